@@ -1,0 +1,58 @@
+#pragma once
+// Text primitives shared by every folder: the platform's integer reading, ASCII case
+// handling, UTF-8/UTF-16 helpers and the 8-bit code page. Nothing here uses the
+// process locale.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+// The platform integer reading: leading blanks are skipped, then an optional sign, then
+// decimal digits or hexadecimal after "$", "0x" or "0X". Anything else (a trailing
+// blank included), an empty text or an overflow makes the text unreadable.
+// Hexadecimal may use the full unsigned width ("$FFFFFFFF" is -1 as a 32-bit integer).
+bool TryStrToInt(std::string_view s, std::int32_t& out);
+bool TryStrToInt64(std::string_view s, std::int64_t& out);
+std::int32_t StrToIntDef(std::string_view s, std::int32_t def);
+std::int64_t StrToInt64Def(std::string_view s, std::int64_t def);
+
+// ASCII-only case mapping: file keywords and names are ASCII.
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);
+// Case-blind three-way compare (ASCII), <0, 0 or >0.
+int CompareText(std::string_view a, std::string_view b);
+bool StartsText(std::string_view prefix, std::string_view s);
+bool EndsText(std::string_view suffix, std::string_view s);
+
+// Trim removes characters up to and including the blank (control characters too).
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+// Splits at every occurrence of sep (empty parts kept).
+std::vector<std::string> SplitString(std::string_view s, std::string_view sep);
+std::string JoinStrings(const std::vector<std::string>& parts, std::string_view sep);
+std::string StringReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+
+// UTF-8 <-> UTF-16. Invalid UTF-8 bytes become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
+// Length in UTF-16 code units: the "characters" that positions in texts count.
+std::size_t Utf16Length(std::string_view utf8);
+// Ordinal comparison by UTF-16 code unit of two UTF-8 texts (<0, 0, >0).
+int CompareUtf16Ordinal(std::string_view a, std::string_view b);
+bool IsValidUtf8(std::string_view s);
+
+// The 8-bit code page used for files without a byte-order mark (a setting; by default
+// Windows-1252). Names are iconv names such as "WINDOWS-1252" or "CP1257".
+const std::string& DefaultCodePage();
+void SetDefaultCodePage(const std::string& name);
+// Conversions through iconv; an unknown code page raises gw::Error naming it.
+// Characters the code page cannot hold become "?".
+std::string CodePageToUtf8(std::string_view bytes, const std::string& codePage = DefaultCodePage());
+std::string Utf8ToCodePage(std::string_view utf8, const std::string& codePage = DefaultCodePage());
+
+}  // namespace gw

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "gw_error.h"
+#include "gw_text.h"
+#include "setup_enumset.h"
+
+namespace gw {
+namespace {
+
+struct IntCase {
+  const char* text;
+  bool ok;
+  std::int32_t value;
+};
+
+TEST(PlatformIntegerReading, Table) {
+  const IntCase cases[] = {
+      {"0", true, 0},          {"  42", true, 42},       {"-17", true, -17},
+      {"+5", true, 5},         {"$1F", true, 31},        {"0x1f", true, 31},
+      {"0X10", true, 16},      {"-$10", true, -16},      {"$FFFFFFFF", true, -1},
+      {"010", true, 10},       {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0}, {"$100000000", false, 0}, {"", false, 0},
+      {"  ", false, 0},        {"-", false, 0},          {"$", false, 0},
+      {"12 ", false, 0},       {"1.5", false, 0},        {"abc", false, 0},
+      {"0x", false, 0},        {"1e3", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::int32_t v = 12345;
+    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+    EXPECT_EQ(StrToIntDef(c.text, -99), c.ok ? c.value : -99) << '"' << c.text << '"';
+  }
+  std::int64_t w = 0;
+  EXPECT_TRUE(TryStrToInt64("9223372036854775807", w));
+  EXPECT_EQ(w, INT64_MAX);
+  EXPECT_FALSE(TryStrToInt64("9223372036854775808", w));
+}
+
+TEST(TextHelpers, CaseAndTrim) {
+  EXPECT_TRUE(SameText("ZXT\\Check.TXT", "zxt\\check.txt"));
+  EXPECT_FALSE(SameText("abc", "abcd"));
+  EXPECT_LT(CompareText("abc", "ABD"), 0);
+  EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
+  EXPECT_EQ(SplitString("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(StringReplaceAll("a-b-c", "-", "->"), "a->b->c");
+}
+
+TEST(TextHelpers, Utf16) {
+  const std::string s = "\xC3\xA4\xF0\x9F\x98\x80x";  // a-umlaut, an emoji, x
+  EXPECT_EQ(Utf16Length(s), 4U);
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);
+  // U+FF01 sorts after the emoji by code point but before it by UTF-16 code unit.
+  EXPECT_GT(CompareUtf16Ordinal("\xEF\xBC\x81", "\xF0\x9F\x98\x80"), 0);
+  EXPECT_LT(CompareUtf16Ordinal("a", "b"), 0);
+  EXPECT_EQ(CompareUtf16Ordinal("ab", "ab"), 0);
+  EXPECT_LT(CompareUtf16Ordinal("ab", "abc"), 0);
+}
+
+TEST(TextHelpers, CodePage) {
+  EXPECT_EQ(CodePageToUtf8("\xE4\x80"), "\xC3\xA4\xE2\x82\xAC");  // a-umlaut, euro
+  EXPECT_EQ(Utf8ToCodePage("\xC3\xA4\xE2\x82\xAC"), "\xE4\x80");
+  EXPECT_EQ(Utf8ToCodePage("\xE4\xB8\xAD"), "?");  // not in Windows-1252
+  EXPECT_EQ(CodePageToUtf8("\xE4", "CP1257"), "\xC3\xA4");
+  EXPECT_THROW(CodePageToUtf8("x", "NO-SUCH-PAGE"), Error);
+}
+
+enum TColour : std::uint8_t { cRed, cGreen, cBlue };
+
+TEST(EnumSet, Operations) {
+  using S = TEnumSet<TColour, 3>;
+  S a{cRed, cBlue};
+  EXPECT_TRUE(a.Contains(cRed));
+  EXPECT_FALSE(a[cGreen]);
+  EXPECT_EQ(a.Count(), 2U);
+  EXPECT_EQ(a.ToMask(), 5U);
+  EXPECT_EQ(S::FromMask(0xFF), S::All());
+  EXPECT_EQ((a - cRed), S{cBlue});
+  EXPECT_TRUE(S{cBlue} <= a);
+  EXPECT_FALSE(a.Contains(static_cast<TColour>(200)));  // ordinals from file bytes
+  TEnumSet<TColour, 100> big;
+  big.Include(static_cast<TColour>(99));
+  EXPECT_TRUE(big.Contains(static_cast<TColour>(99)));
+  EXPECT_EQ(big.Count(), 1U);
+}
+
+}  // namespace
+}  // namespace gw
