@@ -70,18 +70,7 @@ std::vector<std::string> TextBytesToLines(std::string_view bytes) {
     text = Utf16BytesToUtf8(bytes.substr(2), true);
   else
     text = CodePageToUtf8(bytes);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t e = text.find_first_of("\r\n", start);
-    if (e == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, e - start));
-    start = e + ((text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
+  return SplitLines(text);
 }
 
 void LoadResourceLines(std::string_view name, std::string_view type, std::vector<std::string>& list) {
@@ -117,6 +106,45 @@ void LoadResourceLinesWithFallback(std::vector<std::string>& list, std::string_v
   } catch (const std::exception&) {
     // A resource that cannot be decoded reads as missing.
   }
+}
+
+std::string KindResourceType(TForm_SetupVer kind) {
+  switch (kind) {
+    case svVU6: return "VU6";
+    case svVU6e:
+    case svQB7: return "VU6E";
+    case svZRK_A:
+    case svZRK_XA: return "ZRKA";
+    case svVUV:
+    case svHLG: return "HLK";
+    default: return "QBM";
+  }
+}
+
+std::string KindFallbackResourceType(TForm_SetupVer kind) {
+  switch (kind) {
+    case svVU6:
+    case svVU6e:
+    case svQB7:
+    case svVUV:
+    case svHLG: return "QBM";
+    default: return {};
+  }
+}
+
+void LoadKindResourceLines(std::vector<std::string>& list, std::string_view name, TForm_SetupVer kind) {
+  LoadResourceLinesWithFallback(list, name, KindResourceType(kind), KindFallbackResourceType(kind));
+}
+
+std::string LoadKindResourceText(std::string_view name, TForm_SetupVer kind) {
+  std::vector<std::string> lines;
+  LoadKindResourceLines(lines, name, kind);
+  std::string r;
+  for (const auto& l : lines) {
+    r += l;
+    r += '\n';
+  }
+  return r;
 }
 
 std::string ToolProgramName(std::string_view tool) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gw_resources_table.h"
+#include "setup_Constants.h"
 
 namespace gw {
 
@@ -37,6 +38,13 @@ void SaveResourceToFile(std::string_view name, std::string_view type, const std:
 // fallback is given. Errors are swallowed.
 void LoadResourceLinesWithFallback(std::vector<std::string>& list, std::string_view name, std::string_view type,
                                    std::string_view fallbackType);
+
+// The resource type of a device kind's default files, and the type tried when a
+// resource is missing there (empty when none).
+std::string KindResourceType(TForm_SetupVer kind);
+std::string KindFallbackResourceType(TForm_SetupVer kind);
+void LoadKindResourceLines(std::vector<std::string>& list, std::string_view name, TForm_SetupVer kind);
+std::string LoadKindResourceText(std::string_view name, TForm_SetupVer kind);
 
 // The tool search. tool is "a7z", "plink", "pscp" or "putty".
 struct TToolSearch {

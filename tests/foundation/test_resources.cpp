@@ -89,6 +89,33 @@ TEST_F(Resources, FallbackLoading) {
   EXPECT_TRUE(list.empty());
 }
 
+TEST_F(Resources, KindTypesAndFallback) {
+  struct Case {
+    TForm_SetupVer kind;
+    const char* type;
+    const char* fallback;
+    std::vector<std::string> dnsconf;
+  };
+  const std::vector<std::string> qbm{"nameserver 127.0.0.1"};
+  const Case cases[] = {
+      {svVU6, "VU6", "QBM", qbm},       {svVU6e, "VU6E", "QBM", qbm}, {svQB7, "VU6E", "QBM", qbm},
+      {svZRK_A, "ZRKA", "", {}},        {svZRK_XA, "ZRKA", "", {}},   {svQBMC, "QBM", "", qbm},
+      {svQBM, "QBM", "", qbm},          {svVUV, "HLK", "QBM", qbm},   {svHLG, "HLK", "QBM", qbm},
+      {svQB5, "QBM", "", qbm},          {svNone, "QBM", "", qbm},     {svUnknown, "QBM", "", qbm},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KindResourceType(c.kind), c.type) << int(c.kind);
+    EXPECT_EQ(KindFallbackResourceType(c.kind), c.fallback) << int(c.kind);
+    std::vector<std::string> list{"stale"};
+    LoadKindResourceLines(list, "dnsconf", c.kind);
+    EXPECT_EQ(list, c.dnsconf) << int(c.kind);
+  }
+  // The kind's own resource wins over the fallback.
+  EXPECT_EQ(LoadKindResourceText("HOSTS", svVU6), "vu6 hosts\n");
+  EXPECT_EQ(LoadKindResourceText("HOSTS", svHLG), "nameserver 127.0.0.1\n");
+  EXPECT_EQ(LoadKindResourceText("MISSING", svQBM), "");
+}
+
 TEST(ToolSearch, OrderIniThenProgramFolderThenPath) {
   ScratchDir dir("tools");
   auto makeExe = [&](const std::string& rel) {
