@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "gw_text.h"
+#include "setup_general.h"
 
 namespace gw {
 
@@ -161,7 +162,8 @@ std::string TZXT_CLIparams::MaskedCommandLine() const {
     if (!line.empty()) line += ' ';
     line += QuoteForLog(shown);
   }
-  return line;
+  // The common masking also catches what the option walk cannot see.
+  return TrimRight(MaskPasswordArgs(line));
 }
 
 }  // namespace gw
