@@ -15,7 +15,8 @@ std::vector<std::string> SampleCodes() {
   for (const char* card1 : {"A", "B", "F", "G", "H", "I", "J", "K", "N"})
     for (const char* card2 : {"", "A", "H", "I", "J", "K", "N"})
       for (const char* power : {"A", "B"})
-        for (const char* modem : {"4", "5", "N"}) codes.push_back(std::string("HLK-L") + power + "-R" + modem + "-" + card1 + card2);
+        for (const char* modem : {"4", "5", "N"})
+          codes.push_back(std::string("HLK-L") + power + "-R" + modem + "-" + card1 + card2);
   for (const char* model : {"B", "C", "E", "G", "R", "X"})
     for (const char* cards : {"N", "C", "CC", "D", "DD", "CD", "L", "O", "E"})
       for (const char* opt : {"S", "G", "N"})
