@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace gw {
+#include "setup_LinuxConf_Strings.h"
 
-using TStrings = std::vector<std::string>;
+namespace gw {
 
 class TConfSection {
  public:
