@@ -67,6 +67,7 @@ class TConfSection {
   void SetLocalKVP(const std::string& key, const std::string& value);
 
  private:
+  void SplitHeadExisting(const std::string& path, std::string& first, std::string& rest) const;
   std::string LocalValue(const std::string& key) const;
   void DropRepeats(const std::string& key);
   void EraseName(const std::string& name);
