@@ -1,10 +1,13 @@
 #include "setup_general.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
+#include "IPTypes.h"
 #include "gw_text.h"
+#include "setup_IPV4Net.h"
 
 namespace gw {
 
@@ -251,6 +254,121 @@ std::string MaskPasswordArgs(std::string_view line) {
   }
   out += line.substr(pos);
   return MaskUriPasswords(out);
+}
+
+// --- IPv4 and host names ---
+
+bool IsValidIPv4(std::string_view text) {
+  if (text.empty()) return false;
+  try {
+    return IPv4ToStr(StrToIPv4(text)) == text;
+  } catch (const EIPv4Error&) {
+    return false;
+  }
+}
+
+bool IsValidIPv4WithPrefix(std::string_view text, std::int32_t mode) {
+  const std::vector<std::string> lines = SplitLines(StringReplaceAll(text, "/", "\n"));
+  if (lines.size() != 1 && lines.size() != 2) return false;
+  if (mode == 1 && lines.size() == 1) return false;
+  if (mode == 0 && lines.size() == 2) return false;
+  if (!IsValidIPv4(lines[0])) return false;
+  if (lines.size() == 2) {
+    std::int32_t p;
+    if (!TryStrToInt(lines[1], p) || p < 1 || p > 31) return false;
+  }
+  return true;
+}
+
+bool IsValidIPv4Text(std::string_view text, std::int32_t flags) {
+  if (text.empty()) return false;
+  if ((flags & kIPv4Plain) && IsValidIPv4(text)) return true;
+  if (flags & (kIPv4WithPrefix | kIPv4NetworkPrefix)) {
+    TIPv4_Network n;
+    try {
+      n.SetFromText(text);
+    } catch (const EIPv4Error&) {
+      return false;
+    }
+    if ((flags & kIPv4WithPrefix) && n.Fs_IpAndMask == text) return true;
+    if ((flags & kIPv4NetworkPrefix) && n.Fs_NetworkAndMask == text) return true;
+  }
+  return false;
+}
+
+bool IsValidIPv4List(std::string_view text, std::int32_t flags) {
+  for (const std::string& line : SplitLines(StringReplaceAll(text, ",", "\n")))
+    if (!IsValidIPv4Text(line, flags)) return false;
+  return true;
+}
+
+bool IsValidIPv4ListTrim(std::string_view text, std::int32_t flags) {
+  for (const std::string& line : SplitLines(StringReplaceAll(text, ",", "\n")))
+    if (!IsValidIPv4Text(Trim(line), flags)) return false;
+  return true;
+}
+
+std::string FirstValidIPv4ItemInList(const std::vector<std::string>& items, std::int32_t flags) {
+  for (const std::string& item : items)
+    if (IsValidIPv4Text(item, flags)) return item;
+  return {};
+}
+
+std::string FirstValidIPv4Item(std::string_view text, char delimiter, std::int32_t flags) {
+  return FirstValidIPv4ItemInList(SplitDelimitedStrict(text, delimiter), flags);
+}
+
+std::string PrefixToIPv4Mask(std::int32_t n) {
+  if (n < 0 || n > 32) return {};
+  const std::uint32_t m = n == 0 ? 0 : ~std::uint32_t{0} << (32 - n);
+  return IPv4ToStr(TIPv4(m));
+}
+
+std::int32_t IPv4MaskToPrefix(std::string_view text) {
+  if (text.empty()) return -1;
+  try {
+    return std::popcount(StrToIPv4(text).Value);
+  } catch (const EIPv4Error&) {
+    return -1;
+  }
+}
+
+bool IsValidIPv4MaskText(std::string_view text) {
+  std::int32_t p;
+  if (TryStrToInt(text, p) && std::to_string(p) == text) return p >= 1 && p <= 32;
+  const std::int32_t bits = IPv4MaskToPrefix(text);
+  return bits >= 0 && PrefixToIPv4Mask(bits) == text;
+}
+
+bool IsValidHostLabel(std::string_view text) {
+  if (text.empty() || text.size() > 63) return false;
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!lower(text.front())) return false;
+  if (!lower(text.back()) && !digit(text.back())) return false;
+  for (char c : text)
+    if (!lower(c) && !digit(c) && c != '-') return false;
+  return true;
+}
+
+bool IsValidHostName(std::string_view text) {
+  if (text.empty() || text.size() > 255) return false;
+  for (const std::string& label : SplitString(text, "."))
+    if (!IsValidHostLabel(label)) return false;
+  return true;
+}
+
+bool IsValidIPv4OrHostName(std::string_view text) { return IsValidIPv4(text) || IsValidHostName(text); }
+
+bool IsValidPortText(std::string_view text) {
+  const std::int32_t v = StrToIntDef(text, -1);
+  return v >= 1 && v <= 65535 && Trim(text) == text;
+}
+
+bool IsIntTextInRange(std::string_view text, std::int32_t min, std::int32_t max) {
+  // Unreadable text is out of range, also when min is the smallest integer.
+  std::int32_t v;
+  return TryStrToInt(text, v) && v >= min && v <= max;
 }
 
 bool DifferentHour(double time1, double time2) {

@@ -44,6 +44,36 @@ void CollapseBlanksInLines(std::vector<std::string>& lines);
 // "user:password@" part of any URI in it, so the line can be logged.
 std::string MaskPasswordArgs(std::string_view commandLine);
 
+// --- IPv4 and host-name texts (no side effects, never raise) ---
+// Forms for IsValidIPv4Text and the list checks; flags may be combined.
+constexpr std::int32_t kIPv4Plain = 1;          // "10.0.0.5"
+constexpr std::int32_t kIPv4WithPrefix = 2;     // "10.0.0.5/24", canonical
+constexpr std::int32_t kIPv4NetworkPrefix = 4;  // "10.0.0.0/24", no host bits
+
+// The text is exactly the canonical dotted form of an address.
+bool IsValidIPv4(std::string_view text);
+// mode 1: prefix required, 0: prefix forbidden, other: either; the prefix is 1..31.
+bool IsValidIPv4WithPrefix(std::string_view text, std::int32_t mode);
+bool IsValidIPv4Text(std::string_view text, std::int32_t flags);
+// Comma-separated; the empty text is valid.
+bool IsValidIPv4List(std::string_view text, std::int32_t flags);
+bool IsValidIPv4ListTrim(std::string_view text, std::int32_t flags);
+std::string FirstValidIPv4ItemInList(const std::vector<std::string>& items, std::int32_t flags);
+std::string FirstValidIPv4Item(std::string_view text, char delimiter, std::int32_t flags);
+// "0.0.0.0" for 0 to "255.255.255.255" for 32; empty outside 0..32.
+std::string PrefixToIPv4Mask(std::int32_t n);
+// The one-bits of a dotted mask (any shape); -1 when the text is empty or no address.
+std::int32_t IPv4MaskToPrefix(std::string_view text);
+// A plain prefix 1..32 or a canonical contiguous dotted mask ("0.0.0.0" included).
+// Unlike IsValidIPv4WithPrefix this judges a mask on its own.
+bool IsValidIPv4MaskText(std::string_view text);
+bool IsValidHostLabel(std::string_view text);
+bool IsValidHostName(std::string_view text);
+bool IsValidIPv4OrHostName(std::string_view text);
+// 1..65535 in any form the integer reading accepts, without surrounding blanks.
+bool IsValidPortText(std::string_view text);
+bool IsIntTextInRange(std::string_view text, std::int32_t min, std::int32_t max);
+
 // True when the two date-times (days since 1899-12-30, fraction = time of day) have
 // different hours of the day.
 bool DifferentHour(double time1, double time2);
