@@ -8,6 +8,7 @@
 #include "IPTypes.h"
 #include "gw_text.h"
 #include "setup_IPV4Net.h"
+#include "setup_productConfSettings.h"
 
 namespace gw {
 
@@ -72,6 +73,77 @@ std::string MaskUriPasswords(std::string_view line) {
 }
 
 }  // namespace
+
+std::string FormatAddrNumber(std::uint32_t value, TAddrNumberFormat format, std::int32_t groups) {
+  if (format != anf_bytegroups && format != anf_hexbytegroups) return std::to_string(value);
+  const int n = (groups >= 1 && groups <= 3) ? groups : 4;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  for (int g = n - 1; g >= 0; --g) {
+    const unsigned b = (value >> (8 * g)) & 0xFF;
+    if (format == anf_hexbytegroups) {
+      s += kHex[b >> 4];
+      s += kHex[b & 0xF];
+    } else {
+      s += std::to_string(b);
+    }
+    if (g) s += '-';
+  }
+  return s;
+}
+
+namespace {
+
+// ok is cleared when anything is unreadable or outside the format's range.
+std::uint32_t ReadAddrNumber(std::string_view text, TAddrNumberFormat format, bool& ok) {
+  ok = true;
+  if (format != anf_bytegroups && format != anf_hexbytegroups) {
+    std::int64_t v;
+    if (!TryStrToInt64(text, v)) {
+      ok = false;
+      return 0;
+    }
+    if (v > 0xFFFFFFFFLL) {
+      ok = false;
+      return 0xFFFFFFFFU;
+    }
+    if (v < INT32_MIN) {
+      ok = false;
+      return 0;
+    }
+    return static_cast<std::uint32_t>(v);  // negatives as their 32-bit pattern
+  }
+  const std::vector<std::string> parts = SplitString(text, "-");
+  if (parts.size() > 4) ok = false;
+  std::uint32_t value = 0;
+  const std::size_t first = parts.size() > 4 ? parts.size() - 4 : 0;
+  for (std::size_t i = first; i < parts.size(); ++i) {
+    const std::string part = format == anf_hexbytegroups ? "0x" + parts[i] : parts[i];
+    std::int32_t b;
+    if (!TryStrToInt(part, b)) {
+      ok = false;
+      b = 0;
+    } else if (b < 0 || b > 255) {
+      ok = false;
+    }
+    value = (value << 8) | (static_cast<std::uint32_t>(b) & 0xFF);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::uint32_t ParseAddrNumber(std::string_view text, TAddrNumberFormat format) {
+  bool ok;
+  return ReadAddrNumber(text, format, ok);
+}
+
+bool TryParseAddrNumber(std::string_view text, TAddrNumberFormat format, std::uint32_t& value) {
+  bool ok;
+  const std::uint32_t v = ReadAddrNumber(text, format, ok);
+  if (ok) value = v;
+  return ok;
+}
 
 void ParseSlashTriple(std::string_view text, std::int32_t max, std::int32_t& count, std::int32_t& first,
                       std::int32_t& second, std::int32_t& third) {
@@ -155,6 +227,46 @@ std::string ConfigFileExtension(std::string_view fileName) {
   if (ext == ".xz" && name.size() >= 7 && name.substr(name.size() - 7) == ".tar.xz") ext = ".tar.xz";
   if (tmp) ext += ".tmp";
   return ext;
+}
+
+std::string SaveTypesToFilter(const TGWSaveTypeSet& types) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < TGW_SaveTypeCount; ++i)
+    if (types.Contains(static_cast<TGW_SaveType>(i))) parts.emplace_back(SaveTypeFilters[i]);
+  return JoinStrings(parts, "|");
+}
+
+TGW_SaveType SaveTypeOfFileName(std::string_view fileName) {
+  std::string ext = ConfigFileExtension(fileName);
+  if (fileName.ends_with(".tmp") && ext.size() > 4) ext.resize(ext.size() - 4);
+  if (ext == ".csv") return gw_fileCSV;
+  if (ext == ".bin") return gw_fileBIN;
+  if (ext == ".xml") return gw_fileXML;
+  if (ext == ".tar.xz") return gw_fileTARXZ;
+  return gw_fileNone;
+}
+
+TForm_SetupVer OrderCodeBaseForm(std::string_view code) {
+  TProductConfSettings p;
+  p.SetCode(code);
+  return p.baseForm();
+}
+
+bool IsKnownValidOrderCode(std::string_view code) {
+  TProductConfSettings p;
+  p.SetCode(code);
+  return p.isValidCode() && p.baseForm() != svNone && p.baseForm() != svUnknown;
+}
+
+bool NormalizeOrderCode(std::string_view code, std::string& normalized) {
+  TProductConfSettings p;
+  p.SetCode(code);
+  if (p.isValidCode() && p.baseForm() != svNone && p.baseForm() != svUnknown) {
+    normalized = p.code();
+    return true;
+  }
+  normalized = std::string(code);
+  return false;
 }
 
 std::vector<std::string> SplitDelimitedStrict(std::string_view text, char delimiter) {

@@ -7,7 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "setup_Constants.h"
+
 namespace gw {
+
+// --- Object address texts (groups: the number of address octets, 1 to 4) ---
+// anf_int: decimal; anf_bytegroups: "1-2-163"; anf_hexbytegroups: "01-02-A3".
+std::string FormatAddrNumber(std::uint32_t value, TAddrNumberFormat format, std::int32_t groups);
+// Unreadable text gives 0. A decimal beyond 32 bits gives 4294967295 (never a silent
+// 0); byte groups keep the low 8 bits of each of the last four "-" parts.
+std::uint32_t ParseAddrNumber(std::string_view text, TAddrNumberFormat format);
+// The same reading, false when the text is not a complete, in-range address of the
+// format (for inputs that must be marked invalid rather than taken as 0).
+bool TryParseAddrNumber(std::string_view text, TAddrNumberFormat format, std::uint32_t& value);
 
 // --- Down-address texts ("a", "a/b", "a/b/c") ---
 // Parts are split at "/" (empty parts kept, "" has none); each value is read as an
@@ -26,9 +38,20 @@ std::string NormalizeSlashTriple(std::string_view text, std::int32_t max);
 std::string FormatByteSize(std::int64_t bytes, std::int32_t row, char decimalSeparator = '.');
 std::string FormatDurationMsShort(std::int64_t milliseconds);
 
+// The file-dialog filter of a set of file types, in enumeration order.
+std::string SaveTypesToFilter(const TGWSaveTypeSet& types);
+
 // --- File types from names ---
 // The configuration extension of a name: ".tar.xz" as one, a ".tmp" after it kept.
 std::string ConfigFileExtension(std::string_view fileName);
+// ".csv", ".bin", ".xml", ".tar.xz" (case-sensitive, a ".tmp" after them allowed).
+TGW_SaveType SaveTypeOfFileName(std::string_view fileName);
+
+// --- Order codes ---
+TForm_SetupVer OrderCodeBaseForm(std::string_view code);
+bool IsKnownValidOrderCode(std::string_view code);
+// True with the normalised code; false with the input unchanged.
+bool NormalizeOrderCode(std::string_view code, std::string& normalized);
 
 // --- Delimited text ---
 // Split strictly at the delimiter: an item that starts with a double quote is a quoted

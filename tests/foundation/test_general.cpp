@@ -5,6 +5,90 @@
 namespace gw {
 namespace {
 
+TEST(AddressTexts, FormatAndParse) {
+  struct Case {
+    std::uint32_t value;
+    TAddrNumberFormat format;
+    int groups;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x0102A3, anf_bytegroups, 3, "1-2-163"},      {0x0102A3, anf_hexbytegroups, 3, "01-02-A3"},
+      {0x0102A3, anf_bytegroups, 4, "0-1-2-163"},    {0x0102A3, anf_bytegroups, 0, "0-1-2-163"},
+      {0x0102A3, anf_bytegroups, 5, "0-1-2-163"},    {0x0102A3, anf_bytegroups, 1, "163"},
+      {0x0102A3, anf_hexbytegroups, 2, "02-A3"},     {0x0102A3, anf_int, 3, "66211"},
+      {0xFFFFFFFF, anf_int, 3, "4294967295"},        {0xFFFFFFFF, anf_hexbytegroups, 4, "FF-FF-FF-FF"},
+      {7, static_cast<TAddrNumberFormat>(9), 2, "7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatAddrNumber(c.value, c.format, c.groups), c.text) << c.text;
+
+  struct ParseCase {
+    const char* text;
+    TAddrNumberFormat format;
+    std::uint32_t value;
+    bool complete;  // TryParseAddrNumber
+  };
+  const ParseCase parses[] = {
+      {"1-2-163", anf_bytegroups, 0x0102A3, true},
+      {"300", anf_bytegroups, 44, false},  // only the low byte of 300
+      {"01-02-A3", anf_hexbytegroups, 0x0102A3, true},
+      {"5-0-1-2-163", anf_bytegroups, 0x000102A3, false},  // parts before the last four are ignored
+      {"1-x-3", anf_bytegroups, 0x010003, false},
+      {"-1", anf_bytegroups, 1, false},                      // "" and "1"
+      {"1-2-", anf_bytegroups, 0x010200, false},
+      {"0x10-1", anf_hexbytegroups, 0x0001, false},
+      {"66211", anf_int, 66211, true},
+      {"abc", anf_int, 0, false},
+      {"2147483647", anf_int, 2147483647U, true},
+      {"3000000000", anf_int, 3000000000U, true},     // the whole unsigned range reads
+      {"4294967295", anf_int, 4294967295U, true},
+      {"4294967296", anf_int, 4294967295U, false},    // beyond 32 bits: the largest, never 0
+      {"99999999999999999999", anf_int, 0, false},    // unreadable
+      {"-1", anf_int, 0xFFFFFFFFU, true},
+      {"$FFFFFFFF", anf_int, 0xFFFFFFFFU, true},
+  };
+  for (const auto& c : parses) {
+    EXPECT_EQ(ParseAddrNumber(c.text, c.format), c.value) << c.text;
+    std::uint32_t v = 12345;
+    EXPECT_EQ(TryParseAddrNumber(c.text, c.format, v), c.complete) << c.text;
+    EXPECT_EQ(v, c.complete ? c.value : 12345U) << c.text;
+  }
+  // Every value survives its own text in every format.
+  for (std::uint32_t v : {0U, 1U, 255U, 256U, 0x0102A3U, 0x7FFFFFFFU, 0x80000000U, 0xFFFFFFFFU})
+    for (TAddrNumberFormat f : {anf_int, anf_bytegroups, anf_hexbytegroups})
+      EXPECT_EQ(ParseAddrNumber(FormatAddrNumber(v, f, 4), f), v) << v << " " << int(f);
+}
+
+TEST(FileTypes, FiltersAndNames) {
+  EXPECT_EQ(SaveTypesToFilter(TGWSaveTypeSet{gw_fileXML, gw_fileCSV}),
+            "Comma Separated Values (*.csv)|*.csv|XML(*.xml)|*.xml");
+  EXPECT_EQ(SaveTypesToFilter(TGWSaveTypeSet{}), "");
+  struct Case {
+    const char* name;
+    TGW_SaveType type;
+  };
+  const Case cases[] = {
+      {"a.CSV", gw_fileNone},      {"a.csv", gw_fileCSV},       {"a.tar.xz.tmp", gw_fileTARXZ},
+      {"a.xz", gw_fileNone},       {"a.tar.xz", gw_fileTARXZ},  {"dir/gwSetup.bin", gw_fileBIN},
+      {"a.xml.tmp", gw_fileXML},   {"a.tmp", gw_fileNone},      {"a", gw_fileNone},
+      {"a.csv.bak", gw_fileNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaveTypeOfFileName(c.name), c.type) << c.name;
+}
+
+TEST(OrderCodes, KindAndNormalForm) {
+  EXPECT_EQ(OrderCodeBaseForm("HLK-CL-S4-N"), svHLG);
+  EXPECT_EQ(OrderCodeBaseForm("Foo"), svNone);
+  EXPECT_TRUE(IsKnownValidOrderCode("HLK-CL-S4-N"));
+  EXPECT_FALSE(IsKnownValidOrderCode("Foo-bar"));
+  EXPECT_FALSE(IsKnownValidOrderCode(""));
+  std::string out;
+  EXPECT_TRUE(NormalizeOrderCode("  HLK-CL-S4-N\t", out));
+  EXPECT_EQ(out, "HLK-CL-S4-N");
+  EXPECT_FALSE(NormalizeOrderCode("Foo-bar", out));
+  EXPECT_EQ(out, "Foo-bar");
+}
+
 TEST(MaskPasswordArgs, Table) {
   struct Case {
     const char* line;
