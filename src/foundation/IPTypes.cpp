@@ -75,13 +75,20 @@ void TCPIP::Default() {
   FIPorName = "0.0.0.0";
 }
 
+namespace {
+void CheckWordIndex(std::int32_t index) {
+  if (index < 0 || index >= TCPIP::WordCount())
+    throw ERangeError("TCPIP word index out of range (" + std::to_string(index) + ")");
+}
+}  // namespace
+
 std::uint16_t TCPIP::GetWord(std::int32_t index) const {
-  if (index < 0 || index >= WordCount()) throw ERangeError("TCPIP word index out of range (" + std::to_string(index) + ")");
+  CheckWordIndex(index);
   return Fdata[static_cast<std::size_t>(index)];
 }
 
 void TCPIP::SetWord(std::int32_t index, std::uint16_t value) {
-  if (index < 0 || index >= WordCount()) throw ERangeError("TCPIP word index out of range (" + std::to_string(index) + ")");
+  CheckWordIndex(index);
   Fdata[static_cast<std::size_t>(index)] = value;
 }
 

@@ -113,7 +113,8 @@ std::string FwBuildDate(std::int64_t build) {
     if (build >= r.firstBuild && build <= r.lastBuild) return DateText(RowDate(r, build));
   // Builds before the calendar's first one lie before its first date, one day per
   // build, so they still sort before build 69 and after 2015.
-  if (build < kCalendar[0].firstBuild) return DateText(sys_days{kCalendar[0].firstDate} - days{kCalendar[0].firstBuild - build});
+  const CalendarRow& firstRow = kCalendar[0];
+  if (build < firstRow.firstBuild) return DateText(sys_days{firstRow.firstDate} - days{firstRow.firstBuild - build});
   return DateText(LastRowDate(build));
 }
 

@@ -33,8 +33,12 @@ struct TFWVersionRec {
   // "2.0.0069" are different yet neither is less than the other.
   friend bool operator==(const TFWVersionRec& a, const TFWVersionRec& b) { return a.Fver == b.Fver; }
   friend bool operator!=(const TFWVersionRec& a, const TFWVersionRec& b) { return a.Fver != b.Fver; }
-  friend bool operator<(const TFWVersionRec& a, const TFWVersionRec& b) { return CompareFwVersions(a.Fver, b.Fver) < 0; }
-  friend bool operator>(const TFWVersionRec& a, const TFWVersionRec& b) { return CompareFwVersions(a.Fver, b.Fver) > 0; }
+  friend bool operator<(const TFWVersionRec& a, const TFWVersionRec& b) {
+    return CompareFwVersions(a.Fver, b.Fver) < 0;
+  }
+  friend bool operator>(const TFWVersionRec& a, const TFWVersionRec& b) {
+    return CompareFwVersions(a.Fver, b.Fver) > 0;
+  }
   friend bool operator>=(const TFWVersionRec& a, const TFWVersionRec& b) { return !(a < b); }
   friend bool operator<=(const TFWVersionRec& a, const TFWVersionRec& b) { return !(a > b); }
 };
