@@ -344,7 +344,16 @@ std::string TFrmParser::Getfrm_L() const {
   if (!HasMarker()) return Compatible("[L]" + FFrmNR) ? FFrm : FFrmWR;
   if (FRulesUsedT == FRulesDefaultT && GetInfix().AllSpecial(FRulesDefault))
     return Compatible("[L]" + FFrmNR) ? FFrm : FRulesDefault + FFrm;
-  if (IsLegacy()) return Compatible(FFrmNR) ? FFrm : FFrmNR;
+  if (IsLegacy()) {
+    if (Compatible(FFrmNR)) return FFrm;
+    // The comparison is not symmetric (a faulty legacy reading counts as compatible
+    // from the other side): drop the marker only when reading back restores it.
+    TFrmParser plain;
+    plain.SetXMLBased(FXMLBased);
+    plain.Setrt(FRulesDefaultT);
+    plain.Setfrm(FFrmNR);
+    return plain.Compatible("[L]" + FFrmNR) ? FFrm : FFrmNR;
+  }
   return FFrm;
 }
 

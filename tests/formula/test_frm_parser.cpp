@@ -212,6 +212,8 @@ TEST(FrmParser, StorageForm) {
       {"[L]@1/@2*@3", "@1/@2*@3"},
       {"[L]@1 + @2", "[L]@1 + @2"},
       {"[N]@1/@2*@3", "[N]@1/@2*@3"},
+      // A faulty legacy text keeps its marker: read plain it would become a sound formula.
+      {"[L]@x_y", "[L]@x_y"},
   };
   for (const auto& c : cases) {
     TFrmParser p;
