@@ -844,7 +844,10 @@ std::string TXMLDocument::SaveToString(const TXMLSaveOptions& options) const {
 }
 
 void TXMLDocument::SaveToFile(const std::filesystem::path& file, const TXMLSaveOptions& options) const {
-  std::string text = SaveToString(options);
+  XMLWriteFileReplacing(file, SaveToString(options));
+}
+
+void XMLWriteFileReplacing(const std::filesystem::path& file, std::string_view text) {
   std::filesystem::path tmp = file;
   tmp += ".tmp";
   {
