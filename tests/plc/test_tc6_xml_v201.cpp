@@ -371,7 +371,7 @@ TEST(TC6Binding, ReadsAddWhatIsSaved) {
     const char* what;
     std::string xml;
     std::function<void(const IXMLProject&)> read;
-    std::string saved;  // a piece the saved text must hold
+    std::string saved;  // text the saved project must hold
   };
   const Case cases[] = {
       {"contentHeader appended", Project("<fileHeader/><types/>"),
