@@ -78,7 +78,8 @@ TEST(OrderCodeHelp, Examples) {
        "Examples: QBM-C1-D-M1\r\nOptions: \r\n  Expansion card\r\n    N - No card\r\n    D - 8 DI and 3 DO"
        "\r\n    E - 16 DI and 6 DO\r\n    L - 3xRJ45 LAN\r\n    O - 1xRJ45 + 2xOptical LAN"},
       {"VU6-e", "Examples: VU6-e1112-R211-C0"},  // the first option position has no explanation
-      {"VU6-e1", "Examples: VU6-e1112-R211-C0\r\nOptions: \r\n  Processor\r\n    1 - Base model\r\n    2 - Custom model"},
+      {"VU6-e1",
+       "Examples: VU6-e1112-R211-C0\r\nOptions: \r\n  Processor\r\n    1 - Base model\r\n    2 - Custom model"},
       {"VU6-e1112-R211-C0", "Examples: VU6-e1112-R211-C0"},  // complete: no options
       {"hlk-cl", "Examples: HLK-CL-S4-N, HLK-CL-S4-DD-PI"},  // listed, but no pattern for options
       {"VU6-e1112-R211-C0-X", "No examples"},
@@ -107,7 +108,8 @@ TEST(OrderCodeHelp, FieldHelp) {
        "\r\n  Expansion card 1: R - Card R\r\n  Port C2 conf.: 2 - 2-wire RS485\r\n  GPS optics: 1 - VL (plastic)"
        "\r\n  Port C3 optics: 1 - VL (plastic)\r\n  Secondary power: 0 - Not supported"},
       {"QBM-C1-D-M1",
-       "QBM-C1-D-M1\r\n  Processor: 1 - Base model\r\n  Expansion card: D - 8 DI and 3 DO\r\n  Modem: 1 - 3G modem"},
+       "QBM-C1-D-M1\r\n  Processor: 1 - Base model\r\n  Expansion card: D - 8 DI and 3 DO"
+       "\r\n  Modem: 1 - 3G modem"},
       {"HLK-CL-X4-N",  // a character without an option has no description
        "HLK-CL-X4-N\r\n  Model: C - Concentrator\r\n  Power: L - 11..33V DC\r\n  Optional interface: X "
        "\r\n  Modem: 4 - 4G\r\n  Extension card1: N - Nothing"},
