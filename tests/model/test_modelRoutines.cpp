@@ -104,3 +104,40 @@ TEST(ModelRoutines, ClickedCell) {
   EXPECT_EQ(c.col, 0);
   EXPECT_EQ(c.obj_col, gw_ofComment);
 }
+
+TEST(ModelRoutines, Iec104Params) {
+  TIEC104Params p;
+  p.t0 = 1;
+  p.enabled = true;
+  p.init();
+  EXPECT_FALSE(p.isValid());
+  EXPECT_EQ(p.t0.val, 30u);
+  EXPECT_EQ(p.t1.val, 15u);
+  EXPECT_EQ(p.t2.val, 10u);
+  EXPECT_EQ(p.t3.val, 20u);
+  EXPECT_EQ(p.k, 12);
+  EXPECT_EQ(p.w, 8);
+  p.enabled = true;
+  EXPECT_TRUE(p.isValid());
+  struct Case {
+    std::uint32_t t1, t2, t3;
+    bool ok;
+  } cases[] = {{15, 15, 20, false}, {20, 10, 20, false}, {11, 10, 12, true}, {15, 16, 20, false}};
+  for (const auto& c : cases) {
+    p.t1 = c.t1;
+    p.t2 = c.t2;
+    p.t3 = c.t3;
+    EXPECT_EQ(p.isValid(), c.ok);
+  }
+}
+
+TEST(ModelRoutines, CpsApiAiRecord) {
+  TCPSAPIAI r;
+  r.Period = 5;
+  r.URL = "x";
+  r.APIKey = "k";
+  r.Init();
+  EXPECT_EQ(r.Period, 60);
+  EXPECT_TRUE(r.URL.empty());
+  EXPECT_TRUE(r.APIKey.empty());
+}
