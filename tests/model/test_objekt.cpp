@@ -304,3 +304,32 @@ TEST(Objekt, InitDefResetsAndUnbinds) {
   q.SetobjectAddrUp(3);
   EXPECT_EQ(doc.counter.GetAddrCount(3), 0);
 }
+
+TEST(Objekt, NameKeysInTheDocumentCounter) {
+  FakeDoc doc;
+  FakePort port(3);
+  FakeDevice dev(&port, "Pump 2");
+  Objekt o;
+  Attach(o, &dev, &doc);
+  o.SetioTypeS("AI");
+  o.SetobjectAddrUp(1201);
+  o.SetAddrName("flow");
+  const std::set<std::string> keys = {"1201", "pump_2.1201.ai", "1201.ai", "pump_2.1201",
+                                      "flow", "pump_2.flow.ai", "flow.ai", "pump_2.flow"};
+  EXPECT_EQ(o.upAddrState()->Names(), keys);
+  for (const auto& k : keys) EXPECT_EQ(doc.counter.GetNameCount(k), 1) << k;
+  TUpAddrObject* found = nullptr;
+  ASSERT_TRUE(doc.counter.GetObjectByName("PUMP_2.FLOW", found));
+  EXPECT_EQ(AsObjekt(found), &o);
+  ASSERT_TRUE(doc.counter.GetObjectByUpAddr(1201, found));
+  EXPECT_EQ(AsObjekt(found), &o);
+
+  // A retype moves the typed keys; a device without use keeps the address counted.
+  o.SetioTypeS("CN");
+  EXPECT_EQ(doc.counter.GetNameCount("flow.ai"), 0);
+  EXPECT_EQ(doc.counter.GetNameCount("flow.cn"), 1);
+  EXPECT_EQ(o.upAddrState()->Id(cidAddrTypeInUse), "1201_CN_1");
+  dev.inUse = false;
+  o.upAddrState()->Update();
+  EXPECT_EQ(o.upAddrState()->Id(cidAddrTypeInUse), "1201_CN_0");
+}
