@@ -4,6 +4,7 @@
 
 #include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
+#include "setup_modelRoutines.h"
 
 namespace gw {
 
@@ -240,15 +241,7 @@ void Objekt::SetAddrName(const std::string& v) {
 }
 
 std::string Objekt::GetdevName() const {
-  if (!FOwnerDevice) return "?";
-  std::string s = LowerCase(Trim(FOwnerDevice->GetComment()));
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    bool letter = c >= 'a' && c <= 'z';
-    bool ok = letter || (c >= '0' && c <= '9') || c == '_';
-    if ((i == 0 && !letter) || !ok) s[i] = '_';
-  }
-  return s;
+  return FOwnerDevice ? SanitizeIdentifier(FOwnerDevice->GetComment()) : std::string("?");
 }
 
 std::string Objekt::AddrFullName() const {
