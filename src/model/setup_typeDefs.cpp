@@ -265,12 +265,11 @@ std::string Objekt::CounterInUse() {
   return FOwnerDevice->GetInUse() ? "1" : "0";
 }
 
-bool Objekt::hasProtocol(TGWPRTProtocolMask protocols) const {
+bool Objekt::hasProtocol(TGWPRTProtocolSet protocols) const {
   if (!FOwnerDevice) return false;
   TObjOwnerPort* p = FOwnerDevice->GetOwnerPortBase();
   if (!p) return false;
-  std::uint8_t proto = p->GetProtocol();
-  if (proto >= 64 || ((protocols >> proto) & 1U) == 0) return false;
+  if (!protocols.Contains(p->GetProtocol())) return false;
   return FOwnerDevice->GetProtocolSubVersionNr() != 3 || FobjectType == otDO_P139;
 }
 

@@ -95,12 +95,12 @@ TEST(ObjektFilters, CopyAndProtocol) {
   // Without a document never; with QBM or VUV io always.
   FakeDoc qbm, vu6;
   ObjektZRK io;
-  EXPECT_FALSE(io.hasProtocol(ProtoMask({1})));
+  EXPECT_FALSE(io.hasProtocol(TGWPRTProtocolSet{1}));
   qbm.product()->SetCode("QBM-C");
   vu6.product()->SetCode("VU6");
   ASSERT_TRUE(qbm.product()->hasQBMio());
   io.Setparent(&qbm);
-  EXPECT_TRUE(io.hasProtocol(ProtoMask({1})));
+  EXPECT_TRUE(io.hasProtocol(TGWPRTProtocolSet{1}));
   io.Setparent(&vu6);
-  EXPECT_FALSE(io.hasProtocol(ProtoMask({1})));
+  EXPECT_FALSE(io.hasProtocol(TGWPRTProtocolSet{1}));
 }

@@ -270,18 +270,18 @@ TEST(Objekt, HasProtocol) {
   FakePort iec(1), mb(3);
   FakeDevice d1(&iec), d3(&mb), none;
   Objekt o;
-  EXPECT_FALSE(o.hasProtocol(ProtoMask({1, 3})));
+  EXPECT_FALSE(o.hasProtocol(TGWPRTProtocolSet{1, 3}));
   o.SetOwnerDevice(&none);
-  EXPECT_FALSE(o.hasProtocol(ProtoMask({1, 3, 22})));  // a device without a port
+  EXPECT_FALSE(o.hasProtocol(TGWPRTProtocolSet{1, 3, 22}));  // a device without a port
   o.SetOwnerDevice(&d3);
-  EXPECT_TRUE(o.hasProtocol(ProtoMask({3})));
-  EXPECT_FALSE(o.hasProtocol(ProtoMask({1})));
+  EXPECT_TRUE(o.hasProtocol(TGWPRTProtocolSet{3}));
+  EXPECT_FALSE(o.hasProtocol(TGWPRTProtocolSet{1}));
   o.SetOwnerDevice(&d1);
-  EXPECT_TRUE(o.hasProtocol(ProtoMask({1})));
+  EXPECT_TRUE(o.hasProtocol(TGWPRTProtocolSet{1}));
   d1.subVer.SetSubVerProto1(3);  // IEC 103: only DO_P139 objects count
-  EXPECT_FALSE(o.hasProtocol(ProtoMask({1})));
+  EXPECT_FALSE(o.hasProtocol(TGWPRTProtocolSet{1}));
   o.SetobjectType(otDO_P139);
-  EXPECT_TRUE(o.hasProtocol(ProtoMask({1})));
+  EXPECT_TRUE(o.hasProtocol(TGWPRTProtocolSet{1}));
 }
 
 TEST(Objekt, InitDefResetsAndUnbinds) {
