@@ -303,6 +303,8 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // Down byte to grid/file text. Never changes the object: an out-of-range byte reads
   // as the text of 0 (FixUndefinedSubTypes makes the byte agree).
   std::string setObjectSubTypeDownFromNrToStr() const;
+  // Text to down byte; a number the text gives beyond the defined values is repaired
+  // at once, so that what is shown, saved as CSV and written as BIN agree.
   void setSubTypedownFromStrToNr(const std::string& subTypeStr);
   std::string SPABusObjectSubTypeDownFromNrToStr() const;
   std::uint8_t SPABusObjectSubTypeDownFromStrToNr(const std::string& subTypeStr);
@@ -392,6 +394,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // Selects the select-before-execute bit of a command by the port protocol.
   std::uint8_t SelectBit() const;
   std::string DownTextOf(std::uint8_t value) const;
+  void ReadSubTypeDown(const std::string& subTypeStr);
 
   TGWPreCommit FpreCommit = gw_pcNone;
   std::unique_ptr<TGWObjectAddrUpTypeReg> FAddrUp;

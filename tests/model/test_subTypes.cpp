@@ -87,10 +87,12 @@ TEST(SubTypes, DownTextToNumberOnly) {
       {3, otAI, "ITy", 0, 2},
       {3, otAI, "zz", 4, 0},
       {3, otDI, "nonsense", 2, 2},  // left unchanged
-      {1, otDI, "7", 0, 7},
+      {3, otDI, "nonsense", 5, 0},  // left unchanged, but an undefined byte is repaired
+      {1, otDI, "7", 0, 0},  // beyond Normal/Fallback: repaired as read
+      {1, otAI, "7", 0, 7},
       {1, otDI, "x", 3, 0},
       {11, otDI, "", 0, 73},
-      {11, otDI, "XY-DB", 0, 10},
+      {11, otDI, "XY-DB", 0, 73},  // no data block: the default letter, as shown
       {11, otDI, "Q", 0, 73},
       {11, otDI, "I-FB", 0, 13},
       {11, otDI, "Mx", 0, 'M'},
