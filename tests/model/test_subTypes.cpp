@@ -333,3 +333,26 @@ TEST(SubTypes, XmlKeywords) {
     EXPECT_EQ(r.o.GetSubTypeDownStringXMLtime(), c.time);
   }
 }
+
+TEST(SubTypes, CopiesTakeTheMeaningOfTheirPort) {
+  FakeDoc doc;
+  FakePort spa(11), iec(1);
+  FakeDevice spaDev(&spa, "S"), iecDev(&iec, "I");
+  Objekt src;
+  Attach(src, &spaDev, &doc);
+  src.objectSubTypeDown = 13;
+  src.fallback = true;
+
+  Objekt copy;
+  Attach(copy, &spaDev, &doc);
+  copy.CopyObj(&src);
+  EXPECT_EQ(copy.objectSubTypeDown, 13);
+  EXPECT_TRUE(copy.fallback);
+  EXPECT_EQ(copy.offEvNrStr(), "65");
+
+  Objekt moved;
+  Attach(moved, &iecDev, &doc);
+  moved.CopyObj(&src);  // 13 means nothing for a DI on an IEC port
+  EXPECT_EQ(moved.objectSubTypeDown, 0);
+  EXPECT_EQ(moved.setObjectSubTypeDownFromNrToStr(), "Normal");
+}
