@@ -79,7 +79,6 @@ class TGWObjectAddrUpType {
  public:
   virtual ~TGWObjectAddrUpType() = default;
   std::uint32_t objectAddrUp() const { return FobjectAddrUp; }
-  void SetobjectAddrUpP(std::uint32_t v) { SetobjectAddrUp(v); }
   std::uint32_t objectAddrUpBin() const { return FobjectAddrUp; }
   void SetobjectAddrUpBin(std::uint32_t v) { SetobjectAddrUp(v); }
   T4Bytes objectAddrUp4B() const { return T4Bytes::From(FobjectAddrUp); }
@@ -255,9 +254,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
 
   // ---- Down addresses ----
   std::uint32_t objectAddrDown() const { return GetobjectAddrDown(); }
-  void SetobjectAddrDownP(std::uint32_t v) { SetobjectAddrDown(v); }
   std::string objectAddrDownStr() const { return GetobjectAddrDownStr(); }
-  bool SetobjectAddrDownStrP(const std::string& v) { return SetobjectAddrDownStr(v); }
   std::uint32_t onAddr() const { return FonAddr; }
   void SetonAddr(std::uint32_t v) { FonAddr = v; }
   std::uint32_t offAddr() const { return FoffAddr; }
