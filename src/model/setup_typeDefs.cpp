@@ -303,7 +303,14 @@ std::string Objekt::string_forbiddenPorts() const {
   return GetgwVersion() == 5 ? FforbiddenPorts2->QB5Str() : FforbiddenPorts2->txt();
 }
 
-void Objekt::Setstring_forbiddenPorts(const std::string& v) { FforbiddenPorts2->Settxt(v); }
+// Only QB5 documents show the ports as a mask; elsewhere the text is the port list that
+// files store, so "100" must stay port 100 and not become the mask of port 3.
+void Objekt::Setstring_forbiddenPorts(const std::string& v) {
+  if (GetgwVersion() == 5)
+    FforbiddenPorts2->Settxt(v);
+  else
+    FforbiddenPorts2->SetPortsText(v);
+}
 
 std::string Objekt::BinStr_forbiddenPorts() const { return FforbiddenPorts2->QB5Str(); }
 

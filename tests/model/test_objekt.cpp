@@ -333,3 +333,26 @@ TEST(Objekt, NameKeysInTheDocumentCounter) {
   o.upAddrState()->Update();
   EXPECT_EQ(o.upAddrState()->Id(cidAddrTypeInUse), "1201_CN_0");
 }
+
+// A stored port list must never be read as a QB5 mask outside QB5 documents.
+TEST(Objekt, ForbiddenPortsTextPerGeneration) {
+  FakeDoc qb5, vu6;
+  qb5.product()->SetCode("QB5");
+  vu6.product()->SetCode("VU6");
+  FakeDevice dev;
+  struct Case {
+    FakeDoc* doc;
+    const char* text;
+    const char* back;
+  } cases[] = {
+      {&vu6, "100", "100"},          {&vu6, "101", "101"},   {&vu6, "110", "110"},
+      {&vu6, "111", "111"},          {&vu6, "1,5,7", "1,5,7"}, {&vu6, "All", "All"},
+      {&qb5, "0000000101", "0000000101"}, {&qb5, "100", "0000000100"},
+  };
+  for (const auto& c : cases) {
+    Objekt o;
+    Attach(o, &dev, c.doc);
+    o.Setstring_forbiddenPorts(c.text);
+    EXPECT_EQ(o.string_forbiddenPorts(), c.back) << c.text;
+  }
+}
