@@ -1,0 +1,153 @@
+#include "SCL.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "gw_text.h"
+
+namespace gw {
+
+#define GW_XB_TABLE "SCL_table.h"
+#include "xml_binding_define.h"
+#undef GW_XB_TABLE
+
+std::shared_ptr<TXMLDocument> NewSCLDocument() { return TXMLDocument::Create(TXMLDocOptions{}); }
+
+std::int32_t XMLNestingDepth(std::string_view x, std::int32_t stopAbove) {
+  std::int32_t depth = 0, deepest = 0;
+  const std::size_t n = x.size();
+  auto skipTo = [&x](std::size_t from, std::string_view end) {
+    std::size_t p = x.find(end, from);
+    return p == std::string_view::npos ? x.size() : p + end.size();
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t lt = x.find('<', i);
+    if (lt == std::string_view::npos) break;
+    std::string_view rest = x.substr(lt);
+    if (rest.starts_with("<!--")) {
+      i = skipTo(lt + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      i = skipTo(lt + 9, "]]>");
+    } else if (rest.starts_with("<?")) {
+      i = skipTo(lt + 2, "?>");
+    } else if (rest.starts_with("<!")) {
+      // A declaration, with an internal subset in brackets.
+      std::size_t p = lt + 2;
+      int brackets = 0;
+      char quote = 0;
+      for (; p < n; ++p) {
+        const char c = x[p];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          ++brackets;
+        } else if (c == ']') {
+          --brackets;
+        } else if (c == '>' && brackets <= 0) {
+          break;
+        }
+      }
+      i = p + 1;
+    } else if (rest.starts_with("</")) {
+      if (depth > 0) --depth;
+      i = skipTo(lt + 2, ">");
+    } else {
+      // A start tag: up to its ">" outside attribute values.
+      std::size_t p = lt + 1;
+      char quote = 0;
+      for (; p < n; ++p) {
+        const char c = x[p];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      const bool empty = p < n && p > lt + 1 && x[p - 1] == '/';
+      if (!empty) {
+        ++depth;
+        if (depth > deepest) {
+          deepest = depth;
+          if (deepest > stopAbove) return deepest;
+        }
+      } else if (depth + 1 > deepest) {
+        deepest = depth + 1;
+        if (deepest > stopAbove) return deepest;
+      }
+      i = p + 1;
+    }
+  }
+  return deepest;
+}
+
+TXMLSCL BindSCL(const std::shared_ptr<TXMLDocument>& doc) { return doc->GetDocBinding<TXMLSCL>("SCL", ""); }
+
+namespace {
+
+void CheckDepth(std::string_view bytes, const TSCLReadLimits& limits, const std::string& where) {
+  std::string converted;
+  std::string_view text = bytes;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    // Scan a UTF-8 copy; the parser reads the original.
+    const bool be = bytes[0] == '\xFE';
+    std::u16string u;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+      u.push_back(static_cast<char16_t>(be ? (a << 8) | b : (b << 8) | a));
+    }
+    converted = Utf16ToUtf8(u);
+    text = converted;
+  }
+  if (XMLNestingDepth(text, limits.MaxDepth) > limits.MaxDepth)
+    throw ESCLLimitError(where + ": elements are nested deeper than " + std::to_string(limits.MaxDepth) +
+                         " levels");
+}
+
+TXMLSCL LoadChecked(const std::string& bytes, const TSCLReadLimits& limits, const std::string& where) {
+  if (bytes.size() > limits.MaxFileBytes)
+    throw ESCLLimitError(where + " is too large for an SCL file (" + std::to_string(bytes.size()) +
+                         " bytes, at most " + std::to_string(limits.MaxFileBytes) + ")");
+  CheckDepth(bytes, limits, where);
+  auto doc = NewSCLDocument();
+  try {
+    doc->LoadFromText(bytes);
+  } catch (const EXMLDocError& e) {
+    std::string_view m = e.what();
+    if (m.starts_with("XML text: ")) m.remove_prefix(10);
+    throw EXMLDocError(where + ": " + std::string(m));
+  }
+  return BindSCL(doc);
+}
+
+}  // namespace
+
+TXMLSCL LoadSCLFile(const std::filesystem::path& file, const TSCLReadLimits& limits) {
+  const std::string where = "File \"" + file.string() + "\"";
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > limits.MaxFileBytes)
+    throw ESCLLimitError(where + " is too large for an SCL file (" + std::to_string(size) + " bytes, at most " +
+                         std::to_string(limits.MaxFileBytes) + ")");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw EXMLDocError("Cannot open file \"" + file.string() + "\"");
+  std::string bytes;
+  if (!ec) bytes.reserve(static_cast<std::size_t>(size));
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > limits.MaxFileBytes) break;  // a file that grows, or no regular file
+  }
+  if (in.bad()) throw EXMLDocError("Cannot read file \"" + file.string() + "\"");
+  return LoadChecked(bytes, limits, where);
+}
+
+TXMLSCL LoadSCLText(std::string_view text, const TSCLReadLimits& limits) {
+  return LoadChecked(std::string(text), limits, "The SCL text");
+}
+
+}  // namespace gw
