@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "SCL.h"
+#include "scd_generator.h"
 #include "scl_walk.h"
 
 extern char** environ;
@@ -161,6 +162,33 @@ TEST(SclFiles, SpotValues) {
   EXPECT_TRUE(ip);
 }
 
+// The synthetic files of the benchmark hold what their generator says.
+TEST(SclFiles, SyntheticFileMatchesItsGenerator) {
+  bench::TScdShape shape;
+  shape.ieds = 3;
+  const fs::path f = fs::temp_directory_path() / ("gw_synthetic_" + std::to_string(getpid()) + ".scd");
+  const bench::TScdCounts c = bench::WriteSyntheticScd(f.string(), shape);
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(f)), c.bytes);
+  TXMLSCL scl = LoadSCLFile(f);
+  scl.OwnerDocument()->SetStrictNull(false);
+  test::TSCLWalk w;
+  w.Walk(scl);
+  const std::pair<const char*, std::int64_t> expected[] = {
+      {"IED", c.ieds},       {"AccessPoint", c.accessPoints}, {"LDevice", c.ldevices}, {"LN0", c.ln0},
+      {"LN", c.lns},         {"DataSet", c.datasets},         {"FCDA", c.fcdas},       {"ReportControl", c.reports},
+      {"DOI", c.dois},       {"SDI", c.sdis},                 {"DAI", c.dais},         {"Val", c.vals + 1},
+      {"ConnectedAP", c.connectedAPs}, {"P", c.ps},           {"LNodeType", c.lnodeTypes},
+      {"DOType", c.doTypes}, {"DAType", c.daTypes},           {"EnumType", c.enumTypes},
+  };
+  for (const auto& [tag, n] : expected) EXPECT_EQ(w.n[tag], n) << tag;  // Val: one more in the templates
+  EXPECT_EQ(w.n["FCDA"], 3 * shape.ldevices * shape.datasets * shape.fcdas);
+  if (auto x = XmllintCounts(f.string())) {
+    EXPECT_EQ((*x)["FCDA"], w.n["FCDA"]);
+  }
+  fs::remove(f);
+  EXPECT_GT(bench::IedsForSize(10, shape), 10);
+}
+
 TEST(SclBinding, RootRecognisedByNameAlone) {
   struct Case {
     const char* xml;
@@ -197,6 +225,18 @@ TEST(SclBinding, AbsentChildIsCreated) {
     EXPECT_EQ(scl.Communication().SubNetwork().Count(), 0);
     EXPECT_EQ(scl.IED().Count(), 0);
   }
+}
+
+TEST(SclBinding, AbsentServerOfAnAccessPoint) {
+  // An access point with logical nodes and no server: the loader looks before it reads.
+  TXMLSCL scl = Bind("<SCL><IED><AccessPoint name=\"C\"><LN lnClass=\"ITCI\" inst=\"1\"/></AccessPoint></IED></SCL>");
+  TXMLTAccessPoint ap = scl.IED().Items(0).AccessPoint().Items(0);
+  EXPECT_EQ(ap.LN().Count(), 1);
+  EXPECT_TRUE(ap.ChildNodes().FindNode("Server").IsNull());
+  TXMLTServer server = ap.Server();
+  EXPECT_FALSE(server.HasChildNodes());
+  EXPECT_EQ(server.LDevice().Count(), 0);
+  EXPECT_EQ(ap.XML(), "<AccessPoint name=\"C\"><LN lnClass=\"ITCI\" inst=\"1\"/><Server/></AccessPoint>");
 }
 
 TEST(SclBinding, ValueConversions) {
