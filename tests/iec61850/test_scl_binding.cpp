@@ -142,6 +142,32 @@ TEST(SclFiles, WalkEveryFile) {
   if (!xmllint) std::cout << "xmllint not found: counts checked against the table only\n";
 }
 
+// The reading in place gives the document the shared reader gives.
+TEST(SclFiles, SameDocumentAsTheSharedReader) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(std::string(GW_SHARED_TESTDATA) + "/scl")) files.push_back(e.path());
+  for (const auto& f : files) {
+    auto shared = NewSCLDocument();
+    shared->LoadFromFile(f);
+    EXPECT_EQ(LoadSCLFile(f).XML(), BindSCL(shared).XML()) << f;
+  }
+  const char* texts[] = {
+      "<SCL>\n  <Header>\n    <Text> free <b>mixed</b> text </Text>\n  </Header>\n  <IED>\n    <Private type=\"x\">\n"
+      "      <v:Data xmlns:v=\"urn:vendor\">\n        <v:Item> 1 </v:Item>\n      </v:Data>\n    </Private>\n"
+      "  </IED>\n  <DataTypeTemplates><EnumType><EnumVal ord=\"1\"> </EnumVal></EnumType></DataTypeTemplates>\n</SCL>\n",
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<s:SCL xmlns:s=\"u\">\r\n <s:IED xmlns=\"w\"> <x/> </s:IED>"
+      "<!-- c --> <s:IED/> </s:SCL>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SCL><IED desc=\"M\xFChle\"/></SCL>",
+      "<SCL><IED desc=\"M\xFChle\"/></SCL>",  // no declaration, not UTF-8: the code page
+  };
+  for (const char* t : texts) {
+    auto shared = NewSCLDocument();
+    shared->LoadFromText(t);
+    EXPECT_EQ(LoadSCLText(t).XML(), BindSCL(shared).XML()) << t;
+  }
+  EXPECT_EQ(LoadSCLText(texts[2]).IED().Items(0).desc(), "M\xC3\xBChle");
+}
+
 TEST(SclFiles, SpotValues) {
   TXMLSCL scl = LoadSCLFile(SharedScl("sampleModel_with_dataset.icd"));
   scl.OwnerDocument()->SetStrictNull(false);
