@@ -231,37 +231,56 @@ bool HasTextContent(pugi::xml_node n) {
 
 // After parsing with all whitespace kept: indentation between the elements of the
 // document's own namespace is dropped; text content and foreign content (formatted
-// XHTML, vendor data) keep every character.
-void StripIndentation(pugi::xml_node n, const std::string& rootNs, const std::string& ns) {
-  if (ns != rootNs || HasTextContent(n)) return;
-  for (pugi::xml_node c = n.first_child(); c;) {
-    pugi::xml_node next = c.next_sibling();
-    if (c.type() == pugi::node_pcdata)
-      n.remove_child(c);
-    else if (c.type() == pugi::node_element)
-      StripIndentation(c, rootNs, ChildNamespace(c, n, ns));
-    c = next;
+// XHTML, vendor data) keep every character. Iterative: nesting depth is the file's.
+void StripIndentation(pugi::xml_node root, const std::string& rootNs) {
+  struct Item {
+    pugi::xml_node node;
+    std::string ns;
+  };
+  std::vector<Item> stack{{root, rootNs}};
+  while (!stack.empty()) {
+    Item it = std::move(stack.back());
+    stack.pop_back();
+    pugi::xml_node n = it.node;
+    if (it.ns != rootNs || HasTextContent(n)) continue;
+    for (pugi::xml_node c = n.first_child(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      if (c.type() == pugi::node_pcdata)
+        n.remove_child(c);
+      else if (c.type() == pugi::node_element)
+        stack.push_back({c, ChildNamespace(c, n, it.ns)});
+      c = next;
+    }
   }
 }
 
-void Reindent(pugi::xml_node n, int depth, const std::string& rootNs, const std::string& ns,
-              const std::string& lineEnd) {
-  if (ns != rootNs || HasTextContent(n)) return;
-  for (pugi::xml_node c = n.first_child(); c;) {
-    pugi::xml_node next = c.next_sibling();
-    if (c.type() == pugi::node_pcdata) n.remove_child(c);
-    c = next;
+void Reindent(pugi::xml_node root, const std::string& rootNs, const std::string& lineEnd) {
+  struct Item {
+    pugi::xml_node node;
+    std::size_t depth;
+    std::string ns;
+  };
+  std::vector<Item> stack{{root, 0, rootNs}};
+  while (!stack.empty()) {
+    Item it = std::move(stack.back());
+    stack.pop_back();
+    pugi::xml_node n = it.node;
+    if (it.ns != rootNs || HasTextContent(n)) continue;
+    for (pugi::xml_node c = n.first_child(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      if (c.type() == pugi::node_pcdata) n.remove_child(c);
+      c = next;
+    }
+    if (!n.first_child()) continue;
+    std::string inner = lineEnd + std::string((it.depth + 1) * 2, ' ');
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+      if (c.type() == pugi::node_pcdata) continue;  // the indentation just added
+      n.insert_child_before(pugi::node_pcdata, c).set_value(inner.c_str());
+      if (c.type() == pugi::node_element) stack.push_back({c, it.depth + 1, ChildNamespace(c, n, it.ns)});
+    }
+    std::string outer = lineEnd + std::string(it.depth * 2, ' ');
+    n.append_child(pugi::node_pcdata).set_value(outer.c_str());
   }
-  if (!n.first_child()) return;
-  std::string inner = lineEnd + std::string(static_cast<std::size_t>(depth + 1) * 2, ' ');
-  for (pugi::xml_node c = n.first_child(); c;) {
-    pugi::xml_node next = c.next_sibling();
-    n.insert_child_before(pugi::node_pcdata, c).set_value(inner.c_str());
-    if (c.type() == pugi::node_element) Reindent(c, depth + 1, rootNs, ChildNamespace(c, n, ns), lineEnd);
-    c = next;
-  }
-  std::string outer = lineEnd + std::string(static_cast<std::size_t>(depth) * 2, ' ');
-  n.append_child(pugi::node_pcdata).set_value(outer.c_str());
 }
 
 std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
@@ -269,7 +288,7 @@ std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
   pugi::xml_node copy = tmp.append_copy(root);
   std::string ns = XMLNamespaceOf(root);
   // The copy lost the declarations of the original's ancestors; the root has none.
-  Reindent(copy, 0, ns, ns, lineEnd);
+  Reindent(copy, ns, lineEnd);
   return PrintNode(copy);
 }
 
@@ -769,7 +788,7 @@ void TXMLDocument::LoadBuffer(std::string bytes, const std::string& where) {
     c = next;
   }
   std::string ns = XMLNamespaceOf(root);
-  StripIndentation(root, ns, ns);
+  StripIndentation(root, ns);
   FDoc.reset(doc);
   FActive = true;
   FCache.clear();
@@ -844,7 +863,10 @@ std::string TXMLDocument::SaveToString(const TXMLSaveOptions& options) const {
 }
 
 void TXMLDocument::SaveToFile(const std::filesystem::path& file, const TXMLSaveOptions& options) const {
-  std::string text = SaveToString(options);
+  XMLWriteFileReplacing(file, SaveToString(options));
+}
+
+void XMLWriteFileReplacing(const std::filesystem::path& file, std::string_view text) {
   std::filesystem::path tmp = file;
   tmp += ".tmp";
   {

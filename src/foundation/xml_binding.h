@@ -392,4 +392,7 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
 // are written exactly as they are.
 std::string FormatXMLText(std::string_view xml, const char* lineEnd = "\n");
 
+// Writes a temporary file beside the target and replaces the target when complete.
+void XMLWriteFileReplacing(const std::filesystem::path& file, std::string_view bytes);
+
 }  // namespace gw

@@ -406,6 +406,23 @@ TEST(XmlBinding, IndentedSaveKeepsFormattedText) {
   EXPECT_EQ(b.root.ChildNodes().Count(), 6);
 }
 
+TEST(XmlBinding, DeepNestingLoadsAndFormats) {
+  // A damaged or hostile file nests deeply; reading and saving it must not exhaust
+  // the stack.
+  auto nested = [](int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<a> ";
+    for (int i = 0; i < depth; ++i) xml += "</a>";
+    return xml;
+  };
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromText(nested(200000));
+  EXPECT_EQ(doc->SaveToString({false, false, "\n"}).size(), 200000u * 7 + 1);  // the innermost blank is its text
+  // Indentation grows with the square of the depth: a smaller file for that.
+  std::string formatted = FormatXMLText(nested(2000));
+  EXPECT_EQ(formatted.substr(0, 8), "<a>\n  <a");
+}
+
 TEST(XmlBinding, LoadErrorsAndEncodings) {
   auto doc = TXMLDocument::Create();
   std::string err = ErrorOf([&] { doc->LoadFromText("<Root>\n<a></b></Root>"); });
