@@ -431,6 +431,30 @@ TEST(SclBinding, SharedAndSeparateMembers) {
   EXPECT_EQ(scl.DataTypeTemplates().DAType().Items(0).BDA().Items(0).count(), 3U);
 }
 
+TEST(SclBinding, HeaderHistoryAndFreeText) {
+  TXMLSCL scl = Bind(
+      "<SCL><Header id=\"h\"><Text source=\"s\">about</Text><History><Hitem version=\"1\" what=\"made\">first</Hitem>"
+      "<Other/><Hitem version=\"2\" who=\"me\"/></History></Header>"
+      "<IED name=\"I\"><Text>ied text</Text></IED></SCL>");
+  TXMLTHeader h = scl.Header();
+  EXPECT_EQ(h.Text().source(), "s");
+  EXPECT_EQ(h.Text().TXMLNode::Text(), "about");
+  TXMLHistory hist = h.History();
+  ASSERT_EQ(hist.Count(), 2);  // only the Hitem children
+  EXPECT_EQ(hist.Items(0).what(), "made");
+  EXPECT_EQ(hist.Items(0).TXMLNode::Text(), "first");
+  EXPECT_EQ(hist.Items(1).who(), "me");
+  EXPECT_EQ(hist.Add().TXMLNode::NodeName(), "Hitem");
+  EXPECT_EQ(hist.Count(), 3);
+  EXPECT_EQ(scl.IED().Items(0).Text().TXMLNode::Text(), "ied text");
+  // virtual: absent reads false during a load and fails outside one.
+  TXMLSCL strict = Bind("<SCL><Substation><PowerTransformer/></Substation></SCL>", true);
+  EXPECT_EQ(ErrorOf([&] { strict.Substation().Items(0).PowerTransformer().Items(0).virtual_(); }),
+            "Could not convert variant of type (Null) into type (Boolean)");
+  strict.OwnerDocument()->SetStrictNull(false);
+  EXPECT_FALSE(strict.Substation().Items(0).PowerTransformer().Items(0).virtual_());
+}
+
 TEST(SclBinding, GenericAttributeReadDoesNotCreate) {
   TXMLSCL scl = Bind("<SCL><IED><AccessPoint><Server><LDevice><LN0><ReportControl indexed=\"True\"/>"
                      "<ReportControl/></LN0></LDevice></Server></AccessPoint></IED></SCL>");
