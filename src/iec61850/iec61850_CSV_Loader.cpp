@@ -1,13 +1,13 @@
 #include "iec61850_CSV_Loader.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "gw_text.h"
+#include "setup_LinuxConf_encoding.h"
 
 namespace gw {
 
@@ -16,24 +16,6 @@ namespace {
 bool IsBlank(char c) {
   auto u = static_cast<unsigned char>(c);
   return u >= 1 && u <= 32;
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t j = i;
-    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
-    lines.emplace_back(text.substr(i, j - i));
-    if (j < text.size() && text[j] == '\r') {
-      ++j;
-      if (j < text.size() && text[j] == '\n') ++j;
-    } else if (j < text.size()) {
-      ++j;
-    }
-    i = j;
-  }
-  return lines;
 }
 
 std::string TypText(std::uint8_t typ) {
@@ -79,17 +61,6 @@ std::string ReadFileBytes(const std::string& FileName) {
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (f.bad()) throw Error("Cannot read file \"" + FileName + "\".");
   return bytes;
-}
-
-std::string Utf16BytesToUtf8(std::string_view b, bool bigEndian) {
-  std::u16string u;
-  u.reserve(b.size() / 2);
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-    auto lo = static_cast<unsigned char>(b[i + (bigEndian ? 1 : 0)]);
-    auto hi = static_cast<unsigned char>(b[i + (bigEndian ? 0 : 1)]);
-    u.push_back(static_cast<char16_t>(lo | (hi << 8)));
-  }
-  return Utf16ToUtf8(u);
 }
 
 }  // namespace
@@ -239,15 +210,13 @@ std::string XmlLineBreaksEscaped(std::string_view x) {
 
 std::vector<std::string> ReadCacheLines(const std::string& FileName) {
   const std::string bytes = ReadFileBytes(FileName);
-  std::string_view b(bytes);
-  if (b.substr(0, 3) == "\xEF\xBB\xBF") return SplitLines(b.substr(3));
-  if (b.substr(0, 2) == "\xFF\xFE") return SplitLines(Utf16BytesToUtf8(b.substr(2), false));
-  if (b.substr(0, 2) == "\xFE\xFF") return SplitLines(Utf16BytesToUtf8(b.substr(2), true));
-  std::vector<std::string> lines = SplitLines(CodePageToUtf8(b));
+  TEncoding bom;
+  if (DetectBufferBOM(bytes, bom) > 0) return SplitLines(DecodeTextBytes(bytes, std::nullopt));
+  std::vector<std::string> lines = SplitLines(DecodeTextBytes(bytes, TEncoding::ANSI()));
   std::vector<std::string> fields;
   for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
     DecodeCsvRecord(lines[i], fields);
-    if (!fields.empty() && fields[0] == "UTF8") return SplitLines(b);
+    if (!fields.empty() && fields[0] == "UTF8") return SplitLines(bytes);
   }
   return lines;
 }
