@@ -166,6 +166,18 @@ TEST(SclFiles, SameDocumentAsTheSharedReader) {
     EXPECT_EQ(LoadSCLText(t).XML(), BindSCL(shared).XML()) << t;
   }
   EXPECT_EQ(LoadSCLText(texts[2]).IED().Items(0).desc(), "M\xC3\xBChle");
+  // UTF-16 with its mark goes through the shared reader; the nesting limit holds there too.
+  auto utf16 = [](const std::string& ascii) {
+    std::string b = "\xFF\xFE";
+    for (char c : ascii) {
+      b += c;
+      b += '\0';
+    }
+    return b;
+  };
+  EXPECT_EQ(LoadSCLText(utf16("<SCL><IED name=\"W\"/></SCL>")).IED().Items(0).name(), "W");
+  EXPECT_EQ(ErrorOf([&] { LoadSCLText(utf16("<SCL><IED><AccessPoint/></IED></SCL>"), TSCLReadLimits{1 << 20, 2}); }),
+            "The SCL text: elements are nested deeper than 2 levels");
 }
 
 TEST(SclFiles, SpotValues) {
