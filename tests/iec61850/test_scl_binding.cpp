@@ -227,6 +227,26 @@ TEST(SclFiles, SyntheticFileMatchesItsGenerator) {
   EXPECT_GT(bench::IedsForSize(10, shape), 10);
 }
 
+// Content of other namespaces in Private elements is reached through the generic node
+// operations, its prefix resolved in scope.
+TEST(SclFiles, PrivateContentOfOtherNamespaces) {
+  TXMLSCL scl = LoadSCLFile(SharedScl("valid-addresses-104.scd"));
+  scl.OwnerDocument()->SetStrictNull(false);
+  TXMLTDOI doi = scl.IED().Items(0).AccessPoint().Items(0).Server().LDevice().Items(0).LN0().DOI().Items(0);
+  TXMLTDAI dai = doi.DAI().Items(0);
+  ASSERT_GT(dai.Private_().Count(), 0);
+  TXMLTPrivate priv = dai.Private_().Items(0);
+  EXPECT_EQ(priv.type(), "IEC_60870_5_104");
+  TXMLNode addr = priv.ChildNodes().Get(0);
+  EXPECT_EQ(addr.LocalName(), "Address");
+  EXPECT_EQ(addr.Prefix(), "eTr_104");
+  EXPECT_EQ(addr.NamespaceURI(), "http://www.iec.ch/61850-80-1/2007/IEC_60870-5-104");
+  EXPECT_EQ(addr.LookupNamespaceURI(""), kNs);
+  EXPECT_TRUE(addr.GetAttribute("ioa").has_value());
+  // The SCL Address accessor does not take it for a communication address.
+  EXPECT_TRUE(priv.ChildNodes().FindNode("Address").IsNull());
+}
+
 TEST(SclBinding, RootRecognisedByNameAlone) {
   struct Case {
     const char* xml;
