@@ -233,22 +233,21 @@ bool HasTextContent(pugi::xml_node n) {
 // document's own namespace is dropped; text content and foreign content (formatted
 // XHTML, vendor data) keep every character. Iterative: nesting depth is the file's.
 void StripIndentation(pugi::xml_node root, const std::string& rootNs) {
-  struct Item {
-    pugi::xml_node node;
-    std::string ns;
-  };
-  std::vector<Item> stack{{root, rootNs}};
+  std::vector<pugi::xml_node> stack{root};
   while (!stack.empty()) {
-    Item it = std::move(stack.back());
+    pugi::xml_node n = stack.back();
     stack.pop_back();
-    pugi::xml_node n = it.node;
-    if (it.ns != rootNs || HasTextContent(n)) continue;
+    if (HasTextContent(n)) continue;
     for (pugi::xml_node c = n.first_child(); c;) {
       pugi::xml_node next = c.next_sibling();
-      if (c.type() == pugi::node_pcdata)
+      if (c.type() == pugi::node_pcdata) {
         n.remove_child(c);
-      else if (c.type() == pugi::node_element)
-        stack.push_back({c, ChildNamespace(c, n, it.ns)});
+      } else if (c.type() == pugi::node_element) {
+        // Only the document's own namespace is re-indented; the prefix test saves
+        // resolving the namespace of every element of a large file.
+        bool same = XMLPrefix(c.name()) == XMLPrefix(n.name()) && !DeclaresNamespaces(c);
+        if (same || XMLNamespaceOf(c) == rootNs) stack.push_back(c);
+      }
       c = next;
     }
   }
@@ -291,6 +290,9 @@ std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
   return PrintNode(copy);
 }
 
+// All whitespace is kept while parsing; StripIndentation then drops what only indents.
+constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_ws_pcdata;
+
 // The encoding named in an XML declaration at the start of the text, or "".
 std::string DeclaredEncoding(std::string_view bytes) {
   if (!bytes.starts_with("<?xml")) return {};
@@ -321,6 +323,14 @@ std::string LineColumn(std::string_view text, std::ptrdiff_t offset) {
 }
 
 }  // namespace
+
+bool XMLTextIsPlainUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return true;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return false;
+  std::string declared = LowerCase(DeclaredEncoding(bytes));
+  if (declared == "utf-8" || declared == "utf8") return true;
+  return declared.empty() && IsValidUtf8(bytes);
+}
 
 // ---------------------------------------------------------------------------------
 // Class infos
@@ -774,21 +784,31 @@ void TXMLDocument::LoadBuffer(std::string bytes, const std::string& where) {
     }
   }
   pugi::xml_document doc;
-  unsigned flags = pugi::parse_full | pugi::parse_ws_pcdata;
-  pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), flags, enc);
+  pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, enc);
   if (!r)
     throw EXMLDocError(where + ": " + r.description() + " at " + LineColumn(bytes, r.offset));
-  pugi::xml_node root = doc.document_element();
-  if (!root) throw EXMLDocError(where + ": no document element");
+  if (!doc.document_element()) throw EXMLDocError(where + ": no document element");
+  Adopt(std::move(doc));
+}
+
+bool TXMLDocument::TryLoadUtf8InPlace(char* buffer, std::size_t size) {
+  pugi::xml_document doc;
+  pugi::xml_parse_result r = doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_utf8);
+  if (!r || !doc.document_element()) return false;
+  Adopt(std::move(doc));
+  return true;
+}
+
+void TXMLDocument::Adopt(pugi::xml_document&& doc) {
   // Whitespace outside the root is dropped.
   for (pugi::xml_node c = doc.first_child(); c;) {
     pugi::xml_node next = c.next_sibling();
     if (c.type() == pugi::node_pcdata) doc.remove_child(c);
     c = next;
   }
-  std::string ns = XMLNamespaceOf(root);
-  StripIndentation(root, ns);
-  FDoc.reset(doc);
+  pugi::xml_node root = doc.document_element();
+  StripIndentation(root, XMLNamespaceOf(root));
+  FDoc = std::move(doc);  // a move: no copy of a large tree
   FActive = true;
   FCache.clear();
   Changed();

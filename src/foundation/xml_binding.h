@@ -104,6 +104,9 @@ std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull)
 std::string XMLLookupNamespace(pugi::xml_node node, std::string_view prefix);
 // The namespace URI of an element (its prefix resolved in scope).
 std::string XMLNamespaceOf(pugi::xml_node node);
+// True when the parser can take the bytes as they are: UTF-8 by byte-order mark or
+// declaration, or undeclared text that is valid UTF-8.
+bool XMLTextIsPlainUtf8(std::string_view bytes);
 std::string_view XMLLocalName(std::string_view qualifiedName);
 std::string_view XMLPrefix(std::string_view qualifiedName);
 
@@ -318,6 +321,11 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // the default code page), is converted to UTF-8 first.
   void LoadFromFile(const std::filesystem::path& file);
   void LoadFromText(std::string_view text);
+  // Parses UTF-8 text in place, so a large file is held once. The buffer must come from
+  // pugixml's allocator and belongs to the document from here on, also on failure. False,
+  // with the previous content kept, when the text does not parse (the copying loaders
+  // then give the exact message).
+  bool TryLoadUtf8InPlace(char* buffer, std::size_t size);
   bool Active() const { return FActive; }
 
   const TXMLDocOptions& Options() const { return FOptions; }
@@ -356,6 +364,7 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
  private:
   explicit TXMLDocument(const TXMLDocOptions& options) : FOptions(options) {}
   void LoadBuffer(std::string bytes, const std::string& where);
+  void Adopt(pugi::xml_document&& doc);
   void EnsureDocumentElement(std::string_view tag, std::string_view namespaceURI);
 
   struct DocBinding {

@@ -117,81 +117,6 @@ void CheckSize(std::uint64_t size, const TSCLReadLimits& limits, const std::stri
                          std::to_string(limits.MaxFileBytes) + ")");
 }
 
-// The encoding an XML declaration at the start names, or "".
-std::string DeclaredEncodingOf(std::string_view b) {
-  if (b.starts_with("\xEF\xBB\xBF")) b.remove_prefix(3);
-  if (!b.starts_with("<?xml")) return {};
-  std::string_view decl = b.substr(0, b.find("?>"));
-  auto p = decl.find("encoding");
-  if (p == std::string_view::npos) return {};
-  p = decl.find_first_of("\"'", p);
-  if (p == std::string_view::npos) return {};
-  auto e = decl.find(decl[p], p + 1);
-  if (e == std::string_view::npos) return {};
-  return LowerCase(decl.substr(p + 1, e - p - 1));
-}
-
-// UTF-8 text, which the parser can take as it is.
-bool IsPlainUtf8(std::string_view b) {
-  if (b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF")) return false;
-  const std::string enc = DeclaredEncodingOf(b);
-  if (enc == "utf-8" || enc == "utf8") return true;
-  return enc.empty() && IsValidUtf8(b);
-}
-
-bool IsBlankText(const char* s) {
-  for (; *s; ++s)
-    if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
-  return true;
-}
-
-bool HasTextContent(pugi::xml_node n) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_cdata) return true;
-    if (c.type() == pugi::node_pcdata && !IsBlankText(c.value())) return true;
-  }
-  pugi::xml_node f = n.first_child();
-  return f && f == n.last_child() && f.type() == pugi::node_pcdata;
-}
-
-bool DeclaresNamespace(pugi::xml_node n) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-    std::string_view q = a.name();
-    if (q == "xmlns" || q.starts_with("xmlns:")) return true;
-  }
-  return false;
-}
-
-// Drops the indentation between the elements of the document's own namespace, as the
-// shared reader does after parsing with all whitespace kept: text content and content
-// of other namespaces keep every character. Without recursion.
-void DropIndentation(pugi::xml_document& d) {
-  for (pugi::xml_node c = d.first_child(); c;) {
-    pugi::xml_node next = c.next_sibling();
-    if (c.type() == pugi::node_pcdata) d.remove_child(c);
-    c = next;
-  }
-  pugi::xml_node root = d.document_element();
-  const std::string rootNs = XMLNamespaceOf(root);
-  std::vector<pugi::xml_node> stack{root};
-  while (!stack.empty()) {
-    pugi::xml_node n = stack.back();
-    stack.pop_back();
-    if (HasTextContent(n)) continue;
-    const std::string_view prefix = XMLPrefix(n.name());
-    for (pugi::xml_node c = n.first_child(); c;) {
-      pugi::xml_node next = c.next_sibling();
-      if (c.type() == pugi::node_pcdata) {
-        n.remove_child(c);
-      } else if (c.type() == pugi::node_element) {
-        const bool same = !DeclaresNamespace(c) && XMLPrefix(c.name()) == prefix;
-        if (same || XMLNamespaceOf(c) == rootNs) stack.push_back(c);
-      }
-      c = next;
-    }
-  }
-}
-
 // The shared reader's way, for texts it has to convert first and for its messages.
 TXMLSCL LoadConverted(const std::string& bytes, const std::string& where) {
   auto doc = NewSCLDocument();
@@ -209,19 +134,14 @@ TXMLSCL LoadConverted(const std::string& bytes, const std::string& where) {
 // document's, so a large file is held once. Null when the text does not parse.
 std::shared_ptr<TXMLDocument> ParseInPlace(char* buffer, std::size_t size) {
   auto doc = NewSCLDocument();
-  pugi::xml_document& d = doc->Doc();
-  pugi::xml_parse_result r =
-      d.load_buffer_inplace_own(buffer, size, pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_utf8);
-  if (!r || !d.document_element()) return nullptr;
-  DropIndentation(d);
-  doc->Changed();
+  if (!doc->TryLoadUtf8InPlace(buffer, size)) return nullptr;
   return doc;
 }
 
 TXMLSCL LoadChecked(const std::string& bytes, const TSCLReadLimits& limits, const std::string& where) {
   CheckSize(bytes.size(), limits, where);
   CheckDepth(bytes, limits, where);
-  if (IsPlainUtf8(bytes)) {
+  if (XMLTextIsPlainUtf8(bytes)) {
     auto* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(bytes.size() + 1));
     if (!buffer) throw std::bad_alloc();
     std::memcpy(buffer, bytes.data(), bytes.size());
@@ -252,7 +172,7 @@ TXMLSCL LoadSCLFile(const std::filesystem::path& file, const TSCLReadLimits& lim
         throw EXMLDocError("Cannot read file \"" + file.string() + "\" whole");
       }
       CheckDepth(text, limits, where);
-      if (IsPlainUtf8(text)) {
+      if (XMLTextIsPlainUtf8(text)) {
         owned = true;  // the parser takes the buffer, also when it fails
         if (auto doc = ParseInPlace(buffer, got)) return BindSCL(doc);
         in.clear();
