@@ -24,6 +24,7 @@ function(gw_add_test_folder name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_compile_definitions(test_${name} PRIVATE
     GW_SHARED_TESTDATA="${GW_SHARED_TESTDATA}"
     GW_TEST_FIXTURES="${GW_TEST_FIXTURES}")

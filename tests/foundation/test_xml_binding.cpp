@@ -1,5 +1,7 @@
 #include "xml_binding.h"
 
+#include "gw_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,14 +75,7 @@ Bound Bind(const std::string& xml, const TXMLDocOptions& o = SclLike(), const ch
   return {doc, root};
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using test::ErrorOf;
 
 const char* const kNullBool = "Could not convert variant of type (Null) into type (Boolean)";
 const char* const kTextBool = "Could not convert variant of type (UnicodeString) into type (Boolean)";

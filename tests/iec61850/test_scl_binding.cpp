@@ -1,18 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "SCL.h"
+#include "gw_test_support.h"
 #include "scd_generator.h"
 #include "scl_walk.h"
-
-extern char** environ;
 
 namespace gw {
 namespace {
@@ -20,38 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kNs = "http://www.iec.ch/61850/2003/SCL";
-
-// Runs a program with an argument vector and returns its standard output, or nothing
-// when it cannot be started or fails.
-std::optional<std::string> RunTool(const std::vector<std::string>& argv) {
-  int out[2];
-  if (pipe(out) != 0) return std::nullopt;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return std::nullopt;
-  }
-  std::string text;
-  char buf[4096];
-  ssize_t k;
-  while ((k = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(k));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return text;
-}
 
 // The counts of every element kind the walk reaches, by xmllint; nothing without it.
 std::optional<test::TCounts> XmllintCounts(const std::string& file) {
@@ -61,9 +24,9 @@ std::optional<test::TCounts> XmllintCounts(const std::string& file) {
     expr += test::CountXPath(test::CountPaths()[i].path);
   }
   expr += ")";
-  auto out = RunTool({"xmllint", "--xpath", expr, file});
-  if (!out) return std::nullopt;
-  std::istringstream s(*out);
+  auto run = test::RunTool({"xmllint", "--xpath", expr, file});
+  if (run.exitCode != 0) return std::nullopt;
+  std::istringstream s(run.output);
   test::TCounts c;
   for (const auto& p : test::CountPaths()) {
     std::int64_t v = -1;
@@ -85,14 +48,7 @@ TXMLSCL Bind(const std::string& xml, bool strictNull = false) {
   return scl;
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+std::string ErrorOf(const std::function<void()>& f) { return test::ErrorOf(f, "(no error)"); }
 
 // Counts of the shared files, as xmllint gives them; used when xmllint is missing.
 TEST(SclFiles, WalkEveryFile) {

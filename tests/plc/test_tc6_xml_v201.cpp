@@ -1,9 +1,5 @@
 #include "setup_tc6_xml_v201.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,9 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include "gw_test_support.h"
 #include "gw_text.h"
-
-extern char** environ;
 
 namespace gw::tc6 {
 namespace {
@@ -24,21 +19,8 @@ const std::string kFixtures = std::string(GW_TEST_FIXTURES) + "/plc/";
 const char* const kSharedProjects[] = {"first_steps.plc.xml", "csv_read.plc.xml",
                                        "iec61131_lang_test.plc.xml"};
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::ErrorOf;
+using test::ReadFile;
 
 std::filesystem::path TempFile(const std::string& name) {
   return std::filesystem::temp_directory_path() / ("gw_tc6_" + std::to_string(getpid()) + "_" + name);
@@ -46,41 +28,13 @@ std::filesystem::path TempFile(const std::string& name) {
 
 // ---- xmllint as a child process, with an argument vector ---------------------------
 
-bool HaveXmllint() {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::stringstream ss(path);
-  std::string dir;
-  while (std::getline(ss, dir, ':'))
-    if (!dir.empty() && access((dir + "/xmllint").c_str(), X_OK) == 0) return true;
-  return false;
-}
+bool HaveXmllint() { return test::ToolOnPath("xmllint"); }
 
 // Runs xmllint against the TC6 schema; returns its exit status and its messages.
 int ValidateWithXmllint(const std::string& file, std::string& messages) {
-  std::string xsd = kShared + "tc6_xml_v201.xsd";
-  std::string log = TempFile("xmllint.log").string();
-  std::vector<std::string> args = {"xmllint", "--noout", "--schema", xsd, file};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xmllint", &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
-    messages = "cannot start xmllint";
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  messages = ReadFile(log);
-  std::filesystem::remove(log);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto run = test::RunTool({"xmllint", "--noout", "--schema", kShared + "tc6_xml_v201.xsd", file}, true);
+  messages = run.started ? run.output : "cannot start xmllint";
+  return run.exitCode;
 }
 
 // ---- a dump of what the typed views reach ------------------------------------------
