@@ -183,6 +183,19 @@ std::vector<std::string> SplitString(std::string_view s, std::string_view sep) {
   }
 }
 
+std::vector<std::string> SplitLines(std::string_view s) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t start = i;
+    while (i < s.size() && s[i] != '\r' && s[i] != '\n') ++i;
+    lines.emplace_back(s.substr(start, i - start));
+    if (i < s.size() && s[i] == '\r') ++i;
+    if (i < s.size() && s[i] == '\n') ++i;
+  }
+  return lines;
+}
+
 std::string JoinStrings(const std::vector<std::string>& parts, std::string_view sep) {
   std::string r;
   for (std::size_t i = 0; i < parts.size(); ++i) {

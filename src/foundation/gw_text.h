@@ -34,6 +34,9 @@ std::string TrimRight(std::string_view s);
 
 // Splits at every occurrence of sep (empty parts kept).
 std::vector<std::string> SplitString(std::string_view s, std::string_view sep);
+// Splits a text into lines the way the platform's string list does: CR, LF or CR LF
+// end a line, a break at the very end adds no empty line, and "" has no lines.
+std::vector<std::string> SplitLines(std::string_view s);
 std::string JoinStrings(const std::vector<std::string>& parts, std::string_view sep);
 std::string StringReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 

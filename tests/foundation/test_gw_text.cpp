@@ -48,6 +48,16 @@ TEST(TextHelpers, CaseAndTrim) {
   EXPECT_EQ(StringReplaceAll("a-b-c", "-", "->"), "a->b->c");
 }
 
+TEST(TextHelpers, SplitLines) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitLines(""), V{});
+  EXPECT_EQ(SplitLines("\n"), V{""});
+  EXPECT_EQ(SplitLines("a\n"), V{"a"});
+  EXPECT_EQ(SplitLines("a\r\nb\rc\n\nd"), (V{"a", "b", "c", "", "d"}));
+  EXPECT_EQ(SplitLines("\r\r"), (V{"", ""}));
+  EXPECT_EQ(SplitLines("\n5"), (V{"", "5"}));
+}
+
 TEST(TextHelpers, Utf16) {
   const std::string s = "\xC3\xA4\xF0\x9F\x98\x80x";  // a-umlaut, an emoji, x
   EXPECT_EQ(Utf16Length(s), 4U);

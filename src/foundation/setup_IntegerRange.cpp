@@ -1,0 +1,338 @@
+#include "setup_IntegerRange.h"
+
+#include <algorithm>
+
+#include "gw_error.h"
+#include "gw_text.h"
+
+namespace gw {
+
+namespace {
+
+std::string IntText(std::int64_t v) { return std::to_string(v); }
+
+std::string SpanText(std::int64_t a, std::int64_t b) { return IntText(a) + ".." + IntText(b); }
+
+}  // namespace
+
+TIntegerRange::TIntegerRange() = default;
+
+TIntegerRange::TIntegerRange(std::string_view text) { SetrangeString(text); }
+
+void TIntegerRange::Changed(const std::string& /*oldText*/) {}
+
+void TIntegerRange::MinMaxAddVal(std::int32_t minVal, std::int32_t maxVal) {
+  FminAddVal = minVal;
+  FmaxAddVal = maxVal;
+}
+
+void TIntegerRange::SetrangeString(std::string_view text) {
+  const std::int64_t lo = FminAddVal;
+  const std::int64_t hi = FmaxAddVal;
+  std::vector<Span> spans;
+  if (LowerCase(text) == "all") {
+    spans.push_back({lo, hi});
+    SetSpans(std::move(spans), true);
+    return;
+  }
+  std::string items = StringReplaceAll(text, ",", "\n");
+  items += '\n';
+  for (const std::string& item : SplitLines(items)) {
+    std::int32_t n;
+    if (TryStrToInt(item, n) && n >= 0) {
+      spans.push_back({n, n});
+      continue;
+    }
+    // An item that is not a plain number may be a span "A..B" (the first ".." splits
+    // it; an empty upper part leaves no second line); anything else is dropped.
+    const std::size_t p = item.find("..");
+    if (p != std::string::npos && p + 2 < item.size()) {
+      const std::string_view v(item);
+      spans.push_back({StrToIntDef(v.substr(0, p), 0), StrToIntDef(v.substr(p + 2), -1)});
+    }
+  }
+  SetSpans(std::move(spans), false);
+}
+
+void TIntegerRange::SetSpans(std::vector<Span> spans, bool sorted) {
+  const std::int64_t lo = FminAddVal;
+  const std::int64_t hi = FmaxAddVal;
+  std::vector<Span> clipped;
+  clipped.reserve(spans.size());
+  for (Span s : spans) {
+    s.lo = std::max(s.lo, lo);
+    s.hi = std::min(s.hi, hi);
+    if (s.hi >= s.lo) clipped.push_back(s);
+  }
+  if (!sorted)
+    std::sort(clipped.begin(), clipped.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+  FGArrMin.clear();
+  FGArrMax.clear();
+  for (const Span& s : clipped) {
+    // Overlapping or touching intervals merge into one.
+    if (!FGArrMax.empty() && static_cast<std::int64_t>(FGArrMax.back()) >= s.lo - 1) {
+      if (s.hi > FGArrMax.back()) FGArrMax.back() = static_cast<std::int32_t>(s.hi);
+      continue;
+    }
+    FGArrMin.push_back(static_cast<std::int32_t>(s.lo));
+    FGArrMax.push_back(static_cast<std::int32_t>(s.hi));
+  }
+  RebuildText();
+}
+
+void TIntegerRange::RebuildText() {
+  if (FGArrMin.empty()) {
+    FMin = static_cast<std::int32_t>(static_cast<std::uint32_t>(FmaxAddVal) + 1U);
+    FMax = static_cast<std::int32_t>(static_cast<std::uint32_t>(FminAddVal) - 1U);
+  } else {
+    FMin = FGArrMin.front();
+    FMax = FGArrMax.back();
+  }
+  std::string old = std::move(FRString);
+  std::string text;
+  for (std::size_t i = 0; i < FGArrMin.size(); ++i) {
+    const std::int64_t a = FGArrMin[i];
+    const std::int64_t b = FGArrMax[i];
+    if (b - a >= 2)
+      text += SpanText(a, b);
+    else if (b - a == 1)
+      text += IntText(a) + "," + IntText(b);
+    else
+      text += IntText(a);
+    text += ',';
+  }
+  if (!text.empty()) text.pop_back();
+  FRString = std::move(text);
+  Changed(old);
+}
+
+std::string TIntegerRange::plusform() const { return StringReplaceAll(FRString, ",", "+"); }
+
+void TIntegerRange::Setplusform(std::string_view text) { SetrangeString(StringReplaceAll(text, "+", ",")); }
+
+void TIntegerRange::Add(std::string_view text) {
+  if (LowerCase(text) == "all") {
+    SetrangeString(text);
+    return;
+  }
+  std::string s = FRString;
+  s += ',';
+  s += text;
+  SetrangeString(s);
+}
+
+void TIntegerRange::Add(const TIntegerRange* other) {
+  if (other) Add(std::string_view(other->FRString));
+}
+
+void TIntegerRange::Add(std::int32_t value) { Add(std::string_view(IntText(value))); }
+
+void TIntegerRange::Clear() { SetrangeString(""); }
+
+std::int64_t TIntegerRange::Count() const {
+  if (FMax < FMin) return 0;
+  std::int64_t n = 0;
+  for (std::size_t i = 0; i < FGArrMin.size(); ++i)
+    n += static_cast<std::int64_t>(FGArrMax[i]) - FGArrMin[i] + 1;
+  return n;
+}
+
+std::int32_t TIntegerRange::Getnumber(std::int32_t n) const {
+  if (n < 0) return -1;
+  std::int64_t left = n;
+  for (std::size_t i = 0; i < FGArrMin.size(); ++i) {
+    const std::int64_t len = static_cast<std::int64_t>(FGArrMax[i]) - FGArrMin[i] + 1;
+    if (left < len) return static_cast<std::int32_t>(FGArrMin[i] + left);
+    left -= len;
+  }
+  return -1;
+}
+
+void TIntegerRange::cut(std::int32_t n) {
+  // Same result as listing the first n members one by one, without expanding spans.
+  std::vector<Span> spans;
+  std::int64_t left = n;
+  for (std::size_t i = 0; i < FGArrMin.size() && left > 0; ++i) {
+    const std::int64_t len = static_cast<std::int64_t>(FGArrMax[i]) - FGArrMin[i] + 1;
+    const std::int64_t take = std::min(len, left);
+    spans.push_back({FGArrMin[i], FGArrMin[i] + take - 1});
+    left -= take;
+  }
+  SetSpans(std::move(spans), true);
+}
+
+bool TIntegerRange::IsInRange(std::int32_t value) const {
+  if (value < FMin || value > FMax) return false;
+  auto it = std::upper_bound(FGArrMin.begin(), FGArrMin.end(), value);
+  if (it == FGArrMin.begin()) return false;
+  const std::size_t i = static_cast<std::size_t>(it - FGArrMin.begin()) - 1;
+  return value <= FGArrMax[i];
+}
+
+bool TIntegerRange::isMaxRange() const {
+  return FGArrMin.size() == 1 && FGArrMin[0] <= FminAddVal && FGArrMax[0] >= FmaxAddVal;
+}
+
+void TIntegerRange::Invert(std::int32_t fromNr, std::int32_t toNr) {
+  if (FGArrMin.empty()) {
+    if (toNr < fromNr)
+      SetrangeString("all");
+    else
+      SetrangeString(SpanText(fromNr, toNr));
+    return;
+  }
+  if (isMaxRange()) {
+    SetrangeString("");
+    return;
+  }
+  std::int64_t from = fromNr;
+  std::int64_t to = toNr;
+  if (to < from) {
+    from = FMin;
+    to = FMax;
+  } else {
+    from = std::min<std::int64_t>(from, FMin);
+    to = std::max<std::int64_t>(to, FMax);
+  }
+  std::vector<std::string> parts;
+  if (from < FGArrMin.front()) parts.push_back(SpanText(from, static_cast<std::int64_t>(FGArrMin.front()) - 1));
+  for (std::size_t i = 1; i < FGArrMin.size(); ++i)
+    parts.push_back(SpanText(static_cast<std::int64_t>(FGArrMax[i - 1]) + 1, static_cast<std::int64_t>(FGArrMin[i]) - 1));
+  if (FGArrMax.back() < to) parts.push_back(SpanText(static_cast<std::int64_t>(FGArrMax.back()) + 1, to));
+  SetrangeString(JoinStrings(parts, ","));
+}
+
+void TIntegerRange::InvertMax() { Invert(FminAddVal, FmaxAddVal); }
+
+void TIntegerRange::Remove(std::string_view text) {
+  TIntegerRange r(text);
+  Remove(r);
+}
+
+void TIntegerRange::Remove(const TIntegerRange& other) {
+  if (&other == this) {
+    Clear();
+    return;
+  }
+  // Difference by double complement over a window that holds both sets.
+  const std::int32_t fromNr = std::min(other.FMin, FMin);
+  const std::int32_t toNr = std::max(other.FMax, FMax);
+  Invert(fromNr, toNr);
+  Add(&other);
+  Invert(fromNr, toNr);
+}
+
+void TIntegerRange::RemoveB(const TIntegerRange& other) {
+  if (&other == this) {
+    Clear();
+    return;
+  }
+  // The members of other removed one by one leave exactly the plain set difference.
+  std::vector<Span> spans;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < FGArrMin.size(); ++i) {
+    std::int64_t a = FGArrMin[i];
+    const std::int64_t b = FGArrMax[i];
+    while (j < other.FGArrMin.size() && other.FGArrMax[j] < a) ++j;
+    std::size_t k = j;
+    while (a <= b && k < other.FGArrMin.size() && other.FGArrMin[k] <= b) {
+      if (other.FGArrMin[k] > a) spans.push_back({a, static_cast<std::int64_t>(other.FGArrMin[k]) - 1});
+      a = std::max<std::int64_t>(a, static_cast<std::int64_t>(other.FGArrMax[k]) + 1);
+      ++k;
+    }
+    if (a <= b) spans.push_back({a, b});
+  }
+  SetSpans(std::move(spans), true);
+}
+
+void TIntegerRange::Remove(std::int32_t value) {
+  std::vector<Span> spans;
+  const std::int64_t v = value;
+  for (std::size_t i = 0; i < FGArrMin.size(); ++i) {
+    const std::int64_t a = FGArrMin[i];
+    const std::int64_t b = FGArrMax[i];
+    if (v < a || v > b) {
+      spans.push_back({a, b});
+      continue;
+    }
+    if (v > a) spans.push_back({a, v - 1});
+    if (v < b) spans.push_back({v + 1, b});
+  }
+  SetSpans(std::move(spans), true);
+}
+
+// ---------------------------------------------------------------------------
+
+TIntegerRangeList::TIntegerRangeList() = default;
+
+TIntegerRangeList::TIntegerRangeList(std::string_view text) {
+  for (const std::string& line : SplitLines(text)) Add(line);
+}
+
+std::int32_t TIntegerRangeList::Add(std::string_view text) { return Add(std::make_unique<TIntegerRange>(text)); }
+
+std::int32_t TIntegerRangeList::Add(std::unique_ptr<TIntegerRange> range) {
+  FItems.push_back(std::move(range));
+  return Count() - 1;
+}
+
+void TIntegerRangeList::CheckIndex(std::int32_t index) const {
+  if (index < 0 || index >= Count()) throw ERangeError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+TIntegerRange* TIntegerRangeList::GetElem(std::int32_t index) const {
+  CheckIndex(index);
+  return FItems[static_cast<std::size_t>(index)].get();
+}
+
+std::unique_ptr<TIntegerRange> TIntegerRangeList::PutElem(std::int32_t index, std::unique_ptr<TIntegerRange> range) {
+  CheckIndex(index);
+  std::swap(FItems[static_cast<std::size_t>(index)], range);
+  return range;
+}
+
+void TIntegerRangeList::ClearAndFree() { FItems.clear(); }
+
+void TIntegerRangeList::Compact() {
+  std::erase_if(FItems, [](const std::unique_ptr<TIntegerRange>& r) { return !r || r->isEmpty(); });
+}
+
+std::string TIntegerRangeList::list() const {
+  std::string s;
+  for (const auto& r : FItems) {
+    if (r) s += r->rangeString();
+    s += "\r\n";
+  }
+  return s;
+}
+
+void TIntegerRangeList::Setlist(std::string_view text) {
+  ClearAndFree();
+  for (const std::string& line : SplitLines(text)) Add(line);
+}
+
+std::int32_t TIntegerRangeList::nonEmptyCount() const {
+  std::int32_t n = 0;
+  for (const auto& r : FItems)
+    if (r && !r->isEmpty()) ++n;
+  return n;
+}
+
+TIntegerRange* TIntegerRangeList::IsInRange(std::int32_t value) const {
+  const std::int32_t i = IsInRangeID(value);
+  return i < 0 ? nullptr : FItems[static_cast<std::size_t>(i)].get();
+}
+
+std::int32_t TIntegerRangeList::IsInRangeID(std::int32_t value) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i] && FItems[i]->IsInRange(value)) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+TIntegerRange& TIntegerRangeList::Union() {
+  Funion.Clear();
+  for (const auto& r : FItems) Funion.Add(r.get());
+  return Funion;
+}
+
+}  // namespace gw

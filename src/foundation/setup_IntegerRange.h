@@ -1,0 +1,118 @@
+#pragma once
+// Sets of integers written as text ("all", "1,3..8"), kept as sorted disjoint
+// intervals clipped to a pair of bounds, and ordered lists of such sets.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+class TIntegerRange {
+ public:
+  TIntegerRange();
+  explicit TIntegerRange(std::string_view text);
+  TIntegerRange(const TIntegerRange&) = default;
+  TIntegerRange& operator=(const TIntegerRange&) = default;
+  virtual ~TIntegerRange() = default;
+
+  // The canonical text; writing it parses the text and replaces every member.
+  const std::string& rangeString() const { return FRString; }
+  void SetrangeString(std::string_view text);
+  // The canonical text with "+" in place of "," (the form used inside CSV cells).
+  std::string plusform() const;
+  void Setplusform(std::string_view text);
+
+  std::int32_t minv() const { return FMin; }
+  std::int32_t maxv() const { return FMax; }
+  // The bounds apply from the next change of the members on.
+  std::int32_t minAddVal() const { return FminAddVal; }
+  std::int32_t maxAddVal() const { return FmaxAddVal; }
+  void SetminAddVal(std::int32_t v) { FminAddVal = v; }
+  void SetmaxAddVal(std::int32_t v) { FmaxAddVal = v; }
+  void MinMaxAddVal(std::int32_t minVal, std::int32_t maxVal);
+
+  void Add(std::string_view text);
+  void Add(const TIntegerRange* other);
+  void Add(std::int32_t value);
+  void Clear();
+
+  std::int64_t Count() const;
+  // The n-th member (from 0) in ascending order, -1 when there is none.
+  std::int32_t Getnumber(std::int32_t n) const;
+  // Keeps the first n members.
+  void cut(std::int32_t n);
+  bool isEmpty() const { return FRString.empty(); }
+  bool IsInRange(std::int32_t value) const;
+  bool isMaxRange() const;
+
+  // Complement within the window fromNr..toNr (see the class notes in the .cpp).
+  void Invert(std::int32_t fromNr, std::int32_t toNr);
+  void InvertMax();
+  void Remove(std::string_view text);
+  void Remove(const TIntegerRange& other);
+  void RemoveB(const TIntegerRange& other);
+  void Remove(std::int32_t value);
+
+  // The intervals, for readers that walk the members without expanding them.
+  std::size_t IntervalCount() const { return FGArrMin.size(); }
+  std::int32_t IntervalMin(std::size_t i) const { return FGArrMin[i]; }
+  std::int32_t IntervalMax(std::size_t i) const { return FGArrMax[i]; }
+
+ protected:
+  // Called with the previous canonical text after every rebuild of the text.
+  virtual void Changed(const std::string& oldText);
+
+ private:
+  struct Span {
+    std::int64_t lo;
+    std::int64_t hi;
+  };
+  void SetSpans(std::vector<Span> spans, bool sorted);
+  void RebuildText();
+
+  std::int32_t FMax = -1;
+  std::int32_t FMin = 0;
+  std::string FRString;
+  std::vector<std::int32_t> FGArrMin;
+  std::vector<std::int32_t> FGArrMax;
+  std::int32_t FmaxAddVal = 2147483646;
+  std::int32_t FminAddVal = 0;
+};
+
+// An ordered list of owned ranges; slots may be empty (null) until Compact.
+class TIntegerRangeList {
+ public:
+  TIntegerRangeList();
+  explicit TIntegerRangeList(std::string_view text);
+  TIntegerRangeList(const TIntegerRangeList&) = delete;
+  TIntegerRangeList& operator=(const TIntegerRangeList&) = delete;
+  ~TIntegerRangeList() = default;
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+  std::int32_t Add(std::string_view text);
+  std::int32_t Add(std::unique_ptr<TIntegerRange> range);
+  // Index outside the list raises ERangeError.
+  TIntegerRange* GetElem(std::int32_t index) const;
+  // Replaces the range at index and hands the old one back to the caller.
+  std::unique_ptr<TIntegerRange> PutElem(std::int32_t index, std::unique_ptr<TIntegerRange> range);
+  void ClearAndFree();
+  void Compact();
+
+  // One canonical text per line, each followed by CR LF.
+  std::string list() const;
+  void Setlist(std::string_view text);
+  std::int32_t nonEmptyCount() const;
+  TIntegerRange* IsInRange(std::int32_t value) const;
+  std::int32_t IsInRangeID(std::int32_t value) const;
+  // The union of every range; owned by the list and overwritten by the next call.
+  TIntegerRange& Union();
+
+ private:
+  void CheckIndex(std::int32_t index) const;
+  std::vector<std::unique_ptr<TIntegerRange>> FItems;
+  TIntegerRange Funion;
+};
+
+}  // namespace gw

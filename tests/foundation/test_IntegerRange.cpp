@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "gw_error.h"
+#include "setup_IntegerRange.h"
+
+namespace gw {
+namespace {
+
+struct ParseCase {
+  const char* text;
+  std::int32_t lo, hi;  // bounds
+  const char* canonical;
+};
+
+TEST(IntegerRange, ParseToCanonicalText) {
+  constexpr std::int32_t D = 2147483646;
+  const ParseCase cases[] = {
+      {"", 0, D, ""},
+      {"5,3,4", 0, D, "3..5"},
+      {"1..2", 0, D, "1,2"},
+      {"7..7", 0, D, "7"},
+      {"1,3..5,4..8", 0, D, "1,3..8"},
+      {"8..3", 0, D, ""},
+      {"ALL", 0, D, "0..2147483646"},
+      {"all", 1, 256, "1..256"},
+      {" all", 0, D, ""},
+      {"..5", 0, D, "0..5"},
+      {"3..", 0, D, ""},
+      {"-3", 0, D, ""},
+      {"-3", -10, 10, ""},
+      {"-5..3", -10, 10, "-5..3"},
+      {"1, 2", 0, D, "1,2"},
+      {"1 ,2", 0, D, "2"},
+      {"1..2..3", 0, D, ""},
+      {"0..300", 1, 256, "1..256"},
+      {"300", 1, 256, ""},
+      {"$10,0x11", 0, D, "16,17"},
+      {"1\r\n2\n3", 0, D, "1..3"},
+      {"9,x,10,,11", 0, D, "9..11"},
+      {"1..3,5", 0, D, "1..3,5"},
+      {"2147483646", 0, D, "2147483646"},
+  };
+  for (const auto& c : cases) {
+    TIntegerRange r;
+    r.MinMaxAddVal(c.lo, c.hi);
+    r.SetrangeString(c.text);
+    EXPECT_EQ(r.rangeString(), c.canonical) << '"' << c.text << '"';
+    EXPECT_EQ(r.isEmpty(), std::string(c.canonical).empty()) << c.text;
+  }
+}
+
+TEST(IntegerRange, NewAndEmptySets) {
+  TIntegerRange r;
+  EXPECT_EQ(r.minAddVal(), 0);
+  EXPECT_EQ(r.maxAddVal(), 2147483646);
+  EXPECT_EQ(r.minv(), 0);
+  EXPECT_EQ(r.maxv(), -1);
+  EXPECT_TRUE(r.isEmpty());
+  EXPECT_EQ(r.Count(), 0);
+  EXPECT_EQ(r.Getnumber(0), -1);
+  r.SetrangeString("");
+  // An emptied set marks itself by max < min, one outside each bound.
+  EXPECT_EQ(r.minv(), 2147483647);
+  EXPECT_EQ(r.maxv(), -1);
+  TIntegerRange b;
+  b.MinMaxAddVal(1, 256);
+  b.SetrangeString("0..300");
+  EXPECT_TRUE(b.isMaxRange());
+  EXPECT_EQ(b.minv(), 1);
+  EXPECT_EQ(b.maxv(), 256);
+  EXPECT_EQ(b.Count(), 256);
+}
+
+TEST(IntegerRange, MembersAndQueries) {
+  TIntegerRange r("1,3..5,9");
+  EXPECT_EQ(r.Count(), 5);
+  const std::int32_t expect[] = {1, 3, 4, 5, 9, -1};
+  for (std::int32_t i = 0; i < 6; ++i) EXPECT_EQ(r.Getnumber(i), expect[i]) << i;
+  EXPECT_EQ(r.Getnumber(-1), -1);
+  for (std::int32_t v : {1, 3, 4, 5, 9}) EXPECT_TRUE(r.IsInRange(v)) << v;
+  for (std::int32_t v : {0, 2, 6, 8, 10, -1}) EXPECT_FALSE(r.IsInRange(v)) << v;
+  EXPECT_FALSE(r.isMaxRange());
+  TIntegerRange all("all");
+  EXPECT_EQ(all.Count(), 2147483647);
+  EXPECT_EQ(all.Getnumber(2147483646), 2147483646);
+  EXPECT_TRUE(all.isMaxRange());
+}
+
+TEST(IntegerRange, PlusForm) {
+  TIntegerRange r;
+  r.Setplusform("1+2+3");
+  EXPECT_EQ(r.rangeString(), "1..3");
+  r.SetrangeString("1,2,5..9");
+  EXPECT_EQ(r.plusform(), "1+2+5..9");
+}
+
+TEST(IntegerRange, AddAndCut) {
+  TIntegerRange r;
+  r.Add("3");
+  r.Add(5);
+  r.Add("4");
+  EXPECT_EQ(r.rangeString(), "3..5");
+  TIntegerRange o("10..12");
+  r.Add(&o);
+  r.Add(static_cast<const TIntegerRange*>(nullptr));
+  EXPECT_EQ(r.rangeString(), "3..5,10..12");
+  r.Add("All");
+  EXPECT_TRUE(r.isMaxRange());
+  TIntegerRange c("5..9");
+  c.cut(2);
+  EXPECT_EQ(c.rangeString(), "5,6");
+  TIntegerRange d("1,3,5..9");
+  d.cut(4);
+  EXPECT_EQ(d.rangeString(), "1,3,5,6");
+  d.cut(100);
+  EXPECT_EQ(d.rangeString(), "1,3,5,6");
+  d.cut(0);
+  EXPECT_TRUE(d.isEmpty());
+  TIntegerRange big("all");
+  big.cut(2000000000);  // spans are cut, never expanded
+  EXPECT_EQ(big.rangeString(), "0..1999999999");
+}
+
+struct InvertCase {
+  const char* text;
+  std::int32_t from, to;
+  const char* result;
+};
+
+TEST(IntegerRange, Invert) {
+  const InvertCase cases[] = {
+      {"3..5", 0, 10, "0..2,6..10"},
+      {"1,5", 10, 0, "2..4"},
+      {"", 10, 0, "0..2147483646"},
+      {"", 2, 4, "2..4"},
+      {"all", 0, 10, ""},
+      {"3..5", 4, 4, ""},  // the window widens to the set's own ends
+      {"1,3..8", 0, 9, "0,2,9"},
+      {"5", 5, 5, ""},
+  };
+  for (const auto& c : cases) {
+    TIntegerRange r(c.text);
+    r.Invert(c.from, c.to);
+    EXPECT_EQ(r.rangeString(), c.result) << c.text << " " << c.from << ".." << c.to;
+  }
+  TIntegerRange b;
+  b.MinMaxAddVal(1, 256);
+  b.SetrangeString("2..255");
+  b.InvertMax();
+  EXPECT_EQ(b.rangeString(), "1,256");
+  b.InvertMax();
+  EXPECT_EQ(b.rangeString(), "2..255");
+}
+
+TEST(IntegerRange, Remove) {
+  TIntegerRange r("1..9");
+  r.Remove("4");
+  EXPECT_EQ(r.rangeString(), "1..3,5..9");
+  TIntegerRange p("1,2");
+  p.Remove(1);
+  EXPECT_EQ(p.rangeString(), "2");
+  struct Case {
+    const char* set;
+    const char* removed;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"1..9", "1", "2..9"},     {"1..9", "9", "1..8"},   {"1..9", "5..20", "1..4"},
+      {"1..9", "0..100", ""},    {"1..9", "20", "1..9"},  {"1..9", "", "1..9"},
+      {"1,5,9", "5", "1,9"},     {"", "5", ""},           {"3..12", "1,5..6,11..", "3,4,7..12"},
+  };
+  for (const auto& c : cases) {
+    TIntegerRange a(c.set);
+    a.Remove(std::string_view(c.removed));
+    EXPECT_EQ(a.rangeString(), c.result) << c.set << " - " << c.removed;
+    TIntegerRange b(c.set);
+    TIntegerRange rm(c.removed);
+    b.RemoveB(rm);
+    EXPECT_EQ(b.rangeString(), c.result) << c.set << " -B " << c.removed;
+  }
+  TIntegerRange single("7");
+  single.Remove(7);
+  EXPECT_TRUE(single.isEmpty());
+  TIntegerRange mid("1..9");
+  mid.Remove(5);
+  EXPECT_EQ(mid.rangeString(), "1..4,6..9");
+}
+
+TEST(IntegerRange, RemoveUsesDefaultBoundsForText) {
+  // The removed text is read with the default bounds, not this set's.
+  TIntegerRange r;
+  r.MinMaxAddVal(-10, 10);
+  r.SetrangeString("-5..5");
+  r.Remove("-5..-1");
+  EXPECT_EQ(r.rangeString(), "-5..5");
+  TIntegerRange neg;
+  neg.MinMaxAddVal(-10, 10);
+  neg.SetrangeString("-5..-1");
+  r.Remove(neg);
+  EXPECT_EQ(r.rangeString(), "0..5");
+}
+
+TEST(IntegerRangeList, TextAndQueries) {
+  TIntegerRangeList l("1..3\n\n5,7");
+  EXPECT_EQ(l.Count(), 3);
+  EXPECT_EQ(l.list(), "1..3\r\n\r\n5,7\r\n");
+  EXPECT_EQ(l.nonEmptyCount(), 2);
+  EXPECT_EQ(l.IsInRangeID(7), 2);
+  EXPECT_EQ(l.IsInRange(2), l.GetElem(0));
+  EXPECT_EQ(l.IsInRange(4), nullptr);
+  EXPECT_EQ(l.IsInRangeID(4), -1);
+  EXPECT_EQ(l.Union().rangeString(), "1..3,5,7");
+  l.Compact();
+  EXPECT_EQ(l.list(), "1..3\r\n5,7\r\n");
+  EXPECT_THROW(l.GetElem(2), ERangeError);
+  EXPECT_THROW(l.GetElem(-1), ERangeError);
+
+  TIntegerRangeList m;
+  m.Add("1..3");
+  m.Add(std::make_unique<TIntegerRange>(""));
+  EXPECT_EQ(m.list(), "1..3\r\n\r\n");
+  EXPECT_EQ(m.nonEmptyCount(), 1);
+  auto old = m.PutElem(1, nullptr);
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(old->isEmpty());
+  m.Compact();
+  EXPECT_EQ(m.Count(), 1);
+  EXPECT_EQ(m.list(), "1..3\r\n");
+  m.Setlist("4\r\n9..10");
+  EXPECT_EQ(m.list(), "4\r\n9,10\r\n");
+  EXPECT_EQ(TIntegerRangeList("").list(), "");
+}
+
+}  // namespace
+}  // namespace gw
