@@ -1,0 +1,346 @@
+#include "KalvexIniConf.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gw_text.h"
+
+namespace gw {
+
+namespace {
+
+struct IniText {
+  std::vector<std::string> lines;
+  bool crlf = false;
+  bool bom = false;
+};
+
+IniText ReadIniText(const std::string& fileName) {
+  IniText t;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return t;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string raw = ss.str();
+  if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    t.bom = true;
+    raw.erase(0, 3);
+  } else if (!IsValidUtf8(raw)) {
+    // An INI file written by the older program is in the 8-bit code page.
+    raw = CodePageToUtf8(raw);
+  }
+  t.crlf = raw.find("\r\n") != std::string::npos;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    std::size_t e = raw.find_first_of("\r\n", start);
+    if (e == std::string::npos) {
+      t.lines.push_back(raw.substr(start));
+      break;
+    }
+    t.lines.push_back(raw.substr(start, e - start));
+    start = e + ((raw[e] == '\r' && e + 1 < raw.size() && raw[e + 1] == '\n') ? 2 : 1);
+  }
+  return t;
+}
+
+// The section name of a header line, or false.
+bool SectionHeader(std::string_view line, std::string& name) {
+  std::string t = Trim(line);
+  if (t.empty() || t[0] != '[') return false;
+  std::size_t e = t.find(']');
+  if (e == std::string::npos) return false;
+  name = Trim(std::string_view(t).substr(1, e - 1));
+  return true;
+}
+
+bool KeyLine(std::string_view line, std::string& key, std::string& value) {
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = Trim(line.substr(0, eq));
+  value = std::string(line.substr(eq + 1));
+  return true;
+}
+
+std::string CleanValue(std::string_view raw) {
+  std::string v = Trim(raw);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  if (v.size() > TIniFile::MaxValueLength && Utf16Length(v) > TIniFile::MaxValueLength) {
+    std::u16string w = Utf8ToUtf16(v).substr(0, TIniFile::MaxValueLength);
+    if (!w.empty() && w.back() >= 0xD800 && w.back() <= 0xDBFF) w.pop_back();
+    v = Utf16ToUtf8(w);
+  }
+  return v;
+}
+
+// Range [first, end) of the lines belonging to the section's body; false when missing.
+bool FindSection(const std::vector<std::string>& lines, std::string_view section, std::size_t& first,
+                 std::size_t& end) {
+  std::string name;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (SectionHeader(lines[i], name) && SameText(name, section)) {
+      first = i + 1;
+      end = first;
+      std::string other;
+      while (end < lines.size() && !SectionHeader(lines[end], other)) ++end;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WriteIniText(const std::string& fileName, const IniText& t) {
+  const std::string fail = "Unable to write to " + fileName;
+  // A read-only file stays untouched, as the platform's profile files behave.
+  if (::access(fileName.c_str(), F_OK) == 0 && ::access(fileName.c_str(), W_OK) != 0)
+    throw EIniFileException(fail);
+  std::string body;
+  if (t.bom) body = "\xEF\xBB\xBF";
+  const char* eol = t.crlf ? "\r\n" : "\n";
+  for (const auto& l : t.lines) {
+    body += l;
+    body += eol;
+  }
+  std::string tmp = fileName + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) throw EIniFileException(fail);
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(tmp.c_str());
+      throw EIniFileException(fail);
+    }
+  }
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+  if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw EIniFileException(fail);
+  }
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+  IniText t = ReadIniText(FFileName);
+  std::size_t first = 0, end = 0;
+  if (!FindSection(t.lines, section, first, end)) return std::string(def);
+  std::string k, v;
+  for (std::size_t i = first; i < end; ++i)
+    if (KeyLine(t.lines[i], k, v) && SameText(k, key)) return CleanValue(v);
+  return std::string(def);
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  IniText t = ReadIniText(FFileName);
+  std::size_t first = 0, end = 0;
+  if (!FindSection(t.lines, section, first, end)) return false;
+  std::string k, v;
+  for (std::size_t i = first; i < end; ++i)
+    if (KeyLine(t.lines[i], k, v) && SameText(k, key)) return true;
+  return false;
+}
+
+bool TIniFile::SectionExists(std::string_view section) const {
+  IniText t = ReadIniText(FFileName);
+  std::size_t first = 0, end = 0;
+  return FindSection(t.lines, section, first, end);
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  IniText t = ReadIniText(FFileName);
+  std::string line = std::string(key) + "=" + std::string(value);
+  std::size_t first = 0, end = 0;
+  if (!FindSection(t.lines, section, first, end)) {
+    if (!t.lines.empty() && !Trim(t.lines.back()).empty()) t.lines.emplace_back();
+    std::string header(1, '[');
+    header += section;
+    header += ']';
+    t.lines.push_back(header);
+    t.lines.push_back(line);
+  } else {
+    std::string k, v;
+    bool done = false;
+    for (std::size_t i = first; i < end && !done; ++i) {
+      if (KeyLine(t.lines[i], k, v) && SameText(k, key)) {
+        t.lines[i] = line;
+        done = true;
+      }
+    }
+    if (!done) {
+      // After the section's last non-blank line, so the blank separator stays.
+      std::size_t at = end;
+      while (at > first && Trim(t.lines[at - 1]).empty()) --at;
+      t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    }
+  }
+  WriteIniText(FFileName, t);
+}
+
+const char* IniPropTypeName(TIniPropType t) {
+  switch (t) {
+    case iptInteger: return "Integer";
+    case iptBoolean: return "Boolean";
+    case iptChar: return "Char";
+    case iptString: return "string";
+  }
+  return "";
+}
+
+TIniConfiguration::TIniConfiguration(std::string section) : FSection(std::move(section)) {}
+
+void TIniConfiguration::AddInteger(const char* name, std::int32_t& field, std::int32_t def) {
+  std::int32_t* f = &field;
+  FProps.push_back({name, iptInteger, def, [f] { return TIniValue(*f); },
+                    [f](const TIniValue& v) { *f = std::get<std::int32_t>(v); }});
+  field = def;
+}
+
+void TIniConfiguration::AddBoolean(const char* name, bool& field, bool def) {
+  bool* f = &field;
+  FProps.push_back(
+      {name, iptBoolean, def, [f] { return TIniValue(*f); }, [f](const TIniValue& v) { *f = std::get<bool>(v); }});
+  field = def;
+}
+
+void TIniConfiguration::AddChar(const char* name, char& field, char def) {
+  char* f = &field;
+  FProps.push_back(
+      {name, iptChar, def, [f] { return TIniValue(*f); }, [f](const TIniValue& v) { *f = std::get<char>(v); }});
+  field = def;
+}
+
+void TIniConfiguration::AddString(const char* name, std::string& field, std::string def) {
+  std::string* f = &field;
+  field = def;
+  FProps.push_back({name, iptString, std::move(def), [f] { return TIniValue(*f); },
+                    [f](const TIniValue& v) { *f = std::get<std::string>(v); }});
+}
+
+std::vector<const TIniProp*> TIniConfiguration::Props() const {
+  std::vector<const TIniProp*> r;
+  for (const auto& p : FProps) r.push_back(&p);
+  std::stable_sort(r.begin(), r.end(),
+                   [](const TIniProp* a, const TIniProp* b) { return CompareText(a->name, b->name) < 0; });
+  return r;
+}
+
+const TIniProp* TIniConfiguration::FindProp(std::string_view name) const {
+  for (const auto& p : FProps)
+    if (SameText(p.name, name)) return &p;
+  return nullptr;
+}
+
+void TIniConfiguration::LoadDefaults() {
+  for (auto& p : FProps) p.set(p.def);
+}
+
+void TIniConfiguration::SetValue(const std::string& prop, const TIniValue& v) {
+  const TIniProp* p = FindProp(prop);
+  if (p && p->def.index() == v.index()) p->set(v);
+}
+
+TIniValue TIniConfiguration::GetValue(const std::string& prop) const {
+  const TIniProp* p = FindProp(prop);
+  return p ? p->get() : TIniValue(std::string());
+}
+
+void TIniConfiguration::Load(const TIniFile& ini) {
+  for (const TIniProp* p : Props()) {
+    std::string text = ini.ReadString(FSection, p->name, NotFoundMarker);
+    if (text == NotFoundMarker) continue;
+    switch (p->type) {
+      case iptInteger: LoadInteger(p->name, text); break;
+      case iptBoolean: LoadBoolean(p->name, text); break;
+      case iptChar: LoadChar(p->name, text); break;
+      case iptString: LoadString(p->name, text); break;
+    }
+  }
+}
+
+void TIniConfiguration::Save(TIniFile& ini) {
+  for (const TIniProp* p : Props()) {
+    std::string text;
+    switch (p->type) {
+      case iptInteger: SaveInteger(p->name, text); break;
+      case iptBoolean: SaveBoolean(p->name, text); break;
+      case iptChar: SaveChar(p->name, text); break;
+      case iptString: SaveString(p->name, text); break;
+    }
+    ini.WriteString(FSection, p->name, text);
+  }
+}
+
+void TIniConfiguration::LoadFile(const std::string& fileName) {
+  TIniFile ini(fileName);
+  Load(ini);
+}
+
+void TIniConfiguration::SaveFile(const std::string& fileName) {
+  TIniFile ini(fileName);
+  Save(ini);
+}
+
+void TIniConfiguration::LoadBoolean(const std::string& prop, const std::string& text) {
+  bool b = false;
+  std::int32_t n = 0;
+  if (SameText(text, "True"))
+    b = true;
+  else if (SameText(text, "False"))
+    b = false;
+  else if (TryStrToInt(text, n))
+    b = n != 0;
+  SetValue(prop, b);
+}
+
+void TIniConfiguration::LoadInteger(const std::string& prop, const std::string& text) {
+  SetValue(prop, StrToIntDef(text, 0));
+}
+
+void TIniConfiguration::LoadChar(const std::string& prop, const std::string& text) {
+  std::string t = Trim(text);
+  // The separators are single bytes; a character beyond ASCII cannot be one.
+  if (!t.empty() && static_cast<unsigned char>(t[0]) < 0x80) SetValue(prop, t[0]);
+}
+
+void TIniConfiguration::LoadString(const std::string& prop, const std::string& text) { SetValue(prop, text); }
+
+void TIniConfiguration::SaveBoolean(const std::string& prop, std::string& text) {
+  TIniValue v = GetValue(prop);
+  text = (std::holds_alternative<bool>(v) && std::get<bool>(v)) ? "True" : "False";
+}
+
+void TIniConfiguration::SaveInteger(const std::string& prop, std::string& text) {
+  TIniValue v = GetValue(prop);
+  text = std::to_string(std::holds_alternative<std::int32_t>(v) ? std::get<std::int32_t>(v) : 0);
+}
+
+void TIniConfiguration::SaveChar(const std::string& prop, std::string& text) {
+  TIniValue v = GetValue(prop);
+  text = std::holds_alternative<char>(v) ? std::string(1, std::get<char>(v)) : std::string();
+}
+
+void TIniConfiguration::SaveString(const std::string& prop, std::string& text) {
+  TIniValue v = GetValue(prop);
+  text = std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
+}
+
+void TKalvexIni::Load() {
+  if (FIniFile) TIniConfiguration::Load(*FIniFile);
+}
+
+void TKalvexIni::Save() {
+  if (FIniFile) TIniConfiguration::Save(*FIniFile);
+}
+
+}  // namespace gw

@@ -1,0 +1,124 @@
+#pragma once
+// INI profile files and the settings sections stored in them. A section lists its
+// persistent values in a key table (name, type, default, getter, setter); Load and
+// Save walk that table in name order and convert through the Load*/Save* converters,
+// which a section may override.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "gw_error.h"
+
+namespace gw {
+
+// Raised when the INI file cannot be written.
+class EIniFileException : public Error {
+ public:
+  using Error::Error;
+};
+
+// A classic profile file: case-blind sections and keys, values trimmed and unquoted,
+// at most 2047 characters of a value read, every write stored in the file at once.
+// The file is read afresh on every read, so other writers are seen.
+class TIniFile {
+ public:
+  static constexpr std::size_t MaxValueLength = 2047;
+
+  explicit TIniFile(std::string fileName);
+
+  const std::string& FileName() const { return FFileName; }
+
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+  bool SectionExists(std::string_view section) const;
+  // Replaces the key's value in place or appends the key at the end of its section
+  // (the section at the end of the file when missing). Raises EIniFileException
+  // "Unable to write to <file>" when the file cannot be written.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+ private:
+  std::string FFileName;
+};
+
+enum TIniPropType : std::uint8_t { iptInteger, iptBoolean, iptChar, iptString };
+
+// The declared type name that selects the converter ("Integer", "Boolean", "Char", "string").
+const char* IniPropTypeName(TIniPropType t);
+
+using TIniValue = std::variant<std::int32_t, bool, char, std::string>;
+
+// One persistent value of a section.
+struct TIniProp {
+  std::string name;
+  TIniPropType type;
+  TIniValue def;
+  std::function<TIniValue()> get;
+  std::function<void(const TIniValue&)> set;
+};
+
+class TIniConfiguration {
+ public:
+  static constexpr const char* NotFoundMarker = "_PROP_NOT_FOUND_";
+
+  explicit TIniConfiguration(std::string section);
+  virtual ~TIniConfiguration() = default;
+  TIniConfiguration(const TIniConfiguration&) = delete;
+  TIniConfiguration& operator=(const TIniConfiguration&) = delete;
+
+  const std::string& Section() const { return FSection; }
+
+  void Load(const TIniFile& ini);
+  void Save(TIniFile& ini);
+  void LoadFile(const std::string& fileName);
+  void SaveFile(const std::string& fileName);
+
+  // The key table in name order (case-blind).
+  std::vector<const TIniProp*> Props() const;
+  const TIniProp* FindProp(std::string_view name) const;
+  // Sets every value to its default.
+  void LoadDefaults();
+
+  // Converters: property name and text.
+  virtual void LoadBoolean(const std::string& prop, const std::string& text);
+  virtual void LoadInteger(const std::string& prop, const std::string& text);
+  virtual void LoadChar(const std::string& prop, const std::string& text);
+  virtual void LoadString(const std::string& prop, const std::string& text);
+  virtual void SaveBoolean(const std::string& prop, std::string& text);
+  virtual void SaveInteger(const std::string& prop, std::string& text);
+  virtual void SaveChar(const std::string& prop, std::string& text);
+  virtual void SaveString(const std::string& prop, std::string& text);
+
+ protected:
+  void AddInteger(const char* name, std::int32_t& field, std::int32_t def);
+  void AddBoolean(const char* name, bool& field, bool def);
+  void AddChar(const char* name, char& field, char def);
+  void AddString(const char* name, std::string& field, std::string def);
+  void SetValue(const std::string& prop, const TIniValue& v);
+  TIniValue GetValue(const std::string& prop) const;
+
+  std::string FSection;
+
+ private:
+  std::vector<TIniProp> FProps;
+};
+
+// A section bound to one shared INI file object (not owned).
+class TKalvexIni : public TIniConfiguration {
+ public:
+  using TIniConfiguration::Load;
+  using TIniConfiguration::Save;
+  explicit TKalvexIni(std::string section) : TIniConfiguration(std::move(section)) {}
+
+  TIniFile* IniFile() const { return FIniFile; }
+  void SetIniFile(TIniFile* f) { FIniFile = f; }
+  void Load();
+  void Save();
+
+ protected:
+  TIniFile* FIniFile = nullptr;
+};
+
+}  // namespace gw

@@ -1,0 +1,282 @@
+#include "setup_fileFunctions.h"
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <pugixml.hpp>
+
+#include "gw_error.h"
+#include "gw_text.h"
+
+namespace fs = std::filesystem;
+
+namespace gw {
+
+namespace {
+
+std::string CollapseDoubled(std::string_view s, char c) {
+  std::string r;
+  r.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    r += s[i];
+    if (s[i] == c && i + 1 < s.size() && s[i + 1] == c) ++i;
+  }
+  return r;
+}
+
+std::mutex g_rootsMutex;
+std::vector<std::string>& Roots() {
+  static std::vector<std::string> roots;
+  return roots;
+}
+
+// The path's components below the root, or false when it is not at or below it.
+bool IsAtOrBelow(const fs::path& p, const fs::path& root) {
+  auto pi = p.begin();
+  for (auto ri = root.begin(); ri != root.end(); ++ri) {
+    if (ri->empty()) continue;  // the trailing "/" of a folder text
+    if (pi == p.end() || *pi != *ri) return false;
+    ++pi;
+  }
+  return true;
+}
+
+fs::path Normalised(const std::string& s) {
+  std::error_code ec;
+  fs::path p = fs::path(s);
+  if (!p.is_absolute()) p = fs::absolute(p, ec);
+  p = p.lexically_normal();
+  if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+  return p;
+}
+
+std::string HexDigest(const unsigned char* md, unsigned int len) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string r;
+  for (unsigned int i = 0; i < len; ++i) {
+    r += digits[md[i] >> 4];
+    r += digits[md[i] & 15];
+  }
+  return r;
+}
+
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+}  // namespace
+
+std::string CollapseDoubleBackslashes(std::string_view s) { return CollapseDoubled(s, '\\'); }
+std::string CollapseDoubleSlashes(std::string_view s) { return CollapseDoubled(s, '/'); }
+
+std::string PrivateTempDirUnder(const std::string& base) {
+  std::string b = base;
+  while (b.size() > 1 && b.back() == '/') b.pop_back();
+  const std::string uid = std::to_string(::geteuid());
+  const std::string dir = b + "/vanko-gw-ZXT-" + uid;
+  if (::mkdir(dir.c_str(), 0700) == 0) return dir + "/";
+  struct stat st {};
+  if (errno == EEXIST && ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+    if ((st.st_mode & 077) != 0) ::chmod(dir.c_str(), 0700);
+    return dir + "/";
+  }
+  // The name is taken by a link, a file or another user's folder: never use it.
+  std::string templ = dir + "-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data())) return std::string(buf.data()) + "/";
+  return dir + "/";
+}
+
+std::string GetTempDir() {
+  static const std::string dir = [] {
+    const char* t = std::getenv("TMPDIR");
+    std::error_code ec;
+    std::string base = (t && *t && fs::is_directory(t, ec)) ? std::string(t) : std::string("/tmp");
+    return PrivateTempDirUnder(base);
+  }();
+  return dir;
+}
+
+bool ForceDirectory(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::path p = fs::path(path).lexically_normal();
+  if (fs::is_directory(p, ec)) return true;
+  fs::path cur;
+  for (const auto& part : p) {
+    if (part.empty()) continue;
+    cur /= part;
+    if (fs::is_directory(cur, ec)) continue;
+    if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return fs::is_directory(p, ec);
+}
+
+void AddDeletableRoot(const std::string& folder) {
+  if (Trim(folder).size() < 5) return;
+  std::lock_guard<std::mutex> lock(g_rootsMutex);
+  for (const auto& r : Roots())
+    if (r == folder) return;
+  Roots().push_back(folder);
+}
+
+std::vector<std::string> DeletableRoots() {
+  std::vector<std::string> r{GetTempDir()};
+  std::lock_guard<std::mutex> lock(g_rootsMutex);
+  r.insert(r.end(), Roots().begin(), Roots().end());
+  return r;
+}
+
+bool DeleteDirectoryTree(const std::string& path) {
+  std::string t = Trim(path);
+  if (Utf16Length(t) < 5) return false;
+  std::error_code ec;
+  fs::path p = Normalised(t);
+  if (p == p.root_path() || !p.has_filename()) return false;
+  // Links in the parents are resolved so that the check sees where the folder really is.
+  fs::path real = fs::weakly_canonical(p.parent_path(), ec);
+  if (ec) return false;
+  real /= p.filename();
+  bool inside = false;
+  for (const auto& root : DeletableRoots()) {
+    fs::path r = fs::weakly_canonical(Normalised(root), ec);
+    if (!ec && IsAtOrBelow(real, r)) {
+      inside = true;
+      break;
+    }
+  }
+  if (!inside) return false;
+  fs::file_status st = fs::symlink_status(real, ec);
+  if (!fs::exists(st)) return true;
+  if (fs::is_symlink(st)) {
+    fs::remove(real, ec);  // the link itself, not what it points to
+    return !fs::exists(fs::symlink_status(real, ec));
+  }
+  if (!fs::is_directory(st)) return true;
+  fs::remove_all(real, ec);  // removes links inside without following them
+  return !fs::exists(fs::symlink_status(real, ec));
+}
+
+void ListFiles(const std::string& folder, bool recursive, std::vector<std::string>& list) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return;
+  if (recursive) {
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (!it->is_directory(ec)) list.push_back(it->path().string());
+  } else {
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (!it->is_directory(ec)) list.push_back(it->path().string());
+  }
+}
+
+void ListSubfolders(const std::string& folder, std::vector<std::string>& list, bool namesOnly) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!it->is_directory(ec)) continue;
+    std::string name = it->path().filename().string();
+    list.push_back(namesOnly ? name : (fs::path(folder) / name).string());
+  }
+}
+
+std::int64_t FileSizeOf(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return -1;
+  return S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
+}
+
+std::uint32_t DirectorySize(const std::string& folder, bool recursive) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return 0;
+  std::uint32_t sum = 0;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    fs::file_status st = it->symlink_status(ec);
+    if (fs::is_regular_file(st)) {
+      sum += static_cast<std::uint32_t>(it->file_size(ec));
+    } else if (recursive && fs::is_directory(st)) {
+      std::string name = it->path().filename().string();
+      if (!name.empty() && name[0] != '.') sum += DirectorySize(it->path().string(), true);
+    }
+  }
+  return sum;
+}
+
+std::string BytesMD5Hex(std::string_view bytes) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr);
+  return HexDigest(md, len);
+}
+
+std::string FileMD5Hex(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in || fs::is_directory(path)) {
+    int e = errno;
+    throw Error("Cannot open file \"" + path + "\". " + std::strerror(e ? e : EISDIR));
+  }
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
+  char buf[65536];
+  while (in) {
+    in.read(buf, sizeof buf);
+    if (in.gcount() > 0) EVP_DigestUpdate(ctx.get(), buf, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) throw Error("Cannot read file \"" + path + "\".");
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), md, &len);
+  return HexDigest(md, len);
+}
+
+std::string StringMD5Hex(std::string_view text) {
+  std::u16string w = Utf8ToUtf16(text);
+  std::string ascii;
+  ascii.reserve(w.size());
+  for (char16_t c : w) ascii += c > 127 ? '?' : static_cast<char>(c);
+  return BytesMD5Hex(ascii);
+}
+
+bool LoadXMLWithErrorText(std::string_view xml, std::string& errorText) {
+  pugi::xml_document doc;
+  pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+  int code = static_cast<int>(r.status);
+  std::string reason = r.description();
+  std::ptrdiff_t offset = r.offset;
+  if (r) {
+    // A document has exactly one root element.
+    int roots = 0;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+      if (n.type() == pugi::node_element && ++roots == 2) {
+        code = 100;
+        reason = "Only one top level element is allowed";
+        offset = n.offset_debug() > 0 ? n.offset_debug() - 1 : 0;  // at its "<"
+        break;
+      }
+    if (roots < 2) return true;
+  }
+  if (offset < 0) offset = 0;
+  std::size_t off = std::min(static_cast<std::size_t>(offset), xml.size());
+  std::string_view before = xml.substr(0, off);
+  std::size_t lineStart = before.rfind('\n');
+  lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  std::size_t line = 1;
+  for (char c : before)
+    if (c == '\n') ++line;
+  std::size_t col = Utf16Length(before.substr(lineStart)) + 1;
+  std::size_t pos = Utf16Length(before) + 1;
+  errorText = "Error Code : " + std::to_string(code) + "; Msg : " + reason + " (line : " + std::to_string(line) +
+              "; Character Position : " + std::to_string(col) + "; Pos in file : " + std::to_string(pos) + ")";
+  return false;
+}
+
+}  // namespace gw

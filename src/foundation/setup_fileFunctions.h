@@ -1,0 +1,61 @@
+#pragma once
+// Paths, folders, file sizes, MD5 digests and the well-formedness check of XML texts.
+// Local paths use "/"; folder texts end in "/" where the callers append names.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+// Replaces every "\\" by "\" left to right without overlap (three become two).
+std::string CollapseDoubleBackslashes(std::string_view s);
+// The same for "/", the separator of local paths here.
+std::string CollapseDoubleSlashes(std::string_view s);
+
+// The user's private temporary folder, with a trailing "/": "vanko-gw-ZXT-<uid>" under
+// $TMPDIR (or /tmp), created with mode 0700 and owned by the user. When that name is
+// taken by someone else or is not a private folder, a fresh private folder is made
+// instead. Computed once per process.
+std::string GetTempDir();
+// The same under a given base folder (no caching); used by GetTempDir and tests.
+std::string PrivateTempDirUnder(const std::string& base);
+
+// True when the folder exists (links followed) or could be created with all missing
+// parents. Folders made here get mode 0700: work folders are private to the user.
+bool ForceDirectory(const std::string& path);
+
+// Folders below which DeleteDirectoryTree may delete. The user's temporary folder
+// (GetTempDir) is always one; the settings add the program's configured temporary folder.
+void AddDeletableRoot(const std::string& folder);
+std::vector<std::string> DeletableRoots();
+
+// Deletes the folder with everything in it and answers whether it no longer exists.
+// Refuses (false, nothing deleted) a path shorter than 5 characters after trimming and
+// any path outside the deletable roots; symbolic links inside are removed, never followed.
+bool DeleteDirectoryTree(const std::string& path);
+
+// Appends the full path of every file in the folder (and its sub-folders when recursive).
+void ListFiles(const std::string& folder, bool recursive, std::vector<std::string>& list);
+// Appends every sub-folder: its name, or folder + "/" + name.
+void ListSubfolders(const std::string& folder, std::vector<std::string>& list, bool namesOnly);
+// Size in bytes, 0 for a folder, -1 when nothing is there.
+std::int64_t FileSizeOf(const std::string& path);
+// Sum of the file sizes as an unsigned 32-bit number (wrapping); sub-folders whose name
+// begins with "." are skipped when recursive.
+std::uint32_t DirectorySize(const std::string& folder, bool recursive);
+
+// MD5 of the file's bytes as 32 upper-case hex digits; raises gw::Error when the file
+// cannot be opened.
+std::string FileMD5Hex(const std::string& path);
+// MD5 of the text as 7-bit ASCII: one byte per UTF-16 code unit, above 127 as "?".
+std::string StringMD5Hex(std::string_view text);
+// MD5 of raw bytes, upper-case hex.
+std::string BytesMD5Hex(std::string_view bytes);
+
+// Parses an XML text (never a file, no DTD, no external entity). True when well formed;
+// otherwise false with errorText "Error Code : ..; Msg : .. (line : ..; Character
+// Position : ..; Pos in file : ..)". errorText is set only on failure.
+bool LoadXMLWithErrorText(std::string_view xml, std::string& errorText);
+
+}  // namespace gw

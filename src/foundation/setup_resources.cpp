@@ -1,0 +1,195 @@
+#include "setup_resources.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "gw_error.h"
+#include "gw_text.h"
+#include "setup_fileFunctions.h"
+
+namespace fs = std::filesystem;
+
+namespace gw {
+
+namespace {
+
+std::string Utf16BytesToUtf8(std::string_view b, bool bigEndian) {
+  std::u16string w;
+  w.reserve(b.size() / 2);
+  for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
+    auto lo = static_cast<unsigned char>(b[bigEndian ? i + 1 : i]);
+    auto hi = static_cast<unsigned char>(b[bigEndian ? i : i + 1]);
+    w += static_cast<char16_t>(lo | (hi << 8));
+  }
+  return Utf16ToUtf8(w);
+}
+
+void WriteFileReplacing(const std::string& fileName, std::string_view bytes, mode_t mode) {
+  std::string tmp = fileName + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (out) out.flush();
+    if (!out) {
+      std::remove(tmp.c_str());
+      throw Error("Unable to write to " + fileName);
+    }
+  }
+  ::chmod(tmp.c_str(), mode);
+  if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw Error("Unable to write to " + fileName);
+  }
+}
+
+std::span<const res::ResourceEntry> g_override;
+
+}  // namespace
+
+void SetResourceTableOverride(std::span<const res::ResourceEntry> table) { g_override = table; }
+
+const res::ResourceEntry* FindResourceEntry(std::string_view name, std::string_view type) {
+  for (const auto& e : g_override.empty() ? res::AllResources() : g_override)
+    if (SameText(e.name, name) && SameText(e.type, type)) return &e;
+  return nullptr;
+}
+
+bool ResourceExists(std::string_view name, std::string_view type) { return FindResourceEntry(name, type) != nullptr; }
+
+std::vector<std::string> TextBytesToLines(std::string_view bytes) {
+  std::string text;
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    text = std::string(bytes.substr(3));
+  else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+    text = Utf16BytesToUtf8(bytes.substr(2), false);
+  else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF")
+    text = Utf16BytesToUtf8(bytes.substr(2), true);
+  else
+    text = CodePageToUtf8(bytes);
+  return SplitLines(text);
+}
+
+void LoadResourceLines(std::string_view name, std::string_view type, std::vector<std::string>& list) {
+  const res::ResourceEntry* e = FindResourceEntry(name, type);
+  if (!e) return;
+  list = TextBytesToLines(std::string_view(reinterpret_cast<const char*>(e->data), e->size));
+}
+
+std::string LoadResourceText(std::string_view name, std::string_view type) {
+  std::vector<std::string> lines;
+  LoadResourceLines(name, type, lines);
+  std::string r;
+  for (const auto& l : lines) {
+    r += l;
+    r += '\n';
+  }
+  return r;
+}
+
+void SaveResourceToFile(std::string_view name, std::string_view type, const std::string& fileName) {
+  const res::ResourceEntry* e = FindResourceEntry(name, type);
+  if (!e) return;
+  WriteFileReplacing(fileName, std::string_view(reinterpret_cast<const char*>(e->data), e->size), 0600);
+}
+
+void LoadResourceLinesWithFallback(std::vector<std::string>& list, std::string_view name, std::string_view type,
+                                   std::string_view fallbackType) {
+  list.clear();
+  if (name.empty()) return;
+  try {
+    LoadResourceLines(name, type, list);
+    if (list.empty() && !fallbackType.empty()) LoadResourceLines(name, fallbackType, list);
+  } catch (const std::exception&) {
+    // A resource that cannot be decoded reads as missing.
+  }
+}
+
+std::string KindResourceType(TForm_SetupVer kind) {
+  switch (kind) {
+    case svVU6: return "VU6";
+    case svVU6e:
+    case svQB7: return "VU6E";
+    case svZRK_A:
+    case svZRK_XA: return "ZRKA";
+    case svVUV:
+    case svHLG: return "HLK";
+    default: return "QBM";
+  }
+}
+
+std::string KindFallbackResourceType(TForm_SetupVer kind) {
+  switch (kind) {
+    case svVU6:
+    case svVU6e:
+    case svQB7:
+    case svVUV:
+    case svHLG: return "QBM";
+    default: return {};
+  }
+}
+
+void LoadKindResourceLines(std::vector<std::string>& list, std::string_view name, TForm_SetupVer kind) {
+  LoadResourceLinesWithFallback(list, name, KindResourceType(kind), KindFallbackResourceType(kind));
+}
+
+std::string LoadKindResourceText(std::string_view name, TForm_SetupVer kind) {
+  std::vector<std::string> lines;
+  LoadKindResourceLines(lines, name, kind);
+  std::string r;
+  for (const auto& l : lines) {
+    r += l;
+    r += '\n';
+  }
+  return r;
+}
+
+std::string ToolProgramName(std::string_view tool) {
+  if (SameText(tool, "a7z")) return "7zz";
+  return LowerCase(tool);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string ResolveToolPath(std::string_view tool, const TToolSearch& search) {
+  if (search.iniPath != "FILE NOT FOUND" && IsExecutableFile(search.iniPath)) {
+    std::error_code ec;
+    fs::path p = fs::absolute(search.iniPath, ec);
+    return ec ? search.iniPath : p.lexically_normal().string();
+  }
+  const std::string program = ToolProgramName(tool);
+  if (!search.exeDir.empty()) {
+    std::string beside = CollapseDoubleSlashes(search.exeDir + "/" + program);
+    if (IsExecutableFile(beside)) return beside;
+  }
+  for (const auto& dir : SplitString(search.searchPath, ":")) {
+    // Relative entries (the current folder among them) could run a planted program.
+    if (dir.empty() || dir[0] != '/') continue;
+    std::string candidate = CollapseDoubleSlashes(dir + "/" + program);
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+void ExtractEmbeddedTool(std::string_view tool, const std::string& folder, const std::string& expectedMd5) {
+  const std::string resName = UpperCase(tool) + "_EXE";
+  const res::ResourceEntry* e = FindResourceEntry(resName, "EXE");
+  if (!e) return;
+  try {
+    if (!ForceDirectory(folder)) return;
+    std::string target = CollapseDoubleSlashes(folder + "/" + ToolProgramName(tool));
+    std::error_code ec;
+    if (fs::exists(target, ec) && (expectedMd5.empty() || LowerCase(FileMD5Hex(target)) == expectedMd5)) return;
+    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(e->data), e->size), 0700);
+  } catch (const std::exception&) {
+    // A copy still running cannot be replaced; the old one stays in use.
+  }
+}
+
+}  // namespace gw

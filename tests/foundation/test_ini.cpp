@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "KalvexIniConf.h"
+#include "gw_text.h"
+#include "test_fixture_dir.h"
+
+namespace gw {
+namespace {
+
+using test::ScratchDir;
+
+struct ReadCase {
+  const char* line;
+  const char* expected;
+};
+
+TEST(IniFile, ValueIsTrimmedAndUnquoted) {
+  const ReadCase cases[] = {
+      {"k=plain", "plain"},
+      {"k =  padded  ", "padded"},
+      {"k=\"quoted value \"", "quoted value "},
+      {"k='single'", "single"},
+      {"k=\"unbalanced", "\"unbalanced"},
+      {"k=\"mixed'", "\"mixed'"},
+      {"k=a=b", "a=b"},
+      {"k=", ""},
+      {"k=\"\"", ""},
+  };
+  ScratchDir dir("ini");
+  for (const auto& c : cases) {
+    std::string f = dir.write("a.ini", std::string("[S]\r\n") + c.line + "\r\n");
+    EXPECT_EQ(TIniFile(f).ReadString("S", "k", "def"), c.expected) << c.line;
+  }
+}
+
+TEST(IniFile, SectionsAndKeysAreCaseBlindAndMissingGivesDefault) {
+  ScratchDir dir("ini");
+  std::string f = dir.write("a.ini", "[Options]\nTempFolder=/x\n[other]\nTempFolder=/y\n");
+  TIniFile ini(f);
+  EXPECT_EQ(ini.ReadString("OPTIONS", "tempfolder", "d"), "/x");
+  EXPECT_EQ(ini.ReadString("Other", "TEMPFOLDER", "d"), "/y");
+  EXPECT_EQ(ini.ReadString("Options", "Missing", "d"), "d");
+  EXPECT_EQ(ini.ReadString("NoSection", "TempFolder", "d"), "d");
+  EXPECT_EQ(TIniFile(dir.file("none.ini")).ReadString("Options", "TempFolder", "d"), "d");
+}
+
+TEST(IniFile, LongValueIsCutAt2047Characters) {
+  ScratchDir dir("ini");
+  std::string v(3000, 'x');
+  std::string f = dir.write("a.ini", "[S]\nk=" + v + "\n");
+  EXPECT_EQ(TIniFile(f).ReadString("S", "k", "").size(), 2047u);
+  // Characters, not bytes: "ä" is two bytes in UTF-8.
+  std::string u;
+  for (int i = 0; i < 2100; ++i) u += "\xC3\xA4";
+  f = dir.write("b.ini", "[S]\nk=" + u + "\n");
+  EXPECT_EQ(TIniFile(f).ReadString("S", "k", "").size(), 2047u * 2);
+}
+
+TEST(IniFile, WriteReplacesInPlaceAppendsAndKeepsOtherLines) {
+  ScratchDir dir("ini");
+  std::string f = dir.write("a.ini", "; comment\n[A]\nx=1\nunknown=keep\n\n[B]\ny=2\n");
+  TIniFile ini(f);
+  ini.WriteString("a", "X", "10");
+  ini.WriteString("A", "z", "3");
+  ini.WriteString("C", "w", "4");
+  EXPECT_EQ(ScratchDir::read(f), "; comment\n[A]\nX=10\nunknown=keep\nz=3\n\n[B]\ny=2\n\n[C]\nw=4\n");
+  // Each write is in the file at once: a second object sees it.
+  EXPECT_EQ(TIniFile(f).ReadString("c", "W", ""), "4");
+}
+
+TEST(IniFile, WriteKeepsWindowsLineEnds) {
+  ScratchDir dir("ini");
+  std::string f = dir.write("a.ini", "[A]\r\nx=1\r\n");
+  TIniFile(f).WriteString("A", "x", "2");
+  EXPECT_EQ(ScratchDir::read(f), "[A]\r\nx=2\r\n");
+}
+
+TEST(IniFile, UnwritableFileRaisesTheMessage) {
+  ScratchDir dir("ini");
+  std::string blocker = dir.write("file", "not a folder");
+  std::string f = blocker + "/viroZevid.ini";
+  TIniFile ini(f);
+  try {
+    ini.WriteString("A", "x", "1");
+    FAIL() << "no exception";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + f);
+  }
+}
+
+TEST(IniFile, ReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  ScratchDir dir("ini");
+  std::string f = dir.write("ro.ini", "[A]\nx=1\n");
+  ::chmod(f.c_str(), 0444);
+  EXPECT_THROW(TIniFile(f).WriteString("A", "x", "2"), EIniFileException);
+  EXPECT_EQ(ScratchDir::read(f), "[A]\nx=1\n");
+}
+
+class SampleIni : public TKalvexIni {
+ public:
+  SampleIni() : TKalvexIni("Sample") {
+    AddInteger("Count", count, 5);
+    AddBoolean("Flag", flag, true);
+    AddChar("Sep", sep, ';');
+    AddString("Name", name, "def");
+  }
+  std::int32_t count{};
+  bool flag{};
+  char sep{};
+  std::string name;
+};
+
+class DoublingIni : public SampleIni {
+ public:
+  void LoadInteger(const std::string& prop, const std::string& text) override {
+    SetValue(prop, StrToIntDef(text, 0) * 2);
+  }
+};
+
+TEST(IniSection, ConvertersReadTextsAsTheTableSays) {
+  struct Case {
+    const char* text;
+    std::int32_t count;
+    bool flag;
+    char sep;
+  };
+  const Case cases[] = {
+      {"", 0, false, ';'},        // empty value: 0, false, character unchanged
+      {"true", 0, true, 't'},     // Boolean words in any case
+      {"FALSE", 0, false, 'F'},
+      {"7", 7, true, '7'},        // a number: non-zero is true
+      {"0", 0, false, '0'},
+      {"$10", 16, true, '$'},     // the platform's hexadecimal
+      {"yes", 0, false, 'y'},     // anything else is false / 0
+      {"   ", 0, false, ';'},     // a blank character cannot be stored
+      {"  ,x", 0, false, ','},    // first character after trimming
+  };
+  ScratchDir dir("ini");
+  for (const auto& c : cases) {
+    std::string t = c.text;
+    std::string f = dir.write("s.ini", "[Sample]\nCount=" + t + "\nFlag=" + t + "\nSep=" + t + "\nName=" + t + "\n");
+    SampleIni s;
+    TIniFile ini(f);
+    s.SetIniFile(&ini);
+    s.Load();
+    EXPECT_EQ(s.count, c.count) << c.text;
+    EXPECT_EQ(s.flag, c.flag) << c.text;
+    EXPECT_EQ(s.sep, c.sep) << c.text;
+    EXPECT_EQ(s.name, Trim(t)) << c.text;
+  }
+}
+
+TEST(IniSection, MissingKeysAndTheMarkerKeepDefaults) {
+  ScratchDir dir("ini");
+  std::string f = dir.write("s.ini", "[Sample]\nName=_PROP_NOT_FOUND_\n");
+  SampleIni s;
+  s.LoadFile(f);
+  EXPECT_EQ(s.count, 5);
+  EXPECT_TRUE(s.flag);
+  EXPECT_EQ(s.sep, ';');
+  EXPECT_EQ(s.name, "def");
+}
+
+TEST(IniSection, SaveWritesEveryKeyInNameOrderAndRoundTrips) {
+  ScratchDir dir("ini");
+  std::string f = dir.file("s.ini");
+  SampleIni s;
+  s.SaveFile(f);
+  EXPECT_EQ(ScratchDir::read(f), "[Sample]\nCount=5\nFlag=True\nName=def\nSep=;\n");
+  s.count = -3;
+  s.flag = false;
+  s.sep = ',';
+  s.name = "a b";
+  s.SaveFile(f);
+  SampleIni r;
+  r.LoadFile(f);
+  EXPECT_EQ(r.count, -3);
+  EXPECT_FALSE(r.flag);
+  EXPECT_EQ(r.sep, ',');
+  EXPECT_EQ(r.name, "a b");
+}
+
+TEST(IniSection, DescendantConverterOverridesInherited) {
+  ScratchDir dir("ini");
+  std::string f = dir.write("s.ini", "[Sample]\nCount=21\n");
+  DoublingIni s;
+  s.LoadFile(f);
+  EXPECT_EQ(s.count, 42);
+}
+
+TEST(IniSection, WithoutFileObjectNothingHappens) {
+  SampleIni s;
+  s.count = 9;
+  s.Load();
+  s.Save();
+  EXPECT_EQ(s.count, 9);
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "AppParamsConfig.h"
+#include "gw_text.h"
+#include "test_fixture_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace gw {
+namespace {
+
+using test::ScratchDir;
+
+// A program installed in <scratch>/app with its temporary folder <scratch>/tmp/.
+struct Install {
+  explicit Install(const std::string& tag) : dir(tag) {
+    fs::create_directories(dir.path() + "app");
+    fs::create_directories(dir.path() + "tmp");
+    start.exeName = dir.path() + "app/gwconf";
+    start.workingDir = dir.path();
+    start.tempDir = dir.path() + "tmp/";
+    start.configDir = dir.path() + "config/vanko-gw-configurator/";
+    start.pid = 4242;
+    start.userName = "tester";
+    start.computerName = "bench";
+  }
+  std::unique_ptr<TSettings> make() {
+    auto s = std::make_unique<TSettings>(start);
+    s->Load();
+    s->Load2();
+    return s;
+  }
+  std::string ini() const { return dir.path() + "app/viroZevid.ini"; }
+  ScratchDir dir;
+  TSettingsStartup start;
+};
+
+TEST(Settings, DefaultsOfEverySection) {
+  Install in("setdef");
+  auto s = in.make();
+  auto& c = s->Communication();
+  EXPECT_EQ(c.PortNumber(), 1);
+  EXPECT_EQ(c.BaudRate(), 9600);
+  EXPECT_EQ(c.Parity(), "None");
+  EXPECT_EQ(c.FlowControl(), "None");
+  EXPECT_EQ(c.CommunicationDelay(), 1);
+  EXPECT_EQ(c.LinkAddress(), 1);
+  EXPECT_EQ(c.ASDUAddress(), 1);
+  EXPECT_EQ(c.ASDUAddressLength(), 2);
+  EXPECT_EQ(c.ObjectAddressLength(), 2);
+  EXPECT_FALSE(c.UseSerial());
+  EXPECT_FALSE(c.UseNetwork());
+  EXPECT_EQ(c.NetworkIP(), "");
+  EXPECT_EQ(c.NetworkPort(), 2404);
+  EXPECT_EQ(c.NetworkIEC(), 101);
+  EXPECT_FALSE(c.VU6USBInterface());
+  EXPECT_TRUE(c.UseSSH());
+  EXPECT_EQ(c.ssh_ip(), "");
+  EXPECT_EQ(c.ssh_user(), "kalvex");
+  EXPECT_EQ(c.ssh_ip_list(), "192.168.0.111");
+  EXPECT_EQ(c.ssh_pw(), "");  // no password is built in
+  auto& o = s->Options();
+  EXPECT_EQ(o.ListSeparator(), ';');
+  EXPECT_EQ(o.DecimalSeparator(), '.');
+  EXPECT_EQ(o.TempFolder(), "$TEMP/RuriruRAD/");
+  EXPECT_EQ(o.BackupFolder(), "$TEMP/RuriruRAD/backup/");
+  EXPECT_EQ(o.TemplateFolder(), "$APP/templates/");
+  EXPECT_EQ(o.CacheFolder(), "");
+  EXPECT_EQ(o.AutoSaveInterval(), 0);
+  EXPECT_FALSE(o.BackupEnabled());
+  EXPECT_TRUE(o.AutoCheckUpdates());
+  EXPECT_FALSE(s->Internal().AutoInternalTab());
+  EXPECT_FALSE(s->Experiment().XML_AO_Filter());
+  EXPECT_EQ(s->ssh_pw(), "");
+  EXPECT_FALSE(fs::exists(in.ini()));  // loading writes nothing
+}
+
+TEST(Settings, SaveWritesEverySectionAndRoundTrips) {
+  Install in("setsave");
+  {
+    auto s = in.make();
+    s->SaveINI();
+  }
+  const std::string text = ScratchDir::read(in.ini());
+  EXPECT_EQ(text,
+            "[Communication]\nASDUAddress=1\nASDUAddressLength=2\nBaudRate=9600\nCommunicationDelay=1\n"
+            "FlowControl=None\nLinkAddress=1\nNetworkIEC=101\nNetworkIP=\nNetworkPort=2404\nObjectAddressLength=2\n"
+            "Parity=None\nPortNumber=1\nssh_ip=\nssh_ip_list=192.168.0.111\nssh_pw=\nssh_user=kalvex\nUseNetwork=False\n"
+            "UseSerial=False\nUseSSH=True\nVU6USBInterface=False\n\n"
+            "[Options]\nAutoCheckUpdates=True\nAutoSaveInterval=0\nBackupEnabled=False\n"
+            "BackupFolder=$TEMP/RuriruRAD/backup/\nCacheFolder=\nDecimalSeparator=.\nListSeparator=;\n"
+            "TempFolder=$TEMP/RuriruRAD/\nTemplateFolder=$APP/templates/\n\n"
+            "[Internal]\nAutoInternalTab=False\n\n[Experimental]\nXML_AO_Filter=False\n");
+  {
+    auto s = in.make();
+    s->Communication().SetBaudRate(115200);
+    s->Communication().SetParity("Even");
+    s->Communication().SetUseSSH(false);
+    s->Options().SetListSeparator(',');
+    s->Options().SetDecimalSeparator(',');
+    s->Options().SetCacheFolder("/var/cache/gw");
+    s->Internal().SetAutoInternalTab(true);
+    s->Experiment().SetXML_AO_Filter(true);
+    s->SaveINI();
+  }
+  auto r = in.make();
+  EXPECT_EQ(r->Communication().BaudRate(), 115200);
+  EXPECT_EQ(r->Communication().ParityIndex(), 2);
+  EXPECT_FALSE(r->Communication().UseSSH());
+  EXPECT_EQ(r->Options().ListSeparator(), ',');
+  EXPECT_EQ(r->Options().DecimalSeparator(), ',');
+  EXPECT_EQ(r->CacheFolder(), "/var/cache/gw");
+  EXPECT_TRUE(r->Internal().AutoInternalTab());
+  EXPECT_TRUE(r->Experiment().XML_AO_Filter());
+}
+
+TEST(Settings, SaveKeepsUnknownAndToolKeys) {
+  Install in("setkeep");
+  in.dir.write("app/viroZevid.ini",
+               "[Options]\nplink=/opt/putty/plink\nListSeparator=;\nSomethingNew=1\n[Mine]\nx=y\n");
+  auto s = in.make();
+  EXPECT_EQ(s->Options().ListSeparator(), ';');
+  s->SaveINI();
+  TIniFile ini(in.ini());
+  EXPECT_EQ(ini.ReadString("Options", "plink", ""), "/opt/putty/plink");
+  EXPECT_EQ(ini.ReadString("Options", "SomethingNew", ""), "1");
+  EXPECT_EQ(ini.ReadString("Mine", "x", ""), "y");
+  EXPECT_FALSE(ini.ValueExists("Options", "a7z"));
+  EXPECT_EQ(ini.ReadString("Options", "ListSeparator", ""), ";");
+}
+
+TEST(Settings, FolderLayoutWithoutIni) {
+  Install in("setfold");
+  auto s = in.make();
+  const std::string tmp = in.start.tempDir;
+  const std::string app = in.dir.path() + "app/";
+  EXPECT_EQ(s->ExeDir(), app);
+  EXPECT_EQ(s->WinTempDir(), tmp);
+  EXPECT_EQ(s->IniFilename(), app + "viroZevid.ini");
+  EXPECT_EQ(s->IDString(), "g4242");
+  EXPECT_EQ(s->KalvexTempFolder(), tmp + "RuriruRAD/");
+  EXPECT_EQ(s->TempOpenFolder(), tmp + "RuriruRAD/Open/g4242/");
+  EXPECT_EQ(s->TempSaveFolder(), tmp + "RuriruRAD/Save/g4242/");
+  EXPECT_EQ(s->TempRWFolder(), tmp + "RuriruRAD/RW/g4242/");
+  EXPECT_EQ(s->KalvexBackupFolder(), tmp + "RuriruRAD/backup/");
+  EXPECT_EQ(s->TemplateDir(), app + "templates/");
+  EXPECT_EQ(s->TemplateDirBuiltIn(), tmp + "RuriruRAD/templates");
+  EXPECT_EQ(s->CacheFolder(), "");
+  // The work folders exist and are private to the user.
+  for (const auto& f : {s->TempOpenFolder(), s->TempSaveFolder(), s->TempRWFolder()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
+    EXPECT_EQ(st.st_mode & 077, 0u) << f;
+  }
+}
+
+TEST(Settings, DefaultWorkFoldersOfThePlatformContainZXT) {
+  TSettingsStartup start = TSettingsStartup::FromPlatform({});
+  start.exeDirWritable = true;
+  TSettings s(start);
+  s.Load2();
+  EXPECT_NE(s.TempRWFolder().find("ZXT"), std::string::npos) << s.TempRWFolder();
+  EXPECT_NE(s.TempOpenFolder().find("ZXT"), std::string::npos) << s.TempOpenFolder();
+  EXPECT_EQ(s.WinTempDir(), GetTempDir());
+  EXPECT_EQ(s.IDString(), "g" + std::to_string(::getpid()));
+}
+
+TEST(Settings, FolderExpansion) {
+  struct Case {
+    const char* key;
+    const char* value;
+    std::string (*expected)(const std::string& tmp, const std::string& app);
+    std::string (*actual)(TSettings&);
+  };
+  const Case cases[] = {
+      {"TempFolder", "", [](const std::string& t, const std::string&) { return t + "Kalvex/"; },
+       [](TSettings& s) { return s.KalvexTempFolder(); }},
+      {"TemplateFolder", "$APP/tpl/$APP", [](const std::string&, const std::string& a) { return a + "tpl/$APP"; },
+       [](TSettings& s) { return s.TemplateDir(); }},
+      {"BackupFolder", "$TEMP\\RuriruRAD\\\\backup\\", [](const std::string& t, const std::string&) {
+         return t + "RuriruRAD/backup/"; },
+       [](TSettings& s) { return s.KalvexBackupFolder(); }},
+      {"CacheFolder", "$temp/x", [](const std::string&, const std::string&) { return std::string("$temp/x"); },
+       [](TSettings& s) { return s.CacheFolder(); }},
+  };
+  for (const auto& c : cases) {
+    Install in("setexp");
+    in.dir.write("app/viroZevid.ini", std::string("[Options]\n") + c.key + "=" + c.value + "\n");
+    TSettings s(in.start);
+    s.Load();
+    s.Load2();
+    EXPECT_EQ(c.actual(s), c.expected(in.start.tempDir, in.dir.path() + "app/")) << c.key << "=" << c.value;
+  }
+}
+
+TEST(Settings, SettingsFileMovesToConfigFolderWhenProgramFolderIsNotWritable) {
+  Install in("setcfg");
+  in.start.exeDirWritable = false;
+  auto s = in.make();
+  EXPECT_EQ(s->IniFilename(), in.start.configDir + "viroZevid.ini");
+  s->Communication().Setssh_user("other");
+  s->SaveINI();
+  EXPECT_TRUE(fs::exists(in.start.configDir + "viroZevid.ini"));
+  EXPECT_FALSE(fs::exists(in.ini()));
+  struct stat st {};
+  ASSERT_EQ(::stat(in.start.configDir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST(Settings, UnwritableSettingsFileRaises) {
+  Install in("setro");
+  // The program's folder holds a folder where the settings file should be.
+  fs::create_directories(in.ini());
+  auto s = in.make();
+  EXPECT_EQ(s->Communication().BaudRate(), 9600);
+  try {
+    s->SaveINI();
+    FAIL() << "no exception";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + in.ini());
+  }
+}
+
+TEST(Settings, LoginResolution) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* ini;
+    std::string ip, user, pw;
+    bool useSSH;
+  };
+  const Case cases[] = {
+      {{}, "", "", "kalvex", "", false},  // both addresses empty: no SSH
+      {{}, "[Communication]\nssh_ip=10.1.1.1\nssh_pw=factory8\n", "10.1.1.1", "kalvex", "factory8", true},
+      {{"--ssh-ip", "10.2.2.2", "--ssh-user", "root"}, "[Communication]\nssh_ip=10.1.1.1\n", "10.2.2.2", "root", "",
+       true},
+      {{"--ssh-ip", "10.2.2.2"}, "[Communication]\nUseSSH=False\n", "10.2.2.2", "kalvex", "", false},
+      {{"--ssh-pw", "given"}, "[Communication]\nssh_pw=factory8\nssh_ip=h\n", "h", "kalvex", "given", true},
+      {{"--uri", "rurirurad://u:p@10.3.3.3"}, "[Communication]\nssh_pw=factory8\n", "10.3.3.3", "u", "p", true},
+  };
+  for (const auto& c : cases) {
+    Install in("setlogin");
+    in.start.args = c.args;
+    if (*c.ini) in.dir.write("app/viroZevid.ini", c.ini);
+    auto s = in.make();
+    EXPECT_EQ(s->ssh_ip(), c.ip) << c.ini;
+    EXPECT_EQ(s->ssh_user(), c.user) << c.ini;
+    EXPECT_EQ(s->ssh_pw(), c.pw) << c.ini;
+    EXPECT_EQ(s->cmd().ssh_pw(), c.pw) << c.ini;
+    EXPECT_EQ(s->UseSSH(), c.useSSH) << c.ini;
+  }
+}
+
+TEST(Settings, ParityAndFlowControlIndexes) {
+  struct Case {
+    const char* text;
+    std::int32_t parity, flow;
+  };
+  const Case cases[] = {{"None", 0, 0}, {"Odd", 1, 0}, {"odd", 0, 0}, {"Even", 2, 0}, {"RTS/CTS", 0, 1},
+                        {"rts/cts", 0, 0}};
+  TZXTCommunicationIni c;
+  for (const auto& k : cases) {
+    c.SetParity(k.text);
+    c.SetFlowControl(k.text);
+    EXPECT_EQ(c.ParityIndex(), k.parity) << k.text;
+    EXPECT_EQ(c.FlowControlIndex(), k.flow) << k.text;
+  }
+}
+
+TEST(Settings, IdentityAndTools) {
+  Install in("setid");
+  auto makeExe = [&](const std::string& rel) {
+    std::string p = in.dir.write(rel, "#!/bin/sh\n");
+    ::chmod(p.c_str(), 0755);
+    return p;
+  };
+  std::string beside = makeExe("app/pscp");
+  std::string sys7z = makeExe("bin/7zz");
+  std::string iniPlink = makeExe("opt/plink");
+  in.start.searchPath = in.dir.path() + "bin";
+  in.dir.write("app/viroZevid.ini", "[Options]\nplink=" + iniPlink + "\nputty=" + in.dir.path() + "missing\n");
+  auto s = in.make();
+  EXPECT_EQ(s->PlinkPath(), iniPlink);
+  EXPECT_EQ(s->PscpPath(), beside);
+  EXPECT_EQ(s->a7zPath(), sys7z);
+  EXPECT_EQ(s->PuttyPath(), "");
+  // Cached after the first read.
+  fs::remove(sys7z);
+  EXPECT_EQ(s->a7zPath(), sys7z);
+
+  EXPECT_EQ(s->UserName(), "tester");
+  EXPECT_EQ(s->ComputerNetName(), "bench");
+  EXPECT_EQ(s->FilePlatform(), "Win64");
+  EXPECT_EQ(SplitString(s->FileVersion(), ".").size(), 4u);
+  s->SetFileVersion("1.2.3.4567");
+  EXPECT_EQ(s->FileVersion(), "1.2.3.4567");
+  EXPECT_EQ(s->build(), "4567");
+  s->SetUserName(std::string(300, 'u'));
+  EXPECT_EQ(s->UserName().size(), 255u);
+  EXPECT_TRUE(s->InfoList().empty());
+  EXPECT_TRUE(s->zxtBuildList().empty() || !s->zxtBuildList().front().empty());
+}
+
+}  // namespace
+}  // namespace gw
