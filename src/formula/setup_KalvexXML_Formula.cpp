@@ -1,0 +1,204 @@
+#include "setup_KalvexXML_Formula.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "gw_text.h"
+
+namespace gw {
+
+std::string TXMLFormula::text() const {
+  switch (token.typ) {
+    case ftt_const: {
+      std::string s = token.token;
+      if (auto p = s.find(','); p != std::string::npos) s[p] = '.';
+      std::int64_t v;
+      if (TryStrToInt64(s, v)) return std::to_string(v);
+      return s;
+    }
+    case ftt_var: return token.token;
+    case ftt_time: return std::to_string(TimeConstToSeconds(token.token));
+    default: break;
+  }
+  if (token.opType == fop_py || token.opType == fop_py_simple) return token.token;
+  if (token.opType == fop_Assign) return "assign";
+  return std::string(FrmRulesC().a_op[token.opType].xml);
+}
+
+std::int32_t TXMLFormula::addr() const {
+  if (token.typ != ftt_var) return 0;
+  std::string a = token.addr();
+  for (char c : a)
+    if (c < '0' || c > '9') return 0;
+  std::int32_t v;
+  return TryStrToInt(a, v) ? v : 0;
+}
+
+std::string TXMLFormula::addrSt() const { return token.typ == ftt_var ? token.addr() : "0"; }
+
+TFormulaOperand TXMLFormula::operand() const { return token.isConstVar() ? fop_Assign : token.opType; }
+
+std::string TXMLFormula::opStr() const { return token.isConstVar() ? "assign" : text(); }
+
+std::string TXMLFormula::InfixStr() const {
+  if (variables.empty()) return token.isNameAddr() ? "(" + token.token + ")" : token.token;
+  if (token.opType == fop_Assign) return variables[0]->InfixStr();
+  const TFrmRules& c = FrmRulesC();
+  std::string r;
+  if (token.typ == ftt_op || token.typ == ftt_rop) {
+    std::string sep = c.toInputStr(token.opType, token.token);
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+      if (i) r += sep;
+      const TXMLFormula* ch = child(i);
+      if (ch->token.isConstVar() || ch->token.typ == ftt_fun)
+        r += ch->InfixStr();
+      else
+        r += "(" + ch->InfixStr() + ")";
+    }
+    return r;
+  }
+  r = c.toInputStr(token.opType, token.token) + "(";
+  for (std::size_t i = 0; i < variables.size(); ++i) {
+    if (i) r += ";";
+    r += variables[i]->InfixStr();
+  }
+  return r + ")";
+}
+
+bool TXMLFormula::SimilarTo(const TXMLFormulaLegacyBase& other) const {
+  auto* o = dynamic_cast<const TXMLFormula*>(&other);
+  if (!o || o->variables.size() != variables.size() || !token.SimilarTo(o->token)) return false;
+  for (std::size_t i = 0; i < variables.size(); ++i)
+    if (!variables[i]->SimilarTo(*o->variables[i])) return false;
+  return true;
+}
+
+std::unique_ptr<TXMLFormulaLegacyBase> TXMLFormula::MakeCopy() const {
+  auto n = std::make_unique<TXMLFormula>(token);
+  for (const auto& v : variables) n->variables.push_back(v->MakeCopy());
+  return n;
+}
+
+void TXMLFormula::AddOrMerge(std::unique_ptr<TXMLFormula> other, const TFormulaOperandSet& merge, bool ignorelvl) {
+  static const TFormulaOperandSet kFoldAlways{fop_Or, fop_Xor, fop_And, fop_bOr, fop_bXor, fop_bAnd, fop_Add, fop_Mul};
+  TFormulaOperand op = token.opType;
+  bool same = other->token.opType == op && (other->token.lvl == token.lvl || ignorelvl) && merge.Contains(op);
+  // Subtraction folds only its left operand: a-b-c is one chain, a-(b-c) is not.
+  if (same && (kFoldAlways.Contains(op) || variables.empty())) {
+    for (auto& v : other->variables) variables.push_back(std::move(v));
+    return;
+  }
+  variables.push_back(std::move(other));
+}
+
+namespace {
+
+int TreeArity(TFormulaOperand op) {
+  switch (op) {
+    case fop_Integral:
+    case fop_Integral_kvr: return 2;
+    case fop_If: return 3;
+    case fop_py:
+    case fop_py_simple: return -1;
+    case fop_time: return 0;
+    default: return 1;
+  }
+}
+
+TFrmToken Failed(const TFrmToken& t, TTokenErrType e) {
+  TFrmToken r = t;
+  r.errType = e;
+  return r;
+}
+
+}  // namespace
+
+TFrmToken PostfixToXML(const TFrmTokenList& postfix, std::unique_ptr<TXMLFormula>& root, const TFrmRules& rules) {
+  std::vector<std::unique_ptr<TXMLFormula>> stack;
+  for (const TFrmToken& t : postfix) {
+    if (t.hasError()) return Failed(t, ftet_xml_convert);
+    switch (t.typ) {
+      case ftt_const:
+      case ftt_var:
+      case ftt_time: stack.push_back(std::make_unique<TXMLFormula>(t)); break;
+      case ftt_fun: {
+        auto node = std::make_unique<TXMLFormula>(t);
+        int argc = std::max(t.argc, 0);
+        if (static_cast<std::size_t>(argc) > stack.size()) return Failed(t, ftet_xml_convert);
+        int n = TreeArity(t.opType);
+        int drop = n < 0 ? 0 : std::max(argc - n, 0);
+        for (int i = 0; i < argc; ++i) {
+          auto arg = std::move(stack.back());
+          stack.pop_back();
+          if (i >= drop) node->variables.push_back(std::move(arg));
+        }
+        std::reverse(node->variables.begin(), node->variables.end());
+        stack.push_back(std::move(node));
+        break;
+      }
+      case ftt_op:
+      case ftt_rop: {
+        auto node = std::make_unique<TXMLFormula>(t);
+        if (stack.empty()) return Failed(t, ftet_xml_convert);
+        auto right = std::move(stack.back());
+        stack.pop_back();
+        if (stack.empty()) return Failed(t, ftet_xml_convert);
+        auto left = std::move(stack.back());
+        stack.pop_back();
+        node->AddOrMerge(std::move(left), rules.mergeOp, rules.ignorelvl);
+        node->AddOrMerge(std::move(right), rules.mergeOp, rules.ignorelvl);
+        stack.push_back(std::move(node));
+        break;
+      }
+      default: break;
+    }
+  }
+  if (!stack.empty() && stack.back()->token.isConstVar()) {
+    auto a = std::make_unique<TXMLFormula>(AssignRootToken());
+    a->variables.push_back(std::move(stack.back()));
+    stack.back() = std::move(a);
+  }
+  if (stack.empty()) return Failed(InitialToken(), ftet_xml_convert);
+  root = std::move(stack.back());
+  stack.pop_back();
+  TFrmToken result = InitialToken();
+  while (!stack.empty()) {
+    result = Failed(stack.back()->token, ftet_xml_convert_remainder);
+    stack.pop_back();
+  }
+  return result;
+}
+
+TFrmToken CheckXMLSupport(const TFrmTokenList& infix) {
+  for (const TFrmToken& t : infix) {
+    if (t.isOpFun() && (t.opType == fop_Log || t.opType == fop_Log10 || t.opType == fop_Exp || t.opType == fop_time))
+      return Failed(t, ftet_op_notsupported);
+    if (t.typ == ftt_time) return Failed(t, ftet_timeconst_notsupported);
+  }
+  return InitialToken();
+}
+
+void XMLFormulaToXml(const TXMLFormulaLegacyBase& node, pugi::xml_node parent) {
+  pugi::xml_node e = parent.append_child("Node");
+  e.append_attribute("op").set_value(node.opStr().c_str());
+  if (node.variables.empty()) {
+    std::string a = node.addrSt();
+    if (a != "0")
+      e.append_attribute("addr").set_value(a.c_str());
+    else
+      e.append_attribute("value").set_value(node.ConstStr().c_str());
+  }
+  for (const auto& v : node.variables) XMLFormulaToXml(*v, e);
+}
+
+std::string XMLFormulaToXmlText(const TXMLFormulaLegacyBase& node) {
+  pugi::xml_document doc;
+  XMLFormulaToXml(node, doc);
+  std::ostringstream os;
+  doc.save(os, "  ", pugi::format_indent | pugi::format_no_declaration);
+  return os.str();
+}
+
+}  // namespace gw

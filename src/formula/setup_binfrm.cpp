@@ -1,0 +1,192 @@
+#include "setup_binfrm.h"
+
+#include <stdexcept>
+
+#include "gw_text.h"
+#include "setup_frm_numbers.h"
+
+namespace gw {
+
+std::array<std::uint16_t, 4> FormulaMember::ToWords() const {
+  return {formulaID, static_cast<std::uint16_t>(operation | (operandType << 8)),
+          static_cast<std::uint16_t>(operand & 0xFFFF), static_cast<std::uint16_t>(operand >> 16)};
+}
+
+void FormulaMember::FromWords(const std::array<std::uint16_t, 4>& w) {
+  formulaID = w[0];
+  operation = static_cast<std::uint8_t>(w[1] & 0xFF);
+  operandType = static_cast<std::uint8_t>(w[1] >> 8);
+  operand = static_cast<std::uint32_t>(w[2]) | (static_cast<std::uint32_t>(w[3]) << 16);
+}
+
+std::array<std::uint8_t, 8> FormulaMember::ToBytes() const {
+  std::array<std::uint8_t, 8> b{};
+  auto w = ToWords();
+  for (int i = 0; i < 4; ++i) {
+    b[2 * i] = static_cast<std::uint8_t>(w[i] & 0xFF);
+    b[2 * i + 1] = static_cast<std::uint8_t>(w[i] >> 8);
+  }
+  return b;
+}
+
+void FormulaMember::FromBytes(const std::uint8_t* b) {
+  std::array<std::uint16_t, 4> w{};
+  for (int i = 0; i < 4; ++i) w[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+  FromWords(w);
+}
+
+namespace {
+
+// The text of a code that InfixStr renders, and whether it is a function.
+bool RenderedCode(std::uint8_t code, std::string& text, bool& function) {
+  static const char* const kBinary[] = {"+", "-", "*", "/", "^", "and", "or", "xor", "<", ">", "dbl"};
+  static const char* const kFunctions[] = {"not", "sqr", "sqrt", "sin", "cos", "tan", "arcsin", "arccos", "arctan"};
+  if (code >= 10 && code <= 20) {
+    text = kBinary[code - 10];
+    function = false;
+    return true;
+  }
+  if (code >= 100 && code <= 108) {
+    text = kFunctions[code - 100];
+    function = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string BinConstText(std::uint32_t bits) {
+  std::string s = FloatToStrGeneral(static_cast<double>(BitsToSingle(bits)), 7);
+  if (auto p = s.find(','); p != std::string::npos) s[p] = '.';
+  return s;
+}
+
+std::string BinRPNToInfix(const TFormulaMembersList& list) {
+  std::vector<std::string> A, B;
+  for (int i = 0; i < list.Count(); ++i) {
+    const FormulaMember& m = list[i];
+    auto operandText = [&](const std::vector<std::string>& from) -> std::string {
+      switch (m.operandType) {
+        case kOperandAddr: return "@" + std::to_string(m.operand);
+        case kOperandConst: return BinConstText(m.operand);
+        case kOperandInter: return from.at(m.operand);
+        case kOperandTime: return "time";
+        default: return "?";
+      }
+    };
+    std::string text;
+    bool function = false;
+    if (RenderedCode(m.operation, text, function)) {
+      if (function) {
+        std::string s = text + "(" + operandText(m.operandType == kOperandInter ? B : A) + ")";
+        A.push_back(s);
+        B.push_back(s);
+      } else {
+        if (A.empty()) throw std::out_of_range("binary step without a left side");
+        std::string s = A.back() + text + operandText(A);
+        A.push_back("(" + s + ")");
+        B.push_back(s);
+      }
+    } else {
+      std::string s = operandText(A);
+      A.push_back(s);
+      B.push_back(s);
+    }
+  }
+  return B.empty() ? std::string() : B.back();
+}
+
+std::string TFormulaMembersList::InfixStr() const {
+  try {
+    return BinRPNToInfix(*this);
+  } catch (...) {
+    return {};
+  }
+}
+
+namespace {
+
+FormulaMember Member(std::uint8_t op, std::uint8_t type, std::uint32_t v) {
+  FormulaMember m;
+  m.setV(0, op, type, v);
+  return m;
+}
+
+TFrmToken Failed(const TFrmToken& t, TTokenErrType e) {
+  TFrmToken r = t;
+  r.errType = e;
+  return r;
+}
+
+std::uint32_t ConstBits(double v) { return SingleToBits(static_cast<float>(v)); }
+
+}  // namespace
+
+TFrmToken PostfixToBin(const TFrmTokenList& postfix, TFormulaMembersList& list, const TFrmRules& rules) {
+  list.Clear();
+  std::vector<FormulaMember> pending;
+  auto lastIndex = [&] { return static_cast<std::uint32_t>(list.Count() - 1); };
+  for (const TFrmToken& t : postfix) {
+    if (t.hasError()) return Failed(t, ftet_bin_convert);
+    switch (t.typ) {
+      case ftt_const: pending.push_back(Member(0, kOperandConst, ConstBits(ConstTokenValue(t.token)))); continue;
+      case ftt_var: {
+        std::int32_t a = 0;
+        TryStrToInt(t.addr(), a);
+        pending.push_back(Member(0, kOperandAddr, static_cast<std::uint32_t>(a)));
+        continue;
+      }
+      case ftt_time:
+        pending.push_back(Member(0, kOperandConst, ConstBits(TimeConstToSeconds(t.token))));
+        continue;
+      case ftt_fun:
+        if (t.opType == fop_time) {
+          list.Add(Member(0, kOperandTime, 0));
+        } else {
+          if (pending.empty()) return Failed(t, ftet_bin_convert);
+          FormulaMember m = pending.back();
+          pending.pop_back();
+          m.operation = rules.a_op[t.opType].bin;
+          list.Add(m);
+        }
+        break;
+      case ftt_op:
+      case ftt_rop: {
+        if (pending.empty()) return Failed(t, ftet_bin_convert);
+        FormulaMember right = pending.back();
+        pending.pop_back();
+        if (pending.empty()) return Failed(t, ftet_bin_convert);
+        FormulaMember left = pending.back();
+        pending.pop_back();
+        // The running result needs no load step of its own.
+        if (!(left.operandType == kOperandInter && list.Count() > 0 && left.operand == lastIndex())) list.Add(left);
+        right.operation = rules.a_op[t.opType].bin;
+        list.Add(right);
+        break;
+      }
+      default: continue;
+    }
+    pending.push_back(Member(0, kOperandInter, lastIndex()));
+  }
+  while (pending.size() > 1) {
+    list.Add(pending.back());
+    pending.pop_back();
+  }
+  if (!pending.empty() && pending.back().operandType != kOperandInter) list.Add(pending.back());
+  return InitialToken();
+}
+
+TFrmToken CheckBinSupport(const TFrmTokenList& infix) {
+  static const TFormulaOperandSet kSupported{fop_Or, fop_Xor, fop_And, fop_Lt, fop_Gt, fop_Add, fop_Sub,
+                                             fop_Mul, fop_Div, fop_Pow, fop_Dbl, fop_Not, fop_Sqr, fop_Sqrt,
+                                             fop_Sin, fop_Cos, fop_Tan, fop_Arcsin, fop_Arccos, fop_Arctan,
+                                             fop_time};
+  for (const TFrmToken& t : infix) {
+    if (t.isOpFun() && !kSupported.Contains(t.opType)) return Failed(t, ftet_op_notsupported);
+    if (t.isNameAddr()) return Failed(t, ftet_nameaddr_notsupported);
+  }
+  return InitialToken();
+}
+
+}  // namespace gw

@@ -1,0 +1,702 @@
+#include "setup_frmc.h"
+
+#include <array>
+
+#include "gw_text.h"
+#include "setup_frm_numbers.h"
+
+namespace gw {
+
+namespace {
+
+constexpr std::array<std::string_view, kTokenErrTypeCount> kErrMessages = {
+    "",
+    "Empty formula",
+    "Parse error at",
+    "Failed postfix conversion at",
+    "Repeating operator",
+    "Repeating operand",
+    "Missing argument for",
+    "Missing operator at",
+    "Too many arguments for",
+    "Mismatching parenthesis",
+    "No such object address",
+    "Object \"%s\" can not be DO",
+    "Object \"%s\" can not be AO",
+    "No such function",
+    "Incorrect argument count for",
+    "Zero argument python function",
+    "Bin conversion failed at",
+    "XML conversion failed at",
+    "XML conversion failed, \"%s\" excluded from result",
+    "Unsupported operation",
+    "Unsupported address",
+    "Unsupported time constant",
+    "Bad or inaccurate constant",
+    "Unknown error at",
+};
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsIdentChar(char16_t c) {
+  return IsDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+bool IsNameChar(char16_t c) { return IsIdentChar(c) || c == u'.'; }
+
+std::string Narrow(std::u16string_view s) {
+  // Formula texts are mostly ASCII: skip the general conversion then.
+  std::string r;
+  r.reserve(s.size());
+  for (char16_t c : s) {
+    if (c >= 0x80) return Utf16ToUtf8(s);
+    r += static_cast<char>(c);
+  }
+  return r;
+}
+
+std::string AsciiOnly(std::u16string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char16_t c : s) r += c < 0x80 ? static_cast<char>(c) : '\x01';
+  return r;
+}
+
+// One scanning pass over the text as UTF-16 code units; pos is 1-based.
+class Scanner {
+ public:
+  Scanner(const std::u16string& s, const TFrmRules& rules, bool timeConst)
+      : s_(s), rules_(&rules), timeConst_(timeConst) {}
+
+  std::size_t pos = 1;
+  void SetRules(const TFrmRules& r) { rules_ = &r; }
+
+  bool ScanRulesMarker(TFrmToken& t) {
+    if (pos + 2 > s_.size()) return false;
+    std::u16string_view v(s_.data() + pos - 1, 3);
+    if (v[0] != u'[' || v[2] != u']' || v[1] >= 0x80) return false;
+    char m[3] = {'[', static_cast<char>(v[1]), ']'};
+    if (RulesTypeFromMarker(std::string_view(m, 3)) == frm_init) return false;
+    return Take(t, 3, ftt_special);
+  }
+
+  bool ScanToken(TFrmToken& t) {
+    if (pos > s_.size()) return false;
+    return ScanWhitespace(t) || (timeConst_ && ScanTimeConst(t)) || ScanFormulaOperand(t) ||
+           ScanParenthesis(t) || ScanSeparator(t) || ScanFormulaOperator(t) || ScanBadChar(t);
+  }
+
+ private:
+  const std::u16string& s_;
+  const TFrmRules* rules_;
+  bool timeConst_;
+
+  char16_t At(std::size_t p) const { return p >= 1 && p <= s_.size() ? s_[p - 1] : u'\0'; }
+  bool Has(std::size_t p) const { return p >= 1 && p <= s_.size(); }
+
+  bool Take(TFrmToken& t, std::size_t len, TTokenType typ) {
+    t.token = Narrow(std::u16string_view(s_.data() + pos - 1, len));
+    t.pos = static_cast<std::int32_t>(pos);
+    t.typ = typ;
+    pos += len;
+    return true;
+  }
+
+  bool ScanWhitespace(TFrmToken& t) {
+    std::size_t p = pos;
+    while (Has(p) && (At(p) == 9 || At(p) == 10 || At(p) == 13 || At(p) == 32)) ++p;
+    return p > pos && Take(t, p - pos, ftt_ws);
+  }
+
+  bool ScanTimeConst(TFrmToken& t) {
+    std::size_t p = pos;
+    int colons = 0;
+    while (Has(p) && IsDigit(At(p))) ++p;
+    for (int round = 0; round < 2 && Has(p) && At(p) == u':'; ++round) {
+      ++colons;
+      ++p;
+      while (Has(p) && IsDigit(At(p))) ++p;
+    }
+    return colons > 0 && Take(t, p - pos, ftt_time);
+  }
+
+  bool ScanFormulaOperand(TFrmToken& t) {
+    char16_t c = At(pos);
+    if (c == u'@') {
+      std::size_t p = pos + 1;
+      if (Has(p) && IsDigit(At(p))) {
+        while (Has(p) && IsDigit(At(p))) ++p;
+        if (Has(p) && At(p) == u'.')
+          while (Has(p) && IsNameChar(At(p))) ++p;
+      } else {
+        while (Has(p) && IsNameChar(At(p))) ++p;
+      }
+      if (p == pos + 1) return false;
+      return Take(t, p - pos, ftt_var);
+    }
+    if (c == u',' || c == u'.' || IsDigit(c)) {
+      std::size_t p = pos;
+      while (Has(p) && (At(p) == u',' || At(p) == u'.' || IsDigit(At(p)))) ++p;
+      Take(t, p - pos, ftt_const);
+      if (!(IsDigit(static_cast<unsigned char>(t.token.front())) &&
+            IsDigit(static_cast<unsigned char>(t.token.back())) && IsFloatConst(t.token))) {
+        t.typ = ftt_err;
+        t.errType = ftet_parse;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  bool ScanParenthesis(TFrmToken& t) {
+    if (At(pos) == u'(') return Take(t, 1, ftt_lp);
+    if (At(pos) == u')') return Take(t, 1, ftt_rp);
+    return false;
+  }
+
+  bool ScanSeparator(TFrmToken& t) {
+    if (At(pos) == u':' || At(pos) == u';') return Take(t, 1, ftt_sep);
+    return false;
+  }
+
+  std::string Chars(std::size_t n) const {
+    std::size_t len = std::min(n, s_.size() - pos + 1);
+    return AsciiOnly(std::u16string_view(s_.data() + pos - 1, len));
+  }
+
+  bool ScanFormulaOperator(TFrmToken& t) {
+    const TFrmOpRec* hit = nullptr;
+    std::size_t hitLen = 0;
+    for (std::size_t n = 1; n <= 8 && !hit; ++n) {
+      std::string cand = Chars(n);
+      hit = rules_->FindInput(cand);
+      if (hit) hitLen = cand.size();
+    }
+    if (!hit) return false;
+    std::size_t longer = 0;
+    switch (hit->op) {
+      case fop_Lt:
+      case fop_Gt:
+      case fop_Sqr: longer = hitLen + 1; break;
+      case fop_Log: longer = 5; break;
+      case fop_Integral: longer = 12; break;
+      default: break;
+    }
+    if (longer > 0) {
+      std::string cand = Chars(longer);
+      if (cand.size() == longer) {
+        if (const TFrmOpRec* l = rules_->FindInput(cand)) {
+          hit = l;
+          hitLen = longer;
+        }
+      }
+    }
+    if (hit->op == fop_py)
+      while (Has(pos + hitLen) && IsIdentChar(At(pos + hitLen))) ++hitLen;
+    Take(t, hitLen, hit->typ);
+    t.opType = hit->op;
+    return true;
+  }
+
+  bool ScanBadChar(TFrmToken& t) {
+    char16_t c = At(pos);
+    // A surrogate pair is one character of the text, kept whole in its token.
+    std::size_t len = (c >= 0xD800 && c < 0xDC00 && Has(pos + 1) && At(pos + 1) >= 0xDC00 &&
+                       At(pos + 1) < 0xE000)
+                          ? 2
+                          : 1;
+    Take(t, len, ftt_err);
+    t.errType = ftet_parse;
+    return true;
+  }
+};
+
+void CheckAdjacent(const TFrmToken& prev, TFrmToken& t) {
+  if (prev.typ == t.typ && (t.typ == ftt_op || t.typ == ftt_rop)) t.errType = ftet_repeat_operator;
+  if (prev.isConstVar() && t.isConstVar()) t.errType = ftet_repeat_operand;
+  if ((t.typ == ftt_sep && (prev.typ == ftt_sep || prev.typ == ftt_lp)) ||
+      (t.typ == ftt_rp && prev.typ == ftt_sep))
+    t.errType = ftet_missing_arg;
+  if ((prev.isConstVar() || prev.typ == ftt_rp) &&
+      (t.isConstVar() || t.typ == ftt_fun || t.typ == ftt_lp))
+    t.errType = ftet_missing_operator;
+}
+
+void AssignLevels(TFrmTokenList& list) {
+  std::vector<int> open;
+  for (int i = 0; i < list.Count(); ++i) {
+    TFrmToken& t = list[i];
+    t.lvl = 0;
+    if (t.typ == ftt_lp) {
+      t.lvl = t.pos;
+      open.push_back(i);
+    } else if (t.typ == ftt_rp) {
+      if (!open.empty()) {
+        TFrmToken& lp = list[open.back()];
+        open.pop_back();
+        t.lvl = lp.lvl;
+        lp.lvl = t.pos;
+      }
+    } else if (!open.empty()) {
+      t.lvl = list[open.back()].lvl;
+    }
+  }
+}
+
+std::string QuoteItem(const std::string& s) {
+  bool quote = false;
+  for (char c : s)
+    if (c == ' ' || c == '"' || static_cast<unsigned char>(c) < 32) quote = true;
+  if (!quote) return s;
+  std::string r = "\"";
+  for (char c : s) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+
+}  // namespace
+
+std::string_view TokenErrMessage(TTokenErrType e) {
+  return e < kTokenErrTypeCount ? kErrMessages[e] : kErrMessages[ftet_custom];
+}
+
+std::string TFrmToken::addr() const { return typ == ftt_var && !token.empty() ? token.substr(1) : std::string(); }
+
+bool TFrmToken::isNameAddr() const {
+  if (typ != ftt_var) return false;
+  std::string a = addr();
+  for (char c : a)
+    if (c < '0' || c > '9') return true;
+  return false;
+}
+
+bool TFrmToken::SimilarTo(const TFrmToken& b) const {
+  if (typ != b.typ || opType != b.opType || errType != b.errType || argc != b.argc) return false;
+  if (!isOpFun() || opType == fop_py || opType == fop_py_simple) return token == b.token;
+  return true;
+}
+
+std::string TFrmToken::ErrText() const {
+  if (!hasError()) return {};
+  if (errType == ftet_empty) return "Empty formula";
+  std::string msg(errType == ftet_init ? kErrMessages[ftet_custom] : TokenErrMessage(errType));
+  std::u16string w = Utf8ToUtf16(token);
+  std::string shown = w.size() < 25 ? token : Utf16ToUtf8(w.substr(0, 15)) + "..." + Utf16ToUtf8(w.substr(w.size() - 6));
+  std::string r;
+  if (auto p = msg.find("%s"); p != std::string::npos) {
+    r = msg.substr(0, p) + shown + msg.substr(p + 2);
+  } else {
+    r = msg + " \"" + shown + "\"";
+  }
+  if (pos >= 0) r += " (at " + std::to_string(pos) + ")";
+  return r;
+}
+
+TFrmToken operator*(const TFrmToken& a, const TFrmToken& b) {
+  if (a.hasError()) return (b.hasError() && b.pos < a.pos) ? b : a;
+  return (b.hasError() || b.typ != ftt_init) ? b : a;
+}
+
+TFrmToken InitialToken() { return TFrmToken{}; }
+
+TFrmToken EmptyFormulaToken() {
+  TFrmToken t;
+  t.typ = ftt_err;
+  t.errType = ftet_empty;
+  t.argc = 0;
+  return t;
+}
+
+TFrmToken AssignRootToken() {
+  TFrmToken t;
+  t.token = "A";
+  t.typ = ftt_fun;
+  t.opType = fop_Assign;
+  t.argc = 1;
+  return t;
+}
+
+int TFrmTokenList::Add(const TFrmToken& t) {
+  if (items_.empty()) FirstErrPos = -1;
+  items_.push_back(t);
+  int idx = Count() - 1;
+  if (FirstErrPos < 0 && t.hasError()) FirstErrPos = idx;
+  return idx;
+}
+
+void TFrmTokenList::AddOrMerge(const TFrmToken& t) {
+  if (!items_.empty() && items_.back().typ == ftt_err && t.typ == ftt_err) {
+    items_.back().token += t.token;
+    return;
+  }
+  Add(t);
+}
+
+void TFrmTokenList::Clear() {
+  items_.clear();
+  parsedWith = frm_init;
+  FirstErrPos = 0;
+}
+
+TFrmToken TFrmTokenList::ErrToken() const {
+  if (!items_.empty() && FirstErrPos >= 0 && FirstErrPos < Count()) return items_[FirstErrPos];
+  return InitialToken();
+}
+
+TFrmToken TFrmTokenList::LastOrErr() const {
+  if (items_.empty()) return InitialToken();
+  return ErrToken() * items_.back();
+}
+
+TFrmToken TFrmTokenList::FirstOrInit() const { return items_.empty() ? InitialToken() : items_.front(); }
+TFrmToken TFrmTokenList::LastOrInit() const { return items_.empty() ? InitialToken() : items_.back(); }
+TFrmToken TFrmTokenList::TokenOrInit(int i) const {
+  return i >= 0 && i < Count() ? items_[static_cast<std::size_t>(i)] : InitialToken();
+}
+
+bool TFrmTokenList::AllSpecial(std::string_view s) const {
+  if (items_.empty() || items_.front().typ != ftt_special) return false;
+  for (const auto& t : items_) {
+    if (t.typ != ftt_special) break;
+    if (t.token != s) return false;
+  }
+  return true;
+}
+
+TFrmRulesType TFrmTokenList::rulesE() const {
+  const TFrmToken* last = nullptr;
+  for (const auto& t : items_) {
+    if (t.typ != ftt_special) break;
+    last = &t;
+  }
+  return last ? RulesTypeFromMarker(last->token) : frm_init;
+}
+
+TFrmRulesType TFrmTokenList::rules(TFrmRulesType def) const {
+  if (parsedWith != frm_init) return parsedWith;
+  if (def != frm_init) return def;
+  return rulesE();
+}
+
+const TFrmRules& TFrmTokenList::rulesT(const TFrmRules* def) const { return SelectFormulaRules(rules(frm_init), def); }
+
+bool TFrmTokenList::SimilarTo(const TFrmTokenList& other) const {
+  if (Count() != other.Count()) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (!(*this)[i].SimilarTo(other[i])) return false;
+  return true;
+}
+
+std::string TFrmTokenList::Text(TTokenTypeSet exclude) const {
+  std::string r;
+  for (const auto& t : items_)
+    if (!exclude.Contains(t.typ)) r += t.token;
+  return r;
+}
+
+std::string DelimitedText(const std::vector<std::string>& items) {
+  if (items.size() == 1 && items[0].empty()) return "\"\"";
+  std::string r;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) r += ' ';
+    r += QuoteItem(items[i]);
+  }
+  return r;
+}
+
+std::string TFrmTokenList::TextS() const {
+  std::vector<std::string> v;
+  v.reserve(items_.size());
+  for (const auto& t : items_) v.push_back(t.token);
+  return DelimitedText(v);
+}
+
+std::string TFrmTokenList::TextC() const {
+  std::vector<std::string> v;
+  v.reserve(items_.size());
+  for (const auto& t : items_) {
+    if (t.hasError())
+      v.push_back(t.token + "|E");
+    else if (t.typ == ftt_time)
+      v.push_back(t.token + "|T");
+    else if (t.typ == ftt_fun)
+      v.push_back(t.token + "|" + (t.argc < 0 ? std::string("?") : std::to_string(t.argc)));
+    else
+      v.push_back(t.token);
+  }
+  return DelimitedText(v);
+}
+
+void TFrmTokenList::MarkSimplePy() {
+  if (items_.empty() || FirstErrPos >= 0) return;
+  TFrmToken& last = items_.back();
+  if (last.hasError() || last.opType != fop_py || last.argc != Count() - 1) return;
+  for (std::size_t i = 0; i + 1 < items_.size(); ++i)
+    if (!items_[i].isConstVar()) return;
+  last.opType = fop_py_simple;
+}
+
+TFrmToken formulaToTokens(std::string_view text, TFrmTokenList& list) { return formulaToTokensT(text, list, frmC); }
+
+TFrmToken formulaToTokensT(std::string_view text, TFrmTokenList& list, TFrmRulesType type) {
+  return formulaToTokensRules(text, list, SelectFormulaRules(type));
+}
+
+TFrmToken TokenizeFormula(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst) {
+  std::u16string s = Utf8ToUtf16(text);
+  Scanner sc(s, rules, timeConst);
+  for (;;) {
+    TFrmToken t;
+    if (!sc.ScanRulesMarker(t)) break;
+    list.AddOrMerge(t);
+  }
+  const TFrmRules& used = list.rulesT(&rules);
+  sc.SetRules(used);
+  list.parsedWith = used.typ;
+  TFrmToken prev;
+  for (;;) {
+    TFrmToken t;
+    if (!sc.ScanToken(t)) break;
+    CheckAdjacent(prev, t);
+    list.AddOrMerge(t);
+    if (t.typ != ftt_ws) prev = t;
+  }
+  return list.LastOrErr();
+}
+
+TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const TFrmRules& rules) {
+  list.Clear();
+  TokenizeFormula(text, list, rules, true);
+  bool hasTime = false, hasArgFun = false, hasSemicolon = false;
+  for (const auto& t : list) {
+    if (t.typ == ftt_time) hasTime = true;
+    if (t.opType == fop_Integral || t.opType == fop_Integral_kvr || t.opType == fop_If || t.opType == fop_py)
+      hasArgFun = true;
+    if (t.typ == ftt_sep && t.token == ";") hasSemicolon = true;
+  }
+  if (hasTime && hasArgFun && !hasSemicolon) {
+    list.Clear();
+    TokenizeFormula(text, list, rules, false);
+  }
+  AssignLevels(list);
+  return list.LastOrErr();
+}
+
+std::int32_t TimeConstToSeconds(std::string_view text) {
+  auto parts = SplitString(text, ":");
+  if (parts.size() != 2 && parts.size() != 3) return 0;
+  std::int64_t v[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    bool digits = !parts[i].empty();
+    for (char c : parts[i])
+      if (c < '0' || c > '9') digits = false;
+    std::int32_t x = 0;
+    if (digits && TryStrToInt(parts[i], x)) v[i] = x;
+  }
+  std::int64_t r = v[0] * 3600 + v[1] * 60 + v[2];
+  return static_cast<std::int32_t>(r);
+}
+
+std::string NormalizeDecimalSeparator(std::string_view text) {
+  std::string r(text);
+  if (auto p = r.find('.'); p != std::string::npos) r[p] = '.';
+  if (auto p = r.find(','); p != std::string::npos) r[p] = '.';
+  return r;
+}
+
+bool IsFloatConst(std::string_view text) {
+  double v;
+  return TryReadDecimal(NormalizeDecimalSeparator(text), v);
+}
+
+double ConstTokenValue(std::string_view text) {
+  double v = 0;
+  if (!TryReadDecimal(NormalizeDecimalSeparator(text), v)) return 0;
+  return v;
+}
+
+}  // namespace gw
+
+namespace gw {
+
+namespace {
+
+// Fewest and most arguments of a function call; -1 for no upper bound.
+void ArgLimits(TFormulaOperand op, int& fewest, int& most) {
+  switch (op) {
+    // The tree carries two arguments of an integral; a third one would be lost on the
+    // way to the device, so it is refused here rather than dropped there.
+    case fop_Integral: fewest = 1; most = 2; break;
+    case fop_Integral_kvr: fewest = 2; most = 2; break;
+    case fop_If: fewest = 1; most = 3; break;
+    case fop_py:
+    case fop_py_simple: fewest = 0; most = -1; break;
+    case fop_time: fewest = 0; most = 0; break;
+    default: fewest = 1; most = 1; break;
+  }
+}
+
+class PostfixBuilder {
+ public:
+  PostfixBuilder(TFrmTokenList& out, const TFrmRules& rules) : out_(out), rules_(rules) {}
+
+  void Run(const TFrmTokenList& infix) {
+    for (const TFrmToken& t : infix) {
+      if (out_.LastOrErr().hasError()) {
+        ops_.clear();
+        return;
+      }
+      if (t.hasError()) {
+        out_.Add(t);
+        ops_.clear();
+        return;
+      }
+      if (!Step(t)) {
+        TFrmToken e = t;
+        e.typ = ftt_err;
+        e.errType = ftet_postfix_fail;
+        out_.Add(e);
+      } else if (stop_) {
+        return;
+      }
+    }
+    while (!ops_.empty()) {
+      TFrmToken top = ops_.back();
+      if (top.typ == ftt_lp || top.typ == ftt_rp) {
+        ops_.pop_back();
+        top.errType = ftet_parenthesis_mismatch;
+        out_.Add(top);
+        ops_.clear();
+      } else if (top.typ == ftt_fun) {
+        if (!PopFunction()) return;
+      } else {
+        ops_.pop_back();
+        out_.Add(top);
+      }
+    }
+    out_.MarkSimplePy();
+  }
+
+ private:
+  TFrmTokenList& out_;
+  const TFrmRules& rules_;
+  std::vector<TFrmToken> ops_;
+  std::vector<int> argCounts_;
+  std::vector<bool> hasValues_;
+  bool stop_ = false;
+
+  int Prio(const TFrmToken& t) const { return rules_.a_op[t.opType].p; }
+  static bool IsOperator(const TFrmToken& t) { return t.typ == ftt_op || t.typ == ftt_rop; }
+
+  bool PopFunction() {
+    if (ops_.empty() || argCounts_.empty() || hasValues_.empty()) return false;
+    TFrmToken f = ops_.back();
+    ops_.pop_back();
+    bool has = hasValues_.back();
+    hasValues_.pop_back();
+    int count = argCounts_.back();
+    argCounts_.pop_back();
+    f.argc = has ? count + 1 : 0;
+    int fewest, most;
+    ArgLimits(f.opType, fewest, most);
+    if (most >= 0 && f.argc > most)
+      f.errType = ftet_over_max_arg;
+    else if (f.argc < fewest)
+      f.errType = ftet_missing_arg;
+    out_.Add(f);
+    return true;
+  }
+
+  bool PopPendingFunctions() {
+    while (!ops_.empty() && ops_.back().typ == ftt_fun) {
+      if (rules_.binFun && !hasValues_.empty() && hasValues_.back()) break;
+      if (!PopFunction()) return false;
+    }
+    return true;
+  }
+
+  // One infix token; false when a stack was popped while empty.
+  bool Step(const TFrmToken& t) {
+    switch (t.typ) {
+      case ftt_const:
+      case ftt_var:
+      case ftt_time:
+        out_.Add(t);
+        if (!hasValues_.empty()) hasValues_.back() = true;
+        return PopPendingFunctions();
+      case ftt_op:
+      case ftt_rop:
+        if (!PopPendingFunctions()) return false;
+        while (!ops_.empty() && IsOperator(ops_.back()) &&
+               (Prio(ops_.back()) > Prio(t) || (Prio(ops_.back()) == Prio(t) && t.typ == ftt_op))) {
+          out_.Add(ops_.back());
+          ops_.pop_back();
+        }
+        ops_.push_back(t);
+        return true;
+      case ftt_fun:
+        ops_.push_back(t);
+        argCounts_.push_back(0);
+        if (!hasValues_.empty()) hasValues_.back() = true;
+        hasValues_.push_back(false);
+        return true;
+      case ftt_lp:
+        ops_.push_back(t);
+        return true;
+      case ftt_rp:
+        while (!ops_.empty() && (IsOperator(ops_.back()) || ops_.back().typ == ftt_fun)) {
+          if (ops_.back().typ == ftt_fun) {
+            if (!PopFunction()) return false;
+          } else {
+            out_.Add(ops_.back());
+            ops_.pop_back();
+          }
+        }
+        if (!ops_.empty() && ops_.back().typ == ftt_lp) {
+          ops_.pop_back();
+          if (!ops_.empty() && ops_.back().typ == ftt_fun) return PopFunction();
+          return true;
+        }
+        if (ops_.empty()) {
+          TFrmToken e = t;
+          e.errType = ftet_parenthesis_mismatch;
+          out_.Add(e);
+          ops_.clear();
+          stop_ = true;
+        }
+        return true;
+      case ftt_sep: {
+        while (!ops_.empty() && IsOperator(ops_.back())) {
+          out_.Add(ops_.back());
+          ops_.pop_back();
+        }
+        if (hasValues_.empty()) return false;
+        bool had = hasValues_.back();
+        hasValues_.pop_back();
+        if (had) {
+          if (argCounts_.empty()) return false;
+          ++argCounts_.back();
+        }
+        hasValues_.push_back(true);
+        return true;
+      }
+      default:
+        return true;
+    }
+  }
+};
+
+}  // namespace
+
+TFrmToken InfixToPostfix(const TFrmTokenList& infix, TFrmTokenList& output, const TFrmRules& rules) {
+  output.parsedWith = rules.typ;
+  PostfixBuilder b(output, rules);
+  b.Run(infix);
+  return output.LastOrErr();
+}
+
+TFrmToken InfixToPostfixT(const TFrmTokenList& infix, TFrmTokenList& output, TFrmRulesType type) {
+  return InfixToPostfix(infix, output, SelectFormulaRules(type));
+}
+
+}  // namespace gw
