@@ -1,0 +1,199 @@
+// Up and down addresses and event numbers of data objects.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+
+#include "gw_text.h"
+#include "setup_modelRoutines.h"
+#include "setup_typeDefs.h"
+
+namespace gw {
+
+// ---- Up address ----
+
+std::uint32_t Objekt::GetobjectAddrUp() const { return ifr == 1 ? 0 : FAddrUp->objectAddrUp(); }
+
+void Objekt::SetobjectAddrUp(std::uint32_t v) { FAddrUp->SetobjectAddrUp(ifr == 1 ? 0 : v); }
+
+// ---- Down address ----
+
+std::uint32_t Objekt::GetobjectAddrDown() const { return FobjectAddrDown; }
+
+void Objekt::SetobjectAddrDown(std::uint32_t value) { FobjectAddrDown = value; }
+
+std::uint32_t Objekt::DownAddressLimit() const {
+  if (!FOwnerDevice) return 16777215;
+  TObjOwnerPort* port = FOwnerDevice->GetOwnerPortBase();
+  if (!port) return 16777215;
+  std::uint32_t r;
+  switch (FOwnerDevice->GetloDevObjAddrLen()) {
+    case 1: r = 255; break;
+    case 2: r = 65535; break;
+    default: r = 16777215; break;
+  }
+  if (port->GetisVirtualPort()) r = 16777215;
+  std::uint8_t proto = port->GetProtocol();
+  std::int32_t sub = FOwnerDevice->GetProtocolSubVersionNr();
+  if (proto == 11 && (sub == 9 || sub == 10)) r = 32767;
+  if (proto == 3) r = 999999;
+  if (proto == 11 && sub == 21) r = 999999;
+  return r;
+}
+
+std::int32_t Objekt::MaxDownAddressCount() const {
+  if (!FOwnerDevice) return 1;
+  TObjOwnerPort* port = FOwnerDevice->GetOwnerPortBase();
+  if (!port || FobjectType != otDO) return 1;
+  std::uint8_t proto = port->GetProtocol();
+  std::int32_t sub = FOwnerDevice->GetProtocolSubVersionNr();
+  if (proto == 1 && (sub == 1 || sub == 2)) return 2;
+  if (proto == 11 && (sub == 9 || sub == 10)) return 2;
+  if (proto == 3) return 3;
+  if (proto == 11 && sub == 21) return 3;
+  if (proto == 37) return 2;
+  return 1;
+}
+
+std::int64_t Objekt::PackThreeAddr(std::uint32_t on, std::uint32_t off, std::uint32_t exec) {
+  return (static_cast<std::int64_t>(on) << 42) + (static_cast<std::int64_t>(off) << 21) +
+         static_cast<std::int64_t>(exec & 0xFFFFF);
+}
+
+std::string Objekt::GetobjectAddrDownStr() const {
+  std::int32_t n = MaxDownAddressCount();
+  if (n == 2 && (FonAddr != 0 || FoffAddr != 0)) return std::to_string(FonAddr) + "/" + std::to_string(FoffAddr);
+  if (n == 3 && (FonAddr != 0 || FoffAddr != 0 || FexecAddr != 0))
+    return std::to_string(FonAddr) + "/" + std::to_string(FoffAddr) + "/" + std::to_string(FexecAddr);
+  return std::to_string(GetobjectAddrDown());
+}
+
+namespace {
+
+// Splits at "/" keeping empty parts; each part an integer (0 when unreadable or
+// negative) lowered to the limit.
+std::vector<std::uint32_t> SplitDownAddr(const std::string& text, std::uint32_t limit) {
+  std::vector<std::uint32_t> r;
+  for (const auto& part : SplitString(text, "/")) {
+    std::int64_t v = StrToInt64Def(part, 0);
+    if (v < 0) v = 0;
+    r.push_back(static_cast<std::uint32_t>(std::min<std::int64_t>(v, limit)));
+  }
+  return r;
+}
+
+bool PartsFit(std::int32_t maxCount, std::size_t parts) {
+  if (maxCount == 2) return parts == 1 || parts == 2;
+  if (maxCount == 3) return parts == 1 || parts == 3;
+  return parts == 1;
+}
+
+}  // namespace
+
+std::string Objekt::DownAddrPartsWarning(const std::string& value) const {
+  std::int32_t n = MaxDownAddressCount();
+  std::size_t parts = SplitString(value, "/").size();
+  if (PartsFit(n, parts)) return {};
+  const char* wanted = n == 3 ? "1 or 3" : n == 2 ? "1 or 2" : "1";
+  return "WARNING: " + ObjectDisplayId(*this) + ": down address \"" + value + "\" has " + std::to_string(parts) +
+         " parts separated by \"/\" where " + wanted + " are allowed; the down address is kept as " +
+         GetobjectAddrDownStr();
+}
+
+bool Objekt::SetobjectAddrDownStr(const std::string& value) {
+  std::int32_t n = MaxDownAddressCount();
+  std::size_t parts = SplitString(value, "/").size();
+  // A text the object cannot take keeps the addresses it has.
+  if (!PartsFit(n, parts)) return false;
+  FonAddr = FoffAddr = FexecAddr = 0;
+  FobjectAddrDown = 0;
+  FModbusAddrDown = 0;
+  if (n <= 1) {
+    std::int64_t v = StrToInt64Def(value, 0);
+    FobjectAddrDown = static_cast<std::uint32_t>(v);
+    FModbusAddrDown = static_cast<std::uint32_t>(v);
+    return true;
+  }
+  std::vector<std::uint32_t> a = SplitDownAddr(value, DownAddressLimit());
+  if (n == 2) {
+    if (a.size() == 1) {
+      FobjectAddrDown = a[0];
+    } else {
+      FonAddr = a[0];
+      FoffAddr = a[1];
+    }
+    return true;
+  }
+  if (a.size() == 1) {
+    FobjectAddrDown = a[0];
+    FModbusAddrDown = a[0];
+  } else {
+    FonAddr = a[0];
+    FoffAddr = a[1];
+    FexecAddr = a[2];
+    FModbusAddrDown = PackThreeAddr(a[0], a[1], a[2]);
+    FobjectAddrDown = a[2];
+  }
+  return true;
+}
+
+std::uint32_t Objekt::GetobjectAddrDownIEC103() const {
+  std::uint32_t hi = FobjectType;
+  if (FobjectType == otAI) hi += static_cast<std::uint32_t>(index) * 102;
+  return fnCode | (static_cast<std::uint32_t>(infoCode) << 8) | ((hi & 0xFFFF) << 16);
+}
+
+// ---- Event numbers ----
+
+std::string Objekt::EvNrToStr(std::int32_t channel, std::uint8_t number) {
+  if (channel < 0) return std::to_string(number);
+  return std::to_string(channel) + "-" + std::to_string(number);
+}
+
+namespace {
+
+class TEvNrPattern {
+ public:
+  TEvNrPattern() {
+    int err = 0;
+    PCRE2_SIZE off = 0;
+    static const char kPattern[] = "^([0-9]{1,2})$|^([0-9]{1,3}[-][0-9]{1,2})$";
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0, &err, &off, nullptr);
+    if (code_) data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+  }
+  ~TEvNrPattern() {
+    pcre2_match_data_free(data_);
+    pcre2_code_free(code_);
+  }
+  TEvNrPattern(const TEvNrPattern&) = delete;
+  TEvNrPattern& operator=(const TEvNrPattern&) = delete;
+  bool Matches(const std::string& s) const {
+    if (!code_ || !data_) return false;
+    return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, data_, nullptr) >= 0;
+  }
+
+ private:
+  pcre2_code* code_ = nullptr;
+  pcre2_match_data* data_ = nullptr;
+};
+
+}  // namespace
+
+void Objekt::ParseEvNrStr(const std::string& text, std::int32_t& channel, std::uint8_t& number) {
+  static const TEvNrPattern pattern;
+  if (!pattern.Matches(text)) {
+    number = 65;
+    channel = -1;
+    return;
+  }
+  auto dash = text.find('-');
+  if (dash == std::string::npos) {
+    number = static_cast<std::uint8_t>(StrToIntDef(text, 65));
+    channel = -1;
+  } else {
+    channel = StrToIntDef(text.substr(0, dash), -1);
+    number = static_cast<std::uint8_t>(StrToIntDef(text.substr(dash + 1), 65));
+  }
+}
+
+}  // namespace gw

@@ -1,0 +1,428 @@
+#include "setup_typeDefs.h"
+
+#include <cmath>
+
+#include "gw_text.h"
+#include "setup_IntegerRangeFP.h"
+
+namespace gw {
+
+// ---- TGWObjectAddrUpTypeReg ----
+
+TGWObjectAddrUpTypeReg::TGWObjectAddrUpTypeReg(Objekt* Aobj) : Fobj(Aobj) { FobjectAddrUp = 0; }
+
+void TGWObjectAddrUpTypeReg::SetobjectAddrUp(std::uint32_t value) {
+  if (value == FobjectAddrUp) return;
+  FobjectAddrUp = value;
+  if (Fobj && Fobj->upAddrState()) Fobj->upAddrState()->Update();
+}
+
+// ---- Objekt: construction ----
+
+Objekt::Objekt(TPartsOnly) {
+  FforbiddenPorts2 = std::make_unique<TIntegerRangeForbiddenPorts>();
+  FforbiddenPorts2->SetminAddVal(1);
+  FforbiddenPorts2->SetmaxAddVal(256);
+  FAddrUp = std::make_unique<TGWObjectAddrUpTypeReg>(this);
+  FUpAddrState = std::make_unique<TUpAddrState>(this, nullptr);
+}
+
+Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) { Construct(copyFrom, reg); }
+
+void Objekt::Construct(Objekt* copyFrom, bool reg) {
+  initDef(reg);
+  if (copyFrom) CopyObj(copyFrom);
+}
+
+Objekt::~Objekt() {
+  // The state withdraws the object from its counter.
+  FUpAddrState.reset();
+}
+
+void Objekt::Setparent(TGWSetupCData* value) {
+  Fparent = value;
+  if (FRegisterObjAddr) FUpAddrState->SetCounter(value ? value->GlobalUpAddrCounterPtr() : nullptr);
+}
+
+void Objekt::initDef(bool reg) {
+  FRegisterObjAddr = reg;
+  Setparent(nullptr);
+  FOwnerDevice = nullptr;
+  FgwVersion = 5;
+  FoffAddr = FonAddr = FexecAddr = 0;
+  FerrorCh = FmedCh = FonCh = FoffCh = -1;
+  FIoOpcId = 0;
+  FusedInFormulas = false;
+  SetobjectType(0);
+  FAddrName.clear();
+  duplicateDownAddr = false;
+  fallback = false;
+  invertResult = 0;
+  fnCode = 0;
+  infoCode = 0;
+  index = 1;
+  SetobjectSubTypeUp(0);
+  objectSubTypeDown = 0;
+  critMin = critMax = 0;
+  HighDeadBand = 4;
+  callingforbidden = 0;
+  analogGroup = 0;
+  intermediateEvNr = 65;
+  errorEvNr = 65;
+  ifr = 0;
+  steppoint = 0;
+  wtime = -1;
+  SetobjectAddrUp(0);
+  FModbusAddrDown = 0;
+  SetobjectAddrDown(0);
+  MidDeadBand = 0;
+  channelNr = 0;
+  ZeroDeadBand = 0;
+  LowMax = LowMin = HiMin = HiMax = 0;
+  SetforbiddenPorts(0);
+  SetS61850("");
+  SetComment("");
+  noFlags = 0;
+  noCsvLog = noMainLog = GIOff = false;
+  profile.clear();
+  CPS_API_AI.Init();
+  FilterChange = true;
+  SetpreCommit(gw_pcNone);
+  portStID = -1;
+  SlID = Feeder = Position = 0;
+  FType = 1;
+  Used = PeriodicSave = false;
+  BrowseName.clear();
+  OffState.clear();
+  OnState.clear();
+  UnitStr = "-";
+  AlarmCheck.clear();
+  AlarmMin = AlarmMax = 0;
+  FeedbackID = NodeID = 0;
+}
+
+void Objekt::CopyObj(const Objekt* c) {
+  if (!c) return;
+  if (!Fparent) Setparent(c->Fparent);
+  FusedInFormulas = c->FusedInFormulas;
+  duplicateDownAddr = c->duplicateDownAddr;
+  invertResult = c->invertResult;
+  SetobjectType(c->FobjectType);
+  FobjectSubTypeUp = c->FobjectSubTypeUp;
+  objectSubTypeDown = c->objectSubTypeDown;
+  fnCode = c->fnCode;
+  infoCode = c->infoCode;
+  index = c->index;
+  SetobjectAddrUp(c->GetobjectAddrUp());
+  SetobjectAddrDown(c->GetobjectAddrDown());
+  FonAddr = c->FonAddr;
+  FoffAddr = c->FoffAddr;
+  FexecAddr = c->FexecAddr;
+  FModbusAddrDown = c->FModbusAddrDown;
+  MidDeadBand = c->MidDeadBand;
+  HighDeadBand = c->HighDeadBand;
+  ZeroDeadBand = c->ZeroDeadBand;
+  FforbiddenPorts2->SetrangeString(c->FforbiddenPorts2->rangeString());
+  LowMax = c->LowMax;
+  LowMin = c->LowMin;
+  HiMin = c->HiMin;
+  HiMax = c->HiMax;
+  critMin = c->critMin;
+  critMax = c->critMax;
+  intermediateEvNr = c->intermediateEvNr;
+  errorEvNr = c->errorEvNr;
+  FerrorCh = c->FerrorCh;
+  FmedCh = c->FmedCh;
+  FonCh = c->FonCh;
+  FoffCh = c->FoffCh;
+  callingforbidden = c->callingforbidden;
+  channelNr = c->channelNr;
+  analogGroup = c->analogGroup;
+  FS61850 = c->FS61850;
+  noFlags = c->noFlags;
+  FpreCommit = c->FpreCommit;
+  FComment = c->FComment;
+  SetAddrName(c->FAddrName);
+  noCsvLog = c->noCsvLog;
+  noMainLog = c->noMainLog;
+  GIOff = c->GIOff;
+  profile = c->profile;
+  ifr = c->ifr;
+  wtime = c->wtime;
+  steppoint = c->steppoint;
+  SlID = c->SlID;
+  Feeder = c->Feeder;
+  Position = c->Position;
+  FType = c->FType;
+  BrowseName = c->BrowseName;
+  OffState = c->OffState;
+  OnState = c->OnState;
+  Used = c->Used;
+  AlarmMin = c->AlarmMin;
+  AlarmMax = c->AlarmMax;
+  AlarmCheck = c->AlarmCheck;
+  PeriodicSave = c->PeriodicSave;
+  UnitStr = c->UnitStr;
+  FeedbackID = c->FeedbackID;
+  NodeID = c->NodeID;
+  FIoOpcId = c->FIoOpcId;
+  FilterChange = c->FilterChange;
+  CPS_API_AI = c->CPS_API_AI;
+}
+
+// ---- Type ----
+
+void Objekt::SetobjectType(std::uint8_t v) {
+  FobjectType = v;
+  FUpAddrState->Update();
+}
+
+void Objekt::SetioType(std::uint8_t code) {
+  if (code == FobjectType) return;
+  SetobjectType(code);
+  if (code == otCN) {
+    MidDeadBand = 0;
+    HighDeadBand = 0;
+  } else {
+    MidDeadBand = 200;
+    HighDeadBand = 4;
+  }
+}
+
+std::string Objekt::ioTypeS() const {
+  switch (FobjectType) {
+    case otDI: return "DI";
+    case otAI: return "AI";
+    case otCN: return "CN";
+    case otTX: return "TX";
+    case otST: return "ST";
+    case otDO: return "DO";
+    case otAO: return "AO";
+    case otDO_FN: return "DO_FN";
+    case otDO_P139: return "DO_P139";
+    default: return "-";
+  }
+}
+
+void Objekt::SetioTypeS(const std::string& text) {
+  std::string t = UpperCase(Trim(text));
+  static const struct {
+    const char* text;
+    std::uint8_t code;
+  } kTypes[] = {{"DI", otDI}, {"AI", otAI}, {"CN", otCN}, {"DO", otDO}, {"DO_FN", otDO_FN}, {"DO_P139", otDO_P139},
+                {"AO", otAO}};
+  for (const auto& k : kTypes)
+    if (t == k.text) {
+      SetioType(k.code);
+      return;
+    }
+}
+
+SLObjectBaseTypes Objekt::BaseType() const {
+  switch (FobjectType) {
+    case otAI: return sl_btAI;
+    case otCN: return sl_btCN;
+    case otTX: return sl_btTX;
+    case otST: return sl_btST;
+    case otDO:
+    case otDO_FN:
+    case otDO_P139: return sl_btDO;
+    case otAO: return sl_btAO;
+    default: return sl_btDI;
+  }
+}
+
+// ---- Names and status ----
+
+void Objekt::SetAddrName(const std::string& v) {
+  FAddrName = v;
+  FUpAddrState->Update();
+}
+
+std::string Objekt::GetdevName() const {
+  if (!FOwnerDevice) return "?";
+  std::string s = LowerCase(Trim(FOwnerDevice->GetComment()));
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    bool letter = c >= 'a' && c <= 'z';
+    bool ok = letter || (c >= '0' && c <= '9') || c == '_';
+    if ((i == 0 && !letter) || !ok) s[i] = '_';
+  }
+  return s;
+}
+
+std::string Objekt::AddrFullName() const {
+  std::string name = FAddrName.empty() ? std::to_string(GetobjectAddrUp()) : FAddrName;
+  return GetdevName() + "." + name + "." + LowerCase(ioTypeS());
+}
+
+std::string Objekt::portStatusID() const {
+  if (portStID >= 0 && FOwnerDevice && FOwnerDevice->GetisPortStatusDev()) return "pst_" + std::to_string(portStID);
+  return {};
+}
+
+bool Objekt::status() const {
+  if (Fid == 0 && FOwnerDevice && FOwnerDevice->GethasStatusObject()) return true;
+  return !portStatusID().empty();
+}
+
+std::string Objekt::CounterInUse() {
+  if (AlwaysInUse()) return "1";
+  if (!FOwnerDevice) return "?";
+  return FOwnerDevice->GetInUse() ? "1" : "0";
+}
+
+bool Objekt::hasProtocol(TGWPRTProtocolMask protocols) const {
+  if (!FOwnerDevice) return false;
+  TObjOwnerPort* p = FOwnerDevice->GetOwnerPortBase();
+  if (!p) return false;
+  std::uint8_t proto = p->GetProtocol();
+  if (proto >= 64 || ((protocols >> proto) & 1U) == 0) return false;
+  return FOwnerDevice->GetProtocolSubVersionNr() != 3 || FobjectType == otDO_P139;
+}
+
+bool Objekt::inOPC(std::uint16_t linkAddr) const {
+  // The caller guarantees an owner device; without one only the object's own id counts.
+  if (FOwnerDevice && FOwnerDevice->GetOPCLinkID() == linkAddr) return true;
+  return FIoOpcId == linkAddr;
+}
+
+std::int32_t Objekt::GetgwVersion() const {
+  if (Fparent) FgwVersion = Fparent->gwVersion();
+  return FgwVersion;
+}
+
+// ---- Forbidden ports ----
+
+std::uint16_t Objekt::forbiddenPorts() const {
+  return GetgwVersion() == 5 ? FforbiddenPorts2->QB5Bin() : FforbiddenPorts2->VU6Bin();
+}
+
+void Objekt::SetforbiddenPorts(std::uint16_t v) {
+  if (GetgwVersion() == 5)
+    FforbiddenPorts2->SetQB5Bin(v);
+  else
+    FforbiddenPorts2->SetVU6Bin(v);
+}
+
+std::string Objekt::string_forbiddenPorts() const {
+  return GetgwVersion() == 5 ? FforbiddenPorts2->QB5Str() : FforbiddenPorts2->txt();
+}
+
+void Objekt::Setstring_forbiddenPorts(const std::string& v) { FforbiddenPorts2->Settxt(v); }
+
+std::string Objekt::BinStr_forbiddenPorts() const { return FforbiddenPorts2->QB5Str(); }
+
+void Objekt::SetBinStr_forbiddenPorts(const std::string& v) { FforbiddenPorts2->SetQB5Str(v); }
+
+bool Objekt::isPortForbidden(std::int32_t p) const { return FforbiddenPorts2->IsInRange(p + 1); }
+
+std::int32_t Objekt::Getint_forbiddenPorts2(std::int32_t I) const {
+  if (I == 0) return FforbiddenPorts2->txt() == "All" ? 1 : 0;
+  if (I < 0) return 0;
+  // The I-th member in ascending order; members of 32 and more read as 0.
+  std::int64_t n = 0;
+  const auto& fp = *FforbiddenPorts2;
+  for (std::size_t k = 0; k < fp.IntervalCount(); ++k) {
+    std::int64_t lo = fp.IntervalMin(k), hi = fp.IntervalMax(k);
+    if (n + (hi - lo + 1) >= I) {
+      std::int64_t port = lo + (I - n - 1);
+      return port < 32 ? static_cast<std::int32_t>(port) : 0;
+    }
+    n += hi - lo + 1;
+  }
+  return 0;
+}
+
+void Objekt::SetforbiddenPort_conf(TForm_SetupVer ver, std::uint16_t value) {
+  if (ver == svNone)
+    SetforbiddenPorts(value);
+  else if (ver == svQB5)
+    FforbiddenPorts2->SetQB5Bin(value);
+  else
+    FforbiddenPorts2->SetVU6Bin(value);
+}
+
+// ---- Dead bands ----
+
+void Objekt::SetMidDeadBandF(float v) {
+  // Halves go to the even neighbour.
+  MidDeadBand = static_cast<std::uint16_t>(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(v) * 100.0)));
+}
+
+// ---- Property flags text ----
+
+namespace {
+const char* YN(bool b) { return b ? "y" : "n"; }
+
+// A comma-delimited list in which blanks also separate items and double quotes group.
+std::vector<std::string> SplitDelimited(const std::string& s) {
+  std::vector<std::string> items;
+  std::size_t i = 0, n = s.size();
+  auto skipBlanks = [&] {
+    while (i < n && s[i] > 0 && s[i] <= ' ') ++i;
+  };
+  skipBlanks();
+  while (i < n) {
+    std::string item;
+    if (s[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (s[i] == '"') {
+          if (i + 1 < n && s[i + 1] == '"') {
+            item += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += s[i++];
+      }
+      while (i < n && s[i] != ',' && !(s[i] > 0 && s[i] <= ' ')) item += s[i++];
+    } else {
+      while (i < n && s[i] != ',' && !(s[i] > 0 && s[i] <= ' ')) item += s[i++];
+    }
+    items.push_back(item);
+    skipBlanks();
+    if (i < n && s[i] == ',') {
+      ++i;
+      skipBlanks();
+      if (i >= n) items.emplace_back();
+    }
+  }
+  return items;
+}
+}  // namespace
+
+std::string Objekt::GetProps(const std::vector<TGWObjectFields>& fields) const {
+  std::vector<std::string> items;
+  for (auto f : fields) {
+    switch (f) {
+      case gw_ofNoFlags: items.emplace_back(YN(noFlags & 1)); break;
+      case gw_ofNoCsvLog: items.emplace_back(YN(noCsvLog)); break;
+      case gw_ofNoMainLog: items.emplace_back(YN(noMainLog)); break;
+      case gw_ofFilterChange: items.emplace_back(YN(FilterChange)); break;
+      default: break;
+    }
+  }
+  return JoinStrings(items, ",");
+}
+
+void Objekt::SetProps(const std::string& text, const std::vector<TGWObjectFields>& fields) {
+  std::vector<std::string> items = SplitDelimited(text);
+  bool aiOrCn = FobjectType == otAI || FobjectType == otCN;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    std::string v = i < items.size() ? LowerCase(items[i]) : std::string("d");
+    bool yes = v == "y" || v == "yes";
+    switch (fields[i]) {
+      case gw_ofNoFlags: noFlags = yes ? 1 : 0; break;
+      case gw_ofNoCsvLog: noCsvLog = yes || (v == "d" && aiOrCn); break;
+      case gw_ofNoMainLog: noMainLog = yes || (v == "d" && aiOrCn); break;
+      case gw_ofFilterChange: FilterChange = yes || v == "d"; break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace gw

@@ -1,0 +1,433 @@
+#pragma once
+// Data objects of the configuration: the base records, the owner hooks that ports
+// and devices fill, the up-address holder and the data object itself.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup_Constants.h"
+#include "setup_UpAddrCounting.h"
+#include "setup_datab.h"
+
+namespace gw {
+
+class TIntegerRangeForbiddenPorts;
+class Objekt;
+class Port;
+class Device;
+
+class TBaseType {
+ public:
+  virtual ~TBaseType() = default;
+  std::int32_t id() const { return Fid; }
+  void Setid(std::int32_t v) { Fid = v; }
+
+ protected:
+  std::int32_t Fid = 0;
+};
+
+// What a data object asks the port its device hangs on. Port derives from it.
+class TObjOwnerPort : public TBaseType {
+ public:
+  virtual std::uint8_t GetProtocol() = 0;
+  virtual bool GetisVirtualPort() = 0;
+};
+
+// What a data object asks its device. Device derives from it; the grid and file code
+// reach the full Device through Objekt::OwnerDevice().
+class TObjOwnerDevice : public TBaseType {
+ public:
+  // The owner port as the device finds it in its document; none without one.
+  virtual TObjOwnerPort* GetOwnerPortBase() = 0;
+  // The owner port's protocol, 22 without a port.
+  virtual std::uint8_t GetProtocol() = 0;
+  // The sub-version number for the port's protocol, 99 without a port.
+  virtual std::int32_t GetProtocolSubVersionNr() = 0;
+  virtual const std::string& GetComment() = 0;
+  virtual bool GetInUse() = 0;
+  virtual bool GethasStatusObject() = 0;
+  virtual bool GetisPortStatusDev() = 0;
+  virtual std::int32_t GetPortNr() = 0;
+  virtual std::int32_t GetOPCLinkID() = 0;
+  virtual std::uint8_t GetloDevObjAddrLen() = 0;
+};
+
+class TBaseObject : public TBaseType {
+ public:
+  TGWSetupCData* parent() const { return Fparent; }
+  virtual void Setparent(TGWSetupCData* value) { Fparent = value; }
+
+ protected:
+  TGWSetupCData* Fparent = nullptr;
+};
+
+// The 32 bits of an up address as bytes, D least significant, A most.
+struct T4Bytes {
+  std::uint8_t D = 0, C = 0, B = 0, A = 0;
+  static T4Bytes From(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)};
+  }
+  std::uint32_t Value() const {
+    return static_cast<std::uint32_t>(D) | static_cast<std::uint32_t>(C) << 8 | static_cast<std::uint32_t>(B) << 16 |
+           static_cast<std::uint32_t>(A) << 24;
+  }
+};
+
+class TGWObjectAddrUpType {
+ public:
+  virtual ~TGWObjectAddrUpType() = default;
+  std::uint32_t objectAddrUp() const { return FobjectAddrUp; }
+  void SetobjectAddrUpP(std::uint32_t v) { SetobjectAddrUp(v); }
+  std::uint32_t objectAddrUpBin() const { return FobjectAddrUp; }
+  void SetobjectAddrUpBin(std::uint32_t v) { SetobjectAddrUp(v); }
+  T4Bytes objectAddrUp4B() const { return T4Bytes::From(FobjectAddrUp); }
+  virtual void SetobjectAddrUp(std::uint32_t value) { FobjectAddrUp = value; }
+
+ protected:
+  std::uint32_t FobjectAddrUp = 0;
+};
+
+// The holder that keeps the owning object's up-address state current.
+class TGWObjectAddrUpTypeReg : public TGWObjectAddrUpType {
+ public:
+  explicit TGWObjectAddrUpTypeReg(Objekt* Aobj);
+  Objekt* obj() const { return Fobj; }
+  void SetobjectAddrUp(std::uint32_t value) override;
+
+ private:
+  Objekt* Fobj;
+};
+
+// API publishing settings of an analog value.
+struct TCPSAPIAI {
+  std::int32_t Period = 60;
+  std::string URL;
+  std::string APIKey;
+  void Init() { *this = TCPSAPIAI{}; }
+};
+
+// Object type codes.
+enum : std::uint8_t {
+  otDI = 0, otAI = 1, otCN = 2, otTX = 3, otST = 4,
+  otDO = 100, otAO = 101, otDO_FN = 102, otDO_P139 = 103
+};
+
+// A set of object type codes (the up types 0..4 and the down types 100..103).
+class TGWObjTypeInOutSet {
+ public:
+  TGWObjTypeInOutSet() = default;
+  TGWObjTypeInOutSet(std::initializer_list<std::uint8_t> l) {
+    for (auto t : l) Include(t);
+  }
+  void Include(std::uint8_t t) { if (auto b = Bit(t)) m_ |= b; }
+  bool Contains(std::uint8_t t) const { return (m_ & Bit(t)) != 0; }
+  bool Empty() const { return m_ == 0; }
+
+ private:
+  static std::uint32_t Bit(std::uint8_t t) {
+    if (t < 5) return 1U << t;
+    if (t >= 100 && t <= 103) return 1U << (t - 100 + 8);
+    return 0;
+  }
+  std::uint32_t m_ = 0;
+};
+
+// A 64-bit set of port protocol numbers (bit n = protocol n).
+using TGWPRTProtocolMask = std::uint64_t;
+constexpr TGWPRTProtocolMask ProtoMask(std::initializer_list<int> protocols) {
+  TGWPRTProtocolMask m = 0;
+  for (int p : protocols)
+    if (p >= 0 && p < 64) m |= TGWPRTProtocolMask{1} << p;
+  return m;
+}
+
+class Objekt : public TBaseObject, public TUpAddrObject {
+ public:
+  explicit Objekt(Objekt* copyFrom = nullptr, bool reg = true);
+  ~Objekt() override;
+  Objekt(const Objekt&) = delete;
+  Objekt& operator=(const Objekt&) = delete;
+
+  // ---- Virtual operations ----
+  void Setparent(TGWSetupCData* value) override;
+  virtual std::uint32_t GetobjectAddrUp() const;
+  virtual std::string GetobjectAddrDownStr() const;
+  // False when the text has the wrong number of "/" parts for the object: the
+  // addresses are then kept as they were (DownAddrPartsWarning tells why).
+  virtual bool SetobjectAddrDownStr(const std::string& value);
+  virtual std::uint32_t GetobjectAddrDown() const;
+  virtual void SetobjectAddrDown(std::uint32_t value);
+  virtual std::string GetdevName() const;
+  virtual bool hasProtocol(TGWPRTProtocolMask protocols) const;
+  virtual bool inOPC(std::uint16_t linkAddr) const;
+  virtual void initDef(bool reg);
+  virtual void CopyObj(const Objekt* copyFrom);
+
+  // ---- Type ----
+  std::uint8_t objectType() const { return FobjectType; }
+  void SetobjectType(std::uint8_t v);
+  std::uint8_t GetioType() const { return FobjectType; }
+  // Changes the type and resets the dead bands for it.
+  void SetioType(std::uint8_t code);
+  std::string ioTypeS() const;
+  void SetioTypeS(const std::string& text);
+  SLObjectBaseTypes BaseType() const;
+  bool isOutput() const { return FobjectType >= 100; }
+
+  // ---- Up sub-type ----
+  std::uint8_t objectSubTypeUp() const { return FobjectSubTypeUp; }
+  void SetobjectSubTypeUp(std::uint8_t v) { FobjectSubTypeUp = v; }
+  std::uint8_t SubTypeUp() const { return FobjectSubTypeUp & 7; }
+  void SetSubTypeUp(std::uint8_t v) { FobjectSubTypeUp = static_cast<std::uint8_t>((FobjectSubTypeUp & ~7U) | (v & 7U)); }
+  std::uint8_t TimeTypeUp() const { return FobjectSubTypeUp >> 5; }
+  void SetTimeTypeUp(std::uint8_t v) {
+    FobjectSubTypeUp = static_cast<std::uint8_t>((FobjectSubTypeUp & 0x1F) | ((v << 5) & 0xE0));
+  }
+
+  // ---- Names and status ----
+  const std::string& AddrName() const { return FAddrName; }
+  void SetAddrName(const std::string& v);
+  std::string AddrFullName() const;
+  const std::string& Comment() const { return FComment; }
+  void SetComment(const std::string& v) { FComment = v; }
+  const std::string& DisplayName() const { return FComment; }
+  void SetDisplayName(const std::string& v) { FComment = v; }
+  std::string devName() const { return GetdevName(); }
+  const std::string& S61850() const { return FS61850; }
+  void SetS61850(const std::string& v) { FS61850 = v; }
+  std::int32_t IoOpcId() const { return FIoOpcId; }
+  void SetIoOpcId(std::int32_t v) { FIoOpcId = v; }
+  bool status() const;
+  std::string portStatusID() const;
+  TGWPreCommit preCommit() const { return FpreCommit; }
+  void SetpreCommit(TGWPreCommit v) { FpreCommit = v; }
+  bool RegisterObjAddr() const { return FRegisterObjAddr; }
+  void SetRegisterObjAddr(bool v) { FRegisterObjAddr = v; }
+  bool usedInFormulas() const { return FusedInFormulas; }
+  void SetusedInFormulas(bool v) { FusedInFormulas = v; }
+  std::uint8_t usedInFormulasBin() const { return FusedInFormulas ? 1 : 0; }
+  void SetusedInFormulasBin(std::uint8_t v) { FusedInFormulas = v != 0; }
+  bool duplicateUpAddr() const { return FUpAddrState->isDuplicateUpAddr(); }
+  TUpAddrState* upAddrState() const { return FUpAddrState.get(); }
+
+  // ---- Owner ----
+  TObjOwnerDevice* OwnerDeviceBase() const { return FOwnerDevice; }
+  void SetOwnerDevice(TObjOwnerDevice* v) { FOwnerDevice = v; }
+  TObjOwnerPort* OwnerPortBase() const { return FOwnerDevice ? FOwnerDevice->GetOwnerPortBase() : nullptr; }
+  // The full classes, for code that knows them.
+  template <class D = Device>
+  D* OwnerDevice() const {
+    return static_cast<D*>(FOwnerDevice);
+  }
+  template <class P = Port>
+  P* OwnerPort() const {
+    return static_cast<P*>(OwnerPortBase());
+  }
+  std::uint8_t GetPortProtocol() const { return FOwnerDevice ? FOwnerDevice->GetProtocol() : 22; }
+  // The parent document's generation (5 or 6).
+  std::int32_t GetgwVersion() const;
+
+  // ---- Forbidden ports ----
+  TIntegerRangeForbiddenPorts& forbiddenPorts2() const { return *FforbiddenPorts2; }
+  std::uint16_t forbiddenPorts() const;
+  void SetforbiddenPorts(std::uint16_t v);
+  std::string string_forbiddenPorts() const;
+  void Setstring_forbiddenPorts(const std::string& v);
+  std::string BinStr_forbiddenPorts() const;
+  void SetBinStr_forbiddenPorts(const std::string& v);
+  bool isPortForbidden(std::int32_t p) const;
+  std::int32_t Getint_forbiddenPorts2(std::int32_t I) const;
+  void SetforbiddenPort_conf(TForm_SetupVer ver, std::uint16_t value);
+
+  // ---- Dead bands and limits ----
+  float MidDeadBandF() const { return static_cast<float>(MidDeadBand) / 100.0f; }
+  void SetMidDeadBandF(float v);
+  float HighDeadBandF() const { return static_cast<float>(HighDeadBand) / 2.0f; }
+  void SetHighDeadBandF(float v) { HighDeadBand = static_cast<std::uint8_t>(static_cast<std::int64_t>(v * 2.0f)); }
+  float CritMinF() const { return static_cast<float>(critMin) / 2.0f; }
+  void SetCritMinF(float v) { critMin = static_cast<std::uint8_t>(static_cast<std::int64_t>(v * 2.0f)); }
+  float CritMaxF() const { return static_cast<float>(critMax) / 2.0f; }
+  void SetCritMaxF(float v) { critMax = static_cast<std::uint8_t>(static_cast<std::int64_t>(v * 2.0f)); }
+
+  // ---- Property flags text ----
+  std::string GetProps(const std::vector<TGWObjectFields>& fields) const;
+  void SetProps(const std::string& text, const std::vector<TGWObjectFields>& fields);
+
+  // ---- Up address ----
+  std::uint32_t objectAddrUp() const { return GetobjectAddrUp(); }
+  void SetobjectAddrUp(std::uint32_t v);
+  T4Bytes objectAddrUp4B() const { return T4Bytes::From(GetobjectAddrUp()); }
+  // The stored address, whatever ifr or enabled say.
+  const TGWObjectAddrUpTypeReg& AddrUpHolder() const { return *FAddrUp; }
+
+  // ---- Down addresses ----
+  std::uint32_t objectAddrDown() const { return GetobjectAddrDown(); }
+  void SetobjectAddrDownP(std::uint32_t v) { SetobjectAddrDown(v); }
+  std::string objectAddrDownStr() const { return GetobjectAddrDownStr(); }
+  bool SetobjectAddrDownStrP(const std::string& v) { return SetobjectAddrDownStr(v); }
+  std::uint32_t onAddr() const { return FonAddr; }
+  void SetonAddr(std::uint32_t v) { FonAddr = v; }
+  std::uint32_t offAddr() const { return FoffAddr; }
+  void SetoffAddr(std::uint32_t v) { FoffAddr = v; }
+  std::uint32_t execAddr() const { return FexecAddr; }
+  void SetexecAddr(std::uint32_t v) { FexecAddr = v; }
+  std::int64_t ModbusAddrDown() const { return FModbusAddrDown; }
+  void SetModbusAddrDown(std::int64_t v) { FModbusAddrDown = v; }
+  std::uint32_t DownAddressLimit() const;
+  std::int32_t MaxDownAddressCount() const;
+  std::uint32_t GetobjectAddrDownIEC103() const;
+  static std::int64_t PackThreeAddr(std::uint32_t on, std::uint32_t off, std::uint32_t exec);
+  // Empty when the text suits the object, else a "WARNING: " line naming the object.
+  std::string DownAddrPartsWarning(const std::string& value) const;
+
+  // ---- Event numbers ----
+  std::string onEvNrStr() const { return EvNrToStr(FonCh, critMin); }
+  void SetonEvNrStr(const std::string& v) { ParseEvNrStr(v, FonCh, critMin); }
+  std::string offEvNrStr() const { return fallback ? std::string("65") : EvNrToStr(FoffCh, critMax); }
+  void SetoffEvNrStr(const std::string& v) { ParseEvNrStr(v, FoffCh, critMax); }
+  std::string medEvNrStr() const { return EvNrToStr(FmedCh, intermediateEvNr); }
+  void SetmedEvNrStr(const std::string& v) { ParseEvNrStr(v, FmedCh, intermediateEvNr); }
+  std::string errEvNrStr() const { return EvNrToStr(FerrorCh, errorEvNr); }
+  void SeterrEvNrStr(const std::string& v) { ParseEvNrStr(v, FerrorCh, errorEvNr); }
+  std::int32_t onCh() const { return FonCh; }
+  std::int32_t offCh() const { return FoffCh; }
+  std::int32_t medCh() const { return FmedCh; }
+  std::int32_t errorCh() const { return FerrorCh; }
+  void SetonCh(std::int32_t v) { FonCh = v; }
+  void SetoffCh(std::int32_t v) { FoffCh = v; }
+  void SetmedCh(std::int32_t v) { FmedCh = v; }
+  void SeterrorCh(std::int32_t v) { FerrorCh = v; }
+  static std::string EvNrToStr(std::int32_t channel, std::uint8_t number);
+  static void ParseEvNrStr(const std::string& text, std::int32_t& channel, std::uint8_t& number);
+
+  // ---- Sub-types ----
+  bool isVirtual(const TGWObjTypeInOutSet& types = {}) const;
+  bool canBeSensorSubType() const;
+  bool isSensorSubType() const;
+  bool canBeVHPReadySubType() const;
+  bool isVHPReadySubtype() const;
+  bool canHaveProfileSubtype(const TGWObjTypeInOutSet& types) const;
+  // Down byte to grid/file text. Never changes the object: an out-of-range byte reads
+  // as the text of 0 (FixUndefinedSubTypes makes the byte agree).
+  std::string setObjectSubTypeDownFromNrToStr() const;
+  void setSubTypedownFromStrToNr(const std::string& subTypeStr);
+  std::string SPABusObjectSubTypeDownFromNrToStr() const;
+  std::uint8_t SPABusObjectSubTypeDownFromStrToNr(const std::string& subTypeStr);
+  std::string setObjectSubTypeUpFromNrToStr() const;
+  std::string setObjectSubTypeUpFromNrToStrFirstHalf() const;
+  void setSubTypeUpFromStrToNr(const std::string& subTypeStr);
+  std::string SubTypeUpString() const;
+  std::string GetSubTypeUpStringXML() const;
+  std::string GetSubTypeDownStringXML() const;
+  std::string GetSubTypeDownStringXMLexec() const;
+  std::string GetSubTypeDownStringXMLparameter() const;
+  std::string GetSubTypeDownStringXMLpulse() const;
+  std::string GetSubTypeDownStringXMLtime() const;
+  // Puts the down byte where its text says it is: an out-of-range byte of a Modbus AI
+  // or of a DI on the IEC, DNP3 and 61850 ports becomes 0, and the SPA-Bus fallback
+  // flag follows the byte. Called where objects are created, loaded or moved to
+  // another port; true when something changed.
+  bool FixUndefinedSubTypes();
+
+  // ---- TUpAddrObject ----
+  std::uint32_t CounterAddrUp() override { return GetobjectAddrUp(); }
+  std::string CounterIoTypeS() override { return ioTypeS(); }
+  std::string CounterAddrName() override { return FAddrName; }
+  std::string CounterDevName() override { return GetdevName(); }
+  std::string CounterInUse() override;
+
+  // ---- Public fields ----
+  bool FduplicateUpAddr = false;
+  bool duplicateDownAddr = false;
+  bool fallback = false;
+  std::uint8_t invertResult = 0;
+  std::uint8_t fnCode = 0;
+  std::uint8_t infoCode = 0;
+  std::uint8_t index = 1;
+  std::uint8_t objectSubTypeDown = 0;
+  std::uint8_t critMin = 0;
+  std::uint8_t critMax = 0;
+  std::uint8_t HighDeadBand = 4;
+  std::uint8_t callingforbidden = 0;
+  std::uint8_t analogGroup = 0;
+  std::uint8_t intermediateEvNr = 65;
+  std::uint8_t errorEvNr = 65;
+  std::uint8_t ifr = 0;
+  std::uint8_t steppoint = 0;
+  std::int8_t wtime = -1;
+  std::uint16_t MidDeadBand = 0;
+  std::uint16_t channelNr = 0;
+  std::uint16_t ZeroDeadBand = 0;
+  float LowMax = 0;
+  float LowMin = 0;
+  float HiMin = 0;
+  float HiMax = 0;
+  std::uint8_t noFlags = 0;
+  bool noCsvLog = false;
+  bool noMainLog = false;
+  bool GIOff = false;
+  std::string profile;
+  TCPSAPIAI CPS_API_AI;
+  bool FilterChange = true;
+  TGWPreCommit preCommitFlag = gw_pcNone;
+  std::int32_t portStID = -1;
+  std::int32_t SlID = 0;
+  std::int32_t Feeder = 0;
+  std::int32_t Position = 0;
+  std::uint8_t FType = 1;
+  bool Used = false;
+  bool PeriodicSave = false;
+  std::string BrowseName;
+  std::string OffState;
+  std::string OnState;
+  std::string UnitStr = "-";
+  std::string AlarmCheck;
+  std::int32_t AlarmMin = 0;
+  std::int32_t AlarmMax = 0;
+  std::int32_t FeedbackID = 0;
+  std::int32_t NodeID = 0;
+  std::int32_t PosInBin = 0;
+
+ protected:
+  // For subclasses: builds the owned parts only; the subclass constructor then calls
+  // Construct so that its own initDef and CopyObj run.
+  struct TPartsOnly {};
+  explicit Objekt(TPartsOnly);
+  void Construct(Objekt* copyFrom, bool reg);
+  // Formula and built-in I/O objects always count as in use.
+  virtual bool AlwaysInUse() const { return false; }
+  // Selects the select-before-execute bit of a command by the port protocol.
+  std::uint8_t SelectBit() const;
+  std::string DownTextOf(std::uint8_t value) const;
+
+  TGWPreCommit FpreCommit = gw_pcNone;
+  std::unique_ptr<TGWObjectAddrUpTypeReg> FAddrUp;
+  std::unique_ptr<TUpAddrState> FUpAddrState;
+  std::unique_ptr<TIntegerRangeForbiddenPorts> FforbiddenPorts2;
+  mutable std::int32_t FgwVersion = 5;
+  TObjOwnerDevice* FOwnerDevice = nullptr;
+  std::uint32_t FoffAddr = 0;
+  std::uint32_t FonAddr = 0;
+  std::uint32_t FexecAddr = 0;
+  std::int32_t FerrorCh = -1;
+  std::int32_t FmedCh = -1;
+  std::int32_t FonCh = -1;
+  std::int32_t FoffCh = -1;
+  std::int32_t FIoOpcId = 0;
+  bool FusedInFormulas = false;
+  bool FRegisterObjAddr = true;
+  std::uint8_t FobjectType = 0;
+  std::uint8_t FobjectSubTypeUp = 0;
+  std::string FAddrName;
+  std::int64_t FModbusAddrDown = 0;
+  std::uint32_t FobjectAddrDown = 0;
+  std::string FS61850;
+  std::string FComment;
+};
+
+// The object behind a counter entry.
+inline Objekt* AsObjekt(TUpAddrObject* o) { return dynamic_cast<Objekt*>(o); }
+
+}  // namespace gw

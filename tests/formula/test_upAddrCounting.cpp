@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "gw_error.h"
+#include "setup_UpAddrCounting.h"
+
+using namespace gw;
+
+namespace {
+
+// A data object as the counter sees it; every change calls Update like the model does.
+struct FakeObj : TUpAddrObject {
+  std::uint32_t addr = 0;
+  std::string type = "DI";
+  std::string name;
+  std::string dev = "?";
+  std::string inUse = "1";
+  TUpAddrState state{this, nullptr};
+
+  std::uint32_t CounterAddrUp() override { return addr; }
+  std::string CounterIoTypeS() override { return type; }
+  std::string CounterAddrName() override { return name; }
+  std::string CounterDevName() override { return dev; }
+  std::string CounterInUse() override { return inUse; }
+
+  FakeObj(TUpAddrCounter* c, std::uint32_t a, std::string t, std::string n = "", std::string d = "?",
+          std::string u = "1")
+      : addr(a), type(std::move(t)), name(std::move(n)), dev(std::move(d)), inUse(std::move(u)) {
+    state.SetCounter(c);
+  }
+};
+
+std::vector<std::string> Sorted(std::set<std::string> s) { return {s.begin(), s.end()}; }
+
+}  // namespace
+
+TEST(UpAddrCounting, NameKeysOfACountedObject) {
+  TUpAddrCounter c;
+  FakeObj o(&c, 1201, "AI", "Flow", "pump_2");
+  std::set<std::string> want = {"1201", "pump_2.1201.ai", "1201.ai", "pump_2.1201",
+                                "flow", "pump_2.flow.ai", "flow.ai", "pump_2.flow"};
+  EXPECT_EQ(o.state.Names(), want);
+  std::set<std::string> wantN = {"flow", "pump_2.flow.ai", "flow.ai", "pump_2.flow"};
+  EXPECT_EQ(o.state.NamesN(), wantN);
+  EXPECT_EQ(o.state.Id(cidAddr), "1201");
+  EXPECT_EQ(o.state.Id(cidAddrType), "1201_AI");
+  EXPECT_EQ(o.state.Id(cidAddrTypeInUse), "1201_AI_1");
+  for (const auto& k : want) EXPECT_EQ(c.GetNameCount(k), 1) << k;
+  EXPECT_EQ(c.GetNameCount("FLOW"), 1);
+  TUpAddrObject* found = nullptr;
+  EXPECT_TRUE(c.GetObjectByName("Pump_2.Flow", found));
+  EXPECT_EQ(found, &o);
+  EXPECT_TRUE(c.GetObjectByUpAddr(1201, found));
+}
+
+TEST(UpAddrCounting, NameThatIsNoIdentifier) {
+  struct Case {
+    const char* name;
+    const char* key;
+  } cases[] = {{"2x", "?"}, {"", "?"}, {" Level ", "level"}, {"_a1", "_a1"}, {"a-b", "?"}};
+  for (const auto& cs : cases) EXPECT_EQ(TUpAddrState::NameKey(cs.name), cs.key) << cs.name;
+
+  TUpAddrCounter c;
+  FakeObj o(&c, 7, "DI", "2x", "d");
+  EXPECT_EQ(Sorted(o.state.Names()),
+            (std::vector<std::string>{"7", "7.di", "?", "?.di", "d.7", "d.7.di", "d.?", "d.?.di"}));
+  EXPECT_TRUE(o.state.NamesN().empty());
+  EXPECT_EQ(c.dictAddrNameN().KeyCount(), 0u);
+}
+
+TEST(UpAddrCounting, DuplicateKinds) {
+  TUpAddrCounter c;
+  // Address 0 is never a duplicate, but neither object is unique.
+  FakeObj z1(&c, 0, "DI"), z2(&c, 0, "DI");
+  EXPECT_FALSE(z1.state.isDuplicateUpAddr());
+  EXPECT_FALSE(z1.state.isUnique());
+
+  // Same address and type on a device not in use.
+  FakeObj a(&c, 5, "AI", "", "d", "0"), b(&c, 5, "AI", "", "d", "0");
+  EXPECT_TRUE(a.state.isDuplicateUpAddr());
+  EXPECT_TRUE(a.state.isDuplicateUpAddrType());
+  EXPECT_FALSE(a.state.isDuplicateUpAddrTypeInUse());
+  EXPECT_EQ(a.state.isDuplicateType(), cidAddrTypeInUse);
+
+  // Same address, other type: only the plain address repeats.
+  FakeObj d1(&c, 9, "DI"), d2(&c, 9, "DO");
+  EXPECT_TRUE(d1.state.isDuplicateUpAddr());
+  EXPECT_FALSE(d1.state.isDuplicateUpAddrType());
+  EXPECT_EQ(d1.state.isDuplicateType(), cidAddr);
+  ASSERT_NE(d1.state.objListUpAddr(), nullptr);
+  EXPECT_EQ(d1.state.objListUpAddr()->Count(), 2u);
+
+  FakeObj u(&c, 11, "DI");
+  EXPECT_TRUE(u.state.isUnique());
+  EXPECT_EQ(c.GetAddrCount("9"), 2);
+  EXPECT_EQ(c.GetAddrCount(11), 1);
+}
+
+TEST(UpAddrCounting, RenameMovesNameKeys) {
+  TUpAddrCounter c;
+  FakeObj o(&c, 3, "AI", "flow", "d"), other(&c, 4, "AI", "flow", "d");
+  EXPECT_EQ(c.GetNameCount("flow"), 2);
+  o.name = "level";
+  o.state.Update();
+  EXPECT_EQ(c.GetNameCount("flow"), 1);
+  EXPECT_EQ(c.GetNameCount("d.flow.ai"), 1);
+  for (const char* k : {"level", "d.level.ai", "level.ai", "d.level"}) EXPECT_EQ(c.GetNameCount(k), 1) << k;
+}
+
+TEST(UpAddrCounting, DestroyWithdrawsEverything) {
+  TUpAddrCounter c;
+  {
+    FakeObj o(&c, 3, "AI", "flow", "d");
+    EXPECT_EQ(c.dictAddrNameN().KeyCount(), 4u);
+  }
+  EXPECT_EQ(c.dictAddrNameN().KeyCount(), 0u);
+  EXPECT_EQ(c.dictAddrName().KeyCount(), 0u);
+  EXPECT_EQ(c.dictUpAddr().KeyCount(), 0u);
+  EXPECT_TRUE(c.GetAddresses().empty());
+}
+
+TEST(UpAddrCounting, UnknownLookupsLeaveOutputs) {
+  TUpAddrCounter c;
+  FakeObj o(&c, 3, "AI", "flow", "d");
+  TUpAddrObject* out = &o;
+  EXPECT_FALSE(c.GetObjectByName("nothing", out));
+  EXPECT_EQ(out, &o);
+  EXPECT_FALSE(c.GetObjectByUpAddr(99, out));
+  EXPECT_EQ(out, &o);
+  EXPECT_THROW(c.dictUpAddr().GetItem("99"), Error);
+}
+
+TEST(UpAddrCounting, SecondCounterTakesOverTheKeys) {
+  TUpAddrCounter c1, c2;
+  FakeObj o(&c1, 3, "AI", "flow", "d");
+  o.state.SetCounter(&c2);
+  EXPECT_EQ(c1.GetAddrCount(3), 0);
+  EXPECT_EQ(c1.GetNameCount("flow"), 0);
+  EXPECT_EQ(c2.GetAddrCount(3), 1);
+  o.state.SetCounter(nullptr);
+  EXPECT_EQ(c2.GetAddrCount(3), 0);
+}
+
+TEST(UpAddrCounting, ClearDropsRegistrations) {
+  TUpAddrCounter c;
+  FakeObj o(&c, 3, "AI", "flow", "d");
+  c.Clear();
+  EXPECT_EQ(c.GetAddrCount(3), 0);
+  o.state.Update();
+  EXPECT_EQ(c.GetAddrCount(3), 1);
+}
+
+// Random adds, renames, retypes, readdressings, device renames, in-use changes and
+// removals; after each step the counter must equal a recount from scratch.
+TEST(UpAddrCounting, RandomChangesMatchRecount) {
+  std::mt19937 rng(12345);
+  TUpAddrCounter c;
+  std::vector<std::unique_ptr<FakeObj>> objs;
+  const char* types[] = {"DI", "AI", "CN", "DO", "AO"};
+  const char* names[] = {"", "flow", "Level", "2x", "a_b"};
+  const char* devs[] = {"?", "d1", "pump_2"};
+  const char* use[] = {"1", "0", "?"};
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int step = 0; step < 3000; ++step) {
+    int op = objs.empty() ? 0 : pick(7);
+    if (op == 0 || objs.size() < 3) {
+      objs.push_back(std::make_unique<FakeObj>(&c, pick(6), types[pick(5)], names[pick(5)], devs[pick(3)],
+                                               use[pick(3)]));
+    } else {
+      auto& o = *objs[static_cast<std::size_t>(pick(static_cast<int>(objs.size())))];
+      switch (op) {
+        case 1: o.name = names[pick(5)]; break;
+        case 2: o.type = types[pick(5)]; break;
+        case 3: o.addr = static_cast<std::uint32_t>(pick(6)); break;
+        case 4: o.dev = devs[pick(3)]; break;
+        case 5: o.inUse = use[pick(3)]; break;
+        case 6: objs.erase(objs.begin() + pick(static_cast<int>(objs.size()))); continue;
+      }
+      o.state.Update();
+    }
+    if (step % 50 != 0) continue;
+    // Recount.
+    std::map<std::string, int> addr, addrType, addrTypeInUse, names2;
+    for (auto& p : objs) {
+      std::string a = std::to_string(p->addr);
+      ++addr[a];
+      ++addrType[a + "_" + p->type];
+      ++addrTypeInUse[a + "_" + p->type + "_" + p->inUse];
+      for (const auto& k : p->state.Names()) ++names2[k];
+    }
+    ASSERT_EQ(c.dictUpAddr().KeyCount(), addr.size());
+    ASSERT_EQ(c.dictUpAddrType().KeyCount(), addrType.size());
+    ASSERT_EQ(c.dictUpAddrTypeInUse().KeyCount(), addrTypeInUse.size());
+    ASSERT_EQ(c.dictAddrName().KeyCount(), names2.size());
+    for (auto& [k, n] : addr) ASSERT_EQ(c.GetAddrCount(k), n) << k;
+    for (auto& [k, n] : addrType) ASSERT_EQ(c.dictUpAddrType().getCount(k), n) << k;
+    for (auto& [k, n] : addrTypeInUse) ASSERT_EQ(c.dictUpAddrTypeInUse().getCount(k), n) << k;
+    for (auto& [k, n] : names2) ASSERT_EQ(c.GetNameCount(k), n) << k;
+    for (auto& p : objs) {
+      std::string a = std::to_string(p->addr);
+      bool dup = p->addr != 0 && addr[a] > 1;
+      ASSERT_EQ(p->state.isDuplicateUpAddr(), dup);
+      bool dupInUse = p->addr != 0 && p->inUse == "1" && addrTypeInUse[a + "_" + p->type + "_1"] > 1;
+      ASSERT_EQ(p->state.isDuplicateUpAddrTypeInUse(), dupInUse);
+    }
+  }
+}
+
+TEST(FormulaUpAddrCounter, CountsAndTextOrder) {
+  TFormulaUpAddrCounter f;
+  for (int a : {5, 5, 7}) f.IncAddr(a);
+  EXPECT_EQ(f.Count(), 2);
+  EXPECT_EQ(f.getAddrCount(5), 2);
+  EXPECT_EQ(f.getAddrCount(6), 0);
+  f.Clear();
+  for (int a : {2, 10, 1}) f.IncAddr(a);
+  EXPECT_EQ(f.GetSortedItem(0), 1);
+  EXPECT_EQ(f.GetSortedItem(1), 10);
+  EXPECT_EQ(f.GetSortedItem(2), 2);
+  f.IncAddr(100);
+  EXPECT_EQ(f.GetSortedItem(2), 100);
+  auto e = f.GetEnumerator();
+  std::sort(e.begin(), e.end());
+  EXPECT_EQ(e, (std::vector<std::int32_t>{1, 2, 10, 100}));
+}
