@@ -1,0 +1,249 @@
+#include "setup_LinuxConf_ConfSection.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "gw_text.h"
+
+namespace gw {
+
+namespace {
+// Separates a repeated key from its counter in the inner name; never part of a trimmed key's end.
+constexpr char kRepeatMark = '\x1F';
+
+bool IsComment(std::string_view s) { return !s.empty() && s[0] == '#'; }
+}  // namespace
+
+TConfSection::TConfSection(std::string delim) : Fdelim(std::move(delim)) {}
+
+TConfSection::~TConfSection() { Clear(); }
+
+void TConfSection::SetStrings(const TStrings&) { Clear(); }
+
+void TConfSection::GetStrings(TStrings& lines) const { lines.clear(); }
+
+void TConfSection::Clear() {
+  for (auto& [name, child] : FSections) child->Clear();
+  FSections.clear();
+  FKVP.clear();
+  FSort.clear();
+  FRepeats.clear();
+}
+
+void TConfSection::SplitFirst(std::string_view text, std::string_view separator, std::string& head,
+                              std::string& tail) {
+  const std::size_t p = separator.empty() ? std::string_view::npos : text.find(separator);
+  if (p == std::string_view::npos) {
+    head = std::string(text);
+    tail.clear();
+  } else {
+    head = std::string(text.substr(0, p));
+    tail = std::string(text.substr(p + separator.size()));
+  }
+}
+
+void TConfSection::SplitLast(std::string_view text, std::string_view separators, std::string& head,
+                             std::string& tail) {
+  const std::size_t p = text.find_last_of(separators);
+  if (p == std::string_view::npos) {
+    head.clear();
+    tail = std::string(text);
+  } else {
+    head = std::string(text.substr(0, p));
+    tail = std::string(text.substr(p + 1));
+  }
+}
+
+void TConfSection::SplitHead(std::string_view path, std::string& first, std::string& rest) const {
+  SplitFirst(path, Fdelim, first, rest);
+}
+
+void TConfSection::SplitPath(std::string_view keyPath, std::string& sectionPath, std::string& key) const {
+  SplitLast(keyPath, Fdelim, sectionPath, key);
+}
+
+void TConfSection::SetLocalKVP(const std::string& key, const std::string& value) {
+  std::string k = Trim(key);
+  auto it = FKVP.find(k);
+  if (it == FKVP.end()) {
+    FSort.push_back(k);
+    FKVP.emplace(std::move(k), Trim(value));
+  } else {
+    it->second = Trim(value);
+  }
+}
+
+TConfSection* TConfSection::GetLocalSection(const std::string& name) {
+  const std::string n = Trim(name);
+  if (n.empty()) return this;
+  auto it = FSections.find(n);
+  if (it != FSections.end()) return it->second.get();
+  auto child = std::make_unique<TConfSection>(Fdelim);
+  TConfSection* c = child.get();
+  FSections.emplace(n, std::move(child));
+  SetLocalKVP(n, "");
+  return c;
+}
+
+const TConfSection* TConfSection::FindLocalSection(const std::string& name) const {
+  auto it = FSections.find(name);
+  return it == FSections.end() ? nullptr : it->second.get();
+}
+
+TConfSection* TConfSection::GetSection(const std::string& path) {
+  TConfSection* cur = this;
+  std::string rest = path;
+  while (true) {
+    std::string first, tail;
+    cur->SplitHead(rest, first, tail);
+    first = Trim(first);
+    if (!first.empty()) cur = cur->GetLocalSection(first);
+    if (tail.empty()) return cur;
+    rest = std::move(tail);
+  }
+}
+
+bool TConfSection::TryGetSection(const std::string& path, const TConfSection*& section) const {
+  const TConfSection* cur = this;
+  std::string rest = path;
+  while (true) {
+    std::string first, tail;
+    cur->SplitHead(rest, first, tail);
+    first = Trim(first);
+    if (!first.empty()) {
+      cur = cur->FindLocalSection(first);
+      if (!cur) {
+        section = nullptr;
+        return false;
+      }
+    }
+    if (tail.empty()) {
+      section = cur;
+      return true;
+    }
+    rest = std::move(tail);
+  }
+}
+
+bool TConfSection::TryGetSection(const std::string& path, TConfSection*& section) {
+  const TConfSection* c = nullptr;
+  const bool ok = std::as_const(*this).TryGetSection(path, c);
+  section = const_cast<TConfSection*>(c);
+  return ok;
+}
+
+std::string TConfSection::LocalValue(const std::string& key) const {
+  // A key the file repeats reads as its last line, as strongSwan takes it.
+  auto r = FRepeats.find(key);
+  if (r != FRepeats.end() && !r->second.empty()) {
+    auto it = FKVP.find(r->second.back());
+    if (it != FKVP.end()) return it->second;
+  }
+  auto it = FKVP.find(key);
+  return it == FKVP.end() ? std::string() : it->second;
+}
+
+const std::string* TConfSection::LocalEntry(const std::string& name) const {
+  auto it = FKVP.find(name);
+  return it == FKVP.end() ? nullptr : &it->second;
+}
+
+std::string TConfSection::KeyName(const std::string& name) {
+  const std::size_t p = name.find(kRepeatMark);
+  return p == std::string::npos ? name : name.substr(0, p);
+}
+
+void TConfSection::EraseName(const std::string& name) {
+  FSections.erase(name);
+  FKVP.erase(name);
+  FSort.erase(std::remove(FSort.begin(), FSort.end(), name), FSort.end());
+}
+
+void TConfSection::DropRepeats(const std::string& key) {
+  auto r = FRepeats.find(key);
+  if (r == FRepeats.end()) return;
+  const TStrings inner = std::move(r->second);
+  FRepeats.erase(r);
+  for (const auto& n : inner) EraseName(n);
+}
+
+void TConfSection::AddLocalKVP(const std::string& key, const std::string& value) {
+  const std::string k = Trim(key);
+  if (FKVP.count(k) == 0 || IsComment(k) || FSections.count(k) != 0) {
+    SetLocalKVP(k, value);
+    return;
+  }
+  TStrings& inner = FRepeats[k];
+  std::string name;
+  for (std::size_t n = inner.size() + 1;; ++n) {
+    name = k + kRepeatMark + std::to_string(n);
+    if (FKVP.count(name) == 0) break;
+  }
+  inner.push_back(name);
+  FSort.push_back(name);
+  FKVP.emplace(name, Trim(value));
+}
+
+std::string TConfSection::GetKVP(const std::string& keyPath) {
+  if (IsComment(keyPath)) return LocalValue(keyPath);
+  std::string sectionPath, key;
+  SplitPath(keyPath, sectionPath, key);
+  return GetSection(sectionPath)->LocalValue(key);
+}
+
+void TConfSection::SetKVP(const std::string& keyPath, const std::string& value) {
+  if (keyPath.empty()) return;
+  if (IsComment(keyPath)) {
+    SetLocalKVP(keyPath, value);
+    return;
+  }
+  std::string sectionPath, key;
+  SplitPath(keyPath, sectionPath, key);
+  TConfSection* s = GetSection(sectionPath);
+  s->SetLocalKVP(key, value);
+  s->DropRepeats(Trim(key));
+}
+
+bool TConfSection::TryGetValue(const std::string& key, std::string& value) const {
+  value.clear();
+  if (FKVP.count(key) == 0) return false;
+  value = LocalValue(key);
+  return true;
+}
+
+bool TConfSection::HasKey(const std::string& keyPath) const {
+  if (IsComment(keyPath)) return FKVP.count(keyPath) != 0;
+  std::string sectionPath, key;
+  SplitPath(keyPath, sectionPath, key);
+  const TConfSection* s = nullptr;
+  return TryGetSection(sectionPath, s) && s->FKVP.count(key) != 0;
+}
+
+void TConfSection::SetDefault(const std::string& keyPath, const std::string& value) {
+  if (!HasKey(keyPath)) SetKVP(keyPath, value);
+}
+
+void TConfSection::SetDefault2(const std::string& keyPath, const std::string& expected, const std::string& value) {
+  if (!HasKey(keyPath) || GetKVP(keyPath) == expected) SetKVP(keyPath, value);
+}
+
+void TConfSection::Remove(const std::string& keyPath) {
+  std::string sectionPath, key;
+  if (IsComment(keyPath)) {
+    key = keyPath;
+  } else {
+    SplitPath(keyPath, sectionPath, key);
+  }
+  TConfSection* s = nullptr;
+  if (!TryGetSection(sectionPath, s)) return;
+  s->DropRepeats(key);
+  s->EraseName(key);
+}
+
+void TConfSection::CopyConf(const TConfSection& source) {
+  TStrings lines;
+  source.GetStrings(lines);
+  SetStrings(lines);
+}
+
+}  // namespace gw

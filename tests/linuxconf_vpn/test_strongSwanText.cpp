@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "setup_LinuxConf_strongSwanText.h"
+
+namespace gw {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+template <typename F>
+Lines RoundTrip(const Lines& in) {
+  F f;
+  f.SetStrings(in);
+  Lines out;
+  f.GetStrings(out);
+  return out;
+}
+
+TEST(StrokeFormat, ExampleComesBackInTheWriterForm) {
+  const Lines in{"config setup", "\tuniqueids=yes", "conn con0", "\tright=192.0.2.10"};
+  const Lines want{"", "config setup", "\tuniqueids = yes", "", "conn con0", "\tright = 192.0.2.10"};
+  EXPECT_EQ(RoundTrip<TStrokeFormat>(in), want);
+  TStrokeFormat f;
+  f.SetStrings(in);
+  EXPECT_EQ(f.GetKVP("conn con0.right"), "192.0.2.10");
+  EXPECT_EQ(f.keys(), (Lines{"config setup", "conn con0"}));
+}
+
+TEST(StrokeFormat, LineRules) {
+  struct Case {
+    const char* what;
+    Lines in;
+    Lines out;
+  } cases[] = {
+      {"blank lines go, one empty line before each section",
+       {"", "conn a", "", "", "\tauto=add", "", "conn b", "\tauto=start"},
+       {"", "conn a", "\tauto = add", "", "conn b", "\tauto = start"}},
+      {"identical comments collapse at the first place",
+       {"conn a", "\t# note", "\tleft=1", "\t# note"},
+       {"", "conn a", "\t# note", "\tleft = 1"}},
+      {"an indented comment with = comes back whole",
+       {"conn a", "   #  leftid=x = y"},
+       {"", "conn a", "\t#  leftid=x = y"}},
+      {"conn and a tab is no section line",
+       {"conn\tx", "\tauto=add"},
+       {"conn\tx = ", "auto = add"}},
+      {"a key without = gets an empty value",
+       {"conn a", "\tauto"},
+       {"", "conn a", "\tauto = "}},
+      {"an empty key is ignored",
+       {"conn a", "\t=x", "\t  ", "\tk=v"},
+       {"", "conn a", "\tk = v"}},
+      {"top-level lines keep the current section",
+       {"conn a", "# top comment", "\tk=v", "include /etc/ipsec.d/*.conf"},
+       {"", "conn a", "\tk = v", "# top comment", "include /etc/ipsec.d/*.conf"}},
+      {"indented lines before a section are top-level keys",
+       {"\tk=v", "ca root", "\tcacert=root.pem"},
+       {"k = v", "", "ca root", "\tcacert = root.pem"}},
+      {"a repeated key keeps every line",
+       {"conn a", "\talso=base", "\tright=1", "\talso=ikev2"},
+       {"", "conn a", "\talso = base", "\tright = 1", "\talso = ikev2"}},
+      {"a connection name with a dot is one section",
+       {"conn office.lan", "\tright=198.51.100.1", "conn office.lan2", "\tauto=add"},
+       {"", "conn office.lan", "\tright = 198.51.100.1", "", "conn office.lan2", "\tauto = add"}},
+      {"a header met again adds to its section",
+       {"conn a", "\tk=1", "conn b", "conn a", "\tj=2"},
+       {"", "conn a", "\tk = 1", "\tj = 2", "", "conn b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundTrip<TStrokeFormat>(c.in), c.out) << c.what;
+}
+
+TEST(StrokeFormat, UserFileKeepsIncludesRepeatsAndDotsWhileTheProgramSetsItsKeys) {
+  const Lines in{"# ipsec.conf",
+                 "config setup",
+                 "\tcharondebug=\"ike 1\"",
+                 "conn %default",
+                 "\tkeyexchange=ikev2",
+                 "conn office.lan",
+                 "\talso=base",
+                 "\talso=psk",
+                 "\tright=198.51.100.1",
+                 "include /etc/ipsec.d/*.conf"};
+  TStrokeFormat f;
+  f.SetStrings(in);
+  f.SetKVP("conn con0.right", "192.0.2.10");
+  f.SetKVP("config setup.uniqueids", "yes");
+  EXPECT_EQ(f.GetKVP("config setup.charondebug"), "\"ike 1\"");
+  Lines out;
+  f.GetStrings(out);
+  const Lines want{"# ipsec.conf",
+                   "",
+                   "config setup",
+                   "\tcharondebug = \"ike 1\"",
+                   "\tuniqueids = yes",
+                   "",
+                   "conn %default",
+                   "\tkeyexchange = ikev2",
+                   "",
+                   "conn office.lan",
+                   "\talso = base",
+                   "\talso = psk",
+                   "\tright = 198.51.100.1",
+                   "include /etc/ipsec.d/*.conf",
+                   "",
+                   "conn con0",
+                   "\tright = 192.0.2.10"};
+  EXPECT_EQ(out, want);
+  // The written text reads back to itself.
+  EXPECT_EQ(RoundTrip<TStrokeFormat>(out), out);
+}
+
+TEST(VICIFormat, ExampleRoundTripsExactly) {
+  const Lines in{"connections {", "  con0 {", "    version = 2", "    local {",
+                 "      auth = psk", "    }", "  }", "}"};
+  TVICIFormat f;
+  f.SetStrings(in);
+  EXPECT_EQ(f.GetKVP("connections.con0.version"), "2");
+  EXPECT_EQ(f.GetKVP("connections.con0.local.auth"), "psk");
+  Lines out;
+  f.GetStrings(out);
+  EXPECT_EQ(out, in);
+  TVICIFormat copy;
+  copy.CopyConf(f);
+  Lines out2;
+  copy.GetStrings(out2);
+  EXPECT_EQ(out2, in);
+}
+
+TEST(VICIFormat, LineRules) {
+  struct Case {
+    const char* what;
+    Lines in;
+    Lines out;
+  } cases[] = {
+      {"a header reference comes back with colons",
+       {"connections {", "con1:con0{", "}", "a {", "}", "}"},
+       {"connections {", "  con1 : con0 {", "  }", "  a {", "  }", "}"}},
+      {"keys with a dot or a blank are dropped",
+       {"a {", "b.c = 1", "d e = 2", "f = 3", "}"},
+       {"a {", "  f = 3", "}"}},
+      {"a closing brace at the top changes nothing",
+       {"}", "k = v", "}", "s {", "x=1", "}"},
+       {"k = v", "s {", "  x = 1", "}"}},
+      {"comments and blank lines",
+       {"# head", "", "s {", "   # inner", "# inner", "}"},
+       {"# head", "s {", "  # inner", "}"}},
+      {"unclassified lines are ignored",
+       {"s {", "what is this", "x=1", "}"},
+       {"s {", "  x = 1", "}"}},
+      {"include lines, repeated ones too",
+       {"include conf.d/*.conf", "secrets {", "}", "include extra/*.conf", "INCLUDE last.conf"},
+       {"include conf.d/*.conf", "secrets {", "}", "include extra/*.conf", "INCLUDE last.conf"}},
+      {"section names with a dot stay one section",
+       {"connections {", "  office.lan {", "    remote_addrs = 198.51.100.1", "  }",
+        "  office.wan : office.lan {", "  }", "}"},
+       {"connections {", "  office.lan {", "    remote_addrs = 198.51.100.1", "  }",
+        "  office.wan : office.lan {", "  }", "}"}},
+      {"repeated keys keep every line",
+       {"s {", "  k = 1", "  j = 2", "  k = 3", "}"},
+       {"s {", "  k = 1", "  j = 2", "  k = 3", "}"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundTrip<TVICIFormat>(c.in), c.out) << c.what;
+}
+
+TEST(VICIFormat, ProgramKeysNextToUserLines) {
+  TVICIFormat f;
+  f.SetStrings({"include conf.d/*.conf", "connections {", "  office.lan {", "    version = 2", "  }", "}"});
+  f.SetKVP("connections.con0.version", "2");
+  f.SetKVP("connections.con0.children.con0_0.esp_proposals", "aes256-sha256");
+  f.SetKVP("connections.con0.version", "1");
+  Lines out;
+  f.GetStrings(out);
+  EXPECT_EQ(out, (Lines{"include conf.d/*.conf", "connections {", "  office.lan {", "    version = 2", "  }",
+                        "  con0 {", "    version = 1", "    children {", "      con0_0 {",
+                        "        esp_proposals = aes256-sha256", "      }", "    }", "  }", "}"}));
+  const TConfSection* s = nullptr;
+  ASSERT_TRUE(std::as_const(f).TryGetSection("connections", s));
+  ASSERT_NE(s->FindLocalSection("office.lan"), nullptr);
+}
+
+TEST(StrongSwanValues, Predicates) {
+  struct Case {
+    const char* text;
+    bool hex, base64, hexPrefixed, base64Prefixed, time;
+  } cases[] = {
+      {"", true, true, false, false, false},
+      {"0x", true, true, true, false, false},
+      {"0s", false, true, false, true, true},
+      {"0X41", true, true, true, false, false},
+      {"0x4g", false, true, false, false, false},
+      {"deadBEEF", true, true, false, false, false},
+      {"ab=c", false, true, false, false, false},
+      {"a=bc", false, false, false, false, false},
+      {"0sYWJj", false, true, false, true, false},
+      {"0SYQ==", false, true, false, true, false},
+      {"YQ=", false, true, false, false, false},
+      {"10", true, true, false, false, true},
+      {"10s", false, true, false, false, true},
+      {" 3h ", false, false, false, false, true},
+      {"10S", false, true, false, false, false},
+      {"s", false, true, false, false, false},
+      {"10s5", false, true, false, false, false},
+      {"10ms", false, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsHexValue(c.text), c.hex) << c.text;
+    EXPECT_EQ(IsBase64Value(c.text), c.base64) << c.text;
+    EXPECT_EQ(IsHexPrefixed(c.text), c.hexPrefixed) << c.text;
+    EXPECT_EQ(IsBase64Prefixed(c.text), c.base64Prefixed) << c.text;
+    EXPECT_EQ(IsTimeValue(c.text), c.time) << c.text;
+  }
+}
+
+TEST(StrongSwanValues, Secrets) {
+  struct Case {
+    const char* plain;
+    const char* encoded;
+    const char* printable;
+  } cases[] = {
+      {"abc", "0sYWJj", "abc"},
+      {"0X41", "0X41", "A"},
+      {"0x00", "0x00", "0x00"},
+      {"", "", ""},
+      {"a", "0sYQ==", "a"},
+      {"ab", "0sYWI=", "ab"},
+      {"s3cr3t key!", "0sczNjcjN0IGtleSE=", "s3cr3t key!"},
+      {"0sYWJj", "0sYWJj", "abc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeSecret(c.plain), c.encoded) << c.plain;
+    EXPECT_EQ(DecodeSecretPrintable(EncodeSecret(c.plain)), c.printable) << c.plain;
+  }
+  EXPECT_EQ(HexDecode("0x414"), "A");           // an odd last digit is dropped
+  EXPECT_EQ(HexDecode("41:42 43"), "ABC");      // non-digits are skipped
+  EXPECT_EQ(DecodeSecret("0xE4"), "\xC3\xA4");  // octet E4 is the character U+00E4
+  EXPECT_EQ(EncodeSecret("\xC3\xA4"), "0s5A==");
+  EXPECT_EQ(DecodeSecretPrintable("0s5A=="), "0s5A==");
+  // Characters above 255 are taken as their UTF-8 bytes.
+  EXPECT_EQ(Base64Encode("\xE2\x82\xAC", ""), "4oKs");
+}
+
+TEST(StrongSwanValues, Base64) {
+  EXPECT_EQ(Base64Decode("YW Jj", ""), "abc");
+  EXPECT_EQ(Base64Decode("0sYWJj", "0s"), "abc");
+  EXPECT_EQ(Base64Decode("0SYWJj", "0s"), "abc");
+  EXPECT_EQ(Base64Decode("YQ", ""), "a");  // left-over bits dropped
+  EXPECT_EQ(Base64Encode("", "0s"), "");
+  const std::string key = "yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=";
+  EXPECT_TRUE(IsBase64OfLength(key, 32));
+  EXPECT_FALSE(IsBase64OfLength(key, 31));
+  std::string bad = key;
+  bad[42] = 'l';  // not the canonical last digit of 32 octets
+  EXPECT_EQ(bad.size(), 44U);
+  EXPECT_FALSE(IsBase64OfLength(bad, 32));
+}
+
+TEST(StrongSwanValues, Times) {
+  struct Case {
+    const char* text;
+    std::int32_t def;
+    std::int32_t seconds;
+  } cases[] = {
+      {"2h", 0, 7200},  {"", 3600, 3600}, {"45", 0, 45},  {"5w", 30, 30},   {"3m", 0, 180},
+      {"1d", 0, 86400}, {"xs", 7, 7},     {"10s", 0, 10}, {"99999d", 0, 2147483647},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeToSeconds(c.text, c.def), c.seconds) << c.text;
+  EXPECT_EQ(SecondsText(28800), "28800s");
+  EXPECT_EQ(AddSecondsUnit("", "1h"), "1h");
+  EXPECT_EQ(AddSecondsUnit("60", "1h"), "60s");
+  EXPECT_EQ(AddSecondsUnit("8h", "1h"), "8h");
+}
+
+}  // namespace
+}  // namespace gw
