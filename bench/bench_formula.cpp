@@ -7,6 +7,7 @@
 
 #include "setup_KalvexXML_Formula.h"
 #include "setup_binfrm.h"
+#include "setup_frm.h"
 
 using namespace gw;
 
@@ -69,5 +70,37 @@ void BM_Compile1000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_Compile1000)->Unit(benchmark::kMillisecond);
+
+// The facade as the model uses it: set the text, ask whether it is sound, take the steps.
+void BM_Parser1000(benchmark::State& state) {
+  auto formulas = TypicalFormulas();
+  const bool xml = state.range(0) != 0;
+  for (auto _ : state) {
+    for (const auto& f : formulas) {
+      TFrmParser p;
+      p.SetXMLBased(xml);
+      p.Setfrm(f);
+      benchmark::DoNotOptimize(p.OK());
+      benchmark::DoNotOptimize(p.Getbin().Count());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Parser1000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Older-style texts through the legacy binary conversion.
+void BM_LegacyBin1000(benchmark::State& state) {
+  auto formulas = TypicalFormulas();
+  for (auto _ : state) {
+    for (const auto& f : formulas) {
+      TFormulaMembersList l;
+      std::string err;
+      std::int32_t pos = -1;
+      benchmark::DoNotOptimize(formulaToBinRPN(f, l, err, pos, true));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_LegacyBin1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

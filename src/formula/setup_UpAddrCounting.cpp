@@ -74,23 +74,42 @@ void TCountDict::SetObj(TUpAddrObject* obj, const std::string& key) {
 
 // ---- TCountDictM ----
 
-void TCountDictM::SplitValue(const std::string& value) {
-  FTMPList.clear();
+void TCountDictM::SetObj(TUpAddrObject* obj, const std::string& value) {
+  std::set<std::string> keys;
   for (auto& line : SplitString(value, "\n"))
-    if (!line.empty()) FTMPList.insert(line);
+    if (!line.empty()) keys.insert(line);
+  SetObjKeys(obj, keys);
 }
 
-void TCountDictM::SetObj(TUpAddrObject* obj, const std::string& value) {
-  std::string current = GetObj(obj);
-  if (current == value) return;
-  SplitValue(current);
-  for (const auto& k : FTMPList) RemoveFrom(k, obj);
-  SplitValue(value);
-  for (const auto& k : FTMPList) AddTo(k, obj);
-  if (FTMPList.empty())
-    FObjList.erase(obj);
+std::string TCountDictM::GetObj(TUpAddrObject* obj) const {
+  auto it = FKeys.find(obj);
+  if (it == FKeys.end()) return {};
+  std::string r;
+  for (const auto& k : it->second) {
+    if (!r.empty()) r += '\n';
+    r += k;
+  }
+  return r;
+}
+
+void TCountDictM::SetObjKeys(TUpAddrObject* obj, const std::set<std::string>& keys) {
+  auto it = FKeys.find(obj);
+  if (it == FKeys.end()) {
+    if (keys.empty()) return;
+    for (const auto& k : keys) AddTo(k, obj);
+    FKeys.emplace(obj, keys);
+    return;
+  }
+  std::set<std::string>& cur = it->second;
+  if (cur == keys) return;
+  for (const auto& k : cur)
+    if (!keys.count(k)) RemoveFrom(k, obj);
+  for (const auto& k : keys)
+    if (!cur.count(k)) AddTo(k, obj);
+  if (keys.empty())
+    FKeys.erase(it);
   else
-    FObjList[obj] = value;
+    cur = keys;
 }
 
 // ---- TUpAddrCounter ----
@@ -195,14 +214,6 @@ void AddGroup(std::set<std::string>& to, const std::string& k, const std::string
   to.insert(k + "." + t);
   to.insert(d + "." + k);
 }
-std::string JoinLines(const std::set<std::string>& s) {
-  std::string r;
-  for (const auto& x : s) {
-    if (!r.empty()) r += '\n';
-    r += x;
-  }
-  return r;
-}
 }  // namespace
 
 void TUpAddrState::Update() {
@@ -226,8 +237,8 @@ void TUpAddrState::Update() {
   AddGroup(FNames, a, d, t);
   AddGroup(FNames, n, d, t);
   if (n != "?") AddGroup(FNamesN, n, d, t);
-  FCounter->GetDict(cidAddrName).SetObj(Fobj, JoinLines(FNames));
-  FCounter->GetDict(cidAddrNameN).SetObj(Fobj, JoinLines(FNamesN));
+  static_cast<TCountDictM&>(FCounter->GetDict(cidAddrName)).SetObjKeys(Fobj, FNames);
+  static_cast<TCountDictM&>(FCounter->GetDict(cidAddrNameN)).SetObjKeys(Fobj, FNamesN);
 }
 
 bool TUpAddrState::isDuplicate(TCounterIDType kind) const {

@@ -53,7 +53,7 @@ class TCountDict {
   TCountDict(const TCountDict&) = delete;
   TCountDict& operator=(const TCountDict&) = delete;
 
-  void Clear();
+  virtual void Clear();
   std::int32_t getCount(const std::string& key) const;
   // The set under a key; raises gw::Error for an absent key.
   const TObjDict& GetItem(const std::string& key) const;
@@ -75,12 +75,18 @@ class TCountDict {
 // The value given for an object is a list of keys, one per line.
 class TCountDictM : public TCountDict {
  public:
-  using TCountDict::TCountDict;
+  explicit TCountDictM(std::size_t capacity = 4096) : TCountDict(capacity) { FKeys.reserve(capacity); }
+  void Clear() override {
+    TCountDict::Clear();
+    FKeys.clear();
+  }
   void SetObj(TUpAddrObject* obj, const std::string& value) override;
+  std::string GetObj(TUpAddrObject* obj) const override;
+  // The same with the keys given as a set: only the keys that differ are moved.
+  void SetObjKeys(TUpAddrObject* obj, const std::set<std::string>& keys);
 
  private:
-  std::set<std::string> FTMPList;
-  void SplitValue(const std::string& value);
+  std::unordered_map<TUpAddrObject*, std::set<std::string>> FKeys;
 };
 
 class TUpAddrCounter {

@@ -73,6 +73,22 @@ TFrmToken CheckBinSupport(const TFrmTokenList& infix);
 // The address check of the older parser: address digits in, message out.
 using TCheckBinAddrFun = std::function<bool(const std::string& addr, std::string& msg)>;
 
+// One item of the older parser's postfix buffer. op is the operator the text spelled
+// (several spellings share one step code); pos is where it began in the working text.
+struct TLegacyBinItem {
+  enum Kind : std::uint8_t { likConst, likOperator, likAddr, likInter, likTime };
+  Kind kind = likConst;
+  std::uint32_t value = 0;  // constant bits, step code, address or step index
+  TFormulaOperand op = fop_init;
+  bool function = false;
+  std::int32_t pos = 0;
+};
+inline constexpr std::size_t kLegacyBinBufferSize = 2048;
+
+// The scanning half of formulaToBinRPN: the working text in postfix order.
+bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& buffer, std::string& errText,
+                      std::int32_t& errPos, bool emptyIsError, const TCheckBinAddrFun& checkAddr = nullptr);
+
 // Older-style formula text to binary steps.
 bool formulaToBinRPN(const std::string& formula, TFormulaMembersList& list, std::string& errText,
                      std::int32_t& errPos, bool emptyIsError, const TCheckBinAddrFun& checkAddr = nullptr);

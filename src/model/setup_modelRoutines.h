@@ -8,6 +8,7 @@
 
 #include "setup_Constants.h"
 #include "setup_datab.h"
+#include "setup_typeDefs2.h"
 
 namespace gw {
 
@@ -16,6 +17,20 @@ class ObjektFrm;
 class ObjektZRK;
 class Port;
 class Device;
+
+// IEC 60870-5-104 link parameters of a port.
+struct TIEC104Params {
+  bool enabled = false;
+  TUINT32s t0{30};
+  TUINT32s t1{15};
+  TUINT32s t2{10};
+  TUINT32s t3{20};
+  std::int32_t k = 12;
+  std::int32_t w = 8;
+
+  void init() { *this = TIEC104Params{}; }
+  bool isValid() const { return enabled && t2.val < t1.val && t1.val < t3.val; }
+};
 
 // The grid cell last clicked; nothing here is owned.
 class TClickedCell {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gw_text.h"
+#include "setup_general.h"
 #include "setup_modelRoutines.h"
 #include "setup_typeDefs.h"
 
@@ -70,15 +71,14 @@ std::string Objekt::GetobjectAddrDownStr() const {
 
 namespace {
 
-// Splits at "/" keeping empty parts; each part an integer (0 when unreadable or
-// negative) lowered to the limit.
+// The address-list split: each part an integer (0 when unreadable) lowered to the
+// limit; a negative part counts as 0.
 std::vector<std::uint32_t> SplitDownAddr(const std::string& text, std::uint32_t limit) {
+  std::int32_t count = 0, a = 0, b = 0, c = 0;
+  ParseSlashTriple(text, static_cast<std::int32_t>(limit), count, a, b, c);
   std::vector<std::uint32_t> r;
-  for (const auto& part : SplitString(text, "/")) {
-    std::int64_t v = StrToInt64Def(part, 0);
-    if (v < 0) v = 0;
-    r.push_back(static_cast<std::uint32_t>(std::min<std::int64_t>(v, limit)));
-  }
+  for (std::int32_t v : {a, b, c})
+    if (static_cast<std::int32_t>(r.size()) < count) r.push_back(v < 0 ? 0 : static_cast<std::uint32_t>(v));
   return r;
 }
 

@@ -71,7 +71,7 @@ bool Objekt::canHaveProfileSubtype(const TGWObjTypeInOutSet& types) const {
 
 std::uint8_t Objekt::SelectBit() const {
   std::uint8_t v = objectSubTypeDown;
-  return hasProtocol(ProtoMask({1, 5})) ? ((v >> 1) & 1) : ((v >> 3) & 1);
+  return hasProtocol(TGWPRTProtocolSet{1, 5}) ? ((v >> 1) & 1) : ((v >> 3) & 1);
 }
 
 // ---- SPA-Bus ----
@@ -110,7 +110,7 @@ std::uint8_t Objekt::SPABusObjectSubTypeDownFromStrToNr(const std::string& s) {
 std::string Objekt::DownTextOf(std::uint8_t v) const {
   std::uint8_t proto = GetPortProtocol();
   std::string pulse;
-  if (hasProtocol(ProtoMask({1}))) pulse = S(v < 8 ? DOPulseSuffixes[0] : DOPulseSuffixes[v / 8 - 1]);
+  if (hasProtocol(TGWPRTProtocolSet{1})) pulse = S(v < 8 ? DOPulseSuffixes[0] : DOPulseSuffixes[v / 8 - 1]);
   if (isVirtual() && FobjectType == otDO && (v & 4) && steppoint != 2) return "LED";
   if (canBeSensorSubType()) {
     if (v == 0) return "0";
@@ -129,7 +129,7 @@ std::string Objekt::DownTextOf(std::uint8_t v) const {
     switch (FobjectType) {
       case otDO:
       case otDO_P139: {
-        std::uint8_t sel = hasProtocol(ProtoMask({1, 5})) ? ((v >> 1) & 1) : ((v >> 3) & 1);
+        std::uint8_t sel = hasProtocol(TGWPRTProtocolSet{1, 5}) ? ((v >> 1) & 1) : ((v >> 3) & 1);
         return S(DOSubTypeCodes[static_cast<std::size_t>((v & 1) + steppoint)]) + S(ExecuteModeSuffixes[sel]) + pulse;
       }
       case otAO: {
@@ -230,8 +230,8 @@ void Objekt::setSubTypedownFromStrToNr(const std::string& s) {
       case otDO:
       case otDO_P139: {
         if (s.compare(0, 2, "DB") == 0) v |= 1;
-        if (" " + Word(s, 1) == " S.Ex") v |= hasProtocol(ProtoMask({1, 5})) ? 2 : 8;
-        if (hasProtocol(ProtoMask({1}))) {
+        if (" " + Word(s, 1) == " S.Ex") v |= hasProtocol(TGWPRTProtocolSet{1, 5}) ? 2 : 8;
+        if (hasProtocol(TGWPRTProtocolSet{1})) {
           std::string w = " " + Word(s, 2);
           v |= w == " INH" ? 0x08 : w == " PRST" ? 0x28 : w == " S-P.D" ? 0x18 : w == " L-P.D" ? 0x20 : 0x10;
         }
@@ -448,7 +448,7 @@ std::string Objekt::GetSubTypeDownStringXMLparameter() const {
 
 std::string Objekt::GetSubTypeDownStringXMLpulse() const {
   std::uint8_t proto = GetPortProtocol();
-  if (NoXml(proto) || !hasProtocol(ProtoMask({1})) || (FobjectType != otDO && FobjectType != otDO_P139)) return {};
+  if (NoXml(proto) || !hasProtocol(TGWPRTProtocolSet{1}) || (FobjectType != otDO && FobjectType != otDO_P139)) return {};
   std::uint8_t v = objectSubTypeDown;
   if (v <= 15) return "Inherited";
   if (v <= 23) return "No additional definition";

@@ -4,6 +4,7 @@
 
 #include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
+#include "setup_modelRoutines.h"
 
 namespace gw {
 
@@ -240,15 +241,7 @@ void Objekt::SetAddrName(const std::string& v) {
 }
 
 std::string Objekt::GetdevName() const {
-  if (!FOwnerDevice) return "?";
-  std::string s = LowerCase(Trim(FOwnerDevice->GetComment()));
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    bool letter = c >= 'a' && c <= 'z';
-    bool ok = letter || (c >= '0' && c <= '9') || c == '_';
-    if ((i == 0 && !letter) || !ok) s[i] = '_';
-  }
-  return s;
+  return FOwnerDevice ? SanitizeIdentifier(FOwnerDevice->GetComment()) : std::string("?");
 }
 
 std::string Objekt::AddrFullName() const {
@@ -272,12 +265,11 @@ std::string Objekt::CounterInUse() {
   return FOwnerDevice->GetInUse() ? "1" : "0";
 }
 
-bool Objekt::hasProtocol(TGWPRTProtocolMask protocols) const {
+bool Objekt::hasProtocol(TGWPRTProtocolSet protocols) const {
   if (!FOwnerDevice) return false;
   TObjOwnerPort* p = FOwnerDevice->GetOwnerPortBase();
   if (!p) return false;
-  std::uint8_t proto = p->GetProtocol();
-  if (proto >= 64 || ((protocols >> proto) & 1U) == 0) return false;
+  if (!protocols.Contains(p->GetProtocol())) return false;
   return FOwnerDevice->GetProtocolSubVersionNr() != 3 || FobjectType == otDO_P139;
 }
 

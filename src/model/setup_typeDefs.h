@@ -134,15 +134,6 @@ class TGWObjTypeInOutSet {
   std::uint32_t m_ = 0;
 };
 
-// A 64-bit set of port protocol numbers (bit n = protocol n).
-using TGWPRTProtocolMask = std::uint64_t;
-constexpr TGWPRTProtocolMask ProtoMask(std::initializer_list<int> protocols) {
-  TGWPRTProtocolMask m = 0;
-  for (int p : protocols)
-    if (p >= 0 && p < 64) m |= TGWPRTProtocolMask{1} << p;
-  return m;
-}
-
 class Objekt : public TBaseObject, public TUpAddrObject {
  public:
   explicit Objekt(Objekt* copyFrom = nullptr, bool reg = true);
@@ -160,7 +151,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   virtual std::uint32_t GetobjectAddrDown() const;
   virtual void SetobjectAddrDown(std::uint32_t value);
   virtual std::string GetdevName() const;
-  virtual bool hasProtocol(TGWPRTProtocolMask protocols) const;
+  virtual bool hasProtocol(TGWPRTProtocolSet protocols) const;
   virtual bool inOPC(std::uint16_t linkAddr) const;
   virtual void initDef(bool reg);
   virtual void CopyObj(const Objekt* copyFrom);

@@ -62,7 +62,7 @@ FilterDO ObjektFilters::fDObr() const {
 
 std::uint32_t ObjektFilters::GetobjectAddrUp() const { return Fenabled ? Objekt::GetobjectAddrUp() : 0; }
 
-bool ObjektFilters::hasProtocol(TGWPRTProtocolMask protocols) const {
+bool ObjektFilters::hasProtocol(TGWPRTProtocolSet protocols) const {
   if (!Fparent) return false;
   if (Objekt::hasProtocol(protocols)) return true;
   TProductConfSettings* p = Fparent->product();

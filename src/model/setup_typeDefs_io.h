@@ -84,7 +84,7 @@ class ObjektFilters : public Objekt {
 
   std::uint32_t GetobjectAddrUp() const override;
   std::string GetdevName() const override { return "io"; }
-  bool hasProtocol(TGWPRTProtocolMask protocols) const override;
+  bool hasProtocol(TGWPRTProtocolSet protocols) const override;
   void initDef(bool reg) override;
   void CopyObj(const Objekt* copyFrom) override;
 

@@ -270,18 +270,18 @@ TEST(Objekt, HasProtocol) {
   FakePort iec(1), mb(3);
   FakeDevice d1(&iec), d3(&mb), none;
   Objekt o;
-  EXPECT_FALSE(o.hasProtocol(ProtoMask({1, 3})));
+  EXPECT_FALSE(o.hasProtocol(TGWPRTProtocolSet{1, 3}));
   o.SetOwnerDevice(&none);
-  EXPECT_FALSE(o.hasProtocol(ProtoMask({1, 3, 22})));  // a device without a port
+  EXPECT_FALSE(o.hasProtocol(TGWPRTProtocolSet{1, 3, 22}));  // a device without a port
   o.SetOwnerDevice(&d3);
-  EXPECT_TRUE(o.hasProtocol(ProtoMask({3})));
-  EXPECT_FALSE(o.hasProtocol(ProtoMask({1})));
+  EXPECT_TRUE(o.hasProtocol(TGWPRTProtocolSet{3}));
+  EXPECT_FALSE(o.hasProtocol(TGWPRTProtocolSet{1}));
   o.SetOwnerDevice(&d1);
-  EXPECT_TRUE(o.hasProtocol(ProtoMask({1})));
+  EXPECT_TRUE(o.hasProtocol(TGWPRTProtocolSet{1}));
   d1.subVer.SetSubVerProto1(3);  // IEC 103: only DO_P139 objects count
-  EXPECT_FALSE(o.hasProtocol(ProtoMask({1})));
+  EXPECT_FALSE(o.hasProtocol(TGWPRTProtocolSet{1}));
   o.SetobjectType(otDO_P139);
-  EXPECT_TRUE(o.hasProtocol(ProtoMask({1})));
+  EXPECT_TRUE(o.hasProtocol(TGWPRTProtocolSet{1}));
 }
 
 TEST(Objekt, InitDefResetsAndUnbinds) {
@@ -303,4 +303,33 @@ TEST(Objekt, InitDefResetsAndUnbinds) {
   q.Setparent(&doc);
   q.SetobjectAddrUp(3);
   EXPECT_EQ(doc.counter.GetAddrCount(3), 0);
+}
+
+TEST(Objekt, NameKeysInTheDocumentCounter) {
+  FakeDoc doc;
+  FakePort port(3);
+  FakeDevice dev(&port, "Pump 2");
+  Objekt o;
+  Attach(o, &dev, &doc);
+  o.SetioTypeS("AI");
+  o.SetobjectAddrUp(1201);
+  o.SetAddrName("flow");
+  const std::set<std::string> keys = {"1201", "pump_2.1201.ai", "1201.ai", "pump_2.1201",
+                                      "flow", "pump_2.flow.ai", "flow.ai", "pump_2.flow"};
+  EXPECT_EQ(o.upAddrState()->Names(), keys);
+  for (const auto& k : keys) EXPECT_EQ(doc.counter.GetNameCount(k), 1) << k;
+  TUpAddrObject* found = nullptr;
+  ASSERT_TRUE(doc.counter.GetObjectByName("PUMP_2.FLOW", found));
+  EXPECT_EQ(AsObjekt(found), &o);
+  ASSERT_TRUE(doc.counter.GetObjectByUpAddr(1201, found));
+  EXPECT_EQ(AsObjekt(found), &o);
+
+  // A retype moves the typed keys; a device without use keeps the address counted.
+  o.SetioTypeS("CN");
+  EXPECT_EQ(doc.counter.GetNameCount("flow.ai"), 0);
+  EXPECT_EQ(doc.counter.GetNameCount("flow.cn"), 1);
+  EXPECT_EQ(o.upAddrState()->Id(cidAddrTypeInUse), "1201_CN_1");
+  dev.inUse = false;
+  o.upAddrState()->Update();
+  EXPECT_EQ(o.upAddrState()->Id(cidAddrTypeInUse), "1201_CN_0");
 }

@@ -1,0 +1,668 @@
+#include "setup_frm.h"
+
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+#include "gw_text.h"
+#include "setup_frm_numbers.h"
+
+namespace gw {
+
+TFrmParser::TFrmParser() { Clear(); }
+
+TFrmParser::~TFrmParser() = default;
+
+void TFrmParser::Setr(const std::string& text) {
+  FRulesDefaultT = RulesTypeFromText(text);
+  FRulesDefault = RulesMarkerText(FRulesDefaultT);
+}
+
+void TFrmParser::Setrt(TFrmRulesType type) {
+  FRulesDefaultT = type;
+  FRulesDefault = RulesMarkerText(type);
+}
+
+void TFrmParser::Clear() {
+  FFrm.clear();
+  FRulesUsedT = frm_init;
+  FPosToken.reset();
+  FConstList.reset();
+  FAddrList.reset();
+  FvalList.reset();
+  FPyList.reset();
+  FInfix.reset();
+  FPostfix.reset();
+  FBin.reset();
+  FBinCopy.reset();
+  FXML.reset();
+  FXML_Legacy.reset();
+  FBinT = InitialToken();
+  FXMLT = InitialToken();
+}
+
+void TFrmParser::ClearBin() { FBinCopy.reset(); }
+
+bool TFrmParser::HasMarker() const {
+  const TFrmTokenList& in = GetInfix();
+  return in.Count() > 0 && in[0].typ == ftt_special;
+}
+
+void TFrmParser::SetRulesUsed() {
+  TFrmRulesType e = GetInfix().rulesE();
+  FRulesUsedT = e != frm_init ? e : FRulesDefaultT;
+}
+
+void TFrmParser::Setfrm(const std::string& v) {
+  if (!v.empty() && v == FFrm && FRulesUsedT != frm_init) return;
+  Clear();
+  FFrm = v;
+  SetRulesUsed();
+  FFrmNR = GetInfix().Text(TTokenTypeSet{ftt_special});
+  FFrmWR = RulesMarkerText(FRulesUsedT) + FFrmNR;
+}
+
+const TFrmTokenList& TFrmParser::GetInfix() const {
+  if (!FInfix) {
+    FInfix = std::make_unique<TFrmTokenList>();
+    formulaToTokensT(FFrm, *FInfix, FRulesUsedT);
+  }
+  return *FInfix;
+}
+
+const TFrmTokenList& TFrmParser::GetPostfix() const {
+  if (!FPostfix) {
+    FPostfix = std::make_unique<TFrmTokenList>();
+    InfixToPostfix(GetInfix(), *FPostfix, rulesUsed());
+  }
+  return *FPostfix;
+}
+
+const TFrmTokenList& TFrmParser::GetaddrList() const {
+  if (!FAddrList) {
+    FAddrList = std::make_unique<TFrmTokenList>();
+    for (TFrmToken t : GetInfix()) {
+      if (t.typ != ftt_var) continue;
+      // The legacy dialect is not judged by the tokenizer's checks.
+      if (IsLegacy()) t.errType = ftet_init;
+      FAddrList->Add(t);
+    }
+  }
+  return *FAddrList;
+}
+
+const TFrmTokenList& TFrmParser::GetconstList() const {
+  if (!FConstList) {
+    FConstList = std::make_unique<TFrmTokenList>();
+    for (const TFrmToken& t : GetInfix())
+      if (t.isConst()) FConstList->Add(t);
+  }
+  return *FConstList;
+}
+
+const TFrmTokenList& TFrmParser::GetvalList() const {
+  if (!FvalList) {
+    FvalList = std::make_unique<TFrmTokenList>();
+    for (const TFrmToken& t : GetInfix())
+      if (t.isConstVar()) FvalList->Add(t);
+  }
+  return *FvalList;
+}
+
+const TFrmTokenList& TFrmParser::GetpyList() const {
+  if (!FPyList) {
+    FPyList = std::make_unique<TFrmTokenList>();
+    for (const TFrmToken& t : GetPostfix())
+      if (t.opType == fop_py || t.opType == fop_py_simple) FPyList->Add(t);
+  }
+  return *FPyList;
+}
+
+const std::vector<std::int32_t>& TFrmParser::GetPosToken() const {
+  if (!FPosToken) {
+    FPosToken = std::make_unique<std::vector<std::int32_t>>();
+    const TFrmTokenList& in = GetInfix();
+    for (int i = 0; i < in.Count(); ++i)
+      FPosToken->insert(FPosToken->end(), Utf16Length(in[i].token), i);
+  }
+  return *FPosToken;
+}
+
+TFrmToken TFrmParser::GetByPos(std::int32_t I) const {
+  const auto& p = GetPosToken();
+  if (I <= 0 || static_cast<std::size_t>(I) > p.size()) return InitialToken();
+  return GetInfix()[p[static_cast<std::size_t>(I) - 1]];
+}
+
+void TFrmParser::AddZeroMember() const {
+  FormulaMember& m = FBin->AddNew();
+  m.setV(GetfrmID(), 0, kOperandConst, 0);
+}
+
+void TFrmParser::BuildBin() const {
+  FBin = std::make_unique<TFormulaMembersList>();
+  const TFrmTokenList& post = GetPostfix();
+  FBinT = post.LastOrErr();
+  if (!FBinT.hasError() && rulesUsed().emptyErr && post.Empty()) FBinT = EmptyFormulaToken();
+  FBinT = CheckBinSupport(GetInfix()) * FBinT;
+  if (!FBinT.hasError()) FBinT = PostfixToBin(post, *FBin, rulesUsed());
+  if (FBinT.hasError()) {
+    FBin->Clear();
+    if (FBinZeroOnErr) AddZeroMember();
+  }
+  StampFrmID();
+}
+
+void TFrmParser::BuildBinLegacy() const {
+  FBin = std::make_unique<TFormulaMembersList>();
+  FBinT = InitialToken();
+  FBin_LegacyErr.clear();
+  std::int32_t pos = -1;
+  bool ok = false;
+  try {
+    ok = formulaToBinRPN(FFrmNR, *FBin, FBin_LegacyErr, pos, FXMLBased, nullptr);
+    if (pos > 0) {
+      pos += static_cast<std::int32_t>(Utf16Length(FFrm)) - static_cast<std::int32_t>(Utf16Length(FFrmNR));
+      FBinT = GetByPos(pos);
+    }
+    if (!ok) FBinT.errType = ftet_custom;
+  } catch (...) {
+    ok = false;
+    FBinT.errType = ftet_custom;
+    FBin_LegacyErr = "Parse error";
+  }
+  if (!ok) {
+    FBin->Clear();
+    if (FBinZeroOnErr) AddZeroMember();
+  }
+  StampFrmID();
+}
+
+const TFormulaMembersList& TFrmParser::GetBinMembers() const {
+  if (!FBin) {
+    if (IsLegacy())
+      BuildBinLegacy();
+    else
+      BuildBin();
+  }
+  return *FBin;
+}
+
+TFrmToken TFrmParser::binTRaw() const {
+  GetBinMembers();
+  return FBinT;
+}
+
+TFrmToken TFrmParser::GetbinT() const {
+  TFrmToken t = binTRaw();
+  if (!t.hasError()) return CheckAddrTokens(GetaddrList());
+  return t;
+}
+
+TFormulaMembersList& TFrmParser::Getbin() const {
+  if (!FBinCopy) {
+    FBinCopy = std::make_unique<TFormulaMembersList>();
+    const TFormulaMembersList& src = GetBinMembers();
+    for (int i = 0; i < src.Count(); ++i) FBinCopy->Add(src[i]);
+  }
+  return *FBinCopy;
+}
+
+void TFrmParser::StampFrmID() const {
+  if (!FBin) return;
+  for (int i = 0; i < FBin->Count(); ++i) (*FBin)[i].formulaID = FFrmID;
+}
+
+std::uint16_t TFrmParser::GetfrmID() const {
+  if (FBin && !FBin->Empty()) return FBin->Last().formulaID;
+  return FFrmID;
+}
+
+void TFrmParser::SetfrmID(std::uint16_t v) {
+  if (v == FFrmID) return;
+  FFrmID = v;
+  StampFrmID();
+}
+
+void TFrmParser::BuildXML() const {
+  if (FXML) return;
+  const TFrmTokenList& post = GetPostfix();
+  FXMLT = post.LastOrErr();
+  if (!FXMLT.hasError() && rulesUsed().emptyErr && post.Empty()) FXMLT = EmptyFormulaToken();
+  FXMLT = FXMLT * CheckXMLSupport(GetInfix());
+  if (!FXMLT.hasError()) FXMLT = PostfixToXML(post, FXML, rulesUsed());
+  if (!FXML) FXML = std::make_unique<TXMLFormula>();
+}
+
+void TFrmParser::BuildXMLLegacy() const {
+  if (FXML_Legacy) return;
+  GetBinMembers();
+  if (FXML_LegacyUseBinErr) {
+    FXMLT = FBinT;
+    FXML_LegacyErr = FBin_LegacyErr;
+  } else {
+    FXMLT = InitialToken();
+    FXML_LegacyErr.clear();
+  }
+  if (!FXMLT.hasError()) {
+    auto node = std::make_unique<TFormulaType>();
+    bool ok = false;
+    try {
+      ok = node->parseFormulaStr(FFrmNR);
+    } catch (...) {
+      ok = false;
+    }
+    if (ok) {
+      FXML_Legacy = std::move(node);
+    } else {
+      FXMLT = InitialToken();
+      FXMLT.errType = ftet_custom;
+      FXML_LegacyErr = "Parse error";
+    }
+  }
+  if (!FXML_Legacy) FXML_Legacy = std::make_unique<TFormulaType>();
+}
+
+const TXMLFormulaLegacyBase& TFrmParser::Getxml() const {
+  if (IsLegacy()) {
+    BuildXMLLegacy();
+    return *FXML_Legacy;
+  }
+  BuildXML();
+  return *FXML;
+}
+
+TFrmToken TFrmParser::xmlTRaw() const {
+  Getxml();
+  return FXMLT;
+}
+
+TFrmToken TFrmParser::GetxmlT() const {
+  TFrmToken t = xmlTRaw();
+  if (!t.hasError()) t = CheckAddrTokens(GetaddrList());
+  if (!IsLegacy() && !t.hasError()) t = CheckPyTokens(GetpyList());
+  return t;
+}
+
+TFrmToken TFrmParser::CheckAddrTokens(const TFrmTokenList& list) const {
+  TFrmToken r = InitialToken();
+  if (!OnCheckAddr) return r;
+  for (const TFrmToken& t : list) {
+    if (t.typ != ftt_var) continue;
+    r = OnCheckAddr(t);
+    if (r.hasError()) break;
+  }
+  return r;
+}
+
+TFrmToken TFrmParser::CheckPyTokens(const TFrmTokenList& list) const {
+  TFrmToken r = InitialToken();
+  if (!OnCheckPy) return r;
+  for (const TFrmToken& t : list) {
+    if (t.opType != fop_py && t.opType != fop_py_simple) continue;
+    r = OnCheckPy(t);
+    if (r.hasError()) break;
+  }
+  return r;
+}
+
+TFrmToken TFrmParser::errToken() const { return FXMLBased ? GetxmlT() : GetbinT(); }
+
+std::string TFrmParser::errText() const {
+  TFrmToken t = errToken();
+  if (t.errType == ftet_custom) return FXMLBased ? FXML_LegacyErr : FBin_LegacyErr;
+  return t.ErrText();
+}
+
+bool TFrmParser::SameMeaning(const TFrmParser& other) const {
+  if (FFrmWR == other.FFrmWR) return true;
+  TFrmToken a = FXMLBased ? xmlTRaw() : binTRaw();
+  TFrmToken b = FXMLBased ? other.xmlTRaw() : other.binTRaw();
+  if (other.IsLegacy() && b.hasError() && !a.hasError()) return true;
+  if (a.hasError() && b.hasError()) return true;
+  if (a.hasError()) return false;
+  if (FXMLBased) return Getxml().InfixStr() == other.Getxml().InfixStr();
+  return GetBinMembers().InfixStr() == other.GetBinMembers().InfixStr();
+}
+
+bool TFrmParser::Compatible(const std::string& text) const {
+  std::string key = FFrmWR + "[]" + text;
+  if (FFrmWR == text) FCompatibleD[key] = true;
+  auto it = FCompatibleD.find(key);
+  if (it != FCompatibleD.end()) return it->second;
+  TFrmParser tmp;
+  tmp.SetXMLBased(FXMLBased);
+  tmp.Setrt(FRulesDefaultT);
+  tmp.Setfrm(text);
+  bool same = SameMeaning(tmp);
+  FCompatibleD[key] = same;
+  return same;
+}
+
+std::string TFrmParser::Getfrm_L() const {
+  if (FRulesDefaultT == frmL) return FFrm;
+  if (!HasMarker()) return Compatible("[L]" + FFrmNR) ? FFrm : FFrmWR;
+  if (FRulesUsedT == FRulesDefaultT && GetInfix().AllSpecial(FRulesDefault))
+    return Compatible("[L]" + FFrmNR) ? FFrm : FRulesDefault + FFrm;
+  if (IsLegacy()) return Compatible(FFrmNR) ? FFrm : FFrmNR;
+  return FFrm;
+}
+
+void TFrmParser::Setfrm_L(const std::string& v) {
+  Setfrm(v);
+  if (FRulesDefaultT == frmL) return;
+  if (!HasMarker()) {
+    if (!Compatible("[L]" + v)) Setfrm("[L]" + v);
+  } else if (FRulesUsedT == FRulesDefaultT && GetInfix().AllSpecial(FRulesDefault)) {
+    if (!Compatible("[L]" + FFrmNR)) Setfrm(v.substr(3));
+  }
+}
+
+void TFrmParser::CopyFrom(const TFrmParser& other) {
+  Setfrm(other.FFrm);
+  if (FRulesDefaultT != other.FRulesDefaultT) {
+    std::string marked = other.FRulesDefault + other.FFrm;
+    if (!Compatible(marked)) Setfrm(marked);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Legacy readings against ordinary arithmetic.
+
+namespace {
+
+struct Reading {
+  TFormulaOperand op = fop_Assign;
+  bool leaf = false;
+  bool isAddr = false;
+  bool opaque = false;  // cannot be evaluated (time, integral, if, Python, names)
+  std::uint32_t addr = 0;
+  double value = 0;
+  std::vector<Reading> kids;
+};
+
+double Single(double v) { return static_cast<double>(static_cast<float>(v)); }
+
+Reading FromTree(const TXMLFormulaLegacyBase& n) {
+  Reading r;
+  if (n.variables.empty()) {
+    r.leaf = true;
+    if (auto* t = dynamic_cast<const TXMLFormula*>(&n)) {
+      switch (t->token.typ) {
+        case ftt_var:
+          r.isAddr = true;
+          r.opaque = t->token.isNameAddr();
+          r.addr = static_cast<std::uint32_t>(t->addr());
+          break;
+        case ftt_const: r.value = Single(ConstTokenValue(t->token.token)); break;
+        case ftt_time: r.value = Single(TimeConstToSeconds(t->token.token)); break;
+        default: r.opaque = true; break;
+      }
+    } else if (auto* l = dynamic_cast<const TFormulaType*>(&n)) {
+      if (l->Faddr >= 0) {
+        r.isAddr = true;
+        r.addr = static_cast<std::uint32_t>(l->Faddr);
+      } else if (l->FisFloat) {
+        double d = 0;
+        r.opaque = !TryReadDecimal(l->Fsval, d);
+        r.value = Single(d);
+      } else {
+        r.value = Single(l->Fval);
+      }
+    } else {
+      r.opaque = true;
+    }
+    return r;
+  }
+  r.op = n.operand();
+  for (const auto& v : n.variables) r.kids.push_back(FromTree(*v));
+  return r;
+}
+
+// The binary reading: the older parser's postfix order with the operation each step
+// code performs (the bit-wise spellings share the logical codes).
+std::optional<Reading> FromLegacyPostfix(const std::vector<TLegacyBinItem>& buf) {
+  std::vector<Reading> st;
+  for (const TLegacyBinItem& it : buf) {
+    Reading r;
+    switch (it.kind) {
+      case TLegacyBinItem::likConst:
+        r.leaf = true;
+        r.value = BitsToSingle(it.value);
+        st.push_back(r);
+        continue;
+      case TLegacyBinItem::likAddr:
+        r.leaf = true;
+        r.isAddr = true;
+        r.addr = it.value;
+        st.push_back(r);
+        continue;
+      case TLegacyBinItem::likTime:
+      case TLegacyBinItem::likInter:
+        r.leaf = true;
+        r.opaque = true;
+        st.push_back(r);
+        continue;
+      case TLegacyBinItem::likOperator: break;
+    }
+    switch (it.value) {
+      case 15: r.op = fop_And; break;
+      case 16: r.op = fop_Or; break;
+      case 17: r.op = fop_Xor; break;
+      default: r.op = it.op; break;
+    }
+    std::size_t need = it.function ? 1 : 2;
+    if (st.size() < need) return std::nullopt;
+    r.kids.assign(st.end() - static_cast<std::ptrdiff_t>(need), st.end());
+    st.resize(st.size() - need);
+    if (it.op == fop_Integral || it.op == fop_Integral_kvr || it.op == fop_If) r.opaque = true;
+    st.push_back(std::move(r));
+  }
+  if (st.size() != 1) return std::nullopt;
+  return st.front();
+}
+
+double Opaque2(double a, double b) { return a * 0.731 + b * 1.377 + a * b * 0.113; }
+
+using SampleValues = std::unordered_map<std::uint32_t, double>;
+
+std::optional<double> Eval(const Reading& r, const SampleValues& vals) {
+  if (r.opaque) return std::nullopt;
+  if (r.leaf) {
+    if (!r.isAddr) return r.value;
+    auto it = vals.find(r.addr);
+    return it == vals.end() ? 0.0 : it->second;
+  }
+  std::vector<double> k;
+  for (const Reading& c : r.kids) {
+    auto v = Eval(c, vals);
+    if (!v) return std::nullopt;
+    k.push_back(*v);
+  }
+  auto truth = [](double x) { return x != 0; };
+  auto bits = [](double x) { return static_cast<std::int64_t>(std::trunc(x)); };
+  switch (r.op) {
+    case fop_Assign:
+      if (k.size() != 1) return std::nullopt;
+      return k[0];
+    case fop_Not:
+    case fop_Sqr:
+    case fop_Sqrt:
+    case fop_Sin:
+    case fop_Cos:
+    case fop_Tan:
+    case fop_Arcsin:
+    case fop_Arccos:
+    case fop_Arctan:
+    case fop_Log:
+    case fop_Log10:
+    case fop_Exp: {
+      if (k.size() != 1) return std::nullopt;
+      double x = k[0];
+      switch (r.op) {
+        case fop_Not: return truth(x) ? 0.0 : 1.0;
+        case fop_Sqr: return x * x;
+        case fop_Sqrt: return std::sqrt(x);
+        case fop_Sin: return std::sin(x);
+        case fop_Cos: return std::cos(x);
+        case fop_Tan: return std::tan(x);
+        case fop_Arcsin: return std::asin(x);
+        case fop_Arccos: return std::acos(x);
+        case fop_Arctan: return std::atan(x);
+        case fop_Log: return std::log(x);
+        case fop_Log10: return std::log10(x);
+        default: return std::exp(x);
+      }
+    }
+    default: break;
+  }
+  if (k.size() < 2) return std::nullopt;
+  double a = k[0];
+  for (std::size_t i = 1; i < k.size(); ++i) {
+    double b = k[i];
+    switch (r.op) {
+      case fop_Or: a = (truth(a) || truth(b)) ? 1 : 0; break;
+      case fop_Xor: a = (truth(a) != truth(b)) ? 1 : 0; break;
+      case fop_And: a = (truth(a) && truth(b)) ? 1 : 0; break;
+      case fop_bOr: a = static_cast<double>(bits(a) | bits(b)); break;
+      case fop_bXor: a = static_cast<double>(bits(a) ^ bits(b)); break;
+      case fop_bAnd: a = static_cast<double>(bits(a) & bits(b)); break;
+      case fop_Eq: a = a == b ? 1 : 0; break;
+      case fop_Lt: a = a < b ? 1 : 0; break;
+      case fop_Le: a = a <= b ? 1 : 0; break;
+      case fop_Gt: a = a > b ? 1 : 0; break;
+      case fop_Ge: a = a >= b ? 1 : 0; break;
+      case fop_Add: a = a + b; break;
+      case fop_Sub: a = a - b; break;
+      case fop_Mul: a = a * b; break;
+      case fop_Div: a = a / b; break;
+      case fop_Mod: a = std::fmod(a, b); break;
+      case fop_Pow: a = std::pow(a, b); break;
+      case fop_Dbl: a = Opaque2(a, b); break;
+      default: return std::nullopt;
+    }
+  }
+  return a;
+}
+
+std::string Render(const Reading& r, bool top) {
+  if (r.leaf) {
+    if (r.opaque) return "?";
+    return r.isAddr ? "@" + std::to_string(r.addr) : FloatToStrGeneral(r.value, 7);
+  }
+  const TFrmRules& c = FrmRulesC();
+  if (r.kids.size() == 1 && r.op != fop_Assign) return c.toInputStr(r.op, "") + "(" + Render(r.kids[0], true) + ")";
+  std::string s;
+  for (std::size_t i = 0; i < r.kids.size(); ++i) {
+    if (i) s += c.toInputStr(r.op, "");
+    s += Render(r.kids[i], false);
+  }
+  return top ? s : "(" + s + ")";
+}
+
+void Collect(const Reading& r, std::set<std::uint32_t>& addrs, std::set<double>& consts) {
+  if (r.leaf) {
+    if (r.isAddr)
+      addrs.insert(r.addr);
+    else if (!r.opaque)
+      consts.insert(r.value);
+  }
+  for (const Reading& k : r.kids) Collect(k, addrs, consts);
+}
+
+// Address values for the comparison: spread-out values, and the formula's own
+// constants with 0, 1 and 2 (all combinations for a few addresses), so that
+// comparisons meet both of their outcomes.
+std::vector<SampleValues> SampleSets(const Reading& r) {
+  std::set<std::uint32_t> addrs;
+  std::set<double> consts{0, 1, 2};
+  Collect(r, addrs, consts);
+  std::vector<std::uint32_t> a(addrs.begin(), addrs.end());
+  std::vector<double> pool(consts.begin(), consts.end());
+  std::vector<SampleValues> sets;
+  for (std::uint32_t s = 0; s < 3; ++s) {
+    SampleValues v;
+    for (std::uint32_t x : a) v[x] = static_cast<double>((x * 2654435761u + s * 40503u + 17u) % 1000u) / 97.0 - 3.05;
+    sets.push_back(v);
+  }
+  double combos = std::pow(static_cast<double>(pool.size()), static_cast<double>(a.size()));
+  if (!a.empty() && combos <= 512) {
+    for (std::size_t c = 0; c < static_cast<std::size_t>(combos); ++c) {
+      SampleValues v;
+      std::size_t k = c;
+      for (std::uint32_t x : a) {
+        v[x] = pool[k % pool.size()];
+        k /= pool.size();
+      }
+      sets.push_back(v);
+    }
+  } else {
+    std::uint32_t h = 2166136261u;
+    for (int c = 0; c < 256; ++c) {
+      SampleValues v;
+      for (std::uint32_t x : a) {
+        h = (h ^ (x + static_cast<std::uint32_t>(c))) * 16777619u;
+        v[x] = pool[(h >> 8) % pool.size()];
+      }
+      sets.push_back(v);
+    }
+  }
+  return sets;
+}
+
+// Whether the two readings compute different values at some sample; nullopt when they
+// cannot be compared.
+std::optional<bool> Differ(const Reading& ordinary, const Reading& legacy) {
+  int compared = 0;
+  for (const auto& vals : SampleSets(ordinary)) {
+    auto want = Eval(ordinary, vals);
+    if (!want) return std::nullopt;
+    if (!std::isfinite(*want)) continue;
+    auto got = Eval(legacy, vals);
+    if (!got) return std::nullopt;
+    ++compared;
+    if (!std::isfinite(*got) || std::fabs(*got - *want) > 1e-9 * (1 + std::fabs(*want))) return true;
+  }
+  if (compared == 0) return std::nullopt;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> TFrmParser::LegacyWarnings() const {
+  std::vector<std::string> out;
+  if (!IsLegacy()) return out;
+  TFrmTokenList infix, post;
+  if (formulaToTokensT(FFrmNR, infix, frmC).hasError()) return out;
+  if (InfixToPostfix(infix, post, FrmRulesC()).hasError() || post.Empty()) return out;
+  std::unique_ptr<TXMLFormula> tree;
+  if (PostfixToXML(post, tree, FrmRulesC()).hasError() || !tree) return out;
+  Reading ordinary = FromTree(*tree);
+  if (FXMLBased) {
+    if (xmlTRaw().hasError()) return out;
+    const TXMLFormulaLegacyBase& legacy = Getxml();
+    auto d = Differ(ordinary, FromTree(legacy));
+    if (d && *d)
+      out.push_back("Formula \"" + FFrm + "\": the legacy rules compute " + legacy.InfixStr() +
+                    " where ordinary arithmetic reads " + tree->InfixStr());
+  } else {
+    if (binTRaw().hasError()) return out;
+    std::vector<TLegacyBinItem> buf;
+    std::string err;
+    std::int32_t pos = -1;
+    try {
+      if (!LegacyBinPostfix(FFrmNR, buf, err, pos, FXMLBased)) return out;
+    } catch (...) {
+      return out;
+    }
+    auto legacy = FromLegacyPostfix(buf);
+    if (!legacy) return out;
+    auto d = Differ(ordinary, *legacy);
+    if (d && *d)
+      out.push_back("Formula \"" + FFrm + "\": the legacy binary steps compute " + Render(*legacy, true) +
+                    " where ordinary arithmetic reads " + tree->InfixStr());
+  }
+  return out;
+}
+
+}  // namespace gw

@@ -1,0 +1,125 @@
+#pragma once
+// The formula parser facade: one formula text with every form derived from it on
+// first use (tokens, postfix, binary steps, XML tree, errors), its dialect and the
+// storage form of older files.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup_binfrm.h"
+#include "setup_frm_legacy.h"
+
+namespace gw {
+
+// A check of one token: a copy of it, with an error kind set when the check fails.
+using TCheckTokenFun = std::function<TFrmToken(const TFrmToken&)>;
+
+class TFrmParser {
+ public:
+  TFrmParser();
+  ~TFrmParser();
+  TFrmParser(const TFrmParser&) = delete;
+  TFrmParser& operator=(const TFrmParser&) = delete;
+
+  // Judged by the XML tree (on) or by the binary steps (off).
+  bool XMLBased() const { return FXMLBased; }
+  void SetXMLBased(bool v) { FXMLBased = v; }
+  bool LegacyXMLUseBinError() const { return FXML_LegacyUseBinErr; }
+  void SetLegacyXMLUseBinError(bool v) { FXML_LegacyUseBinErr = v; }
+  bool BinZeroOnErr() const { return FBinZeroOnErr; }
+  void SetBinZeroOnErr(bool v) { FBinZeroOnErr = v; }
+  // The default dialect, for texts without marker; applies from the next Setfrm.
+  const std::string& r() const { return FRulesDefault; }
+  void Setr(const std::string& text);
+  TFrmRulesType rt() const { return FRulesDefaultT; }
+  void Setrt(TFrmRulesType type);
+
+  const std::string& Getfrm() const { return FFrm; }
+  void Setfrm(const std::string& v);
+  // The form kept by legacy storage, where a text without marker means frmL.
+  std::string Getfrm_L() const;
+  void Setfrm_L(const std::string& v);
+  // The dialect of the current text, and the text without (FFrmNR) and with an
+  // explicit marker (FFrmWR).
+  TFrmRulesType rulesUsedType() const { return FRulesUsedT; }
+  const std::string& frmNR() const { return FFrmNR; }
+  const std::string& frmWR() const { return FFrmWR; }
+
+  // A copy of the binary steps that the caller may change; kept until ClearBin.
+  TFormulaMembersList& Getbin() const;
+  // The tree: the current tree, or the legacy tree of a frmL text. Never empty-handed.
+  const TXMLFormulaLegacyBase& Getxml() const;
+  TFrmToken GetbinT() const;
+  TFrmToken GetxmlT() const;
+  const TFrmTokenList& GetaddrList() const;
+  const TFrmTokenList& GetconstList() const;
+  const TFrmTokenList& GetvalList() const;
+  const TFrmTokenList& GetpyList() const;
+  const TFrmTokenList& GetInfix() const;
+  const TFrmTokenList& GetPostfix() const;
+
+  std::uint16_t GetfrmID() const;
+  void SetfrmID(std::uint16_t v);
+
+  TCheckTokenFun OnCheckAddr;
+  TCheckTokenFun OnCheckPy;
+
+  void Clear();
+  void ClearBin();
+  TFrmToken errToken() const;
+  bool hasError() const { return errToken().hasError(); }
+  bool OK() const { return !hasError(); }
+  std::string errText() const;
+  void CopyFrom(const TFrmParser& other);
+  TFrmToken GetByPos(std::int32_t I) const;
+  // Whether text, read by a parser like this one, means what the current text means.
+  bool Compatible(const std::string& text) const;
+
+  // For a frmL text: where the legacy reading of the judged form (tree or binary steps)
+  // computes something other than ordinary arithmetic, one message naming the formula
+  // and what the legacy reading computes. Empty when they agree or cannot be compared.
+  std::vector<std::string> LegacyWarnings() const;
+
+ private:
+  std::string FFrm, FFrmNR, FFrmWR;
+  mutable std::unique_ptr<std::vector<std::int32_t>> FPosToken;
+  mutable std::unique_ptr<TFrmTokenList> FConstList, FAddrList, FvalList, FPyList, FInfix, FPostfix;
+  mutable std::unique_ptr<TFormulaMembersList> FBin, FBinCopy;
+  mutable std::unique_ptr<TXMLFormula> FXML;
+  TFrmRulesType FRulesUsedT = frm_init;
+  TFrmRulesType FRulesDefaultT = frmC;
+  std::string FRulesDefault = "[C]";
+  std::uint16_t FFrmID = 0;
+  mutable TFrmToken FBinT, FXMLT;
+  bool FXMLBased = true;
+  bool FBinZeroOnErr = false;
+  mutable std::string FBin_LegacyErr;
+  mutable std::unique_ptr<TXMLFormulaLegacyBase> FXML_Legacy;
+  mutable std::string FXML_LegacyErr;
+  bool FXML_LegacyUseBinErr = true;
+  mutable std::map<std::string, bool> FCompatibleD;
+
+  const std::vector<std::int32_t>& GetPosToken() const;
+  const TFrmRules& rulesUsed() const { return SelectFormulaRules(FRulesUsedT); }
+  bool IsLegacy() const { return FRulesUsedT == frmL; }
+  bool HasMarker() const;
+  void SetRulesUsed();
+  void BuildBin() const;
+  void BuildBinLegacy() const;
+  const TFormulaMembersList& GetBinMembers() const;
+  TFrmToken binTRaw() const;
+  void BuildXML() const;
+  void BuildXMLLegacy() const;
+  TFrmToken xmlTRaw() const;
+  TFrmToken CheckAddrTokens(const TFrmTokenList& list) const;
+  TFrmToken CheckPyTokens(const TFrmTokenList& list) const;
+  void StampFrmID() const;
+  bool SameMeaning(const TFrmParser& other) const;
+  void AddZeroMember() const;
+};
+
+}  // namespace gw

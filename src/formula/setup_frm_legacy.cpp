@@ -1,0 +1,291 @@
+#include "setup_frm_legacy.h"
+
+#include <array>
+#include <climits>
+#include <vector>
+
+#include "gw_text.h"
+#include "setup_frm_numbers.h"
+
+namespace gw {
+
+namespace {
+
+struct Keyword {
+  std::string_view text;
+  int weight;  // -1: 22 + n (xor)
+  TFormulaOperand op;
+};
+
+constexpr std::array<Keyword, 27> kKeywords = {{
+    {"or", 0, fop_Or},          {"and", 1, fop_And},         {"bwor", 2, fop_bOr},
+    {"bwxor", 3, fop_bXor},     {"bwand", 4, fop_bAnd},      {"eq", 5, fop_Eq},
+    {"<=", 6, fop_Le},          {"le", 6, fop_Le},           {">=", 7, fop_Ge},
+    {"ge", 7, fop_Ge},          {"dbl", 21, fop_Dbl},        {"xor", -1, fop_Xor},
+    {"sin", 23, fop_Sin},       {"cos", 24, fop_Cos},        {"tan", 25, fop_Tan},
+    {"not", 26, fop_Not},       {"sqr", 27, fop_Sqr},        {"sqrt", 28, fop_Sqrt},
+    {"arcsin", 29, fop_Arcsin}, {"arccos", 30, fop_Arccos},  {"arctan", 31, fop_Arctan},
+    {"log", 32, fop_Log},       {"log10", 33, fop_Log10},    {"exp", 34, fop_Exp},
+    {"integral", 35, fop_Integral}, {"integral_kvr", 35, fop_Integral_kvr}, {"if", 36, fop_If},
+}};
+
+bool AllOf(const std::string& s, std::string_view chars) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (chars.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+constexpr std::string_view kDigits = "0123456789";
+constexpr std::string_view kDecimal = "0123456789,.";
+constexpr std::string_view kAddr = "0123456789@";
+
+// A leaf child from a part of digits (with "@" or decimal points); false when the
+// number does not convert.
+bool MakeLeaf(const std::string& part, std::unique_ptr<TFormulaType>& leaf) {
+  leaf = std::make_unique<TFormulaType>();
+  if (AllOf(part, kAddr)) {
+    std::int32_t v;
+    if (part[0] == '@') {
+      if (!TryStrToInt(std::string_view(part).substr(1), v) || part.find('@', 1) != std::string::npos) return false;
+      leaf->Faddr = v;
+    } else {
+      if (part.find('@') != std::string::npos || !TryStrToInt(part, v)) return false;
+      leaf->Fval = v;
+    }
+    return true;
+  }
+  std::string s = StringReplaceAll(part, ",", ".");
+  double d;
+  if (!TryReadDecimal(s, d)) return false;
+  leaf->Fsval = s;
+  leaf->FisFloat = true;
+  return true;
+}
+
+bool ParseLegacyNode(TFormulaType& node, const std::string& input, const std::string* parent) {
+  std::string low = LowerCase(input);
+  if (low.empty() || (parent && low == *parent)) return false;
+  std::string text;
+  for (char c : low)
+    if (c != ' ') text += c;
+  if (text.empty()) return false;
+
+  const std::size_t len = text.size();
+  std::vector<int> weight(len, 0);
+  std::vector<TFormulaOperand> oper(len, fop_init);
+  std::vector<bool> hasOp(len, false);
+  int level = 0;
+  for (std::size_t i = 0; i < len; ++i) {
+    if (text[i] == '(') level += 1000;
+    weight[i] = level;
+    if (text[i] == ')') level -= 1000;
+  }
+  int n = 0;
+  for (std::size_t i = 0; i < len;) {
+    char c = text[i];
+    int w = INT_MIN;
+    TFormulaOperand op = fop_init;
+    bool isOp = false;
+    switch (c) {
+      case '&': w = 1; op = fop_And; isOp = true; break;
+      case '=': w = 5; op = fop_Eq; isOp = true; break;
+      case '<': w = 6; op = fop_Lt; isOp = true; break;
+      case '>': w = 7; op = fop_Gt; isOp = true; break;
+      case '+': w = 8; op = fop_Add; isOp = true; break;
+      case '-': w = 9; op = fop_Sub; isOp = true; break;
+      case '*': w = 10 + n++; op = fop_Mul; isOp = true; break;
+      case '/': w = 11 + n++; op = fop_Div; isOp = true; break;
+      case '^': w = 12 + n++; op = fop_Pow; isOp = true; break;
+      case '%': w = 13 + n++; op = fop_Mod; isOp = true; break;
+      case '(':
+      case ')': w = -2; break;
+      case ':':
+      case ';': w = -3; op = node.Foperand; isOp = true; break;
+      case '@': w = 500; break;
+      default:
+        if (kDecimal.find(c) != std::string_view::npos) w = 501;
+        break;
+    }
+    if (w == INT_MIN || c == '<' || c == '>') {
+      const Keyword* hit = nullptr;
+      for (const Keyword& k : kKeywords)
+        if (text.compare(i, k.text.size(), k.text) == 0) hit = &k;
+      if (hit) {
+        int kw = hit->weight >= 0 ? hit->weight : 22 + n++;
+        for (std::size_t j = i; j < i + hit->text.size(); ++j) {
+          weight[j] += kw;
+          oper[j] = hit->op;
+          hasOp[j] = true;
+        }
+        i += hit->text.size();
+        continue;
+      }
+      if (w == INT_MIN) return false;
+    }
+    weight[i] += w;
+    oper[i] = op;
+    hasOp[i] = isOp;
+    ++i;
+  }
+
+  if (AllOf(text, kDigits)) {
+    std::unique_ptr<TFormulaType> leaf;
+    if (!MakeLeaf(text, leaf)) return false;
+    node.variables.push_back(std::move(leaf));
+    return true;
+  }
+  if (AllOf(text, kDecimal)) {
+    std::unique_ptr<TFormulaType> leaf;
+    if (!MakeLeaf(text, leaf)) return false;
+    node.variables.push_back(std::move(leaf));
+    return true;
+  }
+
+  int lowest = INT_MAX;
+  for (std::size_t i = 0; i < len; ++i) lowest = std::min(lowest, weight[i]);
+  std::vector<std::string> parts;
+  std::string cur;
+  for (std::size_t i = 0; i < len; ++i) {
+    if (weight[i] == lowest && text[i] != '@') {
+      if (hasOp[i]) node.Foperand = oper[i];
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += text[i];
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+
+  for (std::string part : parts) {
+    while (part.size() > 1 && part.front() == '(' && part.back() == ')') part = part.substr(1, part.size() - 2);
+    bool integral = node.Foperand == fop_Integral || node.Foperand == fop_Integral_kvr;
+    if (node.FgetNArg == 0 && integral) {
+      node.FgetNArg = 2;
+      if (!ParseLegacyNode(node, part, &text)) return false;
+    } else if (node.FgetNArg == 0 && node.Foperand == fop_If) {
+      node.FgetNArg = 3;
+      if (!ParseLegacyNode(node, part, &text)) return false;
+    } else if (node.FgetNArg == 0 || static_cast<std::int32_t>(node.variables.size()) < node.FgetNArg) {
+      std::unique_ptr<TFormulaType> ch;
+      if (AllOf(part, kAddr) || AllOf(part, kDecimal)) {
+        if (!MakeLeaf(part, ch)) return false;
+      } else {
+        ch = std::make_unique<TFormulaType>();
+        if (!ParseLegacyNode(*ch, part, &text)) return false;
+      }
+      node.variables.push_back(std::move(ch));
+    }
+  }
+  return true;
+}
+
+void SimplifyLegacyTree(TFormulaType& node, bool top) {
+  for (auto& v : node.variables) SimplifyLegacyTree(static_cast<TFormulaType&>(*v), false);
+  for (auto& v : node.variables) {
+    auto& ch = static_cast<TFormulaType&>(*v);
+    if (ch.Foperand == fop_Assign && ch.variables.size() == 1) {
+      std::unique_ptr<TXMLFormulaLegacyBase> grand = std::move(ch.variables[0]);
+      v = std::move(grand);
+    }
+  }
+  if (top && node.Foperand == fop_Assign && node.variables.size() == 1 && !node.variables[0]->variables.empty()) {
+    std::unique_ptr<TXMLFormulaLegacyBase> owned = std::move(node.variables[0]);
+    auto& ch = static_cast<TFormulaType&>(*owned);
+    node.Faddr = ch.Faddr;
+    node.Fval = ch.Fval;
+    node.Fsval = ch.Fsval;
+    node.Foperand = ch.Foperand;
+    node.FisFloat = ch.FisFloat;
+    node.FgetNArg = ch.FgetNArg;
+    node.variables = std::move(ch.variables);
+  }
+}
+
+}  // namespace
+
+bool TFormulaType::parseFormulaStr(const std::string& text) {
+  try {
+    if (!ParseLegacyNode(*this, text, nullptr)) return false;
+    SimplifyLegacyTree(*this, true);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string TFormulaType::addrSt() const { return Faddr > 0 ? std::to_string(Faddr) : "0"; }
+
+std::string TFormulaType::ConstStr() const { return FisFloat ? Fsval : std::to_string(Fval); }
+
+std::string TFormulaType::opStr() const {
+  static const char* const kNames[] = {"or", "xor", "and", "bitwor", "bitwxor", "bitwand", "eq", "lt", "le", "gt",
+                                       "ge", "add", "sub", "mul", "div", "mod", "pow", "dbl", "not", "sqr", "sqrt",
+                                       "sin", "cos", "tan", "arcsin", "arccos", "arctan", "log", "log10", "exp",
+                                       "integral", "integral_kvr", "if"};
+  if (Foperand == fop_Assign) return variables.size() == 1 ? "assign" : "?";
+  if (Foperand >= fop_Or && Foperand <= fop_If) return kNames[Foperand - fop_Or];
+  return "?";
+}
+
+std::string TFormulaType::InfixStr() const {
+  static const char* const kInfix[] = {"bwor", "bwxor", "bwand", "=", "<", "<=", ">", ">=",
+                                       "+",    "-",     "*",     "/", "%", "^"};
+  std::string op;
+  std::string name = opStr();
+  if (Foperand == fop_Assign && name != "?")
+    op.clear();
+  else if (Foperand >= fop_bOr && Foperand <= fop_Pow)
+    op = kInfix[Foperand - fop_bOr];
+  else
+    op = name;
+  bool infix = Foperand >= fop_Assign && Foperand <= fop_Dbl && name != "?";
+  auto operandText = [&](const TFormulaType& ch) {
+    if (ch.variables.empty()) return ch.Faddr >= 0 ? "@" + std::to_string(ch.Faddr) : ch.ConstStr();
+    std::string s = ch.InfixStr();
+    if (infix && ch.Foperand >= fop_Assign && ch.Foperand <= fop_Dbl && ch.variables.size() >= 2) s = "(" + s + ")";
+    return s;
+  };
+  std::string r;
+  if (infix) {
+    if (variables.size() < 2) return variables.empty() ? op : operandText(*child(0)) + op;
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+      if (i) r += op;
+      r += operandText(*child(i));
+    }
+    return r;
+  }
+  r = op;
+  if (!variables.empty()) {
+    r += "(";
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+      if (i) r += ";";
+      r += operandText(*child(i));
+    }
+    r += ")";
+  }
+  return r;
+}
+
+bool TFormulaType::SimilarTo(const TXMLFormulaLegacyBase& other) const {
+  if (other.variables.size() != variables.size() || other.addr() != addr() || other.ConstStr() != ConstStr() ||
+      other.operand() != operand() || other.opStr() != opStr())
+    return false;
+  for (std::size_t i = 0; i < variables.size(); ++i)
+    if (!variables[i]->SimilarTo(*other.variables[i])) return false;
+  return true;
+}
+
+std::unique_ptr<TXMLFormulaLegacyBase> TFormulaType::MakeCopy() const {
+  auto n = std::make_unique<TFormulaType>();
+  n->Faddr = Faddr;
+  n->Fval = Fval;
+  n->Fsval = Fsval;
+  n->Foperand = Foperand;
+  n->FisFloat = FisFloat;
+  n->FgetNArg = FgetNArg;
+  for (const auto& v : variables) n->variables.push_back(v->MakeCopy());
+  return n;
+}
+
+}  // namespace gw

@@ -1,0 +1,36 @@
+#pragma once
+// The tree node of formulas stored in the older XML form, with its own parser that
+// splits a text at its weakest operator.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "setup_KalvexXML_Formula.h"
+
+namespace gw {
+
+class TFormulaType : public TXMLFormulaLegacyBase {
+ public:
+  std::int32_t Faddr = -1;
+  std::int32_t Fval = -1;
+  std::string Fsval = "-1";
+  TFormulaOperand Foperand = fop_Assign;
+  bool FisFloat = false;
+  std::int32_t FgetNArg = 0;
+
+  // Parses a legacy formula text into this node; false on any fault.
+  bool parseFormulaStr(const std::string& text);
+
+  std::int32_t addr() const override { return Faddr; }
+  std::string addrSt() const override;
+  std::string ConstStr() const override;
+  TFormulaOperand operand() const override { return Foperand; }
+  std::string opStr() const override;
+  std::string InfixStr() const override;
+  bool SimilarTo(const TXMLFormulaLegacyBase& other) const override;
+  std::unique_ptr<TXMLFormulaLegacyBase> MakeCopy() const override;
+
+  TFormulaType* child(std::size_t i) const { return static_cast<TFormulaType*>(variables[i].get()); }
+};
+
+}  // namespace gw
