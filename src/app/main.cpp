@@ -3,7 +3,9 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "AppParamsConfig.h"
 #include "gw_text.h"
 #include "setup_Constants.h"
 #include "setup_orderCodeHelp.h"
@@ -91,12 +93,15 @@ int DescribeProductCode(std::string_view typed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
     std::cout << kUsage;
     return 0;
   }
-  const std::string_view option = argv[1];
-  if (option == "--setup-form" && argc == 3) return DescribeProductCode(argv[2]);
+  // The settings parse the same arguments when they are first used.
+  TSettings::SetProgramArguments(args);
+  const TZXT_CLIparams cmd(args);
+  if (!cmd.setup_form().empty()) return DescribeProductCode(cmd.setup_form());
   std::cerr << kUsage;
   return 2;
 }

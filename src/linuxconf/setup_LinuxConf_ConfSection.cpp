@@ -90,12 +90,30 @@ const TConfSection* TConfSection::FindLocalSection(const std::string& name) cons
   return it == FSections.end() ? nullptr : it->second.get();
 }
 
+void TConfSection::SplitHeadExisting(const std::string& path, std::string& first, std::string& rest) const {
+  // A child read from a file may hold the delimiter in its name ("conn office.lan"); the
+  // longest leading part of the path that names an existing child is that child.
+  if (!Fdelim.empty() && !FSections.empty()) {
+    std::size_t p = path.size();
+    while (p != std::string::npos && p > 0) {
+      const std::string head = Trim(std::string_view(path).substr(0, p));
+      if (head.find(Fdelim) != std::string::npos && FSections.count(head) != 0) {
+        first = head;
+        rest = p >= path.size() ? std::string() : path.substr(p + Fdelim.size());
+        return;
+      }
+      p = p == 0 ? std::string::npos : path.rfind(Fdelim, p - 1);
+    }
+  }
+  SplitHead(path, first, rest);
+}
+
 TConfSection* TConfSection::GetSection(const std::string& path) {
   TConfSection* cur = this;
   std::string rest = path;
   while (true) {
     std::string first, tail;
-    cur->SplitHead(rest, first, tail);
+    cur->SplitHeadExisting(rest, first, tail);
     first = Trim(first);
     if (!first.empty()) cur = cur->GetLocalSection(first);
     if (tail.empty()) return cur;
@@ -108,7 +126,7 @@ bool TConfSection::TryGetSection(const std::string& path, const TConfSection*& s
   std::string rest = path;
   while (true) {
     std::string first, tail;
-    cur->SplitHead(rest, first, tail);
+    cur->SplitHeadExisting(rest, first, tail);
     first = Trim(first);
     if (!first.empty()) {
       cur = cur->FindLocalSection(first);

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace gw {
+#include "setup_LinuxConf_Strings.h"
 
-using TStrings = std::vector<std::string>;
+namespace gw {
 
 class TConfSection {
  public:
@@ -67,6 +67,7 @@ class TConfSection {
   void SetLocalKVP(const std::string& key, const std::string& value);
 
  private:
+  void SplitHeadExisting(const std::string& path, std::string& first, std::string& rest) const;
   std::string LocalValue(const std::string& key) const;
   void DropRepeats(const std::string& key);
   void EraseName(const std::string& name);

@@ -1,5 +1,6 @@
 #include "setup_LinuxConf_strongSwanText.h"
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -194,42 +195,55 @@ void TVICIFormat::SetStrings(const TStrings& lines) {
   Clear();
   std::vector<TConfSection*> path{this};
   static constexpr std::string_view kNotInKey = "\t \"#,.:={}";
-  for (const std::string& line : lines) {
-    if (line.empty()) continue;
+  auto openSection = [&](const std::string& header) {
+    TConfSection* current = path.back();
+    std::string name, ref;
+    SplitFirst(header, ":", name, ref);
+    name = Trim(name);
+    if (name.empty()) {
+      path.push_back(current);  // an unnamed block adds to the section it stands in
+      return;
+    }
+    path.push_back(current->GetLocalSection(name));
+    current->SetLocalKVP(name, ref);
+  };
+  std::function<void(const std::string&)> process = [&](const std::string& line) {
+    if (line.empty()) return;
     TConfSection* current = path.back();
     const std::string T(StripLow(line));
     if (StartsInclude(T)) {
       std::string name, value;
       SplitFirst(T, " ", name, value);
       current->AddLocalKVP(name, value);
-      continue;
+      return;
     }
     if (!T.empty() && T[0] == '#') {
       current->SetLocalKVP(T, "");
-      continue;
+      return;
     }
     std::string key, value;
     SplitFirst(T, "=", key, value);
     if (Trim(key).find_first_of(kNotInKey) == std::string::npos) {
       current->AddLocalKVP(key, value);
-      continue;
+      return;
     }
     const std::string_view right = StripLowRight(line);
-    if (right.empty()) continue;
+    if (right.empty()) return;
     if (right.back() == '{') {
-      std::string name, ref;
-      SplitFirst(T.substr(0, T.find('{')), ":", name, ref);
-      name = Trim(name);
-      if (name.empty()) {
-        path.push_back(current);  // an unnamed block adds to the section it stands in
-        continue;
-      }
-      path.push_back(current->GetLocalSection(name));
-      current->SetLocalKVP(name, ref);
+      openSection(T.substr(0, T.find('{')));
     } else if (right.back() == '}') {
+      const std::size_t open = T.find('{');
+      if (open != std::string::npos) {
+        // A block opened and closed on one line ("children {}", "local { auth = psk }")
+        // is a section of its own, not the end of the one it stands in.
+        const std::size_t close = T.rfind('}');
+        openSection(T.substr(0, open));
+        process(Trim(std::string_view(T).substr(open + 1, close - open - 1)));
+      }
       if (path.size() > 1) path.pop_back();
     }
-  }
+  };
+  for (const std::string& line : lines) process(line);
 }
 
 void TVICIFormat::GetStrings(TStrings& lines) const {

@@ -82,6 +82,12 @@ TEST(StrokeFormat, UserFileKeepsIncludesRepeatsAndDotsWhileTheProgramSetsItsKeys
                  "include /etc/ipsec.d/*.conf"};
   TStrokeFormat f;
   f.SetStrings(in);
+  // Paths reach a section whose name holds the delimiter.
+  EXPECT_EQ(f.GetKVP("conn office.lan.right"), "198.51.100.1");
+  EXPECT_EQ(f.GetKVP("conn office.lan.also"), "psk");
+  EXPECT_TRUE(f.HasKey("conn office.lan.right"));
+  f.SetKVP("conn office.lan.right", "198.51.100.1");
+  EXPECT_EQ(f.keys().size(), 5U);
   f.SetKVP("conn con0.right", "192.0.2.10");
   f.SetKVP("config setup.uniqueids", "yes");
   EXPECT_EQ(f.GetKVP("config setup.charondebug"), "\"ike 1\"");
@@ -155,6 +161,10 @@ TEST(VICIFormat, LineRules) {
         "  office.wan : office.lan {", "  }", "}"},
        {"connections {", "  office.lan {", "    remote_addrs = 198.51.100.1", "  }",
         "  office.wan : office.lan {", "  }", "}"}},
+      {"blocks opened and closed on one line",
+       {"connections {", "  c {", "    children {}", "    local { auth = psk }", "    version = 2", "  }", "}"},
+       {"connections {", "  c {", "    children {", "    }", "    local {", "      auth = psk", "    }",
+        "    version = 2", "  }", "}"}},
       {"repeated keys keep every line",
        {"s {", "  k = 1", "  j = 2", "  k = 3", "}"},
        {"s {", "  k = 1", "  j = 2", "  k = 3", "}"}},
@@ -176,6 +186,10 @@ TEST(VICIFormat, ProgramKeysNextToUserLines) {
   const TConfSection* s = nullptr;
   ASSERT_TRUE(std::as_const(f).TryGetSection("connections", s));
   ASSERT_NE(s->FindLocalSection("office.lan"), nullptr);
+  EXPECT_EQ(f.GetKVP("connections.office.lan.version"), "2");
+  ASSERT_TRUE(std::as_const(f).TryGetSection("connections.office.lan", s));
+  EXPECT_EQ(s->keys(), (Lines{"version"}));
+  EXPECT_FALSE(std::as_const(f).TryGetSection("connections.office", s));
 }
 
 TEST(StrongSwanValues, Predicates) {

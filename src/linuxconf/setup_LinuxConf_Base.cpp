@@ -1,0 +1,499 @@
+#include "setup_LinuxConf_Base.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "gw_text.h"
+#include "setup_fileFunctions.h"
+#include "setup_resources.h"
+
+namespace fs = std::filesystem;
+
+namespace gw {
+
+// ---- device paths ----
+
+namespace {
+
+TStrings PathComponents(std::string_view path) {
+  TStrings parts;
+  std::string cur;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+std::string ReadWholeFile(const std::string& name, bool& ok) {
+  std::ifstream in(name, std::ios::binary);
+  ok = static_cast<bool>(in);
+  if (!ok) return {};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+bool IsSafeDevicePath(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return false;
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return false;
+  for (const std::string& part : PathComponents(path))
+    if (part == "..") return false;
+  return true;
+}
+
+bool IsSafeDeviceName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("\\/\0", 3)) ==
+                                                                std::string_view::npos;
+}
+
+const std::string& CheckDevicePath(const std::string& path) {
+  if (!IsSafeDevicePath(path)) throw EDevicePathError("Device path \"" + path + "\" leaves the device folder tree");
+  return path;
+}
+
+const std::string& CheckDeviceName(const std::string& name) {
+  if (!IsSafeDeviceName(name)) throw EDevicePathError("\"" + name + "\" is not a valid device file name");
+  return name;
+}
+
+std::string DevicePathToLocal(std::string_view path) {
+  std::string r(path);
+  std::replace(r.begin(), r.end(), '\\', '/');
+  return r;
+}
+
+// ---- name=value pairs ----
+
+void TNameValueList::SetValue(const std::string& name, const std::string& value) {
+  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.first == name; });
+  if (value.empty()) {
+    if (it != FItems.end()) FItems.erase(it);
+  } else if (it != FItems.end()) {
+    it->second = value;
+  } else {
+    FItems.emplace_back(name, value);
+  }
+}
+
+std::string TNameValueList::Value(const std::string& name) const {
+  for (const auto& [n, v] : FItems)
+    if (n == name) return v;
+  return {};
+}
+
+bool TNameValueList::Has(const std::string& name) const {
+  return std::any_of(FItems.begin(), FItems.end(), [&](const auto& p) { return p.first == name; });
+}
+
+// ---- general ----
+
+TLinuxConfGeneral::~TLinuxConfGeneral() {
+  FZXTData = nullptr;
+  FLinuxConfFileList = nullptr;
+}
+
+void TLinuxConfGeneral::SetZXTData(TLinuxConfDocument* doc) {
+  FZXTData = doc;
+  if (FLinuxConfFileList)
+    for (TLinuxConfFile* f : *FLinuxConfFileList) f->SetZXTData(doc);
+}
+
+TDateTime TLinuxConfGeneral::DateOrNow() const {
+  if (FUseDate != 0) return FUseDate;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  // Local wall-clock seconds since 1970 over days, moved to the 1899-12-30 epoch.
+  const double local = static_cast<double>(now) + static_cast<double>(tm.tm_gmtoff);
+  return local / 86400.0 + 25569.0;
+}
+
+void TLinuxConfGeneral::LoadDefaultLines(const std::string& resName, TStrings& lines, TForm_SetupVer kind) const {
+  lines.clear();
+  if (kind == svNone && FZXTData) kind = FZXTData->GetgwVersion2();
+  LoadKindResourceLines(lines, resName, kind);
+}
+
+std::string TLinuxConfGeneral::DefaultText(const std::string& resName, TForm_SetupVer kind) const {
+  TStrings lines;
+  LoadDefaultLines(resName, lines, kind);
+  return LinesToText(lines, "\r\n");
+}
+
+// ---- one file ----
+
+TLinuxConfFile::TLinuxConfFile() = default;
+
+TLinuxConfFile::TLinuxConfFile(const std::string& path, const std::string& resName)
+    : FLinuxPath(CheckDevicePath(path)), FResName(resName) {}
+
+TLinuxConfFile::~TLinuxConfFile() {
+  if (FLinuxConfFileList) {
+    TLinuxConfFileList* list = FLinuxConfFileList;
+    FLinuxConfFileList = nullptr;
+    list->Remove(this);
+  }
+  for (TConfDestroyEvent* ev : {&onDestroy_F, &onDestroy_LCF}) {
+    if (!*ev) continue;
+    try {
+      (*ev)(this);
+    } catch (...) {
+      // a file is always freed
+    }
+  }
+}
+
+void TLinuxConfFile::Setdata(const TStrings& lines) {
+  FData = lines;
+  Fupdated = true;
+}
+
+std::string TLinuxConfFile::content() const { return LinesToText(FData, "\r\n"); }
+
+void TLinuxConfFile::Setcontent(const std::string& text) {
+  FData = TextToLines(text);
+  Fupdated = true;
+}
+
+void TLinuxConfFile::SetLinuxPath(const std::string& path) { FLinuxPath = CheckDevicePath(path); }
+
+std::string TLinuxConfFile::fname() const {
+  const std::size_t p = FLinuxPath.find_last_of('\\');
+  return p == std::string::npos ? FLinuxPath : FLinuxPath.substr(p + 1);
+}
+
+std::string TLinuxConfFile::LinuxPathN() const {
+  std::string r;
+  r.reserve(FLinuxPath.size() + 1);
+  r += '/';
+  r += DevicePathToLocal(FLinuxPath);
+  return r;
+}
+
+bool TLinuxConfFile::GetFormat(int index) const { return index == 1 ? FCRLF : !FCRLF; }
+
+void TLinuxConfFile::SetFormat(int index, bool value) {
+  if (value) FCRLF = index == 1;
+}
+
+void TLinuxConfFile::addAlterPath(const std::string& path) { FalternativePaths.push_back(CheckDevicePath(path)); }
+
+bool TLinuxConfFile::LoadAsLinuxFile(const std::string& fileName, const std::optional<TEncoding>& encoding) {
+  FData.clear();
+  std::error_code ec;
+  if (!fs::is_regular_file(fileName, ec)) return false;
+  bool ok = false;
+  const std::string bytes = ReadWholeFile(fileName, ok);
+  if (!ok) throw Error("Cannot open file \"" + fileName + "\"");
+  const std::string text = DecodeTextBytes(bytes, encoding);
+  if (FCRLF) {
+    FData = TextToLines(text);
+  } else {
+    // Only LF ends a line; carriage returns are dropped wherever they stand.
+    std::string t;
+    t.reserve(text.size());
+    for (char c : text)
+      if (c != '\r') t += c;
+    std::size_t i = 0;
+    while (i < t.size()) {
+      const std::size_t j = t.find('\n', i);
+      if (j == std::string::npos) {
+        FData.push_back(t.substr(i));
+        break;
+      }
+      FData.push_back(t.substr(i, j - i));
+      i = j + 1;
+    }
+  }
+  return true;
+}
+
+bool TLinuxConfFile::LoadAsLinuxFileD(const std::string& folder, const std::optional<TEncoding>& encoding) {
+  if (LoadAsLinuxFile(folder + DevicePathToLocal(FLinuxPath), encoding)) return true;
+  for (const std::string& alt : FalternativePaths)
+    if (LoadAsLinuxFile(folder + DevicePathToLocal(alt), encoding)) return true;
+  return false;
+}
+
+bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::optional<TEncoding>& encoding) {
+  if (FData.empty()) return false;
+  const fs::path target(fileName);
+  if (target.has_parent_path()) {
+    // Ordinary folder modes: the tree is packed for the device as it stands.
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (!fs::is_directory(target.parent_path()))
+      throw Error("Cannot create the folder of \"" + fileName + "\"");
+  }
+  const TEncoding enc = encoding ? *encoding : TEncoding::UTF8();
+  std::string bytes = enc.Kind() == ek_UTF8 ? std::string() : enc.Preamble();
+  bytes += enc.Encode(LinesToText(FData, FCRLF ? "\r\n" : "\n"));
+  // Written beside the target and moved over it only when complete.
+  const std::string tmp = fileName + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (out) out.flush();
+    if (!out) {
+      std::remove(tmp.c_str());
+      throw Error("Cannot write file \"" + fileName + "\"");
+    }
+  }
+  if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw Error("Cannot write file \"" + fileName + "\"");
+  }
+  return true;
+}
+
+bool TLinuxConfFile::SaveAsLinuxFileD(const std::string& folder, const std::optional<TEncoding>& encoding) {
+  return SaveAsLinuxFile(folder + DevicePathToLocal(CheckDevicePath(FLinuxPath)), encoding);
+}
+
+void TLinuxConfFile::LoadDefaults(const std::string& resName) {
+  LoadDefaultLines(resName.empty() ? FResName : resName, FData, svNone);
+  ReplacePlaceholders();
+  Fupdated = true;
+}
+
+void TLinuxConfFile::rename(const std::string& newName) {
+  CheckDeviceName(newName);
+  const std::size_t p = FLinuxPath.find_last_of('\\');
+  FLinuxPath = p == std::string::npos ? newName : FLinuxPath.substr(0, p + 1) + newName;
+}
+
+void TLinuxConfFile::ReplacePlaceholders() {
+  for (const auto& [name, value] : Fdefaults.Items()) {
+    if (name.empty()) continue;
+    for (std::string& line : FData) line = StringReplaceAll(line, name, value);
+  }
+}
+
+// ---- file lists ----
+
+TLinuxConfFileList::~TLinuxConfFileList() {
+  // Files still registered here forget the list; their parents keep them.
+  for (TLinuxConfFile* f : FItems)
+    if (f->LinuxConfFileList() == this) f->SetOwnerList(nullptr);
+}
+
+int TLinuxConfFileList::IndexOf(const TLinuxConfFile* file) const {
+  auto it = std::find(FItems.begin(), FItems.end(), file);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TLinuxConfFileList::Add(TLinuxConfFile* file) {
+  FItems.push_back(file);
+  if (FparentList) FparentList->Add(file);
+}
+
+void TLinuxConfFileList::Remove(TLinuxConfFile* file) {
+  const int i = IndexOf(file);
+  if (i >= 0) FItems.erase(FItems.begin() + i);
+  if (FparentList) FparentList->Remove(file);
+}
+
+void TLinuxConfFileList::SetItems(int index, TLinuxConfFile* file) {
+  TLinuxConfFile*& slot = FItems.at(static_cast<std::size_t>(index));
+  TLinuxConfFile* old = slot;
+  if (old == file) return;
+  slot = file;
+  if (FparentList) {
+    FparentList->Remove(old);
+    FparentList->Add(file);
+  }
+}
+
+TLinuxConfFile* TLinuxConfFileList::AddLinuxConfFile(const std::string& path, const std::string& resName,
+                                                     TLinuxConfDocument* doc) {
+  auto* f = new TLinuxConfFile(path, resName);
+  Add(f);
+  f->SetZXTData(doc);
+  f->SetOwnerList(this);
+  return f;
+}
+
+void TLinuxConfFileList::makeDef() {
+  for (TLinuxConfFile* f : FItems) f->LoadDefaults("");
+}
+
+void TLinuxConfFileList::ClearAndFree() {
+  const std::vector<TLinuxConfFile*> items = FItems;
+  while (!FItems.empty()) Remove(FItems.back());
+  for (TLinuxConfFile* f : items) {
+    // A file registered in a child list leaves that one too, so no list keeps a freed file.
+    TLinuxConfFileList* owner = f->LinuxConfFileList();
+    f->SetOwnerList(nullptr);
+    if (owner && owner != this) owner->Remove(f);
+    delete f;
+  }
+}
+
+// ---- models ----
+
+TLinuxConfGeneralMain::TLinuxConfGeneralMain() : FOwnList(std::make_unique<TLinuxConfFileList>()) {
+  FLinuxConfFileList = FOwnList.get();
+}
+
+TLinuxConfGeneralMain::~TLinuxConfGeneralMain() {
+  FreeConfFiles();
+  FLinuxConfFileList = nullptr;
+}
+
+TLinuxConfFile* TLinuxConfGeneralMain::AddConfFile(const std::string& path, const std::string& resName) {
+  auto* f = new TLinuxConfFile(path, resName);
+  f->SetZXTData(FZXTData);
+  f->SetOwnerList(FLinuxConfFileList);
+  FLinuxConfFileList->Add(f);
+  return f;
+}
+
+void TLinuxConfGeneralMain::LoadFileDefaults(TLinuxConfFile* file) {
+  if (file) file->LoadDefaults("");
+}
+
+void TLinuxConfGeneralMain::FreeConfFiles() {
+  if (!FLinuxConfFileList) return;
+  for (TLinuxConfFile* f : std::vector<TLinuxConfFile*>(FLinuxConfFileList->FItems)) f->SetZXTData(nullptr);
+  FLinuxConfFileList->ClearAndFree();
+}
+
+TLinuxConf_FileParser::TLinuxConf_FileParser(const std::string& path, const std::string& resName) {
+  Fconf = AddConfFile(path, resName);
+  Fconf->Setmode(lcm_SAutomatic);
+  LoadFileDefaults(Fconf);
+  toData();
+}
+
+TLinuxConf_FileParser::~TLinuxConf_FileParser() {
+  TLinuxConfFile* f = Fconf;
+  Fconf = nullptr;
+  delete f;
+}
+
+void TLinuxConf_FileParser::writeLines(TStrings&) {}
+void TLinuxConf_FileParser::readLines(const TStrings&) {}
+
+void TLinuxConf_FileParser::fromData() {
+  if (Fconf) writeLines(Fconf->data());
+}
+
+void TLinuxConf_FileParser::toData() {
+  if (Fconf) readLines(Fconf->data());
+}
+
+// ---- scratch folder ----
+
+TLinuxConfDir::TLinuxConfDir(const std::string& storage) {
+  if (storage.find("ZXT") == std::string::npos) return;
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  std::uniform_int_distribution<int> pick(0, 12344);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "p%d_%d", ++counter, pick(rd));
+  std::string base = storage;
+  if (!base.empty() && base.back() != '/') base += '/';
+  FStorage = base + "h" + StringMD5Hex(buf).substr(0, 8);
+}
+
+TLinuxConfDir::~TLinuxConfDir() { Clear(); }
+
+void TLinuxConfDir::Clear() {
+  if (FStorage.empty()) return;
+  try {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(FStorage, ec))) DeleteDirectoryTree(FStorage);
+  } catch (...) {
+  }
+}
+
+namespace {
+void CopyTree(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (!fs::is_directory(from, ec)) return;
+  fs::create_directories(to, ec);
+  // Links are copied as links, never followed out of the tree.
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
+           ec);
+}
+}  // namespace
+
+void TLinuxConfDir::Load(const std::string& folder) {
+  if (FStorage.empty()) return;
+  Clear();
+  try {
+    CopyTree(folder, FStorage);
+  } catch (...) {
+  }
+}
+
+void TLinuxConfDir::Save(const std::string& folder) {
+  if (FStorage.empty()) return;
+  try {
+    CopyTree(FStorage, folder);
+  } catch (...) {
+  }
+}
+
+// ---- text helpers ----
+
+void SplitQuotedWords(std::string_view text, TStrings& list) {
+  list.clear();
+  std::string word;
+  bool quoted = false, have = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      word += c;
+      have = true;
+    } else if (c == ' ' && !quoted) {
+      if (have) list.push_back(word);
+      word.clear();
+      have = false;
+    } else {
+      word += c;
+      have = true;
+    }
+  }
+  if (have) list.push_back(word);
+}
+
+std::string KeepCharsInSet(std::string_view text, const std::bitset<256>& set) {
+  std::u16string out;
+  for (char16_t c : Utf8ToUtf16(text))
+    if (c < 256 && set.test(c)) out += c;
+  return Utf16ToUtf8(out);
+}
+
+std::string CollapseSpaces(std::string_view text) {
+  const std::string t = Trim(text);
+  std::string r;
+  r.reserve(t.size());
+  for (char c : t) {
+    if (c == ' ' && !r.empty() && r.back() == ' ') continue;
+    r += c;
+  }
+  return r;
+}
+
+void CollapseSpacesInLines(TStrings& list) {
+  for (std::string& l : list) l = CollapseSpaces(l);
+}
+
+}  // namespace gw
