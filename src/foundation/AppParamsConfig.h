@@ -134,6 +134,11 @@ class TSettings {
   TZXTExperimentalIni& Experiment() { return *FExperiment; }
   TZXT_CLIparams& cmd() { return *Fcmd; }
   TIniFile& IniFile() { return *FIniFile; }
+  const TZXTCommunicationIni& Communication() const { return *FCommunication; }
+  const TZXTOptionsIni& Options() const { return *FOptions; }
+  const TZXTInternalIni& Internal() const { return *FInternal; }
+  const TZXTExperimentalIni& Experiment() const { return *FExperiment; }
+  const TZXT_CLIparams& cmd() const { return *Fcmd; }
 
   const std::string& exeName() const { return FexeName; }
   const std::string& ExeDir() const { return FExeDir; }

@@ -142,6 +142,7 @@ bool DeleteDirectoryTree(const std::string& path) {
   std::error_code ec;
   fs::path p = Normalised(t);
   if (p == p.root_path() || !p.has_filename()) return false;
+  if (!fs::exists(fs::symlink_status(p, ec))) return true;  // nothing to delete anywhere
   // Links in the parents are resolved so that the check sees where the folder really is.
   fs::path real = fs::weakly_canonical(p.parent_path(), ec);
   if (ec) return false;

@@ -32,7 +32,7 @@ std::vector<std::string> DeletableRoots();
 
 // Deletes the folder with everything in it and answers whether it no longer exists.
 // Refuses (false, nothing deleted) a path shorter than 5 characters after trimming and
-// any path outside the deletable roots; symbolic links inside are removed, never followed.
+// any existing path outside the deletable roots; symbolic links are removed, never followed.
 bool DeleteDirectoryTree(const std::string& path);
 
 // Appends the full path of every file in the folder (and its sub-folders when recursive).

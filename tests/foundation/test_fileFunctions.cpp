@@ -72,10 +72,19 @@ TEST(FileFunctions, DeleteDirectoryTreeRefusals) {
       {"/tmp", false},               // short
       {"/usr/share", false},         // outside the work folders
       {dir.path() + "missing", true},  // nothing to delete
-      {dir.path() + "../../" + fs::path(dir.path()).parent_path().parent_path().filename().string() + "x", false},
+      {"/nonexistent/gw-folder", true},  // nothing there to delete
   };
   for (const auto& c : cases) EXPECT_EQ(DeleteDirectoryTree(c.path), c.result) << c.path;
   EXPECT_TRUE(fs::exists("/usr/share"));
+
+  // A sibling whose name merely starts like the private folder is outside it.
+  fs::path base = fs::path(GetTempDir()).parent_path();
+  std::string sibling = base.string() + "x-" + std::to_string(::getpid());
+  fs::create_directories(sibling + "/inner");
+  EXPECT_FALSE(DeleteDirectoryTree(sibling));
+  EXPECT_FALSE(DeleteDirectoryTree(dir.path() + "../../" + fs::path(sibling).filename().string()));
+  EXPECT_TRUE(fs::exists(sibling + "/inner"));
+  fs::remove_all(sibling);
 }
 
 TEST(FileFunctions, DeleteDirectoryTreeDeletesButNeverFollowsLinks) {

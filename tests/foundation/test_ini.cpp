@@ -69,6 +69,17 @@ TEST(IniFile, WriteReplacesInPlaceAppendsAndKeepsOtherLines) {
   EXPECT_EQ(TIniFile(f).ReadString("c", "W", ""), "4");
 }
 
+TEST(IniFile, OlderFilesInTheCodePageAndWithByteOrderMark) {
+  ScratchDir dir("ini");
+  std::string f = dir.write("cp.ini", "[A]\r\nuser=Jos\xE9\r\n");
+  EXPECT_EQ(TIniFile(f).ReadString("A", "user", ""), "Jos\xC3\xA9");
+  f = dir.write("bom.ini", "\xEF\xBB\xBF[A]\nuser=x\n");
+  TIniFile ini(f);
+  EXPECT_EQ(ini.ReadString("A", "user", ""), "x");
+  ini.WriteString("A", "user", "y");
+  EXPECT_EQ(ScratchDir::read(f), "\xEF\xBB\xBF[A]\nuser=y\n");
+}
+
 TEST(IniFile, WriteKeepsWindowsLineEnds) {
   ScratchDir dir("ini");
   std::string f = dir.write("a.ini", "[A]\r\nx=1\r\n");
