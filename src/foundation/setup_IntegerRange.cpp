@@ -197,7 +197,8 @@ void TIntegerRange::Invert(std::int32_t fromNr, std::int32_t toNr) {
   std::vector<std::string> parts;
   if (from < FGArrMin.front()) parts.push_back(SpanText(from, static_cast<std::int64_t>(FGArrMin.front()) - 1));
   for (std::size_t i = 1; i < FGArrMin.size(); ++i)
-    parts.push_back(SpanText(static_cast<std::int64_t>(FGArrMax[i - 1]) + 1, static_cast<std::int64_t>(FGArrMin[i]) - 1));
+    parts.push_back(
+        SpanText(static_cast<std::int64_t>(FGArrMax[i - 1]) + 1, static_cast<std::int64_t>(FGArrMin[i]) - 1));
   if (FGArrMax.back() < to) parts.push_back(SpanText(static_cast<std::int64_t>(FGArrMax.back()) + 1, to));
   SetrangeString(JoinStrings(parts, ","));
 }

@@ -1,10 +1,14 @@
 #include "setup_general.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
+#include "IPTypes.h"
 #include "gw_text.h"
+#include "setup_IPV4Net.h"
+#include "setup_productConfSettings.h"
 
 namespace gw {
 
@@ -69,6 +73,77 @@ std::string MaskUriPasswords(std::string_view line) {
 }
 
 }  // namespace
+
+std::string FormatAddrNumber(std::uint32_t value, TAddrNumberFormat format, std::int32_t groups) {
+  if (format != anf_bytegroups && format != anf_hexbytegroups) return std::to_string(value);
+  const int n = (groups >= 1 && groups <= 3) ? groups : 4;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  for (int g = n - 1; g >= 0; --g) {
+    const unsigned b = (value >> (8 * g)) & 0xFF;
+    if (format == anf_hexbytegroups) {
+      s += kHex[b >> 4];
+      s += kHex[b & 0xF];
+    } else {
+      s += std::to_string(b);
+    }
+    if (g) s += '-';
+  }
+  return s;
+}
+
+namespace {
+
+// ok is cleared when anything is unreadable or outside the format's range.
+std::uint32_t ReadAddrNumber(std::string_view text, TAddrNumberFormat format, bool& ok) {
+  ok = true;
+  if (format != anf_bytegroups && format != anf_hexbytegroups) {
+    std::int64_t v;
+    if (!TryStrToInt64(text, v)) {
+      ok = false;
+      return 0;
+    }
+    if (v > 0xFFFFFFFFLL) {
+      ok = false;
+      return 0xFFFFFFFFU;
+    }
+    if (v < INT32_MIN) {
+      ok = false;
+      return 0;
+    }
+    return static_cast<std::uint32_t>(v);  // negatives as their 32-bit pattern
+  }
+  const std::vector<std::string> parts = SplitString(text, "-");
+  if (parts.size() > 4) ok = false;
+  std::uint32_t value = 0;
+  const std::size_t first = parts.size() > 4 ? parts.size() - 4 : 0;
+  for (std::size_t i = first; i < parts.size(); ++i) {
+    const std::string part = format == anf_hexbytegroups ? "0x" + parts[i] : parts[i];
+    std::int32_t b;
+    if (!TryStrToInt(part, b)) {
+      ok = false;
+      b = 0;
+    } else if (b < 0 || b > 255) {
+      ok = false;
+    }
+    value = (value << 8) | (static_cast<std::uint32_t>(b) & 0xFF);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::uint32_t ParseAddrNumber(std::string_view text, TAddrNumberFormat format) {
+  bool ok;
+  return ReadAddrNumber(text, format, ok);
+}
+
+bool TryParseAddrNumber(std::string_view text, TAddrNumberFormat format, std::uint32_t& value) {
+  bool ok;
+  const std::uint32_t v = ReadAddrNumber(text, format, ok);
+  if (ok) value = v;
+  return ok;
+}
 
 void ParseSlashTriple(std::string_view text, std::int32_t max, std::int32_t& count, std::int32_t& first,
                       std::int32_t& second, std::int32_t& third) {
@@ -152,6 +227,46 @@ std::string ConfigFileExtension(std::string_view fileName) {
   if (ext == ".xz" && name.size() >= 7 && name.substr(name.size() - 7) == ".tar.xz") ext = ".tar.xz";
   if (tmp) ext += ".tmp";
   return ext;
+}
+
+std::string SaveTypesToFilter(const TGWSaveTypeSet& types) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < TGW_SaveTypeCount; ++i)
+    if (types.Contains(static_cast<TGW_SaveType>(i))) parts.emplace_back(SaveTypeFilters[i]);
+  return JoinStrings(parts, "|");
+}
+
+TGW_SaveType SaveTypeOfFileName(std::string_view fileName) {
+  std::string ext = ConfigFileExtension(fileName);
+  if (fileName.ends_with(".tmp") && ext.size() > 4) ext.resize(ext.size() - 4);
+  if (ext == ".csv") return gw_fileCSV;
+  if (ext == ".bin") return gw_fileBIN;
+  if (ext == ".xml") return gw_fileXML;
+  if (ext == ".tar.xz") return gw_fileTARXZ;
+  return gw_fileNone;
+}
+
+TForm_SetupVer OrderCodeBaseForm(std::string_view code) {
+  TProductConfSettings p;
+  p.SetCode(code);
+  return p.baseForm();
+}
+
+bool IsKnownValidOrderCode(std::string_view code) {
+  TProductConfSettings p;
+  p.SetCode(code);
+  return p.isValidCode() && p.baseForm() != svNone && p.baseForm() != svUnknown;
+}
+
+bool NormalizeOrderCode(std::string_view code, std::string& normalized) {
+  TProductConfSettings p;
+  p.SetCode(code);
+  if (p.isValidCode() && p.baseForm() != svNone && p.baseForm() != svUnknown) {
+    normalized = p.code();
+    return true;
+  }
+  normalized = std::string(code);
+  return false;
 }
 
 std::vector<std::string> SplitDelimitedStrict(std::string_view text, char delimiter) {
@@ -251,6 +366,121 @@ std::string MaskPasswordArgs(std::string_view line) {
   }
   out += line.substr(pos);
   return MaskUriPasswords(out);
+}
+
+// --- IPv4 and host names ---
+
+bool IsValidIPv4(std::string_view text) {
+  if (text.empty()) return false;
+  try {
+    return IPv4ToStr(StrToIPv4(text)) == text;
+  } catch (const EIPv4Error&) {
+    return false;
+  }
+}
+
+bool IsValidIPv4WithPrefix(std::string_view text, std::int32_t mode) {
+  const std::vector<std::string> lines = SplitLines(StringReplaceAll(text, "/", "\n"));
+  if (lines.size() != 1 && lines.size() != 2) return false;
+  if (mode == 1 && lines.size() == 1) return false;
+  if (mode == 0 && lines.size() == 2) return false;
+  if (!IsValidIPv4(lines[0])) return false;
+  if (lines.size() == 2) {
+    std::int32_t p;
+    if (!TryStrToInt(lines[1], p) || p < 1 || p > 31) return false;
+  }
+  return true;
+}
+
+bool IsValidIPv4Text(std::string_view text, std::int32_t flags) {
+  if (text.empty()) return false;
+  if ((flags & kIPv4Plain) && IsValidIPv4(text)) return true;
+  if (flags & (kIPv4WithPrefix | kIPv4NetworkPrefix)) {
+    TIPv4_Network n;
+    try {
+      n.SetFromText(text);
+    } catch (const EIPv4Error&) {
+      return false;
+    }
+    if ((flags & kIPv4WithPrefix) && n.Fs_IpAndMask == text) return true;
+    if ((flags & kIPv4NetworkPrefix) && n.Fs_NetworkAndMask == text) return true;
+  }
+  return false;
+}
+
+bool IsValidIPv4List(std::string_view text, std::int32_t flags) {
+  for (const std::string& line : SplitLines(StringReplaceAll(text, ",", "\n")))
+    if (!IsValidIPv4Text(line, flags)) return false;
+  return true;
+}
+
+bool IsValidIPv4ListTrim(std::string_view text, std::int32_t flags) {
+  for (const std::string& line : SplitLines(StringReplaceAll(text, ",", "\n")))
+    if (!IsValidIPv4Text(Trim(line), flags)) return false;
+  return true;
+}
+
+std::string FirstValidIPv4ItemInList(const std::vector<std::string>& items, std::int32_t flags) {
+  for (const std::string& item : items)
+    if (IsValidIPv4Text(item, flags)) return item;
+  return {};
+}
+
+std::string FirstValidIPv4Item(std::string_view text, char delimiter, std::int32_t flags) {
+  return FirstValidIPv4ItemInList(SplitDelimitedStrict(text, delimiter), flags);
+}
+
+std::string PrefixToIPv4Mask(std::int32_t n) {
+  if (n < 0 || n > 32) return {};
+  const std::uint32_t m = n == 0 ? 0 : ~std::uint32_t{0} << (32 - n);
+  return IPv4ToStr(TIPv4(m));
+}
+
+std::int32_t IPv4MaskToPrefix(std::string_view text) {
+  if (text.empty()) return -1;
+  try {
+    return std::popcount(StrToIPv4(text).Value);
+  } catch (const EIPv4Error&) {
+    return -1;
+  }
+}
+
+bool IsValidIPv4MaskText(std::string_view text) {
+  std::int32_t p;
+  if (TryStrToInt(text, p) && std::to_string(p) == text) return p >= 1 && p <= 32;
+  const std::int32_t bits = IPv4MaskToPrefix(text);
+  return bits >= 0 && PrefixToIPv4Mask(bits) == text;
+}
+
+bool IsValidHostLabel(std::string_view text) {
+  if (text.empty() || text.size() > 63) return false;
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!lower(text.front())) return false;
+  if (!lower(text.back()) && !digit(text.back())) return false;
+  for (char c : text)
+    if (!lower(c) && !digit(c) && c != '-') return false;
+  return true;
+}
+
+bool IsValidHostName(std::string_view text) {
+  if (text.empty() || text.size() > 255) return false;
+  for (const std::string& label : SplitString(text, "."))
+    if (!IsValidHostLabel(label)) return false;
+  return true;
+}
+
+bool IsValidIPv4OrHostName(std::string_view text) { return IsValidIPv4(text) || IsValidHostName(text); }
+
+bool IsValidPortText(std::string_view text) {
+  const std::int32_t v = StrToIntDef(text, -1);
+  return v >= 1 && v <= 65535 && Trim(text) == text;
+}
+
+bool IsIntTextInRange(std::string_view text, std::int32_t min, std::int32_t max) {
+  // Unreadable text is out of range, also when min is the smallest integer.
+  std::int32_t v;
+  return TryStrToInt(text, v) && v >= min && v <= max;
 }
 
 bool DifferentHour(double time1, double time2) {

@@ -164,7 +164,9 @@ std::uint8_t TFrmDelayMs::ToByte() const {
 
 void TFrmDelayMs::SetUnit(bool minutes) { val = minutes ? kMinuteMs : kUnitMs; }
 
-void TFrmDelayMs::Scale(std::uint8_t factor) { val *= factor; }
+void TFrmDelayMs::Scale(std::uint8_t factor) {
+  val = ClampU32(static_cast<double>(val) * factor);
+}
 
 void TFrmDelayMs::IncU(std::int32_t count) {
   const double step = IsMinutes() ? kMinuteMs : kUnitMs;

@@ -197,6 +197,12 @@ TEST(FormulaDelay, Units) {
   EXPECT_EQ(d.val, 500U);
   d.IncU(-10);
   EXPECT_EQ(d.val, 0U);
+  // Past 32 bits the delay stops at the largest value instead of wrapping.
+  TFrmDelayMs big(4000000000U);
+  big.Scale(2);
+  EXPECT_EQ(big.val, 4294967295U);
+  big.IncU(5);
+  EXPECT_EQ(big.val, 4294967295U);
 }
 
 TEST(ModbusBatch, ModeAndWindow) {
