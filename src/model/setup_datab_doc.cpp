@@ -291,6 +291,7 @@ void TGWSetupBaseData::Setlimited(bool v) {
   FLimited = v;
   if (v) {
     SetLimits(256, 256, 8192, 1024);
+    FFormulaMembersHardLimit = 4096;
   } else {
     constexpr std::int32_t kUnlimited = 16777216;
     SetLimits(kUnlimited, kUnlimited, kUnlimited, kUnlimited);
