@@ -18,7 +18,9 @@ const char* const kPortStatusDev = "PortStatusDev";
 std::uint16_t Low16OfText(const std::string& v) { return static_cast<std::uint16_t>(StrToIntDef(v, 0)); }
 }  // namespace
 
-Objekt* NewFormulaObject() { return new Objekt(nullptr, true); }
+// The formula class takes this over once it exists; until then formulas are plain
+// objects of the formula device.
+Objekt* NewFormulaObject(const Objekt* copyFrom) { return new Objekt(const_cast<Objekt*>(copyFrom), true); }
 
 Device::Device(const Device* copyFrom)
     : Fiec61850(std::make_unique<T61850Filter>()),
@@ -56,7 +58,7 @@ void Device::ObjectNotify(Objekt* o, TListNotification action) {
       o->Setparent(parent);
       break;
     case lnDeleted:
-      o->SetobjectAddrUp(0);
+      // Freeing withdraws the object from the counter, as an up address of 0 would.
       delete o;
       break;
     case lnExtracted: break;
@@ -241,21 +243,12 @@ Objekt* Device::InsertCopies(std::int32_t Index, std::int32_t AddCount, Make mak
 }
 
 Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount) {
-  Objekt* last = InsertCopies(Index, AddCount, [] { return new Objekt(nullptr, true); });
-  if (last && cobj) {
-    const std::int32_t from = FObjectList->IndexOf(last) - AddCount + 1;
-    for (std::int32_t i = 0; i < AddCount; ++i) FObjectList->Items(from + i)->CopyObj(cobj);
-  }
-  return last;
+  // Made as copies, so that each object enters the counter once with its final keys.
+  return InsertCopies(Index, AddCount, [cobj] { return new Objekt(const_cast<Objekt*>(cobj), true); });
 }
 
 Objekt* Device::AddObjectsFrm(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount) {
-  Objekt* last = InsertCopies(Index, AddCount, [] { return NewFormulaObject(); });
-  if (last && cobj) {
-    const std::int32_t from = FObjectList->IndexOf(last) - AddCount + 1;
-    for (std::int32_t i = 0; i < AddCount; ++i) FObjectList->Items(from + i)->CopyObj(cobj);
-  }
-  return last;
+  return InsertCopies(Index, AddCount, [cobj] { return NewFormulaObject(cobj); });
 }
 
 Objekt* Device::AddObjectsZRK(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount) {
