@@ -122,7 +122,9 @@ std::unique_ptr<TCountDict> NewDict(int kind) {
 }  // namespace
 
 TUpAddrCounter::TUpAddrCounter() { Clear(); }
-TUpAddrCounter::~TUpAddrCounter() = default;
+TUpAddrCounter::~TUpAddrCounter() {
+  for (TUpAddrState* st : FStates) st->FCounter = nullptr;
+}
 
 void TUpAddrCounter::Clear() {
   for (int k = 0; k < kCounterIDTypeCount; ++k) FDictArr[k] = NewDict(k);
@@ -182,9 +184,14 @@ bool TUpAddrCounter::GetObjectByName(std::string_view name, TUpAddrObject*& obj)
 
 // ---- TUpAddrState ----
 
-TUpAddrState::TUpAddrState(TUpAddrObject* obj, TUpAddrCounter* counter) : Fobj(obj), FCounter(counter) {}
+TUpAddrState::TUpAddrState(TUpAddrObject* obj, TUpAddrCounter* counter) : Fobj(obj), FCounter(counter) {
+  if (FCounter) FCounter->FStates.insert(this);
+}
 
-TUpAddrState::~TUpAddrState() { Withdraw(); }
+TUpAddrState::~TUpAddrState() {
+  Withdraw();
+  if (FCounter) FCounter->FStates.erase(this);
+}
 
 void TUpAddrState::Withdraw() {
   if (!FCounter) return;
@@ -194,7 +201,9 @@ void TUpAddrState::Withdraw() {
 void TUpAddrState::SetCounter(TUpAddrCounter* counter) {
   if (counter != FCounter) {
     Withdraw();
+    if (FCounter) FCounter->FStates.erase(this);
     FCounter = counter;
+    if (FCounter) FCounter->FStates.insert(this);
   }
   Update();
 }

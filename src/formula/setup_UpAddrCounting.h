@@ -89,6 +89,8 @@ class TCountDictM : public TCountDict {
   std::unordered_map<TUpAddrObject*, std::set<std::string>> FKeys;
 };
 
+class TUpAddrState;
+
 class TUpAddrCounter {
  public:
   TUpAddrCounter();
@@ -126,12 +128,16 @@ class TUpAddrCounter {
   bool GetObjectByName(std::string_view name, TUpAddrObject*& obj) const;
 
  private:
+  friend class TUpAddrState;
   std::unique_ptr<TCountDict> FDictArr[kCounterIDTypeCount];
+  // The states attached here; a counter that goes first detaches them.
+  std::unordered_set<TUpAddrState*> FStates;
 };
 
 // One per data object: its keys in a counter, re-registered on every change.
 class TUpAddrState {
  public:
+  // A counter given here is attached without registering anything yet.
   TUpAddrState(TUpAddrObject* obj, TUpAddrCounter* counter);
   ~TUpAddrState();
   TUpAddrState(const TUpAddrState&) = delete;
@@ -165,6 +171,7 @@ class TUpAddrState {
   static std::string NameKey(std::string_view addrName);
 
  private:
+  friend class TUpAddrCounter;
   void Withdraw();
 
   TUpAddrObject* Fobj;

@@ -344,7 +344,16 @@ std::string TFrmParser::Getfrm_L() const {
   if (!HasMarker()) return Compatible("[L]" + FFrmNR) ? FFrm : FFrmWR;
   if (FRulesUsedT == FRulesDefaultT && GetInfix().AllSpecial(FRulesDefault))
     return Compatible("[L]" + FFrmNR) ? FFrm : FRulesDefault + FFrm;
-  if (IsLegacy()) return Compatible(FFrmNR) ? FFrm : FFrmNR;
+  if (IsLegacy()) {
+    if (Compatible(FFrmNR)) return FFrm;
+    // The comparison is not symmetric (a faulty legacy reading counts as compatible
+    // from the other side): drop the marker only when reading back restores it.
+    TFrmParser plain;
+    plain.SetXMLBased(FXMLBased);
+    plain.Setrt(FRulesDefaultT);
+    plain.Setfrm(FFrmNR);
+    return plain.Compatible("[L]" + FFrmNR) ? FFrm : FFrmNR;
+  }
   return FFrm;
 }
 
@@ -421,7 +430,8 @@ Reading FromTree(const TXMLFormulaLegacyBase& n) {
 
 // The binary reading: the older parser's postfix order with the operation each step
 // code performs (the bit-wise spellings share the logical codes).
-std::optional<Reading> FromLegacyPostfix(const std::vector<TLegacyBinItem>& buf) {
+// The final stack: its first entry is the formula's value, the others go unused.
+std::optional<std::vector<Reading>> FromLegacyPostfix(const std::vector<TLegacyBinItem>& buf) {
   std::vector<Reading> st;
   for (const TLegacyBinItem& it : buf) {
     Reading r;
@@ -458,8 +468,8 @@ std::optional<Reading> FromLegacyPostfix(const std::vector<TLegacyBinItem>& buf)
     if (it.op == fop_Integral || it.op == fop_Integral_kvr || it.op == fop_If) r.opaque = true;
     st.push_back(std::move(r));
   }
-  if (st.size() != 1) return std::nullopt;
-  return st.front();
+  if (st.empty()) return std::nullopt;
+  return st;
 }
 
 double Opaque2(double a, double b) { return a * 0.731 + b * 1.377 + a * b * 0.113; }
@@ -632,20 +642,8 @@ std::optional<bool> Differ(const Reading& ordinary, const Reading& legacy) {
 std::vector<std::string> TFrmParser::LegacyWarnings() const {
   std::vector<std::string> out;
   if (!IsLegacy()) return out;
-  TFrmTokenList infix, post;
-  if (formulaToTokensT(FFrmNR, infix, frmC).hasError()) return out;
-  if (InfixToPostfix(infix, post, FrmRulesC()).hasError() || post.Empty()) return out;
-  std::unique_ptr<TXMLFormula> tree;
-  if (PostfixToXML(post, tree, FrmRulesC()).hasError() || !tree) return out;
-  Reading ordinary = FromTree(*tree);
-  if (FXMLBased) {
-    if (xmlTRaw().hasError()) return out;
-    const TXMLFormulaLegacyBase& legacy = Getxml();
-    auto d = Differ(ordinary, FromTree(legacy));
-    if (d && *d)
-      out.push_back("Formula \"" + FFrm + "\": the legacy rules compute " + legacy.InfixStr() +
-                    " where ordinary arithmetic reads " + tree->InfixStr());
-  } else {
+  std::optional<std::vector<Reading>> binReading;
+  if (!FXMLBased) {
     if (binTRaw().hasError()) return out;
     std::vector<TLegacyBinItem> buf;
     std::string err;
@@ -655,11 +653,35 @@ std::vector<std::string> TFrmParser::LegacyWarnings() const {
     } catch (...) {
       return out;
     }
-    auto legacy = FromLegacyPostfix(buf);
-    if (!legacy) return out;
-    auto d = Differ(ordinary, *legacy);
+    binReading = FromLegacyPostfix(buf);
+    if (!binReading) return out;
+    if (binReading->size() > 1) {
+      std::string unused;
+      for (std::size_t k = 1; k < binReading->size(); ++k)
+        unused += (k > 1 ? ", " : "") + Render((*binReading)[k], true);
+      out.push_back("Formula \"" + FFrm + "\": the legacy binary steps compute " + Render(binReading->front(), true) +
+                    " and leave " + unused + " unused");
+      return out;
+    }
+  } else if (xmlTRaw().hasError()) {
+    return out;
+  }
+  TFrmTokenList infix, post;
+  if (formulaToTokensT(FFrmNR, infix, frmC).hasError()) return out;
+  if (InfixToPostfix(infix, post, FrmRulesC()).hasError() || post.Empty()) return out;
+  std::unique_ptr<TXMLFormula> tree;
+  if (PostfixToXML(post, tree, FrmRulesC()).hasError() || !tree) return out;
+  Reading ordinary = FromTree(*tree);
+  if (FXMLBased) {
+    const TXMLFormulaLegacyBase& legacy = Getxml();
+    auto d = Differ(ordinary, FromTree(legacy));
     if (d && *d)
-      out.push_back("Formula \"" + FFrm + "\": the legacy binary steps compute " + Render(*legacy, true) +
+      out.push_back("Formula \"" + FFrm + "\": the legacy rules compute " + legacy.InfixStr() +
+                    " where ordinary arithmetic reads " + tree->InfixStr());
+  } else {
+    auto d = Differ(ordinary, binReading->front());
+    if (d && *d)
+      out.push_back("Formula \"" + FFrm + "\": the legacy binary steps compute " + Render(binReading->front(), true) +
                     " where ordinary arithmetic reads " + tree->InfixStr());
   }
   return out;

@@ -4,10 +4,12 @@
 #include "setup_frmc.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs.h"
+#include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
 
 namespace gw {
 
+ObjektFrm* TClickedCell::frm() const { return dynamic_cast<ObjektFrm*>(obj); }
 ObjektZRK* TClickedCell::zrk() const { return dynamic_cast<ObjektZRK*>(obj); }
 
 std::string SLSignalName(std::uint8_t baseType, std::uint8_t position) {
@@ -17,6 +19,7 @@ std::string SLSignalName(std::uint8_t baseType, std::uint8_t position) {
 
 std::string ObjectDisplayId(const Objekt& obj) {
   std::int32_t id = obj.id();
+  if (dynamic_cast<const ObjektFrm*>(&obj)) return "F-" + std::to_string(id + 1);
   if (dynamic_cast<const ObjektZRK*>(&obj)) {
     std::string prefix = "IO-";
     std::int32_t nr = id;

@@ -48,6 +48,7 @@ class TClickedCell {
     obj = nullptr;
     row = col = 0;
   }
+  ObjektFrm* frm() const;
   ObjektZRK* zrk() const;
 };
 

@@ -172,6 +172,12 @@ bool Objekt::FixUndefinedSubTypes() {
 }
 
 void Objekt::setSubTypedownFromStrToNr(const std::string& s) {
+  ReadSubTypeDown(s);
+  // A text read is a load: the byte becomes what the grid will show for it.
+  FixUndefinedSubTypes();
+}
+
+void Objekt::ReadSubTypeDown(const std::string& s) {
   std::uint8_t proto = GetPortProtocol();
   if (isVirtual()) {
     static const struct {

@@ -169,6 +169,8 @@ void Objekt::CopyObj(const Objekt* c) {
   FIoOpcId = c->FIoOpcId;
   FilterChange = c->FilterChange;
   CPS_API_AI = c->CPS_API_AI;
+  // A copy is a new object: its down byte takes the meaning its own port gives it.
+  FixUndefinedSubTypes();
 }
 
 // ---- Type ----

@@ -79,7 +79,6 @@ class TGWObjectAddrUpType {
  public:
   virtual ~TGWObjectAddrUpType() = default;
   std::uint32_t objectAddrUp() const { return FobjectAddrUp; }
-  void SetobjectAddrUpP(std::uint32_t v) { SetobjectAddrUp(v); }
   std::uint32_t objectAddrUpBin() const { return FobjectAddrUp; }
   void SetobjectAddrUpBin(std::uint32_t v) { SetobjectAddrUp(v); }
   T4Bytes objectAddrUp4B() const { return T4Bytes::From(FobjectAddrUp); }
@@ -255,9 +254,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
 
   // ---- Down addresses ----
   std::uint32_t objectAddrDown() const { return GetobjectAddrDown(); }
-  void SetobjectAddrDownP(std::uint32_t v) { SetobjectAddrDown(v); }
   std::string objectAddrDownStr() const { return GetobjectAddrDownStr(); }
-  bool SetobjectAddrDownStrP(const std::string& v) { return SetobjectAddrDownStr(v); }
   std::uint32_t onAddr() const { return FonAddr; }
   void SetonAddr(std::uint32_t v) { FonAddr = v; }
   std::uint32_t offAddr() const { return FoffAddr; }
@@ -303,6 +300,8 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // Down byte to grid/file text. Never changes the object: an out-of-range byte reads
   // as the text of 0 (FixUndefinedSubTypes makes the byte agree).
   std::string setObjectSubTypeDownFromNrToStr() const;
+  // Text to down byte; a number the text gives beyond the defined values is repaired
+  // at once, so that what is shown, saved as CSV and written as BIN agree.
   void setSubTypedownFromStrToNr(const std::string& subTypeStr);
   std::string SPABusObjectSubTypeDownFromNrToStr() const;
   std::uint8_t SPABusObjectSubTypeDownFromStrToNr(const std::string& subTypeStr);
@@ -392,6 +391,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // Selects the select-before-execute bit of a command by the port protocol.
   std::uint8_t SelectBit() const;
   std::string DownTextOf(std::uint8_t value) const;
+  void ReadSubTypeDown(const std::string& subTypeStr);
 
   TGWPreCommit FpreCommit = gw_pcNone;
   std::unique_ptr<TGWObjectAddrUpTypeReg> FAddrUp;

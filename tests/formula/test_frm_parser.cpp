@@ -212,6 +212,8 @@ TEST(FrmParser, StorageForm) {
       {"[L]@1/@2*@3", "@1/@2*@3"},
       {"[L]@1 + @2", "[L]@1 + @2"},
       {"[N]@1/@2*@3", "[N]@1/@2*@3"},
+      // A faulty legacy text keeps its marker: read plain it would become a sound formula.
+      {"[L]@x_y", "[L]@x_y"},
   };
   for (const auto& c : cases) {
     TFrmParser p;
@@ -273,6 +275,10 @@ TEST(FrmParser, LegacyWarnings) {
       {"[L]@1 + @2 * @3 - @4", false, ""},
       {"[L]2^3^2", true, ""},
       {"[L]integral(@1;@2)", true, ""},
+      {"[L]integral(@1;@2)", false, "Formula \"[L]integral(@1;@2)\": the legacy binary steps compute @1 and leave integral(@2) unused"},
+      {"[L]integral(@1;@2;@3)", false,
+       "Formula \"[L]integral(@1;@2;@3)\": the legacy binary steps compute @1 and leave @2, integral(@3) unused"},
+      {"[L]if(@1>5;@2;@3)", false, "Formula \"[L]if(@1>5;@2;@3)\": the legacy binary steps compute @1 and leave 5, if(@2>@3) unused"},
       {"@1/@2*@3", true, ""},
       {"[L]@1 + x", true, ""},
   };

@@ -5,6 +5,7 @@
 #include "frm_test_eval.h"
 #include "gw_text.h"
 #include "setup_KalvexXML_Formula.h"
+#include "setup_frm.h"
 
 using namespace gw;
 
@@ -82,4 +83,34 @@ TEST(FrmProperty, BinaryStepsComputeTheInfixValue) {
     ++compared;
   }
   EXPECT_GT(compared, 3000);
+}
+
+// Any text, in any dialect and judging form, yields an answer and a storage form that
+// reads back to the same text.
+TEST(FrmProperty, FacadeAnswersEveryText) {
+  std::mt19937 rng(4242);
+  for (int i = 0; i < 1500; ++i) {
+    std::string s = RandomText(rng);
+    for (const char* d : {"C", "N", "B", "L"}) {
+      for (bool xml : {true, false}) {
+        TFrmParser p;
+        p.Setr(d);
+        p.SetXMLBased(xml);
+        p.SetBinZeroOnErr(true);
+        p.Setfrm(s);
+        std::string e = p.errText();
+        ASSERT_EQ(p.hasError(), !e.empty() || p.errToken().hasError()) << s;
+        (void)p.Getxml().InfixStr();
+        ASSERT_GE(p.Getbin().Count(), p.hasError() && !xml ? 1 : 0) << s;
+        (void)p.Getbin().InfixStr();
+        (void)p.LegacyWarnings();
+        std::string stored = p.Getfrm_L();
+        TFrmParser back;
+        back.Setr(d);
+        back.SetXMLBased(xml);
+        back.Setfrm_L(stored);
+        ASSERT_EQ(back.Getfrm(), s) << "dialect " << d << " xml " << xml << " stored " << stored;
+      }
+    }
+  }
 }

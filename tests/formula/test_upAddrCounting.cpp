@@ -227,3 +227,14 @@ TEST(FormulaUpAddrCounter, CountsAndTextOrder) {
   std::sort(e.begin(), e.end());
   EXPECT_EQ(e, (std::vector<std::int32_t>{1, 2, 10, 100}));
 }
+
+// Objects that outlive their counter are detached, not left pointing at it.
+TEST(UpAddrCounting, CounterGoneFirst) {
+  auto c = std::make_unique<TUpAddrCounter>();
+  FakeObj o(c.get(), 3, "AI", "flow", "d");
+  c.reset();
+  EXPECT_EQ(o.state.Counter(), nullptr);
+  o.addr = 4;
+  o.state.Update();  // nothing to update without a counter
+  EXPECT_FALSE(o.state.isDuplicateUpAddr());
+}

@@ -87,10 +87,12 @@ TEST(SubTypes, DownTextToNumberOnly) {
       {3, otAI, "ITy", 0, 2},
       {3, otAI, "zz", 4, 0},
       {3, otDI, "nonsense", 2, 2},  // left unchanged
-      {1, otDI, "7", 0, 7},
+      {3, otDI, "nonsense", 5, 0},  // left unchanged, but an undefined byte is repaired
+      {1, otDI, "7", 0, 0},  // beyond Normal/Fallback: repaired as read
+      {1, otAI, "7", 0, 7},
       {1, otDI, "x", 3, 0},
       {11, otDI, "", 0, 73},
-      {11, otDI, "XY-DB", 0, 10},
+      {11, otDI, "XY-DB", 0, 73},  // no data block: the default letter, as shown
       {11, otDI, "Q", 0, 73},
       {11, otDI, "I-FB", 0, 13},
       {11, otDI, "Mx", 0, 'M'},
@@ -330,4 +332,27 @@ TEST(SubTypes, XmlKeywords) {
     EXPECT_EQ(r.o.GetSubTypeDownStringXMLpulse(), c.pulse);
     EXPECT_EQ(r.o.GetSubTypeDownStringXMLtime(), c.time);
   }
+}
+
+TEST(SubTypes, CopiesTakeTheMeaningOfTheirPort) {
+  FakeDoc doc;
+  FakePort spa(11), iec(1);
+  FakeDevice spaDev(&spa, "S"), iecDev(&iec, "I");
+  Objekt src;
+  Attach(src, &spaDev, &doc);
+  src.objectSubTypeDown = 13;
+  src.fallback = true;
+
+  Objekt copy;
+  Attach(copy, &spaDev, &doc);
+  copy.CopyObj(&src);
+  EXPECT_EQ(copy.objectSubTypeDown, 13);
+  EXPECT_TRUE(copy.fallback);
+  EXPECT_EQ(copy.offEvNrStr(), "65");
+
+  Objekt moved;
+  Attach(moved, &iecDev, &doc);
+  moved.CopyObj(&src);  // 13 means nothing for a DI on an IEC port
+  EXPECT_EQ(moved.objectSubTypeDown, 0);
+  EXPECT_EQ(moved.setObjectSubTypeDownFromNrToStr(), "Normal");
 }

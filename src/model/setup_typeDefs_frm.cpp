@@ -1,0 +1,123 @@
+#include "setup_typeDefs_frm.h"
+
+#include "gw_text.h"
+#include "setup_binfrm.h"
+#include "setup_frm.h"
+
+namespace gw {
+
+ObjektFrm::ObjektFrm(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
+  FParser = std::make_unique<TFrmParser>();
+  FAddrCounter = std::make_unique<TFormulaUpAddrCounter>();
+  Construct(copyFrom, reg);
+}
+
+ObjektFrm::~ObjektFrm() = default;
+
+std::uint32_t ObjektFrm::NameToObjAddr(const std::string& text) const {
+  if (Fparent) return Fparent->NameToAddrHook(text);
+  return static_cast<std::uint32_t>(StrToIntDef(text, 0));
+}
+
+bool ObjektFrm::SetobjectAddrDownStr(const std::string& value) {
+  FDOAOName = value;
+  return true;
+}
+
+std::uint32_t ObjektFrm::GetobjectAddrDown() const { return NameToObjAddr(FDOAOName); }
+
+void ObjektFrm::SetobjectAddrDown(std::uint32_t value) {
+  FobjectAddrDown = value;
+  FDOAOName = std::to_string(value);
+}
+
+void ObjektFrm::SetFormulaDenyDO(std::uint32_t v) {
+  FFormulaDenyDO = v;
+  FFormulaDenyDOName = std::to_string(v);
+}
+
+void ObjektFrm::SetFormulaDenyDOName(const std::string& v) {
+  FFormulaDenyDOName = v;
+  FFormulaDenyDO = NameToObjAddr(v);
+}
+
+std::string ObjektFrm::Formula() const { return FParser->Getfrm(); }
+
+void ObjektFrm::SetFormula(const std::string& v) {
+  FParser->Setfrm(v);
+  FAddrCounter->Clear();
+}
+
+std::string ObjektFrm::FormulaL() const { return FParser->Getfrm_L(); }
+
+void ObjektFrm::SetFormulaL(const std::string& v) {
+  FParser->Setfrm_L(v);
+  FAddrCounter->Clear();
+}
+
+TFormulaMembersList& ObjektFrm::FormulaMembers() { return parser().Getbin(); }
+
+std::uint16_t ObjektFrm::formulaMemberCount() { return static_cast<std::uint16_t>(FormulaMembers().Count()); }
+
+TFrmParser& ObjektFrm::parser() {
+  if (FParser->OnCheckAddr) return *FParser;
+  // Within a full document the document installs its checks and default dialect;
+  // until then the parser is prepared again on each use.
+  if (Fparent) Fparent->WireFormulaParser(*FParser);
+  FParser->SetLegacyXMLUseBinError(true);
+  FParser->SetfrmID(static_cast<std::uint16_t>(Fid));
+  return *FParser;
+}
+
+TFormulaUpAddrCounter& ObjektFrm::addresses() {
+  if (FAddrCounter->Count() == 0) {
+    for (const auto& t : parser().GetaddrList()) {
+      std::int32_t a;
+      std::string text = t.addr();
+      bool digits = !text.empty();
+      for (char c : text)
+        if (c < '0' || c > '9') digits = false;
+      if (digits && TryStrToInt(text, a)) FAddrCounter->IncAddr(a);
+    }
+  }
+  return *FAddrCounter;
+}
+
+void ObjektFrm::initDef(bool reg) {
+  Objekt::initDef(reg);
+  FFormulaDenyDO = 0;
+  FFormulaDenyDOName = "0";
+  SetobjectAddrDown(0);
+  DIDO = 1;
+  alarmNr = 0;
+  FrmOPCLinkID = 0;
+  FormulaExecutionCount = gw_etNone;
+  FormulaDelay = TFrmDelayMs{};
+  FormulaBlinkLED = false;
+  enableFirstControl = 0;
+  SetFormula("");
+  FParser->Getbin().Clear();
+}
+
+void ObjektFrm::CopyObj(const Objekt* copyFrom) {
+  Objekt::CopyObj(copyFrom);
+  auto f = dynamic_cast<const ObjektFrm*>(copyFrom);
+  if (!f) return;
+  DIDO = f->DIDO;
+  alarmNr = f->alarmNr;
+  FParser->CopyFrom(*f->FParser);
+  FAddrCounter->Clear();
+  FrmOPCLinkID = f->FrmOPCLinkID;
+  FormulaExecutionCount = f->FormulaExecutionCount;
+  FormulaDelay = f->FormulaDelay;
+  SetFormulaDenyDO(f->FFormulaDenyDO);
+  FormulaBlinkLED = f->FormulaBlinkLED;
+  enableFirstControl = f->enableFirstControl;
+  TFormulaMembersList& mine = FormulaMembers();
+  mine.Clear();
+  const TFormulaMembersList& theirs = f->FParser->Getbin();
+  for (int i = 0; i < theirs.Count(); ++i)
+    mine.AddNew().setV(static_cast<std::uint16_t>(Fid), theirs[i].operation, theirs[i].operandType, theirs[i].operand);
+}
+
+}  // namespace gw

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "model_fakes.h"
+#include "setup_binfrm.h"
+#include "setup_frm.h"
+#include "setup_modelRoutines.h"
+#include "setup_typeDefs_frm.h"
+
+using namespace gw;
+using namespace gw::test;
+
+namespace {
+// A document whose name lookup knows one object name.
+struct NamingDoc : FakeDoc {
+  std::uint32_t NameToAddrHook(std::string_view text) override {
+    if (text == "pump") return 1201;
+    return TGWSetupCData::NameToAddrHook(text);
+  }
+};
+}  // namespace
+
+TEST(ObjektFrm, DefaultsAndNames) {
+  ObjektFrm f;
+  EXPECT_EQ(f.devName(), "f");
+  EXPECT_EQ(f.AddrFullName(), "f.0.di");
+  EXPECT_EQ(f.DOAOName(), "0");
+  EXPECT_EQ(f.FormulaDenyDOName(), "0");
+  EXPECT_EQ(f.DIDO, 1);
+  EXPECT_EQ(f.FormulaExecutionCount, gw_etNone);
+  EXPECT_EQ(f.FormulaDelay.val, 0u);
+  EXPECT_EQ(f.Formula(), "");
+  EXPECT_EQ(ObjectDisplayId(f), "F-1");
+  TClickedCell c;
+  c.obj = &f;
+  EXPECT_EQ(c.frm(), &f);
+  EXPECT_EQ(c.zrk(), nullptr);
+}
+
+TEST(ObjektFrm, ByteProperties) {
+  ObjektFrm f;
+  struct Case {
+    std::uint8_t in, out;
+  } cases[] = {{2, 2}, {4, 3}, {200, 3}, {0, 0}};
+  for (auto c : cases) {
+    f.Setbyte_FormulaExecutionCount(c.in);
+    EXPECT_EQ(f.byte_FormulaExecutionCount(), c.out);
+  }
+  f.Setbyte_FormulaBlinkLED(9);
+  EXPECT_TRUE(f.FormulaBlinkLED);
+  EXPECT_EQ(f.byte_FormulaBlinkLED(), 1);
+}
+
+TEST(ObjektFrm, OutputAndDenyNames) {
+  NamingDoc doc;
+  ObjektFrm f;
+  f.SetobjectAddrDown(17);
+  EXPECT_EQ(f.objectAddrDownStr(), "17");
+  f.SetobjectAddrDownStr("pump");
+  EXPECT_EQ(f.objectAddrDown(), 0u);  // no document: the name is no number
+  f.Setparent(&doc);
+  EXPECT_EQ(f.objectAddrDown(), 1201u);
+  f.SetFormulaDenyDOName("pump");
+  EXPECT_EQ(f.FormulaDenyDO(), 1201u);
+  f.SetFormulaDenyDO(5);
+  EXPECT_EQ(f.FormulaDenyDOName(), "5");
+
+  ObjektFrm lone;
+  lone.SetFormulaDenyDOName("pump");
+  EXPECT_EQ(lone.FormulaDenyDO(), 0u);
+  lone.SetFormulaDenyDOName("12");
+  EXPECT_EQ(lone.FormulaDenyDO(), 12u);
+
+  // A copy holds the resolved output address as text.
+  ObjektFrm copy(&f);
+  EXPECT_EQ(copy.DOAOName(), "1201");
+  EXPECT_EQ(copy.FormulaDenyDOName(), "5");
+}
+
+TEST(ObjektFrm, AddressesOfTheFormula) {
+  ObjektFrm f;
+  f.SetFormula("@5 + @5 * @7");
+  EXPECT_EQ(f.addresses().Count(), 2);
+  EXPECT_EQ(f.addresses().getAddrCount(5), 2);
+  EXPECT_TRUE(f.isObjAddrInFormula(5));
+  EXPECT_TRUE(f.isObjAddrInFormula(7));
+  EXPECT_FALSE(f.isObjAddrInFormula(6));
+  f.SetFormula("@6");
+  EXPECT_TRUE(f.isObjAddrInFormula(6));
+  EXPECT_FALSE(f.isObjAddrInFormula(5));
+}
+
+TEST(ObjektFrm, OpcAndCopy) {
+  FakeDevice dev;
+  dev.opcLinkId = 3;
+  ObjektFrm f;
+  f.SetOwnerDevice(&dev);
+  f.FrmOPCLinkID = 4;
+  EXPECT_FALSE(f.inOPC(3));
+  EXPECT_TRUE(f.inOPC(4));
+
+  f.SetFormula("@1 + @2");
+  f.DIDO = 4;
+  f.alarmNr = 2;
+  f.Setbyte_FormulaExecutionCount(2);
+  f.FormulaDelay.val = 1500;
+  ObjektFrm c;
+  c.Setid(3);
+  c.CopyObj(&f);
+  EXPECT_EQ(c.Formula(), "@1 + @2");
+  EXPECT_EQ(c.DIDO, 4);
+  EXPECT_EQ(c.alarmNr, 2);
+  EXPECT_EQ(c.FormulaExecutionCount, gw_et5);
+  EXPECT_EQ(c.FormulaDelay.val, 1500u);
+  ASSERT_EQ(c.FormulaMembers().Count(), f.FormulaMembers().Count());
+  for (int i = 0; i < c.FormulaMembers().Count(); ++i) EXPECT_EQ(c.FormulaMembers()[i].formulaID, 3);
+}
+
+namespace {
+// A document that installs its checks as the full document does.
+struct CheckingDoc : FakeDoc {
+  int wired = 0;
+  bool WireFormulaParser(TFrmParser& p) override {
+    ++wired;
+    p.SetXMLBased(false);
+    p.OnCheckAddr = [](const TFrmToken& t) {
+      TFrmToken r = t;
+      if (t.addr() == "99") r.errType = ftet_addr_not_found;
+      return r;
+    };
+    return true;
+  }
+};
+}  // namespace
+
+TEST(ObjektFrm, ParserIsWiredOnceWithinADocument) {
+  CheckingDoc doc;
+  ObjektFrm f;
+  f.Setid(4);
+  f.SetFormula("@99");
+  // Without a document nothing checks the addresses.
+  EXPECT_FALSE(f.parser().OnCheckAddr);
+  EXPECT_TRUE(f.parser().LegacyXMLUseBinError());
+  EXPECT_EQ(f.parser().GetfrmID(), 4);
+  EXPECT_FALSE(f.parser().hasError());
+
+  f.Setparent(&doc);
+  EXPECT_TRUE(f.parser().hasError());
+  f.parser();
+  EXPECT_EQ(doc.wired, 1);
+  EXPECT_FALSE(f.parser().XMLBased());
+  f.SetFormula("@5");
+  EXPECT_FALSE(f.parser().hasError());
+}
+
+TEST(ObjektFrm, CountedAsAlwaysInUse) {
+  FakeDoc doc;
+  FakeDevice dev;
+  dev.inUse = false;
+  ObjektFrm f;
+  Attach(f, &dev, &doc);
+  f.SetobjectAddrUp(40);
+  f.SetAddrName("sum");
+  EXPECT_EQ(f.upAddrState()->Id(cidAddrTypeInUse), "40_DI_1");
+  EXPECT_EQ(doc.counter.GetNameCount("f.sum"), 1);
+}
