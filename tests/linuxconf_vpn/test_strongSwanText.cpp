@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "setup_LinuxConf_strongSwanText.h"
 
 namespace gw {
@@ -282,6 +285,60 @@ TEST(StrongSwanValues, Times) {
   EXPECT_EQ(AddSecondsUnit("", "1h"), "1h");
   EXPECT_EQ(AddSecondsUnit("60", "1h"), "60s");
   EXPECT_EQ(AddSecondsUnit("8h", "1h"), "8h");
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(GW_TEST_FIXTURES) + "/linuxconf/" + name, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Lines SplitLf(const std::string& text) {
+  Lines l;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t j = text.find('\n', i);
+    l.push_back(text.substr(i, j - i));
+    if (j == std::string::npos) break;
+    i = j + 1;
+  }
+  return l;
+}
+
+std::string JoinLf(const Lines& l) {
+  std::string s;
+  for (const auto& x : l) s += x + "\n";
+  return s;
+}
+
+// Files in the writers' own layout come back byte for byte.
+TEST(StrongSwanFiles, UserFilesComeBackUnchanged) {
+  struct Case {
+    const char* file;
+    bool vici;
+  } cases[] = {{"swanctl_user.conf", true}, {"ipsec_user.conf", false}};
+  for (const auto& c : cases) {
+    const std::string text = ReadFixture(c.file);
+    ASSERT_FALSE(text.empty()) << c.file;
+    const Lines out = c.vici ? RoundTrip<TVICIFormat>(SplitLf(text)) : RoundTrip<TStrokeFormat>(SplitLf(text));
+    EXPECT_EQ(JoinLf(out), text) << c.file;
+  }
+  TVICIFormat v;
+  v.SetStrings(SplitLf(ReadFixture("swanctl_user.conf")));
+  EXPECT_EQ(v.GetKVP("connections.office.lan.children.office.lan_0.local_ts"), "192.168.1.0/24");
+  EXPECT_EQ(v.GetKVP("connections.backup"), "office.lan");
+  EXPECT_EQ(DecodeSecretPrintable(v.GetKVP("secrets.ike-office.secret")), "abc");
+  TStrokeFormat s;
+  s.SetStrings(SplitLf(ReadFixture("ipsec_user.conf")));
+  EXPECT_EQ(TimeToSeconds(s.GetKVP("conn %default.ikelifetime"), 0), 10800);
+  EXPECT_EQ(s.GetKVP("conn office.lan.also"), "psk-auth");
 }
 
 }  // namespace
