@@ -7,6 +7,7 @@
 #include "setup_IntegerRangeFP.h"
 #include "setup_data_port.h"
 #include "setup_datab_doc.h"
+#include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
 #include "setup_uniqueStrings.h"
 
@@ -18,9 +19,9 @@ const char* const kPortStatusDev = "PortStatusDev";
 std::uint16_t Low16OfText(const std::string& v) { return static_cast<std::uint16_t>(StrToIntDef(v, 0)); }
 }  // namespace
 
-// The formula class takes this over once it exists; until then formulas are plain
-// objects of the formula device.
-Objekt* NewFormulaObject(const Objekt* copyFrom) { return new Objekt(const_cast<Objekt*>(copyFrom), true); }
+namespace {
+Objekt* NewFormulaObject(const Objekt* copyFrom) { return new ObjektFrm(const_cast<Objekt*>(copyFrom), true); }
+}  // namespace
 
 Device::Device(const Device* copyFrom)
     : Fiec61850(std::make_unique<T61850Filter>()),

@@ -7,6 +7,7 @@
 #include "setup_LinuxConf_timezone.h"
 #include "setup_data_pseudo.h"
 #include "setup_productConfSettings.h"
+#include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
 #include "setup_uniqueStrings.h"
 
@@ -58,9 +59,10 @@ TGWSetupBaseData::TGWSetupBaseData(const TGWSetupSettings* settings) : TGWSetupC
   GeneralConf = std::make_unique<TGeneralConf>();
   FdefaultPort = std::make_unique<Port>();
   FdefaultObject = std::make_unique<Objekt>(nullptr, false);
-  FdefaultFormula = std::make_unique<Objekt>(nullptr, false);
+  FdefaultFormula = std::make_unique<ObjektFrm>(nullptr, false);
   for (auto& p : FdefaultPorts) p = std::make_unique<Port>();
   for (auto& o : FdefaultObjects) o = std::make_unique<Objekt>(nullptr, false);
+  FdefaultObjects[1] = std::make_unique<ObjektFrm>(nullptr, false);
   FdefaultObjects[2] = std::make_unique<ObjektZRK>(nullptr, false);
   for (auto& d : FDefaultDevices) d = std::make_unique<Device>();
   gprs = std::make_unique<TQBMGPRSData>(this);
@@ -181,7 +183,7 @@ void TGWSetupBaseData::ResetArrays() {
   gprs->init();
   qbmio0->init();
   slcio0->init();
-  ModemStp.bytes.fill(0);
+  ModemStp = ModemSetup{};
 }
 
 void TGWSetupBaseData::BuildZRKDevices() {
@@ -319,13 +321,16 @@ void TGWSetupBaseData::RaiseOutOfRange(const char* name) const { throw ERangeErr
 
 Port* TGWSetupBaseData::GetPrt(std::int32_t i) {
   if (i == kVirtualPortNr) return FVirtualPort.get();
-  if (i == kQBMioPortNr) return qbmio0->prt();
+  // The holders are missing only while the document itself is being built.
+  Port* const qbmioPort = qbmio0 ? qbmio0->prt() : nullptr;
+  Port* const modemPort = gprs ? gprs->prt() : nullptr;
+  if (i == kQBMioPortNr && qbmioPort) return qbmioPort;
   const std::int32_t n = PortCount();
   Port* special = nullptr;
   const bool modem = GeneralConf->GPRSModem_enabled;
   const bool qbmio = product()->hasQBMio();
-  if (i == n) special = modem ? gprs->prt() : (qbmio ? qbmio0->prt() : nullptr);
-  else if (i == n + 1 && modem && qbmio) special = qbmio0->prt();
+  if (i == n) special = modem ? modemPort : (qbmio ? qbmioPort : nullptr);
+  else if (i == n + 1 && modem && qbmio) special = qbmioPort;
   if (special) {
     // While a save runs the pseudo ports stand at the end of the list.
     const bool inList = (n >= 1 && PortList->Items(n - 1) == special) || (n >= 2 && PortList->Items(n - 2) == special);
@@ -355,8 +360,8 @@ Objekt* TGWSetupBaseData::GetFrmObj(std::int32_t i) {
   return ObjektOutOfRange();
 }
 
-Objekt* TGWSetupBaseData::GetFrmObjX(std::int32_t i) {
-  return i >= 0 && i < FormulaCount() ? FFormulaDevice->ObjectList().Items(i) : nullptr;
+ObjektFrm* TGWSetupBaseData::GetFrmObjX(std::int32_t i) {
+  return i >= 0 && i < FormulaCount() ? dynamic_cast<ObjektFrm*>(FFormulaDevice->ObjectList().Items(i)) : nullptr;
 }
 
 ObjektZRK* TGWSetupBaseData::GetDIDOobj(std::int32_t i, std::int32_t j) const {

@@ -16,6 +16,7 @@
 #include "setup_data_port.h"
 #include "setup_datab.h"
 #include "setup_generalConf.h"
+#include "setup_modemSetup.h"
 #include "setup_prisec.h"
 
 namespace gw {
@@ -25,6 +26,7 @@ class TTimeZoneList;
 class TUniqueStringList;
 class T61850DataList;
 class ObjektZRK;
+class ObjektFrm;
 class VirtualPrt;
 class ZRKioPrt;
 class FormulaPrt;
@@ -43,11 +45,6 @@ using TDataChangedEvent = std::function<void(TGWSetupBaseData* Sender, std::int3
 using TDataBeforeDelete = std::function<void(TGWSetupBaseData* Sender, std::int32_t data, std::int32_t index,
                                              std::int32_t count, bool& Allow)>;
 using TStatusMessageEvent = std::function<void(TGWSetupBaseData* Sender, const std::string& msg)>;
-
-// The modem setup block as the BIN image stores it.
-struct ModemSetup {
-  std::array<std::uint8_t, 64> bytes{};
-};
 
 class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
  public:
@@ -116,7 +113,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   Objekt* GetObj(std::int32_t i, std::int32_t j);
   Objekt* GetFrmObj(std::int32_t i);
   // The formula, none outside the list; never raises.
-  Objekt* GetFrmObjX(std::int32_t i);
+  ObjektFrm* GetFrmObjX(std::int32_t i);
   Device* GetDevF(std::int32_t i) const { return DeviceList->Items(i); }
   Objekt* GetObjF(std::int32_t i, std::int32_t j) const { return DeviceList->Items(i)->ObjectList().Items(j); }
   ObjektZRK* GetDIDOobj(std::int32_t i, std::int32_t j) const;
