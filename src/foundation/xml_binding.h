@@ -1,0 +1,398 @@
+#pragma once
+#define GW_XML_BINDING_H
+// Typed views over an XML document: the mechanism under the SCL and the PLCopen
+// bindings. A view is a node handle plus its document; the binding classes are
+// described by tables (see xml_binding_declare.h) and add typed accessors.
+//
+// The rules a view follows:
+// - children are matched by qualified or local name, in the owner's namespace, or
+//   in any namespace when the owner has none;
+// - a typed single-child getter creates the child when it is absent, an attribute
+//   getter creates the attribute empty when it is absent;
+// - typed attribute values are converted with the texts below; a typed read that
+//   fails removes the empty attribute it has just created, so nothing invalid is
+//   left behind;
+// - structural changes made through the views keep the item lists current; code that
+//   changes the pugixml tree directly calls TXMLDocument::Changed afterwards.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "gw_error.h"
+
+namespace gw {
+
+// A document that cannot be read or parsed.
+class EXMLDocError : public Error {
+ public:
+  using Error::Error;
+};
+
+// An index outside a list: "List index out of bounds (%d)".
+class EListError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A view asked for a class its node is not bound to: "Interface not supported".
+class EIntfCastError : public Error {
+ public:
+  using Error::Error;
+};
+
+// An element read as text that holds something else than one text node.
+class EXMLTextError : public Error {
+ public:
+  using Error::Error;
+};
+
+class TXMLDocument;
+struct TXMLClassInfo;
+
+// One (tag, class) pair a class registers for its children.
+struct TXMLRegistration {
+  const char* tag;
+  const TXMLClassInfo* cls;
+};
+
+// The static description of one binding class. `regs` ends with {nullptr, nullptr}.
+struct TXMLClassInfo {
+  const char* name;
+  const TXMLClassInfo* base;
+  const TXMLRegistration* regs;
+  // Element collections: the item tag and item class; nullptr otherwise.
+  const char* itemTag;
+  const TXMLClassInfo* itemClass;
+
+  bool IsA(const TXMLClassInfo* other) const;
+  // The class registered for a child tag (own registrations first, then the base's),
+  // or nullptr.
+  const TXMLClassInfo* FindRegistration(std::string_view qualifiedName,
+                                        std::string_view localName) const;
+};
+
+// Behaviour that differs between the bindings, fixed per document.
+struct TXMLDocOptions {
+  // Null (an empty or absent value) converted to a boolean, number or text fails;
+  // when off it reads as false, 0 or empty text.
+  bool StrictNull = true;
+  // Insert(index) with an index at or past the end appends; when off only -1 and
+  // Count append and a larger index fails.
+  bool InsertPastEndAppends = false;
+  // Setting an attribute to null removes it; when off it writes an empty attribute.
+  bool NullAttributeRemoves = false;
+};
+
+const char* const kXHTMLNamespace = "http://www.w3.org/1999/xhtml";
+
+// Conversions of node values, with the platform's error texts. A null value is
+// std::nullopt. Exposed for the bindings and their tests.
+bool XMLValueToBool(const std::optional<std::string>& v, bool strictNull);
+std::int64_t XMLValueToInt64(const std::optional<std::string>& v, bool strictNull);
+std::int32_t XMLValueToInt32(const std::optional<std::string>& v, bool strictNull);
+std::uint32_t XMLValueToUInt32(const std::optional<std::string>& v, bool strictNull);
+std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull);
+
+// The namespace URI that `prefix` has in scope at `node` ("" for none).
+std::string XMLLookupNamespace(pugi::xml_node node, std::string_view prefix);
+// The namespace URI of an element (its prefix resolved in scope).
+std::string XMLNamespaceOf(pugi::xml_node node);
+std::string_view XMLLocalName(std::string_view qualifiedName);
+std::string_view XMLPrefix(std::string_view qualifiedName);
+
+class TXMLNodeList;
+
+// The plain view of a node, with the generic node operations.
+class TXMLNode {
+ public:
+  static const TXMLClassInfo Info;
+
+  TXMLNode() = default;
+  TXMLNode(std::shared_ptr<TXMLDocument> doc, pugi::xml_node node, const TXMLClassInfo* cls)
+      : FDoc(std::move(doc)), FNode(node), FClass(cls) {}
+
+  bool IsNull() const { return !FNode; }
+  explicit operator bool() const { return static_cast<bool>(FNode); }
+  pugi::xml_node Node() const { return FNode; }
+  const std::shared_ptr<TXMLDocument>& OwnerDocument() const { return FDoc; }
+  const TXMLClassInfo* ClassInfo() const { return FClass; }
+  bool operator==(const TXMLNode& o) const { return FNode == o.FNode; }
+
+  // The class cast of an interface query: fails with "Interface not supported".
+  template <class T>
+  T As() const {
+    if (!Supports(&T::Info)) throw EIntfCastError("Interface not supported");
+    return T(FDoc, FNode, FClass);
+  }
+  template <class T>
+  bool Is() const {
+    return Supports(&T::Info);
+  }
+  bool Supports(const TXMLClassInfo* cls) const;
+
+  std::string NodeName() const;  // the qualified name
+  std::string LocalName() const;
+  std::string Prefix() const;
+  std::string NamespaceURI() const;
+  std::string LookupNamespaceURI(std::string_view prefix) const;
+  bool IsTextElement() const;  // an element whose content is one text node or none
+  TXMLNode ParentNode() const;
+
+  bool HasAttribute(std::string_view name) const;
+  // The attribute's text, or null when it is absent; never creates it.
+  std::optional<std::string> GetAttribute(std::string_view name) const;
+  // Null removes the attribute when the document says so, else writes it empty.
+  void SetAttribute(std::string_view name, const std::optional<std::string>& value) const;
+  void SetAttribute(std::string_view name, std::int64_t value) const;
+  void SetAttribute(std::string_view name, const char* value) const {
+    SetAttribute(name, std::optional<std::string>(value));
+  }
+  void RemoveAttribute(std::string_view name) const;
+  std::size_t AttributeCount() const;
+
+  bool HasChildNodes() const;
+  TXMLNodeList ChildNodes() const;
+  // Creates a child element in this element's namespace; -1 appends.
+  TXMLNode AddChild(std::string_view tag, std::int32_t index = -1) const;
+  // Creates a child element in the given namespace, declaring it where needed.
+  TXMLNode AddChildNS(std::string_view qualifiedName, std::string_view namespaceURI,
+                      std::int32_t index = -1) const;
+
+  // The text content (see the text rule above); the setter replaces all content.
+  std::string Text() const;
+  void SetText(std::string_view text) const;
+  // The text, or null when it is empty.
+  std::optional<std::string> NodeValue() const;
+  // The node's outer XML, unformatted, without an XML declaration.
+  std::string XML() const;
+
+ protected:
+  // The child found by name in this element's namespace, or a null handle.
+  pugi::xml_node FindChild(std::string_view tag) const;
+  // The first child with the tag; an absent one is appended, empty.
+  pugi::xml_node FindOrCreateChild(std::string_view tag) const;
+  template <class T>
+  T ChildT(const char* tag) const {
+    return T(FDoc, FindOrCreateChild(tag), &T::Info);
+  }
+  // The attribute found by qualified or local name; null handle when absent.
+  pugi::xml_attribute FindAttribute(std::string_view name) const;
+
+  // Attribute accessor kinds.
+  std::string GetTextAttr(const char* name) const;
+  bool GetBoolAttr(const char* name) const;
+  std::int32_t GetInt32Attr(const char* name) const;
+  std::int64_t GetInt64Attr(const char* name) const;
+  std::uint32_t GetUInt32Attr(const char* name) const;
+  std::string GetNodeTextAttr(const char* name) const;
+  void SetTextAttr(const char* name, const std::string& v) const;
+  void SetBoolAttr(const char* name, bool v) const;
+  void SetInt32Attr(const char* name, std::int32_t v) const;
+  void SetInt64Attr(const char* name, std::int64_t v) const;
+  void SetUInt32Attr(const char* name, std::uint32_t v) const;
+  void SetNodeTextAttr(const char* name, const std::string& v) const { SetTextAttr(name, v); }
+  // Text child elements.
+  std::string GetTextChild(const char* tag) const;
+  void SetTextChild(const char* tag, const std::string& v) const;
+
+  const TXMLDocOptions& Options() const;
+  // Wraps a child node with the class this view registers for it.
+  TXMLNode WrapChild(pugi::xml_node child) const;
+
+  template <class F>
+  auto ConvertAttr(const char* name, F convert) const;
+
+  std::shared_ptr<TXMLDocument> FDoc;
+  mutable pugi::xml_node FNode;
+  const TXMLClassInfo* FClass = &Info;
+
+  friend class TXMLNodeList;
+  friend class TXMLNodeCollection;
+  friend class TXMLDocument;
+};
+
+// The child list of a node, in document order (text and comment nodes included).
+class TXMLNodeList {
+ public:
+  explicit TXMLNodeList(TXMLNode owner) : FOwner(std::move(owner)) {}
+  std::int32_t Count() const;
+  TXMLNode Get(std::int32_t index) const;
+  TXMLNode operator[](std::int32_t index) const { return Get(index); }
+  // The first element with the name (in the owner's namespace); null view if none.
+  TXMLNode FindNode(std::string_view name) const;
+  // As FindNode, but an absent element is appended, empty.
+  TXMLNode Nodes(std::string_view name) const;
+  std::int32_t IndexOf(const TXMLNode& node) const;
+  // Removes every child.
+  void Clear() const;
+  void Delete(std::int32_t index) const;
+  // Removes the node; returns its former index or -1.
+  std::int32_t Remove(const TXMLNode& node) const;
+  // Moves an element of the same document to child position `index` (-1 appends).
+  void Insert(std::int32_t index, const TXMLNode& node) const;
+
+ private:
+  const std::vector<pugi::xml_node>& Items() const;
+  TXMLNode FOwner;
+};
+
+// The collection base: the items are the host element's children with the item tag
+// whose wrapper has the item class. An element collection hosts on its own element;
+// a hosted list hosts on its owner's element and has no element of its own.
+class TXMLNodeCollection : public TXMLNode {
+ public:
+  static const TXMLClassInfo Info;
+  // Element collections: the item tag and class come from the class info.
+  TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::xml_node node,
+                     const TXMLClassInfo* cls);
+  // Hosted lists.
+  TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::xml_node host,
+                     const char* itemTag, const TXMLClassInfo* itemClass);
+
+  std::int32_t Count() const;
+  void Clear() const;
+  void Delete(std::int32_t index) const;
+  std::int32_t Remove(const TXMLNode& item) const;
+  const char* ItemTag() const { return FItemTag; }
+
+ protected:
+  TXMLNode ItemNode(std::int32_t index) const;
+  TXMLNode AddItem() const;
+  TXMLNode InsertItem(std::int32_t index) const;
+  const std::vector<pugi::xml_node>& Items() const;
+
+  const char* FItemTag = nullptr;
+  const TXMLClassInfo* FItemClass = nullptr;
+};
+
+// Typed operations of a collection whose items are of class T.
+template <class T>
+class TXMLCollectionT : public TXMLNodeCollection {
+ public:
+  using TXMLNodeCollection::TXMLNodeCollection;
+  T Items(std::int32_t index) const { return Typed(ItemNode(index)); }
+  T operator[](std::int32_t index) const { return Items(index); }
+  T Add() const { return Typed(AddItem()); }
+  T Insert(std::int32_t index) const { return Typed(InsertItem(index)); }
+
+ private:
+  T Typed(const TXMLNode& n) const { return T(n.OwnerDocument(), n.Node(), &T::Info); }
+};
+
+// A hosted list of items of class T.
+template <class T>
+using TXMLListT = TXMLCollectionT<T>;
+
+// A hosted list whose items are plain elements read and written as text.
+class TXMLTextList : public TXMLNodeCollection {
+ public:
+  using TXMLNodeCollection::TXMLNodeCollection;
+  std::string Items(std::int32_t index) const;
+  std::string operator[](std::int32_t index) const { return Items(index); }
+  TXMLNode Add(std::string_view text) const;
+  TXMLNode Insert(std::int32_t index, std::string_view text) const;
+};
+
+// How a document is written out.
+struct TXMLSaveOptions {
+  bool Declaration = true;  // write the XML declaration the document holds
+  bool Indent = false;      // two spaces per level, mixed and foreign content kept
+  const char* LineEnd = "\n";
+};
+
+// One XML document with its options, its document bindings and the item caches of
+// its views. Create it through Create; views share ownership of it.
+class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
+ public:
+  static std::shared_ptr<TXMLDocument> Create(const TXMLDocOptions& options = {});
+
+  // Reads and parses a file or a text; the former content is dropped. A text in a
+  // declared 8-bit encoding, or without declaration and not valid UTF-8 (taken as
+  // the default code page), is converted to UTF-8 first.
+  void LoadFromFile(const std::filesystem::path& file);
+  void LoadFromText(std::string_view text);
+  bool Active() const { return FActive; }
+
+  const TXMLDocOptions& Options() const { return FOptions; }
+  TXMLDocOptions& MutableOptions() { return FOptions; }
+  // The null conversion of this document (the SCL reader turns it off per load).
+  bool StrictNull() const { return FOptions.StrictNull; }
+  void SetStrictNull(bool on) { FOptions.StrictNull = on; }
+
+  // Registers (tag, class) for the document element under a namespace ("" = any).
+  void RegisterDocBinding(std::string_view tag, std::string_view namespaceURI,
+                          const TXMLClassInfo* cls);
+  // The document element wrapped by the document bindings (null view when none).
+  TXMLNode DocumentElement();
+  // Registers the binding, creates the root when the document has none, and returns
+  // the root as T (failing with "Interface not supported" for another root).
+  template <class T>
+  T GetDocBinding(std::string_view tag, std::string_view namespaceURI) {
+    RegisterDocBinding(tag, namespaceURI, &T::Info);
+    EnsureDocumentElement(tag, namespaceURI);
+    return DocumentElement().template As<T>();
+  }
+
+  std::string SaveToString(const TXMLSaveOptions& options = {}) const;
+  // Writes a temporary file beside the target and replaces the target when complete.
+  void SaveToFile(const std::filesystem::path& file, const TXMLSaveOptions& options = {}) const;
+
+  pugi::xml_document& Doc() { return FDoc; }
+  const pugi::xml_document& Doc() const { return FDoc; }
+  // To be called after the pugixml tree was changed directly.
+  void Changed() { ++FGeneration; }
+
+  // The cached item list of a host element (tag nullptr: every child node).
+  const std::vector<pugi::xml_node>& ItemsOf(const TXMLNode& host, const char* itemTag,
+                                             const TXMLClassInfo* itemClass);
+
+ private:
+  explicit TXMLDocument(const TXMLDocOptions& options) : FOptions(options) {}
+  void LoadBuffer(std::string bytes, const std::string& where);
+  void EnsureDocumentElement(std::string_view tag, std::string_view namespaceURI);
+
+  struct DocBinding {
+    std::string tag;
+    std::string ns;
+    const TXMLClassInfo* cls;
+  };
+  struct CacheKey {
+    const void* node;
+    const char* tag;
+    bool operator==(const CacheKey& o) const { return node == o.node && tag == o.tag; }
+  };
+  struct CacheKeyHash {
+    std::size_t operator()(const CacheKey& k) const {
+      return std::hash<const void*>()(k.node) * 31 + std::hash<const void*>()(k.tag);
+    }
+  };
+  struct CacheEntry {
+    std::uint64_t generation;
+    std::vector<pugi::xml_node> items;
+  };
+
+  TXMLDocOptions FOptions;
+  pugi::xml_document FDoc;
+  bool FActive = false;
+  std::vector<DocBinding> FBindings;
+  std::uint64_t FGeneration = 1;
+  std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> FCache;
+};
+
+// Indents an XML text as a saved project is written: no XML declaration, each element
+// on a line of its own indented by two spaces per level; elements with text content
+// and elements of other namespaces than the root's (formatted XHTML text, vendor data)
+// are written exactly as they are.
+std::string FormatXMLText(std::string_view xml, const char* lineEnd = "\n");
+
+// Writes a temporary file beside the target and replaces the target when complete.
+void XMLWriteFileReplacing(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace gw

@@ -1,0 +1,324 @@
+#include "iec61850_data.h"
+
+#include "gw_text.h"
+
+namespace gw {
+
+std::int32_t currentParserVersion = 0;
+
+int CompareOrdinal(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
+    if (ca == cb) continue;
+    // Byte order is code point order; UTF-16 order differs only from U+E000 up.
+    if (ca >= 0xEE || cb >= 0xEE) return CompareUtf16Ordinal(a, b);
+    return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::int32_t T61850ObjList::CountTyp(std::uint8_t typ) const {
+  std::int32_t n = 0;
+  for (const T61850Obj* o : *this) {
+    if (o->typ() == typ) ++n;
+  }
+  return n;
+}
+
+// --- selection lines
+
+std::int32_t TSelectionStrings::IndexOf(std::string_view s) const {
+  auto it = std::lower_bound(FLines.begin(), FLines.end(), s,
+                             [](const std::string& a, std::string_view b) { return CompareText(a, b) < 0; });
+  if (it == FLines.end() || CompareText(*it, s) != 0) return -1;
+  return static_cast<std::int32_t>(it - FLines.begin());
+}
+
+void TSelectionStrings::Add(std::string_view s) {
+  auto it = std::lower_bound(FLines.begin(), FLines.end(), s,
+                             [](const std::string& a, std::string_view b) { return CompareText(a, b) < 0; });
+  if (it != FLines.end() && CompareText(*it, s) == 0) return;
+  FLines.insert(it, std::string(s));
+}
+
+std::string TSelectionStrings::Text() const {
+  std::string out;
+  for (const auto& l : FLines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void TSelectionStrings::SetText(std::string_view text) {
+  FLines.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = i;
+    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+    Add(text.substr(i, j - i));
+    if (j < text.size() && text[j] == '\r') ++j;
+    if (j < text.size() && text[j] == '\n') ++j;
+    i = j;
+  }
+}
+
+std::string TSelectionStrings::DelimitedText() const {
+  std::string out;
+  for (std::size_t i = 0; i < FLines.size(); ++i) {
+    if (i) out += '+';
+    const std::string& l = FLines[i];
+    if (l.find_first_of("+\"") != std::string::npos) {
+      out += '"';
+      for (char c : l) {
+        if (c == '"') out += '"';
+        out += c;
+      }
+      out += '"';
+    } else {
+      out += l;
+    }
+  }
+  return out;
+}
+
+void TSelectionStrings::SetDelimitedText(std::string_view text) {
+  FLines.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::string item;
+    if (text[i] == '"') {
+      ++i;
+      while (i < text.size()) {
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            item += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += text[i++];
+      }
+      while (i < text.size() && text[i] != '+') item += text[i++];
+    } else {
+      while (i < text.size() && text[i] != '+') item += text[i++];
+    }
+    Add(item);
+    if (i < text.size() && text[i] == '+') {
+      ++i;
+      if (i == text.size()) Add("");
+    }
+  }
+}
+
+// --- selection
+
+static constexpr std::string_view kDefaultSelection = "<ALLDS>\r\n<DO>\r\n";
+
+T61850DSObjectSelection::T61850DSObjectSelection() { FStl.SetText(kDefaultSelection); }
+
+void T61850DSObjectSelection::SetSReal(std::string_view line, bool on) {
+  std::int32_t i = FStl.IndexOf(line);
+  if (on) {
+    if (i < 0) FStl.Add(line);
+  } else if (i >= 0) {
+    FStl.Delete(static_cast<std::size_t>(i));
+  }
+}
+
+void T61850DSObjectSelection::Setall(bool v) {
+  if (v) FStl.SetText("<ALL>");
+}
+
+void T61850DSObjectSelection::Setnone(bool v) {
+  if (v) FStl.SetText("<NONE>");
+}
+
+bool T61850DSObjectSelection::def() const { return FStl.Text() == kDefaultSelection; }
+
+void T61850DSObjectSelection::Setdef(bool) { FStl.SetText(kDefaultSelection); }
+
+// --- objects
+
+std::uint16_t T61850Obj::subTypeDownNewFormat() const {
+  if (Ftyp != 100) return FsubTypeDown;
+  if (FsubTypeDown & 2) return static_cast<std::uint16_t>(FsubTypeDown | 8);
+  return static_cast<std::uint16_t>(FsubTypeDown & 1);
+}
+
+void T61850Obj::doCopy(const T61850Obj& source) {
+  Ftyp = source.Ftyp;
+  Fdesc = source.Fdesc;
+  Faddr = source.Faddr;
+  FsubType = source.FsubType;
+  FsubTypeDown = source.FsubTypeDown;
+  FCtlModel = source.FCtlModel;
+  FdatSetIndx = source.FdatSetIndx;
+}
+
+// --- datasets
+
+std::string TDatasetItem::LNDS() const {
+  auto p = FAddr.find('/');
+  return p == std::string::npos ? std::string() : FAddr.substr(p + 1);
+}
+
+std::string TDatasetItem::LN() const {
+  std::string s = LNDS();
+  auto p = s.find('$');
+  return p == std::string::npos ? std::string() : s.substr(0, p);
+}
+
+void TDatasetItem::doCopy(const TDatasetItem& source) {
+  FName = source.FName;
+  FDesc = source.FDesc;
+  FAddr = source.FAddr;
+  FrpcList = source.FrpcList;
+  for (const T61850Obj* so : source.FobjList) {
+    T61850Obj* o = Fied->NewObj();
+    o->Setdataset(this);
+    o->Setied(Fied);
+    o->doCopy(*so);
+    FobjList.push_back(o);
+  }
+}
+
+// --- IEDs
+
+T61850Obj* TIEDItem::NewObj() {
+  FObjStore.push_back(std::make_unique<T61850Obj>());
+  return FObjStore.back().get();
+}
+
+TDatasetItem* TIEDItem::AddDataset() {
+  Fdatasets.push_back(std::make_unique<TDatasetItem>());
+  Fdatasets.back()->Setied(this);
+  return Fdatasets.back().get();
+}
+
+void TIEDItem::doCopy(const TIEDItem& source) {
+  Fname = source.Fname;
+  Fdesc = source.Fdesc;
+  Fip = source.Fip;
+  FosiTsel = source.FosiTsel;
+  FosiSsel = source.FosiSsel;
+  FosiPsel = source.FosiPsel;
+  FosiApTitle = source.FosiApTitle;
+  FosiApInvoke = source.FosiApInvoke;
+  FosiAeQualifier = source.FosiAeQualifier;
+  FosiAeInvoke = source.FosiAeInvoke;
+  FreportSettingsXml = source.FreportSettingsXml;
+  FdynDataSetXml = source.FdynDataSetXml;
+  FrpcList = source.FrpcList;
+  for (const auto& sd : source.Fdatasets) AddDataset()->doCopy(*sd);
+  for (const T61850Obj* so : source.FobjListT) {
+    T61850Obj* o = NewObj();
+    o->Setied(this);
+    o->doCopy(*so);
+    FobjListT.push_back(o);
+  }
+}
+
+void TIEDItem::GetObjects(TStrObjList<T61850Obj>& destination, const T61850DSObjectSelection* selection) const {
+  auto add = [&destination](T61850Obj* o) { destination.push_back(TStrObj<T61850Obj>{o->addr(), o}); };
+  if (!selection) {
+    for (T61850Obj* o : FobjList) add(o);
+    return;
+  }
+  const bool allDS = selection->allDS();
+  for (const auto& ds : Fdatasets) {
+    if (!allDS && !selection->GetS(ds->LNDS())) continue;
+    for (T61850Obj* o : ds->objList()) add(o);
+  }
+  const bool tDO = selection->tDO();
+  const bool tAO = selection->tAO();
+  if (!tDO && !tAO) return;
+  for (T61850Obj* o : FobjListT) {
+    const std::uint8_t t = o->typ();
+    if ((tDO && t == 100) || (tAO && t == 101) || t == 0 || t == 1 || t == 2) add(o);
+  }
+}
+
+// --- the model
+
+T61850Data::T61850Data() = default;
+
+T61850Data::~T61850Data() { clearLists(); }
+
+std::string T61850Data::FileNameOnly() const {
+  auto p = FFileName.find_last_of("/\\:");
+  return p == std::string::npos ? FFileName : FFileName.substr(p + 1);
+}
+
+TIEDItem* T61850Data::AddIED() {
+  FiedList.push_back(std::make_unique<TIEDItem>());
+  return FiedList.back().get();
+}
+
+void T61850Data::clearLists() {
+  FrpcList.clear();
+  FiedList.clear();
+  Fdatasets.clear();
+  FobjList.clear();
+  FIEDSearchList.Clear();
+  FAddrSearchList.Clear();
+}
+
+void T61850Data::updateLists() {
+  for (const auto& iedp : FiedList) {
+    TIEDItem& ied = *iedp;
+    ied.FParent = this;
+    FrpcList.insert(FrpcList.end(), ied.FrpcList.begin(), ied.FrpcList.end());
+    for (const auto& ds : ied.Fdatasets) {
+      Fdatasets.push_back(ds->addr());
+      ied.FdatasetList.push_back(ds->addr());
+      ied.FobjList.insert(ied.FobjList.end(), ds->objList().begin(), ds->objList().end());
+    }
+    ied.FobjList.insert(ied.FobjList.end(), ied.FobjListT.begin(), ied.FobjListT.end());
+    FobjList.insert(FobjList.end(), ied.FobjList.begin(), ied.FobjList.end());
+    FIEDSearchList.Add(ied.Fname, &ied);
+  }
+  for (T61850Obj* o : FobjList) FAddrSearchList.Add(o->addr(), o);
+  FIEDSearchList.Sort();
+  FAddrSearchList.Sort();
+}
+
+void T61850Data::doCopy(const T61850Data& source) {
+  if (&source == this) return;
+  clearLists();
+  FFileName = source.FFileName;
+  Fmd5sum = source.Fmd5sum;
+  FVersion = source.FVersion;
+  FparserVer = source.FparserVer;
+  for (const auto& si : source.FiedList) AddIED()->doCopy(*si);
+  updateLists();
+}
+
+bool T61850Data::FindByAddr(std::string_view addr, T61850Obj*& obj) const {
+  obj = nullptr;
+  return FAddrSearchList.Find(addr, obj);
+}
+
+TIEDItem* T61850Data::GetIED(std::string_view name) const {
+  TIEDItem* ied = nullptr;
+  FIEDSearchList.Find(name, ied);
+  return ied;
+}
+
+void T61850Data::GetIEDList(TStrObjList<TIEDItem>& destination) const {
+  for (const auto& ied : FiedList) destination.push_back(TStrObj<TIEDItem>{ied->name(), ied.get()});
+}
+
+// --- the loader
+
+T61850_Loader::T61850_Loader() { currentParserVersion = 2; }
+
+void T61850_Loader::InitData(const std::string&, T61850Data&) { throw EAbstractError("Abstract Error"); }
+
+void T61850_Loader::Load(const std::string&, T61850Data&) { throw EAbstractError("Abstract Error"); }
+
+}  // namespace gw

@@ -1,0 +1,463 @@
+#include "xml_binding.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <variant>
+
+
+namespace gw::xbtest {
+
+// A small binding: a root with a single child, a hosted list with a derived item
+// class, a text list, an element collection and every attribute kind.
+#define GW_XB_ROWS                                  \
+  XB_CLASS(Root, Node)                              \
+  XB_CHILD(Root, Header, Header)                    \
+  XB_LIST(Root, Item, ItemList, Item)               \
+  XB_TEXTLIST(Root, Name, NameList)                 \
+  XB_CHILD(Root, History, History)                  \
+  XB_CHILD(Root, Special, SpecialItem)              \
+  XB_ATTR(Root, flag, Bool)                         \
+  XB_ATTR(Root, count, UInt32)                      \
+  XB_ATTR(Root, num, Int32)                         \
+  XB_ATTR(Root, id, Int64)                          \
+  XB_ATTR(Root, desc, Text)                         \
+  XB_ATTR(Root, nv, NodeText)                       \
+  XB_ATTR_N(Root, kind_, "kind", Text)              \
+  XB_TEXTCHILD(Root, Comment)                       \
+  XB_END(Root)                                      \
+  XB_CLASS(Header, Node)                            \
+  XB_ATTR(Header, version, Text)                    \
+  XB_END(Header)                                    \
+  XB_CLASS(Item, Node)                              \
+  XB_ATTR(Item, name, Text)                         \
+  XB_END(Item)                                      \
+  XB_CLASS(SpecialItem, Item)                       \
+  XB_ATTR(SpecialItem, extra, Text)                 \
+  XB_END(SpecialItem)                               \
+  XB_ECOLL(History, "Hitem", Hitem)                 \
+  XB_END(History)                                   \
+  XB_CLASS(Hitem, Node)                             \
+  XB_ATTR(Hitem, what, Text)                        \
+  XB_END(Hitem)                                     \
+  XB_HLIST(ItemList, Item)                          \
+  XB_HTEXTLIST(NameList)
+#include "xml_binding_declare.h"
+#include "xml_binding_define.h"
+#undef GW_XB_ROWS
+
+}  // namespace gw::xbtest
+
+namespace gw {
+namespace {
+
+using namespace xbtest;
+
+TXMLDocOptions SclLike() { return {}; }
+TXMLDocOptions Tc6Like() {
+  TXMLDocOptions o;
+  o.InsertPastEndAppends = true;
+  o.NullAttributeRemoves = true;
+  return o;
+}
+
+struct Bound {
+  std::shared_ptr<TXMLDocument> doc;
+  TXMLRoot root;
+};
+
+Bound Bind(const std::string& xml, const TXMLDocOptions& o = SclLike(), const char* ns = "") {
+  auto doc = TXMLDocument::Create(o);
+  doc->LoadFromText(xml);
+  TXMLRoot root = doc->GetDocBinding<TXMLRoot>("Root", ns);
+  return {doc, root};
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+const char* const kNullBool = "Could not convert variant of type (Null) into type (Boolean)";
+const char* const kTextBool = "Could not convert variant of type (UnicodeString) into type (Boolean)";
+
+TEST(XmlBinding, ValueConversions) {
+  using V = std::variant<bool, std::int64_t, std::string>;
+  enum Kind { kBool, kUInt32, kInt32, kInt64, kText };
+  struct Case {
+    std::optional<std::string> value;
+    bool strict;
+    Kind kind;
+    V expected;  // a string for kBool/kUInt32/kInt32/kInt64 is the error text
+  };
+  const std::string overflowInt = "Overflow while converting variant of type (UnicodeString) into type (Integer)";
+  const Case cases[] = {
+      {"TRUE", true, kBool, true},
+      {"true", true, kBool, true},
+      {"1", true, kBool, true},
+      {"-1", true, kBool, true},
+      {"false", true, kBool, false},
+      {"0", true, kBool, false},
+      {"yes", true, kBool, std::string(kTextBool)},
+      {std::nullopt, true, kBool, std::string(kNullBool)},
+      {std::nullopt, false, kBool, false},
+      {"4294967295", true, kUInt32, std::int64_t{4294967295}},
+      {"-1", true, kUInt32, std::int64_t{4294967295}},
+      {"2.5", true, kUInt32, std::int64_t{2}},
+      {"3.5", true, kUInt32, std::int64_t{4}},
+      {"true", true, kUInt32, std::int64_t{1}},
+      {"abc", true, kUInt32,
+       std::string("Could not convert variant of type (UnicodeString) into type (Int64)")},
+      {"99999999999999999999", true, kUInt32,
+       std::string("Overflow while converting variant of type (UnicodeString) into type (Int64)")},
+      {std::nullopt, false, kUInt32, std::int64_t{0}},
+      {"-12", true, kInt32, std::int64_t{-12}},
+      {"2147483648", true, kInt32, overflowInt},
+      {"9223372036854775807", true, kInt64, std::int64_t{INT64_MAX}},
+      {std::nullopt, true, kInt64, std::string("Could not convert variant of type (Null) into type (Int64)")},
+      {std::nullopt, true, kText,
+       std::string("Could not convert variant of type (Null) into type (UnicodeString)")},
+      {std::nullopt, false, kText, std::string("")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.value_or("<null>") + " kind " + std::to_string(c.kind));
+    V got;
+    try {
+      switch (c.kind) {
+        case kBool: got = XMLValueToBool(c.value, c.strict); break;
+        case kUInt32: got = std::int64_t{XMLValueToUInt32(c.value, c.strict)}; break;
+        case kInt32: got = std::int64_t{XMLValueToInt32(c.value, c.strict)}; break;
+        case kInt64: got = XMLValueToInt64(c.value, c.strict); break;
+        case kText: got = XMLValueToText(c.value, c.strict); break;
+      }
+    } catch (const EConvertError& e) {
+      got = std::string(e.what());
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(XmlBinding, RootBindsByNameInAnyNamespace) {
+  struct Case {
+    const char* xml;
+    const char* bindNs;
+    bool binds;
+    const char* version;  // Header/@version as read
+  };
+  const Case cases[] = {
+      {"<Root xmlns='urn:a'><Header version='1'/></Root>", "", true, "1"},
+      {"<Root><Header version='1'/></Root>", "", true, "1"},
+      {"<p:Root xmlns:p='urn:a'><p:Header version='2'/></p:Root>", "", true, "2"},
+      // A child in another namespace is not found: the getter makes a new one.
+      {"<Root xmlns='urn:a'><Header xmlns='urn:b' version='3'/></Root>", "", true, ""},
+      {"<Root xmlns='urn:a'><Header version='4'/></Root>", "urn:a", true, "4"},
+      {"<Root><Header version='5'/></Root>", "urn:a", false, ""},
+      {"<root/>", "", false, ""},
+      {"<Configuration/>", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText(c.xml);
+    if (!c.binds) {
+      EXPECT_EQ(ErrorOf([&] { doc->GetDocBinding<TXMLRoot>("Root", c.bindNs); }),
+                "Interface not supported");
+      continue;
+    }
+    TXMLRoot root = doc->GetDocBinding<TXMLRoot>("Root", c.bindNs);
+    EXPECT_EQ(root.Header().version(), c.version);
+  }
+}
+
+TEST(XmlBinding, ReadsCreateWhatIsAbsent) {
+  struct Case {
+    const char* xml;
+    std::function<void(const TXMLRoot&)> read;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"<Root/>", [](const TXMLRoot& r) { EXPECT_EQ(r.Header().version(), ""); },
+       "<Root><Header version=\"\"/></Root>"},
+      {"<p:Root xmlns:p='urn:a'><x/></p:Root>", [](const TXMLRoot& r) { r.Header(); },
+       "<p:Root xmlns:p=\"urn:a\"><x/><p:Header/></p:Root>"},
+      {"<Root/>", [](const TXMLRoot& r) { EXPECT_EQ(r.desc(), ""); }, "<Root desc=\"\"/>"},
+      {"<Root/>", [](const TXMLRoot& r) { EXPECT_EQ(r.Comment(), ""); },
+       "<Root><Comment/></Root>"},
+      {"<Root><Comment>x</Comment></Root>", [](const TXMLRoot& r) { r.SetComment("y & z"); },
+       "<Root><Comment>y &amp; z</Comment></Root>"},
+      // An absent list child stays absent.
+      {"<Root/>", [](const TXMLRoot& r) { EXPECT_EQ(r.Item().Count(), 0); }, "<Root/>"},
+      // The generic read neither creates nor fails.
+      {"<Root/>", [](const TXMLRoot& r) { EXPECT_FALSE(r.GetAttribute("desc")); }, "<Root/>"},
+      {"<Root/>", [](const TXMLRoot& r) { EXPECT_FALSE(r.ChildNodes().FindNode("Header")); },
+       "<Root/>"},
+      {"<Root/>", [](const TXMLRoot& r) { r.ChildNodes().Nodes("Header"); },
+       "<Root><Header/></Root>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    Bound b = Bind(c.xml);
+    c.read(b.root);
+    EXPECT_EQ(b.root.XML(), c.after);
+  }
+}
+
+TEST(XmlBinding, FailedTypedReadLeavesNoAttribute) {
+  struct Case {
+    const char* xml;
+    bool strict;
+    std::string error;  // empty: the read succeeds with false
+    const char* after;
+  };
+  const Case cases[] = {
+      {"<Root/>", true, kNullBool, "<Root/>"},
+      {"<Root flag=''/>", true, kNullBool, "<Root flag=\"\"/>"},
+      {"<Root flag='yes'/>", true, kTextBool, "<Root flag=\"yes\"/>"},
+      // A read that succeeds keeps what it created.
+      {"<Root/>", false, "", "<Root flag=\"\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    TXMLDocOptions o;
+    o.StrictNull = c.strict;
+    Bound b = Bind(c.xml, o);
+    EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(b.root.flag()); }), c.error);
+    EXPECT_EQ(b.root.XML(), c.after);
+  }
+  // The other typed kinds behave alike.
+  Bound b = Bind("<Root/>");
+  EXPECT_THROW(b.root.count(), EConvertError);
+  EXPECT_THROW(b.root.num(), EConvertError);
+  EXPECT_THROW(b.root.id(), EConvertError);
+  EXPECT_THROW(b.root.nv(), EConvertError);
+  EXPECT_EQ(b.root.XML(), "<Root/>");
+}
+
+TEST(XmlBinding, SettersWriteTheirTexts) {
+  Bound b = Bind("<Root/>");
+  b.root.Setflag(true);
+  b.root.Setcount(4294967295u);
+  b.root.Setnum(-7);
+  b.root.Setid(INT64_MIN);
+  b.root.Setdesc("");
+  b.root.Setkind_("k");
+  EXPECT_EQ(b.root.XML(),
+            "<Root flag=\"true\" count=\"4294967295\" num=\"-7\" id=\"-9223372036854775808\" "
+            "desc=\"\" kind=\"k\"/>");
+  EXPECT_TRUE(b.root.flag());
+  EXPECT_EQ(b.root.id(), INT64_MIN);
+  EXPECT_EQ(b.root.count(), 4294967295u);
+}
+
+TEST(XmlBinding, NullAttributeSetPerDocument) {
+  for (bool removes : {false, true}) {
+    TXMLDocOptions o;
+    o.NullAttributeRemoves = removes;
+    Bound b = Bind("<Root desc='x'/>", o);
+    b.root.SetAttribute("desc", std::nullopt);
+    EXPECT_EQ(b.root.XML(), removes ? "<Root/>" : "<Root desc=\"\"/>");
+  }
+}
+
+TEST(XmlBinding, HostedListItemsAndPositions) {
+  const char* xml =
+      "<Root xmlns='urn:a'><Header/><Item name='a'/><Other/><Item name='b'/>"
+      "<Item xmlns='urn:b' name='foreign'/><Item name='c'/></Root>";
+  struct Case {
+    const char* what;
+    bool tc6;
+    std::function<void(const TXMLItemList&)> op;
+    const char* names;  // item names after, joined; "!" + message for an error
+  };
+  const Case cases[] = {
+      {"read", false, [](const TXMLItemList&) {}, "a,b,c"},
+      {"add", false, [](const TXMLItemList& l) { l.Add().Setname("d"); }, "a,b,c,d"},
+      {"insert 0", false, [](const TXMLItemList& l) { l.Insert(0).Setname("z"); }, "z,a,b,c"},
+      // Position 2 is before <Other/>: the index counts every child.
+      {"insert 2", false, [](const TXMLItemList& l) { l.Insert(2).Setname("m"); }, "a,m,b,c"},
+      {"insert -1", false, [](const TXMLItemList& l) { l.Insert(-1).Setname("e"); }, "a,b,c,e"},
+      {"insert count", false, [](const TXMLItemList& l) { l.Insert(6).Setname("e"); }, "a,b,c,e"},
+      {"insert past end", false, [](const TXMLItemList& l) { l.Insert(9); },
+       "!List index out of bounds (9)"},
+      {"insert past end appends", true, [](const TXMLItemList& l) { l.Insert(9).Setname("e"); },
+       "a,b,c,e"},
+      {"item -1", false, [](const TXMLItemList& l) { l.Items(-1); }, "!List index out of bounds (-1)"},
+      {"item count", false, [](const TXMLItemList& l) { l.Items(3); }, "!List index out of bounds (3)"},
+      {"delete", false, [](const TXMLItemList& l) { l.Delete(1); }, "a,c"},
+      {"remove", false, [](const TXMLItemList& l) { EXPECT_EQ(l.Remove(l.Items(2)), 2); }, "a,b"},
+      {"clear", false, [](const TXMLItemList& l) { l.Clear(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bound b = Bind(xml, c.tc6 ? Tc6Like() : SclLike());
+    TXMLItemList list = b.root.Item();
+    std::string err = ErrorOf([&] { c.op(list); });
+    if (c.names[0] == '!') {
+      EXPECT_EQ(err, c.names + 1);
+      continue;
+    }
+    ASSERT_EQ(err, "");
+    std::string names;
+    for (std::int32_t i = 0; i < list.Count(); ++i)
+    {
+      if (i) names += ",";
+      names += list.Items(i).name();
+    }
+    EXPECT_EQ(names, c.names);
+  }
+  // Add goes after the owner's last child, whatever it is; Insert(0) before the first.
+  Bound b = Bind("<Root><Header/><Item/><Other/></Root>");
+  b.root.Item().Add();
+  b.root.Item().Insert(0);
+  EXPECT_EQ(b.root.XML(), "<Root><Item/><Header/><Item/><Other/><Item/></Root>");
+}
+
+TEST(XmlBinding, ElementCollectionAndTextList) {
+  Bound b = Bind(
+      "<Root><History><x/><Hitem what='1'/><Hitem what='2'/></History>"
+      "<Name>A</Name><Other/><Name/><Name>B<!--c--></Name></Root>");
+  TXMLHistory h = b.root.History();
+  ASSERT_EQ(h.Count(), 2);
+  EXPECT_EQ(h.Items(1).what(), "2");
+  h.Add().Setwhat("3");
+  EXPECT_EQ(h.Count(), 3);
+  EXPECT_EQ(h.XML(), "<History><x/><Hitem what=\"1\"/><Hitem what=\"2\"/><Hitem what=\"3\"/></History>");
+
+  TXMLNameList names = b.root.Name();
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(names.Items(0), "A");
+  EXPECT_EQ(ErrorOf([&] { names.Items(1); }),
+            "Could not convert variant of type (Null) into type (UnicodeString)");
+  EXPECT_EQ(ErrorOf([&] { names.Items(2); }), "Element \"Name\" does not contain a single text node");
+  b.doc->SetStrictNull(false);
+  EXPECT_EQ(names.Items(1), "");
+  names.Add("C");
+  EXPECT_EQ(names.Items(3), "C");
+}
+
+TEST(XmlBinding, GenericChildListWrapsByRegistration) {
+  Bound b = Bind("<Root><Item name='a'/><Special extra='e' name='s'/><Unknown/>text</Root>");
+  TXMLNodeList children = b.root.ChildNodes();
+  ASSERT_EQ(children.Count(), 4);
+  EXPECT_TRUE(children[0].Is<TXMLItem>());
+  EXPECT_FALSE(children[0].Is<TXMLSpecialItem>());
+  // A derived class answers its base's accessors too.
+  TXMLSpecialItem s = children[1].As<TXMLSpecialItem>();
+  EXPECT_EQ(s.name(), "s");
+  EXPECT_EQ(s.extra(), "e");
+  EXPECT_TRUE(children[1].Is<TXMLItem>());
+  EXPECT_FALSE(children[2].Is<TXMLItem>());
+  EXPECT_EQ(children[3].NodeName(), "#text");
+  EXPECT_EQ(ErrorOf([&] { children[2].As<TXMLItem>(); }), "Interface not supported");
+  EXPECT_TRUE(s.ParentNode().Is<TXMLRoot>());
+
+  // Moving a child to the front, as the bridge does with a POU's interface.
+  children.Insert(0, children[2]);
+  EXPECT_EQ(b.root.XML(), "<Root><Unknown/><Item name=\"a\"/><Special extra=\"e\" name=\"s\"/>text</Root>");
+  EXPECT_EQ(b.root.ChildNodes().IndexOf(s), 2);
+}
+
+TEST(XmlBinding, NamespacesAreResolvedInScope) {
+  Bound b = Bind(
+      "<Root xmlns='urn:a' xmlns:e='urn:e'><Item><e:Addr xmlns:f='urn:f'><f:x/></e:Addr></Item></Root>");
+  TXMLNode addr = b.root.Item().Items(0).ChildNodes()[0];
+  EXPECT_EQ(addr.NamespaceURI(), "urn:e");
+  EXPECT_EQ(addr.LocalName(), "Addr");
+  EXPECT_EQ(addr.Prefix(), "e");
+  EXPECT_EQ(addr.ChildNodes()[0].NamespaceURI(), "urn:f");
+  EXPECT_EQ(addr.LookupNamespaceURI(""), "urn:a");
+  EXPECT_EQ(addr.LookupNamespaceURI("zz"), "");
+  // A child made in another namespace gets its declaration.
+  TXMLNode n = b.root.AddChildNS("g:y", "urn:g");
+  EXPECT_EQ(n.XML(), "<g:y xmlns:g=\"urn:g\"/>");
+  EXPECT_EQ(b.root.AddChildNS("e:z", "urn:e").XML(), "<e:z/>");
+}
+
+TEST(XmlBinding, IndentedSaveKeepsFormattedText) {
+  const char* xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<Root xmlns=\"urn:a\" xmlns:h=\"http://www.w3.org/1999/xhtml\">  <Header version=\"1\"/>"
+      "<Comment>a  b</Comment><doc>\n <h:p>x <h:b>y</h:b> <h:i>z</h:i></h:p></doc>"
+      "<Item><![CDATA[\n code\n]]></Item><Item> </Item><!--note--></Root>";
+  const char* expected =
+      "<Root xmlns=\"urn:a\" xmlns:h=\"http://www.w3.org/1999/xhtml\">\n"
+      "  <Header version=\"1\"/>\n"
+      "  <Comment>a  b</Comment>\n"
+      "  <doc>\n"
+      "    <h:p>x <h:b>y</h:b> <h:i>z</h:i></h:p>\n"
+      "  </doc>\n"
+      "  <Item><![CDATA[\n code\n]]></Item>\n"
+      "  <Item> </Item>\n"
+      "  <!--note-->\n"
+      "</Root>";
+  std::string once = FormatXMLText(xml);
+  EXPECT_EQ(once, expected);
+  EXPECT_EQ(FormatXMLText(once), once);
+
+  Bound b = Bind(xml);
+  EXPECT_EQ(b.doc->SaveToString({false, true, "\n"}), std::string(expected) + "\n");
+  EXPECT_EQ(b.doc->SaveToString({true, false, "\n"}).substr(0, 20), "<?xml version=\"1.0\" ");
+  // The working document holds no indentation of its own.
+  EXPECT_EQ(b.root.Header().XML(), "<Header version=\"1\"/>");
+  EXPECT_EQ(b.root.ChildNodes().Count(), 6);
+}
+
+TEST(XmlBinding, DeepNestingLoadsAndFormats) {
+  // A damaged or hostile file nests deeply; reading and saving it must not exhaust
+  // the stack.
+  auto nested = [](int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<a> ";
+    for (int i = 0; i < depth; ++i) xml += "</a>";
+    return xml;
+  };
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromText(nested(200000));
+  EXPECT_EQ(doc->SaveToString({false, false, "\n"}).size(), 200000u * 7 + 1);  // the innermost blank is its text
+  // Indentation grows with the square of the depth: a smaller file for that.
+  std::string formatted = FormatXMLText(nested(2000));
+  EXPECT_EQ(formatted.substr(0, 8), "<a>\n  <a");
+}
+
+TEST(XmlBinding, LoadErrorsAndEncodings) {
+  auto doc = TXMLDocument::Create();
+  std::string err = ErrorOf([&] { doc->LoadFromText("<Root>\n<a></b></Root>"); });
+  EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+  EXPECT_NE(ErrorOf([&] { doc->LoadFromFile("/nonexistent/x.xml"); }).find("/nonexistent/x.xml"),
+            std::string::npos);
+
+  struct Case {
+    std::string bytes;
+    const char* desc;
+  };
+  const Case cases[] = {
+      {"<?xml version='1.0' encoding='windows-1252'?><Root desc='\xE9'/>", "\xC3\xA9"},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><Root desc='\xE9'/>", "\xC3\xA9"},
+      {"<Root desc='\xE9'/>", "\xC3\xA9"},  // no declaration, not UTF-8: the code page
+      {"<Root desc='\xC3\xA9'/>", "\xC3\xA9"},
+      {"\xEF\xBB\xBF<Root desc='\xC3\xA9'/>", "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    Bound b = Bind(c.bytes);
+    EXPECT_EQ(b.root.desc(), c.desc) << c.bytes;
+  }
+}
+
+TEST(XmlBinding, SaveToFileReplacesTarget) {
+  Bound b = Bind("<Root desc='x'/>");
+  auto path = std::filesystem::temp_directory_path() / "gw_xml_binding_save.xml";
+  b.doc->SaveToFile(path, {false, true, "\n"});
+  auto back = TXMLDocument::Create();
+  back->LoadFromFile(path);
+  EXPECT_EQ(back->GetDocBinding<TXMLRoot>("Root", "").desc(), "x");
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  std::filesystem::remove(path);
+  EXPECT_THROW(b.doc->SaveToFile("/nonexistent/dir/x.xml"), EXMLDocError);
+}
+
+}  // namespace
+}  // namespace gw

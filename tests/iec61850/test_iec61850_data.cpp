@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include "iec61850_data.h"
+#include "model_fixture.h"
+
+namespace gw {
+namespace {
+
+std::string Addrs(const TStrObjList<T61850Obj>& l) {
+  std::string s;
+  for (const auto& e : l) {
+    if (!s.empty()) s += ' ';
+    s += e.text;
+    EXPECT_EQ(e.object->addr(), e.text);
+  }
+  return s;
+}
+
+TEST(T61850DSObjectSelection, PropertiesByLines) {
+  struct Case {
+    const char* text;
+    bool all, allDS, tDO, tAO, none, def;
+  } cases[] = {
+      {"", true, true, true, true, false, false},
+      {"<ALL>", true, true, true, true, false, false},
+      {"<all>", true, true, true, true, false, false},
+      {"<NONE>", false, false, false, false, true, false},
+      {"<ALLDS>\r\n<DO>\r\n", false, true, true, false, false, true},
+      {"<DO>\n<ALLDS>", false, true, true, false, false, true},  // kept sorted
+      {"<allds>\r\n<do>\r\n", false, true, true, false, false, false},  // def compares exactly
+      {"<ALLDS>\r\n<DO>\r\n<AO>\r\n", false, true, true, true, false, false},
+      {"LLN0$DS1", false, false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    T61850DSObjectSelection s;
+    s.stl().SetText(c.text);
+    EXPECT_EQ(s.all(), c.all) << c.text;
+    EXPECT_EQ(s.allDS(), c.allDS) << c.text;
+    EXPECT_EQ(s.tDO(), c.tDO) << c.text;
+    EXPECT_EQ(s.tAO(), c.tAO) << c.text;
+    EXPECT_EQ(s.none(), c.none) << c.text;
+    EXPECT_EQ(s.def(), c.def) << c.text;
+  }
+}
+
+TEST(T61850DSObjectSelection, Setters) {
+  T61850DSObjectSelection s;
+  EXPECT_EQ(s.stl().Text(), "<ALLDS>\r\n<DO>\r\n");
+  EXPECT_TRUE(s.def());
+  s.SettAO(true);
+  EXPECT_FALSE(s.def());
+  EXPECT_EQ(s.stl().DelimitedText(), "<ALLDS>+<AO>+<DO>");
+  s.Setall(false);
+  s.Setnone(false);
+  EXPECT_EQ(s.stl().Count(), 3U);  // false changes nothing
+  s.Setdef(false);                 // any value sets the default lines
+  EXPECT_TRUE(s.def());
+  s.Setnone(true);
+  EXPECT_EQ(s.stl().Text(), "<NONE>\r\n");
+  s.Setall(true);
+  EXPECT_EQ(s.stl().Text(), "<ALL>\r\n");
+  s.SetS("lln0$ds1", true);
+  s.SetS("LLN0$DS1", true);  // duplicates ignored, letter case too
+  EXPECT_EQ(s.stl().Count(), 2U);
+  EXPECT_TRUE(s.GetSReal("LLN0$Ds1"));
+  s.SetSReal("LLN0$DS1", false);
+  EXPECT_FALSE(s.GetSReal("lln0$ds1"));
+  EXPECT_TRUE(s.GetS("anything"));  // through <ALL>
+  s.stl().SetDelimitedText("<DO>+LLN0$DS2+\"a+b\"");
+  EXPECT_EQ(s.stl().Count(), 3U);
+  EXPECT_TRUE(s.GetSReal("a+b"));
+  EXPECT_EQ(s.stl().DelimitedText(), "<DO>+\"a+b\"+LLN0$DS2");
+}
+
+TEST(TIEDItem, GetObjectsBySelection) {
+  T61850Data m;
+  test::BuildSample(m);
+  TIEDItem* ied = m.GetIED("IED1");
+  ASSERT_NE(ied, nullptr);
+  const std::string ds1 = "IED1LD0/XCBR1$ST$Pos IED1LD0/MMXU1$MX$TotW";
+  const std::string ds2 = "IED1LD0/MMTR1$ST$TotWh";
+  struct Case {
+    const char* text;
+    std::string expected;
+  } cases[] = {
+      {"", ds1 + " " + ds2 + " IED1LD0/XCBR1$CO$Pos IED1LD0/ATCC1$SP$Setp"},
+      {"<ALL>", ds1 + " " + ds2 + " IED1LD0/XCBR1$CO$Pos IED1LD0/ATCC1$SP$Setp"},
+      {"<NONE>", ""},
+      {"<ALLDS>\n<DO>", ds1 + " " + ds2 + " IED1LD0/XCBR1$CO$Pos"},
+      {"<AO>", "IED1LD0/ATCC1$SP$Setp"},
+      {"lln0$ds2", ds2},
+      {"LLN0$DS1\n<DO>", ds1 + " IED1LD0/XCBR1$CO$Pos"},
+      {"IED1LD0/LLN0$DS1", ""},  // chosen by LNDS, not by the full address
+  };
+  for (const auto& c : cases) {
+    T61850DSObjectSelection s;
+    s.stl().SetText(c.text);
+    TStrObjList<T61850Obj> out;
+    ied->GetObjects(out, &s);
+    EXPECT_EQ(Addrs(out), c.expected) << c.text;
+  }
+  TStrObjList<T61850Obj> all{{"kept", nullptr}};
+  ied->GetObjects(all, nullptr);
+  ASSERT_EQ(all.size(), 6U);
+  EXPECT_EQ(all[0].text, "kept");  // lines already there stay
+  all.erase(all.begin());
+  EXPECT_EQ(Addrs(all), ds1 + " " + ds2 + " IED1LD0/XCBR1$CO$Pos IED1LD0/ATCC1$SP$Setp");
+}
+
+TEST(TIEDItem, GetObjectsTakesMeasurementsOutsideDatasetsWithAnyKind) {
+  T61850Data m;
+  TIEDItem* ied = m.AddIED();
+  ied->Setname("I");
+  test::AddObj(ied, nullptr, 1, "I/AI");
+  test::AddObj(ied, nullptr, 100, "I/DO");
+  m.updateLists();
+  T61850DSObjectSelection s;
+  s.stl().SetText("<AO>");
+  TStrObjList<T61850Obj> out;
+  ied->GetObjects(out, &s);
+  EXPECT_EQ(Addrs(out), "I/AI");
+}
+
+TEST(T61850Data, UpdateListsAndLookups) {
+  T61850Data m;
+  test::BuildSample(m);
+  EXPECT_EQ(m.objList().size(), 6U);
+  EXPECT_EQ(m.datasets(), (std::vector<std::string>{"IED1LD0/LLN0$DS1", "IED1LD0/LLN0$DS2", "IED2CTRL/LLN0$Events"}));
+  EXPECT_EQ(m.rpcList(), (std::vector<std::string>{"IED1LD0/LLN0$BR$brcbA01"}));
+  TIEDItem* a = m.GetIED("IED1");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->parent(), &m);
+  EXPECT_EQ(a->datasetList(), (std::vector<std::string>{"IED1LD0/LLN0$DS1", "IED1LD0/LLN0$DS2"}));
+  EXPECT_EQ(a->objList().size(), 5U);
+  EXPECT_EQ(a->objList().back()->addr(), "IED1LD0/ATCC1$SP$Setp");
+  EXPECT_EQ(a->objList().CountTyp(100), 1);
+  EXPECT_EQ(m.GetIED("ied1"), nullptr);  // names compare exactly
+  T61850Obj* o = nullptr;
+  EXPECT_TRUE(m.FindByAddr("IED2CTRL/GGIO1$ST$Ind1", o));
+  EXPECT_EQ(o->ied()->name(), "IED2");
+  EXPECT_FALSE(m.FindByAddr("nothing", o));
+  EXPECT_EQ(o, nullptr);
+  TStrObjList<TIEDItem> ieds;
+  m.GetIEDList(ieds);
+  ASSERT_EQ(ieds.size(), 2U);
+  EXPECT_EQ(ieds[1].text, "IED2");
+  EXPECT_EQ(ieds[1].object, m.iedList()[1].get());
+}
+
+TEST(T61850Data, DuplicateRules) {
+  // Which object an address finds: the one that comes last in the model's objList.
+  struct Case {
+    const char* what;
+    int winner;  // index into the objects made below
+  } cases[] = {{"later IED", 3}, {"later dataset", 1}, {"control over member", 2}};
+  for (const auto& c : cases) {
+    T61850Data m;
+    std::vector<T61850Obj*> made;
+    TIEDItem* a = m.AddIED();
+    a->Setname("X");
+    TDatasetItem* d1 = test::AddDs(a, "LD/LLN0", "D1");
+    TDatasetItem* d2 = test::AddDs(a, "LD/LLN0", "D2");
+    std::string what = c.what;
+    made.push_back(test::AddObj(a, d1, 0, "ADDR"));
+    made.push_back(test::AddObj(a, d2, 0, what == "later dataset" ? "ADDR" : "OTHER1"));
+    made.push_back(test::AddObj(a, nullptr, 100, what == "control over member" ? "ADDR" : "OTHER2"));
+    TIEDItem* b = m.AddIED();
+    b->Setname("X");  // same name: GetIED finds the first
+    made.push_back(test::AddObj(b, nullptr, 100, what == "later IED" ? "ADDR" : "OTHER3"));
+    m.updateLists();
+    T61850Obj* o = nullptr;
+    ASSERT_TRUE(m.FindByAddr("ADDR", o)) << c.what;
+    EXPECT_EQ(o, made[c.winner]) << c.what;
+    EXPECT_EQ(m.GetIED("X"), a);
+    EXPECT_EQ(m.iedList().size(), 2U);
+  }
+}
+
+TEST(T61850SearchList, SortedOnceWithDuplicateRules) {
+  T61850SearchList<int> ign(T61850SearchList<int>::dupIgnore);
+  T61850SearchList<int> acc(T61850SearchList<int>::dupAccept);
+  const char* keys[] = {"b", "a", "B", "a", "c", "a"};
+  for (int i = 0; i < 6; ++i) {
+    ign.Add(keys[i], i);
+    acc.Add(keys[i], i);
+  }
+  int v = -1;
+  EXPECT_TRUE(ign.Find("a", v));
+  EXPECT_EQ(v, 1);  // first added
+  EXPECT_TRUE(acc.Find("a", v));
+  EXPECT_EQ(v, 5);  // most recently added
+  EXPECT_EQ(ign.Count(), 4U);
+  EXPECT_EQ(acc.Count(), 6U);
+  // Ordinal and case-sensitive: "B" before "a".
+  EXPECT_EQ(ign.Items(0).key, "B");
+  EXPECT_EQ(acc.Items(1).value, 5);
+  EXPECT_EQ(acc.Items(3).value, 1);
+  acc.InsertSorted("a", 9);
+  EXPECT_TRUE(acc.Find("a", v));
+  EXPECT_EQ(v, 9);
+  ign.InsertSorted("a", 9);
+  EXPECT_TRUE(ign.Find("a", v));
+  EXPECT_EQ(v, 1);
+  ign.InsertSorted("aa", 7);
+  EXPECT_TRUE(ign.Find("aa", v));
+  EXPECT_EQ(v, 7);
+  EXPECT_FALSE(ign.Find("A", v));
+}
+
+TEST(CompareOrdinal, Utf16Order) {
+  EXPECT_LT(CompareOrdinal("B", "a"), 0);
+  EXPECT_LT(CompareOrdinal("ab", "abc"), 0);
+  EXPECT_EQ(CompareOrdinal("", ""), 0);
+  // U+FF01 after an emoji by UTF-16 code unit, though before it by code point.
+  EXPECT_GT(CompareOrdinal("x\xEF\xBC\x81", "x\xF0\x9F\x98\x80"), 0);
+  EXPECT_LT(CompareOrdinal("\xC3\xA4", "\xEF\xBC\x81"), 0);
+}
+
+TEST(T61850Obj, SubTypeDownNewFormat) {
+  struct Case {
+    std::uint8_t typ;
+    std::uint16_t down, expected;
+  } cases[] = {{100, 0, 0}, {100, 1, 1}, {100, 2, 10}, {100, 3, 11}, {100, 4, 0}, {100, 6, 14},
+               {101, 4, 4}, {0, 3, 3},   {1, 2, 2}};
+  for (const auto& c : cases) {
+    T61850Obj o;
+    o.Settyp(c.typ);
+    o.SetsubTypeDown(c.down);
+    EXPECT_EQ(o.subTypeDownNewFormat(), c.expected) << int(c.typ) << "/" << c.down;
+  }
+}
+
+TEST(TDatasetItem, LNDSAndLN) {
+  struct Case {
+    const char* addr;
+    const char* lnds;
+    const char* ln;
+  } cases[] = {{"IED1LD0/LLN0$DS1", "LLN0$DS1", "LLN0"},
+               {"IED1LD0/LLN0", "LLN0", ""},
+               {"noslash$DS", "", ""},
+               {"a/b/c$d$e", "b/c$d$e", "b/c"},
+               {"", "", ""}};
+  for (const auto& c : cases) {
+    TDatasetItem d;
+    d.Setaddr(c.addr);
+    EXPECT_EQ(d.LNDS(), c.lnds) << c.addr;
+    EXPECT_EQ(d.LN(), c.ln) << c.addr;
+  }
+}
+
+TEST(T61850Data, FileNameOnly) {
+  struct Case {
+    const char* name;
+    const char* only;
+  } cases[] = {{"/data/scl/a.icd", "a.icd"},
+               {"C:\\Projekte\\b.scd", "b.scd"},
+               {"D:c.cid", "c.cid"},
+               {"plain.icd", "plain.icd"},
+               {"", ""}};
+  for (const auto& c : cases) {
+    T61850Data m;
+    m.SetFileName(c.name);
+    EXPECT_EQ(m.FileNameOnly(), c.only);
+  }
+}
+
+TEST(T61850Data, DeepCopy) {
+  T61850Data m;
+  test::BuildSample(m);
+  for (auto* o : m.objList()) const_cast<T61850Obj*>(o)->SetIECaddr(4711);
+  m.iedList()[0]->FosiTselSupplied = true;
+  m.SetfromCache(true);
+  T61850Data c;
+  c.doCopy(m);
+  EXPECT_FALSE(c.fromCache());
+  EXPECT_EQ(c.objList().size(), m.objList().size());
+  for (std::size_t i = 0; i < c.objList().size(); ++i) {
+    const T61850Obj* co = c.objList()[i];
+    EXPECT_NE(co, m.objList()[i]);
+    EXPECT_EQ(co->IECaddr(), 0);
+    EXPECT_EQ(co->ied()->parent(), &c);
+  }
+  EXPECT_FALSE(c.iedList()[0]->FosiTselSupplied);
+  // The copy equals the source except for the values the copy leaves out.
+  for (auto* o : m.objList()) const_cast<T61850Obj*>(o)->SetIECaddr(0);
+  EXPECT_EQ(test::Dump(c), test::Dump(m));
+  T61850Obj* o = nullptr;
+  ASSERT_TRUE(c.FindByAddr("IED1LD0/MMXU1$MX$TotW", o));
+  EXPECT_EQ(o->dataset()->ied(), c.GetIED("IED1"));
+}
+
+TEST(T61850_Loader, ParserVersionAndAbstractOperations) {
+  currentParserVersion = 0;
+  T61850Data m;
+  EXPECT_FALSE(m.isLowParserVer());
+  T61850_Loader loader;
+  EXPECT_EQ(currentParserVersion, 2);
+  EXPECT_TRUE(m.isLowParserVer());
+  m.SetparserVer(2);
+  EXPECT_FALSE(m.isLowParserVer());
+  EXPECT_THROW(loader.InitData("x", m), EAbstractError);
+  try {
+    loader.Load("x", m);
+    FAIL();
+  } catch (const EAbstractError& e) {
+    EXPECT_STREQ(e.what(), "Abstract Error");
+  }
+}
+
+TEST(T61850Data, ClearListsKeepsHeader) {
+  T61850Data m;
+  test::BuildSample(m);
+  m.SetfromCache(true);
+  m.clearLists();
+  EXPECT_TRUE(m.iedList().empty());
+  EXPECT_TRUE(m.objList().empty());
+  EXPECT_EQ(m.GetIED("IED1"), nullptr);
+  EXPECT_EQ(m.md5sum(), "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_TRUE(m.fromCache());
+}
+
+}  // namespace
+}  // namespace gw

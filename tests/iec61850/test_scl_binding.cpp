@@ -1,0 +1,574 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SCL.h"
+#include "scd_generator.h"
+#include "scl_walk.h"
+
+extern char** environ;
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kNs = "http://www.iec.ch/61850/2003/SCL";
+
+// Runs a program with an argument vector and returns its standard output, or nothing
+// when it cannot be started or fails.
+std::optional<std::string> RunTool(const std::vector<std::string>& argv) {
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return std::nullopt;
+  }
+  std::string text;
+  char buf[4096];
+  ssize_t k;
+  while ((k = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(k));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+// The counts of every element kind the walk reaches, by xmllint; nothing without it.
+std::optional<test::TCounts> XmllintCounts(const std::string& file) {
+  std::string expr = "concat(";
+  for (std::size_t i = 0; i < test::CountPaths().size(); ++i) {
+    if (i) expr += ",' ',";
+    expr += test::CountXPath(test::CountPaths()[i].path);
+  }
+  expr += ")";
+  auto out = RunTool({"xmllint", "--xpath", expr, file});
+  if (!out) return std::nullopt;
+  std::istringstream s(*out);
+  test::TCounts c;
+  for (const auto& p : test::CountPaths()) {
+    std::int64_t v = -1;
+    s >> v;
+    c[p.tag] = v;
+  }
+  return c;
+}
+
+std::size_t ElementCount(const TXMLNode& n) {
+  return n.Node().select_nodes(".//*").size();
+}
+
+std::string SharedScl(const std::string& name) { return std::string(GW_SHARED_TESTDATA) + "/scl/" + name; }
+
+TXMLSCL Bind(const std::string& xml, bool strictNull = false) {
+  TXMLSCL scl = LoadSCLText(xml);
+  scl.OwnerDocument()->SetStrictNull(strictNull);
+  return scl;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// Counts of the shared files, as xmllint gives them; used when xmllint is missing.
+TEST(SclFiles, WalkEveryFile) {
+  const char* cols[] = {"IED",     "AccessPoint", "LDevice", "LN0", "LN",          "DataSet",
+                        "FCDA",    "ReportControl", "DOI",   "SDI", "DAI",         "Val",
+                        "ConnectedAP", "P",         "LNodeType", "DOType", "DAType", "EnumType"};
+  struct Case {
+    const char* file;
+    std::int64_t n[18];
+  } cases[] = {
+      {"beagle_demo.icd", {1, 1, 1, 1, 6, 1, 4, 1, 4, 0, 4, 7, 0, 0, 6, 26, 6, 11}},
+      {"complexModel.icd", {1, 1, 3, 3, 7, 1, 4, 0, 7, 0, 7, 7, 0, 0, 10, 16, 3, 4}},
+      {"inverter_with_report.icd", {1, 1, 1, 1, 3, 1, 3, 1, 4, 0, 4, 4, 0, 0, 4, 14, 3, 4}},
+      {"sampleModel_with_dataset.icd", {1, 1, 1, 1, 5, 1, 3, 1, 5, 0, 5, 5, 1, 10, 6, 11, 1, 1}},
+      {"sclbasics.scd", {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 31, 0, 0, 21, 41, 35, 82}},
+      {"simpleIO_direct_control.icd", {1, 1, 1, 1, 2, 3, 16, 3, 12, 0, 16, 16, 0, 0, 3, 10, 3, 4}},
+      {"simpleIO_direct_control_goose.scd", {1, 1, 1, 1, 2, 2, 8, 2, 6, 0, 6, 6, 1, 14, 3, 12, 3, 2}},
+      {"valid-addresses-104.scd", {3, 3, 3, 3, 11, 0, 0, 0, 44, 57, 84, 22, 6, 70, 12, 42, 22, 11}},
+      {"valid2007B4.scd", {3, 4, 5, 5, 29, 5, 27, 2, 14, 1, 15, 16, 3, 33, 11, 16, 7, 4}},
+      {"wtur.cid", {1, 1, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 1, 9, 3, 11, 12, 8}},
+  };
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(std::string(GW_SHARED_TESTDATA) + "/scl")) {
+    if (e.is_regular_file()) ++files;
+  }
+  EXPECT_EQ(files, std::size(cases)) << "a shared SCL file has no row here";
+  bool xmllint = false;
+  for (const auto& c : cases) {
+    const std::string file = SharedScl(c.file);
+    TXMLSCL scl = LoadSCLFile(file);
+    scl.OwnerDocument()->SetStrictNull(false);  // as during a load
+    const std::size_t before = ElementCount(scl);
+    test::TSCLWalk w;
+    w.Walk(scl);
+    for (std::size_t k = 0; k < std::size(cols); ++k) EXPECT_EQ(w.n[cols[k]], c.n[k]) << c.file << " " << cols[k];
+    if (auto x = XmllintCounts(file)) {
+      xmllint = true;
+      for (const auto& [tag, v] : *x) EXPECT_EQ(w.n[tag], v) << c.file << " " << tag << " (xmllint)";
+    }
+    // Absent attributes read are created empty, but no element is added.
+    EXPECT_EQ(ElementCount(scl), before) << c.file;
+    // A second walk reads the same.
+    test::TSCLWalk again;
+    again.Walk(scl);
+    EXPECT_EQ(again.digest, w.digest) << c.file;
+  }
+  if (!xmllint) std::cout << "xmllint not found: counts checked against the table only\n";
+}
+
+// The reading in place gives the document the shared reader gives.
+TEST(SclFiles, SameDocumentAsTheSharedReader) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(std::string(GW_SHARED_TESTDATA) + "/scl")) files.push_back(e.path());
+  for (const auto& f : files) {
+    auto shared = NewSCLDocument();
+    shared->LoadFromFile(f);
+    EXPECT_EQ(LoadSCLFile(f).XML(), BindSCL(shared).XML()) << f;
+  }
+  const char* texts[] = {
+      "<SCL>\n  <Header>\n    <Text> free <b>mixed</b> text </Text>\n  </Header>\n  <IED>\n    <Private type=\"x\">\n"
+      "      <v:Data xmlns:v=\"urn:vendor\">\n        <v:Item> 1 </v:Item>\n      </v:Data>\n    </Private>\n"
+      "  </IED>\n  <DataTypeTemplates><EnumType><EnumVal ord=\"1\"> </EnumVal></EnumType></DataTypeTemplates>\n</SCL>\n",
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<s:SCL xmlns:s=\"u\">\r\n <s:IED xmlns=\"w\"> <x/> </s:IED>"
+      "<!-- c --> <s:IED/> </s:SCL>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SCL><IED desc=\"M\xFChle\"/></SCL>",
+      "<SCL><IED desc=\"M\xFChle\"/></SCL>",  // no declaration, not UTF-8: the code page
+  };
+  for (const char* t : texts) {
+    auto shared = NewSCLDocument();
+    shared->LoadFromText(t);
+    EXPECT_EQ(LoadSCLText(t).XML(), BindSCL(shared).XML()) << t;
+  }
+  EXPECT_EQ(LoadSCLText(texts[2]).IED().Items(0).desc(), "M\xC3\xBChle");
+  // UTF-16 with its mark goes through the shared reader; the nesting limit holds there too.
+  auto utf16 = [](const std::string& ascii) {
+    std::string b = "\xFF\xFE";
+    for (char c : ascii) {
+      b += c;
+      b += '\0';
+    }
+    return b;
+  };
+  EXPECT_EQ(LoadSCLText(utf16("<SCL><IED name=\"W\"/></SCL>")).IED().Items(0).name(), "W");
+  EXPECT_EQ(ErrorOf([&] { LoadSCLText(utf16("<SCL><IED><AccessPoint/></IED></SCL>"), TSCLReadLimits{1 << 20, 2}); }),
+            "The SCL text: elements are nested deeper than 2 levels");
+}
+
+TEST(SclFiles, SpotValues) {
+  TXMLSCL scl = LoadSCLFile(SharedScl("sampleModel_with_dataset.icd"));
+  scl.OwnerDocument()->SetStrictNull(false);
+  EXPECT_EQ(scl.NamespaceURI(), kNs);
+  TXMLTIED ied = scl.IED().Items(0);
+  TXMLLN0 ln0 = ied.AccessPoint().Items(0).Server().LDevice().Items(0).LN0();
+  EXPECT_EQ(ln0.lnClass(), "LLN0");
+  ASSERT_EQ(ln0.DataSet().Count(), 1);
+  TXMLTFCDA f = ln0.DataSet().Items(0).FCDA().Items(0);
+  EXPECT_FALSE(f.ldInst().empty());
+  EXPECT_FALSE(f.fc().empty());
+  TXMLTConnectedAP cap = scl.Communication().SubNetwork().Items(0).ConnectedAP().Items(0);
+  EXPECT_EQ(cap.iedName(), ied.name());
+  bool ip = false;
+  for (std::int32_t i = 0; i < cap.Address().Count(); ++i) {
+    if (cap.Address().Items(i).type() == "IP") ip = !cap.Address().Items(i).TXMLNode::Text().empty();
+  }
+  EXPECT_TRUE(ip);
+}
+
+// The synthetic files of the benchmark hold what their generator says.
+TEST(SclFiles, SyntheticFileMatchesItsGenerator) {
+  bench::TScdShape shape;
+  shape.ieds = 3;
+  const fs::path f = fs::temp_directory_path() / ("gw_synthetic_" + std::to_string(getpid()) + ".scd");
+  const bench::TScdCounts c = bench::WriteSyntheticScd(f.string(), shape);
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(f)), c.bytes);
+  TXMLSCL scl = LoadSCLFile(f);
+  scl.OwnerDocument()->SetStrictNull(false);
+  test::TSCLWalk w;
+  w.Walk(scl);
+  const std::pair<const char*, std::int64_t> expected[] = {
+      {"IED", c.ieds},       {"AccessPoint", c.accessPoints}, {"LDevice", c.ldevices}, {"LN0", c.ln0},
+      {"LN", c.lns},         {"DataSet", c.datasets},         {"FCDA", c.fcdas},       {"ReportControl", c.reports},
+      {"DOI", c.dois},       {"SDI", c.sdis},                 {"DAI", c.dais},         {"Val", c.vals + 1},
+      {"ConnectedAP", c.connectedAPs}, {"P", c.ps},           {"LNodeType", c.lnodeTypes},
+      {"DOType", c.doTypes}, {"DAType", c.daTypes},           {"EnumType", c.enumTypes},
+  };
+  for (const auto& [tag, n] : expected) EXPECT_EQ(w.n[tag], n) << tag;  // Val: one more in the templates
+  EXPECT_EQ(w.n["FCDA"], 3 * shape.ldevices * shape.datasets * shape.fcdas);
+  if (auto x = XmllintCounts(f.string())) {
+    EXPECT_EQ((*x)["FCDA"], w.n["FCDA"]);
+  }
+  fs::remove(f);
+  EXPECT_GT(bench::IedsForSize(10, shape), 10);
+}
+
+// Content of other namespaces in Private elements is reached through the generic node
+// operations, its prefix resolved in scope.
+TEST(SclFiles, PrivateContentOfOtherNamespaces) {
+  TXMLSCL scl = LoadSCLFile(SharedScl("valid-addresses-104.scd"));
+  scl.OwnerDocument()->SetStrictNull(false);
+  TXMLTDOI doi = scl.IED().Items(0).AccessPoint().Items(0).Server().LDevice().Items(0).LN0().DOI().Items(0);
+  TXMLTDAI dai = doi.DAI().Items(0);
+  ASSERT_GT(dai.Private_().Count(), 0);
+  TXMLTPrivate priv = dai.Private_().Items(0);
+  EXPECT_EQ(priv.type(), "IEC_60870_5_104");
+  TXMLNode addr = priv.ChildNodes().Get(0);
+  EXPECT_EQ(addr.LocalName(), "Address");
+  EXPECT_EQ(addr.Prefix(), "eTr_104");
+  EXPECT_EQ(addr.NamespaceURI(), "http://www.iec.ch/61850-80-1/2007/IEC_60870-5-104");
+  EXPECT_EQ(addr.LookupNamespaceURI(""), kNs);
+  EXPECT_TRUE(addr.GetAttribute("ioa").has_value());
+  // The SCL Address accessor does not take it for a communication address.
+  EXPECT_TRUE(priv.ChildNodes().FindNode("Address").IsNull());
+}
+
+TEST(SclBinding, RootRecognisedByNameAlone) {
+  struct Case {
+    const char* xml;
+    const char* error;  // empty: binds
+  } cases[] = {
+      {"<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\"><Header version=\"4\"/></SCL>", ""},
+      {"<SCL><Header version=\"4\"/></SCL>", ""},
+      {"<s:SCL xmlns:s=\"http://www.iec.ch/61850/2003/SCL\"><s:Header version=\"4\"/></s:SCL>", ""},
+      {"<scl><Header version=\"4\"/></scl>", "Interface not supported"},
+      {"<Configuration/>", "Interface not supported"},
+  };
+  for (const auto& c : cases) {
+    std::string err = ErrorOf([&] { EXPECT_EQ(Bind(c.xml).Header().version(), "4"); });
+    EXPECT_EQ(err, *c.error ? c.error : "(no error)") << c.xml;
+  }
+}
+
+TEST(SclBinding, AbsentChildIsCreated) {
+  struct Case {
+    const char* xml;
+    const char* after;  // the document after reading Header's version
+  } cases[] = {
+      {"<SCL/>", "<SCL><Header version=\"\"/></SCL>"},
+      {"<SCL><header/></SCL>", "<SCL><header/><Header version=\"\"/></SCL>"},  // names are exact
+      {"<s:SCL xmlns:s=\"u\"/>", "<s:SCL xmlns:s=\"u\"><s:Header version=\"\"/></s:SCL>"},
+      // An element of another namespace is not the child asked for.
+      {"<SCL xmlns=\"u\"><x:Header xmlns:x=\"v\" version=\"1\"/></SCL>",
+       "<SCL xmlns=\"u\"><x:Header xmlns:x=\"v\" version=\"1\"/><Header version=\"\"/></SCL>"},
+  };
+  for (const auto& c : cases) {
+    TXMLSCL scl = Bind(c.xml);
+    EXPECT_EQ(scl.Header().version(), "") << c.xml;
+    EXPECT_EQ(scl.XML(), c.after) << c.xml;
+    EXPECT_EQ(scl.Communication().SubNetwork().Count(), 0);
+    EXPECT_EQ(scl.IED().Count(), 0);
+  }
+}
+
+TEST(SclBinding, AbsentServerOfAnAccessPoint) {
+  // An access point with logical nodes and no server: the loader looks before it reads.
+  TXMLSCL scl = Bind("<SCL><IED><AccessPoint name=\"C\"><LN lnClass=\"ITCI\" inst=\"1\"/></AccessPoint></IED></SCL>");
+  TXMLTAccessPoint ap = scl.IED().Items(0).AccessPoint().Items(0);
+  EXPECT_EQ(ap.LN().Count(), 1);
+  EXPECT_TRUE(ap.ChildNodes().FindNode("Server").IsNull());
+  TXMLTServer server = ap.Server();
+  EXPECT_FALSE(server.HasChildNodes());
+  EXPECT_EQ(server.LDevice().Count(), 0);
+  EXPECT_EQ(ap.XML(), "<AccessPoint name=\"C\"><LN lnClass=\"ITCI\" inst=\"1\"/><Server/></AccessPoint>");
+}
+
+TEST(SclBinding, ValueConversions) {
+  struct Case {
+    const char* attrs;   // on a DA element
+    bool strict;
+    const char* expect;  // count / dchg / ord of EnumVal, or an error prefix
+  } cases[] = {
+      {"count=\"-1\"", false, "4294967295"},
+      {"count=\"4294967295\"", false, "4294967295"},
+      {"count=\"12\"", true, "12"},
+      {"count=\"\"", false, "0"},
+      {"", false, "0"},
+      {"", true, "Could not convert variant of type (Null) into type (Int64)"},
+      {"count=\"abc\"", false, "Could not convert variant of type (UnicodeString) into type (Int64)"},
+      {"count=\"99999999999999999999\"", false, "Overflow while converting variant of type (UnicodeString) into type (Int64)"},
+      {"count=\"2.5\"", false, "2"},
+  };
+  for (const auto& c : cases) {
+    TXMLSCL scl = Bind(std::string("<SCL><DataTypeTemplates><DOType><DA ") + c.attrs +
+                           "/></DOType></DataTypeTemplates></SCL>",
+                       c.strict);
+    TXMLTDA da = scl.DataTypeTemplates().DOType().Items(0).DA().Items(0);
+    std::string got = ErrorOf([&] { throw std::runtime_error(std::to_string(da.count())); });
+    EXPECT_EQ(got, c.expect) << c.attrs;
+  }
+  struct BoolCase {
+    const char* text;  // nullptr: absent
+    bool strict;
+    const char* expect;
+  } bools[] = {
+      {"TRUE", true, "1"},   {"true", true, "1"},  {"1", true, "1"},   {"-3", true, "1"},
+      {"false", true, "0"},  {"0", true, "0"},     {"", false, "0"},   {nullptr, false, "0"},
+      {"yes", false, "Could not convert variant of type (UnicodeString) into type (Boolean)"},
+      {nullptr, true, "Could not convert variant of type (Null) into type (Boolean)"},
+  };
+  for (const auto& b : bools) {
+    std::string xml = "<SCL><IED><AccessPoint><Server><LDevice><LN0><ReportControl";
+    if (b.text) xml += std::string(" buffered=\"") + b.text + "\"";
+    xml += "/></LN0></LDevice></Server></AccessPoint></IED></SCL>";
+    TXMLSCL scl = Bind(xml, b.strict);
+    TXMLTReportControl rc =
+        scl.IED().Items(0).AccessPoint().Items(0).Server().LDevice().Items(0).LN0().ReportControl().Items(0);
+    std::string got = ErrorOf([&] { throw std::runtime_error(rc.buffered() ? "1" : "0"); });
+    EXPECT_EQ(got, b.expect) << (b.text ? b.text : "(absent)") << " strict " << b.strict;
+  }
+  // A signed integer reads "-1" as -1; the unsigned kind wraps it.
+  TXMLSCL scl = Bind("<SCL><DataTypeTemplates><EnumType><EnumVal ord=\"-1\">x</EnumVal></EnumType>"
+                     "</DataTypeTemplates></SCL>");
+  TXMLTEnumVal ev = scl.DataTypeTemplates().EnumType().Items(0).EnumVal().Items(0);
+  EXPECT_EQ(ev.ord(), -1);
+  EXPECT_EQ(ev.TXMLNode::Text(), "x");
+  ev.Setord(7);
+  EXPECT_EQ(ev.GetAttribute("ord"), "7");
+}
+
+TEST(SclBinding, TextThroughNodeValue) {
+  // inst of LN converts the node value; inst of LN0 and prefix of LN are plain text.
+  for (bool strict : {false, true}) {
+    TXMLSCL scl = Bind("<SCL><IED><AccessPoint><Server><LDevice><LN0/><LN/><LN inst=\"3\"/></LDevice></Server>"
+                       "</AccessPoint></IED></SCL>",
+                       strict);
+    TXMLTLDevice ld = scl.IED().Items(0).AccessPoint().Items(0).Server().LDevice().Items(0);
+    EXPECT_EQ(ld.LN0().inst(), "");
+    EXPECT_EQ(ld.LN().Items(0).prefix(), "");
+    EXPECT_EQ(ld.LN().Items(1).inst(), "3");
+    std::string got = ErrorOf([&] {
+      std::string r(1, '[');
+      r += ld.LN().Items(0).inst();
+      r += ']';
+      throw std::runtime_error(r);
+    });
+    EXPECT_EQ(got, strict ? "Could not convert variant of type (Null) into type (UnicodeString)" : "[]");
+  }
+}
+
+TEST(SclBinding, CollectionsHoldOnlyTheirItems) {
+  TXMLSCL scl = Bind(
+      "<SCL><IED name=\"A\"><Private type=\"1\"/><Services/><Private type=\"2\"/><AccessPoint name=\"P\"/>"
+      "<Private type=\"3\"/></IED><IED name=\"B\"/></SCL>");
+  TXMLTIED ied = scl.IED().Items(0);
+  ASSERT_EQ(ied.Private_().Count(), 3);
+  EXPECT_EQ(ied.Private_().Items(2).type(), "3");
+  EXPECT_EQ(ied.AccessPoint().Count(), 1);
+  EXPECT_EQ(scl.IED().Items(1).name(), "B");
+  EXPECT_EQ(ErrorOf([&] { ied.Private_().Items(5); }), "List index out of bounds (5)");
+  EXPECT_EQ(ErrorOf([&] { ied.Private_().Items(-1); }), "List index out of bounds (-1)");
+  // Add appends after the last child of any kind; Insert(0) goes before the first.
+  ied.Private_().Add().Settype("4");
+  ied.Private_().Insert(0).Settype("0");
+  EXPECT_EQ(ied.ChildNodes().Get(0).GetAttribute("type"), "0");
+  EXPECT_EQ(ied.ChildNodes().Get(ied.ChildNodes().Count() - 1).GetAttribute("type"), "4");
+  EXPECT_EQ(ied.Private_().Count(), 5);
+  EXPECT_EQ(ied.Private_().Items(3).type(), "3");
+}
+
+TEST(SclBinding, SharedAndSeparateMembers) {
+  TXMLSCL scl = Bind(
+      "<SCL>"
+      "<Substation><GeneralEquipment type=\"A\"/><Function><GeneralEquipment type=\"B\"/>"
+      "<SubFunction><GeneralEquipment type=\"C\"/></SubFunction></Function></Substation>"
+      "<Communication><SubNetwork><ConnectedAP iedName=\"I\"><Address><P type=\"IP\">10.0.0.1</P><P/></Address>"
+      "<GSE><Address><P type=\"MAC-Address\">01-0C</P></Address></GSE>"
+      "<PhysConn type=\"Connection\"><P type=\"Plug\">RJ45</P></PhysConn></ConnectedAP></SubNetwork></Communication>"
+      "<IED><Services><SMVSettings smpRate=\"Dyn\"><SmpRate>80</SmpRate><SmpRate>256</SmpRate></SMVSettings>"
+      "<ConfDataSet max=\"5\" maxAttributes=\"50\"/><GOOSE max=\"2\"/></Services>"
+      "<AccessPoint><Server><LDevice><LN0><GSEControl><IEDName>X</IEDName><IEDName/>"
+      "<IEDName>a<!-- c -->b</IEDName></GSEControl>"
+      "<DOI name=\"Pos\"><DAI name=\"d\"/><SDI name=\"s1\"><DAI name=\"d1\"/><SDI name=\"s2\"><DAI name=\"d2\"/>"
+      "<DAI name=\"d3\"><Val sGroup=\"1\">on</Val><Val sGroup=\"2\"> 12.50 </Val><Val/></DAI></SDI></SDI></DOI>"
+      "</LN0></LDevice></Server></AccessPoint></IED>"
+      "<DataTypeTemplates><DOType><SDO name=\"s\"/><DA name=\"a\" fc=\"ST\"/><SDO name=\"t\"/></DOType>"
+      "<DAType><BDA name=\"b\" count=\"3\"/></DAType></DataTypeTemplates></SCL>");
+  TXMLTSubstation sub = scl.Substation().Items(0);
+  EXPECT_EQ(sub.GeneralEquipment().Items(0).type(), "A");
+  EXPECT_EQ(sub.Function_().Items(0).GeneralEquipment().Count(), 1);
+  EXPECT_EQ(sub.Function_().Items(0).GeneralEquipment().Items(0).type(), "B");
+  EXPECT_EQ(sub.Function_().Items(0).SubFunction().Items(0).GeneralEquipment().Items(0).type(), "C");
+  EXPECT_FALSE(sub.GeneralEquipment().Items(0).virtual_());
+
+  TXMLTConnectedAP cap = scl.Communication().SubNetwork().Items(0).ConnectedAP().Items(0);
+  EXPECT_EQ(cap.Address().Count(), 2);
+  EXPECT_EQ(cap.Address().Items(0).TXMLNode::Text(), "10.0.0.1");
+  EXPECT_EQ(cap.Address().Items(1).TXMLNode::Text(), "");  // an empty P gives empty text
+  EXPECT_EQ(cap.GSE().Items(0).Address().Items(0).type(), "MAC-Address");
+  TXMLTPhysConn pc = cap.PhysConn().Items(0);
+  EXPECT_EQ(pc.type(), "Connection");
+  EXPECT_EQ(pc.Items(0).type(), "Plug");
+
+  TXMLTServices sv = scl.IED().Items(0).Services();
+  EXPECT_EQ(sv.SMVSettings().smpRate(), "Dyn");
+  EXPECT_EQ(sv.SMVSettings().SmpRate().Count(), 2);
+  EXPECT_EQ(sv.SMVSettings().SmpRate().Items(1), "256");
+  sv.SMVSettings().SetsmpRate("Fix");
+  EXPECT_EQ(sv.SMVSettings().SmpRate().Items(0), "80");
+  EXPECT_EQ(sv.ConfDataSet().max(), 5U);
+  EXPECT_EQ(sv.ConfDataSet().maxAttributes(), 50U);
+  EXPECT_EQ(sv.GOOSE().max(), 2U);
+
+  TXMLLN0 ln0 = scl.IED().Items(0).AccessPoint().Items(0).Server().LDevice().Items(0).LN0();
+  TXMLTNameList names = ln0.GSEControl().Items(0).IEDName();
+  EXPECT_EQ(names.Items(0), "X");
+  EXPECT_EQ(names.Items(1), "");
+  EXPECT_EQ(ErrorOf([&] { names.Items(2); }), "Element \"IEDName\" does not contain a single text node");
+
+  TXMLTDOI doi = ln0.DOI().Items(0);
+  EXPECT_EQ(doi.DAI().Count(), 1);
+  TXMLTSDI s1 = doi.SDI().Items(0);
+  EXPECT_EQ(s1.DAI().Count(), 1);
+  TXMLTSDI s2 = s1.SDI().Items(0);
+  EXPECT_EQ(s2.name(), "s2");
+  ASSERT_EQ(s2.DAI().Count(), 2);
+  TXMLTValList vals = s2.DAI().Items(1).Val();
+  ASSERT_EQ(vals.Count(), 3);
+  EXPECT_EQ(vals.Items(0).TXMLNode::Text(), "on");
+  EXPECT_EQ(vals.Items(1).TXMLNode::Text(), " 12.50 ");  // no conversion
+  EXPECT_EQ(vals.Items(1).sGroup(), 2U);
+  EXPECT_EQ(vals.Items(2).sGroup(), 0U);
+
+  TXMLTDOType dot = scl.DataTypeTemplates().DOType().Items(0);
+  EXPECT_EQ(dot.SDO().Count(), 2);
+  EXPECT_EQ(dot.SDO().Items(1).name(), "t");
+  EXPECT_EQ(dot.DA().Count(), 1);
+  EXPECT_EQ(dot.DA().Items(0).fc(), "ST");
+  EXPECT_FALSE(dot.DA().Items(0).dchg());
+  EXPECT_EQ(scl.DataTypeTemplates().DAType().Items(0).BDA().Items(0).count(), 3U);
+}
+
+TEST(SclBinding, HeaderHistoryAndFreeText) {
+  TXMLSCL scl = Bind(
+      "<SCL><Header id=\"h\"><Text source=\"s\">about</Text><History><Hitem version=\"1\" what=\"made\">first</Hitem>"
+      "<Other/><Hitem version=\"2\" who=\"me\"/></History></Header>"
+      "<IED name=\"I\"><Text>ied text</Text></IED></SCL>");
+  TXMLTHeader h = scl.Header();
+  EXPECT_EQ(h.Text().source(), "s");
+  EXPECT_EQ(h.Text().TXMLNode::Text(), "about");
+  TXMLHistory hist = h.History();
+  ASSERT_EQ(hist.Count(), 2);  // only the Hitem children
+  EXPECT_EQ(hist.Items(0).what(), "made");
+  EXPECT_EQ(hist.Items(0).TXMLNode::Text(), "first");
+  EXPECT_EQ(hist.Items(1).who(), "me");
+  EXPECT_EQ(hist.Add().TXMLNode::NodeName(), "Hitem");
+  EXPECT_EQ(hist.Count(), 3);
+  EXPECT_EQ(scl.IED().Items(0).Text().TXMLNode::Text(), "ied text");
+  // virtual: absent reads false during a load and fails outside one.
+  TXMLSCL strict = Bind("<SCL><Substation><PowerTransformer/></Substation></SCL>", true);
+  EXPECT_EQ(ErrorOf([&] { strict.Substation().Items(0).PowerTransformer().Items(0).virtual_(); }),
+            "Could not convert variant of type (Null) into type (Boolean)");
+  strict.OwnerDocument()->SetStrictNull(false);
+  EXPECT_FALSE(strict.Substation().Items(0).PowerTransformer().Items(0).virtual_());
+}
+
+TEST(SclBinding, GenericAttributeReadDoesNotCreate) {
+  TXMLSCL scl = Bind("<SCL><IED><AccessPoint><Server><LDevice><LN0><ReportControl indexed=\"True\"/>"
+                     "<ReportControl/></LN0></LDevice></Server></AccessPoint></IED></SCL>");
+  TXMLTReportControlList rcs =
+      scl.IED().Items(0).AccessPoint().Items(0).Server().LDevice().Items(0).LN0().ReportControl();
+  EXPECT_EQ(rcs.Items(0).GetAttribute("indexed"), "True");
+  EXPECT_EQ(rcs.Items(1).GetAttribute("indexed"), std::nullopt);
+  EXPECT_FALSE(rcs.Items(1).HasAttribute("indexed"));
+  EXPECT_EQ(rcs.Items(1).RptEnabled().max(), 0U);  // absent child and attribute read empty
+  EXPECT_EQ(rcs.Items(1).XML(), "<ReportControl><RptEnabled max=\"\"/></ReportControl>");
+}
+
+TEST(SclSafety, NoDtdNoEntities) {
+  const std::string secret = "/etc/hostname";
+  TXMLSCL scl = Bind("<?xml version=\"1.0\"?><!DOCTYPE SCL [<!ENTITY xxe SYSTEM \"file://" + secret +
+                     "\"><!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                     "<SCL><Header id=\"&xxe;\" version=\"&b;\"/></SCL>");
+  // Entities of a DTD are not expanded: the references stay as they are.
+  EXPECT_EQ(scl.Header().id(), "&xxe;");
+  EXPECT_EQ(scl.Header().version(), "&b;");
+}
+
+TEST(SclSafety, SizeAndDepthLimits) {
+  std::string deep = "<SCL><IED><AccessPoint><Server><LDevice><LN0><DOI>";
+  std::string tail = "</DOI></LN0></LDevice></Server></AccessPoint></IED></SCL>";
+  for (int i = 0; i < 300; ++i) deep += "<SDI>";
+  for (int i = 0; i < 300; ++i) deep += "</SDI>";
+  deep += tail;
+  struct Case {
+    std::string text;
+    TSCLReadLimits limits;
+    const char* error;  // empty: loads
+  } cases[] = {
+      {deep, TSCLReadLimits{}, "The SCL text: elements are nested deeper than 256 levels"},
+      {deep, TSCLReadLimits{1 << 20, 400}, ""},
+      {"<SCL><!-- <a><b><c> --><![CDATA[<x><y>]]><IED name=\"<z>\"/></SCL>", TSCLReadLimits{1 << 20, 2}, ""},
+      {"<SCL><IED><AccessPoint/></IED></SCL>", TSCLReadLimits{1 << 20, 2},
+       "The SCL text: elements are nested deeper than 2 levels"},
+      {"<SCL/>", TSCLReadLimits{5, 10}, "The SCL text is too large for an SCL file (6 bytes, at most 5)"},
+      {"<SCL><IED></SCL>", TSCLReadLimits{}, "The SCL text: "},  // a parser error names where
+  };
+  for (const auto& c : cases) {
+    std::string err = ErrorOf([&] { LoadSCLText(c.text, c.limits); });
+    if (*c.error == 0) {
+      EXPECT_EQ(err, "(no error)");
+    } else {
+      EXPECT_EQ(err.substr(0, std::string(c.error).size()), c.error);
+    }
+  }
+  // Nesting far beyond the limit is refused before anything recurses over it.
+  std::string huge;
+  huge.reserve(8'000'000);
+  huge += "<SCL>";
+  for (int i = 0; i < 1'000'000; ++i) huge += "<SDI>";
+  EXPECT_EQ(ErrorOf([&] { LoadSCLText(huge); }), "The SCL text: elements are nested deeper than 256 levels");
+  EXPECT_EQ(XMLNestingDepth(huge, 1 << 30), 1'000'001);
+  // A file: the size is checked before it is read.
+  fs::path f = fs::temp_directory_path() / ("gw_scl_limit_" + std::to_string(getpid()) + ".scd");
+  {
+    std::ofstream o(f, std::ios::binary);
+    o << "<SCL>" << std::string(1000, ' ') << "</SCL>";
+  }
+  EXPECT_EQ(ErrorOf([&] { LoadSCLFile(f, TSCLReadLimits{100, 10}); }),
+            "File \"" + f.string() + "\" is too large for an SCL file (1011 bytes, at most 100)");
+  EXPECT_EQ(ErrorOf([&] { LoadSCLFile(f); }), "(no error)");
+  fs::remove(f);
+  EXPECT_EQ(ErrorOf([&] { LoadSCLFile("/nonexistent/x.scd"); }), "Cannot open file \"/nonexistent/x.scd\"");
+}
+
+TEST(SclSafety, NestingDepthScan) {
+  struct Case {
+    const char* xml;
+    std::int32_t depth;
+  } cases[] = {
+      {"<a/>", 1},
+      {"<a><b/><c><d x='>' y=\"/>\"/></c></a>", 3},
+      {"<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a (b)>]><a><b></b></a>", 2},
+      {"<a><!-- <b><c> --><![CDATA[<d><e>]]><?pi <f>?></a>", 1},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XMLNestingDepth(c.xml, 100), c.depth) << c.xml;
+}
+
+}  // namespace
+}  // namespace gw

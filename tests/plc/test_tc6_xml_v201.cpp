@@ -1,0 +1,762 @@
+#include "setup_tc6_xml_v201.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "gw_text.h"
+
+extern char** environ;
+
+namespace gw::tc6 {
+namespace {
+
+const std::string kShared = std::string(GW_SHARED_TESTDATA) + "/plcopen/";
+const std::string kFixtures = std::string(GW_TEST_FIXTURES) + "/plc/";
+const char* const kSharedProjects[] = {"first_steps.plc.xml", "csv_read.plc.xml",
+                                       "iec61131_lang_test.plc.xml"};
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::filesystem::path TempFile(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("gw_tc6_" + std::to_string(getpid()) + "_" + name);
+}
+
+// ---- xmllint as a child process, with an argument vector ---------------------------
+
+bool HaveXmllint() {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream ss(path);
+  std::string dir;
+  while (std::getline(ss, dir, ':'))
+    if (!dir.empty() && access((dir + "/xmllint").c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Runs xmllint against the TC6 schema; returns its exit status and its messages.
+int ValidateWithXmllint(const std::string& file, std::string& messages) {
+  std::string xsd = kShared + "tc6_xml_v201.xsd";
+  std::string log = TempFile("xmllint.log").string();
+  std::vector<std::string> args = {"xmllint", "--noout", "--schema", xsd, file};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "xmllint", &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) {
+    messages = "cannot start xmllint";
+    return -1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  messages = ReadFile(log);
+  std::filesystem::remove(log);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// ---- a dump of what the typed views reach ------------------------------------------
+// Optional attributes are read generically, so that the walk adds nothing.
+
+std::string Opt(const TXMLNode& n, const char* attr) { return n.GetAttribute(attr).value_or("-"); }
+
+bool Has(const TXMLNode& n, const char* tag) { return static_cast<bool>(n.ChildNodes().FindNode(tag)); }
+
+std::string FirstElementName(const TXMLNode& n) {
+  TXMLNodeList l = n.ChildNodes();
+  for (std::int32_t i = 0; i < l.Count(); ++i)
+    if (l[i].Node().type() == pugi::node_element) return l[i].NodeName();
+  return "-";
+}
+
+std::string TypeText(const IXMLDataType& t) {
+  std::string kind = FirstElementName(t);
+  if (kind == "derived") return "derived:" + t.derived().name();
+  if (kind == "string") return "string:" + Opt(t.string(), "length");
+  return kind;
+}
+
+void DumpConnections(const IXMLConnectionPointIn& in, std::ostream& out) {
+  IXMLConnectionList conns = in.connection();
+  for (std::int32_t i = 0; i < conns.Count(); ++i)
+    out << " <-" << conns[i].refLocalId() << "." << Opt(conns[i], "formalParameter");
+  if (Has(in, "expression")) out << " expr=" << in.expression();
+}
+
+void DumpVarList(const IXMLVarList& vl, std::ostream& out) {
+  out << "  vars " << vl.LocalName() << " constant=" << Opt(vl, "constant") << "\n";
+  IXMLVarListPlain_variableList vars = vl.variable();
+  for (std::int32_t i = 0; i < vars.Count(); ++i) {
+    IXMLVarListPlain_variable v = vars[i];
+    out << "   " << v.name() << " : " << TypeText(v.type());
+    if (Has(v, "initialValue") && Has(v.initialValue(), "simpleValue"))
+      out << " := " << v.initialValue().simpleValue().value();
+    out << "\n";
+  }
+}
+
+void DumpFBD(const IXMLBody_FBD& fbd, std::ostream& out) {
+  TXMLNodeList items = fbd.ChildNodes();
+  for (std::int32_t i = 0; i < items.Count(); ++i) {
+    TXMLNode item = items[i];
+    if (item.Is<TXMLBlock>()) {
+      IXMLBlock b = item.As<TXMLBlock>();
+      out << "   block " << b.localId() << " " << b.typeName() << " " << Opt(b, "instanceName") << "\n";
+      IXMLBlock_inputVariables ins = b.inputVariables();
+      for (std::int32_t k = 0; k < ins.Count(); ++k) {
+        out << "    in " << ins[k].formalParameter();
+        DumpConnections(ins[k].connectionPointIn(), out);
+        out << "\n";
+      }
+      IXMLBlock_outputVariables outs = b.outputVariables();
+      for (std::int32_t k = 0; k < outs.Count(); ++k) out << "    out " << outs[k].formalParameter() << "\n";
+    } else if (item.Is<TXMLInVariable>()) {
+      IXMLInVariable v = item.As<TXMLInVariable>();
+      out << "   inVariable " << v.localId() << " " << v.expression() << "\n";
+    } else if (item.Is<TXMLOutVariable>()) {
+      IXMLOutVariable v = item.As<TXMLOutVariable>();
+      out << "   outVariable " << v.localId() << " " << v.expression();
+      DumpConnections(v.connectionPointIn(), out);
+      out << "\n";
+    } else if (item.Is<TXMLInOutVariable>()) {
+      IXMLInOutVariable v = item.As<TXMLInOutVariable>();
+      out << "   inOutVariable " << v.localId() << " " << v.expression();
+      DumpConnections(v.connectionPointIn(), out);
+      out << "\n";
+    } else if (item.Is<TXMLComment>()) {
+      IXMLComment c = item.As<TXMLComment>();
+      out << "   comment " << c.localId() << " " << c.content().XML() << "\n";
+    } else if (item.Is<TXMLConnector>()) {
+      IXMLConnector c = item.As<TXMLConnector>();
+      out << "   connector " << c.localId() << " " << c.name();
+      DumpConnections(c.connectionPointIn(), out);
+      out << "\n";
+    } else if (item.Is<TXMLContinuation>()) {
+      IXMLContinuation c = item.As<TXMLContinuation>();
+      out << "   continuation " << c.localId() << " " << c.name() << "\n";
+    } else {
+      out << "   other " << item.NodeName() << " " << Opt(item, "localId") << "\n";
+    }
+  }
+}
+
+std::string Dump(const IXMLProject& p) {
+  std::ostringstream out;
+  out << "ns " << p.NamespaceURI() << "\n";
+  out << "file " << p.fileHeader().companyName() << " " << p.fileHeader().creationDateTime() << "\n";
+  out << "content " << p.contentHeader().name() << "\n";
+  IXMLProject_types_pous pous = p.types().pous();
+  for (std::int32_t i = 0; i < pous.Count(); ++i) {
+    IXMLProject_types_pous_pou pou = pous[i];
+    out << "pou " << pou.name() << " " << pou.pouType() << "\n";
+    if (Has(pou, "interface")) {
+      IXMLProject_types_pous_pou_interface iface = pou.interface();
+      if (Has(iface, "returnType")) out << "  returns " << TypeText(iface.returnType()) << "\n";
+      TXMLNodeList lists = iface.ChildNodes();
+      for (std::int32_t k = 0; k < lists.Count(); ++k)
+        if (lists[k].Is<TXMLVarList>()) DumpVarList(lists[k].As<TXMLVarList>(), out);
+    }
+    IXMLBodyList bodies = pou.body();
+    for (std::int32_t k = 0; k < bodies.Count(); ++k) {
+      IXMLBody body = bodies[k];
+      std::string lang = FirstElementName(body);
+      out << "  body " << lang << "\n";
+      if (lang == "FBD") DumpFBD(body.FBD(), out);
+      if (lang == "ST") out << "   " << body.ST().XML() << "\n";
+      if (lang == "SFC") {
+        TXMLNodeList items = body.SFC().ChildNodes();
+        for (std::int32_t m = 0; m < items.Count(); ++m)
+          out << "   " << items[m].NodeName() << " " << items[m].ClassInfo()->name << "\n";
+      }
+    }
+    if (Has(pou, "actions")) {
+      IXMLProject_types_pous_pou_actions actions = pou.actions();
+      for (std::int32_t k = 0; k < actions.Count(); ++k)
+        out << "  action " << actions[k].name() << " " << FirstElementName(actions[k].body()) << "\n";
+    }
+    if (Has(pou, "transitions")) {
+      IXMLProject_types_pous_pou_transitions ts = pou.transitions();
+      for (std::int32_t k = 0; k < ts.Count(); ++k)
+        out << "  transition " << ts[k].name() << " " << FirstElementName(ts[k].body()) << "\n";
+    }
+  }
+  IXMLProject_instances_configurations confs = p.instances().configurations();
+  for (std::int32_t i = 0; i < confs.Count(); ++i) {
+    auto conf = confs[i];
+    out << "configuration " << conf.name() << "\n";
+    auto resources = conf.resource();
+    for (std::int32_t k = 0; k < resources.Count(); ++k) {
+      auto res = resources[k];
+      out << " resource " << res.name() << "\n";
+      auto tasks = res.task();
+      for (std::int32_t t = 0; t < tasks.Count(); ++t) {
+        out << "  task " << tasks[t].name() << " " << tasks[t].priority() << " " << Opt(tasks[t], "interval") << "\n";
+        auto insts = tasks[t].pouInstance();
+        for (std::int32_t m = 0; m < insts.Count(); ++m)
+          out << "   instance " << insts[m].name() << " " << insts[m].typeName() << "\n";
+      }
+    }
+  }
+  return out.str();
+}
+
+// ---- the shared projects -----------------------------------------------------------
+
+TEST(TC6Binding, SharedProjectsLoadAndRoundTrip) {
+  for (const char* name : kSharedProjects) {
+    SCOPED_TRACE(name);
+    IXMLProject p = LoadTC6Project(kShared + name);
+    std::string before = Dump(p);
+    EXPECT_NE(before.find("ns http://www.plcopen.org/xml/tc6_0201\n"), std::string::npos);
+    EXPECT_NE(before.find("  body FBD\n"), std::string::npos);
+    EXPECT_NE(before.find("   block "), std::string::npos);
+    EXPECT_NE(before.find(" <-"), std::string::npos);  // connections are reached
+    EXPECT_NE(before.find("   inVariable "), std::string::npos);
+
+    // Walking the views by presence adds nothing: the dump reads the same after save.
+    std::string saved = TC6ProjectText(p);
+    EXPECT_TRUE(saved.starts_with("<project ")) << saved.substr(0, 40);
+    auto file = TempFile(name);
+    SaveTC6Project(p, file);
+    IXMLProject back = LoadTC6Project(file);
+    EXPECT_EQ(Dump(back), before);
+    EXPECT_EQ(TC6ProjectText(back), saved);
+    std::filesystem::remove(file);
+  }
+}
+
+TEST(TC6Binding, SharedProjectFacts) {
+  IXMLProject p = LoadTC6Project(kShared + "first_steps.plc.xml");
+  std::string d = Dump(p);
+  // Facts of the file, as an editor shows them.
+  EXPECT_NE(d.find("pou AverageVal function\n  returns REAL\n  vars inputVars"), std::string::npos) << d;
+  EXPECT_NE(d.find("   Cnt1 : INT\n"), std::string::npos);
+  EXPECT_EQ(p.types().pous().Count(), 7);
+  IXMLProject csv = LoadTC6Project(kShared + "csv_read.plc.xml");
+  std::string c = Dump(csv);
+  EXPECT_NE(c.find("   block 1 csv_read_by_string csv_read_by_string0\n"), std::string::npos) << c;
+  EXPECT_NE(c.find("   CSV_NAME_0 : derived:HMI_STRING := 'my_int_csv.csv'\n"), std::string::npos);
+}
+
+TEST(TC6Binding, SavedSharedProjectsValidate) {
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint not found: install libxml2-utils to validate saved projects";
+  for (const char* name : kSharedProjects) {
+    SCOPED_TRACE(name);
+    IXMLProject p = LoadTC6Project(kShared + name);
+    Dump(p);
+    // Typed reads that fail on absent booleans and ids leave nothing behind.
+    IXMLProject_types_pous pous = p.types().pous();
+    for (std::int32_t i = 0; i < pous.Count(); ++i) {
+      if (!Has(pous[i], "interface")) continue;
+      TXMLNodeList lists = pous[i].interface().ChildNodes();
+      for (std::int32_t k = 0; k < lists.Count(); ++k)
+        if (lists[k].Is<TXMLVarList>()) {
+          IXMLVarList vl = lists[k].As<TXMLVarList>();
+          if (!vl.HasAttribute("constant")) {
+            EXPECT_THROW(vl.constant(), EConvertError);
+          }
+          if (!vl.HasAttribute("retain")) {
+            EXPECT_THROW(vl.retain(), EConvertError);
+          }
+        }
+      IXMLBodyList bodies = pous[i].body();
+      for (std::int32_t k = 0; k < bodies.Count(); ++k) {
+        if (FirstElementName(bodies[k]) != "FBD") continue;
+        TXMLNodeList items = bodies[k].FBD().ChildNodes();
+        for (std::int32_t m = 0; m < items.Count(); ++m)
+          if (items[m].Is<TXMLInVariable>() && !items[m].HasAttribute("negated")) {
+            EXPECT_THROW(items[m].As<TXMLInVariable>().negated(), EConvertError);
+          }
+      }
+    }
+    auto file = TempFile(name);
+    SaveTC6Project(p, file);
+    std::string messages;
+    EXPECT_EQ(ValidateWithXmllint(file.string(), messages), 0) << messages;
+    std::filesystem::remove(file);
+  }
+}
+
+TEST(TC6Binding, FailedReadOnRealProjectWouldBreakValidation) {
+  // What the mend guards against: an empty boolean attribute is not valid.
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint not found: install libxml2-utils to validate saved projects";
+  IXMLProject p = LoadTC6Project(kShared + "csv_read.plc.xml");
+  IXMLProject_types_pous_pou_interface iface = p.types().pous()[0].interface();
+  iface.localVars()[0].SetAttribute("constant", "");
+  auto file = TempFile("invalid.xml");
+  SaveTC6Project(p, file);
+  std::string messages;
+  EXPECT_NE(ValidateWithXmllint(file.string(), messages), 0);
+  EXPECT_NE(messages.find("constant"), std::string::npos) << messages;
+  std::filesystem::remove(file);
+}
+
+// ---- frame and project -------------------------------------------------------------
+
+const char* const kNs = "xmlns=\"http://www.plcopen.org/xml/tc6_0201\"";
+
+std::string Project(const std::string& inner) {
+  return std::string("<project ") + kNs + ">" + inner + "</project>";
+}
+
+TEST(TC6Binding, RootBinding) {
+  struct Case {
+    std::string xml;
+    bool binds;
+  };
+  const Case cases[] = {
+      {"<project xmlns='http://www.plcopen.org/xml/tc6.xsd'/>", true},
+      {"<project xmlns='http://www.plcopen.org/xml/tc6_0201'/>", true},
+      {"<p:project xmlns:p='http://www.plcopen.org/xml/tc6_0201'/>", true},
+      {"<project/>", false},
+      {"<project xmlns='urn:other'/>", false},
+      {"<Project xmlns='http://www.plcopen.org/xml/tc6.xsd'/>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    std::string err = ErrorOf([&] { LoadTC6ProjectFromText(c.xml); });
+    EXPECT_EQ(err, c.binds ? "" : "Interface not supported");
+  }
+  EXPECT_THROW(LoadTC6ProjectFromText("<project"), EXMLDocError);
+  EXPECT_THROW(LoadTC6Project(kFixtures + "missing.xml"), EXMLDocError);
+  EXPECT_EQ(NewTC6Project().XML(), "<project xmlns=\"http://www.plcopen.org/xml/tc6.xsd\"/>");
+}
+
+TEST(TC6Binding, DefaultProject) {
+  IXMLProject p = LoadTC6Project(kFixtures + "default_project.xml");
+  EXPECT_EQ(p.types().pous().Count(), 0);
+  EXPECT_EQ(p.fileHeader().companyName(), "Kalvex");
+  EXPECT_EQ(p.contentHeader().coordinateInfo().fbd().scaling().x(), "0");
+  std::string saved = TC6ProjectText(p);
+  EXPECT_TRUE(saved.starts_with("<project xmlns=\"http://www.plcopen.org/xml/tc6.xsd\""));
+  EXPECT_EQ(saved.find("<?xml"), std::string::npos);
+  EXPECT_NE(saved.find("\n  <types>\n    <dataTypes/>\n    <pous/>\n  </types>\n"), std::string::npos)
+      << saved;
+  // The saved form is the file's own indentation.
+  std::string file = ReadFile(kFixtures + "default_project.xml");
+  std::string body = file.substr(file.find("<project"));
+  EXPECT_EQ(StringReplaceAll(saved, "\n", "\r\n") + "\r\n", body);
+}
+
+TEST(TC6Binding, ReadsAddWhatIsSaved) {
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::function<void(const IXMLProject&)> read;
+    std::string saved;  // text the saved project must hold
+  };
+  const Case cases[] = {
+      {"contentHeader appended", Project("<fileHeader/><types/>"),
+       [](const IXMLProject& p) { p.contentHeader(); }, "  <types/>\n  <contentHeader/>\n</project>"},
+      {"author created", Project("<contentHeader name='n'/>"),
+       [](const IXMLProject& p) { EXPECT_EQ(p.contentHeader().author(), ""); },
+       "<contentHeader name=\"n\" author=\"\"/>"},
+      {"Comment text child", Project("<contentHeader/>"),
+       [](const IXMLProject& p) { p.contentHeader().SetComment("hi"); },
+       "<contentHeader>\n    <Comment>hi</Comment>\n  </contentHeader>"},
+      {"interface after bodies", Project("<types><pous><pou name='a'><body><ST/></body></pou></pous></types>"),
+       [](const IXMLProject& p) { p.types().pous()[0].interface(); },
+       "<body>\n          <ST/>\n        </body>\n        <interface/>"},
+      {"BOOL of an INT type", Project("<types><dataTypes><dataType name='t'><baseType><INT/></baseType></dataType></dataTypes></types>"),
+       [](const IXMLProject& p) { EXPECT_EQ(p.types().dataTypes()[0].baseType().BOOL(), ""); },
+       "<baseType>\n          <INT/>\n          <BOOL/>\n        </baseType>"},
+      {"string length", Project("<types><dataTypes><dataType name='t'><baseType/></dataType></dataTypes></types>"),
+       [](const IXMLProject& p) { EXPECT_EQ(p.types().dataTypes()[0].baseType().string().length(), ""); },
+       "<string length=\"\"/>"},
+      {"FBD of an ST body", Project("<types><pous><pou name='a'><body><ST/></body></pou></pous></types>"),
+       [](const IXMLProject& p) { p.types().pous()[0].body()[0].FBD(); },
+       "<ST/>\n          <FBD/>"},
+      {"expression created", Project("<types><pous><pou name='a'><body><FBD><outVariable localId='1'><connectionPointIn/></outVariable></FBD></body></pou></pous></types>"),
+       [](const IXMLProject& p) { EXPECT_EQ(p.types().pous()[0].body()[0].FBD().outVariable().connectionPointIn().expression(), ""); },
+       "<connectionPointIn>\n                <expression/>\n              </connectionPointIn>"},
+      {"comment height created, localId not", Project("<types><pous><pou name='a'><body><FBD><comment/></FBD></body></pou></pous></types>"),
+       [](const IXMLProject& p) {
+         IXMLComment c = p.types().pous()[0].body()[0].FBD().comment();
+         EXPECT_THROW(c.localId(), EConvertError);
+         EXPECT_EQ(c.height(), "");
+       },
+       "<comment height=\"\"/>"},
+      {"contact appended", Project("<types><pous><pou name='a'><body><LD><coil localId='1'/></LD></body></pou></pous></types>"),
+       [](const IXMLProject& p) { p.types().pous()[0].body()[0].LD().contact(); },
+       "<coil localId=\"1\"/>\n            <contact/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IXMLProject p = LoadTC6ProjectFromText(c.xml);
+    c.read(p);
+    std::string saved = TC6ProjectText(p);
+    EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+  }
+}
+
+TEST(TC6Binding, TypedAttributeValues) {
+  struct Case {
+    const char* text;  // nullptr: absent
+    std::string result;
+    const char* after;  // the attribute after the read; nullptr: absent
+  };
+  const std::string nullErr = "Could not convert variant of type (Null) into type (Boolean)";
+  const Case cases[] = {
+      {"true", "true", "true"},    {"TRUE", "true", "TRUE"}, {"1", "true", "1"},
+      {"-1", "true", "-1"},        {"0", "false", "0"},      {"false", "false", "false"},
+      {"", nullErr, ""},
+      {"yes", "Could not convert variant of type (UnicodeString) into type (Boolean)", "yes"},
+      // Absent: the read fails and leaves no empty attribute behind.
+      {nullptr, nullErr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "<absent>");
+    std::string attr = c.text ? std::string(" constant='") + c.text + "'" : "";
+    IXMLProject p = LoadTC6ProjectFromText(
+        Project("<types><pous><pou name='a'><interface><localVars" + attr + "/></interface></pou></pous></types>"));
+    IXMLVarList vl = p.types().pous()[0].interface().localVars()[0];
+    std::string got;
+    try {
+      got = vl.constant() ? "true" : "false";
+    } catch (const EConvertError& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.result);
+    EXPECT_EQ(vl.GetAttribute("constant"), c.after ? std::optional<std::string>(c.after) : std::nullopt);
+  }
+
+  IXMLProject p = LoadTC6ProjectFromText(Project(
+      "<types><pous><pou name='a'><body><SFC><transition localId='1' priority='5000000000'/></SFC></body></pou></pous></types>"
+      "<instances><configurations><configuration name='c'><resource name='r'>"
+      "<task name='t' priority='5000000000'/><task name='u' priority='7'/></resource></configuration></configurations></instances>"));
+  IXMLTransition tr = p.types().pous()[0].body()[0].SFC().transition();
+  EXPECT_EQ(tr.priority(), 5000000000);
+  tr.SetlocalId(INT64_MAX);
+  EXPECT_EQ(tr.localId(), INT64_MAX);
+  auto tasks = p.instances().configurations()[0].resource()[0].task();
+  EXPECT_EQ(ErrorOf([&] { tasks[0].priority(); }),
+            "Overflow while converting variant of type (UnicodeString) into type (Integer)");
+  EXPECT_EQ(tasks[1].priority(), 7);
+  tasks[1].Setpriority(-3);
+  EXPECT_EQ(tasks[1].GetAttribute("priority"), "-3");
+  tasks[1].Setsingle("TRUE?");
+  tasks[1].Setinterval("T#20ms");
+  EXPECT_EQ(tasks[1].single(), "TRUE?");
+  EXPECT_EQ(tasks[1].interval(), "T#20ms");
+
+  // Setters: booleans as "true"/"false", integers in decimal, a null attribute removed.
+  IXMLVarList vl = LoadTC6ProjectFromText(Project("<types><pous><pou name='a'><interface><localVars/></interface></pou></pous></types>"))
+                       .types().pous()[0].interface().localVars()[0];
+  vl.Setconstant(true);
+  vl.Setretain(false);
+  vl.Setname("x");
+  EXPECT_EQ(vl.XML(), "<localVars constant=\"true\" retain=\"false\" name=\"x\"/>");
+  vl.SetAttribute("name", std::nullopt);
+  EXPECT_EQ(vl.XML(), "<localVars constant=\"true\" retain=\"false\"/>");
+}
+
+TEST(TC6Binding, HostedListPositions) {
+  struct Case {
+    const char* what;
+    std::function<void(const IXMLArray_&)> op;
+    const char* xml;
+  };
+  const Case cases[] = {
+      {"add after baseType", [](const IXMLArray_& a) { a.dimension().Add().Setlower("1"); },
+       "<array><dimension lower=\"0\"/><baseType/><dimension lower=\"1\"/></array>"},
+      {"insert 0 before all", [](const IXMLArray_& a) { a.dimension().Insert(0).Setlower("1"); },
+       "<array><dimension lower=\"1\"/><dimension lower=\"0\"/><baseType/></array>"},
+      {"insert past end appends", [](const IXMLArray_& a) { a.dimension().Insert(7); },
+       "<array><dimension lower=\"0\"/><baseType/><dimension/></array>"},
+      {"insert at count appends", [](const IXMLArray_& a) { a.dimension().Insert(2); },
+       "<array><dimension lower=\"0\"/><baseType/><dimension/></array>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IXMLProject p = LoadTC6ProjectFromText(Project(
+        "<types><dataTypes><dataType name='t'><baseType><array><dimension lower='0'/><baseType/></array>"
+        "</baseType></dataType></dataTypes></types>"));
+    IXMLArray_ a = p.types().dataTypes()[0].baseType().array();
+    c.op(a);
+    EXPECT_EQ(a.XML(), c.xml);
+  }
+  IXMLProject p = LoadTC6ProjectFromText(Project("<types><pous><foo/></pous></types>"));
+  EXPECT_EQ(p.types().pous().Count(), 0);
+  EXPECT_EQ(ErrorOf([&] { p.types().pous()[0]; }), "List index out of bounds (0)");
+  EXPECT_EQ(ErrorOf([&] { p.types().pous()[-1]; }), "List index out of bounds (-1)");
+}
+
+// ---- data types, values, POUs ------------------------------------------------------
+
+TEST(TC6Binding, DataTypesAndValues) {
+  IXMLProject p = LoadTC6ProjectFromText(Project(
+      "<types><dataTypes><dataType name='arr'><baseType><array><dimension lower='1' upper='3'/><baseType><INT/></baseType></array></baseType>"
+      "<initialValue><arrayValue><value repetitionValue='2'><simpleValue value='7'/></value></arrayValue></initialValue></dataType>"
+      "<dataType name='e'><baseType><enum><values><value name='A'/><value name='B' value='5'/></values></enum></baseType></dataType>"
+      "<dataType name='s'><baseType><struct><variable name='m'><type><BOOL/></type></variable></struct></baseType>"
+      "<initialValue><structValue><value member='m'><simpleValue value='TRUE'/></value></structValue></initialValue></dataType>"
+      "<dataType name='r'><baseType><subrangeSigned><range lower='-5' upper='5'/><baseType><INT/></baseType></subrangeSigned></baseType></dataType>"
+      "</dataTypes></types>"));
+  auto types = p.types().dataTypes();
+  ASSERT_EQ(types.Count(), 4);
+  IXMLArray_ arr = types[0].baseType().array();
+  EXPECT_EQ(arr.dimension()[0].upper(), "3");
+  EXPECT_EQ(FirstElementName(arr.baseType()), "INT");
+  auto av = types[0].initialValue().arrayValue()[0];
+  EXPECT_EQ(av.repetitionValue(), "2");
+  EXPECT_EQ(av.simpleValue().value(), "7");  // through the inherited accessor
+  EXPECT_TRUE(av.Is<TXMLValue>());
+  auto values = types[1].baseType().enum_().values();
+  ASSERT_EQ(values.Count(), 2);
+  EXPECT_EQ(values[1].name(), "B");
+  EXPECT_EQ(values[1].value(), "5");
+  auto member = types[2].baseType().struct_().variable()[0];
+  EXPECT_EQ(member.name(), "m");
+  EXPECT_TRUE(member.type().ChildNodes().FindNode("BOOL"));
+  EXPECT_EQ(types[2].initialValue().structValue()[0].member(), "m");
+  EXPECT_EQ(types[3].baseType().subrangeSigned().range().lower(), "-5");
+}
+
+TEST(TC6Binding, PousInterfacesAndActions) {
+  IXMLProject p = LoadTC6ProjectFromText(Project(
+      "<types><pous><pou name='f' pouType='function'><interface><returnType><INT/></returnType>"
+      "<inputVars><variable name='a'/></inputVars><accessVars><variable name='x'/></accessVars></interface>"
+      "<actions><action name='act'><body><ST/></body></action></actions></pou>"
+      "<pou name='g' pouType='program'/></pous></types>"));
+  auto pous = p.types().pous();
+  auto iface = pous[0].interface();
+  // Insert(0) on localVars goes before returnType.
+  iface.localVars().Insert(0).variable().Add().Setname("v");
+  EXPECT_EQ(iface.ChildNodes()[0].NodeName(), "localVars");
+  EXPECT_TRUE(iface.ChildNodes()[0].Is<TXMLProject_types_pous_pou_interface_localVars>());
+  EXPECT_TRUE(iface.ChildNodes()[0].Is<TXMLVarList>());
+  EXPECT_EQ(iface.inputVars().Count(), 1);
+  EXPECT_EQ(iface.accessVars()[0].variable()[0].name(), "x");
+  EXPECT_FALSE(iface.accessVars()[0].Is<TXMLVarListAccess>());
+  EXPECT_EQ(pous[0].actions()[0].name(), "act");
+  EXPECT_EQ(FirstElementName(pous[0].actions()[0].body()), "ST");
+  EXPECT_EQ(ErrorOf([&] { pous[1].body()[0]; }), "List index out of bounds (0)");
+  // Clearing the interface empties every list.
+  iface.ChildNodes().Clear();
+  EXPECT_EQ(iface.localVars().Count(), 0);
+  EXPECT_EQ(iface.inputVars().Count(), 0);
+  // The bridge's steps: a variable with name and address, a BOOL type read into place.
+  auto var = iface.localVars().Insert(0).variable().Add();
+  var.Setname("DI_1201");
+  var.SetAttribute("address", std::int64_t{1201});
+  var.type().BOOL();
+  EXPECT_EQ(var.XML(), "<variable name=\"DI_1201\" address=\"1201\"><type><BOOL/></type></variable>");
+  // And the interface moved to the front of a POU that had none.
+  auto g = pous[1];
+  g.body().Add().FBD();
+  auto gi = g.interface();
+  g.ChildNodes().Insert(0, gi);
+  EXPECT_EQ(g.XML(), "<pou name=\"g\" pouType=\"program\"><interface/><body><FBD/></body></pou>");
+}
+
+// ---- connections, bodies, FBD ------------------------------------------------------
+
+const char* const kFbd =
+    "<types><pous><pou name='p'><body><FBD>"
+    "<inVariable localId='1' negated='true'><position x='12.50' y='x'/><connectionPointOut/><expression>A</expression></inVariable>"
+    "<block localId='2' typeName='AND' executionOrderId='4'><inputVariables><variable formalParameter='IN1'>"
+    "<connectionPointIn><connection refLocalId='1'/></connectionPointIn></variable>"
+    "<variable formalParameter='IN2'><connectionPointIn><connection refLocalId='3' formalParameter='OUT'/></connectionPointIn></variable>"
+    "</inputVariables><inOutVariables/><outputVariables><variable formalParameter='OUT'><connectionPointOut/></variable></outputVariables></block>"
+    "<block localId='3' typeName='OR'><inputVariables/></block>"
+    "<outVariable localId='4'><connectionPointIn><connection refLocalId='2' formalParameter='OUT'/></connectionPointIn><expression>Q</expression></outVariable>"
+    "<label localId='5' label='L1'/><jump localId='6' label='L1'/>"
+    "</FBD></body></pou></pous></types>";
+
+TEST(TC6Binding, FbdNetworkAndConnections) {
+  IXMLProject p = LoadTC6ProjectFromText(Project(kFbd));
+  IXMLBody_FBD fbd = p.types().pous()[0].body()[0].FBD();
+  EXPECT_EQ(fbd.block().localId(), 2);  // the first block
+  TXMLNodeList items = fbd.ChildNodes();
+  ASSERT_EQ(items.Count(), 6);
+  EXPECT_TRUE(items[1].Is<TXMLBlock>());
+  EXPECT_TRUE(items[2].Is<TXMLBlock>());
+  EXPECT_EQ(items[2].As<TXMLBlock>().typeName(), "OR");
+  EXPECT_EQ(items[4].As<TXMLLabel_>().label(), "L1");
+  EXPECT_EQ(items[5].As<TXMLJump>().label(), "L1");
+
+  IXMLInVariable in = fbd.inVariable();
+  EXPECT_TRUE(in.negated());
+  in.Setnegated(false);
+  EXPECT_EQ(in.GetAttribute("negated"), "false");
+  EXPECT_EQ(in.position().x(), "12.50");
+  EXPECT_EQ(in.position().y(), "x");
+  EXPECT_EQ(in.expression(), "A");
+
+  IXMLBlock b = fbd.block();
+  EXPECT_EQ(b.executionOrderId(), 4);
+  b.SetexecutionOrderId(3);
+  EXPECT_EQ(b.GetAttribute("executionOrderId"), "3");
+  auto inputs = b.inputVariables();
+  ASSERT_EQ(inputs.Count(), 2);
+  auto c2 = inputs[1].connectionPointIn().connection()[0];
+  EXPECT_EQ(c2.refLocalId(), 3);
+  EXPECT_EQ(c2.formalParameter(), "OUT");
+  EXPECT_EQ(b.outputVariables()[0].formalParameter(), "OUT");
+  EXPECT_EQ(b.inOutVariables().Count(), 0);
+
+  // A new connection has no attributes until they are set.
+  auto cpIn = fbd.outVariable().connectionPointIn();
+  EXPECT_EQ(cpIn.connection().Count(), 1);
+  auto added = cpIn.connection().Add();
+  EXPECT_EQ(added.XML(), "<connection/>");
+  EXPECT_EQ(added.position().Count(), 0);
+  added.SetrefLocalId(17);
+  EXPECT_EQ(added.XML(), "<connection refLocalId=\"17\"/>");
+  // Both connections and expression can be written on one point.
+  cpIn.Setexpression("B");
+  EXPECT_EQ(cpIn.connection().Count(), 2);
+  EXPECT_EQ(cpIn.expression(), "B");
+
+  // An empty parameter list of the second block.
+  auto empty = items[2].As<TXMLBlock>().inputVariables();
+  EXPECT_EQ(empty.Count(), 0);
+  EXPECT_EQ(empty.Add().XML(), "<variable/>");
+}
+
+TEST(TC6Binding, ActionBlocksAndVendorElements) {
+  IXMLProject p = LoadTC6ProjectFromText(Project(
+      "<types><pous><pou name='p'><body><SFC><actionBlock localId='1'>"
+      "<action localId='2' qualifier='X?'><reference name='r'/><inline><ST/></inline></action>"
+      "<action localId='3'/></actionBlock>"
+      "<vendorElement localId='9'><alternativeText/><inputVariables><variable formalParameter='a' hidden='1'/></inputVariables></vendorElement>"
+      "</SFC></body></pou></pous></types>"));
+  IXMLBody_SFC sfc = p.types().pous()[0].body()[0].SFC();
+  auto actions = sfc.actionBlock().action();
+  ASSERT_EQ(actions.Count(), 2);
+  EXPECT_EQ(actions[0].qualifier(), "X?");
+  EXPECT_EQ(actions[0].reference().name(), "r");
+  EXPECT_EQ(FirstElementName(actions[0].inline_()), "ST");
+  EXPECT_TRUE(sfc.vendorElement().inputVariables()[0].hidden());
+}
+
+// ---- LD and SFC --------------------------------------------------------------------
+
+TEST(TC6Binding, LdAndSfcElements) {
+  IXMLProject p = LoadTC6ProjectFromText(Project(
+      "<types><pous><pou name='p'>"
+      "<transitions><transition name='T1'><body><ST/></body></transition></transitions>"
+      "<body><LD><leftPowerRail localId='1'><position x='0' y='0'/>"
+      "<connectionPointOut formalParameter='a'/><connectionPointOut formalParameter='b'/><connectionPointOut/></leftPowerRail>"
+      "<coil localId='2'><variable>Q1</variable></coil><coil localId='3'/>"
+      "<rightPowerRail localId='4'><connectionPointIn/></rightPowerRail></LD></body>"
+      "<body><SFC><step localId='1' name='S' initialStep='true'/>"
+      "<transition localId='2'><condition><inline name='c'><ST/></inline></condition></transition>"
+      "<selectionConvergence localId='3'><connectionPointIn/><connectionPointIn/></selectionConvergence>"
+      "<simultaneousConvergence localId='4'><connectionPointIn/></simultaneousConvergence>"
+      "</SFC></body></pou></pous></types>"));
+  auto pou = p.types().pous()[0];
+  IXMLBody_LD ld = pou.body()[0].LD();
+  EXPECT_EQ(ld.coil().localId(), 2);
+  EXPECT_EQ(ld.coil().variable(), "Q1");
+  ld.coil().Setvariable("Q2");
+  EXPECT_EQ(ld.coil().XML(), "<coil localId=\"2\"><variable>Q2</variable></coil>");
+  EXPECT_TRUE(ld.ChildNodes()[2].Is<TXMLCoil>());
+
+  auto outs = ld.leftPowerRail().connectionPointOut();
+  ASSERT_EQ(outs.Count(), 3);
+  EXPECT_EQ(outs[1].formalParameter(), "b");
+  EXPECT_TRUE(outs[1].Is<TXMLConnectionPointOut>());
+  outs.Insert(0).SetformalParameter("z");
+  EXPECT_EQ(ld.leftPowerRail().ChildNodes()[0].NodeName(), "connectionPointOut");
+  EXPECT_EQ(outs[0].formalParameter(), "z");
+  outs.Add();
+  EXPECT_EQ(outs.Count(), 5);
+  EXPECT_EQ(ld.rightPowerRail().connectionPointIn()[0].ClassInfo(), &TXMLConnectionPointIn::Info);
+
+  IXMLBody_SFC sfc = pou.body()[1].SFC();
+  EXPECT_TRUE(sfc.step().initialStep());
+  sfc.step().Setnegated(true);
+  EXPECT_EQ(sfc.step().GetAttribute("negated"), "true");
+  auto cond = sfc.transition().condition().inline_();
+  EXPECT_EQ(cond.name(), "c");
+  EXPECT_EQ(FirstElementName(cond), "ST");
+  EXPECT_TRUE(cond.Is<TXMLBody>());
+  auto sel = sfc.selectionConvergence().connectionPointIn();
+  EXPECT_EQ(sel.Count(), 2);
+  EXPECT_TRUE(sel[0].Is<TXMLSelectionConvergence_connectionPointIn>());
+  EXPECT_TRUE(sel[0].Is<TXMLConnectionPointIn>());
+  EXPECT_EQ(sfc.simultaneousConvergence().connectionPointIn()[0].ClassInfo(), &TXMLConnectionPointIn::Info);
+  // Two classes bind `transition`; the parent decides.
+  EXPECT_TRUE(sfc.ChildNodes()[1].Is<TXMLTransition>());
+  EXPECT_TRUE(pou.ChildNodes()[0].As<TXMLProject_types_pous_pou_transitions>()[0]
+                  .Is<TXMLProject_types_pous_pou_transitions_transition>());
+  EXPECT_EQ(pou.transitions()[0].name(), "T1");
+}
+
+// ---- instances ---------------------------------------------------------------------
+
+TEST(TC6Binding, InstancesConfigurationsResources) {
+  IXMLProject p = LoadTC6ProjectFromText(Project(
+      "<instances><configurations><configuration name='c'>"
+      "<resource name='r'><task name='t1'><pouInstance name='i1' typeName='p'/></task>"
+      "<task name='t2'><pouInstance name='i2' typeName='p'/></task><pouInstance name='i3' typeName='p'/></resource>"
+      "<globalVars><variable name='g1'/></globalVars><globalVars/>"
+      "<accessVars><accessVariable alias='a' instancePathAndName='c.r.x'/></accessVars>"
+      "<configVars><configVariable instancePathAndName='c.r.y' address='%IX0'/></configVars>"
+      "</configuration></configurations></instances>"));
+  auto confs = p.instances().configurations();
+  auto conf = confs[0];
+  auto res = conf.resource()[0];
+  EXPECT_EQ(res.task().Count(), 2);
+  EXPECT_EQ(res.pouInstance().Count(), 1);
+  EXPECT_EQ(res.task()[0].pouInstance().Count(), 1);
+  EXPECT_EQ(res.task()[1].pouInstance()[0].name(), "i2");
+  EXPECT_EQ(conf.globalVars().Count(), 2);
+  EXPECT_EQ(conf.globalVars()[0].variable()[0].name(), "g1");
+  EXPECT_TRUE(conf.accessVars().Is<TXMLVarListAccess>());
+  EXPECT_EQ(conf.accessVars().accessVariable()[0].alias(), "a");
+  EXPECT_EQ(conf.configVars().configVariable()[0].address(), "%IX0");
+  auto added = confs.Add();
+  EXPECT_EQ(confs.Count(), 2);
+  EXPECT_EQ(added.resource().Count(), 0);
+  EXPECT_EQ(added.globalVars().Count(), 0);
+  EXPECT_EQ(p.instances().configurations().ChildNodes()[1].XML(), "<configuration/>");
+}
+
+TEST(TC6Binding, FormattedTextSurvivesSaving) {
+  const std::string doc =
+      "<documentation><xhtml:p xmlns:xhtml='http://www.w3.org/1999/xhtml'>Line <xhtml:b>bold</xhtml:b>  <xhtml:i>it</xhtml:i>\n"
+      "  second</xhtml:p></documentation>";
+  IXMLProject p = LoadTC6ProjectFromText(Project(
+      doc + "<types><pous><pou name='p'><body><ST><xhtml:p xmlns:xhtml='http://www.w3.org/1999/xhtml'>"
+            "<![CDATA[\nIF a THEN\n  b := 1;\nEND_IF;\n]]></xhtml:p></ST></body></pou></pous></types>"));
+  std::string saved = TC6ProjectText(p);
+  EXPECT_NE(saved.find("<xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\">Line <xhtml:b>bold</xhtml:b>  "
+                       "<xhtml:i>it</xhtml:i>\n  second</xhtml:p>"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("<![CDATA[\nIF a THEN\n  b := 1;\nEND_IF;\n]]>"), std::string::npos) << saved;
+  EXPECT_EQ(TC6ProjectText(LoadTC6ProjectFromText(saved)), saved);
+}
+
+}  // namespace
+}  // namespace gw::tc6
