@@ -1,16 +1,19 @@
 #pragma once
 // A device's binding to an SCL file, an IED in it and a dataset selection, kept in
 // its text form "file->ied->datasets" until the file is loaded.
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "iec61850_data.h"
 
 namespace gw {
 
-class T61850Data;
-class TIEDItem;
+class T61850DataList;
 
 class T61850Filter {
  public:
-  T61850Filter() = default;
+  T61850Filter();
   T61850Filter(const T61850Filter&) = delete;
   T61850Filter& operator=(const T61850Filter&) = delete;
 
@@ -20,6 +23,15 @@ class T61850Filter {
     ied = nullptr;
   }
   bool ok() const { return data && ied; }
+  // Both given: takes the file name, MD5 and IED name from them and binds both;
+  // otherwise clears the three texts and both bindings.
+  void setDatIED(T61850Data* aData, TIEDItem* aIed);
+  // Binds the file the list has loaded for this filter, and its IED by name.
+  void getData(T61850DataList& list);
+  // Lines of object references with their objects: the selected ones, or all of the IED.
+  void GetObjects(TStrObjList<T61850Obj>& list, bool filtered) const;
+  void CheckDSList();
+  bool FindObjectByAddr(std::string_view addr, T61850Obj*& obj) const;
 
   // "file->ied->datasets".
   std::string FileAndIEDDS() const;
@@ -28,9 +40,8 @@ class T61850Filter {
   void SetFileAndIEDDS(const std::string& text);
   void SetFileAndIED(const std::string& text) { SetFileAndIEDDS(text); }
 
-  // The dataset selection as its "+"-delimited text.
-  const std::string& dsListDelimitedText() const { return FdsText; }
-  void SetdsListDelimitedText(const std::string& v) { FdsText = v; }
+  T61850DSObjectSelection& dsList() { return *FdsList; }
+  const T61850DSObjectSelection& dsList() const { return *FdsList; }
 
   std::string FileName;
   std::string md5sum;
@@ -40,7 +51,7 @@ class T61850Filter {
   TIEDItem* ied = nullptr;
 
  private:
-  std::string FdsText;
+  std::unique_ptr<T61850DSObjectSelection> FdsList;
 };
 
 }  // namespace gw

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gw_text.h"
+#include "iec61850_dataList.h"
 #include "iec61850_filter.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data_port.h"
@@ -455,5 +456,11 @@ void Device::SetisPortStatusDev(bool /*v*/) {
 }
 
 void Device::iec61850reset() { Fiec61850->reset(); }
+
+T61850Filter& Device::iec61850F() {
+  if (!Fiec61850->ied)
+    if (auto* doc = Doc()) Fiec61850->getData(*doc->iec61850List);
+  return *Fiec61850;
+}
 
 }  // namespace gw

@@ -135,6 +135,8 @@ class Device : public TObjOwnerDevice {
   std::int32_t DNPScan3Period() const { return FDNPClass3Scan; }
   void SetDNPScan3Period(std::int32_t v) { FDNPClass3Scan = v; }
   T61850Filter& iec61850() { return *Fiec61850; }
+  // The filter, bound first to the document's loaded files when it has no IED yet.
+  T61850Filter& iec61850F();
   T61850RCList& iec61850RCList() { return *Fiec61850RCList; }
   void iec61850reset();
 
