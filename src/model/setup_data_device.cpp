@@ -309,6 +309,37 @@ bool Device::findByObjAddrUp(std::uint32_t addr, Objekt*& obj) const {
   return false;
 }
 
+bool Device::findByObjZRKAddrUp(std::uint32_t addr, ObjektZRK*& obj) const {
+  Objekt* found = nullptr;
+  const bool r = findByObjAddrUp(addr, found);
+  obj = r ? dynamic_cast<ObjektZRK*>(found) : nullptr;
+  return r;
+}
+
+bool Device::isSpabusObjectSame(std::uint16_t chNr, std::uint32_t AddrDown, std::uint8_t SubtypeDown,
+                                std::uint8_t ObjType) const {
+  std::int32_t n = 0;
+  for (Objekt* o : *FObjectList)
+    if (o->channelNr == chNr && o->GetobjectAddrDown() == AddrDown && o->objectSubTypeDown == SubtypeDown &&
+        o->objectType() == ObjType && ++n > 1)
+      return true;
+  return false;
+}
+
+bool Device::findAllVHPReadyAIObjects(Objekt* ForObj, TGWObjectListSorted& list) const {
+  if (!ForObj->isVHPReadySubtype()) return false;
+  const std::uint8_t k = (ForObj->objectSubTypeDown >> 4) & 3U;
+  for (std::int32_t i = 1; i < objectCount(); ++i) {
+    Objekt* o = FObjectList->Items(i);
+    if (o->GetobjectAddrDown() != ForObj->GetobjectAddrDown() || !o->isVHPReadySubtype() || o->objectType() != otAI)
+      continue;
+    const std::uint8_t st = o->objectSubTypeDown;
+    if ((k == 1 && (st == 16 || st == 19 || st == 20 || st == 21)) || (k == 2 && (st == 17 || st == 18 || st == 21)))
+      list.Add(o);
+  }
+  return list.Count() > 0;
+}
+
 bool Device::findObjekt(std::uint8_t typeCode, std::uint32_t addrDown, Objekt*& obj) const {
   for (std::int32_t i = 1; i < objectCount(); ++i) {
     Objekt* o = FObjectList->Items(i);

@@ -17,6 +17,7 @@ namespace gw {
 
 class Port;
 class T61850Filter;
+class ObjektZRK;
 class TUniqueString;
 class TGWSetupBaseData;
 
@@ -71,7 +72,13 @@ class Device : public TObjOwnerDevice {
   std::int32_t CountObj(const TTestObjProc& testproc) const;
   std::int32_t nonzeroObjCount() const;
   bool findByObjAddrUp(std::uint32_t addr, Objekt*& obj) const;
+  // obj is set only when the object found is a built-in I/O object.
+  bool findByObjZRKAddrUp(std::uint32_t addr, ObjektZRK*& obj) const;
   bool findObjekt(std::uint8_t typeCode, std::uint32_t addrDown, Objekt*& obj) const;
+  bool isSpabusObjectSame(std::uint16_t chNr, std::uint32_t AddrDown, std::uint8_t SubtypeDown,
+                          std::uint8_t ObjType) const;
+  // Adds the AI objects that can serve ForObj's VHP sub-type; list is not cleared.
+  bool findAllVHPReadyAIObjects(Objekt* ForObj, TGWObjectListSorted& list) const;
   bool isSameIoType(std::uint8_t typeCode, std::uint32_t addrUp) const;
   bool findAllObjectsWithDownAddrSimiliarTo(Objekt* obj, TGWObjectListSorted& list);
   void findDuplicateDownObjectAddresses();

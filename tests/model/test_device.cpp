@@ -4,6 +4,7 @@
 #include "iec61850_filter.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data_device.h"
+#include "setup_typeDefs_io.h"
 
 namespace gw {
 namespace {
@@ -214,6 +215,34 @@ TEST(Device, CopyCarriesFilterTextAndSettings) {
   EXPECT_EQ(dst.Comment(), "Relay");
   EXPECT_TRUE(dst.hasStatusObject);
   EXPECT_EQ(dst.objectCount(), 0);  // objects are not copied
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(Device, SameSpaObjectsAndBuiltInSearch) {
+  Device d;
+  d.AddObjectsP(nullptr, -1, 3);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    Objekt* o = d.ObjectList()[i];
+    o->channelNr = 2;
+    o->SetobjectAddrDown(i == 2 ? 8 : 7);
+    o->objectSubTypeDown = 1;
+  }
+  EXPECT_TRUE(d.isSpabusObjectSame(2, 7, 1, otDI));
+  EXPECT_FALSE(d.isSpabusObjectSame(2, 8, 1, otDI));
+  EXPECT_FALSE(d.isSpabusObjectSame(2, 7, 2, otDI));
+  d.ObjectList()[1]->SetobjectAddrUp(44);
+  ObjektZRK* zrk = nullptr;
+  EXPECT_TRUE(d.findByObjZRKAddrUp(44, zrk));
+  EXPECT_EQ(zrk, nullptr);  // found, but no built-in I/O object
+  d.AddObjectsZRK(nullptr, -1, 1);
+  d.ObjectList()[3]->SetobjectAddrUp(45);
+  EXPECT_TRUE(d.findByObjZRKAddrUp(45, zrk));
+  EXPECT_EQ(zrk, d.ObjectList()[3]);
 }
 
 }  // namespace
