@@ -112,9 +112,11 @@ void TGeneralConf::SetPortMirrorGrMask(std::int32_t group, std::uint16_t mask) {
     for (int i = 0; i < 16; ++i)
       if (mask & (1U << i)) text += std::to_string(i + 1) + ",";
   } else {
+    // The last port sits in the low bits: an empty group ends the list, so a value
+    // that no port list packs to (32 from a port beyond 31) yields no stray port.
     std::uint32_t v = mask;
-    for (int i = 0; i < 3; ++i) {
-      if ((v & 31U) != 0) text += std::to_string(v & 31U) + ",";
+    for (int i = 0; i < 3 && (v & 31U) != 0; ++i) {
+      text += std::to_string(v & 31U) + ",";
       v >>= 5;
     }
   }

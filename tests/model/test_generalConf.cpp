@@ -56,6 +56,7 @@ TEST(GeneralConf, MirrorMasksByGeneration) {
       {"QB5", "16", 0x8000, "16"},
       {"VU6", "2,5,9,20", 2217, "2,5,9"},
       {"VU6", "7", 7, "7"},
+      {"VU6", "32", 32, ""},
       {"QB5", "", 0, ""},
   };
   for (const Case& c : cases) {
