@@ -43,6 +43,12 @@ TEST(AddRemove, EventsOfEachOperation) {
       {"remove devices", [](auto& d) { return d.RemoveDevices(1, 1); }, "Q 8,1,1 | C 8,1,-1 | C 9,1,-1", 1},
       {"remove formulas", [](auto& d) { return d.RemoveFormulas(-1, 1); }, "Q 10,1,1 | C 10,1,-1", 1},
       {"remove objects", [](auto& d) { return d.RemoveObjects(0, 0, 1); }, "Q 9,0,1 | C 9,0,0", 1},
+      {"remove objects of a device with only its status object",
+       [](auto& d) {
+         d.AddDevicesPS(nullptr, false, -1, 1);
+         return d.RemoveObjects(2, 0, 1);
+       },
+       "", 0},
       {"remove objects by test", [=](auto& d) { return d.RemoveObjectsP(d.GetDev(1), second); },
        "Q 9,1,1 | C 9,1,0", 1},
       {"remove formulas by test", [=](auto& d) { return d.RemoveObjectsP(d.FormulaDev(), second); },
