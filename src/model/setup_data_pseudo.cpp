@@ -4,6 +4,9 @@
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_io.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace gw {
 
 TSpecialPort::TSpecialPort(TGWSetupBaseData* base)
@@ -53,8 +56,8 @@ void TQBMGPRSData::init() {
 }
 
 namespace {
-// The settings the two built-in I/O holders share.
-void InitIoPort(Port& p, Device& d, const char* name, Objekt* statusProto) {
+// The port and device settings the two built-in I/O holders share.
+void InitIoPort(Port& p, Device& d, const char* name) {
   p.baudRate = 10;
   p.Parity = 0;
   p.stopBits = 0;
@@ -73,14 +76,64 @@ void InitIoPort(Port& p, Device& d, const char* name, Objekt* statusProto) {
   d.SetminTimeSync(true);
   d.SetTimeSyncInterval(30);
   d.hasStatusObject = true;
-  auto* s = new ObjektZRK(nullptr, true);
-  d.ObjectList().Add(s);
-  s->CopyObj(statusProto);
-  s->SetComment(std::string(name) + " status");
-  s->SetobjectAddrUp(0);
-  d.ObjectList().UpdateIDs();
+}
+
+struct TLayout {
+  TConf_ioType t;
+  std::int32_t ndi, ndo, nxx;
+};
+
+constexpr TLayout kQBMLayouts[] = {
+    {gw_iotQBM8DI, 8, 0, 1}, {gw_iotQBM8DI3DO, 8, 3, 0}, {gw_iotQBM16DI6DO, 16, 6, 0}};
+constexpr TLayout kVUVLayouts[] = {
+    {gw_iotVUV8DI4DO, 8, 4, 0},      {gw_iotVUV16DI8DO, 16, 8, 0},    {gw_iotVUV16DI8DO1D, 16, 8, 0},
+    {gw_iotVUV24DI12DO, 24, 12, 0},  {gw_iotVUV24DI12DO1D, 24, 12, 0}, {gw_iotVUV19DI4DO, 19, 4, 0},
+    {gw_iotVUV31DI6DO, 31, 6, 0},    {gw_iotVUV31DI6DO1D, 31, 6, 0},  {gw_iotVUV43DI8DO, 43, 8, 0},
+    {gw_iotVUV43DI8DO1D, 43, 8, 0},  {gw_iotVUV43DI8DO2D, 43, 8, 0},  {gw_iotVUV15DI4DO, 15, 4, 0},
+    {gw_iotVUV27DI6DO, 27, 6, 0},    {gw_iotVUV27DI6DO1D, 27, 6, 0},  {gw_iotVUV39DI8DO, 39, 8, 0},
+    {gw_iotVUV39DI8DO1D, 39, 8, 0},  {gw_iotVUV39DI8DO2D, 39, 8, 0},
+};
+
+template <std::size_t N>
+const TLayout* FindLayout(const TLayout (&table)[N], TConf_ioType t) {
+  for (const TLayout& l : table)
+    if (l.t == t) return &l;
+  return nullptr;
 }
 }  // namespace
+
+ObjektZRK* TXioData::GetoDI(std::int32_t I) const { return static_cast<ObjektZRK*>(obj().Items(I + 1)); }
+ObjektZRK* TXioData::GetoDO(std::int32_t I) const { return static_cast<ObjektZRK*>(obj().Items(DObase + I)); }
+ObjektZRK* TXioData::GetoXX(std::int32_t I) const { return static_cast<ObjektZRK*>(obj().Items(XXbase + I)); }
+
+void TXioData::BuildLayout(const char* name, std::uint8_t doSubType,
+                           std::uint32_t (*doAddr)(std::int32_t I, TConf_ioType t), TConf_ioType t,
+                           bool inputsUpSubType0) {
+  DObase = ndi + 1;
+  XXbase = ndi + ndo + 1;
+  TGWObjektList& list = Fdev->ObjectList();
+  auto* s = new ObjektZRK(nullptr, true);
+  list.Add(s);
+  s->CopyObj(Fbase->defaultStatusObject());
+  s->SetComment(std::string(name) + " status");
+  s->SetobjectAddrUp(0);
+  std::vector<Objekt*> made;
+  for (std::int32_t i = 0; i < ndi + ndo + nxx; ++i) made.push_back(new ObjektZRK(nullptr, true));
+  list.InsertBlock(1, made);
+  for (std::int32_t i = 0; i <= ndi; ++i) {
+    Objekt* o = list.Items(i);
+    o->SetobjectType(otDI);
+    o->SetobjectAddrDown(static_cast<std::uint32_t>(i));
+    if (inputsUpSubType0 && i > 0) o->SetobjectSubTypeUp(0);
+  }
+  for (std::int32_t i = 0; i < ndo; ++i) {
+    Objekt* o = list.Items(DObase + i);
+    o->SetobjectType(otDO);
+    o->objectSubTypeDown = doSubType;
+    o->SetobjectAddrDown(doAddr(i, t));
+  }
+  list.UpdateIDs();
+}
 
 TQBMioData::TQBMioData(TGWSetupBaseData* base) : TXioData(base) { init(); }
 
@@ -90,7 +143,30 @@ void TQBMioData::init() {
   iot = Fbase->product()->ioType();
   initFrom(Fbase->defaultPortIEC(), Fbase->defaultDevice());
   Fprt->Protocol = 1;
-  InitIoPort(*Fprt, *Fdev, "QBMIO", Fbase->defaultStatusObject());
+  InitIoPort(*Fprt, *Fdev, "QBMIO");
+  const TLayout* l = FindLayout(kQBMLayouts, iot);
+  ndi = l ? l->ndi : 8;
+  ndo = l ? l->ndo : 3;
+  nxx = l ? l->nxx : 0;
+  if (!l) Fdev->hasStatusObject = false;
+  BuildLayout("QBMIO", 1,
+              [](std::int32_t I, TConf_ioType t) {
+                return static_cast<std::uint32_t>(t == gw_iotQBM ? 11 + 2 * I : 101 + I);
+              },
+              iot, false);
+  for (std::int32_t i = 0; i < nxx; ++i) {
+    ObjektZRK* o = GetoXX(i);
+    o->SetobjectType(otAI);
+    o->noCsvLog = true;
+    o->noMainLog = true;
+  }
+}
+
+void TQBMioData::init(TGWBaseTypeList<ObjektZRK>& list) {
+  init();
+  list.Clear();
+  for (std::int32_t i = 0; i < std::min(ndi, 8); ++i) list.Add(GetoDI(i));
+  for (std::int32_t i = 0; i < std::min(ndo, 3); ++i) list.Add(GetoDO(i));
 }
 
 TSLCioData::TSLCioData(TGWSetupBaseData* base) : TXioData(base) { init(); }
@@ -101,7 +177,14 @@ void TSLCioData::init() {
   iot = Fbase->product()->ioType();
   initFrom(Fbase->defaultPortIEC(), Fbase->defaultDevice());
   Fprt->Protocol = 22;
-  InitIoPort(*Fprt, *Fdev, "SLCIO", Fbase->defaultStatusObject());
+  InitIoPort(*Fprt, *Fdev, "SLCIO");
+  if (const TLayout* l = FindLayout(kVUVLayouts, iot)) {
+    ndi = l->ndi;
+    ndo = l->ndo;
+  }
+  nxx = 0;
+  BuildLayout("SLCIO", 40, [](std::int32_t I, TConf_ioType) { return static_cast<std::uint32_t>(I + 1); }, iot,
+              true);
 }
 
 }  // namespace gw

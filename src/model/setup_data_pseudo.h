@@ -82,8 +82,16 @@ class TXioData : public TSpecialPort {
   std::int32_t countDI() const { return ndi; }
   std::int32_t countDO() const { return ndo; }
   std::int32_t countXX() const { return nxx; }
+  // Input, output and other object I of the own device (no index check beyond the list's).
+  ObjektZRK* GetoDI(std::int32_t I) const;
+  ObjektZRK* GetoDO(std::int32_t I) const;
+  ObjektZRK* GetoXX(std::int32_t I) const;
 
  protected:
+  // Status object, then the inputs, outputs and other objects of the layout.
+  void BuildLayout(const char* name, std::uint8_t doSubType, std::uint32_t (*doAddr)(std::int32_t I, TConf_ioType t),
+                   TConf_ioType t, bool inputsUpSubType0);
+
   std::int32_t DObase = 0, XXbase = 0, ndi = 16, ndo = 8, nxx = 0;
 };
 
@@ -91,6 +99,8 @@ class TQBMioData : public TXioData {
  public:
   explicit TQBMioData(TGWSetupBaseData* base);
   void init() override;
+  // init, then list holds the first inputs and outputs (the old io type's objects).
+  void init(TGWBaseTypeList<ObjektZRK>& list);
   TConf_ioType iot = gw_iotNone;
 };
 

@@ -181,7 +181,7 @@ void TGWSetupBaseData::ResetArrays() {
   ZRKDevices->Clear();
   BuildZRKDevices();
   gprs->init();
-  qbmio0->init();
+  qbmio0->init(*FQBMioOldObjList);
   slcio0->init();
   ModemStp = ModemSetup{};
 }
@@ -250,7 +250,7 @@ void TGWSetupBaseData::setDefaultsFromCurrentConf() {
     iec104->SetupProtocolSubVersion(4);
   }
   gprs->init();
-  qbmio0->init();
+  qbmio0->init(*FQBMioOldObjList);
   slcio0->init();
   DeviceList->Clear();
   SetisDefaultConf(true);

@@ -167,3 +167,34 @@ TEST(Document, ResetKeepsSetupVersionHandlerAndFiresReset) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(Document, BuiltInIoHolderLayouts) {
+  for (const char* code : {"QBM-C", "QBM", "ZRK-A", "VUV"}) {
+    test::TestDoc doc(code);
+    TQBMioData& q = *doc.qbmio0;
+    const TConf_ioType t = doc.product()->ioType();
+    const bool known = t == gw_iotQBM8DI || t == gw_iotQBM8DI3DO || t == gw_iotQBM16DI6DO;
+    EXPECT_EQ(q.obj().Count(), 1 + q.countDI() + q.countDO() + q.countXX()) << code;
+    EXPECT_EQ(q.dev()->hasStatusObject, known) << code;
+    EXPECT_EQ(q.dev()->PortNr, 65501) << code;
+    EXPECT_EQ(q.prt()->Comment(), "QBMIO") << code;
+    for (std::int32_t i = 0; i < q.countDI(); ++i) {
+      EXPECT_EQ(q.GetoDI(i)->objectType(), otDI);
+      EXPECT_EQ(q.GetoDI(i)->objectAddrDown(), static_cast<std::uint32_t>(i + 1));
+    }
+    for (std::int32_t i = 0; i < q.countDO(); ++i) {
+      EXPECT_EQ(q.GetoDO(i)->objectType(), otDO);
+      EXPECT_EQ(q.GetoDO(i)->objectAddrDown(), static_cast<std::uint32_t>(t == gw_iotQBM ? 11 + 2 * i : 101 + i));
+    }
+    EXPECT_EQ(doc.qbmio().Count(), std::min(q.countDI(), 8) + std::min(q.countDO(), 3)) << code;
+    EXPECT_EQ(doc.slcio0->obj().Count(), 1 + doc.slcio0->countDI() + doc.slcio0->countDO()) << code;
+    EXPECT_EQ(doc.slcio0->GetoDO(0)->objectAddrDown(), 1U) << code;
+    EXPECT_EQ(doc.gprs->obj().Items(0)->Comment(), "GPRS modem status") << code;
+  }
+}
+
+}  // namespace
+}  // namespace gw
