@@ -17,6 +17,15 @@ TSpecialPort::TSpecialPort(TGWSetupBaseData* base)
   FdevTmp = Fdev.get();
   Fprt->parent = base;
   Fdev->parent = base;
+  // Channels keep their hardware order: a move within one type renumbers the span.
+  Fdev->ObjectList().SetOnCustomMove([](TGWObjektList* list, std::int32_t cur, std::int32_t next) {
+    if (cur < 0 || next < 0 || cur >= list->Count() || next >= list->Count()) return;
+    if (list->Items(cur)->objectType() != list->Items(next)->objectType()) return;
+    const std::int32_t lo = std::min(cur, next), hi = std::max(cur, next);
+    std::uint32_t b = list->Items(lo)->objectAddrDown();
+    list->Move(cur, next);
+    for (std::int32_t i = lo; i <= hi; ++i) list->Items(i)->SetobjectAddrDown(b++);
+  });
 }
 
 TSpecialPort::~TSpecialPort() = default;

@@ -198,3 +198,21 @@ TEST(Document, BuiltInIoHolderLayouts) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(Document, HolderMovesRenumberWithinOneType) {
+  test::TestDoc doc("VUV");
+  TSLCioData& s = *doc.slcio0;
+  Objekt* third = s.GetoDI(2);
+  s.obj().CustomMove(3, 1);  // inputs 3 -> 1
+  EXPECT_EQ(s.obj().Items(1), third);
+  for (std::int32_t i = 1; i <= 3; ++i) EXPECT_EQ(s.obj().Items(i)->objectAddrDown(), static_cast<std::uint32_t>(i));
+  Objekt* firstOut = s.GetoDO(0);
+  s.obj().CustomMove(1, 1 + s.countDI());  // an input onto an output: no move
+  EXPECT_EQ(s.GetoDO(0), firstOut);
+}
+
+}  // namespace
+}  // namespace gw
