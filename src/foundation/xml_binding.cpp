@@ -274,7 +274,6 @@ void Reindent(pugi::xml_node root, const std::string& rootNs, const std::string&
     if (!n.first_child()) continue;
     std::string inner = lineEnd + std::string((it.depth + 1) * 2, ' ');
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_pcdata) continue;  // the indentation just added
       n.insert_child_before(pugi::node_pcdata, c).set_value(inner.c_str());
       if (c.type() == pugi::node_element) stack.push_back({c, it.depth + 1, ChildNamespace(c, n, it.ns)});
     }

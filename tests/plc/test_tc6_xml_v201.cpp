@@ -758,5 +758,19 @@ TEST(TC6Binding, FormattedTextSurvivesSaving) {
   EXPECT_EQ(TC6ProjectText(LoadTC6ProjectFromText(saved)), saved);
 }
 
+TEST(TC6Binding, VendorDataStaysUnchanged) {
+  const std::string vendor =
+      "<v:cfg xmlns:v='urn:vendor'>\n\t<v:item a='1'> keep  this </v:item>\n</v:cfg>";
+  IXMLProject p = LoadTC6ProjectFromText(Project("<addData><data name='x' handleUnknown='preserve'>" + vendor +
+                                                 "</data></addData>"));
+  auto data = p.addData()[0];
+  EXPECT_EQ(data.name(), "x");
+  EXPECT_EQ(data.handleUnknown(), "preserve");
+  std::string saved = TC6ProjectText(p);
+  EXPECT_NE(saved.find("<v:cfg xmlns:v=\"urn:vendor\">\n\t<v:item a=\"1\"> keep  this </v:item>\n</v:cfg>"),
+            std::string::npos)
+      << saved;
+}
+
 }  // namespace
 }  // namespace gw::tc6
