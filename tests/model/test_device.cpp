@@ -140,11 +140,11 @@ TEST(Device, DuplicateDownAddresses) {
     OnePort doc(c.protocol);
     doc.AddObjectsPS(doc.dev, nullptr, -1, 2);
     Objekt* o[2] = {doc.dev->ObjectList()[1], doc.dev->ObjectList()[2]};
-    const Obj* spec[2] = {&c.a, &c.b};
+    const Obj* given[2] = {&c.a, &c.b};
     for (int i = 0; i < 2; ++i) {
-      o[i]->SetobjectAddrDown(spec[i]->down);
-      o[i]->SetModbusAddrDown(spec[i]->modbus);
-      o[i]->SetS61850(spec[i]->ref);
+      o[i]->SetobjectAddrDown(given[i]->down);
+      o[i]->SetModbusAddrDown(given[i]->modbus);
+      o[i]->SetS61850(given[i]->ref);
     }
     doc.dev->findDuplicateDownObjectAddresses();
     EXPECT_EQ(o[0]->duplicateDownAddr, c.duplicate) << c.what;
