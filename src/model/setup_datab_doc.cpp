@@ -4,6 +4,7 @@
 
 #include "gw_error.h"
 #include "iec61850_dataList.h"
+#include "iec61850_filter.h"
 #include "setup_LinuxConf_timezone.h"
 #include "setup_data_pseudo.h"
 #include "setup_productConfSettings.h"
@@ -40,6 +41,12 @@ TGWSetupBaseData::TGWSetupBaseData(const TGWSetupSettings* settings) : TGWSetupC
   FPort_USTL = std::make_unique<TUniqueStringList>();
   FDevice_USTL = std::make_unique<TUniqueStringList>();
   iec61850List = std::make_unique<T61850DataList>();
+  // A device must not keep a file that the list frees.
+  iec61850List->OnNotify = [this](T61850Data* item, T61850ListAction action) {
+    if (action != la61850Removed || !DeviceList) return;
+    for (Device* d : *DeviceList)
+      if (d->iec61850().data == item) d->iec61850reset();
+  };
   FTimeZoneList = std::make_unique<TTimeZoneList>();
   FFormulaDevice = std::make_unique<Device>();
   FFormulaDevice->PortNr = kVirtualPortNr;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "doc_fixture.h"
+#include "iec61850_dataList.h"
+#include "iec61850_filter.h"
 #include "setup_data_pseudo.h"
 #include "setup_typeDefs_io.h"
 
@@ -212,6 +214,28 @@ TEST(Document, HolderMovesRenumberWithinOneType) {
   Objekt* firstOut = s.GetoDO(0);
   s.obj().CustomMove(1, 1 + s.countDI());  // an input onto an output: no move
   EXPECT_EQ(s.GetoDO(0), firstOut);
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(Document, FreedSclFilesUnbindTheirDevices) {
+  test::TestDoc doc;
+  doc.AddDevicesPS(nullptr, false, -1, 2);
+  auto file = std::make_unique<T61850Data>();
+  file->SetFileName("/data/a.scd");
+  TIEDItem* ied = file->AddIED();
+  ied->Setname("IED1");
+  T61850Data* loaded = doc.iec61850List->Add(std::move(file));
+  doc.GetDev(0)->iec61850().setDatIED(loaded, ied);
+  doc.GetDev(1)->iec61850().SetFileAndIEDDS("other.scd->IED9");
+  EXPECT_FALSE(doc.GetDev(1)->iec61850F().ok());  // nothing loaded under that name
+  doc.iec61850List->ClearAndFreeData();
+  EXPECT_EQ(doc.GetDev(0)->iec61850().data, nullptr);
+  EXPECT_EQ(doc.GetDev(0)->iec61850().iedName, "IED1");
 }
 
 }  // namespace
