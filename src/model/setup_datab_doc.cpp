@@ -166,6 +166,7 @@ void TGWSetupBaseData::initDefaults() {
   FdefaultPort->parent = this;
   for (std::int32_t i = 0; i < 6; ++i) SetdefaultPortN(i, FdefaultPort.get());
   PortOutOfRange()->CopyPrt(FdefaultPort.get());
+  PortOutOfRange()->ReleaseComment();
   SetdefaultObject(0, FdefaultObject.get());
   SetdefaultObject(1, FdefaultObject.get());
   SetdefaultObject(2, FdefaultObject.get());
@@ -269,6 +270,8 @@ void TGWSetupBaseData::SetdefaultDevice(const Device* v) {
   if (!d) d = std::make_unique<Device>();
   d->CopyDev(v);
   d->parent = this;
+  // A prototype's name is no device name: it must not make a real one look repeated.
+  d->ReleaseComment();
 }
 
 void TGWSetupBaseData::SetdefaultObject(std::int32_t i, const Objekt* v) {
@@ -286,6 +289,7 @@ void TGWSetupBaseData::SetdefaultPortN(std::int32_t i, const Port* v) {
   if (p.get() == v) return;
   p->CopyPrt(v);
   p->parent = this;
+  p->ReleaseComment();
 }
 
 void TGWSetupBaseData::SetLimits(std::int32_t p, std::int32_t d, std::int32_t o, std::int32_t f) {

@@ -152,6 +152,8 @@ TEST(Document, DefaultsFromTheCurrentConfiguration) {
   EXPECT_EQ(doc.defaultPortIEC104()->IECobjAddrLength, 3);
   EXPECT_EQ(doc.defaultPortIEC104()->tcp_ip().GetPort(), 2404);
   EXPECT_TRUE(doc.isDefaultConf());
+  // The prototypes copied from port 0 do not count as ports of the same name.
+  EXPECT_FALSE(doc.GetPrt(0)->hasRepeatedComment());
 }
 
 TEST(Document, ResetKeepsSetupVersionHandlerAndFiresReset) {
