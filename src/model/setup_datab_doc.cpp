@@ -429,6 +429,15 @@ void TGWSetupBaseData::ChangeEvent(std::int32_t data, std::int32_t id1, std::int
 // ---------------------------------------------------------------------------------------
 // Adding
 
+Port* TGWSetupBaseData::NewPortFrom(const Port* proto) {
+  // Parent first, so that the copied name is counted in this document's list even
+  // when the prototype belongs to another document.
+  auto* p = new Port();
+  p->parent = this;
+  p->CopyPrt(proto);
+  return p;
+}
+
 Port* TGWSetupBaseData::NewDefaultPort(std::int32_t pos) {
   const TForm_SetupVer kind = gwVersion2();
   const Port* proto = defaultPort();
@@ -446,7 +455,7 @@ Port* TGWSetupBaseData::NewDefaultPort(std::int32_t pos) {
   }
   if (threshold >= 0) proto = defaultPortIEC104();
   // The new port takes the adjustments; the prototype stays as it is.
-  auto* p = new Port(proto);
+  Port* p = NewPortFrom(proto);
   if (kind == svVU6e) p->SetconnectionType(gw_pctNoControl);
   if (threshold >= 0 && pos >= threshold) p->SetconnectionType(gw_pctTcpIP);
   p->SetComment("Port" + std::to_string(pos + 1));
@@ -458,7 +467,7 @@ Port* TGWSetupBaseData::AddPortsP(const Port* p, std::int32_t Index, std::int32_
   if (Index < 0 || Index > PortCount()) Index = PortCount();
   const std::int32_t count = std::min(AddCount, PortHardLimit() - PortCount());
   std::vector<Port*> made;
-  for (std::int32_t i = 0; i < count; ++i) made.push_back(p ? new Port(p) : NewDefaultPort(Index + i));
+  for (std::int32_t i = 0; i < count; ++i) made.push_back(p ? NewPortFrom(p) : NewDefaultPort(Index + i));
   if (!made.empty()) PortList->InsertBlock(Index, made);
   PortList->UpdateIDs();
   if (made.empty()) return nullptr;

@@ -224,6 +224,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   void DeviceNotify(Device* d, TListNotification action);
   // A new port for position pos when no prototype is given.
   Port* NewDefaultPort(std::int32_t pos);
+  Port* NewPortFrom(const Port* proto);
   std::int32_t RemoveObjectsCore(Device* Dev, const TTestObjProc& testproc);
   void BuildZRKDevices();
   [[noreturn]] void RaiseOutOfRange(const char* name) const;

@@ -206,6 +206,11 @@ TEST(Port, CommentsAreCountedInTheDocument) {
   EXPECT_FALSE(a->hasRepeatedComment());
   Port lone;
   EXPECT_TRUE(lone.hasRepeatedComment());
+  // A port copied from another document is counted in its new one only.
+  TestDoc other;
+  Port* copy = other.AddPortsP(a, -1, 1);
+  EXPECT_FALSE(copy->hasRepeatedComment());
+  EXPECT_FALSE(a->hasRepeatedComment());
 }
 
 // A document with the Linux side, as the full document has one.
