@@ -252,3 +252,20 @@ TEST(Port, UpTimeChoiceReachesTheObjectsOfItsDevices) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(Port, InterfaceAddressFallsBackToTheDefault) {
+  test::TestDoc doc;
+  doc.AddPortsPS(nullptr, -1, 1);
+  Port* p = doc.GetPrt(0);
+  EXPECT_EQ(p->GetIfIPAddrDef("10.1.1.1"), "10.1.1.1");  // no address known for eth0
+  p->ifname = " ";
+  EXPECT_EQ(p->GetIfIPAddrDef("10.1.1.1"), "");
+  Port lone;
+  EXPECT_EQ(lone.GetIfIPAddrDef("10.1.1.1"), "");
+}
+
+}  // namespace
+}  // namespace gw
