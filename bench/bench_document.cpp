@@ -1,0 +1,154 @@
+// Cost of building a configuration document of many objects over many devices, of
+// finding its objects by up address and by name, of bulk adds and removals, and of
+// tearing it down. Sizes double so that the growth shows in the figures.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup_datab_doc.h"
+#include "setup_productConfSettings.h"
+
+namespace {
+
+using namespace gw;
+
+// Built by appending: g++ 12 warns falsely about "S" + std::to_string(n).
+std::string Name(std::uint32_t n) {
+  std::string s("S");
+  s += std::to_string(n);
+  return s;
+}
+
+constexpr std::int32_t kDevices = 256;
+
+struct Doc : TGWSetupBaseData {
+  Doc() {
+    product()->SetCode("VU6");
+    initDefaults();
+    ResetArrays();
+  }
+};
+
+// Ports, kDevices devices and objects objects in all, each with its own up address
+// and name.
+std::unique_ptr<Doc> Build(std::int32_t objects) {
+  auto doc = std::make_unique<Doc>();
+  doc->AddPortsPS(nullptr, -1, 8);
+  doc->GetPrt(1)->Protocol = 1;
+  doc->AddDevicesPS(nullptr, false, -1, kDevices);
+  const std::int32_t perDevice = objects / kDevices - 1;  // the status object counts
+  std::uint32_t addr = 1;
+  for (std::int32_t d = 0; d < kDevices; ++d) {
+    Device* dev = doc->GetDev(d);
+    doc->AddObjectsPS(dev, nullptr, -1, perDevice);
+    for (std::int32_t j = 1; j < dev->objectCount(); ++j) {
+      Objekt* o = dev->ObjectList()[j];
+      o->SetobjectAddrUp(addr);
+      o->SetAddrName(Name(addr));
+      ++addr;
+    }
+  }
+  return doc;
+}
+
+void BM_BuildAndTearDown(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    auto doc = Build(n);
+    benchmark::DoNotOptimize(doc->TotalObjectCount());
+    doc.reset();
+  }
+  state.SetComplexityN(n);
+  state.counters["objects"] = n;
+}
+BENCHMARK(BM_BuildAndTearDown)->RangeMultiplier(2)->Range(1024, 8192)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_FindByUpAddress(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  auto doc = Build(n);
+  const std::uint32_t count = static_cast<std::uint32_t>(doc->TotalObjectCount() - kDevices);
+  std::uint32_t a = 0;
+  for (auto _ : state) {
+    TUpAddrObject* o = nullptr;
+    if (!doc->GlobalUpAddrCounter->GetObjectByUpAddr(static_cast<std::int64_t>(a % count + 1), o))
+      state.SkipWithError("object not found");
+    benchmark::DoNotOptimize(o);
+    ++a;
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_FindByUpAddress)->RangeMultiplier(2)->Range(1024, 8192)->Complexity();
+
+void BM_FindByName(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  auto doc = Build(n);
+  const std::uint32_t count = static_cast<std::uint32_t>(doc->TotalObjectCount() - kDevices);
+  std::vector<std::string> names;
+  for (std::uint32_t i = 1; i <= count; ++i) names.push_back(Name(i));
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const TObjDict* objs = nullptr;
+    if (!doc->GlobalUpAddrCounter->GetObjectsByName(names[k % names.size()], objs))
+      state.SkipWithError("name not found");
+    benchmark::DoNotOptimize(objs);
+    ++k;
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_FindByName)->RangeMultiplier(2)->Range(1024, 8192)->Complexity();
+
+// One call adds n objects in the middle of a device: the ids are renumbered once.
+void BM_BulkAddObjects(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Doc>();
+    doc->AddDevicesPS(nullptr, false, -1, 1);
+    doc->AddObjectsPS(0, nullptr, -1, 10);
+    state.ResumeTiming();
+    doc->AddObjectsPS(0, nullptr, 5, n);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_BulkAddObjects)->RangeMultiplier(2)->Range(1024, 8192)->Unit(benchmark::kMicrosecond)->Complexity();
+
+// Removing every second object of every device by a test: one pass per device.
+void BM_RemoveObjectsByTest(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = Build(n);
+    state.ResumeTiming();
+    std::int32_t removed =
+        doc->RemoveObjectsP([](Objekt* o, bool& r) { r = o->objectAddrUp() % 2 == 0; });
+    benchmark::DoNotOptimize(removed);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_RemoveObjectsByTest)->RangeMultiplier(2)->Range(1024, 8192)->Unit(benchmark::kMicrosecond)->Complexity();
+
+// Removing devices one by one from the front: each removal renumbers the rest once.
+void BM_RemoveDevicesOneByOne(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = Build(n);
+    state.ResumeTiming();
+    while (doc->DeviceCount() > 0) doc->RemoveDevices(0, 1);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_RemoveDevicesOneByOne)->RangeMultiplier(2)->Range(1024, 8192)->Unit(benchmark::kMicrosecond)->Complexity();
+
+}  // namespace

@@ -1,0 +1,281 @@
+#pragma once
+// Lists of the configuration model: owning typed lists whose positions are the ids of
+// their items, sorted object lists and the per-device cache of objects by down
+// address, and the report control blocks of an IEC 61850 device.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gw_error.h"
+
+namespace gw {
+
+class Objekt;
+class Device;
+
+enum TListNotification : std::uint8_t { lnAdded, lnExtracted, lnDeleted };
+
+// A list of records derived from TBaseType. What happens to an item that leaves the
+// list is the owner's business: OnNotify sees every insertion (lnAdded), deletion and
+// clearing (lnDeleted) and extraction (lnExtracted). Without a handler the list owns
+// its items and frees deleted ones.
+template <class T>
+class TGWBaseTypeList {
+ public:
+  using TNotify = std::function<void(T* item, TListNotification action)>;
+
+  TGWBaseTypeList() = default;
+  explicit TGWBaseTypeList(TNotify notify) : OnNotify(std::move(notify)) {}
+  virtual ~TGWBaseTypeList() { Clear(); }
+  TGWBaseTypeList(const TGWBaseTypeList&) = delete;
+  TGWBaseTypeList& operator=(const TGWBaseTypeList&) = delete;
+
+  TNotify OnNotify;
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  T* Items(std::int32_t i) const { return FItems[Check(i)]; }
+  T* operator[](std::int32_t i) const { return Items(i); }
+  T* First() const { return Items(0); }
+  T* Last() const { return Items(Count() - 1); }
+  std::int32_t IndexOf(const T* item) const {
+    auto it = std::find(FItems.begin(), FItems.end(), item);
+    return it == FItems.end() ? -1 : static_cast<std::int32_t>(it - FItems.begin());
+  }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+  std::int32_t Add(T* item) {
+    FItems.push_back(item);
+    Notify(item, lnAdded);
+    return Count() - 1;
+  }
+  void Insert(std::int32_t index, T* item) {
+    if (index < 0 || index > Count()) throw ERangeError(IndexMessage(index));
+    FItems.insert(FItems.begin() + index, item);
+    Notify(item, lnAdded);
+  }
+  void Delete(std::int32_t index) {
+    T* item = FItems[Check(index)];
+    FItems.erase(FItems.begin() + index);
+    Notify(item, lnDeleted);
+  }
+  // Replaces the item at index; the old one counts as deleted.
+  void SetItems(std::int32_t index, T* item) {
+    T* old = FItems[Check(index)];
+    FItems[static_cast<std::size_t>(index)] = item;
+    if (old) Notify(old, lnDeleted);
+    if (item) Notify(item, lnAdded);
+  }
+  // Takes the item out without freeing it; none when it is not in the list.
+  T* Extract(T* item) {
+    auto i = IndexOf(item);
+    if (i < 0) return nullptr;
+    FItems.erase(FItems.begin() + i);
+    Notify(item, lnExtracted);
+    return item;
+  }
+  void Remove(T* item) {
+    auto i = IndexOf(item);
+    if (i >= 0) Delete(i);
+  }
+  void Clear() {
+    auto items = std::move(FItems);
+    FItems.clear();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+      if (*it) Notify(*it, lnDeleted);
+  }
+  void Move(std::int32_t cur, std::int32_t next) {
+    if (cur == next) return;
+    T* item = FItems[Check(cur)];
+    Check(next);
+    FItems.erase(FItems.begin() + cur);
+    FItems.insert(FItems.begin() + next, item);
+  }
+  // Inserts the items as a block at index (0..Count); each is announced as added.
+  void InsertBlock(std::int32_t index, const std::vector<T*>& items) {
+    if (index < 0 || index > Count()) throw ERangeError(IndexMessage(index));
+    FItems.insert(FItems.begin() + index, items.begin(), items.end());
+    for (T* item : items) Notify(item, lnAdded);
+  }
+  // Deletes count items from index on in one step.
+  void DeleteRange(std::int32_t index, std::int32_t count) {
+    if (count <= 0) return;
+    Check(index);
+    Check(index + count - 1);
+    std::vector<T*> gone(FItems.begin() + index, FItems.begin() + index + count);
+    FItems.erase(FItems.begin() + index, FItems.begin() + index + count);
+    for (T* item : gone) Notify(item, lnDeleted);
+  }
+  // Drops the empty slots left by SetItems(i, nullptr).
+  void Pack() { FItems.erase(std::remove(FItems.begin(), FItems.end(), nullptr), FItems.end()); }
+  void Reserve(std::size_t n) { FItems.reserve(n); }
+
+  void UpdateIDs() {
+    std::int32_t i = 0;
+    for (T* item : FItems)
+      if (item) item->Setid(i++);
+      else ++i;
+  }
+  // Compare answers negative, 0 or positive. Equal items may change places.
+  template <class Cmp>
+  void Sort2(Cmp Compare, bool ignoreFirst) {
+    if (FItems.empty()) return;
+    auto first = FItems.begin() + (ignoreFirst ? 1 : 0);
+    std::sort(first, FItems.end(), [&](T* a, T* b) { return Compare(a, b) < 0; });
+  }
+
+ protected:
+  std::size_t Check(std::int32_t i) const {
+    if (i < 0 || i >= Count()) throw ERangeError(IndexMessage(i));
+    return static_cast<std::size_t>(i);
+  }
+  static std::string IndexMessage(std::int32_t i) {
+    return "List index out of bounds (" + std::to_string(i) + ")";
+  }
+  void Notify(T* item, TListNotification action) {
+    if (OnNotify) OnNotify(item, action);
+    else if (action == lnDeleted) delete item;
+  }
+
+  std::vector<T*> FItems;
+};
+
+class TGWObjektList : public TGWBaseTypeList<Objekt> {
+ public:
+  using TCustomMove = std::function<void(TGWObjektList* Sender, std::int32_t CurIndex, std::int32_t NewIndex)>;
+  using TGWBaseTypeList<Objekt>::TGWBaseTypeList;
+
+  const TCustomMove& OnCustomMove() const { return FOnCustomMove; }
+  void SetOnCustomMove(TCustomMove e) { FOnCustomMove = std::move(e); }
+  void CustomMove(std::int32_t CurIndex, std::int32_t NewIndex);
+
+ private:
+  TCustomMove FOnCustomMove;
+};
+
+class TGWDeviceListC : public TGWBaseTypeList<Device> {
+ public:
+  using TGWBaseTypeList<Device>::TGWBaseTypeList;
+  Device* FirstInUse() const;
+  std::int32_t CountInUse() const;
+};
+
+// Object references kept sorted by a comparison; owns nothing.
+class TGWObjectListSorted {
+ public:
+  using TSortComp = std::function<void(Objekt* obj1, Objekt* obj2, std::int32_t& ret)>;
+
+  TGWObjectListSorted();
+  virtual ~TGWObjectListSorted() = default;
+
+  // Order by identity: a consistent order of distinct objects, nothing more.
+  virtual void compare(Objekt* obj1, Objekt* obj2, std::int32_t& ret);
+  const TSortComp& sortComp() const { return FsortComp; }
+  // An empty comparison restores compare.
+  void SetsortComp(TSortComp c);
+
+  // Index: the first position whose element does not compare below Item.
+  bool binSearch(Objekt* Item, std::int32_t& Index) const;
+  // Equal elements are inserted before those present. Without an item: -1.
+  std::int32_t Add(Objekt* Item);
+  std::int32_t Remove(Objekt* Item);
+  bool binSearchAll(Objekt* Item, TGWObjectListSorted& ret) const;
+  Objekt* GetItem(std::int32_t I) const { return FItems.at(static_cast<std::size_t>(I)); }
+  std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::int32_t Cmp(Objekt* a, Objekt* b) const {
+    std::int32_t r = 0;
+    FsortComp(a, b, r);
+    return r;
+  }
+  TSortComp FsortComp;
+  std::vector<Objekt*> FItems;
+};
+
+// Comparisons of the cache lists; three-way, never by subtraction.
+std::int32_t CompareDownAddr(const Objekt* a, const Objekt* b);
+std::int32_t CompareDownAddr61850(const Objekt* a, const Objekt* b);
+std::int32_t CompareDownAddrModbus(const Objekt* a, const Objekt* b);
+std::int32_t CompareDownAddrSens(const Objekt* a, const Objekt* b);
+std::int32_t CompareDownAddrSPA(const Objekt* a, const Objekt* b);
+
+class TGWDeviceSortedObjectsCache {
+ public:
+  TGWDeviceSortedObjectsCache();
+  TGWObjectListSorted& downAddr() { return *FdownAddr; }
+  TGWObjectListSorted& downAddr_SPA() { return *FdownAddr_SPA; }
+  TGWObjectListSorted& downAddr_61850() { return *FdownAddr_61850; }
+  TGWObjectListSorted& downAddr_Modbus() { return *FdownAddr_Modbus; }
+  TGWObjectListSorted& downAddr_sens() { return *FdownAddr_sens; }
+  void Clear();
+  void Add(Objekt* obj);
+  void Add(Objekt* obj, std::uint8_t protocol);
+
+ private:
+  std::unique_ptr<TGWObjectListSorted> FdownAddr, FdownAddr_SPA, FdownAddr_61850, FdownAddr_Modbus, FdownAddr_sens;
+};
+
+class T61850RCItem {
+ public:
+  const std::string& RCBPath() const { return FRCBPath; }
+  void SetRCBPath(const std::string& v) { FRCBPath = v; }
+  const std::string& DSPath() const { return FDSPath; }
+  void SetDSPath(const std::string& v) { FDSPath = v; }
+  bool dataChange() const { return FdataChange; }
+  void SetdataChange(bool v) { FdataChange = v; }
+  bool qualityChange() const { return FqualityChange; }
+  void SetqualityChange(bool v) { FqualityChange = v; }
+  bool dataUpdate() const { return FdataUpdate; }
+  void SetdataUpdate(bool v) { FdataUpdate = v; }
+  bool generalInterrogation() const { return FgeneralInterrogation; }
+  void SetgeneralInterrogation(bool v) { FgeneralInterrogation = v; }
+  std::int32_t integrityPeriod() const { return FintegrityPeriod; }
+  void SetintegrityPeriod(std::int32_t v) { FintegrityPeriod = v; }
+  void CopyRC(const T61850RCItem& src) { *this = src; }
+
+ private:
+  std::string FDSPath;
+  std::string FRCBPath;
+  bool FqualityChange = true;
+  bool FdataChange = true;
+  bool FgeneralInterrogation = true;
+  std::int32_t FintegrityPeriod = 60000;
+  bool FdataUpdate = true;
+};
+
+class T61850RCList {
+ public:
+  T61850RCList() = default;
+  ~T61850RCList() { ClearAndFree(); }
+  T61850RCList(const T61850RCList&) = delete;
+  T61850RCList& operator=(const T61850RCList&) = delete;
+
+  T61850RCItem* AddNew();
+  void ClearAndFree();
+  void CopyRCL(const T61850RCList& src);
+  std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+  T61850RCItem* Items(std::int32_t i) const { return FItems.at(static_cast<std::size_t>(i)); }
+  // Replaces the reference; the old item is not freed.
+  void SetItems(std::int32_t i, T61850RCItem* item) { FItems.at(static_cast<std::size_t>(i)) = item; }
+
+  bool createFirstRPC() const { return FcreateFirstRPC; }
+  void SetcreateFirstRPC(bool v) { FcreateFirstRPC = v; }
+  bool IEDSettings() const { return FIEDSettings; }
+  void SetIEDSettings(bool v) { FIEDSettings = v; }
+  bool pollingMode() const { return FPollingmode; }
+  void SetpollingMode(bool v) { FPollingmode = v; }
+
+ private:
+  std::vector<T61850RCItem*> FItems;
+  bool FcreateFirstRPC = false;
+  bool FIEDSettings = true;
+  bool FPollingmode = false;
+};
+
+}  // namespace gw

@@ -1,0 +1,114 @@
+#pragma once
+// Ports and devices the document owns itself and its lists never free: the virtual
+// (formula) port, the built-in I/O ports, and the holders of the modem and built-in
+// I/O pseudo ports, whose port and device enter the lists only while a save runs.
+#include <cstdint>
+#include <memory>
+
+#include "setup_data_device.h"
+#include "setup_data_port.h"
+
+namespace gw {
+
+class TGWSetupBaseData;
+
+class SpecialPrt : public Port {
+ public:
+  using Port::Port;
+};
+class VirtualPrt : public SpecialPrt {
+ public:
+  using SpecialPrt::SpecialPrt;
+};
+class ZRKioPrt : public SpecialPrt {
+ public:
+  using SpecialPrt::SpecialPrt;
+};
+class FormulaPrt : public SpecialPrt {
+ public:
+  using SpecialPrt::SpecialPrt;
+};
+class SpecialDev : public Device {
+ public:
+  using Device::Device;
+};
+
+class TSpecialPort {
+ public:
+  explicit TSpecialPort(TGWSetupBaseData* base);
+  virtual ~TSpecialPort();
+  TSpecialPort(const TSpecialPort&) = delete;
+  TSpecialPort& operator=(const TSpecialPort&) = delete;
+
+  std::uint8_t portNr() const { return FportNr; }
+  std::int32_t portNrDef() const { return FportNrDef; }
+  Port* prt() const { return Fprt.get(); }
+  void Setprt(Port* p) {
+    if (p && p != Fprt.get()) FprtTmp = p;
+  }
+  Port* prtTmp() const { return FprtTmp; }
+  Device* dev() const { return Fdev.get(); }
+  virtual void Setdev(Device* d) {
+    if (d && d != Fdev.get()) FdevTmp = d;
+  }
+  Device* devTmp() const { return FdevTmp; }
+  TGWObjektList& obj() const { return Fdev->ObjectList(); }
+
+  // Port and device settings of the pseudo port from the document's prototypes.
+  virtual void init() = 0;
+
+ protected:
+  // Both copied from the prototypes given, then the settings common to the holders.
+  void initFrom(const Port* port, const Device* device);
+
+  TGWSetupBaseData* Fbase;
+  std::unique_ptr<SpecialPrt> Fprt;
+  Port* FprtTmp = nullptr;
+  std::unique_ptr<SpecialDev> Fdev;
+  Device* FdevTmp = nullptr;
+  std::uint8_t FportNr = 255;
+  std::int32_t FportNrDef = 102;
+};
+
+class TQBMGPRSData : public TSpecialPort {
+ public:
+  explicit TQBMGPRSData(TGWSetupBaseData* base);
+  void init() override;
+};
+
+class TXioData : public TSpecialPort {
+ public:
+  using TSpecialPort::TSpecialPort;
+  std::int32_t countDI() const { return ndi; }
+  std::int32_t countDO() const { return ndo; }
+  std::int32_t countXX() const { return nxx; }
+  // Input, output and other object I of the own device (no index check beyond the list's).
+  ObjektZRK* GetoDI(std::int32_t I) const;
+  ObjektZRK* GetoDO(std::int32_t I) const;
+  ObjektZRK* GetoXX(std::int32_t I) const;
+
+ protected:
+  // Status object, then the inputs, outputs and other objects of the layout.
+  void BuildLayout(const char* name, std::uint8_t doSubType, std::uint32_t (*doAddr)(std::int32_t I, TConf_ioType t),
+                   TConf_ioType t, bool inputsUpSubType0);
+
+  std::int32_t DObase = 0, XXbase = 0, ndi = 16, ndo = 8, nxx = 0;
+};
+
+class TQBMioData : public TXioData {
+ public:
+  explicit TQBMioData(TGWSetupBaseData* base);
+  void init() override;
+  // init, then list holds the first inputs and outputs (the old io type's objects).
+  void init(TGWBaseTypeList<ObjektZRK>& list);
+  TConf_ioType iot = gw_iotNone;
+};
+
+class TSLCioData : public TXioData {
+ public:
+  explicit TSLCioData(TGWSetupBaseData* base);
+  void init() override;
+  TConf_ioType iot = gw_iotNone;
+};
+
+}  // namespace gw

@@ -1,0 +1,260 @@
+#pragma once
+// The configuration document of one device: its ports, devices (each owning its
+// objects), formulas, built-in I/O devices, pseudo ports, general settings, the
+// prototypes that new records copy, the list limits, the lookups by index, and the
+// adding and removing of records with their delete queries and change events.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "setup_LinuxConf_Base.h"
+#include "setup_TSSDictionary.h"
+#include "setup_dataLists.h"
+#include "setup_data_device.h"
+#include "setup_data_port.h"
+#include "setup_datab.h"
+#include "setup_generalConf.h"
+#include "setup_modemSetup.h"
+#include "setup_prisec.h"
+
+namespace gw {
+
+class TLinuxConf;
+class TTimeZoneList;
+class TUniqueStringList;
+class T61850DataList;
+class ObjektZRK;
+class ObjektFrm;
+class VirtualPrt;
+class ZRKioPrt;
+class FormulaPrt;
+class TSpecialPort;
+class TQBMGPRSData;
+class TXioData;
+class TQBMioData;
+class TSLCioData;
+
+// Data kinds of the change events.
+enum : std::int32_t { dkAll = 0, dkPorts = 7, dkDevices = 8, dkObjects = 9, dkFormulas = 10 };
+
+class TGWSetupBaseData;
+using TDataChangedEvent = std::function<void(TGWSetupBaseData* Sender, std::int32_t data, std::int32_t id1,
+                                             std::int32_t id2)>;
+using TDataBeforeDelete = std::function<void(TGWSetupBaseData* Sender, std::int32_t data, std::int32_t index,
+                                             std::int32_t count, bool& Allow)>;
+using TStatusMessageEvent = std::function<void(TGWSetupBaseData* Sender, const std::string& msg)>;
+
+class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
+ public:
+  explicit TGWSetupBaseData(const TGWSetupSettings* settings = nullptr);
+  ~TGWSetupBaseData() override;
+
+  // ---- Hooks of the document base and the Linux side ----
+  TUpAddrCounter* GlobalUpAddrCounterPtr() override { return GlobalUpAddrCounter.get(); }
+  TForm_SetupVer GetgwVersion2() const override { return gwVersion2(); }
+  // The Linux configuration, none until the full document provides one.
+  virtual TLinuxConf* LinuxConfBase() { return nullptr; }
+  // The address of a Linux interface; empty while there is no Linux configuration.
+  virtual std::string InterfaceIPAddress(const std::string& ifname);
+
+  // ---- Resets ----
+  virtual void initDefaults();
+  virtual void ResetArrays();
+  virtual void RelinkQBMioDevice() {}
+  virtual void RelinkSLCioDevice() {}
+  void setDefaultsFromCurrentConf();
+  void SetLimits(std::int32_t p, std::int32_t d, std::int32_t o, std::int32_t f);
+  Objekt* getDefaultStatusObject();
+
+  // ---- Prototypes ----
+  Device* defaultDevice() const { return FDefaultDevices[0].get(); }
+  Device* DeviceOutOfRange() const { return FDefaultDevices[1].get(); }
+  void SetdefaultDevice(const Device* v);
+  Objekt* defaultStatusObject() const { return FdefaultObjects[0].get(); }
+  Objekt* defaultFormulaObject() const { return FdefaultObjects[1].get(); }
+  Objekt* defaultZRKObject() const { return FdefaultObjects[2].get(); }
+  Objekt* ObjektOutOfRange() const { return FdefaultObjects[3].get(); }
+  void SetdefaultObject(std::int32_t i, const Objekt* v);
+  void SetdefaultStatusObject(const Objekt* v) { SetdefaultObject(0, v); }
+  void SetdefaultFormulaObject(const Objekt* v) { SetdefaultObject(1, v); }
+  void SetdefaultZRKObject(const Objekt* v) { SetdefaultObject(2, v); }
+  Port* defaultPortN(std::int32_t i) const { return FdefaultPorts.at(static_cast<std::size_t>(i)).get(); }
+  Port* defaultPort() const { return defaultPortN(0); }
+  Port* defaultPort61850() const { return defaultPortN(1); }
+  Port* defaultPortWebServer() const { return defaultPortN(2); }
+  Port* defaultPortModBus() const { return defaultPortN(3); }
+  Port* defaultPortIEC() const { return defaultPortN(4); }
+  Port* defaultPortIEC104() const { return defaultPortN(5); }
+  Port* PortOutOfRange() const { return defaultPortN(6); }
+  void SetdefaultPortN(std::int32_t i, const Port* v);
+  Objekt* baseDefaultObject() const { return FdefaultObject.get(); }
+  Objekt* baseDefaultFormula() const { return FdefaultFormula.get(); }
+  Port* baseDefaultPort() const { return FdefaultPort.get(); }
+  TGeneralConf* defaultGeneralConf() const { return FdefaultGeneralConf.get(); }
+
+  // ---- Limits ----
+  bool limited() const { return FLimited; }
+  void Setlimited(bool v);
+  std::int32_t PortHardLimit() const { return FPortHardLimit; }
+  std::int32_t ObjectHardLimit() const { return FObjectHardLimit; }
+  std::int32_t DeviceHardLimit() const { return FDeviceHardLimit; }
+  std::int32_t FormulaHardLimit() const { return FFormulaHardLimit; }
+  std::int32_t FormulaMembersHardLimit() const { return FFormulaMembersHardLimit; }
+
+  // ---- Counts and lookups ----
+  std::int32_t PortCount() const { return PortList->Count(); }
+  std::int32_t DeviceCount() const { return DeviceList->Count(); }
+  std::int32_t FormulaCount() const { return FFormulaDevice->objectCount(); }
+  std::int32_t TotalObjectCount() const;
+  Port* GetPrt(std::int32_t i);
+  Device* GetDev(std::int32_t i);
+  Objekt* GetObj(std::int32_t i, std::int32_t j);
+  Objekt* GetFrmObj(std::int32_t i);
+  // The formula, none outside the list; never raises.
+  ObjektFrm* GetFrmObjX(std::int32_t i);
+  Device* GetDevF(std::int32_t i) const { return DeviceList->Items(i); }
+  Objekt* GetObjF(std::int32_t i, std::int32_t j) const { return DeviceList->Items(i)->ObjectList().Items(j); }
+  ObjektZRK* GetDIDOobj(std::int32_t i, std::int32_t j) const;
+  ObjektZRK* GetZRKDIDOAIobj(std::int32_t i) const;
+  // The list index of the first port with a polling protocol; 102 when none.
+  std::int32_t getFirstDownPort() const;
+  TXioData* xio() const;
+
+  // ---- Notification control ----
+  void BeginUpdate() { ++FUpdateLock; }
+  void EndUpdate();
+  std::int32_t UpdateLock() const { return FUpdateLock; }
+  // Both hold for the next add or remove operation only.
+  void silent() { Fsilent = FnoQuery = true; }
+  void noQuery() { FnoQuery = true; }
+  bool isSilent() const { return Fsilent; }
+  bool isNoQuery() const { return FnoQuery; }
+  const TDataChangedEvent& OnDataChanged() const { return FOnDataChanged; }
+  void SetOnDataChanged(TDataChangedEvent e) { FOnDataChanged = std::move(e); }
+  const TDataBeforeDelete& OnBeforeDelete() const { return FOnBeforeDelete; }
+  void SetOnBeforeDelete(TDataBeforeDelete e) { FOnBeforeDelete = std::move(e); }
+  const TNotifyEvent& OnResetData() const { return FOnResetData; }
+  void SetOnResetData(TNotifyEvent e) { FOnResetData = std::move(e); }
+  TStatusMessageEvent OnStatusMessage;
+
+  // ---- Adding ----
+  Port* AddPortsP(const Port* p, std::int32_t Index, std::int32_t AddCount);
+  Port* AddPortsPS(const Port* p, std::int32_t Index, std::int32_t AddCount);
+  void AddPorts(const Port* copyFrom, std::int32_t Index, std::int32_t AddCount) { AddPortsP(copyFrom, Index, AddCount); }
+  void AddPorts(std::int32_t copyFrom, std::int32_t Index, std::int32_t AddCount);
+  Device* AddDevicesP(const Device* p, bool copyObjects, std::int32_t Index, std::int32_t AddCount);
+  Device* AddDevicesPS(const Device* p, bool copyObjects, std::int32_t Index, std::int32_t AddCount);
+  void AddDevices(const Device* copyFrom, bool copyObjects, std::int32_t Index, std::int32_t AddCount) {
+    AddDevicesP(copyFrom, copyObjects, Index, AddCount);
+  }
+  void AddDevices(std::int32_t copyFrom, bool copyObjects, std::int32_t Index, std::int32_t AddCount);
+  Objekt* AddObjectsP(Device* Dev, const Objekt* p, std::int32_t Index, std::int32_t AddCount);
+  Objekt* AddObjectsPS(Device* Dev, const Objekt* p, std::int32_t Index, std::int32_t AddCount);
+  Objekt* AddObjectsP(std::int32_t DevID, const Objekt* p, std::int32_t Index, std::int32_t AddCount);
+  Objekt* AddObjectsPS(std::int32_t DevID, const Objekt* p, std::int32_t Index, std::int32_t AddCount);
+  void AddObjects(std::int32_t DevID, const Objekt* copyFrom, std::int32_t Index, std::int32_t AddCount) {
+    AddObjectsP(DevID, copyFrom, Index, AddCount);
+  }
+  void AddObjects(std::int32_t DevID, std::int32_t cDevID, std::int32_t cObjID, std::int32_t Index,
+                  std::int32_t AddCount);
+  Objekt* AddFormulasP(const Objekt* p, std::int32_t Index, std::int32_t AddCount);
+  void AddFormulasPS(const Objekt* p, std::int32_t Index, std::int32_t AddCount);
+  void AddFormulas(const Objekt* copyFrom, std::int32_t Index, std::int32_t AddCount) {
+    AddFormulasP(copyFrom, Index, AddCount);
+  }
+  void AddFormulas(std::int32_t copyFrom, std::int32_t Index, std::int32_t AddCount);
+
+  // ---- Removing ----
+  // Only the records go: devices keep their port numbers, groups their members.
+  std::int32_t RemovePorts(std::int32_t Index, std::int32_t RemCount);
+  std::int32_t RemoveDevices(std::int32_t Index, std::int32_t RemCount);
+  std::int32_t RemoveFormulas(std::int32_t Index, std::int32_t RemCount);
+  std::int32_t RemoveObjects(std::int32_t DevID, std::int32_t Index, std::int32_t RemCount);
+  std::int32_t RemoveObjectsP(const TTestObjProc& testproc);
+  std::int32_t RemoveObjectsP(Device* Dev, const TTestObjProc& testproc);
+  std::int32_t RemoveObjectsPS(Device* Dev, const TTestObjProc& testproc);
+  void RemoveAllPorts();
+  void RemoveAllDevices();
+  void RemoveAllDevicesS();
+  void RemoveAllFormulas();
+  void RemoveAllFormulasS();
+  void RemoveAllObjects(std::int32_t DevID);
+  void MarkObjects(TGWPreCommit color, const TTestObjProc& testproc);
+  void MarkObjects(TGWPreCommit color, const TTestObjProc& testproc, Device* Dev);
+  std::int32_t deleteColored(TGWPreCommit color);
+  // The number of objects of every device for which the test answers true.
+  std::int32_t CountObj(const TTestObjProc& testproc) const;
+
+  // ---- Other members ----
+  TTimeZoneList& TimeZoneList() const { return *FTimeZoneList; }
+  TUniqueStringList& Port_USTL() const { return *FPort_USTL; }
+  TUniqueStringList& Device_USTL() const { return *FDevice_USTL; }
+  bool ErrorOnOutOfRange() const { return FErrorOnOutOfRange; }
+  void SetErrorOnOutOfRange(bool v) { FErrorOnOutOfRange = v; }
+  VirtualPrt* VirtualPort() const { return FVirtualPort.get(); }
+  Device* FormulaDev() const { return FFormulaDevice.get(); }
+  TGWBaseTypeList<ObjektZRK>& zrkA() const { return *FzrkAobjList; }
+  TGWBaseTypeList<ObjektZRK>& qbmio() const { return *FQBMioOldObjList; }
+
+  std::int32_t defaultStatusObjectNr = 0;
+  bool IsCompatibleWithZXT2108 = false;
+  std::unique_ptr<TUpAddrCounter> GlobalUpAddrCounter;
+  std::unique_ptr<TQBMGPRSData> gprs;
+  std::unique_ptr<TQBMioData> qbmio0;
+  std::unique_ptr<TSLCioData> slcio0;
+  std::unique_ptr<Device> PortStatusDev;
+  std::unique_ptr<TGeneralConf> GeneralConf;
+  std::unique_ptr<TGWBaseTypeList<Port>> PortList;
+  std::unique_ptr<TGWDeviceListC> DeviceList;
+  std::unique_ptr<TGWDeviceListC> ZRKDevices;
+  std::array<bool, 8> LEDPanelIndicatorStates{};
+  ModemSetup ModemStp;
+  std::unique_ptr<T61850DataList> iec61850List;
+  TPriSec prisec;
+  std::unique_ptr<TSSDictionary> appConfig;
+
+ private:
+  class TOpScope;
+  bool DeleteQuery(std::int32_t data, std::int32_t index, std::int32_t count);
+  void ChangeEvent(std::int32_t data, std::int32_t id1, std::int32_t id2);
+  void EndSilence() { Fsilent = FnoQuery = false; }
+  void PortNotify(Port* p, TListNotification action);
+  void DeviceNotify(Device* d, TListNotification action);
+  // A new port for position pos when no prototype is given.
+  Port* NewDefaultPort(std::int32_t pos);
+  Port* NewPortFrom(const Port* proto);
+  std::int32_t RemoveObjectsCore(Device* Dev, const TTestObjProc& testproc);
+  void BuildZRKDevices();
+  [[noreturn]] void RaiseOutOfRange(const char* name) const;
+
+  std::int32_t FUpdateLock = 0;
+  std::int32_t FOpDepth = 0;
+  std::array<std::unique_ptr<Device>, 2> FDefaultDevices;
+  std::array<std::unique_ptr<Objekt>, 4> FdefaultObjects;
+  std::array<std::unique_ptr<Port>, 7> FdefaultPorts;
+  std::int32_t FPortHardLimit = 0, FObjectHardLimit = 0, FDeviceHardLimit = 0, FFormulaHardLimit = 0,
+               FFormulaMembersHardLimit = 0;
+  bool FLimited = false;
+  bool Fsilent = false;
+  bool FnoQuery = false;
+  TDataChangedEvent FOnDataChanged;
+  TDataBeforeDelete FOnBeforeDelete;
+  std::unique_ptr<VirtualPrt> FVirtualPort;
+  std::unique_ptr<ZRKioPrt> FPort100, FPort101;
+  std::unique_ptr<FormulaPrt> FFormulaPort;
+  TNotifyEvent FOnResetData;
+  std::unique_ptr<TTimeZoneList> FTimeZoneList;
+  std::unique_ptr<TUniqueStringList> FPort_USTL, FDevice_USTL;
+  bool FErrorOnOutOfRange = false;
+  std::unique_ptr<Objekt> FdefaultObject;
+  std::unique_ptr<Objekt> FdefaultFormula;
+  std::unique_ptr<Port> FdefaultPort;
+  std::unique_ptr<TGeneralConf> FdefaultGeneralConf;
+  std::unique_ptr<Device> FFormulaDevice;
+  std::unique_ptr<TGWBaseTypeList<ObjektZRK>> FzrkAobjList;
+  std::unique_ptr<TGWBaseTypeList<ObjektZRK>> FQBMioOldObjList;
+};
+
+}  // namespace gw

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "setup_LinuxConf.h"
+
+namespace gw {
+namespace {
+
+struct KindDoc : TLinuxConfDocument {
+  TForm_SetupVer kind;
+  explicit KindDoc(TForm_SetupVer k) : kind(k) {}
+  TForm_SetupVer GetgwVersion2() const override { return kind; }
+};
+
+TEST(LinuxConfAggregate, FilesAndPaths) {
+  KindDoc doc(svQBM);
+  TLinuxConf lc(&doc);
+  EXPECT_EQ(lc.file_check->LinuxPathN(), "/ZXT/check.txt");
+  EXPECT_EQ(lc.LinuxConfFileList()->IndexOf(lc.file_check), -1);  // travels, but is in no list
+  EXPECT_EQ(lc.LinuxConfFileList()->Count(), 27);
+  EXPECT_EQ(lc.file_modem_chat->LinuxPathN(), "/etc/ppp/peers/modem_chat");
+  EXPECT_EQ(lc.file_log_conf_xml->mode(), lcm_Manual);
+  EXPECT_EQ(lc.file_S39iptables->mode(), lcm_SAutomatic);
+  EXPECT_EQ(lc.file_S39iptables->alternativePaths().size(), 1U);
+  EXPECT_EQ(lc.ZXTData(), &doc);
+}
+
+TEST(LinuxConfAggregate, LoadDefaultsSetsTheTimeZoneAndEmptiesTheCheckFile) {
+  KindDoc doc(svQBM);
+  TLinuxConf lc(&doc);
+  lc.file_check->Setcontent("ERROR: x");
+  lc.loadDefaults();
+  EXPECT_TRUE(lc.file_check->data().empty());
+  EXPECT_EQ(lc.file_TZ->content(), "EET-2EEST-3,M3.5.0/03:00:00,M10.5.0/04:00:00\r\n");
+  EXPECT_EQ(lc.file_S39iptables->content().find("# GENERATION"), std::string::npos);
+}
+
+TEST(LinuxConfAggregate, CopyByFilesCopiesTheTravellingFilesOnly) {
+  KindDoc doc(svQBM);
+  TLinuxConf src(&doc), dst(&doc);
+  src.loadDefaults();
+  dst.loadDefaults();
+  const std::string modemDefault = dst.file_modem_chat->content();
+  src.file_check->Setcontent("WARNING: y");
+  src.file_crontab->Setcontent("0 * * * * true");
+  src.file_modem_chat->Setcontent("edited");
+  dst.CopyByFiles(src);
+  EXPECT_EQ(dst.file_check->content(), "WARNING: y\r\n");
+  EXPECT_EQ(dst.file_crontab->content(), "0 * * * * true\r\n");
+  EXPECT_EQ(dst.file_modem_chat->content(), modemDefault);
+}
+
+}  // namespace
+}  // namespace gw

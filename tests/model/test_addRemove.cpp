@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "doc_fixture.h"
+
+namespace gw {
+namespace {
+
+using test::EventLog;
+using test::TestDoc;
+
+// A document with two ports, two devices (each with its status object and two more
+// objects) and two formulas, built silently.
+struct Filled : TestDoc {
+  Filled() {
+    AddPortsPS(nullptr, -1, 2);
+    AddDevicesPS(nullptr, false, -1, 2);
+    AddObjectsPS(0, nullptr, -1, 2);
+    AddObjectsPS(1, nullptr, -1, 2);
+    AddFormulasPS(nullptr, -1, 2);
+  }
+};
+
+bool IsSecond(Objekt* o) { return o->id() == 2; }
+
+TEST(AddRemove, EventsOfEachOperation) {
+  struct Case {
+    const char* what;
+    std::function<std::int32_t(TGWSetupBaseData&)> op;
+    const char* events;
+    std::int32_t result;
+  };
+  const TTestObjProc second = [](Objekt* o, bool& r) { r = IsSecond(o); };
+  const Case cases[] = {
+      {"add ports", [](auto& d) { return d.AddPortsP(nullptr, -1, 3)->id(); }, "C 7,4,-1", 4},
+      {"add no port", [](auto& d) { return d.AddPortsP(nullptr, -1, 0) ? 1 : 0; }, "", 0},
+      {"add devices", [](auto& d) { return d.AddDevicesP(nullptr, false, 0, 2)->id(); }, "C 8,1,-1 | C 9,1,0", 1},
+      {"add objects", [](auto& d) { return d.AddObjectsP(1, nullptr, 1, 2)->id(); }, "C 9,1,3", 2},
+      {"add formulas", [](auto& d) { return d.AddFormulasP(nullptr, -1, 1)->id(); }, "C 10,2,-1", 2},
+      {"remove ports", [](auto& d) { return d.RemovePorts(0, 5); }, "Q 7,0,2 | C 7,0,-1", 2},
+      {"remove past the end", [](auto& d) { return d.RemovePorts(d.PortCount(), 1); }, "Q 7,2,0", 0},
+      {"remove devices", [](auto& d) { return d.RemoveDevices(1, 1); }, "Q 8,1,1 | C 8,1,-1 | C 9,1,-1", 1},
+      {"remove formulas", [](auto& d) { return d.RemoveFormulas(-1, 1); }, "Q 10,1,1 | C 10,1,-1", 1},
+      {"remove objects", [](auto& d) { return d.RemoveObjects(0, 0, 1); }, "Q 9,0,1 | C 9,0,0", 1},
+      {"remove objects of a device with only its status object",
+       [](auto& d) {
+         d.AddDevicesPS(nullptr, false, -1, 1);
+         return d.RemoveObjects(2, 0, 1);
+       },
+       "", 0},
+      {"remove objects by test", [=](auto& d) { return d.RemoveObjectsP(d.GetDev(1), second); },
+       "Q 9,1,1 | C 9,1,0", 1},
+      {"remove formulas by test", [=](auto& d) { return d.RemoveObjectsP(d.FormulaDev(), second); },
+       "Q 9,0,0", 0},
+      {"remove objects by test everywhere", [=](auto& d) { return d.RemoveObjectsP(second); },
+       "Q 9,-1,2 | C 9,0,0", 2},
+      {"remove objects silently by test", [=](auto& d) { return d.RemoveObjectsPS(d.GetDev(0), second); }, "", 1},
+      {"remove all ports", [](auto& d) { d.RemoveAllPorts(); return d.PortCount(); }, "C 7,1,-1", 0},
+      {"remove all devices", [](auto& d) { d.RemoveAllDevices(); return d.DeviceCount(); }, "C 8,1,-1 | C 9,1,-1", 0},
+      {"remove all devices silently", [](auto& d) { d.RemoveAllDevicesS(); return d.DeviceCount(); }, "", 0},
+      {"remove all formulas", [](auto& d) { d.RemoveAllFormulas(); return d.FormulaCount(); }, "C 10,1,-1", 0},
+      {"remove all objects", [](auto& d) { d.RemoveAllObjects(1); return d.GetDev(1)->objectCount(); }, "C 9,1,1", 1},
+      {"delete colored", [](auto& d) {
+         d.GetObj(0, 2)->SetpreCommit(gw_pcDelete);
+         d.GetObj(1, 1)->SetpreCommit(gw_pcDelete);
+         return d.deleteColored(gw_pcDelete);
+       }, "C 9,1,1", 2},
+      {"delete a color nobody has", [](auto& d) { return d.deleteColored(gw_pcToPLC); }, "", 0},
+  };
+  for (const Case& c : cases) {
+    Filled doc;
+    EventLog log;
+    log.Install(doc);
+    EXPECT_EQ(c.op(doc), c.result) << c.what;
+    EXPECT_EQ(log.Text(), c.events) << c.what;
+    for (std::int32_t i = 0; i < doc.PortCount(); ++i) EXPECT_EQ(doc.GetPrt(i)->id(), i) << c.what;
+    for (std::int32_t i = 0; i < doc.DeviceCount(); ++i) {
+      EXPECT_EQ(doc.GetDev(i)->id(), i) << c.what;
+      for (std::int32_t j = 0; j < doc.GetDev(i)->objectCount(); ++j) EXPECT_EQ(doc.GetObj(i, j)->id(), j) << c.what;
+    }
+    EXPECT_FALSE(doc.isSilent() || doc.isNoQuery()) << c.what;
+  }
+}
+
+TEST(AddRemove, RefusedOrFailingQueryRemovesNothing) {
+  for (bool throws : {false, true}) {
+    Filled doc;
+    EventLog log;
+    log.Install(doc);
+    log.allow = false;
+    log.throwInQuery = throws;
+    EXPECT_EQ(doc.RemoveDevices(0, 1), 0);
+    EXPECT_EQ(doc.RemovePorts(0, 1), 0);
+    EXPECT_EQ(doc.RemoveObjects(0, 1, 1), 0);
+    EXPECT_EQ(doc.DeviceCount(), 2);
+    EXPECT_EQ(doc.PortCount(), 2);
+    EXPECT_EQ(doc.GetDev(0)->objectCount(), 3);
+    EXPECT_EQ(log.Text(), "Q 8,0,1 | Q 7,0,1 | Q 9,1,1") << throws;
+  }
+}
+
+TEST(AddRemove, FailingListenerDoesNotReachTheCaller) {
+  Filled doc;
+  EventLog log;
+  log.Install(doc);
+  log.throwInChange = true;
+  EXPECT_NO_THROW(doc.AddPortsP(nullptr, -1, 1));
+  EXPECT_EQ(doc.PortCount(), 3);
+}
+
+TEST(AddRemove, SilenceHoldsForOneOperationOnly) {
+  Filled doc;
+  EventLog log;
+  log.Install(doc);
+  doc.silent();
+  doc.AddObjectsP(0, nullptr, -1, 2);
+  EXPECT_FALSE(doc.GetDev(0)->nodeOpen);
+  doc.AddObjectsP(0, nullptr, -1, 1);
+  EXPECT_TRUE(doc.GetDev(0)->nodeOpen);
+  EXPECT_EQ(log.Text(), "C 9,0,0");
+  // An operation that changes nothing ends the silence as well.
+  log.lines.clear();
+  doc.silent();
+  doc.AddPortsP(nullptr, -1, 0);
+  doc.RemoveObjectsP(doc.GetDev(1), [](Objekt*, bool& r) { r = false; });
+  EXPECT_EQ(log.Text(), "Q 9,1,0");
+  log.lines.clear();
+  doc.noQuery();
+  doc.RemovePorts(0, 1);
+  doc.RemovePorts(0, 1);
+  EXPECT_EQ(log.Text(), "C 7,0,-1 | Q 7,0,1 | C 7,0,-1");
+}
+
+TEST(AddRemove, UpdateBracketBatches) {
+  Filled doc;
+  EventLog log;
+  log.Install(doc);
+  doc.BeginUpdate();
+  doc.BeginUpdate();
+  doc.AddPortsP(nullptr, -1, 1);
+  doc.RemoveDevices(0, 1);
+  doc.EndUpdate();
+  EXPECT_TRUE(log.lines.empty());
+  doc.EndUpdate();
+  EXPECT_EQ(log.Text(), "C 0,0,-1");
+  doc.EndUpdate();  // unbalanced: fires again, the lock stays at 0
+  EXPECT_EQ(doc.UpdateLock(), 0);
+  EXPECT_EQ(log.lines.size(), 2U);
+}
+
+TEST(AddRemove, NewPortsByDeviceKindLeaveThePrototypesAlone) {
+  struct Case {
+    const char* code;
+    std::int32_t count;
+    std::uint8_t firstConn, lastConn;
+  };
+  for (const Case& c : {Case{"VU6E", 13, 0, 3}, Case{"VU6", 14, 0, 3}, Case{"QBM-C", 5, 0, 3}, Case{"QB5", 6, 0, 0}}) {
+    TestDoc doc(c.code);
+    doc.defaultPortIEC104()->SetconnectionType(gw_pctRTS_CTS_Control);
+    const std::uint8_t protoConn = doc.defaultPortIEC104()->connectionType();
+    Port* last = doc.AddPortsP(nullptr, -1, c.count);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(doc.GetPrt(0)->Comment(), "Port1") << c.code;
+    EXPECT_EQ(last->Comment(), "Port" + std::to_string(c.count)) << c.code;
+    EXPECT_EQ(last->connectionType(), c.lastConn) << c.code;
+    // Later low positions are not affected by the high ones.
+    doc.AddPortsP(nullptr, 0, 1);
+    if (std::string(c.code) == "VU6E") {
+      EXPECT_EQ(doc.GetPrt(0)->connectionType(), c.firstConn);
+    }
+    if (std::string(c.code) != "QB5") {
+      EXPECT_EQ(doc.defaultPortIEC104()->connectionType(), protoConn) << c.code;
+      EXPECT_EQ(doc.defaultPortIEC104()->Comment(), "") << c.code;
+    }
+    EXPECT_EQ(doc.defaultPort()->Comment(), "") << c.code;
+  }
+}
+
+TEST(AddRemove, LimitsShortenAdds) {
+  TestDoc doc;
+  doc.AddPortsPS(nullptr, -1, 255);
+  EventLog log;
+  log.Install(doc);
+  Port* p = doc.AddPortsP(nullptr, 0, 5);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->id(), 0);
+  EXPECT_EQ(doc.PortCount(), 256);
+  EXPECT_EQ(log.Text(), "C 7,0,-1");
+  EXPECT_EQ(doc.AddPortsP(nullptr, 0, 1), nullptr);
+  EXPECT_EQ(log.lines.size(), 1U);
+  doc.SetLimits(256, 1, 8192, 1024);
+  doc.AddDevicesPS(nullptr, false, -1, 3);
+  EXPECT_EQ(doc.DeviceCount(), 1);
+}
+
+TEST(AddRemove, DevicesFromPrototypeOrCopy) {
+  TestDoc doc;
+  doc.AddPortsPS(nullptr, -1, 2);
+  doc.GetPrt(1)->Protocol = 3;
+  Device* d = doc.AddDevicesP(nullptr, true, -1, 1);
+  EXPECT_EQ(d->objectCount(), 1);  // copyObjects is ignored for the prototype
+  EXPECT_EQ(d->PortNr, 1);         // the first polling port
+  EXPECT_EQ(d->Comment(), "Device1");
+  EXPECT_EQ(doc.defaultDevice()->PortNr, 0);  // the prototype keeps its port
+  doc.AddObjectsPS(d, nullptr, -1, 3);
+  Device* copy = doc.AddDevicesP(d, true, -1, 1);
+  EXPECT_EQ(copy->objectCount(), 4);
+  EXPECT_EQ(copy->ObjectList()[3]->OwnerDeviceBase(), copy);
+  Device* plain = doc.AddDevicesP(d, false, -1, 1);
+  EXPECT_EQ(plain->objectCount(), 1);
+  EXPECT_GT(plain->ObjectList()[0]->objectAddrUp(), 65000U);
+  TestDoc none;
+  EXPECT_EQ(none.AddObjectsP(0, nullptr, -1, 1), nullptr);  // no devices: nothing happens
+  EXPECT_EQ(none.AddDevicesP(nullptr, false, -1, 1)->PortNr, 102);
+  EXPECT_THROW(none.AddObjectsP(5, nullptr, -1, 1), ERangeError);
+}
+
+TEST(AddRemove, SpaBusObjectsGetDefaultEventNumbers) {
+  TestDoc doc;
+  doc.AddPortsPS(nullptr, -1, 1);
+  doc.GetPrt(0)->Protocol = 11;
+  doc.AddDevicesPS(nullptr, false, -1, 1);
+  Objekt* o = doc.AddObjectsP(0, nullptr, -1, 1);
+  EXPECT_EQ(o->critMin, 65);
+  EXPECT_EQ(o->critMax, 65);
+  EXPECT_EQ(o->objectAddrUp(), 0U);
+  EXPECT_EQ(doc.defaultStatusObject()->critMin, 0);
+  Objekt proto(nullptr, false);
+  proto.critMin = 3;
+  EXPECT_EQ(doc.AddObjectsP(0, &proto, -1, 1)->critMin, 3);
+}
+
+TEST(AddRemove, RemovingPortsLeavesDevicesAsTheyAre) {
+  Filled doc;
+  doc.GetDev(1)->PortNr = 1;
+  EXPECT_EQ(doc.RemovePorts(0, 2), 2);
+  EXPECT_EQ(doc.GetDev(1)->PortNr, 1);
+  EXPECT_EQ(doc.GetDev(1)->OwnerPort(), doc.PortOutOfRange());
+}
+
+TEST(AddRemove, MarkObjectsSkipsStatusObjects) {
+  Filled doc;
+  doc.MarkObjects(gw_pcAdd, [](Objekt*, bool& r) { r = true; });
+  EXPECT_EQ(doc.GetObj(0, 0)->preCommit(), gw_pcNone);
+  EXPECT_EQ(doc.GetObj(1, 2)->preCommit(), gw_pcAdd);
+  EXPECT_TRUE(doc.GetDev(1)->preview());
+  EXPECT_EQ(doc.deleteColored(gw_pcAdd), 4);
+  EXPECT_EQ(doc.TotalObjectCount(), 2);
+}
+
+}  // namespace
+}  // namespace gw
