@@ -223,8 +223,10 @@ void TVICIFormat::SetStrings(const TStrings& lines) {
     }
     std::string key, value;
     SplitFirst(T, "=", key, value);
-    if (Trim(key).find_first_of(kNotInKey) == std::string::npos) {
-      current->AddLocalKVP(key, value);
+    const std::string trimmedKey = Trim(key);
+    if (trimmedKey.find_first_of(kNotInKey) == std::string::npos) {
+      // A line of blanks or one without a key name ("= x") holds no key.
+      if (!trimmedKey.empty()) current->AddLocalKVP(key, value);
       return;
     }
     const std::string_view right = StripLowRight(line);

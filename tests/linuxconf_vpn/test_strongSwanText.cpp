@@ -171,6 +171,9 @@ TEST(VICIFormat, LineRules) {
       {"repeated keys keep every line",
        {"s {", "  k = 1", "  j = 2", "  k = 3", "}"},
        {"s {", "  k = 1", "  j = 2", "  k = 3", "}"}},
+      {"lines of blanks and lines without a key name hold no key",
+       {"s {", "   ", "\t", "  = x", "=", "  k = 1", "}", "  "},
+       {"s {", "  k = 1", "}"}},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundTrip<TVICIFormat>(c.in), c.out) << c.what;
 }
