@@ -198,6 +198,26 @@ TEST(VICIFormat, ProgramKeysNextToUserLines) {
   EXPECT_FALSE(std::as_const(f).TryGetSection("connections.office", s));
 }
 
+TEST(VICIFormat, PathsEndingInANameWithADot) {
+  TVICIFormat f;
+  f.SetStrings({"connections {", "  office.lan : base {", "    version = 2", "  }", "  keep.me {", "  }", "}"});
+  // The name itself is the key: its reference is read and set there, never in a new section.
+  EXPECT_EQ(f.GetKVP("connections.office.lan"), "base");
+  EXPECT_TRUE(f.HasKey("connections.office.lan"));
+  EXPECT_FALSE(f.HasKey("connections.office"));
+  f.SetKVP("connections.office.lan", "other");
+  f.Remove("connections.keep.me");
+  Lines out;
+  f.GetStrings(out);
+  EXPECT_EQ(out, (Lines{"connections {", "  office.lan : other {", "    version = 2", "  }", "}"}));
+  TStrokeFormat s;
+  s.SetStrings({"conn office.lan", "\tright=1", "conn b", "\tk=v"});
+  EXPECT_TRUE(s.HasKey("conn office.lan"));
+  s.Remove("conn office.lan");
+  s.GetStrings(out);
+  EXPECT_EQ(out, (Lines{"", "conn b", "\tk = v"}));
+}
+
 TEST(StrongSwanValues, Predicates) {
   struct Case {
     const char* text;
