@@ -180,7 +180,7 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
     const std::string word = T.substr(0, T.find(' '));
     if (word == "ca" || word == "config" || word == "conn") {
       current = GetLocalSection(T);
-    } else {
+    } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
       AddLocalKVP(T, "");
     }
   }
