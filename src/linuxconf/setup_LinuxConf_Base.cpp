@@ -1,5 +1,6 @@
 #include "setup_LinuxConf_Base.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -255,6 +256,9 @@ bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::opt
       throw Error("Cannot write file \"" + fileName + "\"");
     }
   }
+  // A replaced file keeps its permissions (an init script stays executable).
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(tmp.c_str(), st.st_mode & 07777);
   if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
     std::remove(tmp.c_str());
     throw Error("Cannot write file \"" + fileName + "\"");

@@ -202,9 +202,36 @@ void TConfSection::AddLocalKVP(const std::string& key, const std::string& value)
   FKVP.emplace(name, Trim(value));
 }
 
+bool TConfSection::FindDelimitedKey(const std::string& keyPath, const TConfSection*& section,
+                                    std::string& key) const {
+  if (Fdelim.empty()) return false;
+  const TConfSection* cur = this;
+  std::string rest = keyPath;
+  while (true) {
+    if (rest.find(Fdelim) == std::string::npos) return false;
+    if (cur->FKVP.count(rest) != 0) {
+      section = cur;
+      key = rest;
+      return true;
+    }
+    std::string first, tail;
+    cur->SplitHeadExisting(rest, first, tail);
+    if (tail.empty()) return false;
+    first = Trim(first);
+    if (!first.empty()) {
+      cur = cur->FindLocalSection(first);
+      if (!cur) return false;
+    }
+    rest = std::move(tail);
+  }
+}
+
 std::string TConfSection::GetKVP(const std::string& keyPath) {
   if (IsComment(keyPath)) return LocalValue(keyPath);
-  std::string sectionPath, key;
+  const TConfSection* found = nullptr;
+  std::string key;
+  if (FindDelimitedKey(keyPath, found, key)) return found->LocalValue(key);
+  std::string sectionPath;
   SplitPath(keyPath, sectionPath, key);
   return GetSection(sectionPath)->LocalValue(key);
 }
@@ -215,9 +242,16 @@ void TConfSection::SetKVP(const std::string& keyPath, const std::string& value) 
     SetLocalKVP(keyPath, value);
     return;
   }
-  std::string sectionPath, key;
-  SplitPath(keyPath, sectionPath, key);
-  TConfSection* s = GetSection(sectionPath);
+  const TConfSection* found = nullptr;
+  std::string key;
+  TConfSection* s = nullptr;
+  if (FindDelimitedKey(keyPath, found, key)) {
+    s = const_cast<TConfSection*>(found);
+  } else {
+    std::string sectionPath;
+    SplitPath(keyPath, sectionPath, key);
+    s = GetSection(sectionPath);
+  }
   s->SetLocalKVP(key, value);
   s->DropRepeats(Trim(key));
 }
@@ -231,9 +265,10 @@ bool TConfSection::TryGetValue(const std::string& key, std::string& value) const
 
 bool TConfSection::HasKey(const std::string& keyPath) const {
   if (IsComment(keyPath)) return FKVP.count(keyPath) != 0;
-  std::string sectionPath, key;
-  SplitPath(keyPath, sectionPath, key);
   const TConfSection* s = nullptr;
+  std::string sectionPath, key;
+  if (FindDelimitedKey(keyPath, s, key)) return true;
+  SplitPath(keyPath, sectionPath, key);
   return TryGetSection(sectionPath, s) && s->FKVP.count(key) != 0;
 }
 
@@ -247,13 +282,16 @@ void TConfSection::SetDefault2(const std::string& keyPath, const std::string& ex
 
 void TConfSection::Remove(const std::string& keyPath) {
   std::string sectionPath, key;
+  const TConfSection* found = nullptr;
+  TConfSection* s = nullptr;
   if (IsComment(keyPath)) {
     key = keyPath;
+  } else if (FindDelimitedKey(keyPath, found, key)) {
+    s = const_cast<TConfSection*>(found);
   } else {
     SplitPath(keyPath, sectionPath, key);
   }
-  TConfSection* s = nullptr;
-  if (!TryGetSection(sectionPath, s)) return;
+  if (!s && !TryGetSection(sectionPath, s)) return;
   s->DropRepeats(key);
   s->EraseName(key);
 }

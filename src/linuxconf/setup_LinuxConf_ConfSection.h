@@ -68,6 +68,9 @@ class TConfSection {
 
  private:
   void SplitHeadExisting(const std::string& path, std::string& first, std::string& rest) const;
+  // A key path whose last name, read from a file, holds the delimiter ("connections.office.lan"):
+  // the section that holds that name and the name. False when the path names no such entry.
+  bool FindDelimitedKey(const std::string& keyPath, const TConfSection*& section, std::string& key) const;
   std::string LocalValue(const std::string& key) const;
   void DropRepeats(const std::string& key);
   void EraseName(const std::string& name);

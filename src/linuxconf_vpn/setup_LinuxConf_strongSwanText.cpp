@@ -180,7 +180,7 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
     const std::string word = T.substr(0, T.find(' '));
     if (word == "ca" || word == "config" || word == "conn") {
       current = GetLocalSection(T);
-    } else {
+    } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
       AddLocalKVP(T, "");
     }
   }
@@ -223,8 +223,10 @@ void TVICIFormat::SetStrings(const TStrings& lines) {
     }
     std::string key, value;
     SplitFirst(T, "=", key, value);
-    if (Trim(key).find_first_of(kNotInKey) == std::string::npos) {
-      current->AddLocalKVP(key, value);
+    const std::string trimmedKey = Trim(key);
+    if (trimmedKey.find_first_of(kNotInKey) == std::string::npos) {
+      // A line of blanks or one without a key name ("= x") holds no key.
+      if (!trimmedKey.empty()) current->AddLocalKVP(key, value);
       return;
     }
     const std::string_view right = StripLowRight(line);

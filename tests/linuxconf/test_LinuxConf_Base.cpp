@@ -135,6 +135,15 @@ TEST(LinuxConfFile, WritingExactBytes) {
   TLinuxConfFile empty("var\\empty.conf", "");
   EXPECT_FALSE(empty.SaveAsLinuxFileD(t.folder()));
   EXPECT_FALSE(fs::exists(t.path("var")));
+  // A file that is replaced keeps its permissions.
+  t.write("etc/init.d/S40network", "old\n");
+  fs::permissions(t.path("etc/init.d/S40network"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  TLinuxConfFile script("etc\\init.d\\S40network", "");
+  script.Setdata({"#!/bin/sh"});
+  ASSERT_TRUE(script.SaveAsLinuxFileD(t.folder()));
+  EXPECT_EQ(t.read("etc/init.d/S40network"), "#!/bin/sh\n");
+  EXPECT_EQ(fs::status(t.path("etc/init.d/S40network")).permissions(),
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   // Folders that cannot be made raise.
   t.write("blocker", "x");
   TLinuxConfFile blocked("blocker\\x.conf", "");

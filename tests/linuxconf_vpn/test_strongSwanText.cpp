@@ -65,6 +65,9 @@ TEST(StrokeFormat, LineRules) {
       {"a connection name with a dot is one section",
        {"conn office.lan", "\tright=198.51.100.1", "conn office.lan2", "\tauto=add"},
        {"", "conn office.lan", "\tright = 198.51.100.1", "", "conn office.lan2", "\tauto = add"}},
+      {"control characters alone at column 0 hold no key",
+       {"conn a", "\tk=v", "\x1A", "\x01 "},
+       {"", "conn a", "\tk = v"}},
       {"a header met again adds to its section",
        {"conn a", "\tk=1", "conn b", "conn a", "\tj=2"},
        {"", "conn a", "\tk = 1", "\tj = 2", "", "conn b"}},
@@ -171,6 +174,9 @@ TEST(VICIFormat, LineRules) {
       {"repeated keys keep every line",
        {"s {", "  k = 1", "  j = 2", "  k = 3", "}"},
        {"s {", "  k = 1", "  j = 2", "  k = 3", "}"}},
+      {"lines of blanks and lines without a key name hold no key",
+       {"s {", "   ", "\t", "  = x", "=", "  k = 1", "}", "  "},
+       {"s {", "  k = 1", "}"}},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundTrip<TVICIFormat>(c.in), c.out) << c.what;
 }
@@ -193,6 +199,26 @@ TEST(VICIFormat, ProgramKeysNextToUserLines) {
   ASSERT_TRUE(std::as_const(f).TryGetSection("connections.office.lan", s));
   EXPECT_EQ(s->keys(), (Lines{"version"}));
   EXPECT_FALSE(std::as_const(f).TryGetSection("connections.office", s));
+}
+
+TEST(VICIFormat, PathsEndingInANameWithADot) {
+  TVICIFormat f;
+  f.SetStrings({"connections {", "  office.lan : base {", "    version = 2", "  }", "  keep.me {", "  }", "}"});
+  // The name itself is the key: its reference is read and set there, never in a new section.
+  EXPECT_EQ(f.GetKVP("connections.office.lan"), "base");
+  EXPECT_TRUE(f.HasKey("connections.office.lan"));
+  EXPECT_FALSE(f.HasKey("connections.office"));
+  f.SetKVP("connections.office.lan", "other");
+  f.Remove("connections.keep.me");
+  Lines out;
+  f.GetStrings(out);
+  EXPECT_EQ(out, (Lines{"connections {", "  office.lan : other {", "    version = 2", "  }", "}"}));
+  TStrokeFormat s;
+  s.SetStrings({"conn office.lan", "\tright=1", "conn b", "\tk=v"});
+  EXPECT_TRUE(s.HasKey("conn office.lan"));
+  s.Remove("conn office.lan");
+  s.GetStrings(out);
+  EXPECT_EQ(out, (Lines{"", "conn b", "\tk = v"}));
 }
 
 TEST(StrongSwanValues, Predicates) {
