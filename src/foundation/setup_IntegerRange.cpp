@@ -54,14 +54,16 @@ void TIntegerRange::SetrangeString(std::string_view text) {
   SetSpans(std::move(spans), false);
 }
 
-void TIntegerRange::SetSpans(std::vector<Span> spans, bool sorted) {
+void TIntegerRange::SetSpans(std::vector<Span> spans, bool sorted, bool clip) {
   const std::int64_t lo = FminAddVal;
   const std::int64_t hi = FmaxAddVal;
   std::vector<Span> clipped;
   clipped.reserve(spans.size());
   for (Span s : spans) {
-    s.lo = std::max(s.lo, lo);
-    s.hi = std::min(s.hi, hi);
+    if (clip) {
+      s.lo = std::max(s.lo, lo);
+      s.hi = std::min(s.hi, hi);
+    }
     if (s.hi >= s.lo) clipped.push_back(s);
   }
   if (!sorted)
@@ -243,7 +245,7 @@ void TIntegerRange::RemoveB(const TIntegerRange& other) {
     }
     if (a <= b) spans.push_back({a, b});
   }
-  SetSpans(std::move(spans), true);
+  SetSpans(std::move(spans), true, false);
 }
 
 void TIntegerRange::Remove(std::int32_t value) {
@@ -259,7 +261,7 @@ void TIntegerRange::Remove(std::int32_t value) {
     if (v > a) spans.push_back({a, v - 1});
     if (v < b) spans.push_back({v + 1, b});
   }
-  SetSpans(std::move(spans), true);
+  SetSpans(std::move(spans), true, false);
 }
 
 // ---------------------------------------------------------------------------

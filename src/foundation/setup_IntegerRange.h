@@ -69,7 +69,8 @@ class TIntegerRange {
     std::int64_t lo;
     std::int64_t hi;
   };
-  void SetSpans(std::vector<Span> spans, bool sorted);
+  // clip: limit to the current bounds (every text is read so; removing members is not).
+  void SetSpans(std::vector<Span> spans, bool sorted, bool clip = true);
   void RebuildText();
 
   std::int32_t FMax = -1;

@@ -41,8 +41,8 @@ bool TextToFloat(std::string_view s, double& out) {
   return true;
 }
 
-// The rounded millisecond product, not yet limited to 32 bits.
-double ParseDurationMsRaw(std::string_view text, std::string_view defaultUnit) {
+// The millisecond product before rounding, not yet limited to 32 bits.
+double ParseDurationMsExact(std::string_view text, std::string_view defaultUnit) {
   std::string t = Trim(text);
   if (t.empty()) return 0;
   // Both "," and "." are decimal points here.
@@ -76,7 +76,12 @@ double ParseDurationMsRaw(std::string_view text, std::string_view defaultUnit) {
   if (num.empty()) num = "1";  // a unit alone means one of it
   double v = 0;
   if (!TextToFloat(num, v)) return 0;
-  return RoundHalfEven(v * factor);
+  return v * factor;
+}
+
+// The rounded millisecond product, not yet limited to 32 bits.
+double ParseDurationMsRaw(std::string_view text, std::string_view defaultUnit) {
+  return RoundHalfEven(ParseDurationMsExact(text, defaultUnit));
 }
 
 }  // namespace
@@ -192,9 +197,12 @@ std::string TFrmDelayMs::ToSecondsText(char decimalSeparator) const {
 }
 
 void TFrmDelayMs::FromText(std::string_view text) {
-  std::string t = Trim(text);
-  if (!t.empty() && IsDigit(t.back())) t += "00";
-  val = ParseDurationMs(t, "");
+  const std::string t = Trim(text);
+  // A bare number counts 100 ms units, also with decimals: "1.5" is 150 ms.
+  if (!t.empty() && IsDigit(t.back()))
+    val = ClampU32(RoundHalfEven(ParseDurationMsExact(t, "") * kUnitMs));
+  else
+    val = ParseDurationMs(t, "");
 }
 
 // --- Modbus analog-output batching ---

@@ -186,6 +186,22 @@ TEST(IntegerRange, Remove) {
   EXPECT_EQ(mid.rangeString(), "1..4,6..9");
 }
 
+TEST(IntegerRange, RemovingMembersKeepsTheOthersWhenTheBoundsChanged) {
+  // New bounds apply to the next text only; taking members out leaves the rest alone.
+  TIntegerRange r("0..10");
+  r.MinMaxAddVal(1, 8);
+  r.Remove(5);
+  EXPECT_EQ(r.rangeString(), "0..4,6..10");
+  EXPECT_EQ(r.minv(), 0);
+  EXPECT_EQ(r.maxv(), 10);
+  TIntegerRange b("0..10");
+  b.MinMaxAddVal(1, 8);
+  b.RemoveB(TIntegerRange("3,4"));
+  EXPECT_EQ(b.rangeString(), "0..2,5..10");
+  b.Add(20);  // a new text is read with the new bounds
+  EXPECT_EQ(b.rangeString(), "1,2,5..8");
+}
+
 TEST(IntegerRange, RemoveUsesDefaultBoundsForText) {
   // The removed text is read with the default bounds, not this set's.
   TIntegerRange r;

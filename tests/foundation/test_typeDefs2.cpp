@@ -146,6 +146,23 @@ TEST(FormulaDelay, TextForms) {
   EXPECT_EQ(d.val, 0U);
 }
 
+TEST(FormulaDelay, BareNumbersCountTenthsOfASecond) {
+  struct Case {
+    const char* text;
+    std::uint32_t ms;
+  };
+  const Case cases[] = {
+      {"15", 1500},   {"0", 0},       {"255", 25500}, {"1.5", 150},  {"1,5", 150},
+      {"2.55", 255},  {"0.05", 5},    {" 3.2 ", 320}, {"1.5s", 1500}, {"150ms", 150},
+      {"1.5m", 90000}, {"x1.5", 0},
+  };
+  for (const auto& c : cases) {
+    TFrmDelayMs d(77);
+    d.FromText(c.text);
+    EXPECT_EQ(d.val, c.ms) << '"' << c.text << '"';
+  }
+}
+
 TEST(FormulaDelay, PackedByteIsTheNearestDelay) {
   struct Case {
     std::uint32_t ms;
