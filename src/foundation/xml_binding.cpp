@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "gw_text.h"
@@ -752,10 +751,13 @@ std::shared_ptr<TXMLDocument> TXMLDocument::Create(const TXMLDocOptions& options
 void TXMLDocument::LoadFromFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw EXMLDocError("Cannot open file \"" + file.string() + "\"");
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  // Read by blocks: a read error (a folder, a failing disk) then sets the stream's bad
+  // state instead of passing for an empty file.
+  std::string bytes;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) bytes.append(buf, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw EXMLDocError("Cannot read file \"" + file.string() + "\"");
-  LoadBuffer(ss.str(), file.string());
+  LoadBuffer(std::move(bytes), file.string());
 }
 
 void TXMLDocument::LoadFromText(std::string_view text) { LoadBuffer(std::string(text), "XML text"); }

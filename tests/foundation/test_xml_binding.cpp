@@ -424,6 +424,9 @@ TEST(XmlBinding, LoadErrorsAndEncodings) {
   EXPECT_NE(err.find("line 2"), std::string::npos) << err;
   EXPECT_NE(ErrorOf([&] { doc->LoadFromFile("/nonexistent/x.xml"); }).find("/nonexistent/x.xml"),
             std::string::npos);
+  // A folder cannot be read: said so, not taken for an empty document.
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(ErrorOf([&] { doc->LoadFromFile(folder); }), "Cannot read file \"" + folder + "\"");
 
   struct Case {
     std::string bytes;
