@@ -605,6 +605,44 @@ TEST(SclBinding, ListsOfOneNodeIgnoreInterleaving) {
   EXPECT_FALSE(ln.ChildNodes().Get(1).Is<TXMLTLogControl>());
 }
 
+TEST(SclBinding, ValuesAreTextContentAndUnitsStayText) {
+  TXMLSCL scl = Bind(
+      "<SCL><Substation><GeneralEquipment type=\"S\"/><VoltageLevel><Voltage unit=\"V\" multiplier=\"k\">110</Voltage>"
+      "<GeneralEquipment type=\"V\"/><Bay><GeneralEquipment type=\"B1\"/><GeneralEquipment type=\"B2\"/></Bay></VoltageLevel>"
+      "</Substation><Communication><SubNetwork><BitRate unit=\"b/s\" multiplier=\"M\">100</BitRate>"
+      "<ConnectedAP><GSE><MinTime unit=\"s\" multiplier=\"m\">4</MinTime><MaxTime unit=\"s\" multiplier=\"m\">1000</MaxTime>"
+      "</GSE></ConnectedAP></SubNetwork></Communication>"
+      "<IED><AccessPoint name=\"S1\"/><Services/><AccessPoint name=\"S2\"/><AccessPoint name=\"S3\"/></IED></SCL>");
+  TXMLTVoltageLevel vl = scl.Substation().Items(0).VoltageLevel().Items(0);
+  TXMLTSubNetwork sn = scl.Communication().SubNetwork().Items(0);
+  TXMLTGSE gse = sn.ConnectedAP().Items(0).GSE().Items(0);
+  struct Case {
+    const char* what;
+    std::string value, unit, multiplier;
+    const char* expected;
+  } cases[] = {
+      {"Voltage", vl.Voltage().TXMLNode::Text(), vl.Voltage().unit(), vl.Voltage().multiplier(), "110 V k"},
+      {"BitRate", sn.BitRate().TXMLNode::Text(), sn.BitRate().unit(), sn.BitRate().multiplier(), "100 b/s M"},
+      {"MinTime", gse.MinTime().TXMLNode::Text(), gse.MinTime().unit(), gse.MinTime().multiplier(), "4 s m"},
+      {"MaxTime", gse.MaxTime().TXMLNode::Text(), gse.MaxTime().unit(), gse.MaxTime().multiplier(), "1000 s m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value + " " + c.unit + " " + c.multiplier, c.expected) << c.what;
+
+  // Each container has its own general equipment, viewed through the one class.
+  auto types = [](const TXMLTGeneralEquipmentList& l) {
+    std::string s;
+    for (std::int32_t i = 0; i < l.Count(); ++i) s += l.Items(i).type() + " ";
+    return s;
+  };
+  EXPECT_EQ(types(scl.Substation().Items(0).GeneralEquipment()), "S ");
+  EXPECT_EQ(types(vl.GeneralEquipment()), "V ");
+  EXPECT_EQ(types(vl.Bay().Items(0).GeneralEquipment()), "B1 B2 ");
+
+  TXMLTAccessPointList aps = scl.IED().Items(0).AccessPoint();
+  ASSERT_EQ(aps.Count(), 3);
+  EXPECT_EQ(aps.Items(0).name() + aps.Items(1).name() + aps.Items(2).name(), "S1S2S3");
+}
+
 TEST(SclSafety, NoDtdNoEntities) {
   const std::string secret = "/etc/hostname";
   TXMLSCL scl = Bind("<?xml version=\"1.0\"?><!DOCTYPE SCL [<!ENTITY xxe SYSTEM \"file://" + secret +
