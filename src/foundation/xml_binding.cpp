@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "gw_text.h"
@@ -532,7 +531,53 @@ std::optional<std::string> TXMLNode::NodeValue() const {
   return t;
 }
 
-std::string TXMLNode::XML() const { return PrintNode(FNode); }
+namespace {
+
+// The prefixes the subtree uses in element and attribute names whose declaration stands
+// outside it, in the order of first use.
+std::vector<std::string> PrefixesDeclaredOutside(pugi::xml_node top) {
+  std::vector<std::string> out;
+  auto check = [&](pugi::xml_node at, std::string_view name) {
+    std::string_view p = XMLPrefix(name);
+    if (p.empty() || p == "xml" || p == "xmlns") return;
+    if (std::find(out.begin(), out.end(), p) != out.end()) return;
+    const std::string decl = "xmlns:" + std::string(p);
+    for (pugi::xml_node n = at;; n = n.parent()) {
+      if (n.attribute(decl.c_str())) return;
+      if (n == top) break;
+    }
+    out.emplace_back(p);
+  };
+  std::vector<pugi::xml_node> stack{top};
+  while (!stack.empty()) {
+    pugi::xml_node n = stack.back();
+    stack.pop_back();
+    check(n, n.name());
+    for (pugi::xml_attribute a : n.attributes()) check(n, a.name());
+    for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
+      if (c.type() == pugi::node_element) stack.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TXMLNode::XML() const {
+  // The markup of an inner element declares the prefixes it borrows from its
+  // ancestors, so that it parses on its own.
+  pugi::xml_node parent = FNode.parent();
+  if (FNode.type() != pugi::node_element || !parent || parent.type() != pugi::node_element)
+    return PrintNode(FNode);
+  std::vector<std::string> borrowed = PrefixesDeclaredOutside(FNode);
+  if (borrowed.empty()) return PrintNode(FNode);
+  pugi::xml_document tmp;
+  pugi::xml_node copy = tmp.append_copy(FNode);
+  for (const std::string& p : borrowed) {
+    std::string uri = XMLLookupNamespace(parent, p);
+    if (!uri.empty()) copy.append_attribute(("xmlns:" + p).c_str()).set_value(uri.c_str());
+  }
+  return PrintNode(copy);
+}
 
 template <class F>
 auto TXMLNode::ConvertAttr(const char* name, F convert) const {
@@ -752,10 +797,13 @@ std::shared_ptr<TXMLDocument> TXMLDocument::Create(const TXMLDocOptions& options
 void TXMLDocument::LoadFromFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw EXMLDocError("Cannot open file \"" + file.string() + "\"");
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  // Read by blocks: a read error (a folder, a failing disk) then sets the stream's bad
+  // state instead of passing for an empty file.
+  std::string bytes;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) bytes.append(buf, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw EXMLDocError("Cannot read file \"" + file.string() + "\"");
-  LoadBuffer(ss.str(), file.string());
+  LoadBuffer(std::move(bytes), file.string());
 }
 
 void TXMLDocument::LoadFromText(std::string_view text) { LoadBuffer(std::string(text), "XML text"); }

@@ -58,8 +58,19 @@ std::string OneLine(std::string_view s) {
 std::string ReadFileBytes(const std::string& FileName) {
   std::ifstream f(FileName, std::ios::binary);
   if (!f) throw Error("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw Error("Cannot read file \"" + FileName + "\".");
+  // The stream library reports a read error (a folder, a failing disk) by an exception
+  // of its own; the caller gets ours, naming the file.
+  errno = 0;
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    f.setstate(std::ios::badbit);
+  }
+  if (f.bad()) {
+    const int err = errno;
+    throw Error("Cannot read file \"" + FileName + "\"" + (err ? std::string(". ") + std::strerror(err) : std::string(".")));
+  }
   return bytes;
 }
 
@@ -451,8 +462,9 @@ void T61850CSV::Save(const std::string& FileName, const T61850Data& data) {
   std::error_code ec;
   fs::rename(tmp, target, ec);
   if (ec) {
+    const std::string reason = ec.message();  // before the clean-up reuses ec
     fs::remove(tmp, ec);
-    throw Error("Cannot replace file \"" + FileName + "\". " + ec.message());
+    throw Error("Cannot replace file \"" + FileName + "\". " + reason);
   }
 }
 

@@ -369,7 +369,44 @@ TEST(XmlBinding, NamespacesAreResolvedInScope) {
   // A child made in another namespace gets its declaration.
   TXMLNode n = b.root.AddChildNS("g:y", "urn:g");
   EXPECT_EQ(n.XML(), "<g:y xmlns:g=\"urn:g\"/>");
-  EXPECT_EQ(b.root.AddChildNS("e:z", "urn:e").XML(), "<e:z/>");
+  TXMLNode z = b.root.AddChildNS("e:z", "urn:e");
+  EXPECT_FALSE(z.HasAttribute("xmlns:e"));  // declared above already
+  EXPECT_TRUE(b.root.XML().ends_with("<e:z/></Root>"));
+}
+
+// The markup of an element stands on its own: prefixes declared on its ancestors are
+// declared on it (the default namespace is left as it is).
+TEST(XmlBinding, MarkupDeclaresThePrefixesItUses) {
+  struct Case {
+    const char* xml;
+    const char* markup;  // of the document element's first child
+    bool sameNamespaces;  // when parsed alone; an inherited default namespace is not carried
+  } cases[] = {
+      {"<s:Root xmlns:s='u'><s:R a='1'/></s:Root>", "<s:R a=\"1\" xmlns:s=\"u\"/>", true},
+      {"<Root xmlns:x='v'><a x:k='1'/></Root>", "<a x:k=\"1\" xmlns:x=\"v\"/>", true},
+      {"<Root xmlns:x='v'><a><x:b/><x:c/></a></Root>", "<a xmlns:x=\"v\"><x:b/><x:c/></a>", true},
+      {"<Root xmlns:x='v'><a xmlns:x='w'><x:b/></a></Root>", "<a xmlns:x=\"w\"><x:b/></a>", true},
+      {"<Root xmlns='u'><a><b/></a></Root>", "<a><b/></a>", false},
+      {"<Root xmlns:x='v'><a xml:lang='en'/></Root>", "<a xml:lang=\"en\"/>", true},
+  };
+  for (const auto& c : cases) {
+    Bound b = Bind(c.xml);
+    TXMLNode first = b.root.ChildNodes()[0];
+    const std::string markup = first.XML();
+    EXPECT_EQ(markup, c.markup) << c.xml;
+    // ... and parses alone into the same namespaces.
+    auto alone = TXMLDocument::Create();
+    alone->LoadFromText(markup);
+    TXMLNode root = alone->DocumentElement();
+    if (!c.sameNamespaces) continue;
+    EXPECT_EQ(root.NamespaceURI(), first.NamespaceURI()) << c.xml;
+    if (root.HasChildNodes()) {
+      EXPECT_EQ(root.ChildNodes()[0].NamespaceURI(), first.ChildNodes()[0].NamespaceURI()) << c.xml;
+    }
+  }
+  // The document element is printed as it is.
+  Bound b = Bind("<x:Root xmlns:x='v'><x:a/></x:Root>");
+  EXPECT_EQ(b.root.XML(), "<x:Root xmlns:x=\"v\"><x:a/></x:Root>");
 }
 
 TEST(XmlBinding, IndentedSaveKeepsFormattedText) {
@@ -424,6 +461,9 @@ TEST(XmlBinding, LoadErrorsAndEncodings) {
   EXPECT_NE(err.find("line 2"), std::string::npos) << err;
   EXPECT_NE(ErrorOf([&] { doc->LoadFromFile("/nonexistent/x.xml"); }).find("/nonexistent/x.xml"),
             std::string::npos);
+  // A folder cannot be read: said so, not taken for an empty document.
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(ErrorOf([&] { doc->LoadFromFile(folder); }), "Cannot read file \"" + folder + "\"");
 
   struct Case {
     std::string bytes;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -363,6 +364,38 @@ TEST(T61850CSV, MissingFileIsAnError) {
   TempDir dir;
   T61850CSV w;
   EXPECT_THROW(w.Save(dir.File("no/such/folder/x.cache.csv"), m), Error);
+}
+
+// A file that cannot be read or replaced is reported as this program's error, naming
+// the file and the reason.
+TEST(T61850CSV, FileErrorsNameFileAndReason) {
+  TempDir dir;
+  const std::string folder = dir.File("sub");
+  fs::create_directory(folder);
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    std::string message;
+  } cases[] = {
+      {"full read of a folder", [&] { T61850Data m; T61850CSV().Load(folder, m); },
+       "Cannot read file \"" + folder + "\". Is a directory"},
+      {"header read of a folder", [&] { T61850Data m; T61850CSV().InitData(folder, m); },
+       "Cannot read file \"" + folder + "\". Is a directory"},
+      {"save onto a folder", [&] { T61850Data m; T61850CSV().Save(folder, m); },
+       "Cannot replace file \"" + folder + "\". Is a directory"},
+  };
+  for (const auto& c : cases) {
+    std::string got = "(no error)";
+    try {
+      c.op();
+    } catch (const Error& e) {
+      got = e.what();
+    } catch (const std::exception& e) {
+      got = std::string("not our error: ") + e.what();
+    }
+    EXPECT_EQ(got, c.message) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(folder + ".tmp"));
 }
 
 // A cache as other copies of the program write it: CR LF, code page, no marker, an

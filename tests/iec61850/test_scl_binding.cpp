@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "SCL.h"
 #include "gw_test_support.h"
@@ -453,6 +456,191 @@ TEST(SclBinding, GenericAttributeReadDoesNotCreate) {
   EXPECT_FALSE(rcs.Items(1).HasAttribute("indexed"));
   EXPECT_EQ(rcs.Items(1).RptEnabled().max(), 0U);  // absent child and attribute read empty
   EXPECT_EQ(rcs.Items(1).XML(), "<ReportControl><RptEnabled max=\"\"/></ReportControl>");
+}
+
+// Which class has which accessor, and of which kind: slips in the class tables that
+// no file would show.
+#define GW_HAS(m)                  \
+  template <class C>               \
+  concept Has_##m = requires(const C& c) { c.m(); };
+GW_HAS(prefix)
+GW_HAS(inst)
+GW_HAS(Private_)
+GW_HAS(TrgOps)
+GW_HAS(intgPd)
+GW_HAS(OptFields)
+GW_HAS(RptEnabled)
+GW_HAS(confRev)
+GW_HAS(bufTime)
+GW_HAS(IEDName)
+GW_HAS(max)
+GW_HAS(maxAttributes)
+GW_HAS(dchg)
+GW_HAS(fc)
+GW_HAS(Val)
+GW_HAS(count)
+#undef GW_HAS
+// Every node has its generic text; only the schema's base element has a Text child.
+template <class C>
+concept Has_Text = std::is_same_v<decltype(std::declval<const C&>().Text()), TXMLTText>;
+
+template <class T>
+const char* Kind() {
+  if constexpr (std::is_same_v<T, std::string>) return "text";
+  else if constexpr (std::is_same_v<T, std::uint32_t>) return "unsigned";
+  else if constexpr (std::is_same_v<T, std::int32_t>) return "integer";
+  else if constexpr (std::is_same_v<T, bool>) return "boolean";
+  else return "other";
+}
+#define GW_KIND(C, m) Kind<decltype(std::declval<const C&>().m())>()
+
+TEST(SclBinding, AccessorsOfTheClasses) {
+  struct Has {
+    const char* what;
+    bool has;
+    bool expected;
+  } has[] = {
+      {"LN prefix", Has_prefix<TXMLTLN>, true},
+      {"LN0 prefix", Has_prefix<TXMLLN0>, false},
+      {"LN0 inst", Has_inst<TXMLLN0>, true},
+      {"DataTypeTemplates Text", Has_Text<TXMLTDataTypeTemplates>, false},
+      {"DataTypeTemplates Private", Has_Private_<TXMLTDataTypeTemplates>, false},
+      {"LNodeType Text", Has_Text<TXMLTLNodeType>, true},
+      {"DOType Private", Has_Private_<TXMLTDOType>, true},
+      {"DO Private", Has_Private_<TXMLTDO>, true},
+      {"SDO Text", Has_Text<TXMLTSDO>, true},
+      {"BDA Private", Has_Private_<TXMLTBDA>, true},
+      {"EnumVal Private", Has_Private_<TXMLTEnumVal>, false},
+      {"DA dchg", Has_dchg<TXMLTDA>, true},
+      {"DA fc", Has_fc<TXMLTDA>, true},
+      {"BDA dchg", Has_dchg<TXMLTBDA>, false},
+      {"BDA fc", Has_fc<TXMLTBDA>, false},
+      {"BDA Val", Has_Val<TXMLTBDA>, true},
+      {"BDA count", Has_count<TXMLTBDA>, true},
+      {"Services Text", Has_Text<TXMLTServices>, false},
+      {"Services Private", Has_Private_<TXMLTServices>, false},
+      {"SMVSettings Private", Has_Private_<TXMLTSMVSettings>, false},
+      {"IED Private", Has_Private_<TXMLTIED>, true},
+      {"AccessPoint Text", Has_Text<TXMLTAccessPoint>, true},
+      {"Server Private", Has_Private_<TXMLTServer>, true},
+      {"LDevice Text", Has_Text<TXMLTLDevice>, true},
+      {"ConfDataSet max", Has_max<TXMLTServiceWithMaxAndMaxAttributes>, true},
+      {"ConfDataSet maxAttributes", Has_maxAttributes<TXMLTServiceWithMaxAndMaxAttributes>, true},
+      {"ConfReportControl max", Has_max<TXMLTServiceWithMax>, true},
+      {"ConfReportControl maxAttributes", Has_maxAttributes<TXMLTServiceWithMax>, false},
+      {"LogControl TrgOps", Has_TrgOps<TXMLTLogControl>, true},
+      {"LogControl intgPd", Has_intgPd<TXMLTLogControl>, true},
+      {"LogControl OptFields", Has_OptFields<TXMLTLogControl>, false},
+      {"LogControl RptEnabled", Has_RptEnabled<TXMLTLogControl>, false},
+      {"LogControl confRev", Has_confRev<TXMLTLogControl>, false},
+      {"LogControl bufTime", Has_bufTime<TXMLTLogControl>, false},
+      {"GSEControl confRev", Has_confRev<TXMLTGSEControl>, true},
+      {"GSEControl IEDName", Has_IEDName<TXMLTGSEControl>, true},
+      {"GSEControl TrgOps", Has_TrgOps<TXMLTGSEControl>, false},
+      {"SampledValueControl IEDName", Has_IEDName<TXMLTSampledValueControl>, true},
+  };
+  for (const auto& h : has) EXPECT_EQ(h.has, h.expected) << h.what;
+
+  struct Kinds {
+    const char* what;
+    std::string kind;
+    const char* expected;
+  } kinds[] = {
+      {"ReportControl confRev", GW_KIND(TXMLTReportControl, confRev), "unsigned"},
+      {"ReportControl bufTime", GW_KIND(TXMLTReportControl, bufTime), "unsigned"},
+      {"ReportControl intgPd", GW_KIND(TXMLTReportControl, intgPd), "unsigned"},
+      {"ReportControl buffered", GW_KIND(TXMLTReportControl, buffered), "boolean"},
+      {"ReportSettings bufTime", GW_KIND(TXMLTReportSettings, bufTime), "text"},
+      {"ReportSettings intgPd", GW_KIND(TXMLTReportSettings, intgPd), "text"},
+      {"LogSettings logEna", GW_KIND(TXMLTLogSettings, logEna), "text"},
+      {"LogControl logEna", GW_KIND(TXMLTLogControl, logEna), "boolean"},
+      {"SampledValueControl smpRate", GW_KIND(TXMLTSampledValueControl, smpRate), "unsigned"},
+      {"SMVSettings smpRate", GW_KIND(TXMLTSMVSettings, smpRate), "text"},
+      {"DOI ix", GW_KIND(TXMLTDOI, ix), "unsigned"},
+      {"SDI ix", GW_KIND(TXMLTSDI, ix), "unsigned"},
+      {"DAI ix", GW_KIND(TXMLTDAI, ix), "unsigned"},
+      {"DAI sAddr", GW_KIND(TXMLTDAI, sAddr), "text"},
+      {"DAI valKind", GW_KIND(TXMLTDAI, valKind), "text"},
+      {"DOI accessControl", GW_KIND(TXMLTDOI, accessControl), "text"},
+      {"Val sGroup", GW_KIND(TXMLTVal, sGroup), "unsigned"},
+      {"DA count", GW_KIND(TXMLTDA, count), "unsigned"},
+      {"DA bType", GW_KIND(TXMLTDA, bType), "text"},
+      {"EnumVal ord", GW_KIND(TXMLTEnumVal, ord), "integer"},
+      {"DO transient", GW_KIND(TXMLTDO, transient), "boolean"},
+      {"Server timeout", GW_KIND(TXMLTServer, timeout), "unsigned"},
+      {"AccessPoint router", GW_KIND(TXMLTAccessPoint, router), "boolean"},
+      {"ConfLNs fixLnInst", GW_KIND(TXMLTConfLNs, fixLnInst), "boolean"},
+      {"Authentication certificate", GW_KIND(TXMLAuthentication, certificate), "boolean"},
+      {"SettingControl actSG", GW_KIND(TXMLTSettingControl, actSG), "unsigned"},
+      {"SubEquipment virtual", GW_KIND(TXMLTSubEquipment, virtual_), "boolean"},
+      {"SubEquipment phase", GW_KIND(TXMLTSubEquipment, phase), "text"},
+      {"SmvOpts security", GW_KIND(TXMLSmvOpts, security), "boolean"},
+      {"OptFields segmentation", GW_KIND(TXMLOptFields, segmentation), "boolean"},
+      {"TrgOps period", GW_KIND(TXMLTTrgOps, period), "boolean"},
+      {"RptEnabled max", GW_KIND(TXMLTRptEnabled, max), "unsigned"},
+  };
+  for (const auto& k : kinds) EXPECT_EQ(k.kind, k.expected) << k.what;
+}
+#undef GW_KIND
+
+TEST(SclBinding, ListsOfOneNodeIgnoreInterleaving) {
+  TXMLSCL scl = Bind(
+      "<SCL><IED><AccessPoint><Server><LDevice><LN lnClass=\"MMXU\">"
+      "<DOI name=\"A\"/><ReportControl name=\"r1\"/><DataSet name=\"d1\"/><LogControl name=\"l1\"/>"
+      "<ReportControl name=\"r2\"/><DOI name=\"B\"/><LogControl name=\"l2\"/><DataSet name=\"d2\"/>"
+      "<ReportControl name=\"r3\"/></LN></LDevice></Server></AccessPoint></IED></SCL>");
+  TXMLTLN ln = scl.IED().Items(0).AccessPoint().Items(0).Server().LDevice().Items(0).LN().Items(0);
+  auto names = [](const auto& list) {
+    std::string s;
+    for (std::int32_t i = 0; i < list.Count(); ++i) s += list.Items(i).name() + " ";
+    return s;
+  };
+  EXPECT_EQ(names(ln.ReportControl()), "r1 r2 r3 ");
+  EXPECT_EQ(names(ln.LogControl()), "l1 l2 ");
+  EXPECT_EQ(names(ln.DataSet()), "d1 d2 ");
+  EXPECT_EQ(names(ln.DOI()), "A B ");
+  // A log control block is not a report control block, nor the other way round.
+  EXPECT_TRUE(ln.ChildNodes().Get(3).Is<TXMLTLogControl>());
+  EXPECT_FALSE(ln.ChildNodes().Get(3).Is<TXMLTReportControl>());
+  EXPECT_FALSE(ln.ChildNodes().Get(1).Is<TXMLTLogControl>());
+}
+
+TEST(SclBinding, ValuesAreTextContentAndUnitsStayText) {
+  TXMLSCL scl = Bind(
+      "<SCL><Substation><GeneralEquipment type=\"S\"/><VoltageLevel><Voltage unit=\"V\" multiplier=\"k\">110</Voltage>"
+      "<GeneralEquipment type=\"V\"/><Bay><GeneralEquipment type=\"B1\"/><GeneralEquipment type=\"B2\"/></Bay></VoltageLevel>"
+      "</Substation><Communication><SubNetwork><BitRate unit=\"b/s\" multiplier=\"M\">100</BitRate>"
+      "<ConnectedAP><GSE><MinTime unit=\"s\" multiplier=\"m\">4</MinTime><MaxTime unit=\"s\" multiplier=\"m\">1000</MaxTime>"
+      "</GSE></ConnectedAP></SubNetwork></Communication>"
+      "<IED><AccessPoint name=\"S1\"/><Services/><AccessPoint name=\"S2\"/><AccessPoint name=\"S3\"/></IED></SCL>");
+  TXMLTVoltageLevel vl = scl.Substation().Items(0).VoltageLevel().Items(0);
+  TXMLTSubNetwork sn = scl.Communication().SubNetwork().Items(0);
+  TXMLTGSE gse = sn.ConnectedAP().Items(0).GSE().Items(0);
+  struct Case {
+    const char* what;
+    std::string value, unit, multiplier;
+    const char* expected;
+  } cases[] = {
+      {"Voltage", vl.Voltage().TXMLNode::Text(), vl.Voltage().unit(), vl.Voltage().multiplier(), "110 V k"},
+      {"BitRate", sn.BitRate().TXMLNode::Text(), sn.BitRate().unit(), sn.BitRate().multiplier(), "100 b/s M"},
+      {"MinTime", gse.MinTime().TXMLNode::Text(), gse.MinTime().unit(), gse.MinTime().multiplier(), "4 s m"},
+      {"MaxTime", gse.MaxTime().TXMLNode::Text(), gse.MaxTime().unit(), gse.MaxTime().multiplier(), "1000 s m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value + " " + c.unit + " " + c.multiplier, c.expected) << c.what;
+
+  // Each container has its own general equipment, viewed through the one class.
+  auto types = [](const TXMLTGeneralEquipmentList& l) {
+    std::string s;
+    for (std::int32_t i = 0; i < l.Count(); ++i) s += l.Items(i).type() + " ";
+    return s;
+  };
+  EXPECT_EQ(types(scl.Substation().Items(0).GeneralEquipment()), "S ");
+  EXPECT_EQ(types(vl.GeneralEquipment()), "V ");
+  EXPECT_EQ(types(vl.Bay().Items(0).GeneralEquipment()), "B1 B2 ");
+
+  TXMLTAccessPointList aps = scl.IED().Items(0).AccessPoint();
+  ASSERT_EQ(aps.Count(), 3);
+  EXPECT_EQ(aps.Items(0).name() + aps.Items(1).name() + aps.Items(2).name(), "S1S2S3");
 }
 
 TEST(SclSafety, NoDtdNoEntities) {

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "gw_test_support.h"
 #include "gw_text.h"
@@ -431,6 +434,79 @@ TEST(TC6Binding, TypedAttributeValues) {
   vl.SetAttribute("name", std::nullopt);
   EXPECT_EQ(vl.XML(), "<localVars constant=\"true\" retain=\"false\"/>");
 }
+
+// The value kind of every typed attribute, and the text ones around them: slips in the
+// class table that no shared project would show.
+template <class T>
+const char* Kind() {
+  if constexpr (std::is_same_v<T, std::string>) return "text";
+  else if constexpr (std::is_same_v<T, std::int64_t>) return "int64";
+  else if constexpr (std::is_same_v<T, std::int32_t>) return "int32";
+  else if constexpr (std::is_same_v<T, bool>) return "boolean";
+  else return "other";
+}
+#define GW_KIND(C, m) Kind<decltype(std::declval<const TXML##C&>().m())>()
+
+TEST(TC6Binding, AttributeKinds) {
+  struct Case {
+    const char* what;
+    std::string kind;
+    const char* expected;
+  } cases[] = {
+      {"connection refLocalId", GW_KIND(Connection, refLocalId), "int64"},
+      {"comment localId", GW_KIND(Comment, localId), "int64"},
+      {"comment height", GW_KIND(Comment, height), "text"},
+      {"error localId", GW_KIND(Error, localId), "int64"},
+      {"connector localId", GW_KIND(Connector, localId), "int64"},
+      {"continuation localId", GW_KIND(Continuation, localId), "int64"},
+      {"position x", GW_KIND(Position, x), "text"},
+      {"block localId", GW_KIND(Block, localId), "int64"},
+      {"block executionOrderId", GW_KIND(Block, executionOrderId), "int64"},
+      {"block width", GW_KIND(Block, width), "text"},
+      {"block input negated", GW_KIND(Block_inputVariables_variable, negated), "boolean"},
+      {"block input hidden", GW_KIND(Block_inputVariables_variable, hidden), "boolean"},
+      {"block output edge", GW_KIND(Block_outputVariables_variable, edge), "text"},
+      {"vendor inout storage", GW_KIND(VendorElement_inOutVariables_variable, storage), "text"},
+      {"vendorElement executionOrderId", GW_KIND(VendorElement, executionOrderId), "int64"},
+      {"inVariable negated", GW_KIND(InVariable, negated), "boolean"},
+      {"outVariable executionOrderId", GW_KIND(OutVariable, executionOrderId), "int64"},
+      {"inOutVariable negatedIn", GW_KIND(InOutVariable, negatedIn), "boolean"},
+      {"inOutVariable negatedOut", GW_KIND(InOutVariable, negatedOut), "boolean"},
+      {"inOutVariable edgeOut", GW_KIND(InOutVariable, edgeOut), "text"},
+      {"label label", GW_KIND(Label_, label), "text"},
+      {"jump localId", GW_KIND(Jump, localId), "int64"},
+      {"return executionOrderId", GW_KIND(Return, executionOrderId), "int64"},
+      {"actionBlock negated", GW_KIND(ActionBlock, negated), "boolean"},
+      {"action localId", GW_KIND(ActionBlock_action, localId), "int64"},
+      {"action duration", GW_KIND(ActionBlock_action, duration), "text"},
+      {"leftPowerRail localId", GW_KIND(LeftPowerRail, localId), "int64"},
+      {"rightPowerRail executionOrderId", GW_KIND(RightPowerRail, executionOrderId), "int64"},
+      {"coil negated", GW_KIND(Coil, negated), "boolean"},
+      {"contact localId", GW_KIND(Contact, localId), "int64"},
+      {"step initialStep", GW_KIND(Step, initialStep), "boolean"},
+      {"step negated", GW_KIND(Step, negated), "boolean"},
+      {"macroStep localId", GW_KIND(MacroStep, localId), "int64"},
+      {"jumpStep targetName", GW_KIND(JumpStep, targetName), "text"},
+      {"transition priority", GW_KIND(Transition, priority), "int64"},
+      {"condition negated", GW_KIND(Transition_condition, negated), "boolean"},
+      {"selectionDivergence localId", GW_KIND(SelectionDivergence, localId), "int64"},
+      {"simultaneousConvergence localId", GW_KIND(SimultaneousConvergence, localId), "int64"},
+      {"task priority", GW_KIND(Project_instances_configurations_configuration_resource_task, priority), "int32"},
+      {"task single", GW_KIND(Project_instances_configurations_configuration_resource_task, single), "text"},
+      {"task interval", GW_KIND(Project_instances_configurations_configuration_resource_task, interval), "text"},
+      {"varList constant", GW_KIND(VarList, constant), "boolean"},
+      {"varList nonpersistent", GW_KIND(VarList, nonpersistent), "boolean"},
+      {"varList name", GW_KIND(VarList, name), "text"},
+      {"variable address", GW_KIND(VarListPlain_variable, address), "text"},
+      {"string length", GW_KIND(String_, length), "text"},
+      {"range lower", GW_KIND(RangeSigned, lower), "text"},
+      {"arrayValue repetitionValue", GW_KIND(Value_arrayValue_value, repetitionValue), "text"},
+      {"pageSize x", GW_KIND(Project_contentHeader_coordinateInfo_pageSize, x), "text"},
+      {"contentHeader Comment", GW_KIND(Project_contentHeader, Comment), "text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.kind, c.expected) << c.what;
+}
+#undef GW_KIND
 
 TEST(TC6Binding, HostedListPositions) {
   struct Case {
