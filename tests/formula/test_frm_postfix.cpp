@@ -253,6 +253,25 @@ TEST(FrmBin, AddressesOutsideTheOperand) {
   EXPECT_EQ(r.ErrText(), "Bin conversion failed at \"@99999999999\" (at 6)");
 }
 
+// A constant beyond single precision would reach the device as infinity.
+TEST(FrmBin, ConstantsBeyondSinglePrecision) {
+  const std::string big = "4" + std::string(38, '0');  // 4E38
+  struct Case {
+    std::string text;
+    std::string steps;
+  } cases[] = {
+      {"34" + std::string(37, '0'), "(00,1,3.4E38)"},
+      {big, "error at " + big},
+      {"@1 + " + big + ",5", "error at " + big + ",5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Steps(c.text), c.steps) << c.text;
+  Compiled p = Postfix("@1 * " + big);
+  TFormulaMembersList l;
+  TFrmToken r = PostfixToBin(p.postfix, l, FrmRulesC());
+  EXPECT_EQ(r.errType, ftet_bad_const);
+  EXPECT_EQ(r.ErrText(), "Bad or inaccurate constant \"400000000000000...000000\" (at 6)");
+}
+
 TEST(FrmBin, SupportChecks) {
   struct Case {
     const char* text;
