@@ -1,5 +1,6 @@
 #include "setup_binfrm.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "gw_text.h"
@@ -130,10 +131,19 @@ TFrmToken PostfixToBin(const TFrmTokenList& postfix, TFormulaMembersList& list, 
   for (const TFrmToken& t : postfix) {
     if (t.hasError()) return Failed(t, ftet_bin_convert);
     switch (t.typ) {
-      case ftt_const: pending.push_back(Member(0, kOperandConst, ConstBits(ConstTokenValue(t.token)))); continue;
+      case ftt_const: {
+        float f = static_cast<float>(ConstTokenValue(t.token));
+        if (!std::isfinite(f)) return Failed(t, ftet_bad_const);
+        pending.push_back(Member(0, kOperandConst, SingleToBits(f)));
+        continue;
+      }
       case ftt_var: {
+        // An address that does not read as a number would otherwise go out as address 0.
+        std::string digits = t.addr();
         std::int32_t a = 0;
-        TryStrToInt(t.addr(), a);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+            !TryStrToInt(digits, a) || a < 0)
+          return Failed(t, ftet_bin_convert);
         pending.push_back(Member(0, kOperandAddr, static_cast<std::uint32_t>(a)));
         continue;
       }

@@ -1,6 +1,7 @@
 // The older formula parser: lower-cased, rewritten text scanned with an operator
 // stack into a postfix buffer, which is then reduced into binary steps.
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "gw_error.h"
@@ -238,9 +239,12 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
         if (auto p = msg.find(run); p != std::string::npos) msg.replace(p, run.size(), shown);
         return fail("Parse Error: " + msg + ". Beginning at: " + PosText(pos), pos);
       }
+      // Beyond single precision the device would compute with infinity.
+      float f = static_cast<float>(d);
+      if (!std::isfinite(f)) return fail("Parse Error: Floating point overflow. Beginning at: " + PosText(pos), pos);
       TLegacyBinItem it;
       it.kind = TLegacyBinItem::likConst;
-      it.value = SingleToBits(static_cast<float>(d));
+      it.value = SingleToBits(f);
       it.pos = pos;
       if (!push(it)) return fail(tooLong + PosText(pos), pos);
       afterOperand = true;

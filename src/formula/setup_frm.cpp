@@ -629,7 +629,8 @@ std::optional<bool> Differ(const Reading& ordinary, const Reading& legacy) {
     if (!want) return std::nullopt;
     if (!std::isfinite(*want)) continue;
     auto got = Eval(legacy, vals);
-    if (!got) return std::nullopt;
+    // Ordinary arithmetic has a value the legacy reading cannot form (an unnamed node).
+    if (!got) return true;
     ++compared;
     if (!std::isfinite(*got) || std::fabs(*got - *want) > 1e-9 * (1 + std::fabs(*want))) return true;
   }

@@ -126,6 +126,7 @@ TEST(FrmLegacyBin, Steps) {
       {"integral_kvr(@1;@2)", "(6D,0,2)(00,0,1)"},
       // ";" does not pop operators: the comparison takes @2 and @3.
       {"if(@1>5;@2;@3)", "(00,0,2)(13,0,3)(6E,2,1)(00,0,1)"},
+      {"340000000000000000000000000000000000000", "(00,1,3.4E38)"},
       {"not @1 and @2 or @3 < 1,5", "(00,0,1)(0F,0,2)(00,0,3)(12,1,1.5)(00,2,1)(10,2,3)(64,2,5)"},
       {"", "Parse Error: empty formula |-1"},
   };
@@ -157,6 +158,8 @@ TEST(FrmLegacyBin, Errors) {
       {"@1=@2+x", "Parse Error: Unknown Component Beginning at 8 |8"},
       // With "if" in the text, "now" is not rewritten and is no keyword.
       {"if(@1>now;1;2)", "Parse Error: Unknown Component Beginning at 7 |7"},
+      // A constant beyond single precision would reach the device as infinity.
+      {"@1+400000000000000000000000000000000000000", "Parse Error: Floating point overflow. Beginning at: 4 |4"},
   };
   for (const auto& c : cases) EXPECT_EQ(Steps(c.text), c.want) << c.text;
   TFormulaMembersList l;

@@ -279,6 +279,9 @@ TEST(FrmParser, LegacyWarnings) {
       {"[L]integral(@1;@2;@3)", false,
        "Formula \"[L]integral(@1;@2;@3)\": the legacy binary steps compute @1 and leave @2, integral(@3) unused"},
       {"[L]if(@1>5;@2;@3)", false, "Formula \"[L]if(@1>5;@2;@3)\": the legacy binary steps compute @1 and leave 5, if(@2>@3) unused"},
+      // The tree does not read clock times: ":" splits the formula into an unnamed node.
+      {"[L]@1>1:30", true, "Formula \"[L]@1>1:30\": the legacy rules compute ?(@1>1;30) where ordinary arithmetic reads @1>1:30"},
+      {"[L]@1>1:30", false, ""},
       {"@1/@2*@3", true, ""},
       {"[L]@1 + x", true, ""},
   };

@@ -233,6 +233,45 @@ TEST(FrmBin, StepImages) {
   EXPECT_EQ(Steps("-5"), "error at -");
 }
 
+// An address the step's operand cannot hold is refused, never sent as another address.
+TEST(FrmBin, AddressesOutsideTheOperand) {
+  struct Case {
+    const char* text;
+    const char* steps;
+  } cases[] = {
+      {"@2147483647", "(00,0,2147483647)"},
+      {"@0012 + 1", "(00,0,12)(0A,1,1)"},
+      {"@2147483648", "error at @2147483648"},
+      {"@1 + @99999999999", "error at @99999999999"},
+      {"@pump.on", "error at @pump.on"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Steps(c.text), c.steps) << c.text;
+  Compiled p = Postfix("@1 * @99999999999");
+  TFormulaMembersList l;
+  TFrmToken r = PostfixToBin(p.postfix, l, FrmRulesC());
+  EXPECT_EQ(r.errType, ftet_bin_convert);
+  EXPECT_EQ(r.ErrText(), "Bin conversion failed at \"@99999999999\" (at 6)");
+}
+
+// A constant beyond single precision would reach the device as infinity.
+TEST(FrmBin, ConstantsBeyondSinglePrecision) {
+  const std::string big = "4" + std::string(38, '0');  // 4E38
+  struct Case {
+    std::string text;
+    std::string steps;
+  } cases[] = {
+      {"34" + std::string(37, '0'), "(00,1,3.4E38)"},
+      {big, "error at " + big},
+      {"@1 + " + big + ",5", "error at " + big + ",5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Steps(c.text), c.steps) << c.text;
+  Compiled p = Postfix("@1 * " + big);
+  TFormulaMembersList l;
+  TFrmToken r = PostfixToBin(p.postfix, l, FrmRulesC());
+  EXPECT_EQ(r.errType, ftet_bad_const);
+  EXPECT_EQ(r.ErrText(), "Bad or inaccurate constant \"400000000000000...000000\" (at 6)");
+}
+
 TEST(FrmBin, SupportChecks) {
   struct Case {
     const char* text;
