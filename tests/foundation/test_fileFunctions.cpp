@@ -68,6 +68,7 @@ TEST(FileFunctions, DeleteDirectoryTreeRefusals) {
   };
   const Case cases[] = {
       {"/", false},
+      {"C:\\", false},
       {"    x", false},
       {"/tmp", false},               // short
       {"/usr/share", false},         // outside the work folders

@@ -180,6 +180,8 @@ TEST(Settings, FolderExpansion) {
        [](TSettings& s) { return s.KalvexTempFolder(); }},
       {"TemplateFolder", "$APP/tpl/$APP", [](const std::string&, const std::string& a) { return a + "tpl/$APP"; },
        [](TSettings& s) { return s.TemplateDir(); }},
+      {"TemplateFolder", "$APP\\tpl\\$APP", [](const std::string&, const std::string& a) { return a + "tpl/$APP"; },
+       [](TSettings& s) { return s.TemplateDir(); }},
       {"BackupFolder", "$TEMP\\RuriruRAD\\\\backup\\", [](const std::string& t, const std::string&) {
          return t + "RuriruRAD/backup/"; },
        [](TSettings& s) { return s.KalvexBackupFolder(); }},
