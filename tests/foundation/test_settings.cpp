@@ -301,6 +301,13 @@ TEST(Settings, IdentityAndTools) {
   EXPECT_EQ(s->build(), "4567");
   s->SetUserName(std::string(300, 'u'));
   EXPECT_EQ(s->UserName().size(), 255u);
+  // Characters, not bytes: "ä" is two bytes in UTF-8.
+  std::string umlauts;
+  for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
+  s->SetUserName(umlauts);
+  EXPECT_EQ(s->UserName(), umlauts.substr(0, 255 * 2));
+  s->SetComputerNetName(umlauts);
+  EXPECT_EQ(s->ComputerNetName(), umlauts.substr(0, 256 * 2));
   EXPECT_TRUE(s->InfoList().empty());
   EXPECT_TRUE(s->zxtBuildList().empty() || !s->zxtBuildList().front().empty());
 }
