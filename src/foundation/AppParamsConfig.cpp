@@ -115,6 +115,16 @@ std::string ReplaceFirst(const std::string& s, const std::string& from, const st
   return s.substr(0, p) + to + s.substr(p + from.size());
 }
 
+// The first n characters (UTF-16 code units, a pair never split) of a UTF-8 text.
+std::string LeftChars(const std::string& s, std::size_t n) {
+  if (s.size() <= n) return s;
+  std::u16string w = Utf8ToUtf16(s);
+  if (w.size() <= n) return s;
+  w.resize(n);
+  if (w.back() >= 0xD800 && w.back() <= 0xDBFF) w.pop_back();
+  return Utf16ToUtf8(w);
+}
+
 }  // namespace
 
 TSettings& TSettings::Instance() {
@@ -214,6 +224,10 @@ void TSettings::SaveINI() {
   FInternal->Save();
   FExperiment->Save();
 }
+
+void TSettings::SetComputerNetName(const std::string& v) { FComputerNetName = LeftChars(v, 256); }
+
+void TSettings::SetUserName(const std::string& v) { FUserName = LeftChars(v, 255); }
 
 void TSettings::SetFileVersion(const std::string& v) {
   std::vector<std::string> parts = SplitString(v, ".");

@@ -182,11 +182,12 @@ class TSettings {
   // doubled "/" collapsed.
   std::string ExpandFolder(const std::string& s) const;
 
-  void SetComputerNetName(const std::string& v) { FComputerNetName = v.substr(0, 256); }
+  // Kept to their first 256 and 255 characters.
+  void SetComputerNetName(const std::string& v);
   void SetExeName(const std::string& v) { FexeName = v; }
   void SetFileVersion(const std::string& v);
   void SetPlatform(const std::string& v) { FFilePlatform = v; }
-  void SetUserName(const std::string& v) { FUserName = v.substr(0, 255); }
+  void SetUserName(const std::string& v);
 
  private:
   std::unique_ptr<TZXTCommunicationIni> FCommunication;

@@ -158,6 +158,10 @@ bool TIniFile::SectionExists(std::string_view section) const {
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  // A line break would end the value and start lines of its own.
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    throw EIniFileException("Unable to write to " + FFileName + ": line break in [" + std::string(section) + "] " +
+                            std::string(key));
   IniText t = ReadIniText(FFileName);
   std::string line = std::string(key) + "=" + std::string(value);
   std::size_t first = 0, end = 0;

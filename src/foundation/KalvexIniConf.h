@@ -36,7 +36,8 @@ class TIniFile {
   bool SectionExists(std::string_view section) const;
   // Replaces the key's value in place or appends the key at the end of its section
   // (the section at the end of the file when missing). Raises EIniFileException
-  // "Unable to write to <file>" when the file cannot be written.
+  // "Unable to write to <file>" when the file cannot be written, and with
+  // ": line break in [section] key" added for a value holding a line break.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
  private:

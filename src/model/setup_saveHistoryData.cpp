@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "AppParamsConfig.h"
+#include "gw_error.h"
 #include "gw_text.h"
 #include "setup_linuxDeviceInfo.h"
 
@@ -58,6 +60,24 @@ std::int32_t TFileSaveHistoryData::Add(std::unique_ptr<TFileSaveHistoryDataElem>
   FmaxID = std::max(FmaxID, item->id);
   FList.insert(FList.begin() + at, std::move(item));
   return at;
+}
+
+TFileSaveHistoryDataElem& TFileSaveHistoryData::GetItem(std::int32_t i) {
+  return const_cast<TFileSaveHistoryDataElem&>(std::as_const(*this).GetItem(i));
+}
+
+const TFileSaveHistoryDataElem& TFileSaveHistoryData::GetItem(std::int32_t i) const {
+  if (i < 0 || i >= Count()) throw ERangeError("GetItem out of range");
+  return *FList[static_cast<std::size_t>(i)];
+}
+
+TFileSaveHistoryDataElem& TFileSaveHistoryData::Last() {
+  return const_cast<TFileSaveHistoryDataElem&>(std::as_const(*this).Last());
+}
+
+const TFileSaveHistoryDataElem& TFileSaveHistoryData::Last() const {
+  if (FList.empty()) throw ERangeError("Last out of range");
+  return *FList.back();
 }
 
 std::string TFileSaveHistoryData::FormatSaveTime(std::time_t t) {

@@ -60,9 +60,11 @@ class TFileSaveHistoryData {
   void CopyData(const TFileSaveHistoryData& src);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(FList.size()); }
-  TFileSaveHistoryDataElem& GetItem(std::int32_t i) { return *FList.at(static_cast<std::size_t>(i)); }
-  const TFileSaveHistoryDataElem& GetItem(std::int32_t i) const { return *FList.at(static_cast<std::size_t>(i)); }
-  TFileSaveHistoryDataElem& Last() { return *FList.back(); }
+  // Raise ERangeError "GetItem out of range" / "Last out of range" past the end.
+  TFileSaveHistoryDataElem& GetItem(std::int32_t i);
+  const TFileSaveHistoryDataElem& GetItem(std::int32_t i) const;
+  TFileSaveHistoryDataElem& Last();
+  const TFileSaveHistoryDataElem& Last() const;
 
   std::int32_t maxID() const { return FmaxID; }
   std::int32_t keepCount() const { return FkeepCount; }

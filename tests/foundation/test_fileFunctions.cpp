@@ -68,6 +68,7 @@ TEST(FileFunctions, DeleteDirectoryTreeRefusals) {
   };
   const Case cases[] = {
       {"/", false},
+      {"C:\\", false},
       {"    x", false},
       {"/tmp", false},               // short
       {"/usr/share", false},         // outside the work folders
@@ -170,6 +171,45 @@ TEST(FileFunctions, XmlCheck) {
   }
   LoadXMLWithErrorText("<a>\n  <b x=1/>\n</a>", err);
   EXPECT_NE(err.find("(line : 2; Character Position : "), std::string::npos) << err;
+}
+
+// Texts the parser alone would let through although they are not well-formed XML.
+TEST(FileFunctions, XmlCheckRefusesWhatIsNotWellFormed) {
+  struct Case {
+    const char* xml;
+    bool ok;
+    const char* where;  // "(line : L; Character Position : C" of the fault
+  };
+  const Case cases[] = {
+      {"abc<a/>", false, "(line : 1; Character Position : 1;"},
+      {"<a/>\n  tail", false, "(line : 2; Character Position : 3;"},
+      {"<![CDATA[x]]><a/>", false, "(line : 1; Character Position : "},
+      {"\n<?xml version=\"1.0\"?><a/>", false, "(line : 2; Character Position : 1;"},
+      {"<a/><!DOCTYPE a>", false, "(line : 1; Character Position : 5;"},
+      {"<a x=\"1\" y=\"2\" x=\"3\"/>", false, "(line : 1; Character Position : 16;"},
+      {"<a x=\"1<2\"/>", false, "(line : 1; Character Position : 8;"},
+      {"<a>fish & chips</a>", false, "(line : 1; Character Position : 9;"},
+      {"<a>&nbsp;</a>", false, "(line : 1; Character Position : 4;"},
+      {"<a x=\"&#xZZ;\"/>", false, "(line : 1; Character Position : 7;"},
+      {"<a><b>&amp;x</b>\n<c y='&bad;'/></a>", false, "(line : 2; Character Position : 7;"},
+      {"", false, "(line : 1; Character Position : 1;"},
+      // What well-formed XML may hold.
+      {"\n  <a/>\n  ", true, ""},
+      {"<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE a SYSTEM \"a.dtd\"><a/><!-- end -->\n", true, ""},
+      {"<a x='&lt;&gt;&amp;&quot;&apos;&#65;&#x41;'>&lt;<![CDATA[& <]]><?pi x?></a>", true, ""},
+      // Entities declared in the document's own DTD are not judged.
+      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", true, ""},
+  };
+  for (const auto& c : cases) {
+    std::string err = "untouched";
+    EXPECT_EQ(LoadXMLWithErrorText(c.xml, err), c.ok) << c.xml << " -> " << err;
+    if (c.ok) {
+      EXPECT_EQ(err, "untouched") << c.xml;
+    } else {
+      EXPECT_EQ(err.rfind("Error Code : ", 0), 0u) << c.xml << " -> " << err;
+      EXPECT_NE(err.find(c.where), std::string::npos) << c.xml << " -> " << err;
+    }
+  }
 }
 
 TEST(FileFunctions, XmlCheckLoadsNoExternalEntity) {

@@ -87,6 +87,24 @@ TEST(IniFile, WriteKeepsWindowsLineEnds) {
   EXPECT_EQ(ScratchDir::read(f), "[A]\r\nx=2\r\n");
 }
 
+// A line break would end the value and start keys of its own (a tool path, say).
+TEST(IniFile, ValueWithLineBreakIsRefusedAndFileStaysIntact) {
+  const char* values[] = {"x\n[Options]\nplink=/tmp/evil", "a\rb", "a\r\nb"};
+  ScratchDir dir("ini");
+  for (const char* v : values) {
+    std::string f = dir.write("a.ini", "[Communication]\nssh_user=kalvex\n");
+    TIniFile ini(f);
+    try {
+      ini.WriteString("Communication", "ssh_user", v);
+      FAIL() << "no exception for " << v;
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + f + ": line break in [Communication] ssh_user");
+    }
+    EXPECT_EQ(ScratchDir::read(f), "[Communication]\nssh_user=kalvex\n");
+    EXPECT_EQ(ini.ReadString("Options", "plink", "none"), "none");
+  }
+}
+
 TEST(IniFile, UnwritableFileRaisesTheMessage) {
   ScratchDir dir("ini");
   std::string blocker = dir.write("file", "not a folder");

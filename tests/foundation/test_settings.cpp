@@ -180,6 +180,8 @@ TEST(Settings, FolderExpansion) {
        [](TSettings& s) { return s.KalvexTempFolder(); }},
       {"TemplateFolder", "$APP/tpl/$APP", [](const std::string&, const std::string& a) { return a + "tpl/$APP"; },
        [](TSettings& s) { return s.TemplateDir(); }},
+      {"TemplateFolder", "$APP\\tpl\\$APP", [](const std::string&, const std::string& a) { return a + "tpl/$APP"; },
+       [](TSettings& s) { return s.TemplateDir(); }},
       {"BackupFolder", "$TEMP\\RuriruRAD\\\\backup\\", [](const std::string& t, const std::string&) {
          return t + "RuriruRAD/backup/"; },
        [](TSettings& s) { return s.KalvexBackupFolder(); }},
@@ -299,6 +301,13 @@ TEST(Settings, IdentityAndTools) {
   EXPECT_EQ(s->build(), "4567");
   s->SetUserName(std::string(300, 'u'));
   EXPECT_EQ(s->UserName().size(), 255u);
+  // Characters, not bytes: "ä" is two bytes in UTF-8.
+  std::string umlauts;
+  for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
+  s->SetUserName(umlauts);
+  EXPECT_EQ(s->UserName(), umlauts.substr(0, 255 * 2));
+  s->SetComputerNetName(umlauts);
+  EXPECT_EQ(s->ComputerNetName(), umlauts.substr(0, 256 * 2));
   EXPECT_TRUE(s->InfoList().empty());
   EXPECT_TRUE(s->zxtBuildList().empty() || !s->zxtBuildList().front().empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppParamsConfig.h"
+#include "gw_error.h"
 #include "setup_linuxDeviceInfo.h"
 #include "setup_saveHistoryData.h"
 
@@ -119,6 +120,16 @@ TEST(SaveHistory, AddNewRecordsDeviceAndProgram) {
   EXPECT_EQ(r2.zxtBuild(), "");
   EXPECT_EQ(r2.savedIn, "xml");
   EXPECT_FALSE(r2.savedForDevice());
+}
+
+TEST(SaveHistory, RowLookupsPastTheEndRaise) {
+  TFileSaveHistoryData h;
+  EXPECT_THROW(h.Last(), Error);
+  EXPECT_THROW(h.GetItem(0), Error);
+  h.Add(Row(5, "five"));
+  EXPECT_EQ(h.Last().savedFor, "five");
+  EXPECT_THROW(h.GetItem(1), Error);
+  EXPECT_THROW(h.GetItem(-1), Error);
 }
 
 TEST(SaveHistory, RowProperties) {
