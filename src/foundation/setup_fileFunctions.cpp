@@ -95,7 +95,8 @@ std::string PrivateTempDirUnder(const std::string& base) {
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   if (::mkdtemp(buf.data())) return std::string(buf.data()) + "/";
-  return dir + "/";
+  // Handing back the taken name would put our files in a folder someone else controls.
+  throw Error("Cannot create a private temporary folder under \"" + b + "\"");
 }
 
 std::string GetTempDir() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "gw_error.h"
 #include "setup_fileFunctions.h"
@@ -45,6 +46,15 @@ TEST(FileFunctions, TakenTempNameIsNotUsed) {
   ASSERT_EQ(::lstat(t.substr(0, t.size() - 1).c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// With no private folder to be had, the program stops rather than share one.
+TEST(FileFunctions, NoPrivateTempFolderIsAnError) {
+  ScratchDir dir("tmpbase2");
+  // A file where the base folder should be: neither the name nor a fresh folder can be made.
+  std::string base = dir.path() + "plainfile";
+  { std::ofstream(base) << "x"; }
+  EXPECT_THROW(PrivateTempDirUnder(base), Error);
 }
 
 TEST(FileFunctions, ForceDirectoryCreatesPrivateParents) {
