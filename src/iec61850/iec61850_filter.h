@@ -33,9 +33,9 @@ class T61850Filter {
   void CheckDSList();
   bool FindObjectByAddr(std::string_view addr, T61850Obj*& obj) const;
 
-  // "file->ied->datasets".
+  // "file->ied->datasets" and "file->ied".
   std::string FileAndIEDDS() const;
-  std::string FileAndIED() const { return FileAndIEDDS(); }
+  std::string FileAndIED() const { return FileName + "->" + iedName; }
   // Forgets the bindings, then takes the parts present of "file->ied->datasets".
   void SetFileAndIEDDS(const std::string& text);
   void SetFileAndIED(const std::string& text) { SetFileAndIEDDS(text); }
