@@ -112,6 +112,28 @@ TEST(Filter61850, CheckDSListTable) {
   EXPECT_EQ(objs[2].text, "IED1LD0/MMTR1$ST$TotWh");
 }
 
+TEST(DataList61850, LoadedFilesAreFoundWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    const char* md5;
+    bool found;
+  };
+  const Case cases[] = {
+      {"STATION.SCD", "", true},
+      {"/other/folder/Station.scd", "", true},
+      {"/DATA/SCL/STATION.SCD", "", true},
+      {"station.icd", "0123456789abcdef0123456789abcdef", true},
+      {"station.icd", "", false},
+      {"", "", false},
+  };
+  T61850DataList list;
+  auto model = std::make_unique<T61850Data>();
+  test::BuildSample(*model);
+  T61850Data* loaded = list.Add(std::move(model));
+  for (const Case& c : cases)
+    EXPECT_EQ(list.AddIfNotLoaded(c.name, c.md5), c.found ? loaded : nullptr) << c.name << " " << c.md5;
+}
+
 TEST(DataList61850, CopyAndClear) {
   T61850DataList a, b;
   auto model = std::make_unique<T61850Data>();
