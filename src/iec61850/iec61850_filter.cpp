@@ -13,14 +13,14 @@ void T61850Filter::setDatIED(T61850Data* aData, TIEDItem* aIed) {
     FileName = aData->FileName();
     md5sum = aData->md5sum();
     iedName = aIed->name();
-    data = aData;
-    ied = aIed;
   } else {
     FileName.clear();
     md5sum.clear();
     iedName.clear();
-    reset();
   }
+  // Bound as given: a file without an IED is bound, and the filter is not ok.
+  data = aData;
+  ied = aIed;
 }
 
 void T61850Filter::getData(T61850DataList& list) {

@@ -23,8 +23,8 @@ class T61850Filter {
     ied = nullptr;
   }
   bool ok() const { return data && ied; }
-  // Both given: takes the file name, MD5 and IED name from them and binds both;
-  // otherwise clears the three texts and both bindings.
+  // Both given: takes the file name, MD5 and IED name from them; otherwise clears the
+  // three texts. Either way binds what it was given.
   void setDatIED(T61850Data* aData, TIEDItem* aIed);
   // Binds the file the list has loaded for this filter, and its IED by name.
   void getData(T61850DataList& list);

@@ -71,8 +71,14 @@ TEST(Filter61850, BindsToTheLoadedFileAndItsIED) {
   other.md5sum = loaded->md5sum();  // found by its digest
   other.getData(list);
   EXPECT_EQ(other.data, loaded);
-  other.setDatIED(nullptr, nullptr);
+  other.setDatIED(loaded, nullptr);
   EXPECT_EQ(other.FileName, "");
+  EXPECT_EQ(other.md5sum, "");
+  EXPECT_EQ(other.data, loaded);  // a file without an IED stays bound
+  EXPECT_FALSE(other.ok());
+  EXPECT_TRUE(other.FindObjectByAddr("IED2CTRL/GGIO1$ST$Ind1", o));
+  other.setDatIED(nullptr, nullptr);
+  EXPECT_EQ(other.data, nullptr);
   EXPECT_FALSE(other.ok());
 }
 
