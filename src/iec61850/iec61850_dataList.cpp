@@ -1,5 +1,7 @@
 #include "iec61850_dataList.h"
 
+#include "gw_text.h"
+
 namespace gw {
 
 namespace {
@@ -39,14 +41,23 @@ void T61850DataList::CopyData(const T61850DataList& source) {
 }
 
 T61850Data* T61850DataList::AddIfNotLoaded(const std::string& FileName, const std::string& md5) {
-  const std::string shortName = ShortName(FileName);
-  for (const auto& d : FItems)
-    if (d->FileNameOnly() == shortName) return d.get();
-  for (const auto& d : FItems)
-    if (d->FileName() == FileName) return d.get();
-  if (!md5.empty())
+  // Names and digests are matched without regard to case: the name itself first, then
+  // the name without its folder; a short name before a full one.
+  const std::string name = LowerCase(FileName);
+  const std::string shortName = LowerCase(ShortName(FileName));
+  auto find = [this](const std::string& key, auto keyOf) -> T61850Data* {
     for (const auto& d : FItems)
-      if (d->md5sum() == md5) return d.get();
+      if (LowerCase(keyOf(*d)) == key) return d.get();
+    return nullptr;
+  };
+  auto shortOf = [](const T61850Data& d) { return d.FileNameOnly(); };
+  auto fullOf = [](const T61850Data& d) { return d.FileName(); };
+  for (const std::string* key : {&name, &shortName})
+    if (T61850Data* d = find(*key, shortOf)) return d;
+  for (const std::string* key : {&name, &shortName})
+    if (T61850Data* d = find(*key, fullOf)) return d;
+  if (!md5.empty())
+    if (T61850Data* d = find(LowerCase(md5), [](const T61850Data& x) { return x.md5sum(); })) return d;
   return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "iec61850_filter.h"
 
+#include <vector>
+
 #include "iec61850_dataList.h"
 
 namespace gw {
@@ -11,14 +13,14 @@ void T61850Filter::setDatIED(T61850Data* aData, TIEDItem* aIed) {
     FileName = aData->FileName();
     md5sum = aData->md5sum();
     iedName = aIed->name();
-    data = aData;
-    ied = aIed;
   } else {
     FileName.clear();
     md5sum.clear();
     iedName.clear();
-    reset();
   }
+  // Bound as given: a file without an IED is bound, and the filter is not ok.
+  data = aData;
+  ied = aIed;
 }
 
 void T61850Filter::getData(T61850DataList& list) {
@@ -40,9 +42,9 @@ void T61850Filter::CheckDSList() {
     FdsList->SetallDS(false);
     return;
   }
-  if (!FdsList->allDS()) return;
-  if (ied)
-    for (const auto& ds : ied->datasets()) FdsList->SetS(ds->name(), true);
+  // Datasets are selected by their LNDS, the form the selection is matched with.
+  if (!FdsList->GetSReal("<ALLDS>") || !ied) return;
+  for (const auto& ds : ied->datasets()) FdsList->SetS(ds->LNDS(), true);
   FdsList->SetallDS(false);
 }
 
@@ -56,14 +58,34 @@ std::string T61850Filter::FileAndIEDDS() const {
 }
 
 void T61850Filter::SetFileAndIEDDS(const std::string& text) {
+  // The parts are the lines of the text once every "->" is a line break; a part the
+  // text lacks keeps its old value, and a final break adds no empty part.
+  std::string t;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "->") == 0) {
+      t += '\n';
+      ++i;
+    } else {
+      t += text[i];
+    }
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
   reset();
-  const auto p1 = text.find("->");
-  FileName = text.substr(0, p1);
-  if (p1 == std::string::npos) return;
-  const auto p2 = text.find("->", p1 + 2);
-  iedName = text.substr(p1 + 2, p2 == std::string::npos ? std::string::npos : p2 - p1 - 2);
-  if (p2 == std::string::npos) return;
-  FdsList->stl().SetDelimitedText(text.substr(p2 + 2));
+  if (lines.size() > 0) FileName = lines[0];
+  if (lines.size() > 1) iedName = lines[1];
+  if (lines.size() > 2) FdsList->stl().SetDelimitedText(lines[2]);
 }
 
 }  // namespace gw

@@ -23,8 +23,8 @@ class T61850Filter {
     ied = nullptr;
   }
   bool ok() const { return data && ied; }
-  // Both given: takes the file name, MD5 and IED name from them and binds both;
-  // otherwise clears the three texts and both bindings.
+  // Both given: takes the file name, MD5 and IED name from them; otherwise clears the
+  // three texts. Either way binds what it was given.
   void setDatIED(T61850Data* aData, TIEDItem* aIed);
   // Binds the file the list has loaded for this filter, and its IED by name.
   void getData(T61850DataList& list);
@@ -33,9 +33,9 @@ class T61850Filter {
   void CheckDSList();
   bool FindObjectByAddr(std::string_view addr, T61850Obj*& obj) const;
 
-  // "file->ied->datasets".
+  // "file->ied->datasets" and "file->ied".
   std::string FileAndIEDDS() const;
-  std::string FileAndIED() const { return FileAndIEDDS(); }
+  std::string FileAndIED() const { return FileName + "->" + iedName; }
   // Forgets the bindings, then takes the parts present of "file->ied->datasets".
   void SetFileAndIEDDS(const std::string& text);
   void SetFileAndIED(const std::string& text) { SetFileAndIEDDS(text); }

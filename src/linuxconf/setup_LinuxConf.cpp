@@ -79,6 +79,7 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
       &TLinuxConf::file_gwpinger_conf, &TLinuxConf::file_update_conf,   &TLinuxConf::file_crontab,
       &TLinuxConf::file_sim1_chat,    &TLinuxConf::file_sim2_chat,     &TLinuxConf::file_VMX53_sim1_chat,
       &TLinuxConf::file_VMX53_sim2_chat, &TLinuxConf::file_sim1_conf,  &TLinuxConf::file_sim2_conf,
+      &TLinuxConf::file_ppp_cdma_chat, &TLinuxConf::file_ppp_options,  &TLinuxConf::file_ppp_chap_secrets_cdma,
   };
   for (auto m : copied) (this->*m)->Setdata((source.*m)->data());
 }

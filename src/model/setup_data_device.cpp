@@ -68,9 +68,10 @@ void Device::ObjectNotify(Objekt* o, TListNotification action) {
 }
 
 void Device::initDef() {
-  SetComment("");
+  // The old name leaves the old document's list; the empty one joins none.
+  ReleaseComment();
   parent = nullptr;
-  FUniqueComment = nullptr;
+  SetComment("");
   FOwnerPort = nullptr;
   Fiec61850RCList->ClearAndFree();
   Fiec61850RCList->SetcreateFirstRPC(false);

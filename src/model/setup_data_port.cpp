@@ -33,10 +33,10 @@ void Port::initDef() {
   FSubTypeUpTimeChoice = gw_stutcWithLongTimetag;
   SetconnectionType(0);
   FinTransparentGroup = FinTranslationGroup = FinMirrorGroup = -1;
-  // The comment leaves the old document's list before the link is dropped.
-  SetComment("");
+  // The old name leaves the old document's list; the empty one joins none.
+  ReleaseComment();
   parent = nullptr;
-  FUniqueComment = nullptr;
+  SetComment("");
   Fid = 0;
   UpperChannel = false;
   baudRate = 6;

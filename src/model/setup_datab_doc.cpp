@@ -51,9 +51,10 @@ TGWSetupBaseData::TGWSetupBaseData(const TGWSetupSettings* settings) : TGWSetupC
   FFormulaDevice = std::make_unique<Device>();
   FFormulaDevice->PortNr = kVirtualPortNr;
   FFormulaDevice->parent = this;
-  ZRKDevices = std::make_unique<TGWDeviceListC>([this](Device* d, TListNotification a) { DeviceNotify(d, a); });
+  ZRKDevices =
+      std::make_unique<TGWDeviceListC>([this](Device* d, TListNotification a) { DeviceNotify(d, a, false); });
   PortList = std::make_unique<TGWBaseTypeList<Port>>([this](Port* p, TListNotification a) { PortNotify(p, a); });
-  DeviceList = std::make_unique<TGWDeviceListC>([this](Device* d, TListNotification a) { DeviceNotify(d, a); });
+  DeviceList = std::make_unique<TGWDeviceListC>([this](Device* d, TListNotification a) { DeviceNotify(d, a, true); });
   FVirtualPort = std::make_unique<VirtualPrt>();
   FVirtualPort->parent = this;
   FPort100 = std::make_unique<ZRKioPrt>();
@@ -129,10 +130,10 @@ void TGWSetupBaseData::PortNotify(Port* p, TListNotification action) {
   }
 }
 
-void TGWSetupBaseData::DeviceNotify(Device* d, TListNotification action) {
+void TGWSetupBaseData::DeviceNotify(Device* d, TListNotification action, bool named) {
   if (action == lnAdded) {
     d->parent = this;
-    d->AttachComment();
+    if (named) d->AttachComment();
   } else if (action == lnDeleted && !dynamic_cast<SpecialDev*>(d)) {
     d->ReleaseComment();
     delete d;

@@ -221,7 +221,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   void ChangeEvent(std::int32_t data, std::int32_t id1, std::int32_t id2);
   void EndSilence() { Fsilent = FnoQuery = false; }
   void PortNotify(Port* p, TListNotification action);
-  void DeviceNotify(Device* d, TListNotification action);
+  // Built-in devices (named false) keep their empty names out of the device name count.
+  void DeviceNotify(Device* d, TListNotification action, bool named);
   // A new port for position pos when no prototype is given.
   Port* NewDefaultPort(std::int32_t pos);
   Port* NewPortFrom(const Port* proto);

@@ -18,8 +18,11 @@ TEST(Filter61850, TextFormsTable) {
   };
   const Case cases[] = {
       {"plant.scd->IED1->DS2+DS1", "plant.scd", "IED1", "DS1+DS2"},
+      {"plant.scd->IED1->LLN0$Events+<DO>", "plant.scd", "IED1", "<DO>+LLN0$Events"},
       {"plant.scd->IED1", "plant.scd", "IED1", "old"},
+      {"plant.scd->IED1->", "plant.scd", "IED1", "old"},
       {"plant.scd", "plant.scd", "oldIED", "old"},
+      {"", "/data/scl/station.scd", "oldIED", "old"},
   };
   for (const Case& c : cases) {
     T61850Data model;
@@ -39,6 +42,7 @@ TEST(Filter61850, TextFormsTable) {
   T61850Filter f;
   f.SetFileAndIED("x.icd->IED7->DS");
   EXPECT_EQ(f.FileAndIEDDS(), "x.icd->IED7->DS");
+  EXPECT_EQ(f.FileAndIED(), "x.icd->IED7");
 }
 
 TEST(Filter61850, BindsToTheLoadedFileAndItsIED) {
@@ -67,21 +71,73 @@ TEST(Filter61850, BindsToTheLoadedFileAndItsIED) {
   other.md5sum = loaded->md5sum();  // found by its digest
   other.getData(list);
   EXPECT_EQ(other.data, loaded);
-  other.setDatIED(nullptr, nullptr);
+  other.setDatIED(loaded, nullptr);
   EXPECT_EQ(other.FileName, "");
+  EXPECT_EQ(other.md5sum, "");
+  EXPECT_EQ(other.data, loaded);  // a file without an IED stays bound
+  EXPECT_FALSE(other.ok());
+  EXPECT_TRUE(other.FindObjectByAddr("IED2CTRL/GGIO1$ST$Ind1", o));
+  other.setDatIED(nullptr, nullptr);
+  EXPECT_EQ(other.data, nullptr);
   EXPECT_FALSE(other.ok());
 }
 
-TEST(Filter61850, AllDatasetsFlagSelectsEveryDatasetByName) {
+TEST(Filter61850, CheckDSListTable) {
+  struct Case {
+    const char* what;
+    const char* selection;
+    bool bound;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"default selection", "<ALLDS>+<DO>", true, "<DO>+LLN0$DS1+LLN0$DS2"},
+      {"everything", "<ALL>+<ALLDS>", true, "<ALL>"},
+      {"no IED bound", "<ALLDS>+<DO>", false, "<ALLDS>+<DO>"},
+      {"datasets chosen", "LLN0$DS2", true, "LLN0$DS2"},
+  };
+  for (const Case& c : cases) {
+    T61850Data model;
+    test::BuildSample(model);
+    T61850Filter f;
+    if (c.bound) f.setDatIED(&model, model.GetIED("IED1"));
+    f.dsList().stl().SetDelimitedText(c.selection);
+    f.CheckDSList();
+    EXPECT_EQ(f.dsList().stl().DelimitedText(), c.after) << c.what;
+  }
+  // The datasets chosen so are those the filtered objects come from.
   T61850Data model;
   test::BuildSample(model);
   T61850Filter f;
   f.setDatIED(&model, model.GetIED("IED1"));
-  f.dsList().SetallDS(true);
+  f.dsList().stl().SetDelimitedText("<ALLDS>");
   f.CheckDSList();
-  EXPECT_FALSE(f.dsList().GetSReal("<ALLDS>"));
-  EXPECT_TRUE(f.dsList().GetSReal("DS1"));
-  EXPECT_TRUE(f.dsList().GetSReal("DS2"));
+  TStrObjList<T61850Obj> objs;
+  f.GetObjects(objs, true);
+  ASSERT_EQ(objs.size(), 3U);
+  EXPECT_EQ(objs[0].text, "IED1LD0/XCBR1$ST$Pos");
+  EXPECT_EQ(objs[2].text, "IED1LD0/MMTR1$ST$TotWh");
+}
+
+TEST(DataList61850, LoadedFilesAreFoundWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    const char* md5;
+    bool found;
+  };
+  const Case cases[] = {
+      {"STATION.SCD", "", true},
+      {"/other/folder/Station.scd", "", true},
+      {"/DATA/SCL/STATION.SCD", "", true},
+      {"station.icd", "0123456789abcdef0123456789abcdef", true},
+      {"station.icd", "", false},
+      {"", "", false},
+  };
+  T61850DataList list;
+  auto model = std::make_unique<T61850Data>();
+  test::BuildSample(*model);
+  T61850Data* loaded = list.Add(std::move(model));
+  for (const Case& c : cases)
+    EXPECT_EQ(list.AddIfNotLoaded(c.name, c.md5), c.found ? loaded : nullptr) << c.name << " " << c.md5;
 }
 
 TEST(DataList61850, CopyAndClear) {

@@ -49,5 +49,38 @@ TEST(LinuxConfAggregate, CopyByFilesCopiesTheTravellingFilesOnly) {
   EXPECT_EQ(dst.file_modem_chat->content(), modemDefault);
 }
 
+TEST(LinuxConfAggregate, CopyByFilesTableOfPlainFiles) {
+  struct Case {
+    TLinuxConfFile* TLinuxConf::*file;
+    bool copied;
+  };
+  const Case cases[] = {
+      {&TLinuxConf::file_zxt_info_txt, true},   {&TLinuxConf::file_zxt_conf_txt, true},
+      {&TLinuxConf::file_sshd_config, true},    {&TLinuxConf::file_ssh_config, true},
+      {&TLinuxConf::file_ssh_auth_keys, true},  {&TLinuxConf::file_TZ, true},
+      {&TLinuxConf::file_ntp_conf, true},       {&TLinuxConf::file_ntpd, true},
+      {&TLinuxConf::file_check, true},          {&TLinuxConf::file_log_conf_xml, true},
+      {&TLinuxConf::file_syslogd, true},        {&TLinuxConf::file_vanko_gps_conf, true},
+      {&TLinuxConf::file_vanko_pwr_conf, true}, {&TLinuxConf::file_log_guard_conf, true},
+      {&TLinuxConf::file_S39iptables, true},    {&TLinuxConf::file_gwpinger_conf, true},
+      {&TLinuxConf::file_update_conf, true},    {&TLinuxConf::file_crontab, true},
+      {&TLinuxConf::file_sim1_chat, true},      {&TLinuxConf::file_sim2_chat, true},
+      {&TLinuxConf::file_VMX53_sim1_chat, true}, {&TLinuxConf::file_VMX53_sim2_chat, true},
+      {&TLinuxConf::file_sim1_conf, true},      {&TLinuxConf::file_sim2_conf, true},
+      {&TLinuxConf::file_ppp_cdma_chat, true},  {&TLinuxConf::file_ppp_options, true},
+      {&TLinuxConf::file_ppp_chap_secrets_cdma, true}, {&TLinuxConf::file_modem_chat, false},
+  };
+  KindDoc doc(svQBM);
+  TLinuxConf src(&doc), dst(&doc), fresh(&doc);
+  src.loadDefaults();
+  fresh.loadDefaults();
+  for (const Case& c : cases) (src.*c.file)->Setcontent("from source " + (src.*c.file)->LinuxPathN());
+  dst.CopyByFiles(src);
+  for (const Case& c : cases) {
+    const std::string expected = c.copied ? (src.*c.file)->content() : (fresh.*c.file)->content();
+    EXPECT_EQ((dst.*c.file)->content(), expected) << (dst.*c.file)->LinuxPathN();
+  }
+}
+
 }  // namespace
 }  // namespace gw

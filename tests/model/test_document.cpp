@@ -240,5 +240,47 @@ TEST(Document, FreedSclFilesUnbindTheirDevices) {
   EXPECT_EQ(doc.GetDev(0)->iec61850().iedName, "IED1");
 }
 
+// Only the ports and devices of the lists count in the name lists: not the built-in
+// devices, not the prototypes a reset renews, not a record whose fields were reset.
+TEST(Document, EmptyNamesCountOnlyListedRecords) {
+  struct Case {
+    const char* what;
+    void (*prepare)(TGWSetupBaseData&);
+  };
+  const Case cases[] = {
+      {"built once", [](TGWSetupBaseData&) {}},
+      {"reset again",
+       [](TGWSetupBaseData& d) {
+         d.initDefaults();
+         d.ResetArrays();
+       }},
+      {"a listed record reset and renamed",
+       [](TGWSetupBaseData& d) {
+         d.AddPortsPS(nullptr, -1, 1);
+         d.AddDevicesPS(nullptr, false, -1, 1);
+         d.GetPrt(0)->initDef();
+         d.GetPrt(0)->parent = &d;
+         d.GetPrt(0)->SetComment("other port");
+         d.GetDev(0)->initDef();
+         d.GetDev(0)->parent = &d;
+         d.GetDev(0)->SetComment("other device");
+       }},
+  };
+  for (const Case& c : cases) {
+    TestDoc doc;
+    c.prepare(doc);
+    doc.AddPortsPS(nullptr, 0, 2);
+    doc.AddDevicesPS(nullptr, false, 0, 2);
+    doc.GetPrt(0)->SetComment("");
+    doc.GetDev(0)->SetComment("");
+    EXPECT_FALSE(doc.GetPrt(0)->hasRepeatedComment()) << c.what;
+    EXPECT_FALSE(doc.GetDev(0)->hasRepeatedComment()) << c.what;
+    doc.GetPrt(1)->SetComment("");
+    doc.GetDev(1)->SetComment("");
+    EXPECT_TRUE(doc.GetPrt(0)->hasRepeatedComment()) << c.what;
+    EXPECT_TRUE(doc.GetDev(0)->hasRepeatedComment()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace gw
