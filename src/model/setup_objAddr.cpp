@@ -76,6 +76,8 @@ namespace {
 std::vector<std::uint32_t> SplitDownAddr(const std::string& text, std::uint32_t limit) {
   std::int32_t count = 0, a = 0, b = 0, c = 0;
   ParseSlashTriple(text, static_cast<std::int32_t>(limit), count, a, b, c);
+  // An empty text is one part too (read as 0), as the part count of the caller sees it.
+  count = std::max(count, std::int32_t{1});
   std::vector<std::uint32_t> r;
   for (std::int32_t v : {a, b, c})
     if (static_cast<std::int32_t>(r.size()) < count) r.push_back(v < 0 ? 0 : static_cast<std::uint32_t>(v));
