@@ -160,7 +160,9 @@ class TEvNrPattern {
     int err = 0;
     PCRE2_SIZE off = 0;
     static const char kPattern[] = "^([0-9]{1,2})$|^([0-9]{1,3}[-][0-9]{1,2})$";
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0, &err, &off, nullptr);
+    // "$" only at the very end: "3-7" followed by a line end is not an event number.
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, PCRE2_DOLLAR_ENDONLY, &err,
+                          &off, nullptr);
     if (code_) data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
   }
   ~TEvNrPattern() {
