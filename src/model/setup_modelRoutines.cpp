@@ -77,10 +77,16 @@ std::string Prepared(std::string_view text) { return LowerCase(Trim(text)); }
 }  // namespace
 
 std::string SanitizeIdentifier(std::string_view text) {
-  std::string s = Prepared(text);
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if ((i == 0 && !IsLower(s[i])) || !(IsLower(s[i]) || IsDigit(s[i]))) s[i] = '_';
-  return s;
+  // Character by character as texts count them (UTF-16 units): a letter beyond ASCII is
+  // one "_", so identifiers that formulas already refer to stay the same.
+  std::u16string s = Utf8ToUtf16(Prepared(text));
+  std::string r;
+  r.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i] < 0x80 ? static_cast<char>(s[i]) : '\0';
+    r += ((i == 0 && !IsLower(c)) || !(IsLower(c) || IsDigit(c))) ? '_' : c;
+  }
+  return r;
 }
 
 bool IsIdentifierChars(std::string_view text) {

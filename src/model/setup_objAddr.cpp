@@ -76,6 +76,8 @@ namespace {
 std::vector<std::uint32_t> SplitDownAddr(const std::string& text, std::uint32_t limit) {
   std::int32_t count = 0, a = 0, b = 0, c = 0;
   ParseSlashTriple(text, static_cast<std::int32_t>(limit), count, a, b, c);
+  // An empty text is one part too (read as 0), as the part count of the caller sees it.
+  count = std::max(count, std::int32_t{1});
   std::vector<std::uint32_t> r;
   for (std::int32_t v : {a, b, c})
     if (static_cast<std::int32_t>(r.size()) < count) r.push_back(v < 0 ? 0 : static_cast<std::uint32_t>(v));
@@ -158,7 +160,9 @@ class TEvNrPattern {
     int err = 0;
     PCRE2_SIZE off = 0;
     static const char kPattern[] = "^([0-9]{1,2})$|^([0-9]{1,3}[-][0-9]{1,2})$";
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0, &err, &off, nullptr);
+    // "$" only at the very end: "3-7" followed by a line end is not an event number.
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, PCRE2_DOLLAR_ENDONLY, &err,
+                          &off, nullptr);
     if (code_) data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
   }
   ~TEvNrPattern() {

@@ -380,16 +380,16 @@ std::vector<std::string> SplitDelimited(const std::string& s) {
         }
         item += s[i++];
       }
-      while (i < n && s[i] != ',' && !(s[i] > 0 && s[i] <= ' ')) item += s[i++];
+      // What follows the closing quote starts the next item.
     } else {
       while (i < n && s[i] != ',' && !(s[i] > 0 && s[i] <= ' ')) item += s[i++];
     }
     items.push_back(item);
     skipBlanks();
     if (i < n && s[i] == ',') {
-      ++i;
+      // Only a comma that ends the text adds an empty last item.
+      if (++i >= n) items.emplace_back();
       skipBlanks();
-      if (i >= n) items.emplace_back();
     }
   }
   return items;

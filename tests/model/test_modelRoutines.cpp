@@ -62,6 +62,8 @@ TEST(ModelRoutines, IdentifierRules) {
       {"1 Line", "__line", false, false}, {"Ab-C", "ab_c", false, false}, {"   ", "", false, false},
       {"_x1", "_x1", true, true},         {"1x", "_x", true, false},      {"", "", false, false},
       {" Flow ", "flow", true, true},     {"_", "_", true, true},
+      // A character beyond ASCII is one underscore however many bytes it takes.
+      {"\xC4\x8C" "erpadlo 2", "_erpadlo_2", false, false}, {"Pump \xE2\x82\xAC", "pump__", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SanitizeIdentifier(c.text), c.sanitized) << c.text;

@@ -86,6 +86,30 @@ TEST(ObjAddr, TwoAddressesAndLimits) {
   EXPECT_EQ(r.o.offAddr(), 255u);
 }
 
+// An empty or unreadable text is one part read as 0, whatever the number of addresses.
+TEST(ObjAddr, EmptyTextClearsMultiAddressObjects) {
+  struct Case {
+    std::uint8_t proto;
+    int subVer;
+    const char* before;
+    const char* text;
+  } cases[] = {
+      {3, 0, "10/20/30", ""}, {3, 0, "10/20/30", "abc"}, {1, 2, "7/9", ""}, {1, 2, "7/9", "x"}, {0, 0, "44", ""},
+  };
+  for (const auto& c : cases) {
+    Rig r(c.proto);
+    if (c.subVer) r.dev.subVer.SetSubVerProto1(c.subVer);
+    ASSERT_TRUE(r.o.SetobjectAddrDownStr(c.before));
+    EXPECT_TRUE(r.o.SetobjectAddrDownStr(c.text)) << c.text;
+    EXPECT_EQ(r.o.objectAddrDown(), 0u) << c.text;
+    EXPECT_EQ(r.o.onAddr(), 0u);
+    EXPECT_EQ(r.o.offAddr(), 0u);
+    EXPECT_EQ(r.o.execAddr(), 0u);
+    EXPECT_EQ(r.o.ModbusAddrDown(), 0);
+    EXPECT_EQ(r.o.objectAddrDownStr(), "0");
+  }
+}
+
 TEST(ObjAddr, DownAddressLimitAndCount) {
   struct Case {
     std::uint8_t proto;
@@ -134,6 +158,8 @@ TEST(ObjAddr, EventNumberTexts) {
       {"12", -1, 12, "12"}, {"3-7", 3, 7, "3-7"},     {"123", -1, 65, "65"}, {"1-234", -1, 65, "65"},
       {"", -1, 65, "65"},   {"999-99", 999, 99, "999-99"}, {"0", -1, 0, "0"}, {"a-1", -1, 65, "65"},
       {" 5", -1, 65, "65"}, {"1-2-3", -1, 65, "65"},
+      // A line end after the digits is no part of the pattern.
+      {"3-7\n", -1, 65, "65"}, {"12\n", -1, 65, "65"},
   };
   for (const auto& c : cases) {
     Objekt o;

@@ -126,6 +126,8 @@ TEST(Objekt, PropertyFlagsText) {
       {otAI, "y", 1, true, true, true},       {otDO, "y", 1, false, false, true},
       {otDI, "n,n,n,n", 0, false, false, false}, {otCN, "", 0, true, true, true},
       {otDI, "yes yes,no", 1, true, false, true}, {otDI, "\"y\",x", 1, false, false, true},
+      // A blank after the last comma adds no item; text after a closing quote is the next item.
+      {otAI, "y, ", 1, true, true, true},          {otDI, "\"y\"y", 1, true, false, true},
   };
   for (const auto& c : cases) {
     Objekt o;
