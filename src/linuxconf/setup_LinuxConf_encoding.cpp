@@ -150,37 +150,13 @@ std::size_t FirstCharLen(std::string_view s) {
 
 }  // namespace
 
-TEncoding TEncoding::ASCII() {
-  TEncoding e;
-  e.kind_ = ek_ASCII;
-  e.codePage_ = 20127;
-  e.iconv_ = "ASCII";
-  return e;
-}
+TEncoding TEncoding::ASCII() { return {ek_ASCII, 20127, "ASCII"}; }
 
-TEncoding TEncoding::UTF8() {
-  TEncoding e;
-  e.kind_ = ek_UTF8;
-  e.codePage_ = 65001;
-  e.iconv_ = "UTF-8";
-  return e;
-}
+TEncoding TEncoding::UTF8() { return {ek_UTF8, 65001, "UTF-8"}; }
 
-TEncoding TEncoding::Unicode() {
-  TEncoding e;
-  e.kind_ = ek_UTF16LE;
-  e.codePage_ = 1200;
-  e.iconv_ = "UTF-16LE";
-  return e;
-}
+TEncoding TEncoding::Unicode() { return {ek_UTF16LE, 1200, "UTF-16LE"}; }
 
-TEncoding TEncoding::BigEndianUnicode() {
-  TEncoding e;
-  e.kind_ = ek_UTF16BE;
-  e.codePage_ = 1201;
-  e.iconv_ = "UTF-16BE";
-  return e;
-}
+TEncoding TEncoding::BigEndianUnicode() { return {ek_UTF16BE, 1201, "UTF-16BE"}; }
 
 TEncoding TEncoding::ANSI() { return FromIconvName(DefaultCodePage()); }
 

@@ -6,6 +6,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "gw_error.h"
@@ -51,6 +52,9 @@ class TEncoding {
   bool operator==(const TEncoding& o) const;
 
  private:
+  TEncoding(TEncodingKind kind, std::uint32_t codePage, std::string iconv)
+      : kind_(kind), codePage_(codePage), iconv_(std::move(iconv)) {}
+
   TEncodingKind kind_ = ek_CodePage;
   std::uint32_t codePage_ = 1252;
   std::string iconv_ = "WINDOWS-1252";
