@@ -246,25 +246,19 @@ std::string TSettings::ResolveToolPath(const std::string& tool) const {
   return gw::ResolveToolPath(tool, search);
 }
 
-const std::string& TSettings::PlinkPath() {
-  if (!FPlinkPath) FPlinkPath = ResolveToolPath("plink");
-  return *FPlinkPath;
+// Tools are looked up once per run: the search touches the disk.
+const std::string& TSettings::CachedToolPath(std::optional<std::string>& slot, const char* tool) {
+  if (!slot) slot = ResolveToolPath(tool);
+  return *slot;
 }
 
-const std::string& TSettings::PscpPath() {
-  if (!FPscpPath) FPscpPath = ResolveToolPath("pscp");
-  return *FPscpPath;
-}
+const std::string& TSettings::PlinkPath() { return CachedToolPath(FPlinkPath, "plink"); }
 
-const std::string& TSettings::PuttyPath() {
-  if (!FPuttyPath) FPuttyPath = ResolveToolPath("putty");
-  return *FPuttyPath;
-}
+const std::string& TSettings::PscpPath() { return CachedToolPath(FPscpPath, "pscp"); }
 
-const std::string& TSettings::a7zPath() {
-  if (!Fa7zPath) Fa7zPath = ResolveToolPath("a7z");
-  return *Fa7zPath;
-}
+const std::string& TSettings::PuttyPath() { return CachedToolPath(FPuttyPath, "putty"); }
+
+const std::string& TSettings::a7zPath() { return CachedToolPath(Fa7zPath, "a7z"); }
 
 const std::vector<std::string>& TSettings::zxtBuildList() {
   if (!FzxtBuildList) {

@@ -202,6 +202,7 @@ class TSettings {
   std::string FTemplateDir, FTemplateDirBuiltIn, FCacheFolder;
   std::string FFileVersion, Fbuild, FFilePlatform = "Win64", FUserName, FComputerNetName;
   std::string FSearchPath;
+  const std::string& CachedToolPath(std::optional<std::string>& slot, const char* tool);
   std::optional<std::string> FPlinkPath, FPscpPath, FPuttyPath, Fa7zPath;
   std::optional<std::vector<std::string>> FzxtBuildList, FQB5ErrorList;
   std::vector<std::string> FInfoList;

@@ -4,12 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "gw_text.h"
+#include "setup_fileFunctions.h"
 
 namespace gw {
 
@@ -23,11 +21,8 @@ struct IniText {
 
 IniText ReadIniText(const std::string& fileName) {
   IniText t;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return t;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string raw = ss.str();
+  std::string raw;
+  if (ReadFileBytes(fileName, raw) != frOK) return t;
   if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     t.bom = true;
     raw.erase(0, 3);
@@ -107,24 +102,7 @@ void WriteIniText(const std::string& fileName, const IniText& t) {
     body += l;
     body += eol;
   }
-  std::string tmp = fileName + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw EIniFileException(fail);
-    out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      throw EIniFileException(fail);
-    }
-  }
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-  if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw EIniFileException(fail);
-  }
+  if (WriteFileReplacing(fileName, body) != fwOK) throw EIniFileException(fail);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -220,6 +221,57 @@ std::string BytesMD5Hex(std::string_view bytes) {
   unsigned int len = 0;
   EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr);
   return HexDigest(md, len);
+}
+
+TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* err) {
+  bytes.clear();
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (err) *err = errno;
+    return frCannotOpen;
+  }
+  // Block reads: a read error then sets the stream's bad state instead of throwing from
+  // inside the stream buffer or passing for the end of the file.
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) {
+    if (err) *err = errno ? errno : EIO;
+    bytes.clear();
+    return frCannotRead;
+  }
+  return frOK;
+}
+
+TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err, int mode) {
+  auto fail = [err](TFileWriteResult r, int e) {
+    if (err) *err = e;
+    return r;
+  };
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  errno = 0;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return fail(fwCannotCreate, errno);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      const int e = errno ? errno : EIO;
+      std::remove(tmp.c_str());
+      return fail(fwCannotWrite, e);
+    }
+  }
+  struct stat st {};
+  if (mode >= 0)
+    ::chmod(tmp.c_str(), static_cast<mode_t>(mode));
+  else if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::chmod(tmp.c_str(), st.st_mode & 07777);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    std::remove(tmp.c_str());
+    return fail(fwCannotReplace, e);
+  }
+  return fwOK;
 }
 
 std::string FileMD5Hex(const std::string& path) {

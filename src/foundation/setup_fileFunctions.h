@@ -47,6 +47,18 @@ std::uint32_t DirectorySize(const std::string& folder, bool recursive);
 
 // MD5 of the file's bytes as 32 upper-case hex digits; raises gw::Error when the file
 // cannot be opened.
+// Reads a whole file. A folder or a failing disk is a read failure, not an empty file;
+// err (when given) receives the errno of the failure. Callers word their own messages.
+enum TFileReadResult : std::uint8_t { frOK, frCannotOpen, frCannotRead };
+TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* err = nullptr);
+
+// Writes bytes beside the target and moves them over it only when complete, so a failed
+// save never leaves a cut or empty file. A replaced regular file keeps its permissions;
+// mode, when not -1, is given to the file instead. err receives the errno of a failure.
+enum TFileWriteResult : std::uint8_t { fwOK, fwCannotCreate, fwCannotWrite, fwCannotReplace };
+TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err = nullptr,
+                                    int mode = -1);
+
 std::string FileMD5Hex(const std::string& path);
 // MD5 of the text as 7-bit ASCII: one byte per UTF-16 code unit, above 127 as "?".
 std::string StringMD5Hex(std::string_view text);

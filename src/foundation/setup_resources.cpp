@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -28,22 +26,9 @@ std::string Utf16BytesToUtf8(std::string_view b, bool bigEndian) {
   return Utf16ToUtf8(w);
 }
 
-void WriteFileReplacing(const std::string& fileName, std::string_view bytes, mode_t mode) {
-  std::string tmp = fileName + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw Error("Unable to write to " + fileName);
-    }
-  }
-  ::chmod(tmp.c_str(), mode);
-  if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw Error("Unable to write to " + fileName);
-  }
+// Resources are written whole or not at all, with the mode the caller asks for.
+void WriteResourceFile(const std::string& fileName, std::string_view bytes, int mode) {
+  if (WriteFileReplacing(fileName, bytes, nullptr, mode) != fwOK) throw Error("Unable to write to " + fileName);
 }
 
 std::span<const res::ResourceEntry> g_override;
@@ -93,7 +78,7 @@ std::string LoadResourceText(std::string_view name, std::string_view type) {
 void SaveResourceToFile(std::string_view name, std::string_view type, const std::string& fileName) {
   const res::ResourceEntry* e = FindResourceEntry(name, type);
   if (!e) return;
-  WriteFileReplacing(fileName, std::string_view(reinterpret_cast<const char*>(e->data), e->size), 0600);
+  WriteResourceFile(fileName, std::string_view(reinterpret_cast<const char*>(e->data), e->size), 0600);
 }
 
 void LoadResourceLinesWithFallback(std::vector<std::string>& list, std::string_view name, std::string_view type,
@@ -186,7 +171,7 @@ void ExtractEmbeddedTool(std::string_view tool, const std::string& folder, const
     std::string target = CollapseDoubleSlashes(folder + "/" + ToolProgramName(tool));
     std::error_code ec;
     if (fs::exists(target, ec) && (expectedMd5.empty() || LowerCase(FileMD5Hex(target)) == expectedMd5)) return;
-    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(e->data), e->size), 0700);
+    WriteResourceFile(target, std::string_view(reinterpret_cast<const char*>(e->data), e->size), 0700);
   } catch (const std::exception&) {
     // A copy still running cannot be replaced; the old one stays in use.
   }

@@ -1,9 +1,10 @@
 #include "xml_binding.h"
 
+#include "setup_fileFunctions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "gw_text.h"
@@ -795,14 +796,12 @@ std::shared_ptr<TXMLDocument> TXMLDocument::Create(const TXMLDocOptions& options
 }
 
 void TXMLDocument::LoadFromFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw EXMLDocError("Cannot open file \"" + file.string() + "\"");
-  // Read by blocks: a read error (a folder, a failing disk) then sets the stream's bad
-  // state instead of passing for an empty file.
   std::string bytes;
-  char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw EXMLDocError("Cannot read file \"" + file.string() + "\"");
+  switch (ReadFileBytes(file.string(), bytes)) {
+    case frCannotOpen: throw EXMLDocError("Cannot open file \"" + file.string() + "\"");
+    case frCannotRead: throw EXMLDocError("Cannot read file \"" + file.string() + "\"");
+    case frOK: break;
+  }
   LoadBuffer(std::move(bytes), file.string());
 }
 
@@ -934,24 +933,11 @@ void TXMLDocument::SaveToFile(const std::filesystem::path& file, const TXMLSaveO
 }
 
 void XMLWriteFileReplacing(const std::filesystem::path& file, std::string_view text) {
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw EXMLDocError("Cannot create file \"" + tmp.string() + "\"");
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      throw EXMLDocError("Cannot write file \"" + tmp.string() + "\"");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    throw EXMLDocError("Cannot replace file \"" + file.string() + "\"");
+  switch (WriteFileReplacing(file.string(), text)) {
+    case fwCannotCreate: throw EXMLDocError("Cannot create file \"" + file.string() + "\"");
+    case fwCannotWrite: throw EXMLDocError("Cannot write file \"" + file.string() + "\"");
+    case fwCannotReplace: throw EXMLDocError("Cannot replace file \"" + file.string() + "\"");
+    case fwOK: break;
   }
 }
 

@@ -23,6 +23,27 @@ std::int32_t XMLNestingDepth(std::string_view x, std::int32_t stopAbove) {
     std::size_t p = x.find(end, from);
     return p == std::string_view::npos ? x.size() : p + end.size();
   };
+  // The ">" that ends a tag or declaration: outside quotes and, for a declaration with
+  // an internal subset, outside its brackets. n when there is none.
+  auto closeOf = [&x, n](std::size_t p, bool brackets) {
+    int open = 0;
+    char quote = 0;
+    for (; p < n; ++p) {
+      const char c = x[p];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (brackets && c == '[') {
+        ++open;
+      } else if (brackets && c == ']') {
+        --open;
+      } else if (c == '>' && open <= 0) {
+        break;
+      }
+    }
+    return p;
+  };
   std::size_t i = 0;
   while (i < n) {
     std::size_t lt = x.find('<', i);
@@ -36,41 +57,13 @@ std::int32_t XMLNestingDepth(std::string_view x, std::int32_t stopAbove) {
       i = skipTo(lt + 2, "?>");
     } else if (rest.starts_with("<!")) {
       // A declaration, with an internal subset in brackets.
-      std::size_t p = lt + 2;
-      int brackets = 0;
-      char quote = 0;
-      for (; p < n; ++p) {
-        const char c = x[p];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '[') {
-          ++brackets;
-        } else if (c == ']') {
-          --brackets;
-        } else if (c == '>' && brackets <= 0) {
-          break;
-        }
-      }
-      i = p + 1;
+      i = closeOf(lt + 2, true) + 1;
     } else if (rest.starts_with("</")) {
       if (depth > 0) --depth;
       i = skipTo(lt + 2, ">");
     } else {
       // A start tag: up to its ">" outside attribute values.
-      std::size_t p = lt + 1;
-      char quote = 0;
-      for (; p < n; ++p) {
-        const char c = x[p];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          break;
-        }
-      }
+      const std::size_t p = closeOf(lt + 1, false);
       const bool empty = p < n && p > lt + 1 && x[p - 1] == '/';
       if (!empty) {
         ++depth;

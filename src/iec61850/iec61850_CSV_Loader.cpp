@@ -2,11 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "gw_text.h"
+#include "setup_fileFunctions.h"
 #include "setup_LinuxConf_encoding.h"
 
 namespace gw {
@@ -55,21 +53,14 @@ std::string OneLine(std::string_view s) {
   return out;
 }
 
-std::string ReadFileBytes(const std::string& FileName) {
-  std::ifstream f(FileName, std::ios::binary);
-  if (!f) throw Error("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-  // The stream library reports a read error (a folder, a failing disk) by an exception
-  // of its own; the caller gets ours, naming the file.
-  errno = 0;
+std::string ReadCacheBytes(const std::string& FileName) {
   std::string bytes;
-  try {
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure&) {
-    f.setstate(std::ios::badbit);
-  }
-  if (f.bad()) {
-    const int err = errno;
-    throw Error("Cannot read file \"" + FileName + "\"" + (err ? std::string(". ") + std::strerror(err) : std::string(".")));
+  int err = 0;
+  switch (ReadFileBytes(FileName, bytes, &err)) {
+    case frCannotOpen: throw Error("Cannot open file \"" + FileName + "\". " + std::strerror(err));
+    case frCannotRead:
+      throw Error("Cannot read file \"" + FileName + "\"" + (err ? std::string(". ") + std::strerror(err) : std::string(".")));
+    case frOK: break;
   }
   return bytes;
 }
@@ -220,7 +211,7 @@ std::string XmlLineBreaksEscaped(std::string_view x) {
 }
 
 std::vector<std::string> ReadCacheLines(const std::string& FileName) {
-  const std::string bytes = ReadFileBytes(FileName);
+  const std::string bytes = ReadCacheBytes(FileName);
   TEncoding bom;
   if (DetectBufferBOM(bytes, bom) > 0) return SplitLines(DecodeTextBytes(bytes, std::nullopt));
   std::vector<std::string> lines = SplitLines(DecodeTextBytes(bytes, TEncoding::ANSI()));
@@ -443,28 +434,12 @@ void T61850CSV::Save(const std::string& FileName, const T61850Data& data) {
     text += l;
     text += "\r\n";
   }
-  namespace fs = std::filesystem;
-  const fs::path target(FileName);
-  fs::path tmp = target;
-  tmp += ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) throw Error("Cannot create file \"" + tmp.string() + "\". " + std::strerror(errno));
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      throw Error("Cannot write file \"" + tmp.string() + "\".");
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    const std::string reason = ec.message();  // before the clean-up reuses ec
-    fs::remove(tmp, ec);
-    throw Error("Cannot replace file \"" + FileName + "\". " + reason);
+  int err = 0;
+  switch (WriteFileReplacing(FileName, text, &err)) {
+    case fwCannotCreate: throw Error("Cannot create file \"" + FileName + "\". " + std::strerror(err));
+    case fwCannotWrite: throw Error("Cannot write file \"" + FileName + "\".");
+    case fwCannotReplace: throw Error("Cannot replace file \"" + FileName + "\". " + std::strerror(err));
+    case fwOK: break;
   }
 }
 

@@ -1,16 +1,12 @@
 #include "setup_LinuxConf_Base.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "gw_text.h"
 #include "setup_fileFunctions.h"
@@ -39,14 +35,6 @@ TStrings PathComponents(std::string_view path) {
   return parts;
 }
 
-std::string ReadWholeFile(const std::string& name, bool& ok) {
-  std::ifstream in(name, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return {};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 }  // namespace
 
@@ -199,9 +187,8 @@ bool TLinuxConfFile::LoadAsLinuxFile(const std::string& fileName, const std::opt
   FData.clear();
   std::error_code ec;
   if (!fs::is_regular_file(fileName, ec)) return false;
-  bool ok = false;
-  const std::string bytes = ReadWholeFile(fileName, ok);
-  if (!ok) throw Error("Cannot open file \"" + fileName + "\"");
+  std::string bytes;
+  if (ReadFileBytes(fileName, bytes) != frOK) throw Error("Cannot open file \"" + fileName + "\"");
   const std::string text = DecodeTextBytes(bytes, encoding);
   if (FCRLF) {
     FData = TextToLines(text);
@@ -245,24 +232,8 @@ bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::opt
   const TEncoding enc = encoding ? *encoding : TEncoding::UTF8();
   std::string bytes = enc.Kind() == ek_UTF8 ? std::string() : enc.Preamble();
   bytes += enc.Encode(LinesToText(FData, FCRLF ? "\r\n" : "\n"));
-  // Written beside the target and moved over it only when complete.
-  const std::string tmp = fileName + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw Error("Cannot write file \"" + fileName + "\"");
-    }
-  }
   // A replaced file keeps its permissions (an init script stays executable).
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(tmp.c_str(), st.st_mode & 07777);
-  if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw Error("Cannot write file \"" + fileName + "\"");
-  }
+  if (WriteFileReplacing(fileName, bytes) != fwOK) throw Error("Cannot write file \"" + fileName + "\"");
   return true;
 }
 

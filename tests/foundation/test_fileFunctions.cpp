@@ -232,5 +232,34 @@ TEST(FileFunctions, XmlCheckLoadsNoExternalEntity) {
   EXPECT_EQ(err.find("SECRET"), std::string::npos);
 }
 
+TEST(FileFunctions, WholeFileReadAndReplacingWrite) {
+  ScratchDir dir("rw");
+  const std::string file = dir.path() + "a.sh";
+  ASSERT_EQ(WriteFileReplacing(file, "one"), fwOK);
+  ::chmod(file.c_str(), 0750);
+  ASSERT_EQ(WriteFileReplacing(file, "two"), fwOK);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);  // a replaced file keeps its mode
+  ASSERT_EQ(WriteFileReplacing(file, "three", nullptr, 0600), fwOK);
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  std::string bytes;
+  EXPECT_EQ(ReadFileBytes(file, bytes), frOK);
+  EXPECT_EQ(bytes, "three");
+  int err = 0;
+  EXPECT_EQ(ReadFileBytes(dir.path() + "missing", bytes, &err), frCannotOpen);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(ReadFileBytes(dir.path(), bytes, &err), frCannotRead);  // a folder is no empty file
+  EXPECT_EQ(err, EISDIR);
+
+  fs::create_directory(dir.path() + "sub");
+  EXPECT_EQ(WriteFileReplacing(dir.path() + "sub", "x", &err), fwCannotReplace);
+  EXPECT_EQ(err, EISDIR);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 }  // namespace
 }  // namespace gw
