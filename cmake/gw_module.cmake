@@ -26,7 +26,7 @@ function(gw_add_test_folder name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_compile_definitions(test_${name} PRIVATE
-    GW_SHARED_TESTDATA="${GW_SHARED_TESTDATA}"
+    GW_THIRD_PARTY_DATA="${GW_THIRD_PARTY_DATA}"
     GW_TEST_FIXTURES="${GW_TEST_FIXTURES}")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

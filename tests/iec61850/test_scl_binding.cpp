@@ -43,7 +43,7 @@ std::size_t ElementCount(const TXMLNode& n) {
   return n.Node().select_nodes(".//*").size();
 }
 
-std::string SharedScl(const std::string& name) { return std::string(GW_SHARED_TESTDATA) + "/scl/" + name; }
+std::string SharedScl(const std::string& name) { return std::string(GW_THIRD_PARTY_DATA) + "/scl/" + name; }
 
 TXMLSCL Bind(const std::string& xml, bool strictNull = false) {
   TXMLSCL scl = LoadSCLText(xml);
@@ -74,7 +74,7 @@ TEST(SclFiles, WalkEveryFile) {
       {"wtur.cid", {1, 1, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 1, 9, 3, 11, 12, 8}},
   };
   std::size_t files = 0;
-  for (const auto& e : fs::directory_iterator(std::string(GW_SHARED_TESTDATA) + "/scl")) {
+  for (const auto& e : fs::directory_iterator(std::string(GW_THIRD_PARTY_DATA) + "/scl")) {
     if (e.is_regular_file()) ++files;
   }
   EXPECT_EQ(files, std::size(cases)) << "a shared SCL file has no row here";
@@ -104,7 +104,7 @@ TEST(SclFiles, WalkEveryFile) {
 // The reading in place gives the document the shared reader gives.
 TEST(SclFiles, SameDocumentAsTheSharedReader) {
   std::vector<std::string> files;
-  for (const auto& e : fs::directory_iterator(std::string(GW_SHARED_TESTDATA) + "/scl")) files.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(std::string(GW_THIRD_PARTY_DATA) + "/scl")) files.push_back(e.path());
   for (const auto& f : files) {
     auto shared = NewSCLDocument();
     shared->LoadFromFile(f);

@@ -17,7 +17,7 @@
 namespace gw::tc6 {
 namespace {
 
-const std::string kShared = std::string(GW_SHARED_TESTDATA) + "/plcopen/";
+const std::string kShared = std::string(GW_THIRD_PARTY_DATA) + "/plcopen/";
 const std::string kFixtures = std::string(GW_TEST_FIXTURES) + "/plc/";
 const char* const kSharedProjects[] = {"first_steps.plc.xml", "csv_read.plc.xml",
                                        "iec61131_lang_test.plc.xml"};
