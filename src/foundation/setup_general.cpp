@@ -23,36 +23,37 @@ std::vector<std::string> SlashParts(std::string_view text) {
 
 std::int32_t SlashValue(const std::string& part, std::int32_t max) { return std::min(StrToIntDef(part, 0), max); }
 
-bool IsSchemeText(std::string_view s) {
-  if (s.empty() || !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) return false;
-  for (char c : s)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-          c == '.'))
-      return false;
-  return true;
+bool IsSchemeChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+         c == '.';
 }
 
-// "scheme://user:password@host..." (or "scheme:user:password@host", which the
-// program's own URI reading also accepts) with the password replaced by "*".
-std::string MaskUriPassword(std::string_view token) {
-  std::size_t start = 0;
-  while (start < token.size() && (token[start] == '"' || token[start] == '\'')) ++start;
-  const std::size_t colon = token.find(':', start);
-  if (colon == std::string_view::npos || !IsSchemeText(token.substr(start, colon - start))) return std::string(token);
-  std::size_t auth = colon + 1;
-  if (token.substr(auth, 2) == "//") auth += 2;
-  std::size_t authEnd = token.find_first_of("/?#\"'", auth);
-  if (authEnd == std::string_view::npos) authEnd = token.size();
-  const std::size_t at = token.find('@', auth);
-  if (at == std::string_view::npos || at >= authEnd) return std::string(token);
-  const std::size_t pwColon = token.find(':', auth);
-  if (pwColon == std::string_view::npos || pwColon >= at) return std::string(token);
-  const std::string_view pw = token.substr(pwColon + 1, at - pwColon - 1);
-  if (pw.empty() || pw == "*") return std::string(token);
-  std::string r(token.substr(0, pwColon + 1));
-  r += '*';
-  r += token.substr(at);
-  return r;
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+// Every "scheme://user:password@host" (or "scheme:user:password@host", which the
+// program's own URI reading also accepts) in a word with the password replaced by "*".
+// The password runs to the last "@": it may hold "@", "/" and, quoted, blanks. The
+// user name ends at the first ":" and holds no "/", "?" or "#".
+std::string MaskUriPassword(std::string_view word) {
+  std::string out(word);
+  for (std::size_t colon = out.find(':'); colon != std::string::npos; colon = out.find(':', colon + 1)) {
+    std::size_t start = colon;
+    while (start > 0 && IsSchemeChar(out[start - 1])) --start;
+    while (start < colon && !IsLetter(out[start])) ++start;
+    if (start == colon) continue;
+    std::size_t auth = colon + 1;
+    if (out.compare(auth, 2, "//") == 0) auth += 2;
+    const std::size_t userColon = out.find_first_of(":/?#", auth);
+    if (userColon == std::string::npos || out[userColon] != ':') continue;
+    const std::size_t at = out.rfind('@');
+    if (at == std::string::npos || at <= userColon) continue;
+    const std::size_t pwLen = at - userColon - 1;
+    if (pwLen > 0 && out.compare(userColon + 1, pwLen, "*") != 0) out.replace(userColon + 1, pwLen, "*");
+    colon = out.find('@', userColon);
+  }
+  return out;
 }
 
 std::string MaskUriPasswords(std::string_view line) {
@@ -64,15 +65,21 @@ std::string MaskUriPasswords(std::string_view line) {
       out += line[i++];
       continue;
     }
+    // A word runs to the next blank outside quotes, as the shell reads it.
     std::size_t j = i;
-    while (j < line.size() && !IsBlank(line[j])) ++j;
+    while (j < line.size() && !IsBlank(line[j])) {
+      if (line[j] == '"' || line[j] == '\'') {
+        const std::size_t close = line.find(line[j], j + 1);
+        j = close == std::string_view::npos ? line.size() : close + 1;
+      } else {
+        ++j;
+      }
+    }
     out += MaskUriPassword(line.substr(i, j - i));
     i = j;
   }
   return out;
 }
-
-}  // namespace
 
 std::string FormatAddrNumber(std::uint32_t value, TAddrNumberFormat format, std::int32_t groups) {
   if (format != anf_bytegroups && format != anf_hexbytegroups) return std::to_string(value);

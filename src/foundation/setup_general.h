@@ -66,6 +66,11 @@ void CollapseBlanksInLines(std::vector<std::string>& lines);
 // Hides the password after every "-pw" of a command line, and the password of a
 // "user:password@" part of any URI in it, so the line can be logged.
 std::string MaskPasswordArgs(std::string_view commandLine);
+// Only the URI part: the password of each "scheme://user:password@" is replaced by "*",
+// up to the last "@". The first form takes the text as one word (one argument), the
+// second splits it into words at blanks outside quotes.
+std::string MaskUriPassword(std::string_view word);
+std::string MaskUriPasswords(std::string_view text);
 
 // --- IPv4 and host-name texts (no side effects, never raise) ---
 // Forms for IsValidIPv4Text and the list checks; flags may be combined.

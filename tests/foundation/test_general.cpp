@@ -125,6 +125,12 @@ TEST(MaskPasswordArgs, UriUserInfo) {
       {"pscp file root@10.0.0.1:/tmp/x", "pscp file root@10.0.0.1:/tmp/x"},
       {"get http://host/a?x=u:p@b", "get http://host/a?x=u:p@b"},
       {"plink -pw pw1 ssh://u:pw2@h", "plink -pw * ssh://u:*@h"},
+      // The password runs to the last "@" and may hold "/"; quoted, it may hold blanks.
+      {"get http://u:p@ss@host/", "get http://u:*@host/"},
+      {"gwconf --uri rurirurad://u:pa/ss@h/etc", "gwconf --uri rurirurad://u:*@h/etc"},
+      {"plink \"rurirurad://u:p w@h\" ls", "plink \"rurirurad://u:*@h\" ls"},
+      {"gwconf --uri='rurirurad://u:p w@h'", "gwconf --uri='rurirurad://u:*@h'"},
+      {"gwconf --uri=rurirurad://u:secret@h", "gwconf --uri=rurirurad://u:*@h"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskPasswordArgs(c.line), c.masked) << c.line;
 }
