@@ -111,8 +111,9 @@ std::uint32_t ReadAddrNumber(std::string_view text, TAddrNumberFormat format, bo
       return 0;
     }
     if (v > 0xFFFFFFFFLL) {
+      // As unreadable as a number too long for 64 bits: 0 either way.
       ok = false;
-      return 0xFFFFFFFFU;
+      return 0;
     }
     if (v < INT32_MIN) {
       ok = false;
@@ -197,10 +198,20 @@ std::string FormatByteSize(std::int64_t bytes, std::int32_t row, char decimalSep
     unit *= static_cast<std::uint64_t>(base);
     ++k;
   }
-  const double v = static_cast<double>(bytes) / static_cast<double>(unit);
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-  std::string num(buf, res.ptr);
+  auto format = [&] {
+    const double v = static_cast<double>(bytes) / static_cast<double>(unit);
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1).ptr);
+  };
+  std::string num = format();
+  // 1048575 bytes round to "1024.0 KiB": that is "1.0 MiB".
+  double shown = 0;
+  std::from_chars(num.data(), num.data() + num.size(), shown);
+  if (k < 6 && shown >= static_cast<double>(base)) {
+    unit *= static_cast<std::uint64_t>(base);
+    ++k;
+    num = format();
+  }
   std::replace(num.begin(), num.end(), '.', decimalSeparator);
   std::string s = num + " ";
   s += letters[k - 1];
@@ -387,14 +398,19 @@ bool IsValidIPv4(std::string_view text) {
 }
 
 bool IsValidIPv4WithPrefix(std::string_view text, std::int32_t mode) {
-  const std::vector<std::string> lines = SplitLines(StringReplaceAll(text, "/", "\n"));
-  if (lines.size() != 1 && lines.size() != 2) return false;
-  if (mode == 1 && lines.size() == 1) return false;
-  if (mode == 0 && lines.size() == 2) return false;
-  if (!IsValidIPv4(lines[0])) return false;
-  if (lines.size() == 2) {
-    std::int32_t p;
-    if (!TryStrToInt(lines[1], p) || p < 1 || p > 31) return false;
+  // One address and at most one prefix, nothing else: the text goes into device
+  // scripts, where a line break or another "/" part would be read as more.
+  std::vector<std::string> parts = SplitString(text, "/");
+  if (parts.size() == 2 && parts[1].empty()) parts.pop_back();  // a trailing "/" alone is no prefix
+  if (parts.size() != 1 && parts.size() != 2) return false;
+  if (mode == 1 && parts.size() == 1) return false;
+  if (mode == 0 && parts.size() == 2) return false;
+  if (!IsValidIPv4(parts[0])) return false;
+  if (parts.size() == 2) {
+    const std::string& p = parts[1];
+    if (p.size() > 2 || !std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    const std::int32_t n = StrToIntDef(p, 0);
+    if (n < 1 || n > 31) return false;
   }
   return true;
 }
@@ -415,15 +431,19 @@ bool IsValidIPv4Text(std::string_view text, std::int32_t flags) {
   return false;
 }
 
+// Items split at "," only, so a line break stays inside its item and fails it, and a
+// "," at the end leaves an empty item, which fails too.
 bool IsValidIPv4List(std::string_view text, std::int32_t flags) {
-  for (const std::string& line : SplitLines(StringReplaceAll(text, ",", "\n")))
-    if (!IsValidIPv4Text(line, flags)) return false;
+  if (text.empty()) return true;
+  for (const std::string& item : SplitString(text, ","))
+    if (!IsValidIPv4Text(item, flags)) return false;
   return true;
 }
 
 bool IsValidIPv4ListTrim(std::string_view text, std::int32_t flags) {
-  for (const std::string& line : SplitLines(StringReplaceAll(text, ",", "\n")))
-    if (!IsValidIPv4Text(Trim(line), flags)) return false;
+  if (text.empty()) return true;
+  for (const std::string& item : SplitString(text, ","))
+    if (!IsValidIPv4Text(Trim(item), flags)) return false;
   return true;
 }
 
