@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,10 @@ TEST(FileDurability, ReplacingWriteSyncsTheFileBeforeTheMoveAndTheFolderAfter) {
   const std::vector<SyncCall> calls = Log().calls;
   Log() = {};
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].path, file + ".tmp" + std::to_string(::getpid()));
+  // The descriptors name the resolved paths.
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(calls[0].path, folder + "/viroZevid.ini.tmp" + std::to_string(::getpid()));
   EXPECT_EQ(calls[0].target, "old");  // synced while still beside the target
-  std::string folder = dir.path();
-  folder.pop_back();
   EXPECT_EQ(calls[1].path, folder);
   EXPECT_EQ(calls[1].target, "new");  // the folder after the move
 }
