@@ -1,5 +1,6 @@
 #include "setup_LinuxConf_strongSwanText.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -72,22 +73,6 @@ void WriteVICI(const TConfSection& s, const std::string& indent, TStrings& out) 
               WriteVICI(child, ind + "  ", o);
               o.push_back(ind + "}");
             });
-}
-
-// Characters below 256 are one octet; others give their UTF-8 bytes.
-std::string TextToOctets(std::string_view text) {
-  std::string out;
-  const std::u16string u = Utf8ToUtf16(text);
-  for (std::size_t i = 0; i < u.size(); ++i) {
-    if (u[i] < 256) {
-      out += static_cast<char>(u[i]);
-    } else {
-      std::size_t n = (u[i] >= 0xD800 && u[i] < 0xDC00 && i + 1 < u.size()) ? 2 : 1;
-      out += Utf16ToUtf8(std::u16string_view(u).substr(i, n));
-      i += n - 1;
-    }
-  }
-  return out;
 }
 
 std::string OctetsToText(std::string_view octets) {
@@ -334,27 +319,24 @@ std::string AddSecondsUnit(std::string_view text, std::string_view def) {
 }
 
 std::int32_t TimeToSeconds(std::string_view text, std::int32_t def) {
-  const std::string t = AddSecondsUnit(text, SecondsText(def));
-  if (t.empty()) return def;
-  const char unit = t.back();
-  const std::int64_t n = StrToIntDef(std::string_view(t).substr(0, t.size() - 1), def);
-  std::int64_t r;
-  switch (unit) {
-    case 'd': r = n * 86400; break;
-    case 'h': r = n * 3600; break;
-    case 'm': r = n * 60; break;
-    case 's': r = n; break;
-    default: return def;
-  }
+  // Only what IsTimeValue accepts has a value of its own; anything else is the default.
+  if (!IsTimeValue(text)) return def;
+  const std::string t = Trim(text);
+  const char last = t.back();
+  const bool hasUnit = last < '0' || last > '9';
+  const std::size_t digits = t.size() - (hasUnit ? 1 : 0);
+  const std::int64_t unit = last == 'd' ? 86400 : last == 'h' ? 3600 : last == 'm' ? 60 : 1;
   // A lifetime beyond the integer range is held at its limit rather than wrapped.
-  if (r > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (r < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(r);
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::int64_t n = 0;
+  for (std::size_t i = 0; i < digits && n <= kMax; ++i) n = n * 10 + (t[i] - '0');
+  return static_cast<std::int32_t>(std::min(n * unit, kMax));
 }
 
 std::string Base64Encode(std::string_view text, std::string_view prefix) {
   if (text.empty()) return {};
-  return std::string(prefix) + EncodeOctets(TextToOctets(text));
+  // The UTF-8 bytes, as a peer that has the key in a UTF-8 file holds it.
+  return std::string(prefix) + EncodeOctets(text);
 }
 
 std::string Base64Decode(std::string_view text, std::string_view prefix) {

@@ -276,10 +276,22 @@ TEST(StrongSwanValues, Secrets) {
   EXPECT_EQ(HexDecode("0x414"), "A");           // an odd last digit is dropped
   EXPECT_EQ(HexDecode("41:42 43"), "ABC");      // non-digits are skipped
   EXPECT_EQ(DecodeSecret("0xE4"), "\xC3\xA4");  // octet E4 is the character U+00E4
-  EXPECT_EQ(EncodeSecret("\xC3\xA4"), "0s5A==");
   EXPECT_EQ(DecodeSecretPrintable("0s5A=="), "0s5A==");
-  // Characters above 255 are taken as their UTF-8 bytes.
-  EXPECT_EQ(Base64Encode("\xE2\x82\xAC", ""), "4oKs");
+  // A key is encoded as its UTF-8 bytes, whatever its characters, as a peer holds it in a
+  // UTF-8 file.
+  struct Utf8Case {
+    const char* plain;
+    const char* encoded;
+  } utf8[] = {
+      {"\xC3\xA4", "0sw6Q="},
+      {"J\xC3\xBCrgen", "0sSsO8cmdlbg=="},
+      {"\xE2\x82\xAC", "0s4oKs"},
+      {"J\xC3\xBCrgen \xE2\x82\xAC", "0sSsO8cmdlbiDigqw="},
+  };
+  for (const auto& c : utf8) {
+    EXPECT_EQ(EncodeSecret(c.plain), c.encoded) << c.plain;
+    EXPECT_EQ(DecodeSecretPrintable(c.encoded), c.encoded) << c.plain;  // not printable ASCII
+  }
 }
 
 TEST(StrongSwanValues, Base64) {
@@ -305,6 +317,11 @@ TEST(StrongSwanValues, Times) {
   } cases[] = {
       {"2h", 0, 7200},  {"", 3600, 3600}, {"45", 0, 45},  {"5w", 30, 30},   {"3m", 0, 180},
       {"1d", 0, 86400}, {"xs", 7, 7},     {"10s", 0, 10}, {"99999d", 0, 2147483647},
+      // What IsTimeValue refuses is the default, never the default times a unit.
+      {"1.5h", 3600, 3600}, {"h", 3600, 3600}, {"0x10", 5, 5}, {"-5s", 5, 5}, {"10 s", 5, 5},
+      // What it accepts is its own value.
+      {" 10s ", 5, 10}, {"99999999999s", 5, 2147483647}, {"99999999999999999999", 5, 2147483647},
+      {"0m", 5, 0}, {"010", 5, 10},
   };
   for (const auto& c : cases) EXPECT_EQ(TimeToSeconds(c.text, c.def), c.seconds) << c.text;
   EXPECT_EQ(SecondsText(28800), "28800s");
