@@ -262,10 +262,20 @@ void TLinuxConfFile::ReplacePlaceholders() {
 
 // ---- file lists ----
 
+TLinuxConfFileList::TLinuxConfFileList(TLinuxConfFileList* parentList) : FparentList(parentList) {
+  if (FparentList) FparentList->FChildren.push_back(this);
+}
+
 TLinuxConfFileList::~TLinuxConfFileList() {
-  // Files still registered here forget the list; their parents keep them.
-  for (TLinuxConfFile* f : FItems)
+  for (TLinuxConfFile* f : FItems) {
     if (f->LinuxConfFileList() == this) f->SetOwnerList(nullptr);
+    if (FparentList) FparentList->Remove(f);
+  }
+  for (TLinuxConfFileList* child : FChildren) child->FparentList = nullptr;
+  if (FparentList) {
+    auto& siblings = FparentList->FChildren;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
 }
 
 int TLinuxConfFileList::IndexOf(const TLinuxConfFile* file) const {

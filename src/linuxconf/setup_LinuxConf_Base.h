@@ -173,9 +173,11 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
 };
 
 // A non-owning list of files that mirrors what is added and removed into its parent list.
+// Either list may go first: a list that goes away takes its files out of its parents,
+// the files registered in it forget it, and its child lists forget it as their parent.
 class TLinuxConfFileList {
  public:
-  explicit TLinuxConfFileList(TLinuxConfFileList* parentList = nullptr) : FparentList(parentList) {}
+  explicit TLinuxConfFileList(TLinuxConfFileList* parentList = nullptr);
   ~TLinuxConfFileList();
   TLinuxConfFileList(const TLinuxConfFileList&) = delete;
   TLinuxConfFileList& operator=(const TLinuxConfFileList&) = delete;
@@ -201,6 +203,7 @@ class TLinuxConfFileList {
   friend class TLinuxConfGeneralMain;
   std::vector<TLinuxConfFile*> FItems;
   TLinuxConfFileList* FparentList;
+  std::vector<TLinuxConfFileList*> FChildren;
 };
 
 // Base of every model that owns device files.

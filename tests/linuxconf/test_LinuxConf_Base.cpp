@@ -291,6 +291,54 @@ TEST(LinuxConfFileList, ChildListsMirrorIntoTheirParent) {
   EXPECT_EQ(child.Count(), 0);
 }
 
+// Lists and files go away in any order without a list keeping a freed file or a file
+// reaching a freed list.
+TEST(LinuxConfFileList, ListsAndFilesGoAwayInAnyOrder) {
+  {  // the child list first: its files leave the parent and forget the child
+    TLinuxConfFileList parent;
+    auto child = std::make_unique<TLinuxConfFileList>(&parent);
+    auto* a = child->AddLinuxConfFile("etc\\a", "", nullptr);
+    TLinuxConfFile* b = parent.AddLinuxConfFile("etc\\b", "", nullptr);
+    child.reset();
+    EXPECT_EQ(parent.Count(), 1);
+    EXPECT_EQ(parent.GetItems(0), b);
+    EXPECT_EQ(a->LinuxConfFileList(), nullptr);
+    parent.makeDef();
+    delete a;
+    EXPECT_EQ(parent.Count(), 1);
+  }
+  {  // the parent first: the child keeps its files and no parent
+    auto parent = std::make_unique<TLinuxConfFileList>();
+    TLinuxConfFileList child(parent.get());
+    TLinuxConfFileList grandchild(&child);
+    auto* a = grandchild.AddLinuxConfFile("etc\\a", "", nullptr);
+    auto* b = parent->AddLinuxConfFile("etc\\b", "", nullptr);
+    EXPECT_EQ(parent->Count(), 1 + 1);
+    parent.reset();
+    EXPECT_EQ(child.parentList(), nullptr);
+    EXPECT_EQ(child.Count(), 1);
+    EXPECT_EQ(b->LinuxConfFileList(), nullptr);
+    delete b;
+    delete a;
+    EXPECT_EQ(child.Count(), 0);
+    EXPECT_EQ(grandchild.Count(), 0);
+  }
+  {  // a list in the middle: its files leave the lists above it, the one below stays whole
+    TLinuxConfFileList top;
+    auto middle = std::make_unique<TLinuxConfFileList>(&top);
+    TLinuxConfFileList bottom(middle.get());
+    auto* a = bottom.AddLinuxConfFile("etc\\a", "", nullptr);
+    EXPECT_EQ(top.Count(), 1);
+    middle.reset();
+    EXPECT_EQ(top.Count(), 0);
+    EXPECT_EQ(bottom.parentList(), nullptr);
+    EXPECT_EQ(a->LinuxConfFileList(), &bottom);
+    bottom.makeDef();
+    delete a;
+    EXPECT_EQ(bottom.Count(), 0);
+  }
+}
+
 class KeyValueFile : public TLinuxConf_FileParser {
  public:
   KeyValueFile() : TLinuxConf_FileParser("etc\\kv.conf", "ntp.conf") { toData(); }
