@@ -63,11 +63,11 @@ std::string VICIValue(const std::string& v) {
   return quote ? Quoted(v) : v;
 }
 
-// ipsec.conf splits unquoted values at blanks and "=" and starts a comment at a "#" that
-// begins a word; values that hold any of them, or control characters, are quoted.
+// ipsec.conf splits unquoted values at blanks and "=" and starts a comment at any "#";
+// values that hold any of them, braces or control characters are quoted.
 std::string StrokeValue(const std::string& v) {
   const bool quote = std::any_of(v.begin(), v.end(), [](char c) {
-    return c == ' ' || c == '"' || c == '#' || c == '=' || static_cast<unsigned char>(c) < 32;
+    return c == ' ' || c == '"' || c == '#' || c == '=' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 32;
   });
   return quote ? Quoted(v) : v;
 }
@@ -118,7 +118,7 @@ void WriteVICI(const TConfSection& s, const std::string& indent, TStrings& out) 
 
 // The value of an ipsec.conf key line, read as the starter reads it: words joined by one
 // blank, double-quoted strings with their escapes (a "\" at the end of a line continues the
-// string on the next line), and a comment from a "#" that begins a word. Advances `line`
+// string on the next line), and a comment from any "#" outside quotes. Advances `line`
 // over continuation lines; the comment, when there is one, goes to `comment`.
 std::string ReadStrokeValue(const TStrings& lines, std::size_t& line, std::size_t start, std::string& comment) {
   std::string_view text = std::string_view(lines[line]).substr(start);
@@ -161,7 +161,7 @@ std::string ReadStrokeValue(const TStrings& lines, std::size_t& line, std::size_
         ++i;
       }
     } else {
-      while (i < text.size() && !IsBlank(text[i]) && text[i] != '"') word += text[i++];
+      while (i < text.size() && !IsBlank(text[i]) && text[i] != '"' && text[i] != '#') word += text[i++];
     }
     if (joinNext && !words.empty())
       words.back() += word;
@@ -172,12 +172,8 @@ std::string ReadStrokeValue(const TStrings& lines, std::size_t& line, std::size_
   return JoinStrings(words, " ");
 }
 
-// The start of a comment in an ipsec.conf section line: a "#" after a blank, or npos.
-std::size_t StrokeHeaderComment(std::string_view t) {
-  for (std::size_t i = 1; i < t.size(); ++i)
-    if (t[i] == '#' && IsBlank(t[i - 1])) return i;
-  return std::string_view::npos;
-}
+// The start of a comment in an ipsec.conf section line, or npos.
+std::size_t StrokeHeaderComment(std::string_view t) { return t.find('#'); }
 
 // swanctl.conf read as strongSwan's settings parser reads it: any number of sections,
 // keys and braces on a line, names and "{" on different lines, "#" comments anywhere

@@ -420,6 +420,7 @@ TEST(LinuxConfFileList, ListsAndFilesGoAwayInAnyOrder) {
     parent.makeDef();
     delete a;
     EXPECT_EQ(parent.Count(), 1);
+    parent.ClearAndFree();
   }
   {  // the parent first: the child keeps its files and no parent
     auto parent = std::make_unique<TLinuxConfFileList>();

@@ -281,11 +281,13 @@ TEST(StrongSwanFormats, ValuesReadWithoutCommentsAndQuotes) {
     st2.SetStrings(RoundTrip<TStrokeFormat>(c.stroke));
     EXPECT_EQ(st2.GetKVP("conn s.k"), c.value) << "ipsec.conf written: " << c.what;
   }
-  // A "#" inside a word is part of an ipsec.conf value, and a string may run over lines in
+  // Any "#" outside quotes starts an ipsec.conf comment, and a string may run over lines in
   // swanctl.conf.
   TStrokeFormat st;
-  st.SetStrings({"conn s", "\tk=a#b"});
-  EXPECT_EQ(st.GetKVP("conn s.k"), "a#b");
+  st.SetStrings({"conn s # the office", "\tk=a#b"});
+  EXPECT_EQ(st.GetKVP("conn s.k"), "a");
+  EXPECT_TRUE(st.HasKey("conn s.#b"));
+  EXPECT_TRUE(st.HasKey("conn s.# the office"));
   TVICIFormat v;
   v.SetStrings({"s {", "  k = \"line 1", "line 2\"", "  j = 1", "}"});
   EXPECT_EQ(v.GetKVP("s.k"), "line 1\nline 2");
@@ -302,8 +304,8 @@ TEST(StrongSwanFormats, WrittenValuesReadBackTheSame) {
       {"aes256-sha256", "    k = aes256-sha256", "\tk = aes256-sha256"},
       {"10.0.0.0/24, 10.1.0.0/24", "    k = 10.0.0.0/24, 10.1.0.0/24", "\tk = \"10.0.0.0/24, 10.1.0.0/24\""},
       {"O=ACME #7, CN=gw", "    k = \"O=ACME #7, CN=gw\"", "\tk = \"O=ACME #7, CN=gw\""},
-      {"x}", "    k = \"x}\"", "\tk = x}"},
-      {"{x", "    k = \"{x\"", "\tk = {x"},
+      {"x}", "    k = \"x}\"", "\tk = \"x}\""},
+      {"{x", "    k = \"{x\"", "\tk = \"{x\""},
       {"say \"hi\"", "    k = \"say \\\"hi\\\"\"", "\tk = \"say \\\"hi\\\"\""},
       {"two  blanks", "    k = \"two  blanks\"", "\tk = \"two  blanks\""},
       {"tab\there", "    k = \"tab\\there\"", "\tk = \"tab\\there\""},

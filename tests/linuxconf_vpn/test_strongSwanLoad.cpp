@@ -1,8 +1,10 @@
-// swanctl.conf files as written by the VICI format, loaded by strongSwan's own swanctl into a
-// running charon: every connection, pool and secret of a file strongSwan reads must still be
-// there, unchanged, in the copy the program writes.
+// swanctl.conf and ipsec.conf files as the program writes them, read by strongSwan itself:
+// swanctl loads them into a running charon, the starter parses ipsec.conf. Every connection,
+// pool and secret of a file strongSwan reads must still be there, unchanged, in the copy the
+// program writes.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -29,6 +31,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 const char* const kCharon = "/usr/lib/ipsec/charon";
+const char* const kStarter = "/usr/lib/ipsec/starter";
 
 Lines SplitLines(const std::string& text) {
   Lines l;
@@ -323,6 +326,108 @@ TEST_F(SwanctlLoad, ProgramValuesWithSpecialCharactersLoad) {
   EXPECT_TRUE(Has(r.loaded, "loaded ike secret 'ike-1'")) << JoinLines(r.loaded);
   EXPECT_NE(r.conns.find("id: O=ACME #7, CN=gw"), std::string::npos) << r.conns;
   EXPECT_NE(r.conns.find("id: say \"hi\" {x}"), std::string::npos) << r.conns;
+}
+
+// What the starter reads from an ipsec.conf: its "Loading ..." report of every section and
+// key (keys sorted), up to where it starts charon. The starter runs in network and mount
+// namespaces of its own, its pid files and sockets in the folder, and is stopped (with the
+// charon it started) once it has reported.
+std::string StarterReads(const fs::path& dir, const std::string& ipsecConf) {
+  fs::create_directories(dir / "run");
+  const std::string conf = (dir / "strongswan.conf").string(), file = (dir / "ipsec.conf").string(),
+                    runDir = (dir / "run").string();
+  std::ofstream(conf) << "charon {\n  load = random nonce aes sha1 sha2 hmac kernel-netlink socket-default stroke\n"
+                         "  install_routes = no\n}\nstarter {\n  load_warning = no\n}\n";
+  std::ofstream(file, std::ios::binary) << ipsecConf;
+  const std::string env = "STRONGSWAN_CONF=" + conf;
+  char* const argv[] = {const_cast<char*>("starter"), const_cast<char*>("--nofork"), const_cast<char*>("--debug-all"),
+                        const_cast<char*>("--conf"), const_cast<char*>(file.c_str()), nullptr};
+  char* const envp[] = {const_cast<char*>(env.c_str()), nullptr};
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    close(out[0]);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    const int in = open("/dev/null", O_RDONLY);
+    if (in >= 0) dup2(in, 0);
+    if (unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) _exit(120);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(121);
+    if (mount(runDir.c_str(), "/var/run", nullptr, MS_BIND, nullptr) != 0) _exit(122);
+    execve(kStarter, argv, envp);
+    _exit(123);
+  }
+  close(out[1]);
+  std::string text;
+  bool stopped = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!stopped && text.find("charon (") != std::string::npos && text.find(" started after ") != std::string::npos) {
+      kill(pid, SIGTERM);  // the starter stops its charon and ends
+      stopped = true;
+    }
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    const ssize_t k = read(out[0], buf, sizeof buf);
+    if (k <= 0) break;
+    text.append(buf, static_cast<std::size_t>(k));
+  }
+  close(out[0]);
+  int status = 0;
+  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) != pid; ++i) {
+    if (i == 50) kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::size_t from = text.find("Loading "), to = text.find("Attempting to start");
+  if (from == std::string::npos) return "no report: " + text;
+  return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+TEST(StarterLoad, WrittenIpsecConfReadsTheSame) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "the starter needs root to run charon in a network namespace of its own";
+  ASSERT_TRUE(fs::exists(kStarter)) << kStarter << " is missing (scripts/deps installs strongswan-charon)";
+  char tmpl[] = "/tmp/gw_starter_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  const std::string original =
+      "# ipsec.conf of a field device\n"
+      "config setup\n"
+      "\tcharondebug=\"ike 1, knl 1\"   # logging\n"
+      "conn %default\n"
+      "\tkeyexchange=ikev2\n"
+      "conn office # the main office\n"
+      "\tleft=%defaultroute  # our side\n"
+      "\tright=192.0.2.1\n"
+      "\trightid=\"O=ACME #7, CN=gw\"\n"
+      "\tleftid=\"back\\\\slash \\\"quoted\\\"\\ttab\\\n"
+      "continued\"\n"
+      "\tleftsubnet=10.0.0.0/24#comment\n"
+      "\trightsubnet=10.1.0.0/24,   10.2.0.0/24\n"
+      "\tesp=aes256-sha256\n"
+      "\tauto=add\n";
+  TStrokeFormat f;
+  f.SetStrings(SplitLines(original));
+  f.SetKVP("conn con0.right", "198.51.100.1");
+  f.SetKVP("conn con0.rightid", "C=EE, O=Vanko #2 {lab}, CN=peer");
+  f.SetKVP("conn con0.leftid", "@gw");
+  f.SetKVP("conn con0.auto", "add");
+  Lines written;
+  f.GetStrings(written);
+
+  const std::string fromUser = StarterReads(dir / "user", original + "conn con0\n\tright=198.51.100.1\n"
+                                                                      "\trightid=\"C=EE, O=Vanko #2 {lab}, CN=peer\"\n"
+                                                                      "\tleftid=@gw\n\tauto=add\n");
+  const std::string fromCopy = StarterReads(dir / "copy", JoinLines(written));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  EXPECT_EQ(fromUser.find("parsing error"), std::string::npos) << fromUser;
+  EXPECT_NE(fromUser.find("rightid=O=ACME #7, CN=gw"), std::string::npos) << fromUser;
+  EXPECT_NE(fromUser.find("leftid=back\\slash \"quoted\"\ttabcontinued"), std::string::npos) << fromUser;
+  EXPECT_EQ(fromCopy, fromUser) << JoinLines(written);
 }
 
 }  // namespace
