@@ -36,6 +36,7 @@ Device::Device(const Device* copyFrom)
 }
 
 Device::~Device() {
+  ReleaseComment();
   FobjCache->Clear();
   Fiec61850.reset();
   Fiec61850RCList.reset();
@@ -43,12 +44,20 @@ Device::~Device() {
 }
 
 void Device::AttachComment() {
+  FListed = true;
   if (auto* doc = Doc(); doc && !FUniqueComment) FUniqueComment = doc->Device_USTL().vInc(FComment);
 }
 
 void Device::ReleaseComment() {
-  if (auto* doc = Doc(); doc && FUniqueComment) doc->Device_USTL().vDec(FComment);
+  // Only a counted name asks the document: a copy may outlive the document it came from.
+  if (!FUniqueComment) return;
+  if (auto* doc = Doc()) doc->Device_USTL().vDec(FComment);
   FUniqueComment = nullptr;
+}
+
+void Device::DetachComment() {
+  ReleaseComment();
+  FListed = false;
 }
 
 TGWSetupBaseData* Device::Doc() const { return dynamic_cast<TGWSetupBaseData*>(parent); }
@@ -424,7 +433,7 @@ void Device::ForbPortsSet(const std::string& forbportList) {
 }
 
 void Device::SetComment(const std::string& v) {
-  if (auto* doc = Doc()) {
+  if (auto* doc = Doc(); doc && FListed) {
     // Never taken from another holder's count: an unregistered comment only adds.
     FUniqueComment = FUniqueComment ? doc->Device_USTL().replace(FComment, v) : doc->Device_USTL().vInc(v);
   }

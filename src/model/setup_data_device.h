@@ -94,10 +94,12 @@ class Device : public TObjOwnerDevice {
   const std::string& Comment() const { return FComment; }
   void SetComment(const std::string& v);
   bool hasRepeatedComment() const;
-  // The comment leaves the document's list (the device leaves the document).
+  // The comment leaves the document's name list; the device stays where it is.
   void ReleaseComment();
-  // The comment joins the document's list (the record enters the document).
+  // The device enters the document's device list: from now on its name counts.
   void AttachComment();
+  // The device leaves the document's device list: its name no longer counts.
+  void DetachComment();
   bool InUse() const { return FInUse; }
   void SetInUse(bool v);
   std::uint8_t InUseBin() const { return FInUse ? 1 : 0; }
@@ -186,6 +188,8 @@ class Device : public TObjOwnerDevice {
   bool FInUse = false;
   std::string FComment;
   TUniqueString* FUniqueComment = nullptr;
+  // In the document's device list: only listed devices count their names.
+  bool FListed = false;
   std::uint8_t FCauseOfTransmissionLength = 1;
   bool FminTimeSync = true;
   bool FtimeSyncForward = true;

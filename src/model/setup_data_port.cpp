@@ -25,6 +25,8 @@ Port::Port(const Port* copyFrom) {
   if (copyFrom) CopyPrt(copyFrom);
 }
 
+Port::~Port() { ReleaseComment(); }
+
 TGWSetupBaseData* Port::Doc() const { return dynamic_cast<TGWSetupBaseData*>(parent); }
 
 void Port::initDef() {
@@ -237,12 +239,20 @@ std::string Port::GetIfIPAddrDef(const std::string& def) const {
 }
 
 void Port::AttachComment() {
+  FListed = true;
   if (auto* doc = Doc(); doc && !FUniqueComment) FUniqueComment = doc->Port_USTL().vInc(FComment);
 }
 
 void Port::ReleaseComment() {
-  if (auto* doc = Doc(); doc && FUniqueComment) doc->Port_USTL().vDec(FComment);
+  // Only a counted name asks the document: a copy may outlive the document it came from.
+  if (!FUniqueComment) return;
+  if (auto* doc = Doc()) doc->Port_USTL().vDec(FComment);
   FUniqueComment = nullptr;
+}
+
+void Port::DetachComment() {
+  ReleaseComment();
+  FListed = false;
 }
 
 bool Port::hasRepeatedComment() const { return !FUniqueComment || FUniqueComment->Count != 1; }
@@ -259,7 +269,7 @@ void Port::SetSubTypeUpTimeChoice(TGWSubTypeUpTimeChoice v) {
 }
 
 void Port::SetComment(const std::string& v) {
-  if (auto* doc = Doc()) {
+  if (auto* doc = Doc(); doc && FListed) {
     // Never taken from another holder's count: an unregistered comment only adds.
     FUniqueComment = FUniqueComment ? doc->Port_USTL().replace(FComment, v) : doc->Port_USTL().vInc(v);
   }

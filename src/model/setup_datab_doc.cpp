@@ -120,24 +120,25 @@ std::string TGWSetupBaseData::InterfaceIPAddress(const std::string& /*ifname*/) 
 // ---------------------------------------------------------------------------------------
 // List ownership
 
+// A name counts while its record is in the list: extracted or deleted, it leaves.
 void TGWSetupBaseData::PortNotify(Port* p, TListNotification action) {
   if (action == lnAdded) {
     p->parent = this;
     p->AttachComment();
-  } else if (action == lnDeleted && !dynamic_cast<SpecialPrt*>(p)) {
-    p->ReleaseComment();
-    delete p;
+    return;
   }
+  p->DetachComment();
+  if (action == lnDeleted && !dynamic_cast<SpecialPrt*>(p)) delete p;
 }
 
 void TGWSetupBaseData::DeviceNotify(Device* d, TListNotification action, bool named) {
   if (action == lnAdded) {
     d->parent = this;
     if (named) d->AttachComment();
-  } else if (action == lnDeleted && !dynamic_cast<SpecialDev*>(d)) {
-    d->ReleaseComment();
-    delete d;
+    return;
   }
+  d->DetachComment();
+  if (action == lnDeleted && !dynamic_cast<SpecialDev*>(d)) delete d;
 }
 
 // ---------------------------------------------------------------------------------------
