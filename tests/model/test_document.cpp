@@ -4,6 +4,7 @@
 #include "iec61850_dataList.h"
 #include "iec61850_filter.h"
 #include "setup_data_pseudo.h"
+#include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
 
 namespace gw {
@@ -89,6 +90,19 @@ TEST(Document, OutOfRangeLookupsAnswerPrototypesOrRaise) {
   }
   EXPECT_NO_THROW(doc.GetFrmObjX(5));
   EXPECT_EQ(doc.GetPrt(102), static_cast<Port*>(doc.VirtualPort()));
+}
+
+TEST(Document, DefaultFormulaSetToItselfKeepsItsMembers) {
+  TestDoc doc;
+  auto* f = static_cast<ObjektFrm*>(doc.defaultFormulaObject());
+  f->SetFormula("@1+@2");
+  const std::uint16_t n = f->formulaMemberCount();
+  ASSERT_GT(n, 0);
+  doc.SetdefaultFormulaObject(f);
+  EXPECT_EQ(f->Formula(), "@1+@2");
+  EXPECT_EQ(f->formulaMemberCount(), n);
+  auto* made = static_cast<ObjektFrm*>(doc.AddFormulasP(nullptr, -1, 1));
+  EXPECT_EQ(made->formulaMemberCount(), n);
 }
 
 TEST(Document, LimitsLimitedAndUnlimited) {

@@ -184,11 +184,11 @@ TEST(ObjAddr, EventNumberTexts) {
 
 TEST(ObjAddr, UpAddressForms) {
   Objekt o;
-  o.ifr = 1;
+  o.Setifr(1);
   o.SetobjectAddrUp(100);
   EXPECT_EQ(o.objectAddrUp(), 0u);
   EXPECT_EQ(o.objectAddrUp4B().Value(), 0u);
-  o.ifr = 0;
+  o.Setifr(0);
   o.SetobjectAddrUp(16909060);
   T4Bytes b = o.objectAddrUp4B();
   EXPECT_EQ(b.A, 1);
@@ -197,7 +197,7 @@ TEST(ObjAddr, UpAddressForms) {
   EXPECT_EQ(b.D, 4);
   EXPECT_EQ(b.Value(), 16909060u);
   // ifr hides the stored address without clearing it.
-  o.ifr = 1;
+  o.Setifr(1);
   EXPECT_EQ(o.objectAddrUp(), 0u);
   EXPECT_EQ(o.AddrUpHolder().objectAddrUp(), 16909060u);
 }
