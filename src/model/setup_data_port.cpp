@@ -22,7 +22,12 @@ bool ChatInLinuxConf(TForm_SetupVer v) { return v == svQBMC || v == svQBM || v =
 
 Port::Port(const Port* copyFrom) {
   initDef();
-  if (copyFrom) CopyPrt(copyFrom);
+  if (copyFrom) {
+    CopyPrt(copyFrom);
+    // A copy belongs to no document until it is put into one: it may outlive the
+    // document it was made from.
+    parent = nullptr;
+  }
 }
 
 Port::~Port() { ReleaseComment(); }
@@ -263,7 +268,7 @@ void Port::SetSubTypeUpTimeChoice(TGWSubTypeUpTimeChoice v) {
   if (!doc || Fid < 0 || Fid >= doc->PortCount()) return;
   for (std::int32_t i = 0; i < doc->DeviceCount(); ++i) {
     Device* d = doc->GetDevF(i);
-    if (d->PortNr != Fid) continue;
+    if (d->PortNr() != Fid) continue;
     for (Objekt* o : d->ObjectList()) o->SetTimeTypeUp(static_cast<std::uint8_t>(v));
   }
 }

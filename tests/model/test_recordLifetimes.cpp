@@ -69,3 +69,101 @@ TEST(RecordLifetimes, CopiesOutliveTheirDocument) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// A device copied for the clipboard, its document deleted, pasted into another.
+TEST(RecordLifetimes, ClipboardDeviceOutlivesItsDocument) {
+  auto src = std::make_unique<Small>();
+  Device* from = src->GetDev(1);
+  from->ObjectList()[1]->SetobjectAddrUp(4711);
+  from->ObjectList()[1]->SetAddrName("pump");
+  Device clip(from);
+  for (Objekt* o : from->ObjectList()) clip.AddObjectsP(o, -1, 1);
+  src->AddFormulasPS(nullptr, -1, 1);
+  static_cast<ObjektFrm*>(src->GetFrmObj(0))->SetobjectAddrDownStr("pump");
+  Device frmClip(src->FormulaDev());
+  frmClip.AddObjectsFrm(src->GetFrmObj(0), -1, 1);
+  src.reset();
+
+  Small dst;
+  Device* pasted = dst.AddDevicesP(&clip, true, -1, 1);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->objectCount(), 3);
+  EXPECT_EQ(pasted->ObjectList()[1]->objectAddrUp(), 4711u);
+  EXPECT_EQ(dst.GlobalUpAddrCounter->GetAddrCount(4711), 1);
+  EXPECT_EQ(pasted->PortNr(), 1);
+  EXPECT_EQ(pasted->OwnerPort(), dst.GetPrt(1));
+  // The formula's output was resolved when it was copied.
+  Objekt* f = dst.AddFormulasP(frmClip.ObjectList()[0], -1, 1);
+  EXPECT_EQ(f->objectAddrDownStr(), "4711");
+}
+
+// The first device of a configuration without ports, while lookups raise.
+TEST(RecordLifetimes, FirstDeviceOfAnEmptyConfigurationWhileLookupsRaise) {
+  TestDoc doc;
+  doc.SetErrorOnOutOfRange(true);
+  Device* d = doc.AddDevicesP(nullptr, false, -1, 1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->PortNr(), 102);
+  EXPECT_EQ(doc.DeviceCount(), 1);
+  // A copy whose port this document lacks fails whole: nothing is added, nothing leaks.
+  Small other;
+  other.AddObjectsPS(1, nullptr, -1, 1);
+  EXPECT_THROW(doc.AddDevicesP(other.GetDev(1), true, -1, 2), ERangeError);
+  EXPECT_EQ(doc.DeviceCount(), 1);
+  EXPECT_EQ(doc.TotalObjectCount(), 1);
+}
+
+// A test that raises half way leaves the object list packed and renumbered.
+TEST(RecordLifetimes, ThrowingTestLeavesTheListWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(TGWSetupBaseData&, const TTestObjProc&)> remove;
+  };
+  const Case cases[] = {
+      {"one device", [](auto& d, const auto& t) { d.RemoveObjectsP(d.GetDev(0), t); }},
+      {"one device silently", [](auto& d, const auto& t) { d.RemoveObjectsPS(d.GetDev(0), t); }},
+      {"every device", [](auto& d, const auto& t) { d.RemoveObjectsP(t); }},
+  };
+  for (const Case& c : cases) {
+    Small doc;
+    doc.AddObjectsPS(0, nullptr, -1, 2);
+    std::int32_t asked = 0;
+    const TTestObjProc test = [&](Objekt*, bool& r) {
+      if (++asked == 3) throw std::runtime_error("test failed");
+      r = true;
+    };
+    EXPECT_THROW(c.remove(doc, test), std::runtime_error) << c.what;
+    Device* d = doc.GetDev(0);
+    EXPECT_EQ(d->objectCount(), 5) << c.what;
+    for (std::int32_t i = 0; i < d->objectCount(); ++i) {
+      ASSERT_NE(d->ObjectList()[i], nullptr) << c.what;
+      EXPECT_EQ(d->ObjectList()[i]->id(), i) << c.what;
+    }
+    EXPECT_EQ(d->Count(otDI), 5) << c.what;
+  }
+}
+
+// Objects removed after the cache was filled are never handed out.
+TEST(RecordLifetimes, RemovedObjectsLeaveTheDownAddressCache) {
+  Small doc;
+  Device* d = doc.GetDev(1);
+  doc.AddObjectsPS(d, nullptr, -1, 2);
+  for (std::int32_t i = 1; i < d->objectCount(); ++i) {
+    d->ObjectList()[i]->SetobjectAddrUp(static_cast<std::uint32_t>(100 + i));
+    d->ObjectList()[i]->SetobjectAddrDown(7);
+  }
+  d->initObjCache();
+  Objekt probe(d->ObjectList()[1], false);
+  doc.RemoveObjects(1, 1, 2);
+  doc.RemoveObjectsPS(d, [](Objekt* o, bool& r) { r = o->id() == 2; });
+  TGWObjectListSorted found;
+  ASSERT_TRUE(d->findAllObjectsWithDownAddrSimiliarTo(&probe, found));
+  ASSERT_EQ(found.Count(), 1);
+  EXPECT_EQ(found.GetItem(0), d->ObjectList()[1]);
+}
+
+}  // namespace
+}  // namespace gw
