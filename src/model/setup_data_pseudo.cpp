@@ -38,7 +38,7 @@ void TSpecialPort::initFrom(const Port* port, const Device* device) {
   Fdev->initDef();
   Fdev->parent = Fbase;
   Fdev->CopyDev(device);
-  Fdev->PortNr = FportNrDef;
+  Fdev->SetPortNr(FportNrDef);
   Fprt->SetconnectionType(gw_pctNoControl);
   FprtTmp = Fprt.get();
   FdevTmp = Fdev.get();
@@ -115,9 +115,7 @@ ObjektZRK* TXioData::GetoDI(std::int32_t I) const { return static_cast<ObjektZRK
 ObjektZRK* TXioData::GetoDO(std::int32_t I) const { return static_cast<ObjektZRK*>(obj().Items(DObase + I)); }
 ObjektZRK* TXioData::GetoXX(std::int32_t I) const { return static_cast<ObjektZRK*>(obj().Items(XXbase + I)); }
 
-void TXioData::BuildLayout(const char* name, std::uint8_t doSubType,
-                           std::uint32_t (*doAddr)(std::int32_t I, TConf_ioType t), TConf_ioType t,
-                           bool inputsUpSubType0) {
+void TXioData::BuildLayout(const char* name, std::uint8_t doSubType, bool inputsUpSubType0) {
   DObase = ndi + 1;
   XXbase = ndi + ndo + 1;
   TGWObjektList& list = Fdev->ObjectList();
@@ -139,9 +137,50 @@ void TXioData::BuildLayout(const char* name, std::uint8_t doSubType,
     Objekt* o = list.Items(DObase + i);
     o->SetobjectType(otDO);
     o->objectSubTypeDown = doSubType;
-    o->SetobjectAddrDown(doAddr(i, t));
+    o->SetobjectAddrDown(DOAddr(i));
   }
   list.UpdateIDs();
+}
+
+void TXioData::Setdev(Device* d) {
+  if (!d || d == Fdev.get()) return;
+  FdevTmp = d;
+  TGWObjektList& own = Fdev->ObjectList();
+  const TGWObjektList& loaded = d->ObjectList();
+  if (loaded.Count() > 0 && own.Count() > 0) own.Items(0)->CopyObj(loaded.Items(0));
+  std::int32_t other = 0;
+  for (std::int32_t i = 1; i < loaded.Count(); ++i) {
+    Objekt* o = loaded.Items(i);
+    const std::uint32_t a = o->objectAddrDown();
+    if (o->objectType() == otDI && a >= 1 && a <= static_cast<std::uint32_t>(ndi)) {
+      own.Items(static_cast<std::int32_t>(a))->CopyObj(o);
+    } else if (o->objectType() == otDO && DOSlot(a) >= 0) {
+      own.Items(DObase + DOSlot(a))->CopyObj(o);
+    } else if (TakesOtherObjects() && other < nxx) {
+      own.Items(XXbase + other++)->CopyObj(o);
+    }
+  }
+  RenumberLayout();
+}
+
+void TXioData::RenumberLayout() {
+  TGWObjektList& list = Fdev->ObjectList();
+  for (std::int32_t i = 1; i <= ndi && i < list.Count(); ++i) {
+    list.Items(i)->SetobjectType(otDI);
+    list.Items(i)->SetobjectAddrDown(static_cast<std::uint32_t>(i));
+  }
+  for (std::int32_t i = 0; i < ndo && DObase + i < list.Count(); ++i) {
+    list.Items(DObase + i)->SetobjectType(otDO);
+    list.Items(DObase + i)->SetobjectAddrDown(DOAddr(i));
+  }
+}
+
+std::uint32_t TQBMioData::DOAddr(std::int32_t I) const {
+  return static_cast<std::uint32_t>(iot == gw_iotQBM ? 11 + 2 * I : 101 + I);
+}
+
+std::int32_t TQBMioData::DOSlot(std::uint32_t a) const {
+  return a >= 101 && a <= 100 + static_cast<std::uint32_t>(ndo) ? static_cast<std::int32_t>(a) - 101 : -1;
 }
 
 TQBMioData::TQBMioData(TGWSetupBaseData* base) : TXioData(base) { init(); }
@@ -158,11 +197,7 @@ void TQBMioData::init() {
   ndo = l ? l->ndo : 3;
   nxx = l ? l->nxx : 0;
   if (!l) Fdev->hasStatusObject = false;
-  BuildLayout("QBMIO", 1,
-              [](std::int32_t I, TConf_ioType t) {
-                return static_cast<std::uint32_t>(t == gw_iotQBM ? 11 + 2 * I : 101 + I);
-              },
-              iot, false);
+  BuildLayout("QBMIO", 1, false);
   for (std::int32_t i = 0; i < nxx; ++i) {
     ObjektZRK* o = GetoXX(i);
     o->SetobjectType(otAI);
@@ -192,8 +227,7 @@ void TSLCioData::init() {
     ndo = l->ndo;
   }
   nxx = 0;
-  BuildLayout("SLCIO", 40, [](std::int32_t I, TConf_ioType) { return static_cast<std::uint32_t>(I + 1); }, iot,
-              true);
+  BuildLayout("SLCIO", 40, true);
 }
 
 }  // namespace gw

@@ -79,6 +79,9 @@ class TQBMGPRSData : public TSpecialPort {
 class TXioData : public TSpecialPort {
  public:
   using TSpecialPort::TSpecialPort;
+  // Binds a loaded copy of the built-in I/O device and takes over its objects' data
+  // channel by channel; the layout stays that of the product.
+  void Setdev(Device* d) override;
   std::int32_t countDI() const { return ndi; }
   std::int32_t countDO() const { return ndo; }
   std::int32_t countXX() const { return nxx; }
@@ -89,8 +92,16 @@ class TXioData : public TSpecialPort {
 
  protected:
   // Status object, then the inputs, outputs and other objects of the layout.
-  void BuildLayout(const char* name, std::uint8_t doSubType, std::uint32_t (*doAddr)(std::int32_t I, TConf_ioType t),
-                   TConf_ioType t, bool inputsUpSubType0);
+  void BuildLayout(const char* name, std::uint8_t doSubType, bool inputsUpSubType0);
+
+  // The down address of output I in the layout.
+  virtual std::uint32_t DOAddr(std::int32_t I) const = 0;
+  // The slot of a loaded output with down address a, -1 when it has none.
+  virtual std::int32_t DOSlot(std::uint32_t a) const = 0;
+  // Other objects are taken over (QBM) or skipped (VUV).
+  virtual bool TakesOtherObjects() const = 0;
+  // Inputs and outputs typed and addressed as the layout has them.
+  void RenumberLayout();
 
   std::int32_t DObase = 0, XXbase = 0, ndi = 16, ndo = 8, nxx = 0;
 };
@@ -102,6 +113,11 @@ class TQBMioData : public TXioData {
   // init, then list holds the first inputs and outputs (the old io type's objects).
   void init(TGWBaseTypeList<ObjektZRK>& list);
   TConf_ioType iot = gw_iotNone;
+
+ protected:
+  std::uint32_t DOAddr(std::int32_t I) const override;
+  std::int32_t DOSlot(std::uint32_t a) const override;
+  bool TakesOtherObjects() const override { return true; }
 };
 
 class TSLCioData : public TXioData {
@@ -109,6 +125,13 @@ class TSLCioData : public TXioData {
   explicit TSLCioData(TGWSetupBaseData* base);
   void init() override;
   TConf_ioType iot = gw_iotNone;
+
+ protected:
+  std::uint32_t DOAddr(std::int32_t I) const override { return static_cast<std::uint32_t>(I + 1); }
+  std::int32_t DOSlot(std::uint32_t a) const override {
+    return a >= 1 && a <= static_cast<std::uint32_t>(ndo) ? static_cast<std::int32_t>(a) - 1 : -1;
+  }
+  bool TakesOtherObjects() const override { return false; }
 };
 
 }  // namespace gw

@@ -53,7 +53,7 @@ struct OnePort : TestDoc {
     port->SetconnectionType(conn);
     AddDevicesPS(nullptr, false, -1, 1);
     dev = GetDev(0);
-    dev->PortNr = 0;
+    dev->SetPortNr(0);
     dev->SetInUse(true);
   }
 };
@@ -95,7 +95,7 @@ TEST(Device, EnabledFieldsTable) {
   for (const Case& c : cases) {
     OnePort doc(c.protocol, c.conn);
     if (c.iecNr >= 0) doc.dev->ProtocolSubVersion().SetSubVerProto1(c.iecNr);
-    doc.dev->PortNr = c.portNr;
+    doc.dev->SetPortNr(c.portNr);
     doc.dev->SetminTimeSync(c.minTimeSync);
     EXPECT_TRUE(doc.dev->getEnabledFields(true) == c.expected) << c.what;
   }
