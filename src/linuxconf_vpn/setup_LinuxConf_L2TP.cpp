@@ -111,8 +111,9 @@ void CheckRange(const std::string& what, const std::string& v) {
   if (!ok) Refuse(what, v, "is no address range of the form first-last");
 }
 
+// Whole lines kept as they were read (tabs and all) must still be one line.
 void CheckLine(const std::string& what, const std::string& v) {
-  if (HasControl(v)) Refuse(what, v, "may not hold line breaks or control characters");
+  if (v.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) Refuse(what, v, "may not hold a line break");
 }
 
 // Routes are written as "/sbin/ip route add <network> via $5" and read back only in the
@@ -449,6 +450,10 @@ void TLinuxConf_L2TP::CheckValues() const {
 
 void TLinuxConf_L2TP::fromData() {
   CheckValues();
+  // The scripts first: a value they cannot take stops the write before any file changes.
+  TStrings up;
+  TStrings down;
+  BuildScripts(up, down);
   TStrings conf{"[global]", "port = " + std::to_string(udpPort), "auth file = /etc/l2tp/l2tp-secrets"};
   if (Flns->enabled) conf.push_back("access control = no");
   if (ipsec_enabled()) conf.push_back("ipsec saref = yes");
@@ -474,7 +479,8 @@ void TLinuxConf_L2TP::fromData() {
   file_xl2tpd_conf->Setdata(conf);
   file_chap_secrets->Setdata(chap);
   file_dialer_conf->Setdata(dialer);
-  gen_ip_updown();
+  file_l2tp_ipup->Setdata(up);
+  file_l2tp_ipdown->Setdata(down);
 }
 
 void TLinuxConf_L2TP::toData() {
@@ -529,7 +535,15 @@ void TLinuxConf_L2TP::toData() {
 }
 
 void TLinuxConf_L2TP::gen_ip_updown() {
-  TStrings up{"#!/bin/sh",
+  TStrings up;
+  TStrings down;
+  BuildScripts(up, down);
+  file_l2tp_ipup->Setdata(up);
+  file_l2tp_ipdown->Setdata(down);
+}
+
+void TLinuxConf_L2TP::BuildScripts(TStrings& up, TStrings& down) {
+  up = {"#!/bin/sh",
               "#    $1   Interface name                ppp0",
               "#    $2   The tty                       ttyS1",
               "#    $3   The link speed                38400",
@@ -537,7 +551,7 @@ void TLinuxConf_L2TP::gen_ip_updown() {
               "#    $5   Peer  IP number               12.34.56.99",
               "#    $6   Optional \"ipparam\" value      foo",
               ""};
-  TStrings down = up;
+  down = up;
   const std::string in = kIndent;
   int branches = 0;
   auto both = [&](const std::string& line) {
@@ -610,6 +624,7 @@ void TLinuxConf_L2TP::gen_ip_updown() {
         for (auto [suffix, target] : {std::pair{"_up", &up}, std::pair{"_down", &down}}) {
           auto it = persistRegions.find(key + suffix);
           if (it == persistRegions.end()) continue;
+          for (const std::string& l : it->second) CheckLine("server: the kept firewall line", l);
           target->emplace_back();
           target->push_back(in + "## FW BEGIN");
           target->insert(target->end(), it->second.begin(), it->second.end());
@@ -625,8 +640,6 @@ void TLinuxConf_L2TP::gen_ip_updown() {
   up.push_back(in + "logger \"L2TP LAC | LNS up:$1,$2,$3,$4,$5,$6\"");
   down.push_back(in + "logger \"L2TP LAC | LNS down:$1,$2,$3,$4,$5,$6\"");
   if (branches > 0) both("fi");
-  file_l2tp_ipup->Setdata(up);
-  file_l2tp_ipdown->Setdata(down);
 }
 
 void TLinuxConf_L2TP::from_ipup() {

@@ -190,6 +190,8 @@ class TLinuxConf_L2TP : public TLinuxConfGeneralMain {
 
  private:
   void CheckValues() const;
+  // Both scripts; raises EL2TPValueError for a value they cannot take.
+  void BuildScripts(TStrings& up, TStrings& down);
 
   std::unique_ptr<TLACLNSStringList> FlaclnsList;
   std::unique_ptr<TLACLNSStringList> FlaclnsListd;

@@ -432,6 +432,13 @@ TEST(L2TPValues, HostileValuesNeverReachAFile) {
          m.lns().routes = {"10.0.0.5=10.9.0.0/16;reboot"};
        },
        "10.9.0.0/16;reboot", true},
+      {"kept firewall line with a line break",
+       [](TLinuxConf_L2TP& m) {
+         m.lns().enabled = true;
+         m.lns().chap_entries = {"eve * \"x\" 10.0.0.5", "tab\tseparated\tline\tkept"};
+         m.persistRegions["[ \"$5\" = \"10.0.0.5\" ]_up"] = {"\tiptables -A INPUT -i $1 -j ACCEPT\nreboot"};
+       },
+       "ACCEPT\\nreboot", true},
       {"server address pool with a line break",
        [](TLinuxConf_L2TP& m) {
          m.lns().enabled = true;
@@ -478,6 +485,8 @@ TEST(L2TPValues, ServicePortsOfTheDocumentAreChecked) {
   EXPECT_THROW(m.gen_ip_updown(), EL2TPValueError);
   parent.ports = "pppX(alice);5;0.0.0.0;80;HT$(reboot)TP;\n";
   EXPECT_THROW(m.gen_ip_updown(), EL2TPValueError);
+  EXPECT_THROW(m.fromData(), EL2TPValueError);
+  EXPECT_TRUE(m.file_xl2tpd_conf->data().empty()) << "no file is written";
   parent.ports = "pppX(alice);5;0.0.0.0;80;port 80;\n";
   EXPECT_NO_THROW(m.gen_ip_updown());
 }
