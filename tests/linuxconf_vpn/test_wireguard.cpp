@@ -126,6 +126,12 @@ TEST(WireGuardText, FirewallRulesFromTheOwner) {
   c.SaveToStl(out);
   EXPECT_EQ(out, (Lines{"[Interface]", "PrivateKey = " + P1, "## FW BEGIN",
                         "iptables -A INPUT -p udp --dport 51820 -j ACCEPT", "## FW END"}));
+  // A block without its end line ends with its section instead of taking the peers.
+  TWGINIConf open;
+  open.LoadFromStl({"[Interface]", "PrivateKey = " + P1, "Address = 10.0.0.1/24", "## FW BEGIN", "rule", "[Peer]",
+                    "PublicKey = " + U1, "AllowedIPs = 10.0.0.2/32"});
+  EXPECT_EQ(open.I()->fw(), Lines{"rule"});
+  EXPECT_TRUE(open.valid());
   // A handler that changes nothing leaves the text as parsed.
   TWGINIConf d;
   d.LoadFromStl({"[Interface]", "# note", "PrivateKey = " + P1});
