@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gw_text.h"
+
 namespace gw {
 
 namespace {
@@ -23,31 +25,14 @@ bool IsXmlChar(std::uint32_t c) {
 // The length (1 to 4) of the UTF-8 sequence at p and its code point; 0 for bytes that
 // are not UTF-8 (overlong forms, surrogates, beyond U+10FFFF, cut sequences).
 std::size_t DecodeUtf8(const unsigned char* p, std::size_t avail, std::uint32_t& cp) {
-  const unsigned c = p[0];
-  if (c < 0x80) {
-    cp = c;
+  if (p[0] < 0x80) {
+    cp = p[0];
     return 1;
   }
-  auto cont = [p](std::size_t k) { return (p[k] & 0xC0) == 0x80; };
-  if (c < 0xC2) return 0;
-  if (c < 0xE0) {
-    if (avail < 2 || !cont(1)) return 0;
-    cp = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    return 2;
-  }
-  if (c < 0xF0) {
-    if (avail < 3 || !cont(1) || !cont(2)) return 0;
-    if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0)) return 0;
-    cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    return 3;
-  }
-  if (c < 0xF5) {
-    if (avail < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
-    if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90)) return 0;
-    cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-    return 4;
-  }
-  return 0;
+  const std::string_view s(reinterpret_cast<const char*>(p), std::min<std::size_t>(avail, 4));
+  std::size_t i = 0;
+  cp = gw::DecodeUtf8(s, i);
+  return cp == 0xFFFD && i == 1 ? 0 : i;
 }
 
 bool IsNameStart(std::uint32_t c) {
@@ -89,6 +74,28 @@ std::string Hex(std::uint32_t c) {
   std::string s;
   for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) s += digits[(c >> shift) & 15];
   return "U+" + s;
+}
+
+// Line and column of a byte offset: CR LF, CR and LF end a line; columns count
+// characters, a leading byte-order mark not among them.
+void Place(std::string_view text, std::size_t at, TXMLCheckResult& r) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const std::size_t bom = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  r.offset = at;
+  r.line = 1;
+  r.lineStart = 0;
+  for (std::size_t k = 0; k < at && k < n; ++k) {
+    const unsigned char b = p[k];
+    if (b == '\n' || (b == '\r' && !(k + 1 < n && p[k + 1] == '\n'))) {
+      ++r.line;
+      r.lineStart = k + 1;
+    }
+  }
+  std::size_t chars = 0;
+  for (std::size_t k = std::max(r.lineStart, bom); k < at && k < n; ++k)
+    if ((p[k] & 0xC0) != 0x80) ++chars;
+  r.column = chars + 1;
 }
 
 class TChecker {
@@ -157,7 +164,6 @@ class TChecker {
   const unsigned char* FP;
   std::size_t FN;
   std::size_t FI = 0;
-  std::size_t FBom = 0;
   std::int32_t FMaxDepth;
   std::int32_t FDeepest = 0;
   std::int32_t FCode = xfNone;
@@ -856,7 +862,7 @@ bool TChecker::Misc(bool& root, bool& doctype) {
 }
 
 TXMLCheckResult TChecker::Run() {
-  if (FN >= 3 && FP[0] == 0xEF && FP[1] == 0xBB && FP[2] == 0xBF) FI = FBom = 3;
+  if (FN >= 3 && FP[0] == 0xEF && FP[1] == 0xBB && FP[2] == 0xBF) FI = 3;
   bool ok = true;
   if (At("<?xml") && (FN == FI + 5 || IsSpace(FP[FI + 5]) || FP[FI + 5] == '?')) ok = Declaration();
   bool root = false, doctype = false;
@@ -877,19 +883,7 @@ TXMLCheckResult TChecker::Run() {
   if (FCode == xfNone) return r;
   r.code = FCode;
   r.reason = std::move(FReason);
-  r.offset = FAt;
-  r.line = 1;
-  for (std::size_t k = 0; k < FAt; ++k) {
-    const unsigned char b = FP[k];
-    if (b == '\n' || (b == '\r' && !(k + 1 < FN && FP[k + 1] == '\n'))) {
-      ++r.line;
-      r.lineStart = k + 1;
-    }
-  }
-  std::size_t chars = 0;
-  for (std::size_t k = std::max(r.lineStart, FBom); k < FAt; ++k)
-    if ((FP[k] & 0xC0) != 0x80) ++chars;
-  r.column = chars + 1;
+  Place(View(0, FN), FAt, r);
   return r;
 }
 
@@ -897,6 +891,42 @@ TXMLCheckResult TChecker::Run() {
 
 TXMLCheckResult CheckXMLWellFormed(std::string_view text, std::int32_t maxDepth) {
   return TChecker(text, maxDepth).Run();
+}
+
+TXMLCheckResult XMLFaultAt(std::string_view text, std::size_t offset, std::int32_t code, std::string reason) {
+  TXMLCheckResult r;
+  r.code = code;
+  r.reason = std::move(reason);
+  Place(text, offset, r);
+  return r;
+}
+
+std::string XMLValueProblem(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    std::uint32_t c = 0;
+    const std::size_t len = DecodeUtf8(p + i, text.size() - i, c);
+    if (len == 0) return "bytes that are not UTF-8 (at byte " + std::to_string(i + 1) + ")";
+    if (!IsXmlChar(c))
+      return "the character " + Hex(c) + ", which XML does not allow (at byte " + std::to_string(i + 1) + ")";
+    i += len;
+  }
+  return {};
+}
+
+std::size_t FirstInvalidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    std::uint32_t c = 0;
+    const std::size_t len = DecodeUtf8(p + i, text.size() - i, c);
+    if (len == 0) return i;
+    i += len;
+  }
+  return std::string_view::npos;
 }
 
 std::string XMLFaultText(const TXMLCheckResult& r) {

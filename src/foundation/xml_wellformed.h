@@ -60,6 +60,18 @@ struct TXMLCheckResult {
 // there, so a hostile nesting costs no more than the limit.
 TXMLCheckResult CheckXMLWellFormed(std::string_view text, std::int32_t maxDepth = 0);
 
+// A fault found outside the check (an encoding that cannot be read), placed like the
+// check's own faults.
+TXMLCheckResult XMLFaultAt(std::string_view text, std::size_t offset, std::int32_t code, std::string reason);
+
+// Empty when XML can hold the text as character data or an attribute value; otherwise
+// what is wrong and where ("bytes that are not UTF-8 at byte 3").
+std::string XMLValueProblem(std::string_view text);
+
+// The offset of the first byte that is not UTF-8 (overlong forms, surrogates and values
+// beyond U+10FFFF included), or npos.
+std::size_t FirstInvalidUtf8(std::string_view text);
+
 // "<reason> (code <n>) at line <l>, column <c>" for error messages.
 std::string XMLFaultText(const TXMLCheckResult& r);
 
