@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "gw_text.h"
@@ -56,10 +55,15 @@ bool IsPubidChar(unsigned char c, unsigned char quote) {
   return c == ' ' || c == '\r' || c == '\n' || std::strchr("-()+,./:=?;!*#@$_%", c) != nullptr;
 }
 
-// ASCII bytes that need no closer look in text content or in attribute values.
+// ASCII bytes that need no closer look in text content or in attribute values, and
+// the ASCII characters of names.
 struct TPlainBytes {
-  std::array<bool, 256> text{}, attr{};
+  std::array<bool, 256> text{}, attr{}, nameStart{}, name{};
   constexpr TPlainBytes() {
+    for (int b = 0; b < 0x80; ++b) {
+      nameStart[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == ':';
+      name[b] = nameStart[b] || b == '-' || b == '.' || (b >= '0' && b <= '9');
+    }
     for (int b = 0x20; b < 0x80; ++b) {
       text[b] = b != '<' && b != '&' && b != ']';
       attr[b] = b != '<' && b != '&' && b != '"' && b != '\'';
@@ -109,6 +113,7 @@ class TChecker {
   struct TAttr {
     std::size_t name, nameLen, colon;  // colon: index in the name, kNone without prefix
     std::size_t value, valueLen;
+    std::string_view uri;  // of a prefixed attribute (xmlns declarations aside); else empty
   };
   struct TOpen {
     std::size_t name, len, declMark;
@@ -171,6 +176,8 @@ class TChecker {
   std::size_t FAt = 0;
   std::vector<TOpen> FOpen;
   std::vector<TAttr> FAttrs;
+  std::size_t FPrefixed = 0;          // prefixed attributes of the tag being read
+  std::vector<std::uint32_t> FTable;  // the duplicate search among many attributes
   std::vector<std::string_view> FDeclared;  // prefixes declared by the open elements, in order
   std::unordered_map<std::string_view, std::vector<std::string_view>> FScope;
 };
@@ -190,6 +197,12 @@ bool TChecker::NextChar(std::size_t& len) {
 
 std::size_t TChecker::ScanName(std::size_t at) const {
   std::size_t k = at;
+  // ASCII names first, by table; other characters by their ranges.
+  if (k < FN && kPlain.nameStart[FP[k]]) {
+    ++k;
+    while (k < FN && kPlain.name[FP[k]]) ++k;
+    if (k >= FN || FP[k] < 0x80) return k;
+  }
   while (k < FN) {
     std::uint32_t c = 0;
     const std::size_t len = FP[k] < 0x80 ? (c = FP[k], 1) : DecodeUtf8(FP + k, FN - k, c);
@@ -471,59 +484,64 @@ bool TChecker::Namespaces(std::size_t nameAt, std::size_t colon) {
     if (!Bound(prefix, uri))
       return Fail(xfUndeclaredPrefix, "The namespace prefix \"" + std::string(prefix) + "\" is not declared", nameAt);
   }
-  for (const TAttr& a : FAttrs) {
+  for (TAttr& a : FAttrs) {
     if (a.colon == kNone) continue;
     std::string_view prefix = View(a.name, a.colon);
     if (prefix == "xmlns") continue;
-    if (!Bound(prefix, uri))
+    if (!Bound(prefix, a.uri))
       return Fail(xfUndeclaredPrefix, "The namespace prefix \"" + std::string(prefix) + "\" is not declared", a.name);
+    ++FPrefixed;
   }
   return Duplicates();
 }
 
 // Two attributes of one element with the same name, or with the same local name in the
-// same namespace. Linear in the number of attributes.
+// same namespace. Linear in the number of attributes: a few are compared pairwise, many
+// through a table of their hashes.
 bool TChecker::Duplicates() {
   const std::size_t k = FAttrs.size();
   if (k < 2) return true;
-  auto dup = [this](std::size_t j) {
+  auto name = [this](std::size_t j) { return View(FAttrs[j].name, FAttrs[j].nameLen); };
+  auto local = [this](std::size_t j) {
     const TAttr& a = FAttrs[j];
-    return Fail(xfDuplicateAttribute, "Duplicate attribute \"" + std::string(View(a.name, a.nameLen)) + "\"", a.name);
+    return View(a.name + a.colon + 1, a.nameLen - a.colon - 1);
   };
-  // The expanded name of a prefixed attribute: its namespace and its local name.
-  std::vector<std::pair<std::string_view, std::string_view>> expanded(k);
-  std::size_t prefixed = 0;
-  for (std::size_t j = 0; j < k; ++j) {
-    const TAttr& a = FAttrs[j];
-    std::string_view name = View(a.name, a.nameLen);
-    if (a.colon == kNone || name.substr(0, a.colon) == "xmlns") continue;
-    Bound(name.substr(0, a.colon), expanded[j].first);
-    expanded[j].second = name.substr(a.colon + 1);
-    ++prefixed;
-  }
+  auto expanded = [this](std::size_t j) { return !FAttrs[j].uri.empty(); };
+  auto sameExpanded = [&](std::size_t i, std::size_t j) {
+    return expanded(i) && expanded(j) && FAttrs[i].uri == FAttrs[j].uri && local(i) == local(j);
+  };
+  auto dup = [this, &name](std::size_t j) {
+    return Fail(xfDuplicateAttribute, "Duplicate attribute \"" + std::string(name(j)) + "\"", FAttrs[j].name);
+  };
   if (k <= 16) {
     for (std::size_t j = 1; j < k; ++j)
-      for (std::size_t i = 0; i < j; ++i) {
-        if (View(FAttrs[i].name, FAttrs[i].nameLen) == View(FAttrs[j].name, FAttrs[j].nameLen)) return dup(j);
-        if (!expanded[j].second.empty() && expanded[i] == expanded[j]) return dup(j);
-      }
+      for (std::size_t i = 0; i < j; ++i)
+        if (name(i) == name(j) || sameExpanded(i, j)) return dup(j);
     return true;
   }
-  std::unordered_set<std::string_view> names;
-  names.reserve(k);
-  for (std::size_t j = 0; j < k; ++j)
-    if (!names.insert(View(FAttrs[j].name, FAttrs[j].nameLen)).second) return dup(j);
-  if (prefixed < 2) return true;
-  std::unordered_set<std::string> keys;
-  keys.reserve(prefixed);
-  for (std::size_t j = 0; j < k; ++j) {
-    if (expanded[j].second.empty()) continue;
-    std::string key(expanded[j].first);
-    key += '\n';
-    key += expanded[j].second;
-    if (!keys.insert(std::move(key)).second) return dup(j);
-  }
-  return true;
+  std::size_t size = 64;
+  while (size < 2 * k) size *= 2;
+  const std::size_t mask = size - 1;
+  const std::hash<std::string_view> hash;
+  auto find = [&](auto hashOf, auto same, auto wanted) -> bool {
+    FTable.assign(size, 0);
+    for (std::size_t j = 0; j < k; ++j) {
+      if (!wanted(j)) continue;
+      for (std::size_t h = hashOf(j) & mask;; h = (h + 1) & mask) {
+        if (FTable[h] == 0) {
+          FTable[h] = static_cast<std::uint32_t>(j + 1);
+          break;
+        }
+        if (same(FTable[h] - 1, j)) return dup(j);
+      }
+    }
+    return true;
+  };
+  if (!find([&](std::size_t j) { return hash(name(j)); }, [&](std::size_t i, std::size_t j) { return name(i) == name(j); },
+            [](std::size_t) { return true; }))
+    return false;
+  if (FPrefixed < 2) return true;
+  return find([&](std::size_t j) { return hash(FAttrs[j].uri) * 31 + hash(local(j)); }, sameExpanded, expanded);
 }
 
 bool TChecker::StartTag() {
@@ -532,6 +550,7 @@ bool TChecker::StartTag() {
   std::size_t len = 0, colon = kNone;
   if (!QName(len, colon)) return false;
   FAttrs.clear();
+  FPrefixed = 0;
   bool empty = false;
   for (;;) {
     const bool space = SkipSpace();
