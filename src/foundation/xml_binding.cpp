@@ -818,6 +818,12 @@ void TXMLNode::SetText(std::string_view text) const {
     n.set_value(std::string(text).c_str());
     return;
   }
+  const std::string value(text);
+  pugi::xml_node only = n.first_child();
+  if (only && only == n.last_child() && only.type() == pugi::node_pcdata && !value.empty()) {
+    only.set_value(value.c_str());  // the usual case: one text replaced by another
+    return;
+  }
   while (pugi::xml_node c = n.first_child()) {
     if (FDoc) {
       FDoc->Detach(c);
@@ -825,7 +831,7 @@ void TXMLNode::SetText(std::string_view text) const {
       n.remove_child(c);
     }
   }
-  if (!text.empty()) n.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+  if (!value.empty()) n.append_child(pugi::node_pcdata).set_value(value.c_str());
   if (FDoc) FDoc->ChildrenChanged(n);
 }
 
