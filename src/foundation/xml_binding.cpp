@@ -518,8 +518,8 @@ TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& where, std::uint64_t size, std::uint64_t limit) {
-  throw EXMLTooLarge(where + " is too large (" + std::to_string(size) + " bytes, at most " + std::to_string(limit) + ")",
-                     size);
+  throw EXMLTooLarge(
+      where + " is too large (" + std::to_string(size) + " bytes, at most " + std::to_string(limit) + ")", size);
 }
 
 std::mutex g_detachedNsMutex;

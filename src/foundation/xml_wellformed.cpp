@@ -127,9 +127,7 @@ class TChecker {
     }
     return false;
   }
-  std::string_view View(std::size_t at, std::size_t len) const {
-    return {reinterpret_cast<const char*>(FP) + at, len};
-  }
+  std::string_view View(std::size_t at, std::size_t len) const { return {reinterpret_cast<const char*>(FP) + at, len}; }
   bool At(std::string_view w) const { return FN - FI >= w.size() && std::memcmp(FP + FI, w.data(), w.size()) == 0; }
   bool SkipSpace() {
     const std::size_t b = FI;
@@ -176,8 +174,8 @@ class TChecker {
   std::size_t FAt = 0;
   std::vector<TOpen> FOpen;
   std::vector<TAttr> FAttrs;
-  std::size_t FPrefixed = 0;          // prefixed attributes of the tag being read
-  std::vector<std::uint32_t> FTable;  // the duplicate search among many attributes
+  std::size_t FPrefixed = 0;                // prefixed attributes of the tag being read
+  std::vector<std::uint32_t> FTable;        // the duplicate search among many attributes
   std::vector<std::string_view> FDeclared;  // prefixes declared by the open elements, in order
   std::unordered_map<std::string_view, std::vector<std::string_view>> FScope;
 };
@@ -230,8 +228,8 @@ bool TChecker::QName(std::size_t& len, std::size_t& colon) {
     return true;
   }
   std::uint32_t c = 0;
-  const bool localStarts = colon + 1 < len && DecodeUtf8(FP + at + colon + 1, len - colon - 1, c) > 0 &&
-                           IsNameStart(c) && c != ':';
+  const bool localStarts =
+      colon + 1 < len && DecodeUtf8(FP + at + colon + 1, len - colon - 1, c) > 0 && IsNameStart(c) && c != ':';
   if (colon == 0 || !localStarts || n.find(':', colon + 1) != std::string_view::npos)
     return Fail(xfBadName, "\"" + std::string(n) + "\" is not a qualified name", at);
   return true;
@@ -269,8 +267,7 @@ bool TChecker::Declaration() {
   std::size_t at = 0, len = 0;
   if (!eq() || !Quoted(at, len, "version")) return false;
   std::string_view v = View(at, len);
-  if (v.size() < 3 || !v.starts_with("1.") ||
-      v.substr(2).find_first_not_of("0123456789") != std::string_view::npos)
+  if (v.size() < 3 || !v.starts_with("1.") || v.substr(2).find_first_not_of("0123456789") != std::string_view::npos)
     return Fail(xfBadDeclaration, "Unknown XML version \"" + std::string(v) + "\"", at);
   bool space = SkipSpace();
   if (space && At("encoding")) {
@@ -279,8 +276,8 @@ bool TChecker::Declaration() {
     std::string_view e = View(at, len);
     bool ok = !e.empty() && ((e[0] >= 'A' && e[0] <= 'Z') || (e[0] >= 'a' && e[0] <= 'z'));
     for (char c : e.substr(ok ? 1 : 0))
-      ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '_' || c == '-');
+      ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                  c == '-');
     if (!ok) return Fail(xfBadDeclaration, "Invalid encoding name \"" + std::string(e) + "\"", at);
     space = SkipSpace();
   }
@@ -396,8 +393,7 @@ bool TChecker::Reference() {
     }
     if (digits == 0 || FI >= FN || FP[FI] != ';') return Fail(xfBadReference, "Bad character reference", amp);
     ++FI;
-    if (!IsXmlChar(v))
-      return Fail(xfBadReference, "A character reference to a character XML does not allow", amp);
+    if (!IsXmlChar(v)) return Fail(xfBadReference, "A character reference to a character XML does not allow", amp);
     return true;
   }
   const std::size_t end = ScanName(FI);
@@ -468,10 +464,10 @@ bool TChecker::Namespaces(std::size_t nameAt, std::size_t colon) {
       continue;
     }
     if (value == kXmlNs || value == kXmlnsNs)
-      return Fail(xfBadNamespaceDecl,
-                  "The namespace \"" + std::string(value) + "\" cannot be bound to the prefix \"" +
-                      std::string(prefix) + "\"",
-                  a.name);
+      return Fail(
+          xfBadNamespaceDecl,
+          "The namespace \"" + std::string(value) + "\" cannot be bound to the prefix \"" + std::string(prefix) + "\"",
+          a.name);
     if (value.empty())
       return Fail(xfBadNamespaceDecl, "The prefix \"" + std::string(prefix) + "\" cannot be declared empty", a.name);
     FScope[prefix].push_back(value);
@@ -537,8 +533,8 @@ bool TChecker::Duplicates() {
     }
     return true;
   };
-  if (!find([&](std::size_t j) { return hash(name(j)); }, [&](std::size_t i, std::size_t j) { return name(i) == name(j); },
-            [](std::size_t) { return true; }))
+  if (!find([&](std::size_t j) { return hash(name(j)); },
+            [&](std::size_t i, std::size_t j) { return name(i) == name(j); }, [](std::size_t) { return true; }))
     return false;
   if (FPrefixed < 2) return true;
   return find([&](std::size_t j) { return hash(FAttrs[j].uri) * 31 + hash(local(j)); }, sameExpanded, expanded);
@@ -575,7 +571,8 @@ bool TChecker::StartTag() {
     if (FI >= FN || FP[FI] != '=') return Fail(xfBadTag, "\"=\" was expected after the attribute name", FI);
     ++FI;
     SkipSpace();
-    if (FI >= FN || (FP[FI] != '"' && FP[FI] != '\'')) return Fail(xfBadTag, "A quoted attribute value was expected", FI);
+    if (FI >= FN || (FP[FI] != '"' && FP[FI] != '\''))
+      return Fail(xfBadTag, "A quoted attribute value was expected", FI);
     const unsigned char q = FP[FI++];
     a.value = FI;
     if (!AttValue(q)) return false;

@@ -38,9 +38,9 @@ enum TXMLFaultCode : std::int32_t {
   xfTwoRoots = 100,
   xfTextOutside = 101,
   xfDeclarationNotAtStart = 102,
-  xfDoctypePlace = 103,     // DOCTYPE after the root, or a second one
+  xfDoctypePlace = 103,  // DOCTYPE after the root, or a second one
   xfLtInAttribute = 104,
-  xfBadReference = 105,     // malformed or undefined entity or character reference
+  xfBadReference = 105,  // malformed or undefined entity or character reference
   xfDuplicateAttribute = 106,
   xfEntityDeclaration = 107,  // entities, parameter entities or attribute defaults of a DTD
 };

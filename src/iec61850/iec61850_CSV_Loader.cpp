@@ -228,9 +228,9 @@ std::vector<std::string> ReadCacheLines(const std::string& FileName) {
           ++line;
           lineStart = k + 1;
         }
+      const std::size_t column = Utf16Length(std::string_view(bytes).substr(lineStart, bad - lineStart)) + 1;
       throw E61850CacheStale("Cache file \"" + FileName + "\", line " + std::to_string(line) + ", column " +
-                             std::to_string(Utf16Length(std::string_view(bytes).substr(lineStart, bad - lineStart)) + 1) +
-                             ": bytes that are not UTF-8");
+                             std::to_string(column) + ": bytes that are not UTF-8");
     }
     return SplitLines(bytes);
   }
@@ -294,8 +294,9 @@ void T61850CSV::Load(const std::string& FileName, T61850Data& data) {
   if (complete) return;
   data.clearLists();
   data.SetfromCache(false);
-  throw E61850CacheStale(FStale.empty() ? "Cache file \"" + FileName + "\" has no end record: it is cut short or is no cache"
-                                       : "Cache file \"" + FileName + "\": " + FStale);
+  throw E61850CacheStale(FStale.empty()
+                             ? "Cache file \"" + FileName + "\" has no end record: it is cut short or is no cache"
+                             : "Cache file \"" + FileName + "\": " + FStale);
 }
 
 void T61850CSV::LoadStl(const std::vector<std::string>& lines, T61850Data& data) { LoadLines(lines, data, ""); }
