@@ -86,21 +86,29 @@ void BM_RebuildFormulaObjectCache(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildFormulaObjectCache)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
-// Each object by its up address, by its name and through NameToAddr.
+// 4,096 objects spread over the document, each by its up address, by its name and
+// through NameToAddr: the same number of lookups at every size, so a lookup that
+// scanned the objects would take four times as long at each step.
 void BM_LookupsByAddressAndName(benchmark::State& state) {
   Doc doc(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+  constexpr std::size_t kLookups = 4096;
+  std::vector<Objekt*> picked;
   std::vector<std::string> names;
-  for (Objekt* o : doc.objs) names.push_back(Name(o->objectAddrUp()));
+  for (std::size_t i = 0; i < kLookups; ++i) {
+    Objekt* o = doc.objs[(i * 2654435761U) % doc.objs.size()];
+    picked.push_back(o);
+    names.push_back(Name(o->objectAddrUp()));
+  }
   for (auto _ : state) {
-    for (std::size_t i = 0; i < doc.objs.size(); ++i) {
+    for (std::size_t i = 0; i < kLookups; ++i) {
       Objekt* a = nullptr;
       Objekt* b = nullptr;
-      if (!doc.GetObjectByUpAddr(doc.objs[i]->objectAddrUp(), a) || !doc.GetObjectByUpAddrOrName(names[i], b))
+      if (!doc.GetObjectByUpAddr(picked[i]->objectAddrUp(), a) || !doc.GetObjectByUpAddrOrName(names[i], b))
         state.SkipWithError("object not found");
       benchmark::DoNotOptimize(doc.NameToAddr(names[i]));
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(doc.objs.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kLookups));
 }
 BENCHMARK(BM_LookupsByAddressAndName)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
