@@ -39,8 +39,12 @@ void TFrmParser::SetLegacyXMLUseBinError(bool v) {
 void TFrmParser::Reread() {
   if (FRulesUsedT == frm_init) return;  // no text set yet
   std::string text = FFrm;
+  // The steps handed out by Getbin are the caller's until ClearBin or a new text: a
+  // held reference stays valid and the caller's changes stay.
+  std::unique_ptr<TFormulaMembersList> handedOut = std::move(FBinCopy);
   Clear();
   Setfrm(text);
+  FBinCopy = std::move(handedOut);
 }
 
 void TFrmParser::Clear() {

@@ -27,7 +27,8 @@ class TFrmParser {
   TFrmParser& operator=(const TFrmParser&) = delete;
 
   // Judged by the XML tree (on) or by the binary steps (off). A change of the judge,
-  // as of the default dialect, reads the current text again.
+  // as of the default dialect, reads the current text again; the steps already handed
+  // out by Getbin stay as they are until ClearBin.
   bool XMLBased() const { return FXMLBased; }
   void SetXMLBased(bool v);
   bool LegacyXMLUseBinError() const { return FXML_LegacyUseBinErr; }

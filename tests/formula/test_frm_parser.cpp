@@ -112,6 +112,39 @@ TEST(FrmParser, Caching) {
   EXPECT_EQ(s.rulesUsedType(), frmL);
 }
 
+// The binary steps handed out by Getbin are the caller's to change until ClearBin or a
+// new text: a change of the judge or the dialect neither frees nor refills them.
+TEST(FrmParser, HandedOutStepsOutliveASettingChange) {
+  struct Case {
+    const char* what;
+    void (*change)(TFrmParser&);
+  } cases[] = {
+      {"judge", [](TFrmParser& p) { p.SetXMLBased(false); }},
+      {"legacy judge", [](TFrmParser& p) { p.SetLegacyXMLUseBinError(false); }},
+      {"dialect", [](TFrmParser& p) { p.Setr("L"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFrmParser p;
+    p.Setfrm("sin @1 + 2");
+    TFormulaMembersList& mine = p.Getbin();
+    mine.Clear();
+    mine.AddNew().setV(7, 0, kOperandConst, 77);
+    c.change(p);
+    TFormulaMembersList& again = p.Getbin();
+    EXPECT_EQ(&again, &mine);
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(again[0].operand, 77u);
+    // Asked afresh, they follow the new settings.
+    p.ClearBin();
+    TFrmParser fresh;
+    c.change(fresh);
+    fresh.Setfrm("sin @1 + 2");
+    EXPECT_EQ(p.Getbin().InfixStr(), fresh.Getbin().InfixStr());
+    EXPECT_EQ(p.Getbin().Count(), fresh.Getbin().Count());
+  }
+}
+
 TEST(FrmParser, DefaultDialect) {
   TFrmParser p;
   p.Setfrm("@1");
