@@ -170,6 +170,12 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     throw EIniFileException("Unable to write to " + FFileName + ": line break in [" + std::string(section) + "] " +
                             std::string(key));
   IniText t = ReadIniText(FFileName);
+  // A value the installation gives and the user has not set stays the installation's,
+  // so that a later change there still reaches this user.
+  std::string v;
+  if (!FDefaultsFileName.empty() && !FindValue(t, section, key, v) &&
+      FindValue(ReadIniText(FDefaultsFileName), section, key, v) && CleanValue(v) == value)
+    return;
   std::string line = std::string(key) + "=" + std::string(value);
   std::size_t first = 0, end = 0;
   if (!FindSection(t.lines, section, first, end)) {

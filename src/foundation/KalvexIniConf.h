@@ -27,7 +27,8 @@ class EIniFileException : public Error {
 // file without mark line by line: what is not UTF-8 is code page); a write keeps UTF-8
 // and UTF-16 as they were and stores a code-page file as UTF-8.
 // A second file, when named, gives the keys the first one lacks (an installation's
-// defaults beneath the user's settings); it is only read, never written.
+// defaults beneath the user's settings); it is only read, never written, and a write of
+// the value it gives to a key the first file lacks leaves the first file as it is.
 class TIniFile {
  public:
   static constexpr std::size_t MaxValueLength = 2047;
