@@ -145,6 +145,35 @@ TEST(FrmParser, HandedOutStepsOutliveASettingChange) {
   }
 }
 
+// A name that is no dialect leaves the default dialect as it was: the text is read by
+// the dialect the storage form then names, so its meaning survives a save and a load.
+TEST(FrmParser, UnknownDefaultDialectIsRefused) {
+  for (const char* name : {"", "Z", "c", "[c]", "[C", "CC", "[X]"}) {
+    for (bool xml : {true, false}) {
+      SCOPED_TRACE(std::string("'") + name + "'" + (xml ? " xml" : " bin"));
+      TFrmParser p;
+      p.SetXMLBased(xml);
+      p.Setr("N");
+      p.Setfrm("sin @1 + 2");
+      EXPECT_FALSE(p.Setr(name));
+      EXPECT_EQ(p.r(), "[N]");
+      EXPECT_EQ(p.rulesUsedType(), frmN);
+      p.Setfrm("@1/@2*@3 + sin @1 + 2");
+      EXPECT_EQ(p.frmWR(), "[N]@1/@2*@3 + sin @1 + 2");
+      TFrmParser stored;
+      stored.SetXMLBased(xml);
+      stored.Setr("L");
+      stored.Setfrm(p.Getfrm_L());
+      EXPECT_EQ(stored.Getxml().InfixStr(), p.Getxml().InfixStr());
+      EXPECT_EQ(stored.Getbin().InfixStr(), p.Getbin().InfixStr());
+    }
+  }
+  TFrmParser p;
+  EXPECT_TRUE(p.Setr("[B]"));
+  EXPECT_FALSE(p.Setrt(frm_init));
+  EXPECT_EQ(p.rt(), frmB);
+}
+
 TEST(FrmParser, DefaultDialect) {
   TFrmParser p;
   p.Setfrm("@1");
