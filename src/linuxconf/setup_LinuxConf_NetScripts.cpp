@@ -129,7 +129,8 @@ void TLinuxConf_Network1::natLines(const TLinuxConf_Network_ethX& x, TStrings& b
   TSectionLines out(block);
   for (const auto& [key, value] : Fnat1to1) {
     std::string ifname, address;
-    if (x.isInNetwork(key, ifname)) {
+    // An address key maps single hosts; a network key ("10.0.0.0/25") maps a network.
+    if (IsValidIPv4Address(key) && x.isInNetwork(key, ifname)) {
       for (const std::string& v : SplitCommaList(value))
         if (IsValidIPv4Address(v)) out.Add("ip route add " + v + "/32 via " + key + " dev " + ifname + " # 1:1 NAT");
     } else if (x.isIpmInNetwork(key, ifname, address)) {
@@ -205,7 +206,9 @@ void TLinuxConf_Network1::interfaceSection(const TLinuxConf_Network_ethX& x, boo
       if (y == &x || !y->ok()) continue;
       TIPv4_Network ynet;
       ynet.SetFromText(y->ipAndMask());
-      block.push_back("ip rule add " + ynet.Fs_NetworkAndMask + " dev " + y->ifname() + table);
+      // The other local networks stay reachable from this table ("ip rule add NET dev"
+      // is no command iproute2 takes).
+      block.push_back("ip route add " + ynet.Fs_NetworkAndMask + " dev " + y->ifname() + table);
     }
     block.push_back("ip route add 127.0.0.0/8 dev lo" + table);
     block.push_back("");
