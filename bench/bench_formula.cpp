@@ -1,15 +1,45 @@
-// Tokenising and compiling 1,000 typical formulas.
+// Tokenising and compiling 1,000 typical formulas; and the operations on one long
+// formula at two sizes (4,000 and 40,000 terms), whose time and peak memory grow in
+// proportion to the size.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "setup_KalvexXML_Formula.h"
 #include "setup_binfrm.h"
 #include "setup_frm.h"
+#include "setup_frm_legacy.h"
 
 using namespace gw;
+
+// Heap in use and its peak, for the memory figures.
+namespace {
+std::atomic<std::size_t> g_heapNow{0}, g_heapPeak{0};
+}
+
+// Kept out of line: inlined next to the standard allocations the compiler would take
+// the free below for a mismatch.
+__attribute__((noinline)) void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  std::size_t now = g_heapNow.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+  std::size_t peak = g_heapPeak.load();
+  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+  if (!p) return;
+  g_heapNow.fetch_sub(malloc_usable_size(p));
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -102,5 +132,96 @@ void BM_LegacyBin1000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_LegacyBin1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// "@1+@2*@3+@4*@5...": terms products of two addresses.
+std::string SumOfProducts(int terms) {
+  std::string s = "@1";
+  for (int i = 1; i < terms; ++i) s += "+@" + std::to_string(i % 900 + 1) + "*@" + std::to_string(i % 700 + 2);
+  return s;
+}
+
+// Groups of nested parentheses ("(@1+(@2+(...)))"), 50 deep, added up.
+std::string NestedGroups(int terms) {
+  std::string s = "@1";
+  for (int i = 1; i < terms;) {
+    std::string open, close;
+    for (int d = 0; d < 50 && i < terms; ++d, ++i) {
+      open += "(@" + std::to_string(i % 900 + 1) + "+";
+      close += ")";
+    }
+    s += "+" + open + "@1" + close;
+  }
+  return s;
+}
+
+// Runs op once per iteration and reports the peak heap it took, in MiB.
+template <class Op>
+void Measure(benchmark::State& state, Op op) {
+  std::size_t most = 0;
+  for (auto _ : state) {
+    std::size_t base = g_heapNow.load();
+    g_heapPeak.store(base);
+    op();
+    most = std::max(most, g_heapPeak.load() - base);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(most) / (1024.0 * 1024.0);
+  state.counters["terms"] = static_cast<double>(state.range(0));
+}
+
+// The binary steps back as text (also what the meaning comparison renders).
+void BM_LongBinRendering(benchmark::State& state) {
+  TFrmParser p;
+  p.SetXMLBased(false);
+  p.Setfrm(SumOfProducts(static_cast<int>(state.range(0))));
+  const TFormulaMembersList& steps = p.Getbin();
+  if (steps.Empty()) state.SkipWithError("no steps");
+  Measure(state, [&] { benchmark::DoNotOptimize(steps.InfixStr()); });
+}
+BENCHMARK(BM_LongBinRendering)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// Text to tree: tokens, postfix order, tree (with long folded chains), rendering.
+void BM_LongTree(benchmark::State& state) {
+  const std::string text = SumOfProducts(static_cast<int>(state.range(0)));
+  Measure(state, [&] {
+    TFrmParser p;
+    p.Setfrm(text);
+    benchmark::DoNotOptimize(p.Getxml().InfixStr());
+  });
+}
+BENCHMARK(BM_LongTree)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The legacy tree parser on nested groups.
+void BM_LongLegacyTree(benchmark::State& state) {
+  const std::string text = NestedGroups(static_cast<int>(state.range(0)));
+  Measure(state, [&] {
+    TFormulaType t;
+    if (!t.parseFormulaStr(text)) state.SkipWithError("refused");
+    benchmark::DoNotOptimize(t.variables.size());
+  });
+}
+BENCHMARK(BM_LongLegacyTree)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The storage form of a text with parentheses: the legacy reading compared with the
+// current one, with the legacy tree judged on its own (arg 1) or after the binary steps.
+void BM_LongStorageForm(benchmark::State& state) {
+  const std::string text = NestedGroups(static_cast<int>(state.range(0)));
+  const bool treeAlone = state.range(1) != 0;
+  Measure(state, [&] {
+    TFrmParser p;
+    p.SetLegacyXMLUseBinError(!treeAlone);
+    p.Setfrm(text);
+    benchmark::DoNotOptimize(p.Getfrm_L());
+  });
+}
+BENCHMARK(BM_LongStorageForm)
+    ->Args({4000, 0})
+    ->Args({40000, 0})
+    ->Args({4000, 1})
+    ->Args({40000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,8 +51,11 @@ int TFastStringList::IndexOf(const std::string& s) const {
     int i;
     return Find(s, i) ? i : -1;
   }
-  for (int i = 0; i < Count(); ++i)
-    if (items_[static_cast<std::size_t>(i)].s == s) return i;
+  // An unsorted list compares as the platform's list does: by CaseSensitive.
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& item = items_[static_cast<std::size_t>(i)].s;
+    if (caseSensitive_ ? item == s : SameText(item, s)) return i;
+  }
   return -1;
 }
 

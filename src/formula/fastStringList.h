@@ -30,7 +30,8 @@ class TFastStringList {
   void SetSorted(bool v);
   TDuplicates Duplicates() const { return dup_; }
   void SetDuplicates(TDuplicates d) { dup_ = d; }
-  // Kept for callers; lookups and order are ordinal and case-sensitive regardless.
+  // A sorted list's lookups and order are ordinal and case-sensitive regardless; an
+  // unsorted list's IndexOf follows it (letter case of ASCII letters).
   bool CaseSensitive() const { return caseSensitive_; }
   void SetCaseSensitive(bool v) { caseSensitive_ = v; }
 

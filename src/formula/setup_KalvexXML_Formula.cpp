@@ -9,6 +9,20 @@
 
 namespace gw {
 
+TXMLFormulaLegacyBase::~TXMLFormulaLegacyBase() {
+  if (variables.empty()) return;
+  // A chain of owned children would otherwise be freed one stack frame per level.
+  std::vector<std::unique_ptr<TXMLFormulaLegacyBase>> pending = std::move(variables);
+  variables.clear();
+  while (!pending.empty()) {
+    std::unique_ptr<TXMLFormulaLegacyBase> n = std::move(pending.back());
+    pending.pop_back();
+    if (!n) continue;  // a child already handed on
+    for (auto& v : n->variables) pending.push_back(std::move(v));
+    n->variables.clear();
+  }
+}
+
 std::string TXMLFormula::text() const {
   switch (token.typ) {
     case ftt_const: {
@@ -43,28 +57,48 @@ TFormulaOperand TXMLFormula::operand() const { return token.isConstVar() ? fop_A
 std::string TXMLFormula::opStr() const { return token.isConstVar() ? "assign" : text(); }
 
 std::string TXMLFormula::InfixStr() const {
-  if (variables.empty()) return token.isNameAddr() ? "(" + token.token + ")" : token.token;
-  if (token.opType == fop_Assign) return variables[0]->InfixStr();
-  const TFrmRules& c = FrmRulesC();
   std::string r;
+  AppendInfix(r);
+  return r;
+}
+
+// Writes into one text, so that each character is copied once however deep the tree
+// (its depth is bounded when it is built).
+void TXMLFormula::AppendInfix(std::string& r) const {
+  if (variables.empty()) {
+    if (token.isNameAddr()) {
+      r += '(';
+      r += token.token;
+      r += ')';
+    } else {
+      r += token.token;
+    }
+    return;
+  }
+  if (token.opType == fop_Assign) {
+    child(0)->AppendInfix(r);
+    return;
+  }
+  const TFrmRules& c = FrmRulesC();
   if (token.typ == ftt_op || token.typ == ftt_rop) {
     std::string sep = c.toInputStr(token.opType, token.token);
     for (std::size_t i = 0; i < variables.size(); ++i) {
       if (i) r += sep;
       const TXMLFormula* ch = child(i);
-      if (ch->token.isConstVar() || ch->token.typ == ftt_fun)
-        r += ch->InfixStr();
-      else
-        r += "(" + ch->InfixStr() + ")";
+      bool bare = ch->token.isConstVar() || ch->token.typ == ftt_fun;
+      if (!bare) r += '(';
+      ch->AppendInfix(r);
+      if (!bare) r += ')';
     }
-    return r;
+    return;
   }
-  r = c.toInputStr(token.opType, token.token) + "(";
+  r += c.toInputStr(token.opType, token.token);
+  r += '(';
   for (std::size_t i = 0; i < variables.size(); ++i) {
-    if (i) r += ";";
-    r += variables[i]->InfixStr();
+    if (i) r += ';';
+    child(i)->AppendInfix(r);
   }
-  return r + ")";
+  r += ')';
 }
 
 bool TXMLFormula::SimilarTo(const TXMLFormulaLegacyBase& other) const {
@@ -81,16 +115,22 @@ std::unique_ptr<TXMLFormulaLegacyBase> TXMLFormula::MakeCopy() const {
   return n;
 }
 
-void TXMLFormula::AddOrMerge(std::unique_ptr<TXMLFormula> other, const TFormulaOperandSet& merge, bool ignorelvl) {
+bool TXMLFormula::AddOrMerge(std::unique_ptr<TXMLFormula> other, const TFormulaOperandSet& merge, bool ignorelvl) {
   static const TFormulaOperandSet kFoldAlways{fop_Or, fop_Xor, fop_And, fop_bOr, fop_bXor, fop_bAnd, fop_Add, fop_Mul};
   TFormulaOperand op = token.opType;
   bool same = other->token.opType == op && (other->token.lvl == token.lvl || ignorelvl) && merge.Contains(op);
   // Subtraction folds only its left operand: a-b-c is one chain, a-(b-c) is not.
   if (same && (kFoldAlways.Contains(op) || variables.empty())) {
-    for (auto& v : other->variables) variables.push_back(std::move(v));
-    return;
+    // Taking the whole list keeps a long chain linear: each link would move it again.
+    if (variables.empty())
+      variables = std::move(other->variables);
+    else
+      for (auto& v : other->variables) variables.push_back(std::move(v));
+    other->variables.clear();
+    return true;
   }
   variables.push_back(std::move(other));
+  return false;
 }
 
 namespace {
@@ -117,25 +157,36 @@ TFrmToken Failed(const TFrmToken& t, TTokenErrType e) {
 
 TFrmToken PostfixToXML(const TFrmTokenList& postfix, std::unique_ptr<TXMLFormula>& root, const TFrmRules& rules) {
   std::vector<std::unique_ptr<TXMLFormula>> stack;
+  std::vector<int> depth;  // of each node on the stack, a leaf being 1
+  auto push = [&](std::unique_ptr<TXMLFormula> node, int d) {
+    stack.push_back(std::move(node));
+    depth.push_back(d);
+  };
   for (const TFrmToken& t : postfix) {
     if (t.hasError()) return Failed(t, ftet_xml_convert);
     switch (t.typ) {
       case ftt_const:
       case ftt_var:
-      case ftt_time: stack.push_back(std::make_unique<TXMLFormula>(t)); break;
+      case ftt_time: push(std::make_unique<TXMLFormula>(t), 1); break;
       case ftt_fun: {
         auto node = std::make_unique<TXMLFormula>(t);
         int argc = std::max(t.argc, 0);
         if (static_cast<std::size_t>(argc) > stack.size()) return Failed(t, ftet_xml_convert);
         int n = TreeArity(t.opType);
         int drop = n < 0 ? 0 : std::max(argc - n, 0);
+        int d = 1;
         for (int i = 0; i < argc; ++i) {
           auto arg = std::move(stack.back());
           stack.pop_back();
-          if (i >= drop) node->variables.push_back(std::move(arg));
+          if (i >= drop) {
+            node->variables.push_back(std::move(arg));
+            d = std::max(d, depth.back() + 1);
+          }
+          depth.pop_back();
         }
         std::reverse(node->variables.begin(), node->variables.end());
-        stack.push_back(std::move(node));
+        if (d > kMaxFormulaDepth) return Failed(t, ftet_too_deep);
+        push(std::move(node), d);
         break;
       }
       case ftt_op:
@@ -143,13 +194,20 @@ TFrmToken PostfixToXML(const TFrmTokenList& postfix, std::unique_ptr<TXMLFormula
         auto node = std::make_unique<TXMLFormula>(t);
         if (stack.empty()) return Failed(t, ftet_xml_convert);
         auto right = std::move(stack.back());
+        int dr = depth.back();
         stack.pop_back();
+        depth.pop_back();
         if (stack.empty()) return Failed(t, ftet_xml_convert);
         auto left = std::move(stack.back());
+        int dl = depth.back();
         stack.pop_back();
-        node->AddOrMerge(std::move(left), rules.mergeOp, rules.ignorelvl);
-        node->AddOrMerge(std::move(right), rules.mergeOp, rules.ignorelvl);
-        stack.push_back(std::move(node));
+        depth.pop_back();
+        // A folded operand gives its children, one level up.
+        if (!node->AddOrMerge(std::move(left), rules.mergeOp, rules.ignorelvl)) ++dl;
+        if (!node->AddOrMerge(std::move(right), rules.mergeOp, rules.ignorelvl)) ++dr;
+        int d = std::max(dl, dr);
+        if (d > kMaxFormulaDepth) return Failed(t, ftet_too_deep);
+        push(std::move(node), d);
         break;
       }
       default: break;

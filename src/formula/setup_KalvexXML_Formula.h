@@ -19,7 +19,8 @@ class TXMLFormulaLegacyBase {
   TXMLFormulaLegacyBase() = default;
   TXMLFormulaLegacyBase(const TXMLFormulaLegacyBase&) = delete;
   TXMLFormulaLegacyBase& operator=(const TXMLFormulaLegacyBase&) = delete;
-  virtual ~TXMLFormulaLegacyBase() = default;
+  // Frees the subtree without recursing, however deep it is.
+  virtual ~TXMLFormulaLegacyBase();
 
   // Child nodes in source order, owned by the node.
   std::vector<std::unique_ptr<TXMLFormulaLegacyBase>> variables;
@@ -56,13 +57,18 @@ class TXMLFormula : public TXMLFormulaLegacyBase {
   std::unique_ptr<TXMLFormulaLegacyBase> MakeCopy() const override;
   bool isSimplePyFun() const override { return token.opType == fop_py_simple; }
 
-  // Takes other's children instead of other itself when their chains fold (see .cpp).
-  void AddOrMerge(std::unique_ptr<TXMLFormula> other, const TFormulaOperandSet& merge, bool ignorelvl);
+  // Takes other's children instead of other itself when their chains fold (see .cpp);
+  // answers whether it did.
+  bool AddOrMerge(std::unique_ptr<TXMLFormula> other, const TFormulaOperandSet& merge, bool ignorelvl);
 
   TXMLFormula* child(std::size_t i) const { return static_cast<TXMLFormula*>(variables[i].get()); }
+
+ private:
+  void AppendInfix(std::string& out) const;
 };
 
-// Builds the tree from a postfix list. root is set when the walk completes.
+// Builds the tree from a postfix list. root is set when the walk completes. A tree
+// deeper than kMaxFormulaDepth fails with ftet_too_deep at the token that exceeds it.
 TFrmToken PostfixToXML(const TFrmTokenList& postfix, std::unique_ptr<TXMLFormula>& root, const TFrmRules& rules);
 // The first token the tree form cannot carry, or the initial token.
 TFrmToken CheckXMLSupport(const TFrmTokenList& infix);

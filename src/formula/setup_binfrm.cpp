@@ -1,5 +1,6 @@
 #include "setup_binfrm.h"
 
+#include <cfloat>
 #include <cmath>
 #include <stdexcept>
 
@@ -63,39 +64,106 @@ std::string BinConstText(std::uint32_t bits) {
   return s;
 }
 
+namespace {
+
+// The rendering of a step refers to the renderings of earlier steps instead of copying
+// them, so that a long formula takes memory in proportion to its steps; the text is
+// written once at the end.
+struct StepText {
+  std::string pre, mid, post;
+  int ref1 = -1, ref2 = -1;  // earlier steps, rendered between pre, mid and post
+  bool ref1A = false, ref2A = false;  // as an operand (A) or as a value (B)
+  bool paren = false;  // as an operand: in parentheses (a binary step)
+};
+
+// Longest text a rendering may make: steps that use one result more than once can
+// double the text with each step.
+constexpr std::uint64_t kMaxRenderedLength = 64u << 20;
+
+}  // namespace
+
 std::string BinRPNToInfix(const TFormulaMembersList& list) {
-  std::vector<std::string> A, B;
-  for (int i = 0; i < list.Count(); ++i) {
+  const int count = list.Count();
+  std::vector<StepText> steps(static_cast<std::size_t>(count));
+  std::vector<std::uint64_t> lenB(static_cast<std::size_t>(count));
+  auto lenOf = [&](int step, bool asA) {
+    const auto k = static_cast<std::size_t>(step);
+    return lenB[k] + (asA && steps[k].paren ? 2 : 0);
+  };
+  for (int i = 0; i < count; ++i) {
     const FormulaMember& m = list[i];
-    auto operandText = [&](const std::vector<std::string>& from) -> std::string {
-      switch (m.operandType) {
-        case kOperandAddr: return "@" + std::to_string(m.operand);
-        case kOperandConst: return BinConstText(m.operand);
-        case kOperandInter: return from.at(m.operand);
-        case kOperandTime: return "time";
-        default: return "?";
-      }
-    };
+    StepText& st = steps[static_cast<std::size_t>(i)];
+    // The operand as a literal, or a reference to an earlier step (which must exist).
+    std::string literal;
+    int ref = -1;
+    switch (m.operandType) {
+      case kOperandAddr: literal = "@" + std::to_string(m.operand); break;
+      case kOperandConst: literal = BinConstText(m.operand); break;
+      case kOperandInter:
+        if (m.operand >= static_cast<std::uint32_t>(i)) throw std::out_of_range("step refers to a later step");
+        ref = static_cast<int>(m.operand);
+        break;
+      case kOperandTime: literal = "time"; break;
+      default: literal = "?"; break;
+    }
     std::string text;
     bool function = false;
     if (RenderedCode(m.operation, text, function)) {
       if (function) {
-        std::string s = text + "(" + operandText(m.operandType == kOperandInter ? B : A) + ")";
-        A.push_back(s);
-        B.push_back(s);
+        st.pre = text + "(";
+        st.ref1 = ref;
+        st.ref1A = false;
+        st.mid = literal;
+        st.post = ")";
       } else {
-        if (A.empty()) throw std::out_of_range("binary step without a left side");
-        std::string s = A.back() + text + operandText(A);
-        A.push_back("(" + s + ")");
-        B.push_back(s);
+        if (i == 0) throw std::out_of_range("binary step without a left side");
+        st.ref1 = i - 1;
+        st.ref1A = true;
+        st.mid = text + literal;
+        st.ref2 = ref;
+        st.ref2A = true;
+        st.paren = true;
       }
     } else {
-      std::string s = operandText(A);
-      A.push_back(s);
-      B.push_back(s);
+      st.ref1 = ref;
+      st.ref1A = true;
+      st.mid = literal;
     }
+    std::uint64_t len = st.pre.size() + st.mid.size() + st.post.size();
+    if (st.ref1 >= 0) len += lenOf(st.ref1, st.ref1A);
+    if (st.ref2 >= 0) len += lenOf(st.ref2, st.ref2A);
+    if (len > kMaxRenderedLength) throw std::length_error("formula rendering too long");
+    lenB[static_cast<std::size_t>(i)] = len;
   }
-  return B.empty() ? std::string() : B.back();
+  if (count == 0) return {};
+  std::string out;
+  out.reserve(static_cast<std::size_t>(lenB.back()));
+  // Pending pieces, last first: a literal, or a step's rendering.
+  struct Piece {
+    const std::string* text;
+    int step;
+    bool asA;
+  };
+  std::vector<Piece> todo{{nullptr, count - 1, false}};
+  static const std::string kOpen = "(", kClose = ")";
+  while (!todo.empty()) {
+    Piece p = todo.back();
+    todo.pop_back();
+    if (p.text) {
+      out += *p.text;
+      continue;
+    }
+    const StepText& st = steps[static_cast<std::size_t>(p.step)];
+    bool paren = p.asA && st.paren;
+    if (paren) todo.push_back({&kClose, -1, false});
+    todo.push_back({&st.post, -1, false});
+    if (st.ref2 >= 0) todo.push_back({nullptr, st.ref2, st.ref2A});
+    todo.push_back({&st.mid, -1, false});
+    if (st.ref1 >= 0) todo.push_back({nullptr, st.ref1, st.ref1A});
+    todo.push_back({&st.pre, -1, false});
+    if (paren) todo.push_back({&kOpen, -1, false});
+  }
+  return out;
 }
 
 std::string TFormulaMembersList::InfixStr() const {
@@ -132,8 +200,10 @@ TFrmToken PostfixToBin(const TFrmTokenList& postfix, TFormulaMembersList& list, 
     if (t.hasError()) return Failed(t, ftet_bin_convert);
     switch (t.typ) {
       case ftt_const: {
-        float f = static_cast<float>(ConstTokenValue(t.token));
-        if (!std::isfinite(f)) return Failed(t, ftet_bad_const);
+        double d = ConstTokenValue(t.token);
+        float f = static_cast<float>(d);
+        // Beyond single precision, or below it (it would become 0 or lose its digits).
+        if (!std::isfinite(f) || (d != 0 && std::fabs(f) < FLT_MIN)) return Failed(t, ftet_bad_const);
         pending.push_back(Member(0, kOperandConst, SingleToBits(f)));
         continue;
       }

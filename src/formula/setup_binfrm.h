@@ -61,7 +61,8 @@ class TFormulaMembersList {
   std::vector<std::unique_ptr<FormulaMember>> items_;
 };
 
-// The rendering itself; a bad list raises std::out_of_range.
+// The rendering itself; a bad list raises std::out_of_range, and one whose text would
+// pass 64 MiB (steps that use a result more than once) std::length_error.
 std::string BinRPNToInfix(const TFormulaMembersList& list);
 // The text of a constant operand: single precision, 7 significant digits.
 std::string BinConstText(std::uint32_t bits);

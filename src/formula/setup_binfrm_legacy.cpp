@@ -1,6 +1,8 @@
 // The older formula parser: lower-cased, rewritten text scanned with an operator
 // stack into a postfix buffer, which is then reduced into binary steps.
 #include <array>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -100,35 +102,56 @@ std::u16string LowerAscii(std::u16string s) {
   return s;
 }
 
-std::u16string ReplaceAll16(const std::u16string& s, std::u16string_view from, std::u16string_view to) {
-  std::u16string r;
-  std::size_t i = 0;
-  for (;;) {
-    std::size_t p = s.find(from, i);
-    if (p == std::u16string::npos) break;
-    r.append(s, i, p - i);
-    r.append(to);
-    i = p + from.size();
+// The working text with, for each of its characters, the position (1-based) of the
+// character of the caller's text it came from, so that errors point at what the user
+// wrote however the text was rewritten.
+struct MappedText {
+  std::u16string w;
+  std::vector<std::int32_t> at;
+
+  // Every occurrence of from, left to right, becomes to; the new characters come from
+  // the replaced ones in order (the last one standing for any extra).
+  void ReplaceAll(std::u16string_view from, std::u16string_view to) {
+    if (w.find(from) == std::u16string::npos) return;
+    std::u16string r;
+    std::vector<std::int32_t> ra;
+    r.reserve(w.size());
+    ra.reserve(w.size());
+    std::size_t i = 0;
+    for (;;) {
+      std::size_t p = w.find(from, i);
+      if (p == std::u16string::npos) break;
+      r.append(w, i, p - i);
+      ra.insert(ra.end(), at.begin() + static_cast<std::ptrdiff_t>(i), at.begin() + static_cast<std::ptrdiff_t>(p));
+      for (std::size_t k = 0; k < to.size(); ++k) {
+        r += to[k];
+        ra.push_back(at[p + std::min(k, from.size() - 1)]);
+      }
+      i = p + from.size();
+    }
+    r.append(w, i, std::u16string::npos);
+    ra.insert(ra.end(), at.begin() + static_cast<std::ptrdiff_t>(i), at.end());
+    w = std::move(r);
+    at = std::move(ra);
   }
-  r.append(s, i, std::u16string::npos);
-  return r;
-}
+};
 
-std::string PosText(std::int32_t p) { return std::to_string(p); }
+std::u16string Ascii16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
-}  // namespace
-
-std::string PreprocessBinFormula(const std::string& text) {
-  std::string s = text;
-  for (const char* w : {"now()", "now", "time()", "time"}) s = StringReplaceAll(s, w, "T");
-  for (int round = 0; round < 255 && s.find(':') != std::string::npos; ++round) {
-    std::string w = "a" + s + "a";
-    std::size_t c = w.find(':');
-    auto inRun = [&](char ch) { return ch == ':' || (ch >= '0' && ch <= '9'); };
+// The time function as "T" and clock times as seconds (see PreprocessBinFormula).
+void PreprocessMapped(MappedText& m) {
+  for (const char* word : {"now()", "now", "time()", "time"}) m.ReplaceAll(Ascii16(word), u"T");
+  for (int round = 0; round < 255 && m.w.find(u':') != std::u16string::npos; ++round) {
+    // The wrapping guarantees a neighbour on each side of the run.
+    m.w = u"a" + m.w + u"a";
+    m.at.insert(m.at.begin(), 0);
+    m.at.push_back(0);
+    std::size_t c = m.w.find(u':');
+    auto inRun = [&](char16_t ch) { return ch == u':' || IsDigit(ch); };
     std::size_t b = c, e = c + 1;
-    while (b > 0 && inRun(w[b - 1])) --b;
-    while (e < w.size() && inRun(w[e])) ++e;
-    std::string run = w.substr(b, e - b);
+    while (b > 0 && inRun(m.w[b - 1])) --b;
+    while (e < m.w.size() && inRun(m.w[e])) ++e;
+    std::string run = Utf16ToUtf8(m.w.substr(b, e - b));
     auto parts = SplitString(run, ":");
     std::int64_t hms[3] = {0, 0, 0};
     for (std::size_t i = 0; i < parts.size() && i < 3; ++i) {
@@ -138,20 +161,39 @@ std::string PreprocessBinFormula(const std::string& text) {
       hms[i] = v;
     }
     std::int64_t seconds = hms[0] * 3600 + hms[1] * 60 + hms[2];
-    // The wrapping guarantees a neighbour on each side of the run.
-    std::string from = w.substr(b - 1, run.size() + 2);
-    std::string to = std::string(1, w[b - 1]) + std::to_string(seconds) + w[e];
-    w = StringReplaceAll(w, from, to);
-    s = w.substr(1, w.size() - 2);
+    // The device counts seconds in 32 bits; a larger time would wrap there.
+    if (seconds > INT32_MAX) throw EConvertError("'" + run + "' is not a valid time");
+    std::u16string from = m.w.substr(b - 1, e - b + 2);
+    std::u16string to = m.w[b - 1] + Ascii16(std::to_string(seconds)) + m.w[e];
+    m.ReplaceAll(from, to);
+    m.w = m.w.substr(1, m.w.size() - 2);
+    m.at.erase(m.at.begin());
+    m.at.pop_back();
   }
-  return s;
+}
+
+std::string PosText(std::int32_t p) { return std::to_string(p); }
+
+}  // namespace
+
+std::string PreprocessBinFormula(const std::string& text) {
+  MappedText m;
+  m.w = Utf8ToUtf16(text);
+  m.at.resize(m.w.size());
+  for (std::size_t i = 0; i < m.at.size(); ++i) m.at[i] = static_cast<std::int32_t>(i + 1);
+  PreprocessMapped(m);
+  return Utf16ToUtf8(m.w);
 }
 
 bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& buffer, std::string& errText,
                       std::int32_t& errPos, bool emptyIsError, const TCheckBinAddrFun& checkAddr) {
   buffer.clear();
   std::u16string original = Utf8ToUtf16(formula);
-  std::u16string w = LowerAscii(original);
+  MappedText m;
+  m.w = LowerAscii(original);
+  m.at.resize(m.w.size());
+  for (std::size_t i = 0; i < m.at.size(); ++i) m.at[i] = static_cast<std::int32_t>(i + 1);
+  const std::u16string& w = m.w;
   if (emptyIsError) {
     bool blank = true;
     for (char16_t c : w)
@@ -161,15 +203,16 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
       return false;
     }
   }
-  for (auto& c : w)
+  for (auto& c : m.w)
     if (c == u',') c = u'.';
-  w = ReplaceAll16(w, u"<=", u"le");
-  w = ReplaceAll16(w, u">=", u"ge");
-  w = ReplaceAll16(w, u"=", u"eq");
-  if (w.find(u"integral") == std::u16string::npos && w.find(u"if") == std::u16string::npos)
-    w = Utf8ToUtf16(PreprocessBinFormula(Utf16ToUtf8(w)));
+  m.ReplaceAll(u"<=", u"le");
+  m.ReplaceAll(u">=", u"ge");
+  m.ReplaceAll(u"=", u"eq");
+  if (w.find(u"integral") == std::u16string::npos && w.find(u"if") == std::u16string::npos) PreprocessMapped(m);
 
   std::vector<StackEntry> stack;
+  // For each open parenthesis: whether it holds the arguments of if or integral.
+  std::vector<bool> argParens;
   auto fail = [&](const std::string& msg, std::int32_t pos) {
     errText = msg;
     if (pos >= 0) errPos = pos;
@@ -194,14 +237,19 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
   // ":" and ";" (argument separators) may stand there.
   bool afterOperand = false;
   const std::size_t n = w.size();
+  const auto endPos = static_cast<std::int32_t>(original.size() + 1);
   for (std::size_t i = 0; i < n;) {
     char16_t c = w[i];
-    auto pos = static_cast<std::int32_t>(i + 1);
+    // Positions name the character of the caller's text.
+    std::int32_t pos = m.at[i];
     if (c == u' ') {
       ++i;
       continue;
     }
     if (c == u':' || c == u';') {
+      // Only the arguments of if and integral are separated so; elsewhere the operands
+      // around it would be dropped.
+      if (argParens.empty() || !argParens.back()) return fail("Parse Error: Missing operator at " + PosText(pos), pos);
       afterOperand = false;
       ++i;
       continue;
@@ -235,13 +283,17 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
       double d;
       if (!TryReadDecimal(run, d)) {
         std::string msg = "'" + run + "' is not a valid floating point value";
-        std::string shown = i < original.size() ? Utf16ToUtf8(original.substr(i, j - i)) : run;
+        auto first = static_cast<std::size_t>(m.at[i] - 1), last = static_cast<std::size_t>(m.at[j - 1]);
+        std::string shown = last <= original.size() && first < last ? Utf16ToUtf8(original.substr(first, last - first)) : run;
         if (auto p = msg.find(run); p != std::string::npos) msg.replace(p, run.size(), shown);
         return fail("Parse Error: " + msg + ". Beginning at: " + PosText(pos), pos);
       }
       // Beyond single precision the device would compute with infinity.
       float f = static_cast<float>(d);
       if (!std::isfinite(f)) return fail("Parse Error: Floating point overflow. Beginning at: " + PosText(pos), pos);
+      // Below single precision it would become 0 (or lose its digits).
+      if (d != 0 && std::fabs(f) < FLT_MIN)
+        return fail("Parse Error: Floating point underflow. Beginning at: " + PosText(pos), pos);
       TLegacyBinItem it;
       it.kind = TLegacyBinItem::likConst;
       it.value = SingleToBits(f);
@@ -262,6 +314,12 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
     }
     if (c == u'(') {
       if (i > 0 && IsDigit(w[i - 1])) return fail("Parse Error: Missing operator at " + PosText(pos), pos);
+      if (argParens.size() >= static_cast<std::size_t>(kMaxFormulaDepth))
+        return fail("Parse Error: Nesting too deep. Beginning at: " + PosText(pos), pos);
+      bool args = !stack.empty() && !stack.back().paren &&
+                  (stack.back().op->op == fop_If || stack.back().op->op == fop_Integral ||
+                   stack.back().op->op == fop_Integral_kvr);
+      argParens.push_back(args);
       stack.push_back({true, nullptr, pos});
       ++i;
       continue;
@@ -273,6 +331,7 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
       }
       if (stack.empty()) return fail("Parse Error: Parenthesis Mismatch. Beginning at: " + PosText(pos), pos);
       stack.pop_back();
+      argParens.pop_back();
       if (!stack.empty() && !stack.back().paren && stack.back().op->function) {
         if (!emit(stack.back())) return fail(tooLong + PosText(pos), pos);
         stack.pop_back();
@@ -318,11 +377,8 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
     i += len;
   }
   while (!stack.empty()) {
-    if (stack.back().paren) {
-      auto end = static_cast<std::int32_t>(n + 1);
-      return fail("Parse Error: Parenthesis Mismatch. Beginning at: " + PosText(end), end);
-    }
-    if (!emit(stack.back())) return fail(tooLong + PosText(static_cast<std::int32_t>(n)), static_cast<std::int32_t>(n));
+    if (stack.back().paren) return fail("Parse Error: Parenthesis Mismatch. Beginning at: " + PosText(endPos), endPos);
+    if (!emit(stack.back())) return fail(tooLong + PosText(endPos - 1), endPos - 1);
     stack.pop_back();
   }
   return true;

@@ -13,14 +13,34 @@ TFrmParser::TFrmParser() { Clear(); }
 
 TFrmParser::~TFrmParser() = default;
 
-void TFrmParser::Setr(const std::string& text) {
-  FRulesDefaultT = RulesTypeFromText(text);
-  FRulesDefault = RulesMarkerText(FRulesDefaultT);
-}
+void TFrmParser::Setr(const std::string& text) { Setrt(RulesTypeFromText(text)); }
 
 void TFrmParser::Setrt(TFrmRulesType type) {
+  bool changed = type != FRulesDefaultT;
   FRulesDefaultT = type;
   FRulesDefault = RulesMarkerText(type);
+  // A text without marker means what the default says: read with the old one it would
+  // keep a meaning that its storage form no longer gives it.
+  if (changed) Reread();
+}
+
+void TFrmParser::SetXMLBased(bool v) {
+  if (v == FXMLBased) return;
+  FXMLBased = v;
+  Reread();
+}
+
+void TFrmParser::SetLegacyXMLUseBinError(bool v) {
+  if (v == FXML_LegacyUseBinErr) return;
+  FXML_LegacyUseBinErr = v;
+  Reread();
+}
+
+void TFrmParser::Reread() {
+  if (FRulesUsedT == frm_init) return;  // no text set yet
+  std::string text = FFrm;
+  Clear();
+  Setfrm(text);
 }
 
 void TFrmParser::Clear() {
@@ -39,6 +59,7 @@ void TFrmParser::Clear() {
   FXML_Legacy.reset();
   FBinT = InitialToken();
   FXMLT = InitialToken();
+  FCompatibleD.clear();
 }
 
 void TFrmParser::ClearBin() { FBinCopy.reset(); }
@@ -153,12 +174,26 @@ void TFrmParser::BuildBin() const {
   StampFrmID();
 }
 
+TFrmToken TFrmParser::EncodingError() const {
+  for (const TFrmToken& t : GetInfix())
+    if (t.errType == ftet_bad_utf8) return t;
+  return InitialToken();
+}
+
 void TFrmParser::BuildBinLegacy() const {
   FBin = std::make_unique<TFormulaMembersList>();
   FBinT = InitialToken();
   FBin_LegacyErr.clear();
   std::int32_t pos = -1;
   bool ok = false;
+  // The legacy parsers read characters; bytes that are none are refused as such.
+  if (TFrmToken bad = EncodingError(); bad.hasError()) {
+    FBinT = bad;
+    FBin_LegacyErr = bad.ErrText();
+    if (FBinZeroOnErr) AddZeroMember();
+    StampFrmID();
+    return;
+  }
   try {
     ok = formulaToBinRPN(FFrmNR, *FBin, FBin_LegacyErr, pos, FXMLBased, nullptr);
     if (pos > 0) {
@@ -244,6 +279,7 @@ void TFrmParser::BuildXMLLegacy() const {
     FXMLT = InitialToken();
     FXML_LegacyErr.clear();
   }
+  if (!FXMLT.hasError()) FXMLT = EncodingError();
   if (!FXMLT.hasError()) {
     auto node = std::make_unique<TFormulaType>();
     bool ok = false;
@@ -326,12 +362,13 @@ bool TFrmParser::SameMeaning(const TFrmParser& other) const {
 }
 
 bool TFrmParser::Compatible(const std::string& text) const {
-  std::string key = FFrmWR + "[]" + text;
+  CompatibleKey key{FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, FFrmWR, text};
   if (FFrmWR == text) FCompatibleD[key] = true;
   auto it = FCompatibleD.find(key);
   if (it != FCompatibleD.end()) return it->second;
   TFrmParser tmp;
   tmp.SetXMLBased(FXMLBased);
+  tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
   tmp.Setrt(FRulesDefaultT);
   tmp.Setfrm(text);
   bool same = SameMeaning(tmp);
@@ -350,6 +387,7 @@ std::string TFrmParser::Getfrm_L() const {
     // from the other side): drop the marker only when reading back restores it.
     TFrmParser plain;
     plain.SetXMLBased(FXMLBased);
+    plain.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
     plain.Setrt(FRulesDefaultT);
     plain.Setfrm(FFrmNR);
     return plain.Compatible("[L]" + FFrmNR) ? FFrm : FFrmNR;

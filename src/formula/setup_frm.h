@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "setup_binfrm.h"
@@ -25,14 +26,15 @@ class TFrmParser {
   TFrmParser(const TFrmParser&) = delete;
   TFrmParser& operator=(const TFrmParser&) = delete;
 
-  // Judged by the XML tree (on) or by the binary steps (off).
+  // Judged by the XML tree (on) or by the binary steps (off). A change of the judge,
+  // as of the default dialect, reads the current text again.
   bool XMLBased() const { return FXMLBased; }
-  void SetXMLBased(bool v) { FXMLBased = v; }
+  void SetXMLBased(bool v);
   bool LegacyXMLUseBinError() const { return FXML_LegacyUseBinErr; }
-  void SetLegacyXMLUseBinError(bool v) { FXML_LegacyUseBinErr = v; }
+  void SetLegacyXMLUseBinError(bool v);
   bool BinZeroOnErr() const { return FBinZeroOnErr; }
   void SetBinZeroOnErr(bool v) { FBinZeroOnErr = v; }
-  // The default dialect, for texts without marker; applies from the next Setfrm.
+  // The default dialect, for texts without marker.
   const std::string& r() const { return FRulesDefault; }
   void Setr(const std::string& text);
   TFrmRulesType rt() const { return FRulesDefaultT; }
@@ -101,11 +103,24 @@ class TFrmParser {
   mutable std::unique_ptr<TXMLFormulaLegacyBase> FXML_Legacy;
   mutable std::string FXML_LegacyErr;
   bool FXML_LegacyUseBinErr = true;
-  mutable std::map<std::string, bool> FCompatibleD;
+  // Answers of Compatible, by everything they depend on: the judge, the default
+  // dialect, the current text (explicit) and the compared text.
+  struct CompatibleKey {
+    bool xmlBased, legacyUseBinErr;
+    TFrmRulesType rulesDefault;
+    std::string frmWR, text;
+    friend bool operator<(const CompatibleKey& a, const CompatibleKey& b) {
+      return std::tie(a.xmlBased, a.legacyUseBinErr, a.rulesDefault, a.frmWR, a.text) <
+             std::tie(b.xmlBased, b.legacyUseBinErr, b.rulesDefault, b.frmWR, b.text);
+    }
+  };
+  mutable std::map<CompatibleKey, bool> FCompatibleD;
 
   const std::vector<std::int32_t>& GetPosToken() const;
   const TFrmRules& rulesUsed() const { return SelectFormulaRules(FRulesUsedT); }
   bool IsLegacy() const { return FRulesUsedT == frmL; }
+  void Reread();
+  TFrmToken EncodingError() const;
   bool HasMarker() const;
   void SetRulesUsed();
   void BuildBin() const;

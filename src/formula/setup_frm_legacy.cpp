@@ -29,7 +29,7 @@ constexpr std::array<Keyword, 27> kKeywords = {{
     {"integral", 35, fop_Integral}, {"integral_kvr", 35, fop_Integral_kvr}, {"if", 36, fop_If},
 }};
 
-bool AllOf(const std::string& s, std::string_view chars) {
+bool AllOf(std::string_view s, std::string_view chars) {
   if (s.empty()) return false;
   for (char c : s)
     if (chars.find(c) == std::string_view::npos) return false;
@@ -42,15 +42,15 @@ constexpr std::string_view kAddr = "0123456789@";
 
 // A leaf child from a part of digits (with "@" or decimal points); false when the
 // number does not convert.
-bool MakeLeaf(const std::string& part, std::unique_ptr<TFormulaType>& leaf) {
+bool MakeLeaf(std::string_view part, std::unique_ptr<TFormulaType>& leaf) {
   leaf = std::make_unique<TFormulaType>();
   if (AllOf(part, kAddr)) {
     std::int32_t v;
     if (part[0] == '@') {
-      if (!TryStrToInt(std::string_view(part).substr(1), v) || part.find('@', 1) != std::string::npos) return false;
+      if (!TryStrToInt(part.substr(1), v) || part.find('@', 1) != std::string_view::npos) return false;
       leaf->Faddr = v;
     } else {
-      if (part.find('@') != std::string::npos || !TryStrToInt(part, v)) return false;
+      if (part.find('@') != std::string_view::npos || !TryStrToInt(part, v)) return false;
       leaf->Fval = v;
     }
     return true;
@@ -63,14 +63,15 @@ bool MakeLeaf(const std::string& part, std::unique_ptr<TFormulaType>& leaf) {
   return true;
 }
 
-bool ParseLegacyNode(TFormulaType& node, const std::string& input, const std::string* parent) {
-  std::string low = LowerCase(input);
-  if (low.empty() || (parent && low == *parent)) return false;
-  std::string text;
-  for (char c : low)
-    if (c != ' ') text += c;
-  if (text.empty()) return false;
+bool IsArgumentNode(const TFormulaType& node) {
+  return node.FgetNArg != 0 &&
+         (node.Foperand == fop_If || node.Foperand == fop_Integral || node.Foperand == fop_Integral_kvr);
+}
 
+// Weighs the characters of text and cuts it at the weakest ones into parts, setting
+// the node's operator. The weights live only here, so that the recursion below holds
+// no more than the parts (views into the one text of the whole formula).
+bool SplitLegacyText(TFormulaType& node, std::string_view text, std::vector<std::string_view>& parts) {
   const std::size_t len = text.size();
   std::vector<int> weight(len, 0);
   std::vector<TFormulaOperand> oper(len, fop_init);
@@ -78,6 +79,8 @@ bool ParseLegacyNode(TFormulaType& node, const std::string& input, const std::st
   int level = 0;
   for (std::size_t i = 0; i < len; ++i) {
     if (text[i] == '(') level += 1000;
+    // Deeper parentheses are refused before the weights could overflow.
+    if (level > 1000 * kMaxFormulaDepth || level < -1000 * kMaxFormulaDepth) return false;
     weight[i] = level;
     if (text[i] == ')') level -= 1000;
   }
@@ -129,50 +132,52 @@ bool ParseLegacyNode(TFormulaType& node, const std::string& input, const std::st
     ++i;
   }
 
-  if (AllOf(text, kDigits)) {
-    std::unique_ptr<TFormulaType> leaf;
-    if (!MakeLeaf(text, leaf)) return false;
-    node.variables.push_back(std::move(leaf));
-    return true;
-  }
-  if (AllOf(text, kDecimal)) {
-    std::unique_ptr<TFormulaType> leaf;
-    if (!MakeLeaf(text, leaf)) return false;
-    node.variables.push_back(std::move(leaf));
-    return true;
-  }
-
   int lowest = INT_MAX;
   for (std::size_t i = 0; i < len; ++i) lowest = std::min(lowest, weight[i]);
-  std::vector<std::string> parts;
-  std::string cur;
+  std::size_t from = 0;
   for (std::size_t i = 0; i < len; ++i) {
     if (weight[i] == lowest && text[i] != '@') {
+      // ":" and ";" separate the arguments of if and integral and nothing else: two
+      // operands with only a separator between them are refused as "@1 @2" is.
+      if ((text[i] == ':' || text[i] == ';') && !IsArgumentNode(node)) return false;
       if (hasOp[i]) node.Foperand = oper[i];
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += text[i];
+      if (i > from) parts.push_back(text.substr(from, i - from));
+      from = i + 1;
     }
   }
-  if (!cur.empty()) parts.push_back(cur);
+  if (len > from) parts.push_back(text.substr(from));
+  return true;
+}
 
-  for (std::string part : parts) {
+// text is lower case without blanks; parentLen is the length of the text it was cut
+// from (a part is cut from it, so an equal length means it did not get smaller).
+bool ParseLegacyNode(TFormulaType& node, std::string_view text, std::size_t parentLen, int depth) {
+  if (text.empty() || text.size() == parentLen || depth > kMaxFormulaDepth) return false;
+  if (AllOf(text, kDigits) || AllOf(text, kDecimal)) {
+    std::unique_ptr<TFormulaType> leaf;
+    if (!MakeLeaf(text, leaf)) return false;
+    node.variables.push_back(std::move(leaf));
+    return true;
+  }
+  std::vector<std::string_view> parts;
+  if (!SplitLegacyText(node, text, parts)) return false;
+
+  for (std::string_view part : parts) {
     while (part.size() > 1 && part.front() == '(' && part.back() == ')') part = part.substr(1, part.size() - 2);
     bool integral = node.Foperand == fop_Integral || node.Foperand == fop_Integral_kvr;
     if (node.FgetNArg == 0 && integral) {
       node.FgetNArg = 2;
-      if (!ParseLegacyNode(node, part, &text)) return false;
+      if (!ParseLegacyNode(node, part, text.size(), depth + 1)) return false;
     } else if (node.FgetNArg == 0 && node.Foperand == fop_If) {
       node.FgetNArg = 3;
-      if (!ParseLegacyNode(node, part, &text)) return false;
+      if (!ParseLegacyNode(node, part, text.size(), depth + 1)) return false;
     } else if (node.FgetNArg == 0 || static_cast<std::int32_t>(node.variables.size()) < node.FgetNArg) {
       std::unique_ptr<TFormulaType> ch;
       if (AllOf(part, kAddr) || AllOf(part, kDecimal)) {
         if (!MakeLeaf(part, ch)) return false;
       } else {
         ch = std::make_unique<TFormulaType>();
-        if (!ParseLegacyNode(*ch, part, &text)) return false;
+        if (!ParseLegacyNode(*ch, part, text.size(), depth + 1)) return false;
       }
       node.variables.push_back(std::move(ch));
     }
@@ -206,7 +211,12 @@ void SimplifyLegacyTree(TFormulaType& node, bool top) {
 
 bool TFormulaType::parseFormulaStr(const std::string& text) {
   try {
-    if (!ParseLegacyNode(*this, text, nullptr)) return false;
+    std::string clean;
+    clean.reserve(text.size());
+    for (char c : text)
+      if (c != ' ') clean += c;
+    clean = LowerCase(clean);
+    if (!ParseLegacyNode(*this, clean, std::string::npos, 1)) return false;
     SimplifyLegacyTree(*this, true);
     return true;
   } catch (...) {

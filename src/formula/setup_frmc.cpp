@@ -1,6 +1,7 @@
 #include "setup_frmc.h"
 
 #include <array>
+#include <climits>
 
 #include "gw_text.h"
 #include "setup_frm_numbers.h"
@@ -34,6 +35,8 @@ constexpr std::array<std::string_view, kTokenErrTypeCount> kErrMessages = {
     "Unsupported time constant",
     "Bad or inaccurate constant",
     "Unknown error at",
+    "Nesting too deep at",
+    "Invalid UTF-8 byte",
 };
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -42,16 +45,65 @@ bool IsIdentChar(char16_t c) {
 }
 bool IsNameChar(char16_t c) { return IsIdentChar(c) || c == u'.'; }
 
-std::string Narrow(std::u16string_view s) {
-  // Formula texts are mostly ASCII: skip the general conversion then.
-  std::string r;
-  r.reserve(s.size());
-  for (char16_t c : s) {
-    if (c >= 0x80) return Utf16ToUtf8(s);
-    r += static_cast<char>(c);
+// Length of the UTF-8 sequence at s[i] and its code point; 0 for a byte that does not
+// start a well-formed sequence.
+std::size_t DecodeUtf8At(std::string_view s, std::size_t i, char32_t& cp) {
+  auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
   }
-  return r;
+  std::size_t len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (len == 0 || i + len > s.size()) return 0;
+  cp = c & (0xFF >> (len + 1));
+  for (std::size_t k = 1; k < len; ++k) {
+    auto cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
 }
+
+// The text as UTF-16 code units (the positions formulas count in), with the byte where
+// each unit's character starts, so that token texts are cut from the text as given.
+// A byte that is not UTF-8 is one unit of its own, marked bad.
+struct UnitText {
+  std::u16string units;
+  std::vector<std::size_t> start;  // one per unit, and the text's length at the end
+  std::vector<bool> bad;
+
+  explicit UnitText(std::string_view s) {
+    units.reserve(s.size());
+    start.reserve(s.size() + 1);
+    bad.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+      char32_t cp = 0;
+      std::size_t len = DecodeUtf8At(s, i, cp);
+      if (len == 0) {
+        Push(0xFFFD, i, true);
+        ++i;
+        continue;
+      }
+      if (cp >= 0x10000) {
+        Push(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)), i, false);
+        Push(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)), i, false);
+      } else {
+        Push(static_cast<char16_t>(cp), i, false);
+      }
+      i += len;
+    }
+    start.push_back(s.size());
+  }
+
+ private:
+  void Push(char16_t u, std::size_t at, bool b) {
+    units.push_back(u);
+    start.push_back(at);
+    bad.push_back(b);
+  }
+};
 
 std::string AsciiOnly(std::u16string_view s) {
   std::string r;
@@ -63,8 +115,8 @@ std::string AsciiOnly(std::u16string_view s) {
 // One scanning pass over the text as UTF-16 code units; pos is 1-based.
 class Scanner {
  public:
-  Scanner(const std::u16string& s, const TFrmRules& rules, bool timeConst)
-      : s_(s), rules_(&rules), timeConst_(timeConst) {}
+  Scanner(std::string_view text, const UnitText& u, const TFrmRules& rules, bool timeConst)
+      : text_(text), u_(u), s_(u.units), rules_(&rules), timeConst_(timeConst) {}
 
   std::size_t pos = 1;
   void SetRules(const TFrmRules& r) { rules_ = &r; }
@@ -85,6 +137,8 @@ class Scanner {
   }
 
  private:
+  std::string_view text_;
+  const UnitText& u_;
   const std::u16string& s_;
   const TFrmRules* rules_;
   bool timeConst_;
@@ -93,7 +147,8 @@ class Scanner {
   bool Has(std::size_t p) const { return p >= 1 && p <= s_.size(); }
 
   bool Take(TFrmToken& t, std::size_t len, TTokenType typ) {
-    t.token = Narrow(std::u16string_view(s_.data() + pos - 1, len));
+    std::size_t from = u_.start[pos - 1];
+    t.token.assign(text_.substr(from, u_.start[pos - 1 + len] - from));
     t.pos = static_cast<std::int32_t>(pos);
     t.typ = typ;
     pos += len;
@@ -115,7 +170,11 @@ class Scanner {
       ++p;
       while (Has(p) && IsDigit(At(p))) ++p;
     }
-    return colons > 0 && Take(t, p - pos, ftt_time);
+    if (colons == 0) return false;
+    Take(t, p - pos, ftt_time);
+    // Seconds beyond 32 bits would wrap on the way to the device.
+    if (!TimeConstInRange(t.token)) t.errType = ftet_bad_const;
+    return true;
   }
 
   bool ScanFormulaOperand(TFrmToken& t) {
@@ -197,6 +256,11 @@ class Scanner {
   }
 
   bool ScanBadChar(TFrmToken& t) {
+    if (u_.bad[pos - 1]) {
+      Take(t, 1, ftt_err);
+      t.errType = ftet_bad_utf8;
+      return true;
+    }
     char16_t c = At(pos);
     // A surrogate pair is one character of the text, kept whole in its token.
     std::size_t len = (c >= 0xD800 && c < 0xDC00 && Has(pos + 1) && At(pos + 1) >= 0xDC00 &&
@@ -222,12 +286,18 @@ void CheckAdjacent(const TFrmToken& prev, TFrmToken& t) {
 
 void AssignLevels(TFrmTokenList& list) {
   std::vector<int> open;
+  bool tooDeep = false;
   for (int i = 0; i < list.Count(); ++i) {
     TFrmToken& t = list[i];
     t.lvl = 0;
     if (t.typ == ftt_lp) {
       t.lvl = t.pos;
       open.push_back(i);
+      if (!tooDeep && open.size() > static_cast<std::size_t>(kMaxFormulaDepth)) {
+        tooDeep = true;
+        t.errType = ftet_too_deep;
+        if (list.FirstErrPos < 0 || list.FirstErrPos > i) list.FirstErrPos = i;
+      }
     } else if (t.typ == ftt_rp) {
       if (!open.empty()) {
         TFrmToken& lp = list[open.back()];
@@ -280,8 +350,19 @@ std::string TFrmToken::ErrText() const {
   if (!hasError()) return {};
   if (errType == ftet_empty) return "Empty formula";
   std::string msg(errType == ftet_init ? kErrMessages[ftet_custom] : TokenErrMessage(errType));
-  std::u16string w = Utf8ToUtf16(token);
-  std::string shown = w.size() < 25 ? token : Utf16ToUtf8(w.substr(0, 15)) + "..." + Utf16ToUtf8(w.substr(w.size() - 6));
+  std::string shown;
+  if (errType == ftet_bad_utf8) {
+    // The bytes themselves would make the message unreadable.
+    static const char kHex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < token.size() && i < 8; ++i) {
+      auto b = static_cast<unsigned char>(token[i]);
+      shown += std::string("\\x") + kHex[b >> 4] + kHex[b & 15];
+    }
+    if (token.size() > 8) shown += "...";
+  } else {
+    std::u16string w = Utf8ToUtf16(token);
+    shown = w.size() < 25 ? token : Utf16ToUtf8(w.substr(0, 15)) + "..." + Utf16ToUtf8(w.substr(w.size() - 6));
+  }
   std::string r;
   if (auto p = msg.find("%s"); p != std::string::npos) {
     r = msg.substr(0, p) + shown + msg.substr(p + 2);
@@ -325,7 +406,8 @@ int TFrmTokenList::Add(const TFrmToken& t) {
 }
 
 void TFrmTokenList::AddOrMerge(const TFrmToken& t) {
-  if (!items_.empty() && items_.back().typ == ftt_err && t.typ == ftt_err) {
+  // Bytes that are not UTF-8 stay apart from text that merely is no token.
+  if (!items_.empty() && items_.back().typ == ftt_err && t.typ == ftt_err && items_.back().errType == t.errType) {
     items_.back().token += t.token;
     return;
   }
@@ -443,8 +525,8 @@ TFrmToken formulaToTokensT(std::string_view text, TFrmTokenList& list, TFrmRules
 }
 
 TFrmToken TokenizeFormula(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst) {
-  std::u16string s = Utf8ToUtf16(text);
-  Scanner sc(s, rules, timeConst);
+  UnitText u(text);
+  Scanner sc(text, u, rules, timeConst);
   for (;;) {
     TFrmToken t;
     if (!sc.ScanRulesMarker(t)) break;
@@ -495,6 +577,20 @@ std::int32_t TimeConstToSeconds(std::string_view text) {
   }
   std::int64_t r = v[0] * 3600 + v[1] * 60 + v[2];
   return static_cast<std::int32_t>(r);
+}
+
+bool TimeConstInRange(std::string_view text) {
+  auto parts = SplitString(text, ":");
+  if (parts.size() != 2 && parts.size() != 3) return true;
+  std::int64_t v = 0;
+  static constexpr std::int64_t kScale[] = {3600, 60, 1};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].empty()) continue;
+    std::int32_t x = 0;
+    if (!TryStrToInt(parts[i], x) || x < 0) return false;
+    v += static_cast<std::int64_t>(x) * kScale[i];
+  }
+  return v <= INT32_MAX;
 }
 
 std::string NormalizeDecimalSeparator(std::string_view text) {

@@ -15,9 +15,15 @@ enum TTokenErrType : std::uint8_t {
   ftet_parenthesis_mismatch, ftet_addr_not_found, ftet_addr_is_DO, ftet_addr_is_AO,
   ftet_py_not_found, ftet_py_argc, ftet_py_zero_argc, ftet_bin_convert, ftet_xml_convert,
   ftet_xml_convert_remainder, ftet_op_notsupported, ftet_nameaddr_notsupported,
-  ftet_timeconst_notsupported, ftet_bad_const, ftet_custom
+  ftet_timeconst_notsupported, ftet_bad_const, ftet_custom,
+  ftet_too_deep,  // nesting beyond kMaxFormulaDepth
+  ftet_bad_utf8   // bytes of the text that are not UTF-8
 };
-inline constexpr int kTokenErrTypeCount = 24;
+inline constexpr int kTokenErrTypeCount = 26;
+
+// The deepest nesting a formula may have: parentheses in the text, levels of its tree.
+// Far above any real formula; it keeps every walk over a tree within a small stack.
+inline constexpr int kMaxFormulaDepth = 1000;
 
 // The message of an error kind, as ErrText starts from it.
 std::string_view TokenErrMessage(TTokenErrType e);
@@ -104,6 +110,8 @@ TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const
 TFrmToken TokenizeFormula(std::string_view text, TFrmTokenList& list, const TFrmRules& rules,
                           bool timeConst);
 std::int32_t TimeConstToSeconds(std::string_view text);
+// Whether every part of a time constant reads and its seconds fit in 32 bits.
+bool TimeConstInRange(std::string_view text);
 // Replaces the first "." and then the first "," by the decimal point ".".
 std::string NormalizeDecimalSeparator(std::string_view text);
 bool IsFloatConst(std::string_view text);

@@ -59,3 +59,18 @@ TEST(FastStringList, Utf16Order) {
   EXPECT_EQ(l.Count(), 2);
   EXPECT_THROW(l.Strings(5), EStringListError);
 }
+
+TEST(FastStringList, UnsortedIndexOfFollowsCaseSensitive) {
+  struct Case {
+    bool caseSensitive;
+    const char* wanted;
+    int index;
+  } cases[] = {{false, "abc", 1}, {false, "ABC", 1}, {false, "Abc", 1}, {false, "x", -1},
+               {true, "abc", 2},  {true, "Abc", -1}, {true, "ABC", 1}};
+  for (const auto& c : cases) {
+    TFastStringList l;
+    l.SetCaseSensitive(c.caseSensitive);
+    for (const char* s : {"B", "ABC", "abc"}) l.Add(s);
+    EXPECT_EQ(l.IndexOf(c.wanted), c.index) << c.wanted << " case-sensitive=" << c.caseSensitive;
+  }
+}

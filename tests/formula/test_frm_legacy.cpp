@@ -94,10 +94,13 @@ TEST(FrmLegacyNode, Properties) {
   TFormulaType o;
   ASSERT_TRUE(o.parseFormulaStr("@7 + 4"));
   EXPECT_FALSE(o.SimilarTo(m));
-  TFormulaType two;
-  ASSERT_TRUE(two.parseFormulaStr("@1;@2"));
-  EXPECT_EQ(two.opStr(), "?");
-  EXPECT_EQ(two.InfixStr(), "?(@1;@2)");
+  // Operands with only a separator between them, outside if and integral, are
+  // refused as "@1 @2" is (they made a root of operation "?").
+  for (const char* text : {"@1;@2", "@1 + 2;3", "sin(@1;@2)", "@1:@2", "if(@1;@2;@3);@4", "if((@1;@2);@3;@4)",
+                           "@1>1:30"}) {
+    TFormulaType two;
+    EXPECT_FALSE(two.parseFormulaStr(text)) << text;
+  }
 }
 
 TEST(FrmLegacyBin, Steps) {
@@ -154,8 +157,22 @@ TEST(FrmLegacyBin, Errors) {
       {"@1 @2", "Parse Error: Missing operator at 4 |4"},
       {"(@1)(@2)", "Parse Error: Missing operator at 5 |5"},
       {"@1 sin(@2)", "Parse Error: Missing operator at 4 |4"},
-      // Positions count in the rewritten text: "=" became "eq".
-      {"@1=@2+x", "Parse Error: Unknown Component Beginning at 8 |8"},
+      // Positions name the caller's text however it was rewritten.
+      {"@1=@2+x", "Parse Error: Unknown Component Beginning at 7 |7"},
+      {"@1 <= 2 + x", "Parse Error: Unknown Component Beginning at 11 |11"},
+      {"@1 > 12:00:05 + x", "Parse Error: Unknown Component Beginning at 17 |17"},
+      {"now() + 1:30 + 2(@1)", "Parse Error: Missing operator at 17 |17"},
+      {"@1 = 1,5,5", "Parse Error: '1,5,5' is not a valid floating point value. Beginning at: 6 |6"},
+      {"(@1 = 2", "Parse Error: Parenthesis Mismatch. Beginning at: 8 |8"},
+      // ":" and ";" separate only the arguments of if and integral.
+      {"@1 + 2;3", "Parse Error: Missing operator at 7 |7"},
+      {"sin(@1;@2)", "Parse Error: Missing operator at 7 |7"},
+      {"@1;@2", "Parse Error: Missing operator at 3 |3"},
+      {"if((@1;@2);3;4)", "Parse Error: Missing operator at 7 |7"},
+      // Nor are clock times read where "if" stands: the colon is no separator there.
+      {"@1 > 12:30 + if(@2;1;2)", "Parse Error: Missing operator at 8 |8"},
+      // A constant below single precision would reach the device as 0.
+      {"@1/0.00000000000000000000000000000000000000000000000001", "Parse Error: Floating point underflow. Beginning at: 4 |4"},
       // With "if" in the text, "now" is not rewritten and is no keyword.
       {"if(@1>now;1;2)", "Parse Error: Unknown Component Beginning at 7 |7"},
       // A constant beyond single precision would reach the device as infinity.

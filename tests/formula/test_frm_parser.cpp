@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setup_frm.h"
+#include "setup_frm_convert.h"
 
 using namespace gw;
 
@@ -31,31 +32,95 @@ TEST(FrmParser, EmptyFormula) {
   EXPECT_EQ(b.Getbin().Count(), 0);
 }
 
+// Derived forms are kept while the text and the settings that judge it stay; a change
+// of the judge or of the default dialect reads the text again, so that the parser then
+// answers as a fresh one with those settings would (also for the storage form).
 TEST(FrmParser, Caching) {
   TFrmParser p;
   p.Setfrm("@1 + @2");
   const TXMLFormulaLegacyBase* tree = &p.Getxml();
-  TFormulaMembersList* bin = &p.Getbin();
   const TFrmTokenList* infix = &p.GetInfix();
   p.Setfrm("@1 + @2");
   EXPECT_EQ(&p.Getxml(), tree);
-  EXPECT_EQ(&p.Getbin(), bin);
   EXPECT_EQ(&p.GetInfix(), infix);
-  EXPECT_EQ(p.Getxml().InfixStr(), "@1+@2");
   p.Setfrm("");
-  EXPECT_EQ(p.Getfrm(), "");
   EXPECT_EQ(p.Getxml().InfixStr(), "");
   EXPECT_TRUE(p.hasError());
+
+  struct Settings {
+    bool xml = true;
+    bool useBinError = true;
+    const char* dialect = "C";
+  };
+  struct Case {
+    const char* text;
+    Settings before, after;
+  } cases[] = {
+      // Read as legacy text the binary steps give sin(@1+2), the tree sin(@1)+2.
+      {"sin @1 + 2", {true, true, "C"}, {false, true, "C"}},
+      {"sin @1 + 2", {false, true, "C"}, {true, true, "C"}},
+      {"@1/@2*@3", {true, true, "C"}, {false, true, "C"}},
+      {"@1/@2*@3", {true, true, "C"}, {true, true, "L"}},
+      {"@1/@2*@3", {true, true, "L"}, {true, true, "C"}},
+      {"@1 * (@2 * @3)", {true, true, "C"}, {true, true, "N"}},
+      {"[L]@1 + x", {true, true, "C"}, {true, false, "C"}},
+      {"[L]@1 + @2;3", {true, false, "C"}, {true, true, "C"}},
+      {"", {false, true, "B"}, {false, true, "C"}},
+  };
+  auto apply = [](TFrmParser& q, const Settings& st) {
+    q.SetXMLBased(st.xml);
+    q.SetLegacyXMLUseBinError(st.useBinError);
+    q.Setr(st.dialect);
+  };
+  for (const auto& c : cases) {
+    for (bool viaStorage : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + " to " + c.after.dialect + (c.after.xml ? " xml" : " bin") +
+                   (viaStorage ? " set as stored" : ""));
+      TFrmParser q;
+      apply(q, c.before);
+      viaStorage ? q.Setfrm_L(c.text) : q.Setfrm(c.text);
+      (void)q.Getfrm_L();  // fills the comparison cache under the old settings
+      (void)q.errText();
+      apply(q, c.after);
+      TFrmParser fresh;
+      apply(fresh, c.after);
+      viaStorage ? fresh.Setfrm_L(c.text) : fresh.Setfrm(c.text);
+      // Stored text read under the old settings became the text they gave it; read
+      // again, it is read under the new ones.
+      for (int again = viaStorage ? 1 : 0; again < 2; ++again) {
+        if (again) viaStorage ? q.Setfrm_L(c.text) : q.Setfrm(c.text);
+        EXPECT_EQ(q.rulesUsedType(), fresh.rulesUsedType());
+        EXPECT_EQ(q.errText(), fresh.errText());
+        EXPECT_EQ(q.Getxml().InfixStr(), fresh.Getxml().InfixStr());
+        EXPECT_EQ(q.Getbin().InfixStr(), fresh.Getbin().InfixStr());
+        EXPECT_EQ(q.Getfrm(), fresh.Getfrm());
+        EXPECT_EQ(q.Getfrm_L(), fresh.Getfrm_L());
+      }
+    }
+  }
+  // The storage form of the example: plain for the tree, marked for the binary steps.
+  TFrmParser s;
+  s.Setfrm("sin @1 + 2");
+  EXPECT_EQ(s.Getfrm_L(), "sin @1 + 2");
+  s.SetXMLBased(false);
+  s.Setfrm("sin @1 + 2");
+  EXPECT_EQ(s.Getfrm_L(), "[C]sin @1 + 2");
+  s.Setfrm_L("sin @1 + 2");
+  EXPECT_EQ(s.Getfrm(), "[L]sin @1 + 2");
+  s.Setr("L");
+  s.Setfrm("@1/@2*@3");
+  EXPECT_EQ(s.rulesUsedType(), frmL);
 }
 
 TEST(FrmParser, DefaultDialect) {
   TFrmParser p;
   p.Setfrm("@1");
+  // A text without marker means what the default says, also when it was set before.
   p.Setr("[N]");
-  EXPECT_EQ(p.rulesUsedType(), frmC);
+  EXPECT_EQ(p.rulesUsedType(), frmN);
+  EXPECT_EQ(p.frmWR(), "[N]@1");
   p.Setfrm("@1");
-  EXPECT_EQ(p.rulesUsedType(), frmC);
-  EXPECT_EQ(p.frmWR(), "[C]@1");
+  EXPECT_EQ(p.rulesUsedType(), frmN);
   p.Setfrm("@2");
   EXPECT_EQ(p.rulesUsedType(), frmN);
   EXPECT_EQ(p.frmWR(), "[N]@2");
@@ -279,8 +344,8 @@ TEST(FrmParser, LegacyWarnings) {
       {"[L]integral(@1;@2;@3)", false,
        "Formula \"[L]integral(@1;@2;@3)\": the legacy binary steps compute @1 and leave @2, integral(@3) unused"},
       {"[L]if(@1>5;@2;@3)", false, "Formula \"[L]if(@1>5;@2;@3)\": the legacy binary steps compute @1 and leave 5, if(@2>@3) unused"},
-      // The tree does not read clock times: ":" splits the formula into an unnamed node.
-      {"[L]@1>1:30", true, "Formula \"[L]@1>1:30\": the legacy rules compute ?(@1>1;30) where ordinary arithmetic reads @1>1:30"},
+      // The tree does not read clock times: it refuses the text, so there is nothing to compare.
+      {"[L]@1>1:30", true, ""},
       {"[L]@1>1:30", false, ""},
       {"@1/@2*@3", true, ""},
       {"[L]@1 + x", true, ""},
@@ -295,6 +360,126 @@ TEST(FrmParser, LegacyWarnings) {
       EXPECT_EQ(w[0], c.warning);
     } else {
       EXPECT_TRUE(w.empty()) << c.text << " xml=" << c.xml << ": " << (w.empty() ? "" : w[0]);
+    }
+  }
+}
+
+// Legacy texts: ":" and ";" separate the arguments of if and integral only; operands
+// with nothing else between them are refused as "@1 @2" is, by either judge.
+TEST(FrmParser, LegacySeparatorsOnlyInArguments) {
+  struct Case {
+    const char* text;
+    const char* binError;  // "" when sound
+  } cases[] = {
+      {"[L]@1 + 2;3", "Parse Error: Missing operator at 7"},
+      {"[L]sin(@1;@2)", "Parse Error: Missing operator at 7"},
+      {"[L]@1;@2", "Parse Error: Missing operator at 3"},
+      {"[L]@1 @2", "Parse Error: Missing operator at 4"},
+      {"[L]if(@1>5;@2;@3)", ""},
+      {"[L]integral(@1;@2)", ""},
+      {"[L]if(@1>5;@2;@3) + 1", ""},
+  };
+  for (const auto& c : cases) {
+    for (bool useBinError : {true, false}) {
+      SCOPED_TRACE(std::string(c.text) + (useBinError ? "" : " tree alone"));
+      TFrmParser p;
+      p.SetLegacyXMLUseBinError(useBinError);
+      p.Setfrm(c.text);
+      EXPECT_EQ(p.errText(), !*c.binError ? "" : useBinError ? c.binError : "Parse error");
+      if (!*c.binError) {
+        EXPECT_NE(p.Getxml().opStr(), "?");
+      }
+      p.SetXMLBased(false);
+      EXPECT_EQ(p.errText(), c.binError);
+    }
+  }
+}
+
+// Constants the binary steps cannot hold are refused, not wrapped or made 0.
+TEST(FrmParser, ConstantsTheStepsCannotHold) {
+  const std::string tiny = "0." + std::string(48, '0') + "1";  // 1E-49
+  struct Case {
+    std::string text;
+    std::string error;  // "" when sound
+    std::string steps;
+  } cases[] = {
+      {"@1 > 596524:00", "Bad or inaccurate constant \"596524:00\" (at 6)", ""},
+      {"@1 > 99999999999:00", "Bad or inaccurate constant \"99999999999:00\" (at 6)", ""},
+      {"@1 > 596523:00", "", "@1>2.147483E9"},
+      {"@1 / " + tiny, "Bad or inaccurate constant \"0.0000000000000...000001\" (at 6)", ""},
+      {"@1 / 0,5", "", "@1/0.5"},
+      {"@1 * 0", "", "@1*0"},
+      {"[L]@1 > 596524:00", "Parse error", ""},
+      {"[L]@1 / " + tiny, "Parse Error: Floating point underflow. Beginning at: 6", ""},
+  };
+  for (const auto& c : cases) {
+    TFrmParser p;
+    p.SetXMLBased(false);
+    p.Setfrm(c.text);
+    EXPECT_EQ(p.errText(), c.error) << c.text;
+    EXPECT_EQ(p.Getbin().InfixStr(), c.steps) << c.text;
+  }
+  EXPECT_EQ(ConvertLegacyFormulaText("@1 > 596524:00"), "@1 > 596524:00");
+}
+
+// Errors of legacy texts point at what the user wrote, however the text was rewritten.
+TEST(FrmParser, LegacyErrorPositions) {
+  struct Case {
+    const char* text;
+    std::int32_t pos;
+    const char* token;
+  } cases[] = {
+      {"[L]@1 > 12:00:05 + x", 20, "x"},
+      {"[L]@1 = 1 + x", 13, "x"},
+      {"[L]@1 <= 2 >= 3 + x", 19, "x"},
+      {"[L]now() + 1:30 + 2(@1)", 20, "("},
+      {"[L]@1 = 1,5,5", 9, "1,5,5"},
+  };
+  for (const auto& c : cases) {
+    for (bool xml : {true, false}) {
+      TFrmParser p;
+      p.SetXMLBased(xml);
+      p.Setfrm(c.text);
+      TFrmToken e = p.errToken();
+      EXPECT_EQ(e.pos, c.pos) << c.text;
+      EXPECT_EQ(e.token, c.token) << c.text;
+      EXPECT_EQ(p.errText().substr(p.errText().rfind(' ') + 1), std::to_string(c.pos - 3)) << p.errText();
+    }
+  }
+}
+
+// A text with bytes that are not UTF-8 is refused with an error naming them, in every
+// dialect and by either judge, and is kept byte for byte (stored and read back).
+TEST(FrmParser, TextsThatAreNotUtf8) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"@1 +\xFF 2", "Invalid UTF-8 byte \"\\xFF\" (at 5)"},
+      {"[L]@1 + \xC3", "Invalid UTF-8 byte \"\\xC3\" (at 9)"},
+      {"[N]\xE4@1", "Invalid UTF-8 byte \"\\xE4\" (at 4)"},
+      {"@1\xC3\x28", "Invalid UTF-8 byte \"\\xC3\" (at 3)"},
+  };
+  for (const auto& c : cases) {
+    for (const char* d : {"C", "B", "L"}) {
+      for (bool xml : {true, false}) {
+        SCOPED_TRACE(std::string(c.error) + " dialect " + d + (xml ? " xml" : " bin"));
+        TFrmParser p;
+        p.Setr(d);
+        p.SetXMLBased(xml);
+        p.SetLegacyXMLUseBinError(xml);
+        p.Setfrm(c.text);
+        EXPECT_EQ(p.errText(), c.error);
+        EXPECT_EQ(p.errToken().errType, ftet_bad_utf8);
+        EXPECT_EQ(p.Getfrm(), c.text);
+        std::string stored = p.Getfrm_L();
+        EXPECT_EQ(stored.find("\xEF\xBF\xBD"), std::string::npos);
+        TFrmParser back;
+        back.Setr(d);
+        back.SetXMLBased(xml);
+        back.Setfrm_L(stored);
+        EXPECT_EQ(back.Getfrm(), c.text);
+      }
     }
   }
 }

@@ -177,3 +177,68 @@ TEST(FrmTokens, SimilarAndAddress) {
   EXPECT_FALSE(Tok("@12")[0].isNameAddr());
   EXPECT_EQ(Tok("12")[0].addr(), "");
 }
+
+// Bytes that are not UTF-8 are tokens of their own kind, kept as they are: the text the
+// tokens spell is the text given, and positions count each such byte as a character.
+TEST(FrmTokens, BytesThatAreNotUtf8) {
+  struct Case {
+    std::string text;
+    std::string bad;   // the token of the bytes
+    std::int32_t pos;  // its position
+    std::string message;
+  } cases[] = {
+      {"@1 +\xFF 2", "\xFF", 5, "Invalid UTF-8 byte \"\\xFF\" (at 5)"},
+      {"x\xFE\xFF@1", "\xFE\xFF", 2, "Invalid UTF-8 byte \"\\xFE\\xFF\" (at 2)"},
+      {"\xC3\x28", "\xC3", 1, "Invalid UTF-8 byte \"\\xC3\" (at 1)"},          // no continuation byte
+      {"\xC3\xA4 \xE2\x82", "\xE2\x82", 3, "Invalid UTF-8 byte \"\\xE2\\x82\" (at 3)"},  // cut sequence
+      {"@1+\xED\xA0\x80", "\xED\xA0\x80", 4, "Invalid UTF-8 byte \"\\xED\\xA0\\x80\" (at 4)"},  // a surrogate
+      {"\xC0\xAF", "\xC0\xAF", 1, "Invalid UTF-8 byte \"\\xC0\\xAF\" (at 1)"},  // overlong
+  };
+  for (const auto& c : cases) {
+    TFrmTokenList l = Tok(c.text);
+    EXPECT_EQ(l.Text(), c.text);
+    TFrmToken e;
+    for (const auto& t : l)
+      if (t.errType == ftet_bad_utf8 && e.token.empty()) e = t;
+    EXPECT_EQ(e.errType, ftet_bad_utf8) << c.message;
+    EXPECT_EQ(e.token, c.bad);
+    EXPECT_EQ(e.pos, c.pos);
+    EXPECT_EQ(e.ErrText(), c.message);
+  }
+  // Text that merely is no token stays apart from them.
+  TFrmTokenList l = Tok("x\xFF");
+  ASSERT_EQ(l.Count(), 2);
+  EXPECT_EQ(l[0].errType, ftet_parse);
+  EXPECT_EQ(l[1].errType, ftet_bad_utf8);
+}
+
+// Nesting deeper than the limit marks the parenthesis that exceeds it.
+TEST(FrmTokens, NestingLimit) {
+  for (int levels : {kMaxFormulaDepth, kMaxFormulaDepth + 1, 30000}) {
+    TFrmTokenList l = Tok(std::string(static_cast<std::size_t>(levels), '(') + "@1" +
+                          std::string(static_cast<std::size_t>(levels), ')'));
+    TFrmToken e = l.LastOrErr();
+    if (levels <= kMaxFormulaDepth) {
+      EXPECT_FALSE(e.hasError()) << levels;
+    } else {
+      EXPECT_EQ(e.errType, ftet_too_deep) << levels;
+      EXPECT_EQ(e.pos, kMaxFormulaDepth + 1);
+      EXPECT_EQ(e.ErrText(), "Nesting too deep at \"(\" (at " + std::to_string(kMaxFormulaDepth + 1) + ")");
+    }
+  }
+}
+
+// A time constant whose seconds do not fit in 32 bits is refused, not wrapped.
+TEST(FrmTokens, TimeConstantsBeyond32Bits) {
+  struct Case {
+    const char* text;
+    bool bad;
+  } cases[] = {{"@1 > 596523:00", false}, {"@1 > 596523:14:07", false}, {"@1 > 596523:14:08", true},
+               {"@1 > 596524:00", true},  {"@1 > 99999999999:00", true}, {"@1 > 0:99999999999", true},
+               {"@1 > 12:30", false}};
+  for (const auto& c : cases) {
+    TFrmTokenList l = Tok(c.text);
+    EXPECT_EQ(l.LastOrErr().errType == ftet_bad_const, c.bad) << c.text;
+    EXPECT_EQ(TimeConstInRange(l[l.Count() - 1].token), !c.bad) << c.text;
+  }
+}
