@@ -67,7 +67,8 @@ std::string StringMD5Hex(std::string_view text);
 // MD5 of raw bytes, upper-case hex.
 std::string BytesMD5Hex(std::string_view bytes);
 
-// Parses an XML text (never a file, no DTD, no external entity). True when well formed;
+// Checks an XML text (never a file) with the one well-formedness check (xml_wellformed.h):
+// nothing is loaded or expanded, and DTD entities are refused. True when well formed;
 // otherwise false with errorText "Error Code : ..; Msg : .. (line : ..; Character
 // Position : ..; Pos in file : ..)". errorText is set only on failure.
 bool LoadXMLWithErrorText(std::string_view xml, std::string& errorText);

@@ -209,8 +209,8 @@ TEST(FileFunctions, XmlCheckRefusesWhatIsNotWellFormed) {
       {"\n  <a/>\n  ", true, ""},
       {"<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE a SYSTEM \"a.dtd\"><a/><!-- end -->\n", true, ""},
       {"<a x='&lt;&gt;&amp;&quot;&apos;&#65;&#x41;'>&lt;<![CDATA[& <]]><?pi x?></a>", true, ""},
-      // Entities declared in the document's own DTD are not judged.
-      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", true, ""},
+      // Entities of a DTD are not expanded, so a document that declares them is refused.
+      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false, "(line : 1; Character Position : 14;"},
   };
   for (const auto& c : cases) {
     std::string err = "untouched";
@@ -225,13 +225,98 @@ TEST(FileFunctions, XmlCheckRefusesWhatIsNotWellFormed) {
 }
 
 TEST(FileFunctions, XmlCheckLoadsNoExternalEntity) {
+  // The entity's text would break the document if it were read: the verdict shows it was not.
   ScratchDir dir("xxe");
-  std::string secret = dir.write("secret.txt", "SECRET");
-  std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret +
-                    "\">]><a>&e;</a>";
+  std::string secret = dir.write("secret.txt", "SECRET<b>");
+  std::string dtd = dir.write("secret.dtd", "<!ENTITY e SYSTEM \"file://" + secret + "\">");
+  struct Case {
+    std::string xml;
+    const char* error;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret + "\">]><a>&e;</a>",
+       "Error Code : 107; Msg : Entity declarations are not supported (line : 1; Character Position : 35;"},
+      {"<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"file://" + dtd + "\"><a>&e;</a>",
+       "Error Code : 105; Msg : Undefined entity \"&e;\""},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_FALSE(LoadXMLWithErrorText(c.xml, err));
+    EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+    EXPECT_EQ(err.find("SECRET"), std::string::npos) << err;
+  }
+}
+
+// What the check let through before although it is not XML, and what it took for an error.
+TEST(FileFunctions, XmlCheckIsTheWholeGrammar) {
+  struct Case {
+    std::string xml;
+    int code;  // 0: well formed
+    const char* where;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", 0, ""},
+      {"\xEF\xBB\xBF<a/>", 0, ""},
+      {"<a>x ]]> y</a>", 8, "(line : 1; Character Position : 6;"},
+      {"<a>x]]</a>", 0, ""},
+      {"<a>\x01</a>", 1, "(line : 1; Character Position : 4;"},
+      {"<a x='\x1f'/>", 1, "(line : 1; Character Position : 7;"},
+      {"<a>\x0b</a>", 1, ""},
+      {"<a><!-- a -- b --></a>", 7, "(line : 1; Character Position : 11;"},
+      {"<a><!-- ends in ---></a>", 7, ""},
+      {"<a>&#0;</a>", 105, "(line : 1; Character Position : 4;"},
+      {"<a>&#xD800;</a>", 105, ""},
+      {"<a x='&#x110000;'/>", 105, ""},
+      {"<a>&#99999999999999999999;</a>", 105, ""},
+      {"<a>&#x10FFFF;&#9;&#xE000;</a>", 0, ""},
+      {"<a>caf\xE9</a>", 2, "(line : 1; Character Position : 7;"},
+      {"<a>\xC0\xAF</a>", 2, ""},
+      {"<a>\xED\xA0\x80</a>", 2, ""},
+      {"<a>\xEF\xBF\xBF</a>", 1, ""},
+      {"<a>K\xC3\xA4se \xF0\x9F\x98\x80</a>", 0, ""},
+      {"<?XML version=\"1.0\"?><a/>", 9, ""},
+      {"<a><?xml-stylesheet href='s'?></a>", 0, ""},
+      {"<!DOCTYPE a><!DOCTYPE a><a/>", 103, "(line : 1; Character Position : 13;"},
+      {std::string("<a/>\0<b/>", 9), 1, "(line : 1; Character Position : 5;"},
+      {std::string("<a>x\0y</a>", 10), 1, ""},
+      {"<x:a/>", 12, "(line : 1; Character Position : 2;"},
+      {"<a x:b='1'/>", 12, ""},
+      {"<x:a xmlns:x='u'><x:b y:c='1' xmlns:y='v'/></x:a>", 0, ""},
+      {"<a xmlns:x='u'/><!-- x is gone -->", 0, ""},
+      {"<a><b xmlns:x='u'/><x:c/></a>", 12, ""},
+      {"<a xmlns:x=''/>", 13, ""},
+      {"<a xmlns:xmlns='u'/>", 13, ""},
+      {"<a xmlns:x='u' xmlns:y='u' x:k='1' y:k='2'/>", 106, "(line : 1; Character Position : 36;"},
+      {"<a xmlns='u' xmlns='u'/>", 106, ""},
+      {"<a x='1'y='2'/>", 6, ""},
+      {"<a>&foo;</a>", 105, ""},
+      {"<!DOCTYPE a [ <!-- it's --> <?pi ' ?> <!ELEMENT a (#PCDATA|b)*> <!ATTLIST a x CDATA #IMPLIED> ]><a/>",
+       0, ""},
+      {"<!DOCTYPE a [ <!ATTLIST a x CDATA 'dflt'> ]><a/>", 107, ""},
+      {"<!DOCTYPE a [ %pe; ]><a/>", 107, ""},
+      {"<a><![CDATA[ <x> & ]] ]]></a>", 0, ""},
+      {"<?xml version=\"2.0\"?><a/>", 10, ""},
+      {"<a></b>", 5, "(line : 1; Character Position : 4;"},
+      {"<a>", 3, ""},
+  };
+  for (const auto& c : cases) {
+    std::string err = "untouched";
+    EXPECT_EQ(LoadXMLWithErrorText(c.xml, err), c.code == 0) << c.xml << " -> " << err;
+    if (c.code == 0) continue;
+    EXPECT_EQ(err.rfind("Error Code : " + std::to_string(c.code) + ";", 0), 0u) << c.xml << " -> " << err;
+    EXPECT_NE(err.find(c.where), std::string::npos) << c.xml << " -> " << err;
+  }
+}
+
+// A duplicate among very many attributes is found; the search is linear (see bench_xml).
+TEST(FileFunctions, XmlCheckFindsDuplicatesAmongManyAttributes) {
+  std::string xml = "<a xmlns:p='u' xmlns:q='u'";
+  for (int i = 0; i < 20000; ++i) xml += " a" + std::to_string(i) + "='1'";
   std::string err;
-  LoadXMLWithErrorText(xml, err);
-  EXPECT_EQ(err.find("SECRET"), std::string::npos);
+  EXPECT_TRUE(LoadXMLWithErrorText(xml + "/>", err)) << err;
+  EXPECT_FALSE(LoadXMLWithErrorText(xml + " a17='2'/>", err));
+  EXPECT_EQ(err.rfind("Error Code : 106; Msg : Duplicate attribute \"a17\"", 0), 0u) << err;
+  EXPECT_FALSE(LoadXMLWithErrorText(xml + " p:k='1' q:k='2'/>", err));
+  EXPECT_EQ(err.rfind("Error Code : 106; Msg : Duplicate attribute \"q:k\"", 0), 0u) << err;
 }
 
 TEST(FileFunctions, WholeFileReadAndReplacingWrite) {
