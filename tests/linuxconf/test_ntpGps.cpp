@@ -230,6 +230,20 @@ TEST(GPS, SettingsFileByKindAndPort) {
   EXPECT_FALSE(a.lc.file_vanko_gps_conf->updated());
 }
 
+TEST(GPS, SettingsFileReadsBackThroughTheShell) {
+  Aggregate a;
+  a.doc.gps = 1;
+  a.doc.port = gw_gpsRS422;
+  a.lc.toGPSConf();
+  test::TempDir dir;
+  ASSERT_TRUE(a.lc.file_vanko_gps_conf->SaveAsLinuxFileD(dir.folder()));
+  for (const char* key : {"GPSENABLED", "PORT"}) {
+    const test::TToolRun r = test::RunTool(
+        {"sh", "-c", std::string(". \"$0\"; printf %s \"$") + key + "\"", dir.path("etc/vanko-gps.conf")});
+    EXPECT_EQ(r.output, KeyLineValue(a.lc.file_vanko_gps_conf->data(), key)) << key;
+  }
+}
+
 TEST(NTP, ZRKDefaults) {
   GPSDoc doc;
   doc.kind = svZRK_A;

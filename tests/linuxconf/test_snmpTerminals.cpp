@@ -261,6 +261,25 @@ TEST(Terminals, ReadAndWrite) {
   EXPECT_THROW(t.fromData(), ETerminalValueError);
 }
 
+TEST(Terminals, FileReadsBackThroughTheShell) {
+  TLinuxConf_Terminal t;
+  t.Setport(4);
+  t.Setbaudrate(19200);
+  t.Setterminal("vt220");
+  t.fromData();
+  test::TempDir dir;
+  ASSERT_TRUE(t.Getconf()->SaveAsLinuxFileD(dir.folder()));
+  struct Case {
+    const char* key;
+    const char* value;
+  };
+  for (const Case& c : {Case{"PORT", "4"}, Case{"BAUDRATE", "19200"}, Case{"TERMINALTYPE", "vt220"}}) {
+    const test::TToolRun r = test::RunTool(
+        {"sh", "-c", std::string(". \"$0\"; printf %s \"$") + c.key + "\"", dir.path("etc/terminals/terminal-4.conf")});
+    EXPECT_EQ(r.output, c.value) << c.key;
+  }
+}
+
 TEST(Terminals, ListKeepsOnePerPort) {
   TlinuxConf_TerminalList l;
   TLinuxConf_Terminal* a = l.Add(4);
