@@ -5,6 +5,7 @@
 // command lines of the network start scripts and reads itself back from such lines.
 // Also the record of one DHCP address range and the reader of iproute2 command lines.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -191,6 +192,7 @@ class TLinuxConf_Network_ethBrX : public TLinuxConf_Network_ethX {
   // Member interface names.
   const TStrings& interfaces() const { return Finterfaces; }
   // Raises ENetworkValueError when a name is no interface name; nothing changes then.
+  // A name already listed (letter case ignored) is not added again.
   void Setinterfaces(const TStrings& names);
   void AddInterface(const std::string& name);
   void ClearInterfaces() { Finterfaces.clear(); }
