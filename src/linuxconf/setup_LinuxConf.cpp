@@ -112,13 +112,16 @@ void TLinuxConf::loadDefaults() {
 
 void TLinuxConf::fromFiles(const std::string& from) {
   toNetwork1();
+  Fproblems = Fnetwork1->problems();
   toChatFiles(from);
   toNTP();
   FPTPList->toData();
   // Then, as their models join: the tunnels, L2TP, IPsec and WireGuard.
   Fsnmp->toData();
+  Fproblems.insert(Fproblems.end(), Fsnmp->problems().begin(), Fsnmp->problems().end());
   // COMTRADE as its model joins.
   Fterminals->toData();
+  for (const auto& t : *Fterminals) Fproblems.insert(Fproblems.end(), t->problems().begin(), t->problems().end());
   // Then the main configuration text (whose per-interface gateways and comments go to the
   // interfaces just read) and the Python function list.
 }

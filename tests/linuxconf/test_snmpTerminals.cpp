@@ -115,7 +115,8 @@ TEST(SNMP, ReadsTheFiles) {
        true,
        "priv",
        "Hall 2, rack 7",
-       {"\"10.1.1.1\" \"c1\"", "\"h 2\" \"c2\""}},
+       // No host holds a blank: that sink is left out (and warned of).
+       {"\"10.1.1.1\" \"c1\""}},
       {{"rocommunity ro", "rwcommunity rw"}, {"SNMPDRUN= "}, false, "ro", "", {}},
   };
   for (const Case& c : cases) {
