@@ -10,18 +10,22 @@ namespace gw {
 namespace {
 
 // Why a rest-of-line value (syslocation, syscontact) cannot stand in snmpd.conf as it
-// is; empty when it can.
+// is; empty when it can. snmpd drops a longer value with an error, or a community
+// without one.
 std::string LineRefusal(std::string_view v) {
   for (char c : v)
     if (c == '"' || c == '\'' || (static_cast<unsigned char>(c) < ' ') || c == '\x7F')
       return "holds a line break, a control character or a quote";
+  if (v.size() > 255) return "is longer than 255 bytes";
   return {};
 }
 
-// The same for a value snmpd reads as one word (community, trap host).
+// The same for a value snmpd reads as one word (community, trap host); in such a word
+// snmpd takes a backslash for an escape.
 std::string WordRefusal(std::string_view v) {
   std::string why = LineRefusal(v);
   if (why.empty() && v.find(' ') != std::string_view::npos) why = "holds a blank";
+  if (why.empty() && v.find('\\') != std::string_view::npos) why = "holds a backslash";
   return why;
 }
 

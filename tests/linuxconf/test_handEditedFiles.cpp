@@ -44,6 +44,7 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
   const Case cases[] = {
       {snmpdConf, {"syslocation Hall \"B\""}, "Hall \"B\""},
       {snmpdConf, {"rocommunity pub\x01lic"}, "pub\x01lic"},
+      {snmpdConf, {"rwcommunity pri\\vate"}, "pri\\vate"},
       {snmpdConf, {"trap2sink \"h `reboot`\" traps"}, "`reboot`"},
       {[](TLinuxConf& l) { return l.file_sim1_conf; }, {"APN=net$(reboot)"}, "$(reboot)"},
       {[](TLinuxConf& l) { return l.file_sim2_conf; }, {"APN=m2m", "PIN=12'34"}, "12'34"},
