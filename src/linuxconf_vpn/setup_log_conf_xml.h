@@ -76,7 +76,9 @@ class TLogConfXML {
 
   void InitDef();
   // Raises ELogConfXMLError, changing nothing, when the document's root element is no
-  // log4j configuration (its content is kept as it is).
+  // log4j configuration (its content is kept as it is), or when a text of conf is none
+  // XML can hold (a control character other than tab and line breaks, a NUL, bytes that
+  // are not UTF-8).
   void Add(const TLogConf& conf);
   void ClearZXT(TLogType t);
   void ClearRepeats();
