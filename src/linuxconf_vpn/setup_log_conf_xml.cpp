@@ -22,6 +22,7 @@ const char* const kPatternLayoutClass = "org.apache.log4j.PatternLayout";
 const char* const kLog4jNamespace = "http://jakarta.apache.org/log4j/";
 const char* const kBareDeclaration = "<?xml version=\"1.0\"?>";
 const char* const kUTF8Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr int kMaxDepth = 200;
 
 std::int32_t IdOrMinus1(const std::string& s) { return StrToIntDef(s, -1); }
 
@@ -259,6 +260,16 @@ void TLogConfXML::Setxml(const std::string& text) {
     if (!r) {
       FDoc.reset();
       throw ELogConfXMLError(std::string("The logging configuration is not well-formed XML: ") + r.description());
+    }
+    // Written indented, a deep text grows with the square of its depth (a few kilobytes
+    // nested twenty thousand deep make 800 MB); a logging configuration is a few deep.
+    struct DepthWalker : pugi::xml_tree_walker {
+      bool for_each(pugi::xml_node&) override { return depth() < kMaxDepth; }
+    } walker;
+    if (!doc->traverse(walker)) {
+      FDoc.reset();
+      throw ELogConfXMLError("The logging configuration is nested deeper than " + std::to_string(kMaxDepth) +
+                             " elements");
     }
     // The text is held and written as UTF-8, whatever it declared.
     for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling())

@@ -59,7 +59,7 @@ class TLogConfXML {
   TLogConfXML& operator=(const TLogConfXML&) = delete;
 
   // Parses and indexes a text; raises ELogConfXMLError (index empty) when it is not
-  // well-formed. The empty text gives an empty document.
+  // well-formed or nested deeper than 200 elements. The empty text gives an empty document.
   void Setxml(const std::string& text);
   std::string xml() const { return GetText(4); }
   // Reformatted with indentation; xmlfs sorted first.

@@ -345,6 +345,22 @@ TEST(LogConfXML, TextsXMLCannotHoldAreRefused) {
   }
 }
 
+// Indented, a deeply nested text would grow with the square of its depth.
+TEST(LogConfXML, DeeplyNestedTextIsRefused) {
+  auto nested = [](int depth) {
+    std::string t = "<configuration><appender name=\"a\" class=\"b\">";
+    for (int i = 0; i < depth - 2; ++i) t += "<x>";
+    for (int i = 0; i < depth - 2; ++i) t += "</x>";
+    return t + "</appender></configuration>";
+  };
+  TLogConfXML x(false, false);
+  x.Setxml(nested(200));
+  EXPECT_TRUE(x.MainElement());
+  EXPECT_THROW(x.Setxml(nested(201)), ELogConfXMLError);
+  EXPECT_FALSE(x.MainElement());
+  EXPECT_THROW(x.Setxml(nested(20000)), ELogConfXMLError);
+}
+
 TEST(LogConfXML, LegacyDocumentsHaveThePlainRootAndNoComments) {
   TLogConfXML x(true, true);
   x.Add(std::string("PORTS;Logging1;1;1MB;INFO;A"));
