@@ -51,6 +51,7 @@ TPTP4LFormat::TPTP4LFormat() : TConfSection("/") {}
 void TPTP4LFormat::SetStrings(const TStrings& src) {
   TConfSection::SetStrings(src);
   TConfSection* current = this;
+  bool inTable = false;
   for (const std::string& line : src) {
     if (line.empty()) continue;
     const std::string t = TrimLeadingControls(line);
@@ -71,7 +72,8 @@ void TPTP4LFormat::SetStrings(const TStrings& src) {
     } else if (t.size() >= 2 && t.front() == '[' && Trim(t).back() == ']') {
       const std::string tt = Trim(t);
       std::string name = tt.substr(1, tt.size() - 2);
-      if (name == kTableSection && IsSection(name)) {
+      inTable = name == kTableSection;
+      if (inTable && IsSection(name)) {
         for (int n = 2;; ++n)
           if (!IsSection(name + "\n" + std::to_string(n))) {
             name += "\n" + std::to_string(n);
@@ -82,9 +84,9 @@ void TPTP4LFormat::SetStrings(const TStrings& src) {
         current = GetSection(name);
       }
     } else if (!key.empty()) {
-      // A key met again in a section is a line of its own (the masters of a unicast
-      // table); ptp4l takes the last line of any other option, and so do the lookups.
-      if (key.find(delim()) == std::string::npos)
+      // In a unicast table a key met again is a line of its own (one per master); of any
+      // other option ptp4l takes the last line, as the one line kept here.
+      if (inTable)
         current->AddLocalKVP(key, value);
       else
         current->SetKVP(key, value);
