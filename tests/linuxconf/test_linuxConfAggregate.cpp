@@ -16,7 +16,8 @@ TEST(LinuxConfAggregate, FilesAndPaths) {
   TLinuxConf lc(&doc);
   EXPECT_EQ(lc.file_check->LinuxPathN(), "/ZXT/check.txt");
   EXPECT_EQ(lc.LinuxConfFileList()->IndexOf(lc.file_check), -1);  // travels, but is in no list
-  EXPECT_EQ(lc.LinuxConfFileList()->Count(), 27);
+  // Its own 27 files, then the network model's four and the one start script.
+  EXPECT_EQ(lc.LinuxConfFileList()->Count(), 27 + 4 + 1);
   EXPECT_EQ(lc.file_modem_chat->LinuxPathN(), "/etc/ppp/peers/modem_chat");
   EXPECT_EQ(lc.file_log_conf_xml->mode(), lcm_Manual);
   EXPECT_EQ(lc.file_S39iptables->mode(), lcm_SAutomatic);
