@@ -524,3 +524,83 @@ TEST(OpenVPN, TheLastConfigurationOfAFolderIsImported) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Real keys for OpenVPN: a CA, a client certificate signed by it and a static TLS key.
+bool MakeKeys(const std::string& d) {
+  return test::RunIn(d, {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                         "ca.crt", "-subj", "/CN=test-ca", "-days", "2"}) &&
+         test::RunIn(d, {"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "client.key", "-out",
+                         "client.csr", "-subj", "/CN=test-client"}) &&
+         test::RunIn(d, {"openssl", "x509", "-req", "-in", "client.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                         "-CAcreateserial", "-out", "client.crt", "-days", "2"}) &&
+         test::RunIn(d, {"openvpn", "--genkey", "secret", "ta.key"});
+}
+
+// OpenVPN takes the configuration when it gets as far as its link to the server. It runs
+// in a network namespace of its own, where nothing it sends leaves the namespace.
+void ExpectOpenVPNTakes(const std::string& log, const std::string& what) {
+  EXPECT_EQ(log.find("Options error"), std::string::npos) << what << "\n" << log;
+  EXPECT_NE(log.find("UDPv4 link remote: [AF_INET]127.0.0.1:1194"), std::string::npos) << what << "\n" << log;
+}
+
+TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  for (const char* tool : {"openvpn", "openssl", "timeout"})
+    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  test::TestSettings s;
+  const std::string keys = s.dir("keys");
+  ASSERT_TRUE(MakeKeys(keys));
+  const std::string openvpn = test::FindTool("openvpn");
+
+  // A provider's configuration imported with its keys inline.
+  test::WriteBytes(keys + "provider.ovpn",
+                   "client\ndev tun\nproto udp\nremote 127.0.0.1 1194\nnobind\nca ca.crt\ncert client.crt\n"
+                   "key client.key\ntls-auth ta.key 1\nkey-direction 1\nremote-cert-tls server\nverb 3\n");
+  {
+    TLinuxConf_VPN v(0);
+    v.ImportConf(keys + "provider.ovpn", true);
+    ASSERT_TRUE(v.importWarnings().empty()) << testing::PrintToString(v.importWarnings());
+    v.toData();
+    v.fromData();
+    const std::string tree = s.dir("inline");
+    ASSERT_TRUE(v.conf()->SaveAsLinuxFileD(tree));
+    const test::TToolRun r = test::RunTool(
+        {"timeout", "3", "unshare", "-n", openvpn, "--config", tree + "etc/openvpn/client0.conf"}, true);
+    ASSERT_TRUE(r.started);
+    ExpectOpenVPNTakes(r.output, "inline keys");
+  }
+
+  // The template of tunnel 2 with key files at its standard paths, where the device has them.
+  const test::TToolRun probe = test::RunTool({"unshare", "-m", "true"}, true);
+  if (!probe.started || probe.exitCode != 0) GTEST_SKIP() << "cannot create a mount namespace here: " << probe.output;
+  if (!std::filesystem::is_directory("/etc/openvpn")) GTEST_SKIP() << "no /etc/openvpn to stand in for";
+  TLinuxConf_VPN v(2);
+  v.toData();
+  v.data().remote = "remote 127.0.0.1 1194";
+  v.data().ifconfig.clear();
+  v.fromData();
+  for (const auto& [id, file] : {std::pair{"ca", "ca.crt"}, std::pair{"cert", "client.crt"},
+                                 std::pair{"key", "client.key"}, std::pair{"tls-auth", "ta.key"}})
+    v.LoadFile(keys + file, id, false);
+  v.toData();
+  v.data().log = "/var/log/openvpn.tun2.log";
+  v.fromData();
+  EXPECT_TRUE(v.isValid());
+  const std::string tree = s.dir("device");
+  for (TLinuxConfFile* f : {v.conf(), v.ca(), v.cert(), v.key(), v.tlskey()}) ASSERT_TRUE(f->SaveAsLinuxFileD(tree));
+  std::filesystem::create_directories(tree + "var/log");
+  const test::TToolRun r = test::RunTool(
+      {"timeout", "3", "unshare", "-m", "-n", "sh", "-c",
+       "mount --bind \"$1etc/openvpn\" /etc/openvpn && mount --bind \"$1var/log\" /var/log && "
+       "exec \"$2\" --config /etc/openvpn/client2.conf --verb 3",
+       "sh", tree, openvpn},
+      true);
+  ASSERT_TRUE(r.started);
+  ExpectOpenVPNTakes(test::ReadFile(tree + "var/log/openvpn.tun2.log") + r.output, "template of tunnel 2");
+}
+
+}  // namespace
+}  // namespace gw
