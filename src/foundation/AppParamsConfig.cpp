@@ -149,6 +149,9 @@ TSettings::TSettings(const TSettingsStartup& start) {
   FWinTempDir = start.tempDir;
   if (FWinTempDir.empty() || FWinTempDir.back() != '/') FWinTempDir += '/';
   bool writable = start.exeDirWritable.has_value() ? *start.exeDirWritable : ::access(FExeDir.c_str(), W_OK) == 0;
+  // Under a read-only program folder the user's own file is written, and the program
+  // folder's file, when there is one, gives the installation's defaults beneath it.
+  std::string installIni;
   if (writable) {
     FIniFilename = FExeDir + IniName;
   } else {
@@ -156,6 +159,7 @@ TSettings::TSettings(const TSettingsStartup& start) {
     if (dir.empty() || dir.back() != '/') dir += '/';
     ForceDirectory(dir);
     FIniFilename = dir + IniName;
+    installIni = FExeDir + IniName;
   }
   SetFileVersion(GW_VERSION_TEXT);
   SetUserName(start.userName);
@@ -168,7 +172,7 @@ TSettings::TSettings(const TSettingsStartup& start) {
   FInternal = std::make_unique<TZXTInternalIni>();
   FExperiment = std::make_unique<TZXTExperimentalIni>();
   Fcmd = std::make_unique<TZXT_CLIparams>(start.args);
-  FIniFile = std::make_unique<TIniFile>(FIniFilename);
+  FIniFile = std::make_unique<TIniFile>(FIniFilename, installIni);
   for (TKalvexIni* s : std::initializer_list<TKalvexIni*>{FCommunication.get(), FOptions.get(), FInternal.get(),
                                                            FExperiment.get()})
     s->SetIniFile(FIniFile.get());

@@ -13,19 +13,26 @@ namespace gw {
 
 namespace {
 
+// How the file's bytes were written; a write keeps it.
+enum TIniEncoding : std::uint8_t { ieUtf8, ieUtf8Bom, ieUtf16LE, ieUtf16BE };
+
 struct IniText {
   std::vector<std::string> lines;
   bool crlf = false;
-  bool bom = false;
+  TIniEncoding encoding = ieUtf8;
 };
 
 IniText ReadIniText(const std::string& fileName) {
   IniText t;
   std::string raw;
-  if (ReadFileBytes(fileName, raw) != frOK) return t;
-  if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    t.bom = true;
+  if (fileName.empty() || ReadFileBytes(fileName, raw) != frOK) return t;
+  if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    t.encoding = ieUtf8Bom;
     raw.erase(0, 3);
+  } else if (raw.compare(0, 2, "\xFF\xFE") == 0 || raw.compare(0, 2, "\xFE\xFF") == 0) {
+    // Windows profile files may be UTF-16 with a byte-order mark.
+    t.encoding = raw[0] == '\xFF' ? ieUtf16LE : ieUtf16BE;
+    raw = Utf16BytesToUtf8(std::string_view(raw).substr(2), t.encoding == ieUtf16BE);
   } else if (!IsValidUtf8(raw)) {
     // An INI file written by the older program is in the 8-bit code page.
     raw = CodePageToUtf8(raw);
@@ -90,49 +97,65 @@ bool FindSection(const std::vector<std::string>& lines, std::string_view section
   return false;
 }
 
+// The settings may hold the SSH password: a new file is for its owner only.
+constexpr int kNewIniMode = 0600;
+
 void WriteIniText(const std::string& fileName, const IniText& t) {
   const std::string fail = "Unable to write to " + fileName;
   // A read-only file stays untouched, as the platform's profile files behave.
   if (::access(fileName.c_str(), F_OK) == 0 && ::access(fileName.c_str(), W_OK) != 0)
     throw EIniFileException(fail);
   std::string body;
-  if (t.bom) body = "\xEF\xBB\xBF";
   const char* eol = t.crlf ? "\r\n" : "\n";
   for (const auto& l : t.lines) {
     body += l;
     body += eol;
   }
-  if (WriteFileReplacing(fileName, body) != fwOK) throw EIniFileException(fail);
+  switch (t.encoding) {
+    case ieUtf8: break;
+    case ieUtf8Bom: body.insert(0, "\xEF\xBB\xBF"); break;
+    case ieUtf16LE: body = "\xFF\xFE" + Utf8ToUtf16Bytes(body, false); break;
+    case ieUtf16BE: body = "\xFE\xFF" + Utf8ToUtf16Bytes(body, true); break;
+  }
+  if (WriteFileReplacing(fileName, body, nullptr, -1, kNewIniMode) != fwOK) throw EIniFileException(fail);
+}
+
+// The value of the key, or false when the file has no such key in that section.
+bool FindValue(const IniText& t, std::string_view section, std::string_view key, std::string& value) {
+  std::size_t first = 0, end = 0;
+  if (!FindSection(t.lines, section, first, end)) return false;
+  std::string k, v;
+  for (std::size_t i = first; i < end; ++i) {
+    if (KeyLine(t.lines[i], k, v) && SameText(k, key)) {
+      value = v;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName, std::string defaultsFileName)
+    : FFileName(std::move(fileName)), FDefaultsFileName(std::move(defaultsFileName)) {}
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-  IniText t = ReadIniText(FFileName);
-  std::size_t first = 0, end = 0;
-  if (!FindSection(t.lines, section, first, end)) return std::string(def);
-  std::string k, v;
-  for (std::size_t i = first; i < end; ++i)
-    if (KeyLine(t.lines[i], k, v) && SameText(k, key)) return CleanValue(v);
+  std::string v;
+  if (FindValue(ReadIniText(FFileName), section, key, v)) return CleanValue(v);
+  if (FindValue(ReadIniText(FDefaultsFileName), section, key, v)) return CleanValue(v);
   return std::string(def);
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
-  IniText t = ReadIniText(FFileName);
-  std::size_t first = 0, end = 0;
-  if (!FindSection(t.lines, section, first, end)) return false;
-  std::string k, v;
-  for (std::size_t i = first; i < end; ++i)
-    if (KeyLine(t.lines[i], k, v) && SameText(k, key)) return true;
-  return false;
+  std::string v;
+  return FindValue(ReadIniText(FFileName), section, key, v) ||
+         FindValue(ReadIniText(FDefaultsFileName), section, key, v);
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-  IniText t = ReadIniText(FFileName);
   std::size_t first = 0, end = 0;
-  return FindSection(t.lines, section, first, end);
+  return FindSection(ReadIniText(FFileName).lines, section, first, end) ||
+         FindSection(ReadIniText(FDefaultsFileName).lines, section, first, end);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

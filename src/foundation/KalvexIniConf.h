@@ -22,14 +22,19 @@ class EIniFileException : public Error {
 
 // A classic profile file: case-blind sections and keys, values trimmed and unquoted,
 // at most 2047 characters of a value read, every write stored in the file at once.
-// The file is read afresh on every read, so other writers are seen.
+// The file is read afresh on every read, so other writers are seen. UTF-8 (with or
+// without a byte-order mark), UTF-16 with its mark and the 8-bit code page are read; a
+// write keeps UTF-8 and UTF-16 as they were and stores a code-page file as UTF-8.
+// A second file, when named, gives the keys the first one lacks (an installation's
+// defaults beneath the user's settings); it is only read, never written.
 class TIniFile {
  public:
   static constexpr std::size_t MaxValueLength = 2047;
 
-  explicit TIniFile(std::string fileName);
+  explicit TIniFile(std::string fileName, std::string defaultsFileName = {});
 
   const std::string& FileName() const { return FFileName; }
+  const std::string& DefaultsFileName() const { return FDefaultsFileName; }
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
@@ -38,10 +43,12 @@ class TIniFile {
   // (the section at the end of the file when missing). Raises EIniFileException
   // "Unable to write to <file>" when the file cannot be written, and with
   // ": line break in [section] key" added for a value holding a line break.
+  // A symbolic link stays and its target is written; a new file is made for its owner only.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
  private:
   std::string FFileName;
+  std::string FDefaultsFileName;
 };
 
 enum TIniPropType : std::uint8_t { iptInteger, iptBoolean, iptChar, iptString };

@@ -43,6 +43,9 @@ std::string StringReplaceAll(std::string_view s, std::string_view from, std::str
 // UTF-8 <-> UTF-16. Invalid UTF-8 bytes become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
+// UTF-16 bytes (no byte-order mark; an odd last byte is dropped) to UTF-8 and back.
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
+std::string Utf8ToUtf16Bytes(std::string_view utf8, bool bigEndian);
 // Length in UTF-16 code units: the "characters" that positions in texts count.
 std::size_t Utf16Length(std::string_view utf8);
 // Ordinal comparison by UTF-16 code unit of two UTF-8 texts (<0, 0, >0).

@@ -30,18 +30,19 @@ void TIPv4_Network::SetMaskText(std::string_view text) {
     SetMask(StrToIPv4(text));
     return;
   }
-  // An empty mask text (prefix outside 0..32) makes StrToIPv4 raise.
-  SetMask(StrToIPv4(PrefixToIPv4Mask(StrToIntDef(text, 24))));
+  const std::string mask = PrefixToIPv4Mask(StrToIntDef(text, 24));
+  if (mask.empty()) throw EIPv4Error("'" + std::string(text) + "' is not a valid IPv4 mask");
+  SetMask(StrToIPv4(mask));
 }
 
 void TIPv4_Network::SetFromText(std::string_view text) {
   const std::vector<std::string> parts = SplitString(text, "/");
-  if (parts.size() != 2) {
-    Fip = TIPv4();
-    return;
-  }
-  SetIPText(parts[0]);
-  SetMaskText(parts[1]);
+  if (parts.size() != 2) throw EIPv4Error("'" + std::string(text) + "' is not a valid IPv4 address/mask");
+  // Both parts or neither: a bad mask must not leave the new address with the old mask.
+  TIPv4_Network n = *this;
+  n.SetIPText(parts[0]);
+  n.SetMaskText(parts[1]);
+  *this = std::move(n);
 }
 
 void TIPv4_Network::Recalculate() {

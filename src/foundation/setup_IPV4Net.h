@@ -47,9 +47,10 @@ struct TIPv4_Network {
   // Empty (after trimming) sets only the address to 0; otherwise may raise EIPv4Error.
   void SetIPText(std::string_view text);
   // More than two characters: a dotted mask; else a prefix length, 24 when unreadable.
-  // A prefix outside 0..32 raises EIPv4Error.
+  // A prefix outside 0..32 raises EIPv4Error "'<prefix>' is not a valid IPv4 mask".
   void SetMaskText(std::string_view text);
-  // "address/mask"; any other number of "/" parts sets only the address to 0.
+  // "address/mask" replaces the whole record; any other text raises EIPv4Error and
+  // leaves the record as it was.
   void SetFromText(std::string_view text);
   void Recalculate();
 

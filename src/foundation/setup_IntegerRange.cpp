@@ -1,6 +1,7 @@
 #include "setup_IntegerRange.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -19,27 +20,32 @@ TIntegerRange::TIntegerRange() = default;
 
 TIntegerRange::TIntegerRange(std::string_view text) { SetrangeString(text); }
 
-void TIntegerRange::Changed(const std::string& /*oldText*/) {}
+void TIntegerRange::Changed() {}
+
+void TIntegerRange::SetminAddVal(std::int32_t v) {
+  Settle();
+  FminAddVal = v;
+}
+
+void TIntegerRange::SetmaxAddVal(std::int32_t v) {
+  Settle();
+  FmaxAddVal = v;
+}
 
 void TIntegerRange::MinMaxAddVal(std::int32_t minVal, std::int32_t maxVal) {
+  Settle();
   FminAddVal = minVal;
   FmaxAddVal = maxVal;
 }
 
-void TIntegerRange::SetrangeString(std::string_view text) {
-  const std::int64_t lo = FminAddVal;
-  const std::int64_t hi = FmaxAddVal;
-  std::vector<Span> spans;
-  if (LowerCase(text) == "all") {
-    spans.push_back({lo, hi});
-    SetSpans(std::move(spans), true);
-    return;
-  }
+void TIntegerRange::ParseItems(std::string_view text, std::vector<Span>& spans) {
   std::string items = StringReplaceAll(text, ",", "\n");
   items += '\n';
   for (const std::string& item : SplitLines(items)) {
+    // A plain number is one member, a negative one too when the bounds allow it, so
+    // that every text printed reads back as the same set.
     std::int32_t n;
-    if (TryStrToInt(item, n) && n >= 0) {
+    if (TryStrToInt(item, n)) {
       spans.push_back({n, n});
       continue;
     }
@@ -51,10 +57,31 @@ void TIntegerRange::SetrangeString(std::string_view text) {
       spans.push_back({StrToIntDef(v.substr(0, p), 0), StrToIntDef(v.substr(p + 2), -1)});
     }
   }
+}
+
+void TIntegerRange::SetrangeString(std::string_view text) {
+  std::vector<Span> spans;
+  if (LowerCase(text) == "all") {
+    spans.push_back({FminAddVal, FmaxAddVal});
+    SetSpans(std::move(spans), true);
+    return;
+  }
+  ParseItems(text, spans);
   SetSpans(std::move(spans), false);
 }
 
+void TIntegerRange::AppendSpans(std::vector<Span>& spans) const {
+  Settle();
+  for (std::size_t i = 0; i < FGArrMin.size(); ++i) spans.push_back({FGArrMin[i], FGArrMax[i]});
+}
+
+bool TIntegerRange::WithinBounds() const {
+  return FGArrMin.empty() || (FGArrMin.front() >= FminAddVal && FGArrMax.back() <= FmaxAddVal);
+}
+
 void TIntegerRange::SetSpans(std::vector<Span> spans, bool sorted, bool clip) {
+  // Every member is replaced, so nothing pending matters any more.
+  FPending.clear();
   const std::int64_t lo = FminAddVal;
   const std::int64_t hi = FmaxAddVal;
   std::vector<Span> clipped;
@@ -79,10 +106,10 @@ void TIntegerRange::SetSpans(std::vector<Span> spans, bool sorted, bool clip) {
     FGArrMin.push_back(static_cast<std::int32_t>(s.lo));
     FGArrMax.push_back(static_cast<std::int32_t>(s.hi));
   }
-  RebuildText();
+  MembersChanged();
 }
 
-void TIntegerRange::RebuildText() {
+void TIntegerRange::UpdateEnds() const {
   if (FGArrMin.empty()) {
     FMin = static_cast<std::int32_t>(static_cast<std::uint32_t>(FmaxAddVal) + 1U);
     FMax = static_cast<std::int32_t>(static_cast<std::uint32_t>(FminAddVal) - 1U);
@@ -90,7 +117,95 @@ void TIntegerRange::RebuildText() {
     FMin = FGArrMin.front();
     FMax = FGArrMax.back();
   }
-  std::string old = std::move(FRString);
+}
+
+void TIntegerRange::MembersChanged() {
+  if (FPending.empty()) UpdateEnds();
+  FTextStale = true;
+  Changed();
+}
+
+void TIntegerRange::Settle() const {
+  if (FPending.empty()) return;
+  std::stable_sort(FPending.begin(), FPending.end(),
+                   [](const PendingChange& a, const PendingChange& b) { return a.value < b.value; });
+  std::vector<std::int64_t> adds, removes;
+  for (std::size_t i = 0; i < FPending.size(); ++i) {
+    if (i + 1 < FPending.size() && FPending[i + 1].value == FPending[i].value) continue;
+    (FPending[i].add ? adds : removes).push_back(FPending[i].value);
+  }
+  FPending.clear();
+  // One pass over the intervals and the sorted values; pieces come in ascending order
+  // of their lower ends, and what touches or overlaps the last piece joins it.
+  std::vector<std::int32_t> mins, maxs;
+  mins.reserve(FGArrMin.size() + adds.size());
+  maxs.reserve(FGArrMin.size() + adds.size());
+  auto emit = [&](std::int64_t lo, std::int64_t hi) {
+    if (!maxs.empty() && static_cast<std::int64_t>(maxs.back()) + 1 >= lo) {
+      if (hi > maxs.back()) maxs.back() = static_cast<std::int32_t>(hi);
+      return;
+    }
+    mins.push_back(static_cast<std::int32_t>(lo));
+    maxs.push_back(static_cast<std::int32_t>(hi));
+  };
+  std::size_t a = 0, r = 0;
+  auto addsBelow = [&](std::int64_t limit) {
+    for (; a < adds.size() && adds[a] < limit; ++a) emit(adds[a], adds[a]);
+  };
+  for (std::size_t i = 0; i < FGArrMin.size(); ++i) {
+    std::int64_t lo = FGArrMin[i];
+    const std::int64_t hi = FGArrMax[i];
+    while (r < removes.size() && removes[r] < lo) ++r;
+    while (lo <= hi) {
+      const bool cutHere = r < removes.size() && removes[r] <= hi;
+      const std::int64_t cut = cutHere ? removes[r] : hi + 1;
+      if (cut > lo) {
+        addsBelow(lo);
+        emit(lo, cut - 1);
+      }
+      lo = cut + 1;
+      if (cutHere) ++r;
+    }
+  }
+  addsBelow(std::numeric_limits<std::int64_t>::max());
+  FGArrMin = std::move(mins);
+  FGArrMax = std::move(maxs);
+  UpdateEnds();
+}
+
+std::int32_t TIntegerRange::minv() const {
+  Settle();
+  return FMin;
+}
+
+std::int32_t TIntegerRange::maxv() const {
+  Settle();
+  return FMax;
+}
+
+bool TIntegerRange::isEmpty() const {
+  Settle();
+  return FGArrMin.empty();
+}
+
+std::size_t TIntegerRange::IntervalCount() const {
+  Settle();
+  return FGArrMin.size();
+}
+
+std::int32_t TIntegerRange::IntervalMin(std::size_t i) const {
+  Settle();
+  return FGArrMin[i];
+}
+
+std::int32_t TIntegerRange::IntervalMax(std::size_t i) const {
+  Settle();
+  return FGArrMax[i];
+}
+
+const std::string& TIntegerRange::rangeString() const {
+  Settle();
+  if (!FTextStale) return FRString;
   std::string text;
   for (std::size_t i = 0; i < FGArrMin.size(); ++i) {
     const std::int64_t a = FGArrMin[i];
@@ -105,10 +220,11 @@ void TIntegerRange::RebuildText() {
   }
   if (!text.empty()) text.pop_back();
   FRString = std::move(text);
-  Changed(old);
+  FTextStale = false;
+  return FRString;
 }
 
-std::string TIntegerRange::plusform() const { return StringReplaceAll(FRString, ",", "+"); }
+std::string TIntegerRange::plusform() const { return StringReplaceAll(rangeString(), ",", "+"); }
 
 void TIntegerRange::Setplusform(std::string_view text) { SetrangeString(StringReplaceAll(text, "+", ",")); }
 
@@ -117,21 +233,45 @@ void TIntegerRange::Add(std::string_view text) {
     SetrangeString(text);
     return;
   }
-  std::string s = FRString;
-  s += ',';
-  s += text;
-  SetrangeString(s);
+  // The same as reading the current text followed by the new one: what is there is
+  // clipped to the bounds as they are now.
+  std::vector<Span> spans;
+  AppendSpans(spans);
+  ParseItems(text, spans);
+  SetSpans(std::move(spans), false);
 }
 
 void TIntegerRange::Add(const TIntegerRange* other) {
-  if (other) Add(std::string_view(other->FRString));
+  if (!other) return;
+  std::vector<Span> spans;
+  AppendSpans(spans);
+  other->AppendSpans(spans);
+  SetSpans(std::move(spans), false);
 }
 
-void TIntegerRange::Add(std::int32_t value) { Add(std::string_view(IntText(value))); }
+void TIntegerRange::Add(std::int32_t value) {
+  if (!WithinBounds()) {
+    // Members left outside bounds changed since are clipped, as a new text would be.
+    Add(std::string_view(IntText(value)));
+    return;
+  }
+  if (value < FminAddVal || value > FmaxAddVal) return;
+  const std::int64_t v = value;
+  if (FPending.empty() && (FGArrMin.empty() || v > static_cast<std::int64_t>(FGArrMax.back()) + 1)) {
+    FGArrMin.push_back(value);
+    FGArrMax.push_back(value);
+  } else if (FPending.empty() && v == static_cast<std::int64_t>(FGArrMax.back()) + 1) {
+    ++FGArrMax.back();
+  } else {
+    FPending.push_back({value, true});
+  }
+  MembersChanged();
+}
 
 void TIntegerRange::Clear() { SetrangeString(""); }
 
 std::int64_t TIntegerRange::Count() const {
+  Settle();
   if (FMax < FMin) return 0;
   std::int64_t n = 0;
   for (std::size_t i = 0; i < FGArrMin.size(); ++i)
@@ -140,6 +280,7 @@ std::int64_t TIntegerRange::Count() const {
 }
 
 std::int32_t TIntegerRange::Getnumber(std::int32_t n) const {
+  Settle();
   if (n < 0) return -1;
   std::int64_t left = n;
   for (std::size_t i = 0; i < FGArrMin.size(); ++i) {
@@ -151,6 +292,7 @@ std::int32_t TIntegerRange::Getnumber(std::int32_t n) const {
 }
 
 void TIntegerRange::cut(std::int32_t n) {
+  Settle();
   // Same result as listing the first n members one by one, without expanding spans.
   std::vector<Span> spans;
   std::int64_t left = n;
@@ -164,6 +306,7 @@ void TIntegerRange::cut(std::int32_t n) {
 }
 
 bool TIntegerRange::IsInRange(std::int32_t value) const {
+  Settle();
   if (value < FMin || value > FMax) return false;
   auto it = std::upper_bound(FGArrMin.begin(), FGArrMin.end(), value);
   if (it == FGArrMin.begin()) return false;
@@ -172,10 +315,12 @@ bool TIntegerRange::IsInRange(std::int32_t value) const {
 }
 
 bool TIntegerRange::isMaxRange() const {
+  Settle();
   return FGArrMin.size() == 1 && FGArrMin[0] <= FminAddVal && FGArrMax[0] >= FmaxAddVal;
 }
 
 void TIntegerRange::Invert(std::int32_t fromNr, std::int32_t toNr) {
+  Settle();
   if (FGArrMin.empty()) {
     if (toNr < fromNr)
       SetrangeString("all");
@@ -218,8 +363,8 @@ void TIntegerRange::Remove(const TIntegerRange& other) {
     return;
   }
   // Difference by double complement over a window that holds both sets.
-  const std::int32_t fromNr = std::min(other.FMin, FMin);
-  const std::int32_t toNr = std::max(other.FMax, FMax);
+  const std::int32_t fromNr = std::min(other.minv(), minv());
+  const std::int32_t toNr = std::max(other.maxv(), maxv());
   Invert(fromNr, toNr);
   Add(&other);
   Invert(fromNr, toNr);
@@ -230,6 +375,8 @@ void TIntegerRange::RemoveB(const TIntegerRange& other) {
     Clear();
     return;
   }
+  Settle();
+  other.Settle();
   // The members of other removed one by one leave exactly the plain set difference.
   std::vector<Span> spans;
   std::size_t j = 0;
@@ -249,19 +396,21 @@ void TIntegerRange::RemoveB(const TIntegerRange& other) {
 }
 
 void TIntegerRange::Remove(std::int32_t value) {
-  std::vector<Span> spans;
-  const std::int64_t v = value;
-  for (std::size_t i = 0; i < FGArrMin.size(); ++i) {
-    const std::int64_t a = FGArrMin[i];
-    const std::int64_t b = FGArrMax[i];
-    if (v < a || v > b) {
-      spans.push_back({a, b});
-      continue;
+  if (FPending.empty()) {
+    if (FGArrMin.empty() || value < FGArrMin.front() || value > FGArrMax.back()) return;
+    if (value == FGArrMax.back()) {
+      if (FGArrMin.back() == FGArrMax.back()) {
+        FGArrMin.pop_back();
+        FGArrMax.pop_back();
+      } else {
+        --FGArrMax.back();
+      }
+      MembersChanged();
+      return;
     }
-    if (v > a) spans.push_back({a, v - 1});
-    if (v < b) spans.push_back({v + 1, b});
   }
-  SetSpans(std::move(spans), true, false);
+  FPending.push_back({value, false});
+  MembersChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -333,8 +482,11 @@ std::int32_t TIntegerRangeList::IsInRangeID(std::int32_t value) const {
 }
 
 TIntegerRange& TIntegerRangeList::Union() {
-  Funion.Clear();
-  for (const auto& r : FItems) Funion.Add(r.get());
+  // All intervals sorted and merged once, not one range after the other.
+  std::vector<TIntegerRange::Span> spans;
+  for (const auto& r : FItems)
+    if (r) r->AppendSpans(spans);
+  Funion.SetSpans(std::move(spans), false);
   return Funion;
 }
 

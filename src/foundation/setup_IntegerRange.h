@@ -17,24 +17,27 @@ class TIntegerRange {
   TIntegerRange& operator=(const TIntegerRange&) = default;
   virtual ~TIntegerRange() = default;
 
-  // The canonical text; writing it parses the text and replaces every member.
-  const std::string& rangeString() const { return FRString; }
+  // The canonical text, built when asked after a change; writing it parses the text and
+  // replaces every member.
+  const std::string& rangeString() const;
   void SetrangeString(std::string_view text);
   // The canonical text with "+" in place of "," (the form used inside CSV cells).
   std::string plusform() const;
   void Setplusform(std::string_view text);
 
-  std::int32_t minv() const { return FMin; }
-  std::int32_t maxv() const { return FMax; }
+  std::int32_t minv() const;
+  std::int32_t maxv() const;
   // The bounds apply from the next change of the members on.
   std::int32_t minAddVal() const { return FminAddVal; }
   std::int32_t maxAddVal() const { return FmaxAddVal; }
-  void SetminAddVal(std::int32_t v) { FminAddVal = v; }
-  void SetmaxAddVal(std::int32_t v) { FmaxAddVal = v; }
+  void SetminAddVal(std::int32_t v);
+  void SetmaxAddVal(std::int32_t v);
   void MinMaxAddVal(std::int32_t minVal, std::int32_t maxVal);
 
   void Add(std::string_view text);
   void Add(const TIntegerRange* other);
+  // One member: cheap at the upper end, and many in any order take one sort and merge
+  // when the set is next read.
   void Add(std::int32_t value);
   void Clear();
 
@@ -43,7 +46,7 @@ class TIntegerRange {
   std::int32_t Getnumber(std::int32_t n) const;
   // Keeps the first n members.
   void cut(std::int32_t n);
-  bool isEmpty() const { return FRString.empty(); }
+  bool isEmpty() const;
   bool IsInRange(std::int32_t value) const;
   bool isMaxRange() const;
 
@@ -53,31 +56,52 @@ class TIntegerRange {
   void Remove(std::string_view text);
   void Remove(const TIntegerRange& other);
   void RemoveB(const TIntegerRange& other);
+  // One member, as cheap as Add (integer).
   void Remove(std::int32_t value);
 
   // The intervals, for readers that walk the members without expanding them.
-  std::size_t IntervalCount() const { return FGArrMin.size(); }
-  std::int32_t IntervalMin(std::size_t i) const { return FGArrMin[i]; }
-  std::int32_t IntervalMax(std::size_t i) const { return FGArrMax[i]; }
+  std::size_t IntervalCount() const;
+  std::int32_t IntervalMin(std::size_t i) const;
+  std::int32_t IntervalMax(std::size_t i) const;
 
  protected:
-  // Called with the previous canonical text after every rebuild of the text.
-  virtual void Changed(const std::string& oldText);
+  // Called after every change of the members.
+  virtual void Changed();
 
  private:
+  friend class TIntegerRangeList;
   struct Span {
     std::int64_t lo;
     std::int64_t hi;
   };
+  // The items of a range text as spans, unclipped and unsorted.
+  static void ParseItems(std::string_view text, std::vector<Span>& spans);
   // clip: limit to the current bounds (every text is read so; removing members is not).
   void SetSpans(std::vector<Span> spans, bool sorted, bool clip = true);
-  void RebuildText();
+  void AppendSpans(std::vector<Span>& spans) const;
+  // No settled member lies outside the current bounds.
+  bool WithinBounds() const;
+  void MembersChanged();
+  void UpdateEnds() const;
+  // Applies the single-member changes not yet merged into the intervals.
+  void Settle() const;
 
-  std::int32_t FMax = -1;
-  std::int32_t FMin = 0;
-  std::string FRString;
-  std::vector<std::int32_t> FGArrMin;
-  std::vector<std::int32_t> FGArrMax;
+  struct PendingChange {
+    std::int32_t value;
+    bool add;
+  };
+
+  // The intervals, their ends and the text are brought up to date when read, so all
+  // of them may change under a const reader.
+  mutable std::int32_t FMax = -1;
+  mutable std::int32_t FMin = 0;
+  mutable std::string FRString;
+  mutable bool FTextStale = false;
+  mutable std::vector<std::int32_t> FGArrMin;
+  mutable std::vector<std::int32_t> FGArrMax;
+  // In the order made; the last change of a value decides. Adds lie within the bounds
+  // of their time, and the bounds change only when nothing is pending.
+  mutable std::vector<PendingChange> FPending;
   std::int32_t FmaxAddVal = 2147483646;
   std::int32_t FminAddVal = 0;
 };

@@ -10,8 +10,8 @@ namespace {
 constexpr std::uint16_t kAllPortsWord = 0x83FF;
 }
 
-void TIntegerRangeForbiddenPorts::Changed(const std::string& oldText) {
-  TIntegerRange::Changed(oldText);
+void TIntegerRangeForbiddenPorts::Changed() {
+  TIntegerRange::Changed();
   FQB5StrB = true;
   FQB5BinB = true;
   FQB6BinB = true;

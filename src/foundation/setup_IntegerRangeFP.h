@@ -40,7 +40,7 @@ class TIntegerRangeForbiddenPorts : public TIntegerRange {
   static bool IsQB5BitText(std::string_view text);
 
  protected:
-  void Changed(const std::string& oldText) override;
+  void Changed() override;
 
  private:
   std::string FQB5Str;

@@ -80,14 +80,7 @@ std::string TZXT_URIScheme::ParamValue(std::string_view name) const {
   return {};
 }
 
-std::string TZXT_URIScheme::MaskedUri() const {
-  std::size_t c = Fuserinfo.find(':');
-  if (c == std::string::npos) return Furi;
-  std::string r = Furi;
-  std::size_t at = r.find(Fuserinfo + "@");
-  if (at == std::string::npos) return "*";  // cannot place it: show nothing of it
-  return r.substr(0, at + c + 1) + std::string(1, '*') + r.substr(at + Fuserinfo.size());
-}
+std::string TZXT_URIScheme::MaskedUri() const { return MaskUriPassword(Furi); }
 
 TZXT_CLIparams::TZXT_CLIparams(const std::vector<std::string>& args) { Parse(args); }
 

@@ -1,5 +1,6 @@
 #include "setup_fileFunctions.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,34 +244,93 @@ TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* 
   return frOK;
 }
 
-TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err, int mode) {
+namespace {
+
+// The file a path names after following its symbolic links (a link's relative target
+// counts from the link's folder); the path itself when it is no link. A dangling link
+// gives the missing file it points to.
+bool FinalTarget(const std::string& path, std::string& target, int& e) {
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::error_code ec;
+    fs::path to = fs::read_symlink(target, ec);
+    if (ec) {
+      e = ec.value();
+      return false;
+    }
+    target = to.is_absolute() ? to.string() : (fs::path(target).parent_path() / to).string();
+  }
+  e = ELOOP;
+  return false;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Makes the rename itself durable. Folders that cannot be synced (EINVAL) are no failure.
+int SyncFolder(const std::string& file) {
+  fs::path dir = fs::path(file).parent_path();
+  if (dir.empty()) dir = ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const int r = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return r;
+}
+
+}  // namespace
+
+TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err, int mode,
+                                    int newMode) {
   auto fail = [err](TFileWriteResult r, int e) {
     if (err) *err = e;
     return r;
   };
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  errno = 0;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(fwCannotCreate, errno);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      const int e = errno ? errno : EIO;
-      std::remove(tmp.c_str());
-      return fail(fwCannotWrite, e);
-    }
-  }
+  // A link stays a link: its target is what gets replaced.
+  std::string target;
+  int e = 0;
+  if (!FinalTarget(path, target, e)) return fail(fwCannotCreate, e);
   struct stat st {};
-  if (mode >= 0)
-    ::chmod(tmp.c_str(), static_cast<mode_t>(mode));
-  else if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    ::chmod(tmp.c_str(), st.st_mode & 07777);
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    std::remove(tmp.c_str());
+  const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  int finalMode = mode;
+  if (finalMode < 0 && replacing) finalMode = static_cast<int>(st.st_mode & 07777);
+  if (finalMode < 0 && !replacing) finalMode = newMode;
+  const std::string tmp = target + ".tmp" + std::to_string(::getpid());
+  ::unlink(tmp.c_str());  // a leftover of an earlier run with the same process id
+  // A mode of its own is set once the bytes are in; until then only the owner can read.
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        finalMode >= 0 ? 0600 : 0666);
+  if (fd < 0) return fail(fwCannotCreate, errno);
+  bool ok = WriteAll(fd, bytes);
+  if (ok && finalMode >= 0) ok = ::fchmod(fd, static_cast<mode_t>(finalMode)) == 0;
+  // On disk before it replaces the old file, so a power loss leaves one or the other.
+  if (ok) ok = ::fsync(fd) == 0;
+  e = ok ? 0 : (errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno ? errno : EIO;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return fail(fwCannotWrite, e);
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    e = errno;
+    ::unlink(tmp.c_str());
     return fail(fwCannotReplace, e);
   }
+  if ((e = SyncFolder(target)) != 0) return fail(fwCannotWrite, e);
   return fwOK;
 }
 

@@ -53,11 +53,13 @@ enum TFileReadResult : std::uint8_t { frOK, frCannotOpen, frCannotRead };
 TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* err = nullptr);
 
 // Writes bytes beside the target and moves them over it only when complete, so a failed
-// save never leaves a cut or empty file. A replaced regular file keeps its permissions;
-// mode, when not -1, is given to the file instead. err receives the errno of a failure.
+// save never leaves a cut or empty file; the bytes reach the disk before the move and
+// the move before the call returns. A symbolic link stays and its target is replaced.
+// A replaced regular file keeps its permissions; mode, when not -1, is given to the file
+// instead, and newMode to a file that did not exist yet. err receives the errno of a failure.
 enum TFileWriteResult : std::uint8_t { fwOK, fwCannotCreate, fwCannotWrite, fwCannotReplace };
 TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err = nullptr,
-                                    int mode = -1);
+                                    int mode = -1, int newMode = -1);
 
 std::string FileMD5Hex(const std::string& path);
 // MD5 of the text as 7-bit ASCII: one byte per UTF-16 code unit, above 127 as "?".

@@ -23,36 +23,37 @@ std::vector<std::string> SlashParts(std::string_view text) {
 
 std::int32_t SlashValue(const std::string& part, std::int32_t max) { return std::min(StrToIntDef(part, 0), max); }
 
-bool IsSchemeText(std::string_view s) {
-  if (s.empty() || !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) return false;
-  for (char c : s)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-          c == '.'))
-      return false;
-  return true;
+bool IsSchemeChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+         c == '.';
 }
 
-// "scheme://user:password@host..." (or "scheme:user:password@host", which the
-// program's own URI reading also accepts) with the password replaced by "*".
-std::string MaskUriPassword(std::string_view token) {
-  std::size_t start = 0;
-  while (start < token.size() && (token[start] == '"' || token[start] == '\'')) ++start;
-  const std::size_t colon = token.find(':', start);
-  if (colon == std::string_view::npos || !IsSchemeText(token.substr(start, colon - start))) return std::string(token);
-  std::size_t auth = colon + 1;
-  if (token.substr(auth, 2) == "//") auth += 2;
-  std::size_t authEnd = token.find_first_of("/?#\"'", auth);
-  if (authEnd == std::string_view::npos) authEnd = token.size();
-  const std::size_t at = token.find('@', auth);
-  if (at == std::string_view::npos || at >= authEnd) return std::string(token);
-  const std::size_t pwColon = token.find(':', auth);
-  if (pwColon == std::string_view::npos || pwColon >= at) return std::string(token);
-  const std::string_view pw = token.substr(pwColon + 1, at - pwColon - 1);
-  if (pw.empty() || pw == "*") return std::string(token);
-  std::string r(token.substr(0, pwColon + 1));
-  r += '*';
-  r += token.substr(at);
-  return r;
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+// Every "scheme://user:password@host" (or "scheme:user:password@host", which the
+// program's own URI reading also accepts) in a word with the password replaced by "*".
+// The password runs to the last "@": it may hold "@", "/" and, quoted, blanks. The
+// user name ends at the first ":" and holds no "/", "?" or "#".
+std::string MaskUriPassword(std::string_view word) {
+  std::string out(word);
+  for (std::size_t colon = out.find(':'); colon != std::string::npos; colon = out.find(':', colon + 1)) {
+    std::size_t start = colon;
+    while (start > 0 && IsSchemeChar(out[start - 1])) --start;
+    while (start < colon && !IsLetter(out[start])) ++start;
+    if (start == colon) continue;
+    std::size_t auth = colon + 1;
+    if (out.compare(auth, 2, "//") == 0) auth += 2;
+    const std::size_t userColon = out.find_first_of(":/?#", auth);
+    if (userColon == std::string::npos || out[userColon] != ':') continue;
+    const std::size_t at = out.rfind('@');
+    if (at == std::string::npos || at <= userColon) continue;
+    const std::size_t pwLen = at - userColon - 1;
+    if (pwLen > 0 && out.compare(userColon + 1, pwLen, "*") != 0) out.replace(userColon + 1, pwLen, "*");
+    colon = out.find('@', userColon);
+  }
+  return out;
 }
 
 std::string MaskUriPasswords(std::string_view line) {
@@ -64,15 +65,21 @@ std::string MaskUriPasswords(std::string_view line) {
       out += line[i++];
       continue;
     }
+    // A word runs to the next blank outside quotes, as the shell reads it.
     std::size_t j = i;
-    while (j < line.size() && !IsBlank(line[j])) ++j;
+    while (j < line.size() && !IsBlank(line[j])) {
+      if (line[j] == '"' || line[j] == '\'') {
+        const std::size_t close = line.find(line[j], j + 1);
+        j = close == std::string_view::npos ? line.size() : close + 1;
+      } else {
+        ++j;
+      }
+    }
     out += MaskUriPassword(line.substr(i, j - i));
     i = j;
   }
   return out;
 }
-
-}  // namespace
 
 std::string FormatAddrNumber(std::uint32_t value, TAddrNumberFormat format, std::int32_t groups) {
   if (format != anf_bytegroups && format != anf_hexbytegroups) return std::to_string(value);
@@ -104,8 +111,9 @@ std::uint32_t ReadAddrNumber(std::string_view text, TAddrNumberFormat format, bo
       return 0;
     }
     if (v > 0xFFFFFFFFLL) {
+      // As unreadable as a number too long for 64 bits: 0 either way.
       ok = false;
-      return 0xFFFFFFFFU;
+      return 0;
     }
     if (v < INT32_MIN) {
       ok = false;
@@ -190,10 +198,20 @@ std::string FormatByteSize(std::int64_t bytes, std::int32_t row, char decimalSep
     unit *= static_cast<std::uint64_t>(base);
     ++k;
   }
-  const double v = static_cast<double>(bytes) / static_cast<double>(unit);
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-  std::string num(buf, res.ptr);
+  auto format = [&] {
+    const double v = static_cast<double>(bytes) / static_cast<double>(unit);
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1).ptr);
+  };
+  std::string num = format();
+  // 1048575 bytes round to "1024.0 KiB": that is "1.0 MiB".
+  double shown = 0;
+  std::from_chars(num.data(), num.data() + num.size(), shown);
+  if (k < 6 && shown >= static_cast<double>(base)) {
+    unit *= static_cast<std::uint64_t>(base);
+    ++k;
+    num = format();
+  }
   std::replace(num.begin(), num.end(), '.', decimalSeparator);
   std::string s = num + " ";
   s += letters[k - 1];
@@ -380,14 +398,19 @@ bool IsValidIPv4(std::string_view text) {
 }
 
 bool IsValidIPv4WithPrefix(std::string_view text, std::int32_t mode) {
-  const std::vector<std::string> lines = SplitLines(StringReplaceAll(text, "/", "\n"));
-  if (lines.size() != 1 && lines.size() != 2) return false;
-  if (mode == 1 && lines.size() == 1) return false;
-  if (mode == 0 && lines.size() == 2) return false;
-  if (!IsValidIPv4(lines[0])) return false;
-  if (lines.size() == 2) {
-    std::int32_t p;
-    if (!TryStrToInt(lines[1], p) || p < 1 || p > 31) return false;
+  // One address and at most one prefix, nothing else: the text goes into device
+  // scripts, where a line break or another "/" part would be read as more.
+  std::vector<std::string> parts = SplitString(text, "/");
+  if (parts.size() == 2 && parts[1].empty()) parts.pop_back();  // a trailing "/" alone is no prefix
+  if (parts.size() != 1 && parts.size() != 2) return false;
+  if (mode == 1 && parts.size() == 1) return false;
+  if (mode == 0 && parts.size() == 2) return false;
+  if (!IsValidIPv4(parts[0])) return false;
+  if (parts.size() == 2) {
+    const std::string& p = parts[1];
+    if (p.size() > 2 || !std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    const std::int32_t n = StrToIntDef(p, 0);
+    if (n < 1 || n > 31) return false;
   }
   return true;
 }
@@ -408,15 +431,19 @@ bool IsValidIPv4Text(std::string_view text, std::int32_t flags) {
   return false;
 }
 
+// Items split at "," only, so a line break stays inside its item and fails it, and a
+// "," at the end leaves an empty item, which fails too.
 bool IsValidIPv4List(std::string_view text, std::int32_t flags) {
-  for (const std::string& line : SplitLines(StringReplaceAll(text, ",", "\n")))
-    if (!IsValidIPv4Text(line, flags)) return false;
+  if (text.empty()) return true;
+  for (const std::string& item : SplitString(text, ","))
+    if (!IsValidIPv4Text(item, flags)) return false;
   return true;
 }
 
 bool IsValidIPv4ListTrim(std::string_view text, std::int32_t flags) {
-  for (const std::string& line : SplitLines(StringReplaceAll(text, ",", "\n")))
-    if (!IsValidIPv4Text(Trim(line), flags)) return false;
+  if (text.empty()) return true;
+  for (const std::string& item : SplitString(text, ","))
+    if (!IsValidIPv4Text(Trim(item), flags)) return false;
   return true;
 }
 

@@ -14,8 +14,8 @@ namespace gw {
 // --- Object address texts (groups: the number of address octets, 1 to 4) ---
 // anf_int: decimal; anf_bytegroups: "1-2-163"; anf_hexbytegroups: "01-02-A3".
 std::string FormatAddrNumber(std::uint32_t value, TAddrNumberFormat format, std::int32_t groups);
-// Unreadable text gives 0. A decimal beyond 32 bits gives 4294967295 (never a silent
-// 0); byte groups keep the low 8 bits of each of the last four "-" parts.
+// Unreadable text gives 0, and so does a number beyond 32 bits, however long; byte
+// groups keep the low 8 bits of each of the last four "-" parts.
 std::uint32_t ParseAddrNumber(std::string_view text, TAddrNumberFormat format);
 // The same reading, false when the text is not a complete, in-range address of the
 // format (for inputs that must be marked invalid rather than taken as 0).
@@ -66,6 +66,11 @@ void CollapseBlanksInLines(std::vector<std::string>& lines);
 // Hides the password after every "-pw" of a command line, and the password of a
 // "user:password@" part of any URI in it, so the line can be logged.
 std::string MaskPasswordArgs(std::string_view commandLine);
+// Only the URI part: the password of each "scheme://user:password@" is replaced by "*",
+// up to the last "@". The first form takes the text as one word (one argument), the
+// second splits it into words at blanks outside quotes.
+std::string MaskUriPassword(std::string_view word);
+std::string MaskUriPasswords(std::string_view text);
 
 // --- IPv4 and host-name texts (no side effects, never raise) ---
 // Forms for IsValidIPv4Text and the list checks; flags may be combined.
@@ -75,10 +80,13 @@ constexpr std::int32_t kIPv4NetworkPrefix = 4;  // "10.0.0.0/24", no host bits
 
 // The text is exactly the canonical dotted form of an address.
 bool IsValidIPv4(std::string_view text);
-// mode 1: prefix required, 0: prefix forbidden, other: either; the prefix is 1..31.
+// mode 1: prefix required, 0: prefix forbidden, other: either; the prefix is 1..31 in
+// one or two decimal digits. Exactly one address and one prefix: no further "/" part,
+// no line break, no blank.
 bool IsValidIPv4WithPrefix(std::string_view text, std::int32_t mode);
 bool IsValidIPv4Text(std::string_view text, std::int32_t flags);
-// Comma-separated; the empty text is valid.
+// Comma-separated, every item valid (an empty item, as after a final ",", is not);
+// the empty text is valid.
 bool IsValidIPv4List(std::string_view text, std::int32_t flags);
 bool IsValidIPv4ListTrim(std::string_view text, std::int32_t flags);
 std::string FirstValidIPv4ItemInList(const std::vector<std::string>& items, std::int32_t flags);

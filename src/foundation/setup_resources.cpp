@@ -15,17 +15,6 @@ namespace gw {
 
 namespace {
 
-std::string Utf16BytesToUtf8(std::string_view b, bool bigEndian) {
-  std::u16string w;
-  w.reserve(b.size() / 2);
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-    auto lo = static_cast<unsigned char>(b[bigEndian ? i + 1 : i]);
-    auto hi = static_cast<unsigned char>(b[bigEndian ? i : i + 1]);
-    w += static_cast<char16_t>(lo | (hi << 8));
-  }
-  return Utf16ToUtf8(w);
-}
-
 // Resources are written whole or not at all, with the mode the caller asks for.
 void WriteResourceFile(const std::string& fileName, std::string_view bytes, int mode) {
   if (WriteFileReplacing(fileName, bytes, nullptr, mode) != fwOK) throw Error("Unable to write to " + fileName);

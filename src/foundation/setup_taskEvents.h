@@ -64,10 +64,15 @@ class TProgressUpdater {
 
  private:
   void Report(float v);
+  // The steps that follow count from the current progress.
+  void Rebase();
 
   std::int32_t Fstatus = 1;
-  float FStep = 0;
   float FProg = 0;
+  float FSize = 0;
+  std::int32_t FAmount = 1;
+  float FBase = 0;
+  std::int64_t FSteps = 0;
   TProgressUpdateEvent FOnProgress;
 };
 

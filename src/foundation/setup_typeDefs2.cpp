@@ -163,8 +163,10 @@ constexpr std::uint32_t kMinutesFrom = (255 * kUnitMs + kMinuteMs) / 2;
 bool TFrmDelayMs::IsMinutes() const { return val >= kMinutesFrom; }
 
 std::uint8_t TFrmDelayMs::ToByte() const {
-  if (!IsMinutes()) return static_cast<std::uint8_t>(std::min<std::uint32_t>(val / kUnitMs, 255));
-  return static_cast<std::uint8_t>(std::clamp<std::uint32_t>(val / kMinuteMs, 1, 255));
+  // The nearest count of the unit, halves up: 119999 ms are two minutes, not one.
+  auto nearest = [this](std::uint64_t unit) { return (std::uint64_t{val} + unit / 2) / unit; };
+  if (!IsMinutes()) return static_cast<std::uint8_t>(std::min<std::uint64_t>(nearest(kUnitMs), 255));
+  return static_cast<std::uint8_t>(std::clamp<std::uint64_t>(nearest(kMinuteMs), 1, 255));
 }
 
 void TFrmDelayMs::SetUnit(bool minutes) { val = minutes ? kMinuteMs : kUnitMs; }

@@ -225,7 +225,7 @@ void TLinuxConf_Network1::Sethostname(const std::string& name) {
 }
 
 void TLinuxConf_Network1::Setgwip(const std::string& value) {
-  if (!value.empty() && !IsValidIPv4Address(value) && !IsValidIfName(value))
+  if (!value.empty() && !IsValidGatewayText(value))
     throw ENetworkValueError("Default gateway " + Quoted(value) + " is neither an IPv4 address nor an interface name");
   Fgwip = value;
 }

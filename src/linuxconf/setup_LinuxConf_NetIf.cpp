@@ -341,12 +341,14 @@ TLinuxConf_Network_ethBrX::TLinuxConf_Network_ethBrX() { stp.defaults(); }
 
 void TLinuxConf_Network_ethBrX::Setinterfaces(const TStrings& names) {
   for (const std::string& n : names) CheckIfName(n, "Bridge member");
-  Finterfaces = names;
+  Finterfaces.clear();
+  for (const std::string& n : names) AddInterface(n);
 }
 
 void TLinuxConf_Network_ethBrX::AddInterface(const std::string& name) {
   CheckIfName(name, "Bridge member");
-  Finterfaces.push_back(name);
+  // A port named twice is one member: it must not make a one-port bridge look working.
+  if (!HasInterface(name)) Finterfaces.push_back(name);
 }
 
 std::string TLinuxConf_Network_ethBrX::interfacesText() const {

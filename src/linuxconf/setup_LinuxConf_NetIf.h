@@ -191,6 +191,7 @@ class TLinuxConf_Network_ethBrX : public TLinuxConf_Network_ethX {
   // Member interface names.
   const TStrings& interfaces() const { return Finterfaces; }
   // Raises ENetworkValueError when a name is no interface name; nothing changes then.
+  // A name already listed (letter case ignored) is not added again.
   void Setinterfaces(const TStrings& names);
   void AddInterface(const std::string& name);
   void ClearInterfaces() { Finterfaces.clear(); }

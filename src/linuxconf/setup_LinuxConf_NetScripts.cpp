@@ -317,7 +317,7 @@ void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConf
   if (target == "default" && !table) {
     std::string gw = pairs.Values("via");
     if (gw.empty()) gw = pairs.Values("dev");
-    if (gw.empty() || IsValidIPv4Address(gw) || IsValidIfName(gw))
+    if (gw.empty() || IsValidGatewayText(gw))
       Fgwip = gw;
     else
       problem(file, "default gateway \"" + gw + "\" is neither an IPv4 address nor an interface name; it is dropped");
@@ -427,11 +427,14 @@ void TLinuxConf_Network1::fromNetworkFiles() {
       if (c.text.starts_with("brctl addif " + n + " ")) {
         const TStrings w = BlankWords(c.text);
         const std::string member = w.size() >= 4 ? w[3] : std::string();
-        if (IsValidIfName(member)) {
+        // Only the device's own ports are written back as members.
+        const bool port = std::any_of(FEthList.begin(), FEthList.end(),
+                                      [&](const auto& e) { return SameText(e->ifname(), member); });
+        if (port) {
           b->AddInterface(member);
           b->enabled = true;
         } else {
-          problem(c.file, "bridge member \"" + member + "\" is not an interface name; it is dropped");
+          problem(c.file, "bridge member \"" + member + "\" is no Ethernet port of the device; it is dropped");
         }
       }
       if (words.size() < 4) continue;
@@ -454,14 +457,19 @@ void TLinuxConf_Network1::fromNetworkFiles() {
   if (p && p->virtualInterfaces()) {
     for (const Command& c : vifCmds) {
       if (c.text.find("ip address add") == std::string::npos) continue;
-      TLinuxConf_Network_VifX* v = AddVif();
-      const std::string before = v->ifname();
-      v->Seteth_iproute2Text(c.text);
       TIpCommandPairs pairs;
       ParseIpCommandPairs(c.text, pairs);
       const std::string dev = Trim(pairs.Values("dev"));
-      if (!dev.empty() && v->ifname() == before && dev != before)
-        problem(c.file, "virtual interface name \"" + dev + "\" is not an interface name; it is read as " + before);
+      if (!IsValidIfName(dev)) {
+        problem(c.file, "virtual interface name \"" + dev + "\" is not an interface name; the line is dropped");
+        continue;
+      }
+      // One interface per name: a second would be created twice on the device.
+      if (GetIfaceAN(dev)) {
+        problem(c.file, "a second address line for \"" + dev + "\" is dropped: \"" + c.text + "\"");
+        continue;
+      }
+      AddVif()->Seteth_iproute2Text(c.text);
     }
   }
 

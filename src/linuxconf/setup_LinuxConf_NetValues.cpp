@@ -81,6 +81,13 @@ bool IsValidIPv4AddressOrNetwork(std::string_view text) {
   return IsValidIPv4Text(text, kIPv4Plain | kIPv4NetworkPrefix);
 }
 
+bool IsValidGatewayText(std::string_view text) {
+  if (IsValidIPv4Address(text)) return true;
+  return IsValidIfName(text) && std::any_of(text.begin(), text.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
+}
+
 bool IsValidDecimalText(std::string_view text) {
   return !text.empty() && text.size() <= 9 &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -40,6 +40,9 @@ bool IsValidIPv4Address(std::string_view text);
 bool IsValidIPv4NetworkText(std::string_view text);
 // An address or such a network.
 bool IsValidIPv4AddressOrNetwork(std::string_view text);
+// A next hop: an IPv4 address, or an interface name that does not look like a broken
+// address (it holds a letter).
+bool IsValidGatewayText(std::string_view text);
 // Decimal digits only, at most nine of them.
 bool IsValidDecimalText(std::string_view text);
 // No line break or other control character.

@@ -88,28 +88,6 @@ bool IconvKnows(const std::string& name) {
   }
 }
 
-std::string Utf16BytesToUtf8(std::string_view b, bool bigEndian) {
-  std::u16string u;
-  u.reserve(b.size() / 2);
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-    auto b0 = static_cast<unsigned char>(b[i]);
-    auto b1 = static_cast<unsigned char>(b[i + 1]);
-    u += static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
-  }
-  return Utf16ToUtf8(u);
-}
-
-std::string Utf8ToUtf16Bytes(std::string_view s, bool bigEndian) {
-  std::string out;
-  for (char16_t c : Utf8ToUtf16(s)) {
-    auto hi = static_cast<char>(c >> 8);
-    auto lo = static_cast<char>(c & 0xFF);
-    out += bigEndian ? hi : lo;
-    out += bigEndian ? lo : hi;
-  }
-  return out;
-}
-
 // Splits at every delimiter; a field that begins with a double quote runs to its closing
 // quote, with doubled quotes standing for one.
 std::vector<std::string> SplitStrictQuoted(std::string_view s, std::string_view delim) {

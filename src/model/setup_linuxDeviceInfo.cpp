@@ -1,6 +1,7 @@
 #include "setup_linuxDeviceInfo.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 #include "gw_text.h"
@@ -137,12 +138,34 @@ std::string TLinuxDeviceInfo::mmc() const {
   std::string mark;
   if (pei > 2) mark = " !!";
   else if (pei == 2 || lt > 10) mark = " !";
-  std::string r = std::to_string(lt * 10 - 10);
-  r += "% used / ";
+  // The estimate counts tenths of the life time, 11 meaning exceeded; a larger number
+  // is no estimate at all, whatever the device sent.
+  std::string r = lt <= 11 ? std::to_string(lt * 10 - 10) + "% used" : "invalid (" + std::to_string(lt) + ")";
+  r += " / ";
   r += state;
   r += mark;
   return r;
 }
+
+namespace {
+
+constexpr std::int64_t kSectorBytes = 512;
+
+// Bytes of a sector count, or false when the count is negative or the bytes do not fit.
+bool SectorBytes(std::int64_t sectors, std::int64_t& bytes) {
+  if (sectors < 0 || sectors > INT64_MAX / kSectorBytes) return false;
+  bytes = sectors * kSectorBytes;
+  return true;
+}
+
+std::string AmountText(bool valid, std::int64_t bytes, std::int64_t ms) {
+  std::string r = valid ? FormatByteSize(bytes, 0) : "invalid";
+  r += " in ";
+  r += ms >= 0 ? FormatDurationMsShort(ms) : "invalid";
+  return r;
+}
+
+}  // namespace
 
 std::string TLinuxDeviceInfo::mmcRW() const {
   std::vector<std::string> f = Words(mmc_stat());
@@ -151,24 +174,17 @@ std::string TLinuxDeviceInfo::mmcRW() const {
   if (!TryStrToInt64(f[2], rdSectors) || !TryStrToInt64(f[3], rdMs) || !TryStrToInt64(f[6], wrSectors) ||
       !TryStrToInt64(f[7], wrMs))
     return {};
-  const std::int64_t rdBytes = rdSectors * 512;
-  const std::int64_t wrBytes = wrSectors * 512;
+  std::int64_t rdBytes = 0, wrBytes = 0;
+  const bool rdValid = SectorBytes(rdSectors, rdBytes);
+  const bool wrValid = SectorBytes(wrSectors, wrBytes);
   std::string mark;
   const double up = uptime1();
-  if (up > 0 && up / 3600 > 1) {
+  if (wrValid && up > 0 && up / 3600 > 1) {
     const double perHour = static_cast<double>(wrBytes) / (up / 3600);
     if (perHour > 500000000.0) mark = " !!";
     else if (perHour > 100000000.0) mark = " !";
   }
-  std::string r = FormatByteSize(rdBytes, 0);
-  r += " in ";
-  r += FormatDurationMsShort(rdMs);
-  r += " / ";
-  r += FormatByteSize(wrBytes, 0);
-  r += " in ";
-  r += FormatDurationMsShort(wrMs);
-  r += mark;
-  return r;
+  return AmountText(rdValid, rdBytes, rdMs) + " / " + AmountText(wrValid, wrBytes, wrMs) + mark;
 }
 
 bool TLinuxDeviceInfo::storedFWEnabled() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "AppParamsConfig.h"
@@ -44,6 +45,10 @@ void TFileSaveHistoryDataElem::CopyData(const TFileSaveHistoryDataElem& src) {
 }
 
 std::int32_t TFileSaveHistoryData::Add(std::unique_ptr<TFileSaveHistoryDataElem> item) {
+  // A row read from a file may carry the largest id; a new id past it would wrap and
+  // break the order the lookups rely on. Refused before the list changes.
+  if (item->id < 0 && FmaxID == std::numeric_limits<std::int32_t>::max())
+    throw ERangeError("Save history: no row id left after " + std::to_string(FmaxID));
   if (FkeepCount > 0 && Count() > FkeepCount) FList.erase(FList.begin() + 1);
   std::erase_if(FList, [](const auto& r) { return r->dt.empty(); });
   if (item->savedIn.empty()) item->savedIn = std::string(SaveTypeExtNames[Fftyp]);

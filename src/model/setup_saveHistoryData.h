@@ -47,7 +47,8 @@ class TFileSaveHistoryData {
  public:
   TFileSaveHistoryData() { FList.reserve(101); }
 
-  // Takes the row; the result is its index.
+  // Takes the row; the result is its index. A new row (negative id) after a row with
+  // the largest id raises ERangeError and leaves the list as it was.
   std::int32_t Add(std::unique_ptr<TFileSaveHistoryDataElem> item);
   std::int32_t AddItem(const std::string& savedFor, TGW_SaveType saveType, const std::string& medium,
                        const TLinuxDeviceInfo* dev, const TSettings* settings);

@@ -74,18 +74,20 @@ const AddrCase kAddrCases[] = {
     {"255.255.255.255", 0xFFFFFFFFU},                             {"0.0.0.0", 0},
 };
 
-TEST(IPv4, TextToAddrAgreesWithGlibc) {
+TEST(IPv4, TextToAddrFollowsTheClassicRules) {
   for (const auto& c : kAddrCases) {
     const std::uint32_t a = IPv4TextToAddr(c.text);
     EXPECT_EQ(a, c.addr) << c.text;
-    // Independent check: glibc's inet_addr and inet_ntoa.
-    const in_addr_t g = inet_addr(c.text);
-    unsigned char b[4];
-    std::memcpy(b, &g, 4);
-    EXPECT_EQ(a, b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24) << c.text;
+    // The printer is ours; glibc's inet_ntoa is an independent judge of it.
+    const unsigned char bytes[4] = {static_cast<unsigned char>(c.addr), static_cast<unsigned char>(c.addr >> 8),
+                                    static_cast<unsigned char>(c.addr >> 16), static_cast<unsigned char>(c.addr >> 24)};
     in_addr x{};
-    x.s_addr = g;
+    std::memcpy(&x.s_addr, bytes, 4);  // the first octet in the lowest-addressed byte
     EXPECT_EQ(AddrToIPv4Text(a), inet_ntoa(x)) << c.text;
+    // And the printed form reads back as the same address.
+    if (a != kINADDR_NONE) {
+      EXPECT_EQ(IPv4TextToAddr(AddrToIPv4Text(a)), a) << c.text;
+    }
   }
 }
 

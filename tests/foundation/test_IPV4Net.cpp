@@ -63,28 +63,42 @@ TEST(IPv4Network, DerivedValues) {
 }
 
 TEST(IPv4Network, BadTexts) {
-  for (const char* text : {"10.0.0.1/33", "10.0.0.1/-1", "10.0.0.1/99"}) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"10.0.0.1/33", "'33' is not a valid IPv4 mask"},
+      {"10.0.0.1/-1", "'-1' is not a valid IPv4 mask"},
+      {"10.0.0.1/99", "'99' is not a valid IPv4 mask"},
+      {"10.0.0/24", "'10.0.0' is not a valid IPv4 address"},
+      {"10.0.0.1/255.0", "'255.0' is not a valid IPv4 address"},
+      {"192.168.1.7", "'192.168.1.7' is not a valid IPv4 address/mask"},
+      {"1.2.3.4/8/9", "'1.2.3.4/8/9' is not a valid IPv4 address/mask"},
+      {"", "'' is not a valid IPv4 address/mask"},
+  };
+  for (const auto& c : cases) {
     TIPv4_Network n;
+    n.SetFromText("10.0.0.1/24");
     try {
-      n.SetFromText(text);
-      ADD_FAILURE() << "no error for " << text;
+      n.SetFromText(c.text);
+      ADD_FAILURE() << "no error for " << c.text;
     } catch (const EIPv4Error& e) {
-      // The prefix becomes an empty mask text, which is what the message names.
-      EXPECT_STREQ(e.what(), "'' is not a valid IPv4 address") << text;
+      EXPECT_STREQ(e.what(), c.message) << c.text;
     }
+    // The record is still the one set before, all of it.
+    EXPECT_EQ(n.s_ip(), "10.0.0.1") << c.text;
+    EXPECT_EQ(n.s_IpAndMask(), "10.0.0.1/24") << c.text;
+    EXPECT_EQ(n.hostCount(), 254U) << c.text;
+    EXPECT_TRUE(n.ipInSubnet("10.0.0.9")) << c.text;
   }
   TIPv4_Network n;
-  EXPECT_THROW(n.SetFromText("10.0.0/24"), EIPv4Error);
-  EXPECT_THROW(n.SetFromText("10.0.0.1/255.0"), EIPv4Error);
-
-  // Anything but exactly two parts clears the address only.
-  n.SetFromText("192.168.1.10/24");
-  for (const char* text : {"192.168.1.10", "1.2.3.4/8/9", ""}) {
-    n.SetFromText(text);
-    EXPECT_EQ(n.ip(), TIPv4(0)) << text;
-    EXPECT_EQ(n.s_network(), "192.168.1.0") << text;
-  }
-  // An empty address text clears only the address as well.
+  n.SetFromText("10.0.0.1/24");
+  n.SetFromText("192.168.1.7/30");  // a good text replaces the whole record
+  EXPECT_EQ(n.s_IpAndMask(), "192.168.1.7/30");
+  EXPECT_EQ(n.hostCount(), 2U);
+  EXPECT_FALSE(n.ipInSubnet("10.0.0.9"));
+  // An empty address text clears only the address.
   n.SetFromText("192.168.1.10/24");
   n.SetIPText("  ");
   EXPECT_EQ(n.ip(), TIPv4(0));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gw_error.h"
 #include "setup_IntegerRange.h"
 
@@ -27,7 +29,8 @@ TEST(IntegerRange, ParseToCanonicalText) {
       {"..5", 0, D, "0..5"},
       {"3..", 0, D, ""},
       {"-3", 0, D, ""},
-      {"-3", -10, 10, ""},
+      {"-3", -10, 10, "-3"},  // a negative member where the bounds allow one
+      {"-5,-4,x,-1", -10, 10, "-5,-4,-1"},
       {"-5..3", -10, 10, "-5..3"},
       {"1, 2", 0, D, "1,2"},
       {"1 ,2", 0, D, "2"},
@@ -214,6 +217,109 @@ TEST(IntegerRange, RemoveUsesDefaultBoundsForText) {
   neg.SetrangeString("-5..-1");
   r.Remove(neg);
   EXPECT_EQ(r.rangeString(), "0..5");
+}
+
+// Whatever the members, the text printed reads back as the same set.
+TEST(IntegerRange, EverySetReadsBackFromItsText) {
+  constexpr std::int32_t lo = -6, hi = 6;
+  for (std::uint32_t bits = 0; bits < (1U << (hi - lo + 1)); ++bits) {
+    TIntegerRange r;
+    r.MinMaxAddVal(lo, hi);
+    for (std::int32_t v = lo; v <= hi; ++v)
+      if (bits & (1U << (v - lo))) r.Add(v);
+    TIntegerRange back;
+    back.MinMaxAddVal(lo, hi);
+    back.SetrangeString(r.rangeString());
+    ASSERT_EQ(back.rangeString(), r.rangeString()) << bits;
+    for (std::int32_t v = lo; v <= hi; ++v)
+      ASSERT_EQ(back.IsInRange(v), (bits & (1U << (v - lo))) != 0) << r.rangeString() << " member " << v;
+  }
+  struct Case {
+    const char* text;
+    std::int32_t removed;
+    const char* result;
+  };
+  const Case cases[] = {{"-5..-4", 99, "-5,-4"}, {"-7..-3", -4, "-7..-5,-3"}, {"-1..1", 0, "-1,1"}};
+  for (const auto& c : cases) {
+    TIntegerRange r;
+    r.MinMaxAddVal(-10, 10);
+    r.SetrangeString(c.text);
+    r.Remove(c.removed);
+    EXPECT_EQ(r.rangeString(), c.result) << c.text;
+    TIntegerRange back;
+    back.MinMaxAddVal(-10, 10);
+    back.SetrangeString(r.rangeString());
+    EXPECT_EQ(back.rangeString(), c.result) << c.text;
+  }
+}
+
+// Members added and removed one at a time, with reads and bound changes between them,
+// against a plain set of numbers: a new member clips members left outside the bounds
+// of the time, a removal does not.
+TEST(IntegerRange, SingleMemberChangesAgreeWithAPlainSet) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::int32_t n) {
+    seed = seed * 1103515245U + 12345U;
+    return static_cast<std::int32_t>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  constexpr std::int32_t W = 30;  // values -30..30, some outside every bound
+  for (int round = 0; round < 300; ++round) {
+    TIntegerRange r;
+    std::int32_t lo = -20, hi = 20;
+    r.MinMaxAddVal(lo, hi);
+    std::vector<bool> plain(2 * W + 1, false);
+    auto member = [&](std::int32_t v) { return plain[static_cast<std::size_t>(v + W)]; };
+    for (int step = 0; step < 80; ++step) {
+      const std::int32_t v = next(2 * W + 1) - W;
+      switch (next(8)) {
+        case 0:
+        case 1:
+          r.Remove(v);
+          plain[static_cast<std::size_t>(v + W)] = false;
+          break;
+        case 2:
+          ASSERT_EQ(r.IsInRange(v), member(v)) << r.rangeString() << " value " << v;
+          break;
+        case 3:
+          if (next(4) == 0) {
+            lo = next(11) - 25;
+            hi = next(11) + 15;
+            r.MinMaxAddVal(lo, hi);
+          }
+          break;
+        default: {
+          bool outside = false;
+          for (std::int32_t u = -W; u <= W; ++u) outside = outside || (member(u) && (u < lo || u > hi));
+          if (outside)
+            for (std::int32_t u = -W; u <= W; ++u)
+              if (u < lo || u > hi) plain[static_cast<std::size_t>(u + W)] = false;
+          r.Add(v);
+          if (v >= lo && v <= hi) plain[static_cast<std::size_t>(v + W)] = true;
+        }
+      }
+    }
+    std::int64_t count = 0;
+    std::int32_t first = 0;
+    bool any = false;
+    for (std::int32_t v = -W; v <= W; ++v) {
+      count += member(v);
+      if (member(v) && !any) {
+        first = v;
+        any = true;
+      }
+      ASSERT_EQ(r.IsInRange(v), member(v)) << r.rangeString() << " value " << v;
+    }
+    ASSERT_EQ(r.Count(), count) << r.rangeString();
+    if (any) {
+      EXPECT_EQ(r.minv(), first) << r.rangeString();
+    }
+    TIntegerRange text;
+    text.MinMaxAddVal(-W, W);
+    text.SetrangeString(r.rangeString());
+    ASSERT_EQ(text.rangeString(), r.rangeString());
+    ASSERT_EQ(text.IntervalCount(), r.IntervalCount()) << r.rangeString();  // touching spans merged
+    for (std::int32_t v = -W; v <= W; ++v) ASSERT_EQ(text.IsInRange(v), member(v)) << r.rangeString() << " " << v;
+  }
 }
 
 TEST(IntegerRangeList, TextAndQueries) {

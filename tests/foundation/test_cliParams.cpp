@@ -134,6 +134,27 @@ TEST(CommandLine, MaskedCommandLineHidesPasswords) {
             "--ssh-pw * --ssh-user kalvex --uri rurirurad://admin:*@10.0.0.7:22/x?setup-form=VU6 --dev --ssh-pw *");
 }
 
+TEST(CommandLine, MaskedCommandLineHidesEveryFormOfPassword) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"--uri=rurirurad://u:secret@h"}, "--uri=rurirurad://u:*@h"},  // the "=" form is no option, still hidden
+      {{"--ssh-pw=secret", "--dev"}, "--ssh-pw * --dev"},
+      {{"--uri", "rurirurad://u:se/cret@h"}, "--uri rurirurad://u:*@h"},
+      {{"--uri", "rurirurad://u:se cret@h"}, "--uri rurirurad://u:*@h"},
+      {{"--uri", "http://u:p@secret@host/"}, "--uri http://u:*@host/"},
+  };
+  for (const auto& c : cases) {
+    TZXT_CLIparams p(c.args);
+    const std::string line = p.MaskedCommandLine();
+    EXPECT_EQ(line, c.line) << c.args[0];
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    EXPECT_EQ(line.find("cret"), std::string::npos) << line;
+  }
+}
+
 struct UriCase {
   const char* uri;
   const char *scheme, *hier, *authority, *userinfo, *user, *password, *host, *port, *path, *query, *fragment;

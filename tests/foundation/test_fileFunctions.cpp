@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "gw_error.h"
 #include "setup_fileFunctions.h"
@@ -259,6 +261,56 @@ TEST(FileFunctions, WholeFileReadAndReplacingWrite) {
   EXPECT_EQ(err, EISDIR);
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A link stays a link: the file it leads to is what gets replaced.
+TEST(FileFunctions, ReplacingWriteGoesThroughLinks) {
+  struct Case {
+    const char* tag;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it points to
+    const char* target;                                       // the file that receives the bytes
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"relative", {{"a.ini", "real/a.ini"}}, "real/a.ini", true},
+      {"absolute", {{"a.ini", "<dir>real/a.ini"}}, "real/a.ini", true},
+      {"chain", {{"a.ini", "b.ini"}, {"b.ini", "real/a.ini"}}, "real/a.ini", true},
+      {"dangling", {{"a.ini", "real/new.ini"}}, "real/new.ini", false},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir("link");
+    fs::create_directories(dir.path() + "real");
+    if (c.targetExists) dir.write(c.target, "old");
+    for (const auto& [name, to] : c.links) {
+      std::string t = to.rfind("<dir>", 0) == 0 ? dir.path() + to.substr(5) : to;
+      fs::create_symlink(t, dir.file(name));
+    }
+    int err = 0;
+    ASSERT_EQ(WriteFileReplacing(dir.file("a.ini"), "new", &err), fwOK) << c.tag << " errno " << err;
+    for (const auto& [name, to] : c.links) EXPECT_TRUE(fs::is_symlink(dir.file(name))) << c.tag << " " << name;
+    EXPECT_EQ(ScratchDir::read(dir.file(c.target)), "new") << c.tag;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << c.tag << " " << e.path();
+  }
+  ScratchDir dir("loop");
+  fs::create_symlink("b", dir.file("a"));
+  fs::create_symlink("a", dir.file("b"));
+  int err = 0;
+  EXPECT_EQ(WriteFileReplacing(dir.file("a"), "x", &err), fwCannotCreate);
+  EXPECT_EQ(err, ELOOP);
+}
+
+TEST(FileFunctions, ReplacingWriteGivesANewFileItsMode) {
+  ScratchDir dir("newmode");
+  const std::string file = dir.file("s.ini");
+  ASSERT_EQ(WriteFileReplacing(file, "a", nullptr, -1, 0600), fwOK);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ::chmod(file.c_str(), 0644);
+  ASSERT_EQ(WriteFileReplacing(file, "b", nullptr, -1, 0600), fwOK);
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);  // only a new file gets it
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ TEST(AddressTexts, FormatAndParse) {
       {"2147483647", anf_int, 2147483647U, true},
       {"3000000000", anf_int, 3000000000U, true},     // the whole unsigned range reads
       {"4294967295", anf_int, 4294967295U, true},
-      {"4294967296", anf_int, 4294967295U, false},    // beyond 32 bits: the largest, never 0
-      {"99999999999999999999", anf_int, 0, false},    // unreadable
+      {"4294967296", anf_int, 0, false},              // beyond 32 bits: 0, as for any longer number
+      {"9999999999", anf_int, 0, false},
+      {"99999999999999999999", anf_int, 0, false},    // beyond 64 bits
+      {"-2147483649", anf_int, 0, false},
       {"-1", anf_int, 0xFFFFFFFFU, true},
       {"$FFFFFFFF", anf_int, 0xFFFFFFFFU, true},
   };
@@ -125,6 +127,12 @@ TEST(MaskPasswordArgs, UriUserInfo) {
       {"pscp file root@10.0.0.1:/tmp/x", "pscp file root@10.0.0.1:/tmp/x"},
       {"get http://host/a?x=u:p@b", "get http://host/a?x=u:p@b"},
       {"plink -pw pw1 ssh://u:pw2@h", "plink -pw * ssh://u:*@h"},
+      // The password runs to the last "@" and may hold "/"; quoted, it may hold blanks.
+      {"get http://u:p@ss@host/", "get http://u:*@host/"},
+      {"gwconf --uri rurirurad://u:pa/ss@h/etc", "gwconf --uri rurirurad://u:*@h/etc"},
+      {"plink \"rurirurad://u:p w@h\" ls", "plink \"rurirurad://u:*@h\" ls"},
+      {"gwconf --uri='rurirurad://u:p w@h'", "gwconf --uri='rurirurad://u:*@h'"},
+      {"gwconf --uri=rurirurad://u:secret@h", "gwconf --uri=rurirurad://u:*@h"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskPasswordArgs(c.line), c.masked) << c.line;
 }
@@ -199,7 +207,14 @@ TEST(DisplayTexts, ByteSizeAndShortDuration) {
       {999, 1, "999 B"},
       {1000000, 1, "1.0 MB"},
       {3 * 1024 * 1024, 0, "3.0 MiB"},
-      {1048575, 0, "1024.0 KiB"},
+      // A value that rounds up to the next unit is shown in that unit.
+      {1048575, 0, "1.0 MiB"},
+      {1048524, 0, "1023.9 KiB"},
+      {1048525, 0, "1.0 MiB"},
+      {999950, 1, "1.0 MB"},
+      {999949, 1, "999.9 kB"},
+      {1073741823, 0, "1.0 GiB"},
+      {1152921504606846975, 0, "1.0 EiB"},
       {INT64_MAX, 0, "8.0 EiB"},
       {INT64_MAX, 1, "9.2 EB"},
   };
@@ -278,6 +293,11 @@ TEST(IPv4Validators, WithPrefixModes) {
       {"10.0.0.5//8", false, false, false}, {"/8", false, false, false},
       {"10.0.0.5/x", false, false, false},  {"10.0.0.05/8", false, false, false},
       {"10.0.0.5/08", false, true, true},   {"", false, false, false},
+      // Exactly one address and one prefix: these would be read as more in a script.
+      {"10.0.0.5/8/", false, false, false}, {"10.0.0.5\n8", false, false, false},
+      {"10.0.0.5\r\n8", false, false, false}, {"10.0.0.5/8\n", false, false, false},
+      {"10.0.0.5\n", false, false, false},  {"10.0.0.5/ 8", false, false, false},
+      {"10.0.0.5/$8", false, false, false},  {"10.0.0.5/+8", false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidIPv4WithPrefix(c.text, 0), c.mode0) << c.text;
@@ -328,8 +348,11 @@ TEST(IPv4Validators, Lists) {
       {"10.0.0.1, 10.0.0.2", 1, false, true},
       {"10.0.0.1,10.0.0.0/24", 1, false, false},
       {"10.0.0.1,10.0.0.0/24", 5, true, true},
-      {"10.0.0.1,", 1, true, true},
+      {"10.0.0.1,", 1, false, false},  // a list ends with an address, not a ","
       {"10.0.0.1,,10.0.0.2", 1, false, false},
+      {"10.0.0.1\n10.0.0.2", 1, false, false},
+      {"10.0.0.1\r\n10.0.0.2", 5, false, false},
+      {"10.0.0.1, 10.0.0.2 ", 1, false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidIPv4List(c.text, c.flags), c.list) << c.text;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "KalvexIniConf.h"
 #include "gw_text.h"
@@ -78,6 +81,46 @@ TEST(IniFile, OlderFilesInTheCodePageAndWithByteOrderMark) {
   EXPECT_EQ(ini.ReadString("A", "user", ""), "x");
   ini.WriteString("A", "user", "y");
   EXPECT_EQ(ScratchDir::read(f), "\xEF\xBB\xBF[A]\nuser=y\n");
+}
+
+// Windows profile files may be UTF-16 with a byte-order mark; a write keeps the encoding.
+TEST(IniFile, Utf16FilesAreReadAndWrittenBackAsUtf16) {
+  struct Case {
+    const char* tag;
+    bool bigEndian;
+  };
+  for (const Case& c : {Case{"le", false}, Case{"be", true}}) {
+    ScratchDir dir("ini16");
+    const std::string bom = c.bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    std::string f = dir.write("a.ini", bom + Utf8ToUtf16Bytes("[A]\r\nuser=Jos\xC3\xA9\r\n", c.bigEndian));
+    TIniFile ini(f);
+    EXPECT_EQ(ini.ReadString("A", "user", ""), "Jos\xC3\xA9") << c.tag;
+    ini.WriteString("A", "host", "h\xE2\x82\xAC");
+    EXPECT_EQ(ScratchDir::read(f),
+              bom + Utf8ToUtf16Bytes("[A]\r\nuser=Jos\xC3\xA9\r\nhost=h\xE2\x82\xAC\r\n", c.bigEndian))
+        << c.tag;
+    EXPECT_EQ(TIniFile(f).ReadString("a", "HOST", ""), "h\xE2\x82\xAC") << c.tag;
+  }
+}
+
+TEST(IniFile, WriteGoesThroughALinkAndANewFileIsTheOwners) {
+  ScratchDir dir("inilink");
+  std::string real = dir.write("real/viroZevid.ini", "[A]\nx=1\n");
+  ::chmod(real.c_str(), 0640);
+  const std::string link = dir.file("viroZevid.ini");
+  std::filesystem::create_symlink("real/viroZevid.ini", link);
+  TIniFile(link).WriteString("A", "x", "2");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ScratchDir::read(real), "[A]\nx=2\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // an existing file keeps its mode
+
+  // It may hold the SSH password: a new file is readable by its owner only.
+  const std::string fresh = dir.file("new.ini");
+  TIniFile(fresh).WriteString("Communication", "ssh_pw", "secret");
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(IniFile, WriteKeepsWindowsLineEnds) {

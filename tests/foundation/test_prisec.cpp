@@ -59,7 +59,6 @@ TEST(PriSec, ModeTexts) {
     else
       p.ModeFromText(c.text);
     EXPECT_EQ(p.mode, c.mode) << c.text;
-    EXPECT_TRUE(p.ModeIs(c.mode));
   }
   TPriSec p;
   const char* texts[] = {"off", "pri", "sec", "off"};

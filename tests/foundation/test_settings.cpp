@@ -212,6 +212,33 @@ TEST(Settings, SettingsFileMovesToConfigFolderWhenProgramFolderIsNotWritable) {
   EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
+TEST(Settings, InstallationFileGivesDefaultsBeneathTheUsersFile) {
+  Install in("setinst");
+  in.start.exeDirWritable = false;
+  const std::string installed =
+      "[Communication]\nssh_pw=factory8\nssh_user=installer\nBaudRate=19200\n[Options]\nplink=/opt/putty/plink\n";
+  in.dir.write("app/viroZevid.ini", installed);
+  in.dir.write("config/vanko-gw-configurator/viroZevid.ini", "[communication]\nSSH_USER=me\n");
+  {
+    auto s = in.make();
+    EXPECT_EQ(s->ssh_pw(), "factory8");                  // only the installation has it
+    EXPECT_EQ(s->ssh_user(), "me");                      // the user's file wins key by key
+    EXPECT_EQ(s->Communication().BaudRate(), 19200);
+    EXPECT_EQ(s->Communication().PortNumber(), 1);       // in neither file
+    EXPECT_EQ(s->IniFile().ReadString("Options", "plink", ""), "/opt/putty/plink");
+    s->Communication().SetBaudRate(57600);
+    s->SaveINI();
+  }
+  EXPECT_EQ(ScratchDir::read(in.ini()), installed);  // never written
+  TIniFile user(in.start.configDir + "viroZevid.ini");
+  EXPECT_EQ(user.ReadString("Communication", "BaudRate", ""), "57600");
+  EXPECT_EQ(user.ReadString("Communication", "ssh_user", ""), "me");
+  EXPECT_FALSE(user.ValueExists("Options", "plink"));  // the tool keys are not copied
+  auto again = in.make();
+  EXPECT_EQ(again->Communication().BaudRate(), 57600);
+  EXPECT_EQ(again->ssh_pw(), "factory8");
+}
+
 TEST(Settings, UnwritableSettingsFileRaises) {
   Install in("setro");
   // The program's folder holds a folder where the settings file should be.

@@ -57,6 +57,30 @@ TEST(ProgressUpdater, StepSizes) {
   EXPECT_TRUE(silent.ok());
 }
 
+TEST(ProgressUpdater, LastOfNStepsReportsExactlyOne) {
+  for (std::int32_t n = 1; n <= 1000; ++n) {
+    TProgressUpdater p;
+    float last = -1, before = -1;
+    p.SetOnProgress([&](void*, float v) {
+      before = last;
+      last = v;
+    });
+    p.start();
+    p.setStep(1, n);
+    for (std::int32_t i = 0; i < n; ++i) p.Inc();
+    ASSERT_EQ(last, 1.0f) << n << " steps";
+    ASSERT_LT(before, 1.0f) << n << " steps";  // and not before the last one
+  }
+  // A nested part fills exactly its share after a value set from outside.
+  TProgressUpdater p;
+  float last = -1;
+  p.SetOnProgress([&](void*, float v) { last = v; });
+  p.prog(0.3f);
+  p.setStep(0.7f, 7);
+  for (int i = 0; i < 7; ++i) p.Inc();
+  EXPECT_EQ(last, 1.0f);
+}
+
 TEST(TaskEvents, ReplaceableLogTarget) {
   TTaskEventsI producer;
   TTaskEvents* own = producer.logt();

@@ -171,10 +171,13 @@ TEST(FormulaDelay, PackedByteIsTheNearestDelay) {
   };
   const Case cases[] = {
       {0, false, 0},         {1500, false, 15},      {25500, false, 255},   {25599, false, 255},
+      // Within a unit the nearest count, halves up.
+      {49, false, 0},        {50, false, 1},         {149, false, 1},       {150, false, 2},
+      {1549, false, 15},     {1550, false, 16},
       // 25.6 s to 59.9 s: the byte holds 25.5 s or one minute, whichever is nearer.
       {25600, false, 255},   {42749, false, 255},    {42750, true, 1},      {59900, true, 1},
-      {60000, true, 1},      {120000, true, 2},      {119999, true, 1},     {15300000, true, 255},
-      {4294967295U, true, 255},
+      {60000, true, 1},      {89999, true, 1},       {90000, true, 2},      {119999, true, 2},
+      {120000, true, 2},     {15300000, true, 255},  {15329999, true, 255}, {4294967295U, true, 255},
   };
   for (const auto& c : cases) {
     TFrmDelayMs d(c.ms);

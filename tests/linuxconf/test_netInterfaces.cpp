@@ -228,6 +228,9 @@ TEST(NetInterfaces, SpanningTreeLines) {
   br.enabled = true;
   br.SetinterfacesText("eth0");
   EXPECT_FALSE(br.bridgeOK());  // one member is no bridge
+  br.SetinterfacesText("eth0,ETH0");  // one port named twice
+  EXPECT_EQ(br.interfaces(), Lines({"eth0"}));
+  EXPECT_FALSE(br.bridgeOK());
   br.SetinterfacesText("eth0,eth1");
   EXPECT_TRUE(br.bridgeOK());
   EXPECT_EQ(br.interfacesText(), "eth0,eth1");

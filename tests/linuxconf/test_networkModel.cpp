@@ -303,6 +303,7 @@ TEST(NetworkModel, SettersRefuseWhatWouldChangeTheFiles) {
       {"domain", [&] { n.Setdomain("a,b"); }},
       {"gateway", [&] { n.Setgwip("10.0.0.1 dev eth0"); }},
       {"gateway", [&] { n.Setgwip("$(reboot)"); }},
+      {"gateway", [&] { n.Setgwip("10.0.0.258"); }},  // no address, and no interface name either
       {"lease limit", [&] { n.Seteth0_dhcp_count("10;"); }},
       {"name server", [&] { n.Setnameservers(Lines({"8.8.8.8\nnameserver 1.1.1.1"})); }},
       {"name server", [&] { n.Setnameservers(Lines({"dns.example"})); }},

@@ -280,6 +280,7 @@ TEST(StartScripts, HostileScriptLinesAreNotTaken) {
   L text = s0->data();
   text.insert(text.begin() + 1, {"ip link set eth0 address 02:00:00:00:00:01; reboot",
                                  "brctl addif br0 $(reboot)", "brctl addif br0 eth1",
+                                 "brctl addif br0 eth9",  // no port of this device
                                  "ip route add default via `reboot`", "ip route add 10.0.0.0/8 via gw$(id)",
                                  "ip route add 10.50.0.0/16 via 192.168.0.9"});
   s0->Setdata(text);
@@ -289,10 +290,34 @@ TEST(StartScripts, HostileScriptLinesAreNotTaken) {
   EXPECT_EQ(t.n.gwip(), "");
   EXPECT_EQ(t.n.routes().Values("192.168.0.9"), "10.50.0.0/16");
   EXPECT_EQ(t.n.routes().Count(), 1);
-  EXPECT_EQ(t.n.problems().size(), 4U);
+  EXPECT_EQ(t.n.problems().size(), 5U);
   for (const std::string& p : t.n.problems()) EXPECT_TRUE(p.starts_with("WARNING: etc\\init.d\\S40network: ")) << p;
   t.n.fromData();
   for (const std::string& l : s0->data()) EXPECT_EQ(l.find("reboot"), std::string::npos) << l;
+}
+
+TEST(StartScripts, RepeatedLinesDoNotMakeInterfacesTwice) {
+  test::ProductDoc doc("VU6E");
+  TLinuxConf lc(&doc);
+  lc.loadDefaults();
+  TLinuxConf_Network1& n = *lc.network1();
+  TLinuxConfFile* s0 = lc.Getfile_network_eth(0);
+  L text = s0->data();
+  text.insert(text.begin() + 1, {"brctl addif br0 eth2", "brctl addif br0 eth2",
+                                 "ip address add dev virtual0 local 10.9.0.1/30",
+                                 "ip address add dev virtual0 local 10.9.1.1/30",
+                                 "ip address add dev virtual1 local 10.9.2.1/30"});
+  s0->Setdata(text);
+  n.toData();
+  // One port named twice is no working bridge.
+  EXPECT_EQ(n.br().Items(0)->interfaces(), Lines({"eth2"}));
+  EXPECT_FALSE(n.br().Items(0)->bridgeOK());
+  ASSERT_EQ(n.vif().Count(), 2);
+  EXPECT_EQ(n.vif().Items(0)->ipAndMask(), "10.9.0.1/30");
+  EXPECT_EQ(n.vif().Items(1)->ifname(), "virtual1");
+  ASSERT_EQ(n.problems().size(), 1U);
+  EXPECT_EQ(n.problems()[0], "WARNING: etc\\init.d\\S40network: a second address line for \"virtual0\" is dropped: "
+                             "\"ip address add dev virtual0 local 10.9.1.1/30\"");
 }
 
 TEST(StartScripts, ScriptsPassTheShellsSyntaxCheck) {

@@ -109,6 +109,9 @@ TEST(LinuxDeviceInfo, Mmc) {
       {"2", "1", "10% used / Normal"}, {"11", "1", "100% used / Normal !"}, {"3", "2", "20% used / Warning !"},
       {"3", "3", "20% used / Urgent !!"}, {"4", "7", "30% used /  !!"},      {"0", "1", ""},
       {"x", "1", ""},
+      // Numbers no eMMC reports: shown as such, never a wrapped percentage.
+      {"12", "1", "invalid (12) / Normal !"}, {"300000000", "1", "invalid (300000000) / Normal !"},
+      {"2147483647", "2", "invalid (2147483647) / Warning !"},
   };
   for (const auto& c : cases) {
     TLinuxDeviceInfo d;
@@ -131,6 +134,10 @@ TEST(LinuxDeviceInfo, MmcReadWrite) {
       {"0 0 2048 1500 0 0 2097152 250000", "3000", "1.0 MiB in 1s / 1.0 GiB in 4m"},  // below one hour: no mark
       {"0 0 2048 1500 0 0 409600 250000", "7200", "1.0 MiB in 1s / 200.0 MiB in 4m !"},
       {"   0    0   2048  1500 0 0 4096 250000  0 0 0", "", "1.0 MiB in 1s / 2.0 MiB in 4m"},
+      // Counts whose bytes do not fit in 64 bits, and negative counts, are no amounts.
+      {"0 0 9223372036854775807 1 0 0 40000000000000000 1", "7200", "invalid in 0s / invalid in 0s"},
+      {"0 0 -1 -5 0 0 2048 1500", "7200", "invalid in invalid / 1.0 MiB in 1s"},
+      {"0 0 18014398509481983 1 0 0 0 0", "", "8.0 EiB in 0s / 0 B in 0s"},  // the largest that fits
   };
   for (const auto& c : cases) {
     TLinuxDeviceInfo d;

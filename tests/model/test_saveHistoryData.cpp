@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
 #include "AppParamsConfig.h"
 #include "gw_error.h"
+#include "gw_test_support.h"
 #include "setup_linuxDeviceInfo.h"
 #include "setup_saveHistoryData.h"
 
@@ -58,6 +63,22 @@ TEST(SaveHistory, RowsStayInIdOrderAndSameIdReplaces) {
   EXPECT_EQ(at, 4);
 }
 
+TEST(SaveHistory, NoNewIdAfterTheLargest) {
+  TFileSaveHistoryData h;
+  h.Add(Row(5));
+  h.Add(Row(std::numeric_limits<std::int32_t>::max(), "read"));
+  EXPECT_EQ(test::ErrorOf([&] { h.AddItem("VU6", gw_fileCSV, "File", nullptr, nullptr); }),
+            "Save history: no row id left after 2147483647");
+  EXPECT_EQ(Ids(h), (std::vector<std::int32_t>{5, std::numeric_limits<std::int32_t>::max()}));
+  // Rows with their own ids still come in and stay ordered and unique.
+  h.Add(Row(7));
+  h.Add(Row(7, "again"));
+  EXPECT_EQ(Ids(h), (std::vector<std::int32_t>{5, 7, std::numeric_limits<std::int32_t>::max()}));
+  std::int32_t at = -1;
+  EXPECT_TRUE(h.binSearch(std::numeric_limits<std::int32_t>::max(), at));
+  EXPECT_EQ(at, 2);
+}
+
 TEST(SaveHistory, UndatedRowsGoAtTheNextAdd) {
   TFileSaveHistoryData h;
   h.Add(Row(1));
@@ -95,11 +116,19 @@ TEST(SaveHistory, AddNewRecordsDeviceAndProgram) {
   h.Setmedium("SSH");
   h.Setdev(&dev);
   h.Setsettings(&settings);
-  h.SetUseDate(1741356309);  // a fixed moment; formatted in local time
+  h.SetUseDate(1741356309);  // 2025-03-07 14:05:09 UTC, recorded in local time
+  std::string savedTz;
+  const char* tz = std::getenv("TZ");
+  if (tz) savedTz = tz;
+  ASSERT_EQ(setenv("TZ", "ABC-2", 1), 0);  // two hours east of UTC, no zone files needed
+  tzset();
   const auto& r = h.GetItem(h.AddNew());
-  EXPECT_EQ(r.dt, TFileSaveHistoryData::FormatSaveTime(1741356309));
-  EXPECT_EQ(r.dt.size(), 19u);
-  EXPECT_EQ(r.dt[10], 'T');
+  if (tz)
+    setenv("TZ", savedTz.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(r.dt, "2025-03-07T16:05:09");
   EXPECT_EQ(r.savedFor, "VU6-e0112-L1XX-C0");
   EXPECT_EQ(r.savedIn, "bin");
   EXPECT_EQ(r.saveMedium, "SSH");
