@@ -56,11 +56,19 @@ void CopyLines(TLinuxConfFile* to, const TLinuxConfFile* from) {
 
 TLinuxConf::TLinuxConf(TLinuxConfDocument* owner) {
   SetZXTData(owner);
+  FfunctionsPy = std::make_unique<TLinuxConf_Py>();
   Ffile_check = std::make_unique<TLinuxConfFile>("ZXT\\check.txt", "");
   Ffile_check->SetZXTData(owner);
   file_check = Ffile_check.get();
   for (const FileRow& r : kFiles) this->*r.field = AddConfFile(r.path, r.res);
   file_S39iptables->addAlterPath("etc\\init.d\\S82iptables");
+  Ffile_WebServer_SSL_list = std::make_unique<TLinuxConf_WebServerSSLList>();
+  AddWebServerSSL(80);
+  Ffile_WebServerFiles_list = std::make_unique<TLinuxConf_WebServerFilesList>();
+  AddWebServerFiles(80);
+  FVPNList = std::make_unique<TLinuxConf_VPNList>();
+  AddVPN(0);
+  Fcomtrade = std::make_unique<TLinuxConf_Comtrade>();
   Fnetwork1 = std::make_unique<TLinuxConf_Network1>(this);
   for (const FileRow& r : kFiles) (this->*r.field)->Setmode(r.mode);
 }
@@ -86,27 +94,41 @@ void TLinuxConf::loadDefaults() {
   // The main configuration text is read here once its model exists; it sets the firewall
   // mode, NAT, the WAN, management, SNMP and NTP settings. Then the tunnels, COMTRADE and
   // the terminals reset.
+  ClearVPN();
+  AddVPN(0);
+  Fcomtrade->defaults();
   fromFiles("");
-  // Then the chat-file models reset and write the chat files, and the tunnels and web
-  // server sets are emptied.
+  // Then the chat-file models reset and write the chat files; the tunnels and web server
+  // sets are emptied.
+  ClearVPN();
+  ClearWebServerSSL();
+  ClearWebServerFiles();
   if (file_S39iptables->mode() != lcm_FullAutomatic) file_S39iptables->LoadDefaults("S39IPTABLES_OFF");
-  // Then IPsec, L2TP, WireGuard, PTP and the Python function list load their defaults.
+  // Then IPsec, L2TP, WireGuard and PTP load their defaults, as they join, and the Python
+  // function list.
+  FfunctionsPy->loadDefaults();
 }
 
 void TLinuxConf::fromFiles(const std::string& /*from*/) {
   toNetwork1();
-  // Then, as their models join: the chat files (with from), NTP, PTP, the tunnels, L2TP,
-  // IPsec, WireGuard, SNMP, COMTRADE, the terminals, the main configuration text (whose
-  // per-interface gateways and comments go to the interfaces just read) and the Python
-  // function list.
+  // Then, as their models join: the chat files (with from), NTP and PTP; the tunnels;
+  // L2TP, IPsec, WireGuard and SNMP; COMTRADE; the terminals, the main configuration text
+  // (whose per-interface gateways and comments go to the interfaces just read); and the
+  // Python function list.
+  FVPNList->fromFiles();
+  Fcomtrade->toData();
+  FfunctionsPy->toData();
 }
 
 void TLinuxConf::toFiles() {
-  // First the tunnels, PTP and NTP, as their models join.
+  // First the tunnels, then PTP and NTP as their models join.
+  FVPNList->toFiles();
   fromNetwork1();
-  // Then the chat files, the firewall script, the GPS file, L2TP, IPsec, WireGuard, SNMP,
-  // COMTRADE, the terminals, the main configuration and information texts and the Python
-  // function list.
+  // Then the chat files, the firewall script, the GPS file, L2TP, IPsec, WireGuard and
+  // SNMP as they join; COMTRADE; the terminals, the main configuration and information
+  // texts; and the Python function list.
+  Fcomtrade->fromData();
+  FfunctionsPy->fromData();
 }
 
 void TLinuxConf::regenerateALL() {
@@ -119,6 +141,7 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
   loadDefaults();
   const TLinuxConf_Network1& sn = *source.network1();
   TLinuxConf_Network1& n = *network1();
+  CopyLines(FfunctionsPy->file_functions_py, source.functionsPy()->file_functions_py);
   for (auto m : {&TLinuxConf::file_zxt_info_txt, &TLinuxConf::file_zxt_conf_txt})
     CopyLines(this->*m, source.*m);
   for (auto m : {&TLinuxConf_Network1::file_dns_conf, &TLinuxConf_Network1::file_hostname,
@@ -137,7 +160,20 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
                  &TLinuxConf::file_sim1_chat, &TLinuxConf::file_sim2_chat, &TLinuxConf::file_VMX53_sim1_chat,
                  &TLinuxConf::file_VMX53_sim2_chat, &TLinuxConf::file_sim1_conf, &TLinuxConf::file_sim2_conf})
     CopyLines(this->*m, source.*m);
-  // Web server sets come here with their model.
+  const TLinuxConf_Comtrade& sc = *source.comtrade();
+  CopyLines(Fcomtrade->settings()->conf(), sc.settings()->conf());
+  CopyLines(Fcomtrade->servers()->conf(), sc.servers()->conf());
+  CopyLines(Fcomtrade->providers()->conf(), sc.providers()->conf());
+  CopyLines(Fcomtrade->comtrade_id(), sc.comtrade_id());
+  ClearWebServerSSL();
+  for (const auto& s : source.file_WebServer_SSL_list()) {
+    TLinuxConf_WebServerSSL* t = AddWebServerSSL(s->port());
+    CopyLines(t->cert(), s->cert());
+    CopyLines(t->key(), s->key());
+  }
+  // The page files stay in the source's folder, which the copy takes over.
+  ClearWebServerFiles();
+  for (const auto& s : source.file_WebServerFiles_list()) AddWebServerFiles(s->port())->SettmpBase(s->tmpBase());
   if (const TProductConfSettings* p = product(); p && p->serialInterfaces()) {
     n.sx().ClearAndFree();
     for (int i = 0; i < sn.sx().Count(); ++i) {
@@ -147,11 +183,44 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
       s->toData();
     }
   }
-  // Then the terminals, the tunnels, L2TP, IPsec and WireGuard as their models join.
+  // Then the terminals as they join; the tunnels; L2TP, IPsec and WireGuard as they join.
+  FVPNList->CopyFrom(source.VPNList(), ZXTData());
   for (auto m : {&TLinuxConf::file_ppp_cdma_chat, &TLinuxConf::file_ppp_options,
                  &TLinuxConf::file_ppp_chap_secrets_cdma})
     CopyLines(this->*m, source.*m);
   fromFiles("");
+}
+
+TLinuxConf_VPN* TLinuxConf::AddVPN(std::int32_t index) { return FVPNList->AddVPN(index, ZXTData()); }
+
+void TLinuxConf::ClearVPN() { FVPNList->Clear(); }
+
+void TLinuxConf::cancelVPNData() { FVPNList->fromFiles(); }
+
+TLinuxConf_WebServerFiles* TLinuxConf::AddWebServerFiles(std::int32_t port) {
+  return Ffile_WebServerFiles_list->Add(ZXTData(), port);
+}
+
+TLinuxConf_WebServerSSL* TLinuxConf::AddWebServerSSL(std::int32_t port) {
+  return Ffile_WebServer_SSL_list->Add(ZXTData(), port);
+}
+
+void TLinuxConf::ClearWebServerFiles() { Ffile_WebServerFiles_list->ClearAndFree(); }
+
+void TLinuxConf::ClearWebServerSSL() { Ffile_WebServer_SSL_list->ClearAndFree(); }
+
+TLinuxConf_WebServerFiles* TLinuxConf::Getfile_WebServerFiles(int i) const { return Ffile_WebServerFiles_list->Get(i); }
+
+TLinuxConf_WebServerSSL* TLinuxConf::Getfile_WebServer_SSL(int i) const { return Ffile_WebServer_SSL_list->Get(i); }
+
+TLinuxConf_WebServerFiles* TLinuxConf::Getfile_WebServerFiles_P(std::int32_t port) {
+  if (TLinuxConf_WebServerFiles* s = Ffile_WebServerFiles_list->Find(port)) return s;
+  return AddWebServerFiles(port);
+}
+
+TLinuxConf_WebServerSSL* TLinuxConf::Getfile_WebServer_SSL_P(std::int32_t port) {
+  if (TLinuxConf_WebServerSSL* s = Ffile_WebServer_SSL_list->Find(port)) return s;
+  return AddWebServerSSL(port);
 }
 
 TLinuxConfFile* TLinuxConf::Getfile_network_eth(int i) const {

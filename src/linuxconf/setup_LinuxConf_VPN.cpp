@@ -478,14 +478,18 @@ void TLinuxConf_VPN::AddLogStatus() {
   Fdata->status = "/var/log/openvpn.tun" + std::to_string(FtunID) + ".st 5";
 }
 
-void TLinuxConf_VPN::CopyFrom(TLinuxConf_VPN& other) {
+void TLinuxConf_VPN::CopyFrom(const TLinuxConf_VPN& other) {
   if (&other == this) return;
-  other.fromData();
+  // The other tunnel's texts and record, generated here under its number: what its own
+  // generation would write, without touching it.
   Fconf->Setdata(other.conf()->data());
   Fca->Setdata(other.ca()->data());
   Fcert->Setdata(other.cert()->data());
   Fkey->Setdata(other.key()->data());
   FTLSkey->Setdata(other.tlskey()->data());
+  *Fdata = other.data();
+  SettunID(other.tunID());
+  fromData();
   toData();
   Fdata->FValid = other.data().FValid;
   Fdata->Fok = other.data().ok();
@@ -720,7 +724,7 @@ TLinuxConf_VPN* TLinuxConf_VPNList::AddVPN(std::int32_t tunID, TLinuxConfDocumen
   return FList.back().get();
 }
 
-void TLinuxConf_VPNList::CopyFrom(TLinuxConf_VPNList& other, TLinuxConfDocument* doc) {
+void TLinuxConf_VPNList::CopyFrom(const TLinuxConf_VPNList& other, TLinuxConfDocument* doc) {
   if (&other == this) return;
   Clear();
   for (const auto& v : other.FList)

@@ -83,7 +83,8 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   // "inlined", the key file's device path when it has text, or empty.
   std::string displayPath(const std::string& fname) const;
   void AddLogStatus();
-  void CopyFrom(TLinuxConf_VPN& other);
+  // A copy of the other tunnel as its generation would write it; the other stays as it is.
+  void CopyFrom(const TLinuxConf_VPN& other);
 
   // Reads one file into the tunnel: id "config" for the configuration, a directive or
   // a standard file name for a key ("ca", "client.key"), inline when asked.
@@ -155,7 +156,7 @@ class TLinuxConf_VPNList {
   TLinuxConf_VPN* AddVPN(std::int32_t tunID, TLinuxConfDocument* doc = nullptr);
   // The lowest number from 0 to 255 that no tunnel uses, -1 when all are.
   std::int32_t FreeTunID() const;
-  void CopyFrom(TLinuxConf_VPNList& other, TLinuxConfDocument* doc = nullptr);
+  void CopyFrom(const TLinuxConf_VPNList& other, TLinuxConfDocument* doc = nullptr);
   // Parses every tunnel that is ok.
   void fromFiles();
   // Generates every tunnel that is ok and drops the others.
