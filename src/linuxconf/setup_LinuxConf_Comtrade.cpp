@@ -80,12 +80,23 @@ TLinuxConf_Comtrade_settings::TLinuxConf_Comtrade_settings()
   toData();
 }
 
+namespace {
+// The shell takes the last of repeated assignments, this model the first: a key keeps
+// one line, the first, so both read the same value.
+void SetSingleKey(TStrings& lines, const std::string& key, const std::string& value) {
+  SetKeyLineValue(lines, key, value);
+  const int first = value.empty() ? -1 : KeyLineIndex(lines, key);
+  for (int i = static_cast<int>(lines.size()) - 1; i > first; --i)
+    if (KeyLineIndex(TStrings{lines[static_cast<std::size_t>(i)]}, key) == 0) lines.erase(lines.begin() + i);
+}
+}  // namespace
+
 void TLinuxConf_Comtrade_settings::writeLines(TStrings& lines) {
-  SetKeyLineValue(lines, "FILES_PATH", ShellQuotedValue(path));
-  SetKeyLineValue(lines, "FILES_SIZE_MAX", "");
-  SetKeyLineValue(lines, "IED_FILES_SIZE_MAX", ShellQuotedValue(std::to_string(IEDCapacity)));
-  SetKeyLineValue(lines, "MOUNT_SD", ShellQuotedValue(mountSD ? "yes" : "no"));
-  SetKeyLineValue(lines, "DELETE_OLDEST", ShellQuotedValue(deleteOld ? "yes" : "no"));
+  SetSingleKey(lines, "FILES_PATH", ShellQuotedValue(path));
+  SetSingleKey(lines, "FILES_SIZE_MAX", "");
+  SetSingleKey(lines, "IED_FILES_SIZE_MAX", ShellQuotedValue(std::to_string(IEDCapacity)));
+  SetSingleKey(lines, "MOUNT_SD", ShellQuotedValue(mountSD ? "yes" : "no"));
+  SetSingleKey(lines, "DELETE_OLDEST", ShellQuotedValue(deleteOld ? "yes" : "no"));
 }
 
 void TLinuxConf_Comtrade_settings::readLines(const TStrings& lines) {

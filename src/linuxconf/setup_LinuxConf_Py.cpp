@@ -22,9 +22,10 @@ void TLinuxConf_Py::toData() {
   for (const std::string& line : file_functions_py->data()) {
     if (!IsPyDefLine(line)) continue;
     TFrmTokenList postfix;
-    formulaToPostfix(PyDefToCall(line), postfix);
+    // A parameter list the tokenizer does not accept leaves the count unknown.
+    if (formulaToPostfix(PyDefToCall(line), postfix).hasError()) continue;
     const TFrmToken call = postfix.LastOrInit();
-    if (call.opType == fop_py || call.opType == fop_py_simple) Fdict[call.token] = call.argc;
+    if ((call.opType == fop_py || call.opType == fop_py_simple) && call.argc >= 0) Fdict[call.token] = call.argc;
   }
 }
 

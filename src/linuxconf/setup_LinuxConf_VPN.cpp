@@ -204,10 +204,12 @@ std::string* TLinuxConf_VPN::KeyTextOf(int index) {
 // ---- name/value lines ----
 
 // Which lines lie inside an inline block, tags included: their text (a certificate dump,
-// say) may look like directives but never is one.
+// say) may look like directives but never is one. An opening tag without its closing tag
+// opens no block, so that lines written after it stay lines of the configuration.
 static std::vector<bool> BlockLines(const TStrings& lines) {
   std::vector<bool> in(lines.size(), false);
   int block = -1;
+  std::size_t start = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string t = Trim(lines[i]);
     if (block >= 0) {
@@ -216,9 +218,13 @@ static std::vector<bool> BlockLines(const TStrings& lines) {
       continue;
     }
     for (int k = 0; k < TLinuxConf_VPN::KeyCount && block < 0; ++k)
-      if (t == OpeningTag(k)) block = k;
+      if (t == OpeningTag(k)) {
+        block = k;
+        start = i;
+      }
     in[i] = block >= 0;
   }
+  if (block >= 0) std::fill(in.begin() + static_cast<std::ptrdiff_t>(start), in.end(), false);
   return in;
 }
 
@@ -509,8 +515,8 @@ void TLinuxConf_VPN::SetInlineBlock(const TStrings& lines, const std::string& na
     }
     std::size_t end = k + 1;
     while (end < conf.size() && Trim(conf[end]) != ClosingTag(i)) ++end;
-    conf.erase(conf.begin() + static_cast<std::ptrdiff_t>(k),
-               conf.begin() + static_cast<std::ptrdiff_t>(std::min(end + 1, conf.size())));
+    if (end == conf.size()) break;  // no block without its closing tag
+    conf.erase(conf.begin() + static_cast<std::ptrdiff_t>(k), conf.begin() + static_cast<std::ptrdiff_t>(end + 1));
   }
   if (!lines.empty()) {
     SetValue(KeyNames[i], "");

@@ -99,6 +99,14 @@ TEST(Comtrade, SettingsAreWrittenInPlaceAndTheSizeLineGoes) {
                                      "IED_FILES_SIZE_MAX=\"12\"", "DELETE_OLDEST=\"no\""}));
   s.toData();
   EXPECT_EQ(s.capacity, 1024);
+
+  // The shell takes the last of repeated lines, the model the first: one line stays.
+  s.conf()->Setdata({"FILES_PATH=\"/a\"", "FILES_SIZE_MAX=1", "x=1", "files_path=\"/b\"", "FILES_SIZE_MAX=2"});
+  s.toData();
+  EXPECT_EQ(s.path, "/a");
+  s.fromData();
+  EXPECT_EQ(s.conf()->data(), (Lines{"FILES_PATH=\"/a\"", "x=1", "IED_FILES_SIZE_MAX=\"20\"", "MOUNT_SD=\"no\"",
+                                     "DELETE_OLDEST=\"no\""}));
 }
 
 TEST(Comtrade, TheSettingsFileReadsBackInTheShellAsTheModelHoldsIt) {

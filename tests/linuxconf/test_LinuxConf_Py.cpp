@@ -50,6 +50,8 @@ TEST(PythonFunctions, ParameterCountsComeFromTheScript) {
       "           b):",
       "class Helper:",
       "    def pyMethod(self, v):",
+      // A parameter list the tokenizer refuses gives no count at all.
+      "def pyBad(a,b=2pyBad(a,b=2):",
   });
   py.toData();
   // A call written without parentheses, as the formula language counts it.
@@ -61,14 +63,14 @@ TEST(PythonFunctions, ParameterCountsComeFromTheScript) {
   };
   const Case cases[] = {
       {"pyScale", 2}, {"pyNow", bare.LastOrInit().argc}, {"pyTwoBlanks", -1}, {"pyTwice", 3},
-      {"scale", -1},  {"pyLong", -1},                     {"pyMethod", 2},     {"pyscale", -1},
+      {"scale", -1},  {"pyLong", -1},                     {"pyMethod", 2},     {"pyscale", -1}, {"pyBad", -1},
   };
   for (const Case& k : cases) EXPECT_EQ(py.argc(k.name), k.argc) << k.name;
   EXPECT_EQ(py.dict().size(), 4u);
 
   // An empty file knows no function; fromData leaves the user's text alone.
   py.fromData();
-  EXPECT_EQ(py.file_functions_py->data().size(), 12u);
+  EXPECT_EQ(py.file_functions_py->data().size(), 13u);
   py.loadDefaults();
   EXPECT_TRUE(py.file_functions_py->data().empty());
   EXPECT_EQ(py.argc("pyScale"), -1);
