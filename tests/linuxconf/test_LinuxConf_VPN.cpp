@@ -261,6 +261,18 @@ TEST(OpenVPN, InlineBlocksCountAsPresentAndAreNotParsed) {
   }
 }
 
+TEST(OpenVPN, AnUnclosedBlockDoesNotSwallowTheLinesWrittenAfterIt) {
+  TLinuxConf_VPN v(0);
+  v.conf()->Setdata({"dev tun0", "<key>", "KEY"});
+  v.toData();
+  v.data().ping = 30;
+  v.fromData();
+  // tls-auth was written and then taken out again (no key); ping stays where it belongs.
+  EXPECT_EQ(v.conf()->data(), (Lines{"dev tun0", "<key>", "KEY", "ping 30"}));
+  v.fromData();
+  EXPECT_EQ(v.conf()->data(), (Lines{"dev tun0", "<key>", "KEY", "ping 30"}));
+}
+
 TEST(OpenVPN, TheTunnelListNumbersCopiesAndDropsTunnels) {
   TLinuxConf_VPNList list;
   list.AddVPN(0);
