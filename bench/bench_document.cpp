@@ -152,3 +152,106 @@ void BM_RemoveDevicesOneByOne(benchmark::State& state) {
 BENCHMARK(BM_RemoveDevicesOneByOne)->RangeMultiplier(2)->Range(1024, 8192)->Unit(benchmark::kMicrosecond)->Complexity();
 
 }  // namespace
+
+namespace {
+
+// One record at a time, as grids and dialogs add and remove them: each step touches
+// the records it adds or removes, not the whole list. Two sizes, four times apart: a
+// linear cost shows four times the time, a quadratic one sixteen times.
+struct Unlimited : Doc {
+  Unlimited() {
+    Setlimited(false);
+    AddPortsPS(nullptr, -1, 2);
+    GetPrt(1)->Protocol = 1;
+  }
+};
+
+void PerItem(benchmark::State& state, std::int64_t n) {
+  state.SetComplexityN(n);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_AppendObjectsOneByOne(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Unlimited>();
+    Device* dev = doc->AddDevicesPS(nullptr, false, -1, 1);
+    state.ResumeTiming();
+    for (std::int32_t i = 0; i < n; ++i) doc->AddObjectsP(dev, nullptr, -1, 1);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  PerItem(state, n);
+}
+BENCHMARK(BM_AppendObjectsOneByOne)->RangeMultiplier(4)->Range(4096, 16384)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_AppendDevicesOneByOne(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Unlimited>();
+    state.ResumeTiming();
+    for (std::int32_t i = 0; i < n; ++i) doc->AddDevicesP(nullptr, false, -1, 1);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  PerItem(state, n);
+}
+BENCHMARK(BM_AppendDevicesOneByOne)->RangeMultiplier(4)->Range(4096, 16384)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_RemoveObjectsFromTheEndOneByOne(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Unlimited>();
+    Device* dev = doc->AddDevicesPS(nullptr, false, -1, 1);
+    doc->AddObjectsPS(dev, nullptr, -1, n);
+    state.ResumeTiming();
+    while (dev->objectCount() > 1) doc->RemoveObjects(0, dev->objectCount() - 1, 1);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  PerItem(state, n);
+}
+BENCHMARK(BM_RemoveObjectsFromTheEndOneByOne)->RangeMultiplier(4)->Range(4096, 16384)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_RemoveDevicesFromTheEndOneByOne(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Unlimited>();
+    doc->AddDevicesPS(nullptr, false, -1, n);
+    state.ResumeTiming();
+    while (doc->DeviceCount() > 0) doc->RemoveDevices(doc->DeviceCount() - 1, 1);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  PerItem(state, n);
+}
+BENCHMARK(BM_RemoveDevicesFromTheEndOneByOne)->RangeMultiplier(4)->Range(4096, 16384)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The down-address cache of a device whose objects come in descending order.
+void BM_InitObjCacheDescending(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  auto doc = std::make_unique<Unlimited>();
+  Device* dev = doc->AddDevicesPS(nullptr, false, -1, 1);
+  doc->AddObjectsPS(dev, nullptr, -1, n);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    Objekt* o = dev->ObjectList()[i];
+    o->SetobjectAddrUp(static_cast<std::uint32_t>(i));
+    o->SetobjectAddrDown(static_cast<std::uint32_t>(n - i));
+  }
+  for (auto _ : state) {
+    dev->initObjCache();
+    benchmark::DoNotOptimize(dev->objCache().downAddr().Count());
+  }
+  PerItem(state, n);
+}
+BENCHMARK(BM_InitObjCacheDescending)->RangeMultiplier(4)->Range(4096, 16384)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+}  // namespace

@@ -67,6 +67,39 @@ std::string DevicePathToLocal(std::string_view path) {
   return r;
 }
 
+namespace {
+bool IsInside(const fs::path& p, const fs::path& root) {
+  auto r = root.begin(), q = p.begin();
+  for (; r != root.end(); ++r, ++q) {
+    if (r->empty()) continue;  // a trailing separator of the root
+    if (q == p.end() || *q != *r) return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::string TreeFileName(const std::string& folder, const std::string& devicePath) {
+  CheckDevicePath(devicePath);
+  const std::string local = DevicePathToLocal(devicePath);
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), ec), ec);
+  fs::path cur = root;
+  for (const fs::path& part : fs::path(local)) {
+    if (part.empty() || part == ".") continue;
+    cur /= part;
+    if (!fs::is_symlink(fs::symlink_status(cur, ec))) continue;
+    // Where the link leads, with every link on its way followed.
+    fs::path target = fs::read_symlink(cur, ec);
+    if (target.is_relative()) target = cur.parent_path() / target;
+    const fs::path resolved = fs::weakly_canonical(target, ec);
+    if (ec || !IsInside(resolved, root))
+      throw EDevicePathError("Device path \"" + devicePath + "\" leaves the folder \"" + folder +
+                             "\" through the link \"" + cur.string() + "\"");
+    cur = resolved;
+  }
+  return folder + local;
+}
+
 // ---- name=value pairs ----
 
 void TNameValueList::SetValue(const std::string& name, const std::string& value) {
@@ -185,11 +218,22 @@ void TLinuxConfFile::addAlterPath(const std::string& path) { FalternativePaths.p
 
 bool TLinuxConfFile::LoadAsLinuxFile(const std::string& fileName, const std::optional<TEncoding>& encoding) {
   FData.clear();
+  FReadEncoding.reset();
   std::error_code ec;
   if (!fs::is_regular_file(fileName, ec)) return false;
   std::string bytes;
   if (ReadFileBytes(fileName, bytes) != frOK) throw Error("Cannot open file \"" + fileName + "\"");
-  const std::string text = DecodeTextBytes(bytes, encoding);
+  std::size_t mark = 0;
+  TEncoding enc;
+  if (encoding) {
+    enc = *encoding;
+    const std::string pre = enc.Preamble();
+    if (!pre.empty() && std::string_view(bytes).substr(0, pre.size()) == pre) mark = pre.size();
+  } else {
+    enc = DetectTextEncoding(bytes, mark);
+  }
+  const std::string text = enc.Decode(std::string_view(bytes).substr(mark));
+  FReadEncoding = enc;
   if (FCRLF) {
     FData = TextToLines(text);
   } else {
@@ -213,14 +257,23 @@ bool TLinuxConfFile::LoadAsLinuxFile(const std::string& fileName, const std::opt
 }
 
 bool TLinuxConfFile::LoadAsLinuxFileD(const std::string& folder, const std::optional<TEncoding>& encoding) {
-  if (LoadAsLinuxFile(folder + DevicePathToLocal(FLinuxPath), encoding)) return true;
+  if (LoadAsLinuxFile(TreeFileName(folder, FLinuxPath), encoding)) return true;
   for (const std::string& alt : FalternativePaths)
-    if (LoadAsLinuxFile(folder + DevicePathToLocal(alt), encoding)) return true;
+    if (LoadAsLinuxFile(TreeFileName(folder, alt), encoding)) return true;
   return false;
 }
 
 bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::optional<TEncoding>& encoding) {
   if (FData.empty()) return false;
+  const TEncoding enc = encoding ? *encoding : FReadEncoding ? *FReadEncoding : TEncoding::UTF8();
+  const std::string text = LinesToText(FData, FCRLF ? "\r\n" : "\n");
+  std::size_t at = 0;
+  const std::string bad = enc.FirstUnencodable(text, &at);
+  if (!bad.empty()) {
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    throw Error("Cannot write file \"" + fileName + "\": line " + std::to_string(line) + " holds \"" + bad +
+                "\", which the encoding " + EncodingToName(enc) + " cannot hold");
+  }
   const fs::path target(fileName);
   if (target.has_parent_path()) {
     // Ordinary folder modes: the tree is packed for the device as it stands.
@@ -229,20 +282,20 @@ bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::opt
     if (!fs::is_directory(target.parent_path()))
       throw Error("Cannot create the folder of \"" + fileName + "\"");
   }
-  const TEncoding enc = encoding ? *encoding : TEncoding::UTF8();
   std::string bytes = enc.Kind() == ek_UTF8 ? std::string() : enc.Preamble();
-  bytes += enc.Encode(LinesToText(FData, FCRLF ? "\r\n" : "\n"));
+  bytes += enc.Encode(text);
   // A replaced file keeps its permissions (an init script stays executable).
   if (WriteFileReplacing(fileName, bytes) != fwOK) throw Error("Cannot write file \"" + fileName + "\"");
   return true;
 }
 
 bool TLinuxConfFile::SaveAsLinuxFileD(const std::string& folder, const std::optional<TEncoding>& encoding) {
-  return SaveAsLinuxFile(folder + DevicePathToLocal(CheckDevicePath(FLinuxPath)), encoding);
+  return SaveAsLinuxFile(TreeFileName(folder, FLinuxPath), encoding);
 }
 
 void TLinuxConfFile::LoadDefaults(const std::string& resName) {
   LoadDefaultLines(resName.empty() ? FResName : resName, FData, svNone);
+  FReadEncoding.reset();  // a default text is written as UTF-8
   ReplacePlaceholders();
   Fupdated = true;
 }
@@ -262,10 +315,20 @@ void TLinuxConfFile::ReplacePlaceholders() {
 
 // ---- file lists ----
 
+TLinuxConfFileList::TLinuxConfFileList(TLinuxConfFileList* parentList) : FparentList(parentList) {
+  if (FparentList) FparentList->FChildren.push_back(this);
+}
+
 TLinuxConfFileList::~TLinuxConfFileList() {
-  // Files still registered here forget the list; their parents keep them.
-  for (TLinuxConfFile* f : FItems)
+  for (TLinuxConfFile* f : FItems) {
     if (f->LinuxConfFileList() == this) f->SetOwnerList(nullptr);
+    if (FparentList) FparentList->Remove(f);
+  }
+  for (TLinuxConfFileList* child : FChildren) child->FparentList = nullptr;
+  if (FparentList) {
+    auto& siblings = FparentList->FChildren;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
 }
 
 int TLinuxConfFileList::IndexOf(const TLinuxConfFile* file) const {

@@ -53,6 +53,9 @@ const std::string& CheckDevicePath(const std::string& path);
 const std::string& CheckDeviceName(const std::string& name);
 // The relative device path as a relative local path ("etc\ntp.conf" -> "etc/ntp.conf").
 std::string DevicePathToLocal(std::string_view path);
+// folder + the local form of a device path, when no symbolic link on the way leads out of
+// the folder tree; raises EDevicePathError naming the path and the link otherwise.
+std::string TreeFileName(const std::string& folder, const std::string& devicePath);
 
 // name=value pairs in order (the placeholders of a file).
 class TNameValueList {
@@ -152,14 +155,20 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   void SetwinFormat(bool v) { SetFormat(1, v); }
 
   void addAlterPath(const std::string& path);
-  // Full local file names; without an encoding a byte-order mark decides, else ANSI.
+  // Full local file names. Without an encoding a byte-order mark decides; a file without
+  // one is UTF-8 when its bytes are valid UTF-8, else in the ANSI code page.
   bool LoadAsLinuxFile(const std::string& fileName, const std::optional<TEncoding>& encoding = std::nullopt);
-  // folder ends in "/"; LinuxPath, then each alternative path, below it.
+  // folder ends in "/"; LinuxPath, then each alternative path, below it. A path that leaves
+  // the tree through a symbolic link raises EDevicePathError.
   bool LoadAsLinuxFileD(const std::string& folder, const std::optional<TEncoding>& encoding = std::nullopt);
-  // Nothing is written for a file without lines (false). UTF-8 without a mark unless an
-  // encoding is given; other Unicode encodings get their mark.
+  // Nothing is written for a file without lines (false). Without an encoding the file is
+  // written in the one it was read in (UTF-8 when it was not read); UTF-8 never gets a
+  // mark, the other Unicode encodings do. A character the encoding cannot hold raises an
+  // error naming it and its line, and nothing is written.
   bool SaveAsLinuxFile(const std::string& fileName, const std::optional<TEncoding>& encoding = std::nullopt);
   bool SaveAsLinuxFileD(const std::string& folder, const std::optional<TEncoding>& encoding = std::nullopt);
+  // The encoding of the last load; none after defaults or when nothing was read.
+  const std::optional<TEncoding>& readEncoding() const { return FReadEncoding; }
   void LoadDefaults(const std::string& resName = "");
   // Replaces the last component; raises EDevicePathError for a name that is no single component.
   void rename(const std::string& newName);
@@ -174,12 +183,15 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   TNameValueList Fdefaults;
   TStrings FalternativePaths;
   TLinuxConfFileMode FMode = lcm_Manual;
+  std::optional<TEncoding> FReadEncoding;
 };
 
 // A non-owning list of files that mirrors what is added and removed into its parent list.
+// Either list may go first: a list that goes away takes its files out of its parents,
+// the files registered in it forget it, and its child lists forget it as their parent.
 class TLinuxConfFileList {
  public:
-  explicit TLinuxConfFileList(TLinuxConfFileList* parentList = nullptr) : FparentList(parentList) {}
+  explicit TLinuxConfFileList(TLinuxConfFileList* parentList = nullptr);
   ~TLinuxConfFileList();
   TLinuxConfFileList(const TLinuxConfFileList&) = delete;
   TLinuxConfFileList& operator=(const TLinuxConfFileList&) = delete;
@@ -205,6 +217,7 @@ class TLinuxConfFileList {
   friend class TLinuxConfGeneralMain;
   std::vector<TLinuxConfFile*> FItems;
   TLinuxConfFileList* FparentList;
+  std::vector<TLinuxConfFileList*> FChildren;
 };
 
 // Base of every model that owns device files.

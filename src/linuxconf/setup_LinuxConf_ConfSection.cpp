@@ -185,10 +185,11 @@ void TConfSection::DropRepeats(const std::string& key) {
   for (const auto& n : inner) EraseName(n);
 }
 
-void TConfSection::AddLocalKVP(const std::string& key, const std::string& value) {
+void TConfSection::AddLocalKVP(const std::string& key, const std::string& value, bool exactValue) {
   const std::string k = Trim(key);
   if (FKVP.count(k) == 0 || IsComment(k) || FSections.count(k) != 0) {
     SetLocalKVP(k, value);
+    if (exactValue && !IsComment(k)) FKVP[k] = value;
     return;
   }
   TStrings& inner = FRepeats[k];
@@ -199,7 +200,7 @@ void TConfSection::AddLocalKVP(const std::string& key, const std::string& value)
   }
   inner.push_back(name);
   FSort.push_back(name);
-  FKVP.emplace(name, Trim(value));
+  FKVP.emplace(name, exactValue ? value : Trim(value));
 }
 
 bool TConfSection::FindDelimitedKey(const std::string& keyPath, const TConfSection*& section,

@@ -52,8 +52,9 @@ class TConfSection {
   const TConfSection* FindLocalSection(const std::string& name) const;
   bool IsSection(const std::string& name) const { return FSections.count(name) != 0; }
   // Adds a key as a file holds it: a name met again keeps its earlier lines and adds
-  // one more line after them. SetKVP of that name later leaves one line again.
-  void AddLocalKVP(const std::string& key, const std::string& value);
+  // one more line after them. SetKVP of that name later leaves one line again. A value
+  // that a file quotes is stored exactly (exactValue), blanks at its ends included.
+  void AddLocalKVP(const std::string& key, const std::string& value, bool exactValue = false);
   // The stored value of a name in `keys` (repeated names included), or nullptr.
   const std::string* LocalEntry(const std::string& name) const;
   // The name as the file writes it: repeated lines are listed under inner names.

@@ -216,6 +216,24 @@ std::string TEncoding::Encode(std::string_view utf8) const {
   return {};
 }
 
+std::string TEncoding::FirstUnencodable(std::string_view utf8, std::size_t* position) const {
+  if (kind_ == ek_UTF8 || kind_ == ek_UTF16LE || kind_ == ek_UTF16BE) return {};
+  // A character the encoding cannot hold comes back from the round trip as "?".
+  const std::string back = Decode(Encode(utf8));
+  if (back == utf8) return {};
+  std::size_t i = 0, j = 0;
+  while (i < utf8.size()) {
+    const std::size_t n = FirstCharLen(utf8.substr(i)), m = FirstCharLen(std::string_view(back).substr(j));
+    if (utf8.substr(i, n) != std::string_view(back).substr(j, m)) {
+      if (position) *position = i;
+      return std::string(utf8.substr(i, n));
+    }
+    i += n;
+    j += m;
+  }
+  return {};
+}
+
 bool TEncoding::operator==(const TEncoding& o) const {
   if (kind_ != o.kind_) return false;
   if (kind_ != ek_CodePage) return true;
@@ -340,6 +358,13 @@ std::optional<TEncoding> DetectFileEncoding(const std::string& fileName) {
   while (f.get(c) && c != '\n' && c != '\r') first += c;
   if (first.empty() && !f) return std::nullopt;
   return EncodingFromFirstLine(TEncoding::ANSI().Decode(first));
+}
+
+TEncoding DetectTextEncoding(std::string_view bytes, std::size_t& markLength) {
+  TEncoding found;
+  markLength = DetectBufferBOM(bytes, found);
+  if (markLength == 0 && IsValidUtf8(bytes)) found = TEncoding::UTF8();
+  return found;
 }
 
 std::string DecodeTextBytes(std::string_view bytes, const std::optional<TEncoding>& encoding) {

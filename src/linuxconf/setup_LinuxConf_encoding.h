@@ -48,6 +48,9 @@ class TEncoding {
   // cannot hold become "?".
   std::string Decode(std::string_view bytes) const;
   std::string Encode(std::string_view utf8) const;
+  // The first character of a UTF-8 text that this encoding cannot hold, as UTF-8 with its
+  // byte position; empty when it holds every character.
+  std::string FirstUnencodable(std::string_view utf8, std::size_t* position = nullptr) const;
 
   bool operator==(const TEncoding& o) const;
 
@@ -79,5 +82,8 @@ std::optional<TEncoding> DetectFileEncoding(const std::string& fileName);
 // Whole texts: with an encoding given, a matching mark is skipped; without one a mark
 // decides and a text without a mark is read as ANSI.
 std::string DecodeTextBytes(std::string_view bytes, const std::optional<TEncoding>& encoding);
+// The encoding of a device file's bytes: its mark (markLength its bytes), else UTF-8 when
+// the bytes are valid UTF-8, else the ANSI code page.
+TEncoding DetectTextEncoding(std::string_view bytes, std::size_t& markLength);
 
 }  // namespace gw

@@ -9,8 +9,8 @@ namespace gw {
 
 namespace {
 
-bool IsOffsetChar(char c) { return c == '+' || c == '-' || c == ':' || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Decimal digits only, at most maxLen of them.
 bool SmallNumber(std::string_view s, std::size_t maxLen, int lo, int hi, int* out = nullptr) {
@@ -25,66 +25,74 @@ bool SmallNumber(std::string_view s, std::size_t maxLen, int lo, int hi, int* ou
   return true;
 }
 
+// The length of a zone name at the start of s, or 0: three or more ASCII letters, or
+// "<" three or more letters, digits, "+" or "-" and ">", as glibc reads them.
+std::size_t NameLength(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && IsAsciiLetter(s[i])) ++i;
+  if (i >= 3) return i;
+  if (s.empty() || s[0] != '<') return 0;
+  i = 1;
+  while (i < s.size() && (IsAsciiLetter(s[i]) || IsDigit(s[i]) || s[i] == '+' || s[i] == '-')) ++i;
+  if (i < 4 || i >= s.size() || s[i] != '>') return 0;
+  return i + 1;
+}
+
+// The length of an offset-like run at the start of s: one sign, then digits and ":".
+std::size_t OffsetLength(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && (IsDigit(s[i]) || s[i] == ':')) ++i;
+  return i;
+}
+
+// [+|-]h[:mm[:ss]] with at most hourDigits hour digits up to maxHours; in seconds.
+bool ParseHms(std::string_view t, std::size_t hourDigits, int maxHours, std::int32_t* out = nullptr) {
+  bool neg = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    neg = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  const TStrings parts = SplitString(t, ":");
+  if (parts.empty() || parts.size() > 3) return false;
+  int h = 0, m = 0, sec = 0;
+  if (!SmallNumber(parts[0], hourDigits, 0, maxHours, &h)) return false;
+  if (parts.size() > 1 && !SmallNumber(parts[1], 2, 0, 59, &m)) return false;
+  if (parts.size() > 2 && !SmallNumber(parts[2], 2, 0, 59, &sec)) return false;
+  const std::int32_t v = h * 3600 + m * 60 + sec;
+  if (out) *out = neg ? -v : v;
+  return true;
+}
+
 struct StdParts {
   std::string std, off1, dst, off2;
-  bool tooMany = false;
 };
 
-StdParts SplitStdPart(std::string_view text) {
-  StdParts p;
-  int names = 0, offsets = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const bool off = IsOffsetChar(text[i]);
-    std::size_t j = i;
-    while (j < text.size() && IsOffsetChar(text[j]) == off) ++j;
-    const std::string run(text.substr(i, j - i));
-    if (off) {
-      if (offsets == 0) p.off1 = run;
-      else if (offsets == 1) p.off2 = run;
-      else p.tooMany = true;
-      ++offsets;
-    } else {
-      if (names == 0) p.std = run;
-      else if (names == 1) p.dst = run;
-      else p.tooMany = true;
-      ++names;
-    }
-    i = j;
-  }
-  return p;
+// STD [OFFSET1 [DST [OFFSET2]]] with nothing left over; the pieces are not checked here.
+bool SplitStdPart(std::string_view text, StdParts& p) {
+  p = StdParts{};
+  std::size_t n = NameLength(text);
+  if (n == 0) return false;
+  p.std = std::string(text.substr(0, n));
+  text.remove_prefix(n);
+  n = OffsetLength(text);
+  p.off1 = std::string(text.substr(0, n));
+  text.remove_prefix(n);
+  if (text.empty()) return true;
+  n = NameLength(text);
+  if (n == 0) return false;
+  p.dst = std::string(text.substr(0, n));
+  text.remove_prefix(n);
+  n = OffsetLength(text);
+  p.off2 = std::string(text.substr(0, n));
+  text.remove_prefix(n);
+  return text.empty();
 }
 
-bool IsUpper(const std::string& s) { return UpperCase(s) == s; }
-
-// The pieces of a text split at ",", as the string list reads them: a "," at the very end
-// adds no empty piece.
-TStrings CommaPieces(std::string_view s) {
-  if (s.empty()) return {};
-  TStrings r = SplitString(s, ",");
-  if (r.size() > 1 && r.back().empty()) r.pop_back();
-  return r;
-}
-
-// [+|-]h[:m[:s]] in seconds; the sign is the text's first character.
+// [+|-]h[:m[:s]] in seconds, for texts that passed the checks.
 std::int32_t SignedSeconds(std::string_view t) {
-  if (t.empty()) return 0;
-  bool neg = false;
-  std::string s(t);
-  if (s[0] == '+') {
-    s.erase(0, 1);
-  } else if (auto p = s.find('-'); p != std::string::npos) {
-    neg = p == 0;
-    s.erase(p, 1);
-  }
   std::int32_t v = 0;
-  int mult = 3600;
-  for (const std::string& part : SplitString(s, ":")) {
-    v += static_cast<std::int32_t>(std::atoi(part.c_str())) * mult;
-    mult /= 60;
-    if (mult == 0) break;
-  }
-  return neg ? -v : v;
+  return ParseHms(t, 3, 999, &v) ? v : 0;
 }
 
 std::string Two(int v) {
@@ -148,49 +156,56 @@ TPosixTimezoneString::TPosixTimezoneString() {
   Setstr("EET+2EEST+1,M3.5.0/03:00:00,M10.5.0/04:00:00");
 }
 
-void TPosixTimezoneString::Setstr(const std::string& v) {
-  Fstr = v;
-  ParseStr();
-}
-
-void TPosixTimezoneString::SetendDate(const std::string& v) { FendDate = v; ComposeStr(); }
-void TPosixTimezoneString::Setdst(const std::string& v) { Fdst = v; ComposeStr(); }
-void TPosixTimezoneString::Setstd(const std::string& v) { Fstd = v; ComposeStr(); }
-void TPosixTimezoneString::Settime2(const std::string& v) { Ftime2 = v; ComposeStr(); }
-void TPosixTimezoneString::Settime1(const std::string& v) { Ftime1 = v; ComposeStr(); }
-void TPosixTimezoneString::Setoffset2(const std::string& v) { Foffset2 = v; ComposeStr(); }
-void TPosixTimezoneString::SetstartDate(const std::string& v) { FstartDate = v; ComposeStr(); }
-void TPosixTimezoneString::Setoffset1(const std::string& v) { Foffset1 = v; ComposeStr(); }
-
-void TPosixTimezoneString::ParseStr() {
-  const TStrings lines = CommaPieces(Fstr);
-  if (lines.size() == 3) {
-    if (validateStdPart(lines[0], false)) {
-      const StdParts p = SplitStdPart(lines[0]);
-      Fstd = p.std;
-      Foffset1 = p.off1;
-      Fdst = p.dst;
-      Foffset2 = p.off2;
-    }
-    if (validateDateTimePart(lines[1])) {
-      const auto slash = lines[1].find('/');
-      FstartDate = lines[1].substr(0, slash);
-      Ftime1 = slash == std::string::npos ? std::string() : lines[1].substr(slash + 1);
-    }
-    if (validateDateTimePart(lines[2])) {
-      const auto slash = lines[2].find('/');
-      FendDate = lines[2].substr(0, slash);
-      Ftime2 = slash == std::string::npos ? std::string() : lines[2].substr(slash + 1);
-    }
-  } else if (lines.size() == 1) {
-    if (validateStdPart(lines[0], true)) {
-      const StdParts p = SplitStdPart(lines[0]);
-      Fstd = p.std;
-      Foffset1 = p.off1;
-      Fdst.clear();
+bool TPosixTimezoneString::Setstr(const std::string& v) {
+  if (!validateStr(v)) return false;
+  const TStrings pieces = SplitString(v, ",");
+  StdParts p;
+  SplitStdPart(pieces[0], p);
+  Fstd = p.std;
+  Foffset1 = p.off1;
+  Fdst = p.dst;
+  // A rule without daylight saving keeps the other parts as they were (not in its text).
+  if (pieces.size() == 3) {
+    Foffset2 = p.off2;
+    for (int i : {1, 2}) {
+      const auto slash = pieces[i].find('/');
+      (i == 1 ? FstartDate : FendDate) = pieces[i].substr(0, slash);
+      (i == 1 ? Ftime1 : Ftime2) = slash == std::string::npos ? std::string() : pieces[i].substr(slash + 1);
     }
   }
+  Fstr = v;
+  return true;
 }
+
+bool TPosixTimezoneString::SetPart(std::string TPosixTimezoneString::*part, const std::string& v) {
+  // Parts that a rule without daylight saving leaves out of its text must still be valid
+  // on their own, so that they can be taken in once a daylight name is set.
+  bool ok = true;
+  if (part == &TPosixTimezoneString::FstartDate || part == &TPosixTimezoneString::FendDate)
+    ok = v.empty() || validateDate(v);
+  else if (part == &TPosixTimezoneString::Ftime1 || part == &TPosixTimezoneString::Ftime2)
+    ok = validateTime(v);
+  else if (part == &TPosixTimezoneString::Foffset2)
+    ok = validateOffset(v, true);
+  if (!ok) return false;
+  TPosixTimezoneString next = *this;
+  next.*part = v;
+  next.ComposeStr();
+  if (!validateStr(next.Fstr)) return false;
+  *this = std::move(next);
+  return true;
+}
+
+bool TPosixTimezoneString::SetendDate(const std::string& v) { return SetPart(&TPosixTimezoneString::FendDate, v); }
+bool TPosixTimezoneString::Setdst(const std::string& v) { return SetPart(&TPosixTimezoneString::Fdst, v); }
+bool TPosixTimezoneString::Setstd(const std::string& v) { return SetPart(&TPosixTimezoneString::Fstd, v); }
+bool TPosixTimezoneString::Settime2(const std::string& v) { return SetPart(&TPosixTimezoneString::Ftime2, v); }
+bool TPosixTimezoneString::Settime1(const std::string& v) { return SetPart(&TPosixTimezoneString::Ftime1, v); }
+bool TPosixTimezoneString::Setoffset2(const std::string& v) { return SetPart(&TPosixTimezoneString::Foffset2, v); }
+bool TPosixTimezoneString::SetstartDate(const std::string& v) {
+  return SetPart(&TPosixTimezoneString::FstartDate, v);
+}
+bool TPosixTimezoneString::Setoffset1(const std::string& v) { return SetPart(&TPosixTimezoneString::Foffset1, v); }
 
 void TPosixTimezoneString::ComposeStr() {
   std::string s = Fstd + Foffset1;
@@ -205,20 +220,20 @@ void TPosixTimezoneString::ComposeStr() {
 
 std::string TPosixTimezoneString::strAndName() const { return Fname + "\r\n" + Fstr; }
 
-void TPosixTimezoneString::SetstrAndName(const std::string& v) {
+bool TPosixTimezoneString::SetstrAndName(const std::string& v) {
   const TStrings lines = TextToLines(v);
-  if (lines.size() != 2) return;
+  if (lines.size() != 2 || !Setstr(lines[1])) return false;
   Fname = lines[0];
-  Setstr(lines[1]);
+  return true;
 }
 
 std::string TPosixTimezoneString::GetstrAndNameSep(const std::string& sep) const {
   return StringReplaceAll(Fname + sep + sep + Fstr, ",", sep);
 }
 
-void TPosixTimezoneString::SetstrAndNameSep(const std::string& sep, const std::string& text) {
-  if (sep.empty()) return;
-  SetstrAndName(StringReplaceAll(StringReplaceAll(text, sep + sep, "\r\n"), sep, ","));
+bool TPosixTimezoneString::SetstrAndNameSep(const std::string& sep, const std::string& text) {
+  if (sep.empty()) return false;
+  return SetstrAndName(StringReplaceAll(StringReplaceAll(text, sep + sep, "\r\n"), sep, ","));
 }
 
 std::int32_t TPosixTimezoneString::StdOffsetSeconds() const { return SignedSeconds(Foffset1); }
@@ -258,22 +273,10 @@ bool TPosixTimezoneString::DstTransitionsUtc(int year, std::int64_t& startUtc, s
 
 bool TPosixTimezoneString::validateOffset(std::string_view text, bool emptyAllowed) {
   if (text.empty()) return emptyAllowed;
-  if (!IsDigit(text.back())) return false;
-  TStrings parts = SplitString(text, ":");
-  if (parts.size() > 3 || parts.back().empty()) return false;
-  std::string& h = parts[0];
-  if (!h.empty() && h[0] == '+') {
-    h.erase(0, 1);
-  } else if (auto p = h.find('-'); p != std::string::npos) {
-    h.erase(p, 1);
-  }
-  if (h.empty() || !IsDigit(h[0]) || !SmallNumber(h, 2, 0, 23)) return false;
-  for (std::size_t i = 1; i < parts.size(); ++i)
-    if (!SmallNumber(parts[i], 2, 0, 59)) return false;
-  return true;
+  return ParseHms(text, 2, 23);
 }
 
-bool TPosixTimezoneString::validateTime(std::string_view text) { return validateOffset(text, true); }
+bool TPosixTimezoneString::validateTime(std::string_view text) { return text.empty() || ParseHms(text, 3, 167); }
 
 bool TPosixTimezoneString::validateDate(std::string_view text) {
   if (text.empty() || !IsDigit(text.back())) return false;
@@ -293,14 +296,13 @@ bool TPosixTimezoneString::validateDateTimePart(std::string_view text) {
 }
 
 bool TPosixTimezoneString::validateStdPart(std::string_view text, bool shortAllowed) {
-  const StdParts p = SplitStdPart(text);
-  if (p.tooMany) return false;
-  if (!shortAllowed) {
-    return !p.std.empty() && !p.off1.empty() && !p.dst.empty() && validateOffset(p.off1, false) &&
-           validateOffset(p.off2, true) && IsUpper(p.std) && IsUpper(p.dst);
-  }
-  if (p.std.empty() || !IsUpper(p.std) || !p.dst.empty() || !p.off2.empty()) return false;
-  return p.off1.empty() || validateOffset(p.off1, false);
+  StdParts p;
+  if (!SplitStdPart(text, p)) return false;
+  if (shortAllowed) return p.dst.empty() && (p.off1.empty() || validateOffset(p.off1, false));
+  if (p.dst.empty() || !validateOffset(p.off1, false) || !validateOffset(p.off2, true)) return false;
+  // glibc holds a daylight offset of at most 24:59:59 from UTC.
+  const std::int32_t dstOffset = SignedSeconds(p.off1) + (p.off2.empty() ? 3600 : SignedSeconds(p.off2));
+  return std::abs(dstOffset) < 25 * 3600;
 }
 
 bool TPosixTimezoneString::validateStr(std::string_view rule) {
@@ -327,7 +329,7 @@ int TTimeZoneList::Add(const std::string& line) {
   auto tz = std::make_unique<TPosixTimezoneString>();
   std::string t = line;
   if (auto p = t.find("##"); p != std::string::npos) t.replace(p, 2, "\r\n");
-  tz->SetstrAndName(StringReplaceAll(t, "#", ","));
+  if (!tz->SetstrAndName(StringReplaceAll(t, "#", ","))) return -1;
   const bool wasEmpty = FItems.empty();
   FItems.push_back({line, std::move(tz)});
   if (wasEmpty) FlocalTime = FItems.back().tz.get();
@@ -372,20 +374,22 @@ TPosixTimezoneString* TTimeZoneList::SetbyNameObj(const std::string& name, const
   const int i = IndexOf(name);
   if (i < 0) return GetTz(Add(name + "##" + rule));
   Item& it = FItems[static_cast<std::size_t>(i)];
-  it.tz->Setstr(rule);
+  if (!it.tz->Setstr(rule)) return nullptr;
   it.line = it.tz->name() + "##" + rule;
   return it.tz.get();
 }
 
-void TTimeZoneList::SetbyName(const std::string& name, const std::string& rule) { SetbyNameObj(name, rule); }
+bool TTimeZoneList::SetbyName(const std::string& name, const std::string& rule) {
+  return SetbyNameObj(name, rule) != nullptr;
+}
 
-void TTimeZoneList::AddNotFound(const std::string& text) {
+bool TTimeZoneList::AddNotFound(const std::string& text) {
   const auto first = text.find("##");
-  if (first == std::string::npos) return;  // not a zone line
+  if (first == std::string::npos) return false;  // not a zone line
   const auto last = text.rfind("##");
   const std::string t = text.substr(0, first) + "\r\n" + text.substr(last + 2);
-  FTZ.SetstrAndName(StringReplaceAll(t, "#", ","));
-  SetbyName(FTZ.name(), FTZ.str());
+  if (!FTZ.SetstrAndName(StringReplaceAll(t, "#", ","))) return false;
+  return SetbyName(FTZ.name(), FTZ.str());
 }
 
 void TTimeZoneList::ReplaceOrAdd(const std::string& oldName, const TPosixTimezoneString& zone) {
@@ -402,17 +406,21 @@ void TTimeZoneList::ReplaceOrAdd(const std::string& oldName, const TPosixTimezon
 
 std::string TTimeZoneList::localtime() const { return FlocalTime ? FlocalTime->str() : std::string(); }
 
-void TTimeZoneList::Setlocaltime(const std::string& rule) { SetbyName("localtime", rule); }
+bool TTimeZoneList::Setlocaltime(const std::string& rule) { return SetbyName("localtime", rule); }
 
 std::string TTimeZoneList::localtimeCsv() const { return FlocalTime ? FlocalTime->GetstrAndNameSep("#") : "##"; }
 
-void TTimeZoneList::SetlocaltimeCsv(const std::string& text) {
-  if (text.find("##") == std::string::npos) {
-    Setlocaltime(text);
-    return;
+bool TTimeZoneList::SetlocaltimeCsv(const std::string& text) {
+  if (Trim(text) == "##") {
+    FlocalTime = nullptr;
+    return true;
   }
-  FTZ.SetstrAndNameSep("#", text);
-  FlocalTime = SetbyNameObj(FTZ.name(), FTZ.str());
+  if (text.find("##") == std::string::npos) return Setlocaltime(text);
+  if (!FTZ.SetstrAndNameSep("#", text)) return false;
+  TPosixTimezoneString* zone = SetbyNameObj(FTZ.name(), FTZ.str());
+  if (!zone) return false;
+  FlocalTime = zone;
+  return true;
 }
 
 void TTimeZoneList::SetlocaltimeObj(const TPosixTimezoneString* zone) {

@@ -11,36 +11,42 @@
 
 namespace gw {
 
+// A rule is either taken whole or refused whole: a text or part that glibc could not read
+// as written leaves the rule and all its parts as they were, and the setter answers false.
+// Names are three or more ASCII letters or "<...>" with three or more letters, digits,
+// "+" and "-"; offsets are [+|-]hh[:mm[:ss]] up to 23 hours; rule times may reach 167
+// hours either side of midnight.
 class TPosixTimezoneString {
  public:
   TPosixTimezoneString();
 
   const std::string& str() const { return Fstr; }
-  void Setstr(const std::string& v);
+  bool Setstr(const std::string& v);
   const std::string& name() const { return Fname; }
   void Setname(const std::string& v) { Fname = v; }
   const std::string& endDate() const { return FendDate; }
-  void SetendDate(const std::string& v);
+  bool SetendDate(const std::string& v);
   const std::string& dst() const { return Fdst; }
-  void Setdst(const std::string& v);
+  bool Setdst(const std::string& v);
   const std::string& std() const { return Fstd; }
-  void Setstd(const std::string& v);
+  bool Setstd(const std::string& v);
   const std::string& time2() const { return Ftime2; }
-  void Settime2(const std::string& v);
+  bool Settime2(const std::string& v);
   const std::string& time1() const { return Ftime1; }
-  void Settime1(const std::string& v);
+  bool Settime1(const std::string& v);
   const std::string& offset2() const { return Foffset2; }
-  void Setoffset2(const std::string& v);
+  bool Setoffset2(const std::string& v);
   const std::string& startDate() const { return FstartDate; }
-  void SetstartDate(const std::string& v);
+  bool SetstartDate(const std::string& v);
   const std::string& offset1() const { return Foffset1; }
-  void Setoffset1(const std::string& v);
+  bool Setoffset1(const std::string& v);
 
-  // Name, CR LF, rule. Setting takes effect only for a text of exactly two lines.
+  // Name, CR LF, rule. Setting takes effect only for a text of exactly two lines whose
+  // second line is a rule that is taken.
   std::string strAndName() const;
-  void SetstrAndName(const std::string& v);
+  bool SetstrAndName(const std::string& v);
   std::string GetstrAndNameSep(const std::string& sep) const;
-  void SetstrAndNameSep(const std::string& sep, const std::string& text);
+  bool SetstrAndNameSep(const std::string& sep, const std::string& text);
 
   // The rule in the device's POSIX form. An empty daylight offset means one hour more than
   // standard time; offsets with minutes or seconds are written as [-]h[:mm[:ss]].
@@ -61,7 +67,7 @@ class TPosixTimezoneString {
   static bool validateOffset(std::string_view text, bool emptyAllowed);
 
  private:
-  void ParseStr();
+  bool SetPart(std::string TPosixTimezoneString::*part, const std::string& v);
   void ComposeStr();
 
   std::string Fstr;
@@ -83,6 +89,7 @@ class TTimeZoneList {
   TTimeZoneList();
 
   void initDef();
+  // -1 and nothing added when the line holds no name and rule that is taken.
   int Add(const std::string& line);
   void Clear();
   int IndexOf(const std::string& name) const;
@@ -94,15 +101,17 @@ class TTimeZoneList {
   TPosixTimezoneString* GetbyNameObj(const std::string& name) const;
   std::string GetbyName(const std::string& name) const;
   std::string GetbyNameD(const std::string& name) const;
-  void SetbyName(const std::string& name, const std::string& rule);
+  // A refused rule changes nothing and answers false (nullptr).
+  bool SetbyName(const std::string& name, const std::string& rule);
   TPosixTimezoneString* SetbyNameObj(const std::string& name, const std::string& rule);
-  void AddNotFound(const std::string& text);
+  bool AddNotFound(const std::string& text);
   void ReplaceOrAdd(const std::string& oldName, const TPosixTimezoneString& zone);
 
   std::string localtime() const;
-  void Setlocaltime(const std::string& rule);
+  bool Setlocaltime(const std::string& rule);
+  // "##", the text for no local zone, leaves no zone local.
   std::string localtimeCsv() const;
-  void SetlocaltimeCsv(const std::string& text);
+  bool SetlocaltimeCsv(const std::string& text);
   TPosixTimezoneString* localtimeObj() const { return FlocalTime; }
   void SetlocaltimeObj(const TPosixTimezoneString* zone);
   std::string GettzCsv(int index) const;

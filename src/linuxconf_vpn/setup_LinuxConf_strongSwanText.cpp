@@ -1,6 +1,6 @@
 #include "setup_LinuxConf_strongSwanText.h"
 
-#include <functional>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -27,68 +27,363 @@ std::string_view StripLow(std::string_view s) {
   return s.substr(i);
 }
 
-std::string_view StripLowRight(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
-  return s.substr(0, n);
+// An include line's name: the word "include" in any letter case, alone or before a blank.
+bool IsIncludeName(std::string_view name) {
+  const std::size_t end = name.find_first_of(" \t");
+  return SameText(name.substr(0, end), "include");
 }
 
-bool StartsInclude(std::string_view s) { return StartsText("include", s); }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A value in double quotes with the escapes both strongSwan parsers read.
+std::string Quoted(std::string_view v) {
+  std::string r = "\"";
+  for (char c : v) {
+    switch (c) {
+      case '\\': r += "\\\\"; break;
+      case '"': r += "\\\""; break;
+      case '\n': r += "\\n"; break;
+      case '\r': r += "\\r"; break;
+      case '\t': r += "\\t"; break;
+      default: r += c; break;
+    }
+  }
+  return r + "\"";
+}
+
+// swanctl.conf ends an unquoted value at "#", "}" and the line end, and joins its words
+// with one blank; a value that would come back otherwise is quoted.
+std::string VICIValue(const std::string& v) {
+  bool quote = !v.empty() && (v.front() == ' ' || v.back() == ' ');
+  for (std::size_t i = 0; i < v.size() && !quote; ++i) {
+    const char c = v[i];
+    quote = c == '#' || c == '{' || c == '}' || c == '"' || c == '\n' || c == '\r' || c == '\t' ||
+            (c == ' ' && i + 1 < v.size() && v[i + 1] == ' ');
+  }
+  return quote ? Quoted(v) : v;
+}
+
+// ipsec.conf splits unquoted values at blanks and "=" and starts a comment at any "#";
+// values that hold any of them, braces or control characters are quoted.
+std::string StrokeValue(const std::string& v) {
+  const bool quote = std::any_of(v.begin(), v.end(), [](char c) {
+    return c == ' ' || c == '"' || c == '#' || c == '=' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 32;
+  });
+  return quote ? Quoted(v) : v;
+}
 
 // Key/value lines written back: a repeated key shows its own name on every line.
-template <typename SectionLine>
-void WriteTree(const TConfSection& s, const std::string& indent, TStrings& out, const SectionLine& sectionLine) {
+template <typename SectionLine, typename ValueText>
+void WriteTree(const TConfSection& s, const std::string& indent, TStrings& out, const SectionLine& sectionLine,
+               const ValueText& valueText) {
   for (const std::string& inner : s.keys()) {
     const std::string* value = s.LocalEntry(inner);
     if (!value) continue;
     const std::string name = TConfSection::KeyName(inner);
     if (const TConfSection* child = s.FindLocalSection(inner)) {
       sectionLine(*child, name, *value, indent, out);
-    } else if (StartsInclude(name)) {
+    } else if (IsIncludeName(name)) {
       out.push_back(value->empty() ? indent + name : indent + name + " " + *value);
     } else if (!name.empty() && name[0] == '#') {
       out.push_back(indent + name);
     } else {
-      out.push_back(indent + name + " = " + *value);
+      out.push_back(indent + name + " = " + valueText(*value));
     }
   }
 }
 
 void WriteStroke(const TConfSection& s, const std::string& indent, TStrings& out) {
-  WriteTree(s, indent, out,
-            [](const TConfSection& child, const std::string& name, const std::string&, const std::string& ind,
-               TStrings& o) {
-              o.emplace_back();
-              o.push_back(ind + name);
-              WriteStroke(child, ind + "\t", o);
-            });
+  WriteTree(
+      s, indent, out,
+      [](const TConfSection& child, const std::string& name, const std::string&, const std::string& ind,
+         TStrings& o) {
+        o.emplace_back();
+        o.push_back(ind + name);
+        WriteStroke(child, ind + "\t", o);
+      },
+      StrokeValue);
 }
 
 void WriteVICI(const TConfSection& s, const std::string& indent, TStrings& out) {
-  WriteTree(s, indent, out,
-            [](const TConfSection& child, const std::string& name, const std::string& ref, const std::string& ind,
-               TStrings& o) {
-              o.push_back(ref.empty() ? ind + name + " {" : ind + name + " : " + ref + " {");
-              WriteVICI(child, ind + "  ", o);
-              o.push_back(ind + "}");
-            });
+  WriteTree(
+      s, indent, out,
+      [](const TConfSection& child, const std::string& name, const std::string& ref, const std::string& ind,
+         TStrings& o) {
+        o.push_back(ref.empty() ? ind + name + " {" : ind + name + " : " + ref + " {");
+        WriteVICI(child, ind + "  ", o);
+        o.push_back(ind + "}");
+      },
+      VICIValue);
 }
 
-// Characters below 256 are one octet; others give their UTF-8 bytes.
-std::string TextToOctets(std::string_view text) {
-  std::string out;
-  const std::u16string u = Utf8ToUtf16(text);
-  for (std::size_t i = 0; i < u.size(); ++i) {
-    if (u[i] < 256) {
-      out += static_cast<char>(u[i]);
+// The value of an ipsec.conf key line, read as the starter reads it: words joined by one
+// blank, double-quoted strings with their escapes (a "\" at the end of a line continues the
+// string on the next line), and a comment from any "#" outside quotes. Advances `line`
+// over continuation lines; the comment, when there is one, goes to `comment`.
+std::string ReadStrokeValue(const TStrings& lines, std::size_t& line, std::size_t start, std::string& comment) {
+  std::string_view text = std::string_view(lines[line]).substr(start);
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  bool joinNext = false;  // a quoted string right after a word, or a word after one
+  while (true) {
+    while (i < text.size() && IsBlank(text[i])) {
+      ++i;
+      joinNext = false;
+    }
+    if (i >= text.size()) break;
+    if (text[i] == '#') {
+      comment = Trim(text.substr(i));
+      break;
+    }
+    std::string word;
+    if (text[i] == '"') {
+      ++i;
+      while (true) {
+        if (i >= text.size()) break;  // unterminated: the string ends with its line
+        const char c = text[i];
+        if (c == '"') {
+          ++i;
+          break;
+        }
+        if (c == '\\') {
+          if (i + 1 >= text.size()) {
+            if (line + 1 >= lines.size()) break;
+            text = lines[++line];
+            i = 0;
+            continue;
+          }
+          const char e = text[i + 1];
+          word += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'b' ? '\b' : e == 'f' ? '\f' : e;
+          i += 2;
+          continue;
+        }
+        word += c;
+        ++i;
+      }
     } else {
-      std::size_t n = (u[i] >= 0xD800 && u[i] < 0xDC00 && i + 1 < u.size()) ? 2 : 1;
-      out += Utf16ToUtf8(std::u16string_view(u).substr(i, n));
-      i += n - 1;
+      while (i < text.size() && !IsBlank(text[i]) && text[i] != '"' && text[i] != '#') word += text[i++];
+    }
+    if (joinNext && !words.empty())
+      words.back() += word;
+    else
+      words.push_back(std::move(word));
+    joinNext = true;
+  }
+  return JoinStrings(words, " ");
+}
+
+// The start of a comment in an ipsec.conf section line, or npos.
+std::size_t StrokeHeaderComment(std::string_view t) { return t.find('#'); }
+
+// swanctl.conf read as strongSwan's settings parser reads it: any number of sections,
+// keys and braces on a line, names and "{" on different lines, "#" comments anywhere
+// outside quotes, values up to "#", "}" or the line end (their words joined by one blank)
+// and quoted strings with escapes across lines. Comments are kept as comment keys where
+// they stand; what the parser would reject is skipped to the end of its line, while its
+// braces still open and close blocks so the rest keeps its place.
+class VICIReader {
+ public:
+  VICIReader(TConfSection& root, const TStrings& lines) : stack_{&root} {
+    for (const std::string& l : lines) {
+      text_ += l;
+      text_ += '\n';
     }
   }
-  return out;
-}
+
+  void Run() {
+    const std::size_t n = text_.size();
+    while (i_ < n) {
+      const char c = text_[i_];
+      if (c == '\n') {
+        ++line_;
+        junk_ = false;
+        ++i_;
+      } else if (static_cast<unsigned char>(c) <= 32) {
+        ++i_;
+      } else if (c == '#') {
+        Comment();
+      } else if (c == '{') {
+        ++i_;
+        Open();
+      } else if (c == '}') {
+        ++i_;
+        Close();
+      } else if (c == ':') {
+        ++i_;
+        if (havePending_ && !inRefs_ && !junk_)
+          inRefs_ = true;
+        else
+          Junk();
+      } else if (c == ',') {
+        ++i_;
+        if (!inRefs_) Junk();
+      } else if (c == '=') {
+        ++i_;
+        const std::string value = Value();
+        if (havePending_ && !inRefs_ && !junk_ && pending_.find('.') == std::string::npos)
+          stack_.back()->AddLocalKVP(pending_, value, true);
+        havePending_ = false;
+      } else if (c == '"') {
+        (void)QuotedString();
+        Junk();
+      } else {
+        Name();
+      }
+    }
+  }
+
+ private:
+  static bool EndsName(char c) {
+    return static_cast<unsigned char>(c) <= 32 || c == '{' || c == '}' || c == '=' || c == '#' || c == '"' ||
+           c == ':' || c == ',';
+  }
+
+  void Junk() {
+    junk_ = true;
+    havePending_ = false;
+    inRefs_ = false;
+    refs_.clear();
+  }
+
+  void Comment() {
+    const std::size_t end = text_.find('\n', i_);
+    stack_.back()->SetLocalKVP(Trim(std::string_view(text_).substr(i_, end - i_)), "");
+    i_ = end;
+  }
+
+  void Name() {
+    const std::size_t start = i_;
+    while (i_ < text_.size() && !EndsName(text_[i_])) ++i_;
+    std::string name = text_.substr(start, i_ - start);
+    if (inRefs_) {
+      refs_.push_back(std::move(name));
+    } else if (junk_) {
+    } else if (!havePending_ && SameText(name, "include") && IncludeFollows()) {
+      Include(name);
+    } else if (havePending_ && pendingLine_ == line_) {
+      Junk();  // two names on one line: "d e = 2"
+    } else {
+      // A name alone on an earlier line is dropped; a "{" may still follow this one.
+      pending_ = std::move(name);
+      havePending_ = true;
+      pendingLine_ = line_;
+    }
+  }
+
+  // "include" followed by blanks and anything but "=".
+  bool IncludeFollows() const {
+    std::size_t j = i_;
+    while (j < text_.size() && IsBlank(text_[j])) ++j;
+    return j >= text_.size() || text_[j] != '=';
+  }
+
+  void Include(const std::string& name) {
+    std::size_t end = text_.find('\n', i_);
+    bool quoted = false;
+    for (std::size_t j = i_; j < end; ++j) {
+      if (text_[j] == '"') quoted = !quoted;
+      if (text_[j] == '#' && !quoted) {
+        end = j;
+        break;
+      }
+    }
+    stack_.back()->AddLocalKVP(name, Trim(std::string_view(text_).substr(i_, end - i_)));
+    i_ = end;
+  }
+
+  void Open() {
+    TConfSection* current = stack_.back();
+    if (havePending_ && !junk_) {
+      TConfSection* child = current->GetLocalSection(pending_);
+      current->SetLocalKVP(pending_, JoinStrings(refs_, ", "));
+      stack_.push_back(child);
+    } else {
+      stack_.push_back(current);  // an unnamed block adds to the section it stands in
+    }
+    havePending_ = inRefs_ = junk_ = false;
+    refs_.clear();
+  }
+
+  void Close() {
+    if (stack_.size() > 1) stack_.pop_back();
+    havePending_ = inRefs_ = false;
+    refs_.clear();
+  }
+
+  // After "=": words up to "#", "}" or the line end, joined by one blank.
+  std::string Value() {
+    std::vector<std::string> words;
+    while (i_ < text_.size()) {
+      const char c = text_[i_];
+      if (c == '\n' || c == '#' || c == '}') break;
+      if (IsBlank(c)) {
+        ++i_;
+      } else if (c == '"') {
+        words.push_back(QuotedString());
+      } else {
+        const std::size_t start = i_;
+        while (i_ < text_.size() && !IsBlank(text_[i_]) && text_[i_] != '\n' && text_[i_] != '#' &&
+               text_[i_] != '}' && text_[i_] != '"')
+          ++i_;
+        words.push_back(text_.substr(start, i_ - start));
+      }
+    }
+    return JoinStrings(words, " ");
+  }
+
+  // From the opening quote; escapes \n \r \t, "\" before a line end joins the lines, any
+  // other escaped character stands for itself. A string never closed ends with its line.
+  std::string QuotedString() {
+    ++i_;
+    const bool closed = ClosingQuoteFollows();
+    std::string r;
+    while (i_ < text_.size()) {
+      const char c = text_[i_];
+      if (c == '"') {
+        ++i_;
+        break;
+      }
+      if (c == '\n') {
+        if (!closed) break;
+        ++line_;
+      }
+      if (c == '\\' && i_ + 1 < text_.size()) {
+        const char e = text_[i_ + 1];
+        i_ += 2;
+        if (e == '\n') {
+          ++line_;
+          continue;
+        }
+        r += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        continue;
+      }
+      r += c;
+      ++i_;
+    }
+    return r;
+  }
+
+  bool ClosingQuoteFollows() const {
+    for (std::size_t j = i_; j < text_.size(); ++j) {
+      if (text_[j] == '\\')
+        ++j;
+      else if (text_[j] == '"')
+        return true;
+    }
+    return false;
+  }
+
+  std::string text_;
+  std::size_t i_ = 0;
+  std::size_t line_ = 0;
+  std::vector<TConfSection*> stack_;
+  std::string pending_;
+  bool havePending_ = false;
+  std::size_t pendingLine_ = 0;
+  bool inRefs_ = false;
+  std::vector<std::string> refs_;
+  bool junk_ = false;
+};
 
 std::string OctetsToText(std::string_view octets) {
   std::u16string u;
@@ -163,7 +458,8 @@ int HexDigit(char c) {
 void TStrokeFormat::SetStrings(const TStrings& lines) {
   Clear();
   TConfSection* current = this;
-  for (const std::string& line : lines) {
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
     if (line.empty()) continue;
     const std::string T(StripLow(line));
     if (IsWhiteSpaceChar(FirstCodePoint(line))) {
@@ -171,15 +467,23 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
         current->SetLocalKVP(T, "");
         continue;
       }
-      std::string key, value;
-      SplitFirst(T, "=", key, value);
-      if (Trim(key).empty()) continue;
-      current->AddLocalKVP(key, value);
+      const std::size_t eq = T.find('=');
+      const std::string key = Trim(std::string_view(T).substr(0, eq));
+      if (key.empty()) continue;
+      std::string comment;
+      // The value is read from the line itself, so continuation lines can follow it.
+      const std::size_t offset = line.size() - T.size();
+      const std::string value =
+          eq == std::string::npos ? std::string() : ReadStrokeValue(lines, n, offset + eq + 1, comment);
+      current->AddLocalKVP(key, value, true);
+      if (!comment.empty()) current->SetLocalKVP(comment, "");
       continue;
     }
     const std::string word = T.substr(0, T.find(' '));
     if (word == "ca" || word == "config" || word == "conn") {
-      current = GetLocalSection(T);
+      const std::size_t hash = StrokeHeaderComment(T);
+      current = GetLocalSection(Trim(std::string_view(T).substr(0, hash)));
+      if (hash != std::string::npos) current->SetLocalKVP(T.substr(hash), "");
     } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
       AddLocalKVP(T, "");
     }
@@ -193,59 +497,7 @@ void TStrokeFormat::GetStrings(TStrings& lines) const {
 
 void TVICIFormat::SetStrings(const TStrings& lines) {
   Clear();
-  std::vector<TConfSection*> path{this};
-  static constexpr std::string_view kNotInKey = "\t \"#,.:={}";
-  auto openSection = [&](const std::string& header) {
-    TConfSection* current = path.back();
-    std::string name, ref;
-    SplitFirst(header, ":", name, ref);
-    name = Trim(name);
-    if (name.empty()) {
-      path.push_back(current);  // an unnamed block adds to the section it stands in
-      return;
-    }
-    path.push_back(current->GetLocalSection(name));
-    current->SetLocalKVP(name, ref);
-  };
-  std::function<void(const std::string&)> process = [&](const std::string& line) {
-    if (line.empty()) return;
-    TConfSection* current = path.back();
-    const std::string T(StripLow(line));
-    if (StartsInclude(T)) {
-      std::string name, value;
-      SplitFirst(T, " ", name, value);
-      current->AddLocalKVP(name, value);
-      return;
-    }
-    if (!T.empty() && T[0] == '#') {
-      current->SetLocalKVP(T, "");
-      return;
-    }
-    std::string key, value;
-    SplitFirst(T, "=", key, value);
-    const std::string trimmedKey = Trim(key);
-    if (trimmedKey.find_first_of(kNotInKey) == std::string::npos) {
-      // A line of blanks or one without a key name ("= x") holds no key.
-      if (!trimmedKey.empty()) current->AddLocalKVP(key, value);
-      return;
-    }
-    const std::string_view right = StripLowRight(line);
-    if (right.empty()) return;
-    if (right.back() == '{') {
-      openSection(T.substr(0, T.find('{')));
-    } else if (right.back() == '}') {
-      const std::size_t open = T.find('{');
-      if (open != std::string::npos) {
-        // A block opened and closed on one line ("children {}", "local { auth = psk }")
-        // is a section of its own, not the end of the one it stands in.
-        const std::size_t close = T.rfind('}');
-        openSection(T.substr(0, open));
-        process(Trim(std::string_view(T).substr(open + 1, close - open - 1)));
-      }
-      if (path.size() > 1) path.pop_back();
-    }
-  };
-  for (const std::string& line : lines) process(line);
+  VICIReader(*this, lines).Run();
 }
 
 void TVICIFormat::GetStrings(TStrings& lines) const {
@@ -334,27 +586,24 @@ std::string AddSecondsUnit(std::string_view text, std::string_view def) {
 }
 
 std::int32_t TimeToSeconds(std::string_view text, std::int32_t def) {
-  const std::string t = AddSecondsUnit(text, SecondsText(def));
-  if (t.empty()) return def;
-  const char unit = t.back();
-  const std::int64_t n = StrToIntDef(std::string_view(t).substr(0, t.size() - 1), def);
-  std::int64_t r;
-  switch (unit) {
-    case 'd': r = n * 86400; break;
-    case 'h': r = n * 3600; break;
-    case 'm': r = n * 60; break;
-    case 's': r = n; break;
-    default: return def;
-  }
+  // Only what IsTimeValue accepts has a value of its own; anything else is the default.
+  if (!IsTimeValue(text)) return def;
+  const std::string t = Trim(text);
+  const char last = t.back();
+  const bool hasUnit = last < '0' || last > '9';
+  const std::size_t digits = t.size() - (hasUnit ? 1 : 0);
+  const std::int64_t unit = last == 'd' ? 86400 : last == 'h' ? 3600 : last == 'm' ? 60 : 1;
   // A lifetime beyond the integer range is held at its limit rather than wrapped.
-  if (r > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (r < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(r);
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::int64_t n = 0;
+  for (std::size_t i = 0; i < digits && n <= kMax; ++i) n = n * 10 + (t[i] - '0');
+  return static_cast<std::int32_t>(std::min(n * unit, kMax));
 }
 
 std::string Base64Encode(std::string_view text, std::string_view prefix) {
   if (text.empty()) return {};
-  return std::string(prefix) + EncodeOctets(TextToOctets(text));
+  // The UTF-8 bytes, as a peer that has the key in a UTF-8 file holds it.
+  return std::string(prefix) + EncodeOctets(text);
 }
 
 std::string Base64Decode(std::string_view text, std::string_view prefix) {

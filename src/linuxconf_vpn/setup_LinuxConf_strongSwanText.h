@@ -28,8 +28,8 @@ class TVICIFormat : public TConfSection {
   void GetStrings(TStrings& lines) const override;
 };
 
-// Texts are UTF-8; a "character" of a key is one UTF-16 unit, taken as one octet when it
-// is below 256. Octets that come back from decoding are characters U+0000..U+00FF.
+// Texts are UTF-8; a key is encoded as its UTF-8 bytes. Octets that come back from
+// decoding are characters U+0000..U+00FF.
 bool IsHexValue(std::string_view text);
 bool IsBase64Value(std::string_view text);
 bool IsHexPrefixed(std::string_view text);
@@ -41,6 +41,8 @@ std::string DecodeSecretPrintable(std::string_view text);
 bool IsTimeValue(std::string_view text);
 std::string SecondsText(std::int32_t seconds);
 std::string AddSecondsUnit(std::string_view text, std::string_view def);
+// The seconds of a text IsTimeValue accepts (held at the 32-bit limit); the default for
+// any other text.
 std::int32_t TimeToSeconds(std::string_view text, std::int32_t def);
 std::string Base64Encode(std::string_view text, std::string_view prefix);
 std::string Base64Decode(std::string_view text, std::string_view prefix);

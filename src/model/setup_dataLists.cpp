@@ -90,6 +90,18 @@ std::int32_t TGWObjectListSorted::Remove(Objekt* Item) {
   return index;
 }
 
+void TGWObjectListSorted::AddAll(const std::vector<Objekt*>& items) {
+  // Add puts an item before the equal ones already there: the later items first,
+  // then those present, and a stable sort keeps that among equals.
+  std::vector<Objekt*> all;
+  all.reserve(FItems.size() + items.size());
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (*it) all.push_back(*it);
+  all.insert(all.end(), FItems.begin(), FItems.end());
+  std::stable_sort(all.begin(), all.end(), [this](Objekt* a, Objekt* b) { return Cmp(a, b) < 0; });
+  FItems = std::move(all);
+}
+
 bool TGWObjectListSorted::binSearchAll(Objekt* Item, TGWObjectListSorted& ret) const {
   ret.Clear();
   std::int32_t index = 0;
@@ -179,6 +191,24 @@ void TGWDeviceSortedObjectsCache::Add(Objekt* obj, std::uint8_t protocol) {
       if (obj->isSensorSubType()) FdownAddr_sens->Add(obj);
       else FdownAddr->Add(obj);
   }
+}
+
+void TGWDeviceSortedObjectsCache::AddAll(const std::vector<Objekt*>& objs, std::uint8_t protocol) {
+  std::vector<Objekt*> modbus, spa, iec61850, sens, plain;
+  for (Objekt* obj : objs) {
+    if (!obj || obj->objectAddrUp() == 0) continue;
+    switch (protocol) {
+      case 3: modbus.push_back(obj); break;
+      case 11: spa.push_back(obj); break;
+      case 13: iec61850.push_back(obj); break;
+      default: (obj->isSensorSubType() ? sens : plain).push_back(obj);
+    }
+  }
+  FdownAddr_Modbus->AddAll(modbus);
+  FdownAddr_SPA->AddAll(spa);
+  FdownAddr_61850->AddAll(iec61850);
+  FdownAddr_sens->AddAll(sens);
+  FdownAddr->AddAll(plain);
 }
 
 T61850RCItem* T61850RCList::AddNew() {

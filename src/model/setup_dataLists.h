@@ -110,15 +110,33 @@ class TGWBaseTypeList {
     FItems.erase(FItems.begin() + index, FItems.begin() + index + count);
     for (T* item : gone) Notify(item, lnDeleted);
   }
+  // Deletes in one pass every item whose mark is set (marks[i] for item i), keeping
+  // the order of the rest and renumbering from the first gap; the count deleted.
+  std::int32_t DeleteMarked(const std::vector<bool>& marks) {
+    std::vector<T*> gone;
+    std::size_t w = 0, first = FItems.size();
+    for (std::size_t r = 0; r < FItems.size(); ++r) {
+      if (r < marks.size() && marks[r]) {
+        if (first == FItems.size()) first = r;
+        gone.push_back(FItems[r]);
+      } else {
+        FItems[w++] = FItems[r];
+      }
+    }
+    FItems.resize(w);
+    for (T* item : gone) Notify(item, lnDeleted);
+    if (!gone.empty()) UpdateIDs(static_cast<std::int32_t>(first));
+    return static_cast<std::int32_t>(gone.size());
+  }
   // Drops the empty slots left by SetItems(i, nullptr).
   void Pack() { FItems.erase(std::remove(FItems.begin(), FItems.end(), nullptr), FItems.end()); }
   void Reserve(std::size_t n) { FItems.reserve(n); }
 
-  void UpdateIDs() {
-    std::int32_t i = 0;
-    for (T* item : FItems)
-      if (item) item->Setid(i++);
-      else ++i;
+  // Ids from position from on; the items before it keep theirs, so an append or a
+  // removal at the end renumbers only what moved.
+  void UpdateIDs(std::int32_t from = 0) {
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < FItems.size(); ++i)
+      if (FItems[i]) FItems[i]->Setid(static_cast<std::int32_t>(i));
   }
   // Compare answers negative, 0 or positive. Equal items may change places.
   template <class Cmp>
@@ -183,6 +201,8 @@ class TGWObjectListSorted {
   // Equal elements are inserted before those present. Without an item: -1.
   std::int32_t Add(Objekt* Item);
   std::int32_t Remove(Objekt* Item);
+  // The same order as Add of each item in turn, sorted once.
+  void AddAll(const std::vector<Objekt*>& items);
   bool binSearchAll(Objekt* Item, TGWObjectListSorted& ret) const;
   Objekt* GetItem(std::int32_t I) const { return FItems.at(static_cast<std::size_t>(I)); }
   std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
@@ -216,6 +236,8 @@ class TGWDeviceSortedObjectsCache {
   void Clear();
   void Add(Objekt* obj);
   void Add(Objekt* obj, std::uint8_t protocol);
+  // Add(obj, protocol) of each object in turn, each list sorted once.
+  void AddAll(const std::vector<Objekt*>& objs, std::uint8_t protocol);
 
  private:
   std::unique_ptr<TGWObjectListSorted> FdownAddr, FdownAddr_SPA, FdownAddr_61850, FdownAddr_Modbus, FdownAddr_sens;

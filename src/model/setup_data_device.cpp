@@ -32,10 +32,16 @@ Device::Device(const Device* copyFrom)
       FObjectList(std::make_unique<TGWObjektList>()) {
   FObjectList->OnNotify = [this](Objekt* o, TListNotification a) { ObjectNotify(o, a); };
   initDef();
-  if (copyFrom) CopyDev(copyFrom);
+  if (copyFrom) {
+    CopyDev(copyFrom);
+    // A copy (the clipboard's, a dialog's) belongs to no document until it is put
+    // into one: it may outlive the document it was made from.
+    parent = nullptr;
+  }
 }
 
 Device::~Device() {
+  ReleaseComment();
   FobjCache->Clear();
   Fiec61850.reset();
   Fiec61850RCList.reset();
@@ -43,27 +49,40 @@ Device::~Device() {
 }
 
 void Device::AttachComment() {
+  FListed = true;
   if (auto* doc = Doc(); doc && !FUniqueComment) FUniqueComment = doc->Device_USTL().vInc(FComment);
 }
 
 void Device::ReleaseComment() {
-  if (auto* doc = Doc(); doc && FUniqueComment) doc->Device_USTL().vDec(FComment);
+  // Only a counted name asks the document: a copy may outlive the document it came from.
+  if (!FUniqueComment) return;
+  if (auto* doc = Doc()) doc->Device_USTL().vDec(FComment);
   FUniqueComment = nullptr;
+}
+
+void Device::DetachComment() {
+  ReleaseComment();
+  FListed = false;
 }
 
 TGWSetupBaseData* Device::Doc() const { return dynamic_cast<TGWSetupBaseData*>(parent); }
 
 void Device::ObjectNotify(Objekt* o, TListNotification action) {
+  if (auto* doc = Doc()) doc->RecordsChanged(action != lnAdded);
   switch (action) {
     case lnAdded:
       o->SetOwnerDevice(this);
       o->Setparent(parent);
+      // A copy from another port's device takes the meaning of this one.
+      if (PortKnown()) o->FixUndefinedSubTypes();
       break;
     case lnDeleted:
+      // The cache must never hand out a freed object.
+      InvalidateObjCache();
       // Freeing withdraws the object from the counter, as an up address of 0 would.
       delete o;
       break;
-    case lnExtracted: break;
+    case lnExtracted: InvalidateObjCache(); break;
   }
 }
 
@@ -93,7 +112,7 @@ void Device::initDef() {
   resetEventHours = 0;
   ASDUtransfer = -1;
   FOPCLinkID = 0;
-  PortNr = 0;
+  FPortNr = 0;
   TakeOver = 0;
   SignalBlocking = 0;
   ForwardGI = 0;
@@ -115,7 +134,7 @@ void Device::CopyDev(const Device* c) {
   FDeviceProtSubVer->DoCopy(*c->FDeviceProtSubVer);
   FloDevLINKaddr = c->FloDevLINKaddr;
   LinkAddrLen = c->LinkAddrLen;
-  PortNr = c->PortNr;
+  FPortNr = c->FPortNr;
   ASDUaddrLen = c->ASDUaddrLen;
   loDevObjAddrLen = c->loDevObjAddrLen;
   FInUse = c->FInUse;
@@ -139,8 +158,9 @@ void Device::CopyDev(const Device* c) {
   FOPCLinkID = c->FOPCLinkID;
   FEN62056Address = c->FEN62056Address;
   FEN62056MCC = c->FEN62056MCC;
-  // The source's effective value; without a port the stored one.
-  SetCauseOfTransmissionLength(const_cast<Device*>(c)->CauseOfTransmissionLength());
+  // The source's effective value; without a port the stored one. Read without raising:
+  // copying the prototype of an empty configuration must not fail.
+  SetCauseOfTransmissionLength(c->CauseOfTransmissionLengthOn(c->OwnerPortQuiet()));
   hasStatusObject = c->hasStatusObject;
   iec10XExpectActTerm = c->iec10XExpectActTerm;
   All_ClearOutputBufOnEvent = c->All_ClearOutputBufOnEvent;
@@ -152,8 +172,25 @@ void Device::CopyDev(const Device* c) {
 TObjOwnerPort* Device::GetOwnerPortBase() { return OwnerPort(); }
 
 Port* Device::OwnerPort() {
-  if (auto* doc = Doc()) FOwnerPort = doc->GetPrt(PortNr);
+  if (auto* doc = Doc()) FOwnerPort = doc->GetPrt(FPortNr);
   return FOwnerPort;
+}
+
+bool Device::PortKnown() const {
+  if (auto* doc = Doc()) return doc->FindPrt(FPortNr) != nullptr;
+  return FOwnerPort != nullptr;
+}
+
+void Device::SetPortNr(std::int32_t v) {
+  if (v == FPortNr) return;
+  FPortNr = v;
+  RepairForPort();
+}
+
+void Device::RepairForPort() {
+  if (!PortKnown()) return;
+  FDeviceProtSubVer->RepairUndefined(Protocol());
+  for (Objekt* o : *FObjectList) o->FixUndefinedSubTypes();
 }
 
 std::uint8_t Device::Protocol() {
@@ -190,9 +227,9 @@ bool Device::canbeASDUTransfer() {
 TGWDeviceFieldsSet Device::getEnabledFields(bool checkInUse) {
   using S = TGWDeviceFieldsSet;
   if (checkInUse && !FInUse) return S{gw_dfInUse, gw_dfComment};
-  if (PortNr == 100 || PortNr == 101)
+  if (FPortNr == 100 || FPortNr == 101)
     return S{gw_dfObjects, gw_dfLinkaddr, gw_dfASDUaddr, gw_dfInUse, gw_dfPort, gw_dfComment};
-  if (PortNr == 102) return S{gw_dfObjects, gw_dfInUse, gw_dfPort, gw_dfOPCLinkID, gw_dfComment};
+  if (FPortNr == 102) return S{gw_dfObjects, gw_dfInUse, gw_dfPort, gw_dfOPCLinkID, gw_dfComment};
   S r = AllDeviceFields - S{gw_dfCauseOfTransmissionLength, gw_dfLoadXML, gw_dfBRCB};
   Port* p = OwnerPort();
   const std::uint8_t proto = p ? p->Protocol : 22;
@@ -241,7 +278,7 @@ Objekt* Device::InsertCopies(std::int32_t Index, std::int32_t AddCount, Make mak
   made.reserve(static_cast<std::size_t>(AddCount));
   for (std::int32_t i = 0; i < AddCount; ++i) made.push_back(make());
   FObjectList->InsertBlock(Index, made);
-  FObjectList->UpdateIDs();
+  FObjectList->UpdateIDs(Index);
   return made.back();
 }
 
@@ -265,7 +302,7 @@ std::int32_t Device::RemoveObjects(std::int32_t Index, std::int32_t RemCount, st
   const std::int32_t start = std::max(Index, fixed);
   const std::int32_t n = std::max(0, std::min(RemCount, count - start));
   FObjectList->DeleteRange(start, n);
-  FObjectList->UpdateIDs();
+  FObjectList->UpdateIDs(start);
   return n;
 }
 
@@ -311,10 +348,15 @@ bool Device::findByObjAddrUp(std::uint32_t addr, Objekt*& obj) const {
 }
 
 bool Device::findByObjZRKAddrUp(std::uint32_t addr, ObjektZRK*& obj) const {
-  Objekt* found = nullptr;
-  const bool r = findByObjAddrUp(addr, found);
-  obj = r ? dynamic_cast<ObjektZRK*>(found) : nullptr;
-  return r;
+  // A plain object with the address found first must not answer true without one.
+  for (Objekt* o : *FObjectList)
+    if (o->objectAddrUp() == addr)
+      if (auto* z = dynamic_cast<ObjektZRK*>(o)) {
+        obj = z;
+        return true;
+      }
+  obj = nullptr;
+  return false;
 }
 
 bool Device::isSpabusObjectSame(std::uint16_t chNr, std::uint32_t AddrDown, std::uint8_t SubtypeDown,
@@ -360,9 +402,17 @@ bool Device::isSameIoType(std::uint8_t typeCode, std::uint32_t addrUp) const {
   return false;
 }
 
+void Device::InvalidateObjCache() {
+  if (FobjCacheStale) return;
+  FobjCache->Clear();
+  FobjCacheStale = true;
+}
+
 bool Device::findAllObjectsWithDownAddrSimiliarTo(Objekt* obj, TGWObjectListSorted& list) {
+  // A removal since the cache was filled: fill it again from the objects there are.
+  if (FobjCacheStale) initObjCache();
   TGWObjectListSorted* src = &FobjCache->downAddr();
-  if (PortNr == 102) {
+  if (FPortNr == 102) {
     if (obj->isSensorSubType()) src = &FobjCache->downAddr_sens();
   } else {
     switch (Protocol()) {
@@ -407,8 +457,9 @@ void Device::findDuplicateDownObjectAddresses() {
 
 void Device::initObjCache() {
   FobjCache->Clear();
-  const std::uint8_t proto = Protocol();
-  for (std::int32_t i = FirstFreeIndex(); i < objectCount(); ++i) FobjCache->Add(FObjectList->Items(i), proto);
+  FobjCacheStale = false;
+  std::vector<Objekt*> objs(FObjectList->begin() + FirstFreeIndex(), FObjectList->end());
+  FobjCache->AddAll(objs, Protocol());
 }
 
 void Device::ForbPortsAdd(const std::string& forbportList) {
@@ -424,7 +475,7 @@ void Device::ForbPortsSet(const std::string& forbportList) {
 }
 
 void Device::SetComment(const std::string& v) {
-  if (auto* doc = Doc()) {
+  if (auto* doc = Doc(); doc && FListed) {
     // Never taken from another holder's count: an unregistered comment only adds.
     FUniqueComment = FUniqueComment ? doc->Device_USTL().replace(FComment, v) : doc->Device_USTL().vInc(v);
   }
@@ -459,8 +510,17 @@ void Device::SetEN62056MCC(const std::string& v) {
   FloDevASDUaddr = Low16OfText(v);
 }
 
-std::uint8_t Device::CauseOfTransmissionLength() {
-  Port* p = OwnerPort();
+std::uint8_t Device::CauseOfTransmissionLength() { return CauseOfTransmissionLengthOn(OwnerPort()); }
+
+Port* Device::OwnerPortQuiet() const {
+  if (auto* doc = Doc()) {
+    Port* p = doc->FindPrt(FPortNr);
+    return p ? p : doc->PortOutOfRange();
+  }
+  return FOwnerPort;
+}
+
+std::uint8_t Device::CauseOfTransmissionLengthOn(const Port* p) const {
   if (!p) return FCauseOfTransmissionLength;
   auto n = FDeviceProtSubVer->GetSubVerProto1();
   if ((p->Protocol == 0 || p->Protocol == 1) && (n == 1 || n == 2)) return FCauseOfTransmissionLength;
@@ -468,11 +528,11 @@ std::uint8_t Device::CauseOfTransmissionLength() {
 }
 
 bool Device::isPortStatusDev() const {
-  return PortNr == 102 && FComment == kPortStatusDev && FloDevLINKaddr == 88 && FloDevASDUaddr == 88;
+  return FPortNr == 102 && FComment == kPortStatusDev && FloDevLINKaddr == 88 && FloDevASDUaddr == 88;
 }
 
 void Device::SetisPortStatusDev(bool /*v*/) {
-  PortNr = 102;
+  SetPortNr(102);
   SetloDevLINKaddr(88);
   SetloDevASDUaddr(88);
   if (FObjectList->Empty()) {

@@ -44,12 +44,26 @@ class Device : public TObjOwnerDevice {
   bool GetInUse() override { return FInUse; }
   bool GethasStatusObject() override { return hasStatusObject; }
   bool GetisPortStatusDev() override { return isPortStatusDev(); }
-  std::int32_t GetPortNr() override { return PortNr; }
+  std::int32_t GetPortNr() override { return FPortNr; }
   std::int32_t GetOPCLinkID() override { return FOPCLinkID; }
   std::uint8_t GetloDevObjAddrLen() override { return loDevObjAddrLen; }
 
   // ---- Port and protocol ----
+  // The index of the owner port in the document's port list; 100 and 101 are the
+  // built-in I/O ports, 102 the virtual (formula) port, 65501 the QBM I/O port.
+  std::int32_t PortNr() const { return FPortNr; }
+  // A move to another port: the sub-version word and the objects' down sub-types take
+  // the meaning the new port gives them.
+  void SetPortNr(std::int32_t v);
+  // Stores the number alone: the pseudo ports entering and leaving the lists keep
+  // their objects exactly as they are.
+  void StorePortNr(std::int32_t v) { FPortNr = v; }
+  // Repairs the sub-version word and the down sub-types of the objects for the port
+  // the device is on; nothing while that port is not known.
+  void RepairForPort();
   Port* OwnerPort();
+  // The owner port as OwnerPort finds it, but never raising and never stored.
+  Port* OwnerPortQuiet() const;
   void SetOwnerPort(Port* p) { FOwnerPort = p; }
   std::uint8_t Protocol();
   std::int32_t ProtocolSubVersionNr();
@@ -72,7 +86,7 @@ class Device : public TObjOwnerDevice {
   std::int32_t CountObj(const TTestObjProc& testproc) const;
   std::int32_t nonzeroObjCount() const;
   bool findByObjAddrUp(std::uint32_t addr, Objekt*& obj) const;
-  // obj is set only when the object found is a built-in I/O object.
+  // The first built-in I/O object with that up address; true only with it.
   bool findByObjZRKAddrUp(std::uint32_t addr, ObjektZRK*& obj) const;
   bool findObjekt(std::uint8_t typeCode, std::uint32_t addrDown, Objekt*& obj) const;
   bool isSpabusObjectSame(std::uint16_t chNr, std::uint32_t AddrDown, std::uint8_t SubtypeDown,
@@ -94,10 +108,12 @@ class Device : public TObjOwnerDevice {
   const std::string& Comment() const { return FComment; }
   void SetComment(const std::string& v);
   bool hasRepeatedComment() const;
-  // The comment leaves the document's list (the device leaves the document).
+  // The comment leaves the document's name list; the device stays where it is.
   void ReleaseComment();
-  // The comment joins the document's list (the record enters the document).
+  // The device enters the document's device list: from now on its name counts.
   void AttachComment();
+  // The device leaves the document's device list: its name no longer counts.
+  void DetachComment();
   bool InUse() const { return FInUse; }
   void SetInUse(bool v);
   std::uint8_t InUseBin() const { return FInUse ? 1 : 0; }
@@ -154,7 +170,6 @@ class Device : public TObjOwnerDevice {
   std::uint8_t loDevObjAddrLen = 1;
   std::uint8_t resetEventHours = 0;
   std::int32_t ASDUtransfer = -1;
-  std::int32_t PortNr = 0;
   std::uint8_t TakeOver = 0;
   std::uint32_t SignalBlocking = 0;
   std::uint8_t ForwardGI = 0;
@@ -171,10 +186,17 @@ class Device : public TObjOwnerDevice {
 
  private:
   void ObjectNotify(Objekt* o, TListNotification action);
+  // An object left the list: the cache is emptied and filled again before its next use.
+  void InvalidateObjCache();
   template <class Make>
   Objekt* InsertCopies(std::int32_t Index, std::int32_t AddCount, Make make);
 
+  // The port is one the document knows (or, without a document, one set directly).
+  bool PortKnown() const;
+  std::uint8_t CauseOfTransmissionLengthOn(const Port* p) const;
+
   Port* FOwnerPort = nullptr;
+  std::int32_t FPortNr = 0;
   std::unique_ptr<T61850Filter> Fiec61850;
   std::unique_ptr<T61850RCList> Fiec61850RCList;
   std::string FEN62056Address = "0";
@@ -186,11 +208,14 @@ class Device : public TObjOwnerDevice {
   bool FInUse = false;
   std::string FComment;
   TUniqueString* FUniqueComment = nullptr;
+  // In the document's device list: only listed devices count their names.
+  bool FListed = false;
   std::uint8_t FCauseOfTransmissionLength = 1;
   bool FminTimeSync = true;
   bool FtimeSyncForward = true;
   std::int32_t FTimeSyncInterval = 30;
   std::unique_ptr<TGWDeviceSortedObjectsCache> FobjCache;
+  bool FobjCacheStale = false;
   std::uint16_t FloDevASDUaddr = 0;
   std::int32_t FOPCLinkID = 0;
   std::unique_ptr<TGWObjektList> FObjectList;

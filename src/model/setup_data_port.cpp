@@ -22,8 +22,15 @@ bool ChatInLinuxConf(TForm_SetupVer v) { return v == svQBMC || v == svQBM || v =
 
 Port::Port(const Port* copyFrom) {
   initDef();
-  if (copyFrom) CopyPrt(copyFrom);
+  if (copyFrom) {
+    CopyPrt(copyFrom);
+    // A copy belongs to no document until it is put into one: it may outlive the
+    // document it was made from.
+    parent = nullptr;
+  }
 }
+
+Port::~Port() { ReleaseComment(); }
 
 TGWSetupBaseData* Port::Doc() const { return dynamic_cast<TGWSetupBaseData*>(parent); }
 
@@ -237,12 +244,20 @@ std::string Port::GetIfIPAddrDef(const std::string& def) const {
 }
 
 void Port::AttachComment() {
+  FListed = true;
   if (auto* doc = Doc(); doc && !FUniqueComment) FUniqueComment = doc->Port_USTL().vInc(FComment);
 }
 
 void Port::ReleaseComment() {
-  if (auto* doc = Doc(); doc && FUniqueComment) doc->Port_USTL().vDec(FComment);
+  // Only a counted name asks the document: a copy may outlive the document it came from.
+  if (!FUniqueComment) return;
+  if (auto* doc = Doc()) doc->Port_USTL().vDec(FComment);
   FUniqueComment = nullptr;
+}
+
+void Port::DetachComment() {
+  ReleaseComment();
+  FListed = false;
 }
 
 bool Port::hasRepeatedComment() const { return !FUniqueComment || FUniqueComment->Count != 1; }
@@ -253,13 +268,13 @@ void Port::SetSubTypeUpTimeChoice(TGWSubTypeUpTimeChoice v) {
   if (!doc || Fid < 0 || Fid >= doc->PortCount()) return;
   for (std::int32_t i = 0; i < doc->DeviceCount(); ++i) {
     Device* d = doc->GetDevF(i);
-    if (d->PortNr != Fid) continue;
+    if (d->PortNr() != Fid) continue;
     for (Objekt* o : d->ObjectList()) o->SetTimeTypeUp(static_cast<std::uint8_t>(v));
   }
 }
 
 void Port::SetComment(const std::string& v) {
-  if (auto* doc = Doc()) {
+  if (auto* doc = Doc(); doc && FListed) {
     // Never taken from another holder's count: an unregistered comment only adds.
     FUniqueComment = FUniqueComment ? doc->Port_USTL().replace(FComment, v) : doc->Port_USTL().vInc(v);
   }

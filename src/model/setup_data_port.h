@@ -27,7 +27,8 @@ struct ProtoSMSData {
 class Port : public TObjOwnerPort {
  public:
   explicit Port(const Port* copyFrom = nullptr);
-  ~Port() override = default;
+  // A port releases its name when it goes.
+  ~Port() override;
   Port(const Port&) = delete;
   Port& operator=(const Port&) = delete;
 
@@ -53,10 +54,12 @@ class Port : public TObjOwnerPort {
   std::uint8_t canbeTranslation() const { return canbeTranslationB() ? 2 : (canbeTranslationA() ? 1 : 0); }
   std::string GetIfIPAddrDef(const std::string& def) const;
   bool hasRepeatedComment() const;
-  // The comment leaves the document's list (the port leaves the document).
+  // The comment leaves the document's name list; the port stays where it is.
   void ReleaseComment();
-  // The comment joins the document's list (the record enters the document).
+  // The port enters the document's port list: from now on its name counts.
   void AttachComment();
+  // The port leaves the document's port list: its name no longer counts.
+  void DetachComment();
 
   // ---- Properties with behaviour ----
   const TCPIP& tcp_ip() const { return Ftcp_ip; }
@@ -171,6 +174,9 @@ class Port : public TObjOwnerPort {
   std::string FchatFileText;
   std::string FComment;
   TUniqueString* FUniqueComment = nullptr;
+  // In the document's port list: only listed ports count their names, so a copy
+  // (a clipboard or dialog copy) never makes a real port look repeated.
+  bool FListed = false;
   std::uint8_t FallowTimeSync = 0;
   std::uint8_t FCauseOfTransmissionLength = 1;
 };

@@ -6,6 +6,7 @@
 #include "iec61850_dataList.h"
 #include "iec61850_filter.h"
 #include "setup_LinuxConf_timezone.h"
+#include "setup_ObjCache.h"
 #include "setup_data_pseudo.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_frm.h"
@@ -17,6 +18,9 @@ namespace gw {
 namespace {
 constexpr std::int32_t kVirtualPortNr = 102;
 constexpr std::int32_t kQBMioPortNr = 65501;
+// Port numbers 100, 101 and 102 (and 65501) name the built-in and virtual ports, and
+// files store them as they are: real ports stay below them.
+constexpr std::int32_t kMaxRealPorts = 100;
 }  // namespace
 
 // The silence and query flags a caller set hold for one operation: the outermost
@@ -49,7 +53,7 @@ TGWSetupBaseData::TGWSetupBaseData(const TGWSetupSettings* settings) : TGWSetupC
   };
   FTimeZoneList = std::make_unique<TTimeZoneList>();
   FFormulaDevice = std::make_unique<Device>();
-  FFormulaDevice->PortNr = kVirtualPortNr;
+  FFormulaDevice->SetPortNr(kVirtualPortNr);
   FFormulaDevice->parent = this;
   ZRKDevices =
       std::make_unique<TGWDeviceListC>([this](Device* d, TListNotification a) { DeviceNotify(d, a, false); });
@@ -79,11 +83,14 @@ TGWSetupBaseData::TGWSetupBaseData(const TGWSetupSettings* settings) : TGWSetupC
   auto notOwned = [](ObjektZRK*, TListNotification) {};
   FzrkAobjList = std::make_unique<TGWBaseTypeList<ObjektZRK>>(notOwned);
   FQBMioOldObjList = std::make_unique<TGWBaseTypeList<ObjektZRK>>(notOwned);
+  FFrmObjCache = std::make_unique<TSetupObjCache>(this);
   appConfig = std::make_unique<TSSDictionary>();
 }
 
 TGWSetupBaseData::~TGWSetupBaseData() {
   appConfig.reset();
+  FFrmObjCache.reset();
+  FDiagObj.reset();
   // Every object goes before the up-address counter does.
   DeviceList.reset();
   PortList.reset();
@@ -120,24 +127,33 @@ std::string TGWSetupBaseData::InterfaceIPAddress(const std::string& /*ifname*/) 
 // ---------------------------------------------------------------------------------------
 // List ownership
 
+// A name counts while its record is in the list: extracted or deleted, it leaves.
+void TGWSetupBaseData::RecordsChanged(bool removal) {
+  if (FFrmObjCache) FFrmObjCache->Invalidate();
+  if (removal && FDiagObj && !FDiagObj->empty()) FDiagObjStale = true;
+}
+
 void TGWSetupBaseData::PortNotify(Port* p, TListNotification action) {
+  RecordsChanged(action != lnAdded);
   if (action == lnAdded) {
     p->parent = this;
     p->AttachComment();
-  } else if (action == lnDeleted && !dynamic_cast<SpecialPrt*>(p)) {
-    p->ReleaseComment();
-    delete p;
+    return;
   }
+  p->DetachComment();
+  if (action == lnDeleted && !dynamic_cast<SpecialPrt*>(p)) delete p;
 }
 
 void TGWSetupBaseData::DeviceNotify(Device* d, TListNotification action, bool named) {
+  RecordsChanged(action != lnAdded);
   if (action == lnAdded) {
     d->parent = this;
     if (named) d->AttachComment();
-  } else if (action == lnDeleted && !dynamic_cast<SpecialDev*>(d)) {
-    d->ReleaseComment();
-    delete d;
+    return;
   }
+  d->DetachComment();
+  // The port-status device is the document's, even a loaded one that is no SpecialDev.
+  if (action == lnDeleted && !dynamic_cast<SpecialDev*>(d) && d != PortStatusDev.get()) delete d;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -205,7 +221,7 @@ void TGWSetupBaseData::BuildZRKDevices() {
   };
   for (int k = 0; k < 5; ++k) {
     auto* d = new Device();
-    d->PortNr = kVirtualPortNr;
+    d->SetPortNr(kVirtualPortNr);
     ZRKDevices->Add(d);
     if (k < 4) {
       addObjs(d, otDI, 1, 16);
@@ -221,6 +237,28 @@ void TGWSetupBaseData::BuildZRKDevices() {
   for (Device* d : {ZRKDevices->Items(0), ZRKDevices->Items(4)})
     for (Objekt* o : d->ObjectList()) FzrkAobjList->Add(static_cast<ObjektZRK*>(o));
   if (product()->ioType() == gw_iotZRKA) FzrkAobjList->UpdateIDs();
+}
+
+void TGWSetupBaseData::RelinkXio(TXioData& holder) {
+  const Port* hp = holder.prt();
+  const Device* hd = holder.dev();
+  for (Device* d : *DeviceList) {
+    Port* p = d->OwnerPortQuiet();
+    if (!p || p->Protocol != hp->Protocol || d->loDevLINKaddr() != hd->loDevLINKaddr() ||
+        d->loDevASDUaddr() != hd->loDevASDUaddr() || d->Comment() != hd->Comment() || p->Comment() != hp->Comment())
+      continue;
+    holder.Setdev(d);
+    holder.Setprt(p);
+    return;
+  }
+}
+
+void TGWSetupBaseData::RelinkQBMioDevice() {
+  if (product()->IsNewQBMioType()) RelinkXio(*qbmio0);
+}
+
+void TGWSetupBaseData::RelinkSLCioDevice() {
+  if (product()->hasSLCio()) RelinkXio(*slcio0);
 }
 
 void TGWSetupBaseData::setDefaultsFromCurrentConf() {
@@ -294,7 +332,7 @@ void TGWSetupBaseData::SetdefaultPortN(std::int32_t i, const Port* v) {
 }
 
 void TGWSetupBaseData::SetLimits(std::int32_t p, std::int32_t d, std::int32_t o, std::int32_t f) {
-  FPortHardLimit = p;
+  FPortHardLimit = std::min(p, kMaxRealPorts);
   FDeviceHardLimit = d;
   FObjectHardLimit = o;
   FFormulaHardLimit = f;
@@ -332,6 +370,12 @@ std::int32_t TGWSetupBaseData::TotalObjectCount() const {
 void TGWSetupBaseData::RaiseOutOfRange(const char* name) const { throw ERangeError(std::string(name) + " out of range"); }
 
 Port* TGWSetupBaseData::GetPrt(std::int32_t i) {
+  if (Port* p = FindPrt(i)) return p;
+  if (FErrorOnOutOfRange) RaiseOutOfRange("GetPrt");
+  return PortOutOfRange();
+}
+
+Port* TGWSetupBaseData::FindPrt(std::int32_t i) const {
   if (i == kVirtualPortNr) return FVirtualPort.get();
   // The holders are missing only while the document itself is being built.
   Port* const qbmioPort = qbmio0 ? qbmio0->prt() : nullptr;
@@ -349,8 +393,7 @@ Port* TGWSetupBaseData::GetPrt(std::int32_t i) {
     if (!inList) return special;
   }
   if (i >= 0 && i < n) return PortList->Items(i);
-  if (FErrorOnOutOfRange) RaiseOutOfRange("GetPrt");
-  return PortOutOfRange();
+  return nullptr;
 }
 
 Device* TGWSetupBaseData::GetDev(std::int32_t i) {
@@ -469,9 +512,12 @@ Port* TGWSetupBaseData::AddPortsP(const Port* p, std::int32_t Index, std::int32_
   const std::int32_t count = std::min(AddCount, PortHardLimit() - PortCount());
   std::vector<Port*> made;
   for (std::int32_t i = 0; i < count; ++i) made.push_back(p ? NewPortFrom(p) : NewDefaultPort(Index + i));
-  if (!made.empty()) PortList->InsertBlock(Index, made);
-  PortList->UpdateIDs();
-  if (made.empty()) return nullptr;
+  if (made.empty()) {
+    PortList->UpdateIDs();
+    return nullptr;
+  }
+  PortList->InsertBlock(Index, made);
+  PortList->UpdateIDs(Index);
   ChangeEvent(dkPorts, made.back()->id(), -1);
   return made.back();
 }
@@ -488,6 +534,36 @@ void TGWSetupBaseData::AddPorts(std::int32_t copyFrom, std::int32_t Index, std::
   AddPortsP(proto, Index, AddCount);
 }
 
+std::unique_ptr<Device> TGWSetupBaseData::NewDeviceFrom(const Device* p, bool copyObjects, std::int32_t nameNr) {
+  // Built whole before it enters the list: a failure on the way frees it with its
+  // objects, and the list never holds half a device.
+  auto d = std::make_unique<Device>();
+  d->parent = this;
+  d->CopyDev(p);
+  if (nameNr > 0) {
+    d->SetPortNr(getFirstDownPort());
+    d->SetComment("Device" + std::to_string(nameNr));
+  }
+  d->hasStatusObject = true;
+  TGWObjektList& list = d->ObjectList();
+  if (copyObjects) {
+    std::vector<Objekt*> objs;
+    objs.reserve(static_cast<std::size_t>(p->objectCount()));
+    for (std::int32_t k = 0; k < p->objectCount(); ++k) objs.push_back(new Objekt(nullptr, true));
+    list.InsertBlock(0, objs);
+    for (std::int32_t k = 0; k < p->objectCount(); ++k) objs[static_cast<std::size_t>(k)]->CopyObj(p->ObjectList().Items(k));
+    // The copy's status object takes the next status address, as a new device's does.
+    if (!objs.empty()) objs.front()->SetobjectAddrUp(getDefaultStatusObject()->objectAddrUp());
+  } else {
+    auto* o = new Objekt(nullptr, true);
+    list.Add(o);
+    o->CopyObj(getDefaultStatusObject());
+  }
+  list.UpdateIDs();
+  d->RepairForPort();
+  return d;
+}
+
 Device* TGWSetupBaseData::AddDevicesP(const Device* p, bool copyObjects, std::int32_t Index, std::int32_t AddCount) {
   TOpScope scope(*this);
   const bool fromDefault = p == nullptr;
@@ -497,38 +573,21 @@ Device* TGWSetupBaseData::AddDevicesP(const Device* p, bool copyObjects, std::in
   }
   if (Index < 0 || Index > DeviceCount()) Index = DeviceCount();
   const std::int32_t n = std::min(AddCount, DeviceHardLimit() - DeviceCount());
-  std::vector<Device*> made;
-  for (std::int32_t i = 0; i < n; ++i) {
-    auto* d = new Device();
-    d->parent = this;
-    d->CopyDev(p);
-    if (fromDefault) {
-      d->PortNr = getFirstDownPort();
-      d->SetComment("Device" + std::to_string(Index + i + 1));
-    }
-    d->hasStatusObject = true;
-    made.push_back(d);
+  std::vector<std::unique_ptr<Device>> made;
+  for (std::int32_t i = 0; i < n; ++i) made.push_back(NewDeviceFrom(p, copyObjects, fromDefault ? Index + i + 1 : 0));
+  if (made.empty()) {
+    DeviceList->UpdateIDs();
+    return nullptr;
   }
-  if (!made.empty()) DeviceList->InsertBlock(Index, made);
-  for (Device* d : made) {
-    if (copyObjects) {
-      std::vector<Objekt*> objs;
-      objs.reserve(static_cast<std::size_t>(p->objectCount()));
-      for (std::int32_t k = 0; k < p->objectCount(); ++k) objs.push_back(new Objekt(nullptr, true));
-      d->ObjectList().InsertBlock(d->objectCount(), objs);
-      for (std::int32_t k = 0; k < p->objectCount(); ++k) objs[static_cast<std::size_t>(k)]->CopyObj(p->ObjectList().Items(k));
-    } else {
-      auto* o = new Objekt(nullptr, true);
-      d->ObjectList().Add(o);
-      o->CopyObj(getDefaultStatusObject());
-    }
-    d->ObjectList().UpdateIDs();
-  }
-  DeviceList->UpdateIDs();
-  if (made.empty()) return nullptr;
-  ChangeEvent(dkDevices, made.back()->id(), -1);
-  ChangeEvent(dkObjects, made.back()->id(), 0);
-  return made.back();
+  std::vector<Device*> raw;
+  raw.reserve(made.size());
+  for (auto& d : made) raw.push_back(d.get());
+  DeviceList->InsertBlock(Index, raw);
+  for (auto& d : made) d.release();
+  DeviceList->UpdateIDs(Index);
+  ChangeEvent(dkDevices, raw.back()->id(), -1);
+  ChangeEvent(dkObjects, raw.back()->id(), 0);
+  return raw.back();
 }
 
 Device* TGWSetupBaseData::AddDevicesPS(const Device* p, bool copyObjects, std::int32_t Index, std::int32_t AddCount) {
@@ -616,7 +675,7 @@ std::int32_t TGWSetupBaseData::RemovePorts(std::int32_t Index, std::int32_t RemC
   RemCount = std::max(0, std::min(RemCount, count - Index));
   if (!DeleteQuery(dkPorts, Index, RemCount)) return 0;
   PortList->DeleteRange(Index, RemCount);
-  PortList->UpdateIDs();
+  PortList->UpdateIDs(Index);
   if (RemCount > 0) ChangeEvent(dkPorts, Index, -1);
   return RemCount;
 }
@@ -629,7 +688,7 @@ std::int32_t TGWSetupBaseData::RemoveDevices(std::int32_t Index, std::int32_t Re
   RemCount = std::max(0, std::min(RemCount, count - Index));
   if (!DeleteQuery(dkDevices, Index, RemCount)) return 0;
   DeviceList->DeleteRange(Index, RemCount);
-  DeviceList->UpdateIDs();
+  DeviceList->UpdateIDs(Index);
   if (RemCount > 0) {
     ChangeEvent(dkDevices, Index, -1);
     ChangeEvent(dkObjects, 1, -1);
@@ -660,22 +719,16 @@ std::int32_t TGWSetupBaseData::RemoveObjects(std::int32_t DevID, std::int32_t In
 
 std::int32_t TGWSetupBaseData::RemoveObjectsCore(Device* Dev, const TTestObjProc& testproc) {
   TGWObjektList& list = Dev->ObjectList();
-  std::int32_t n = 0;
+  // Every object is asked before any goes: a test that raises leaves the list whole.
+  std::vector<bool> marks(static_cast<std::size_t>(list.Count()), false);
   bool ret = false;
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     Objekt* o = list.Items(i);
     if (o->status()) continue;
     testproc(o, ret);
-    if (ret) {
-      list.SetItems(i, nullptr);
-      ++n;
-    }
+    marks[static_cast<std::size_t>(i)] = ret;
   }
-  if (n > 0) {
-    list.Pack();
-    list.UpdateIDs();
-  }
-  return n;
+  return list.DeleteMarked(marks);
 }
 
 std::int32_t TGWSetupBaseData::RemoveObjectsPS(Device* Dev, const TTestObjProc& testproc) {
@@ -695,11 +748,6 @@ std::int32_t TGWSetupBaseData::RemoveObjectsP(Device* Dev, const TTestObjProc& t
   return removed;
 }
 
-std::int32_t TGWSetupBaseData::CountObj(const TTestObjProc& testproc) const {
-  std::int32_t n = 0;
-  for (Device* d : *DeviceList) n += d->CountObj(testproc);
-  return n;
-}
 
 std::int32_t TGWSetupBaseData::RemoveObjectsP(const TTestObjProc& testproc) {
   TOpScope scope(*this);
@@ -745,7 +793,7 @@ void TGWSetupBaseData::RemoveAllObjects(std::int32_t DevID) {
   Device* d = DeviceList->Items(DevID);
   if (d->objectCount() > 1) {
     d->ObjectList().DeleteRange(1, d->objectCount() - 1);
-    d->ObjectList().UpdateIDs();
+    d->ObjectList().UpdateIDs(1);
   }
   ChangeEvent(dkObjects, DevID, 1);
 }
@@ -770,22 +818,16 @@ std::int32_t TGWSetupBaseData::deleteColored(TGWPreCommit color) {
   TOpScope scope(*this);
   std::int32_t total = 0, lastDev = -1, lastObj = -1;
   for (std::int32_t di = 0; di < DeviceCount(); ++di) {
-    Device* d = DeviceList->Items(di);
-    TGWObjektList& list = d->ObjectList();
-    std::int32_t removed = 0;
+    TGWObjektList& list = DeviceList->Items(di)->ObjectList();
+    // No query and no event per object; the ids are renumbered once per device.
+    std::vector<bool> marks(static_cast<std::size_t>(list.Count()), false);
     for (std::int32_t oi = list.Count() - 1; oi >= 1; --oi) {
       if (list.Items(oi)->preCommit() != color) continue;
-      // No query and no event per object; the ids are renumbered once per device.
-      list.SetItems(oi, nullptr);
-      ++removed;
+      marks[static_cast<std::size_t>(oi)] = true;
       lastDev = di;
       lastObj = oi;
     }
-    if (removed > 0) {
-      list.Pack();
-      list.UpdateIDs();
-      total += removed;
-    }
+    total += list.DeleteMarked(marks);
   }
   if (total > 0) {
     // The per-object removals ran silent; the summary event is the caller's to hear

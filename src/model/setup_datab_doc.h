@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "setup_LinuxConf_Base.h"
 #include "setup_TSSDictionary.h"
@@ -35,6 +38,7 @@ class TQBMGPRSData;
 class TXioData;
 class TQBMioData;
 class TSLCioData;
+class TSetupObjCache;
 
 // Data kinds of the change events.
 enum : std::int32_t { dkAll = 0, dkPorts = 7, dkDevices = 8, dkObjects = 9, dkFormulas = 10 };
@@ -63,9 +67,13 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // ---- Resets ----
   virtual void initDefaults();
   virtual void ResetArrays();
-  virtual void RelinkQBMioDevice() {}
-  virtual void RelinkSLCioDevice() {}
+  // After a load: the loaded copy of the built-in I/O device becomes the holder's.
+  virtual void RelinkQBMioDevice();
+  virtual void RelinkSLCioDevice();
+  // After a load: the loaded modem device (or port) becomes the modem holder's.
+  void RelinkModemDevice();
   void setDefaultsFromCurrentConf();
+  // The port limit never exceeds 100: list positions from 100 on are special port numbers.
   void SetLimits(std::int32_t p, std::int32_t d, std::int32_t o, std::int32_t f);
   Objekt* getDefaultStatusObject();
 
@@ -110,6 +118,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   std::int32_t FormulaCount() const { return FFormulaDevice->objectCount(); }
   std::int32_t TotalObjectCount() const;
   Port* GetPrt(std::int32_t i);
+  // The port GetPrt answers with, none where GetPrt answers out of range; never raises.
+  Port* FindPrt(std::int32_t i) const;
   Device* GetDev(std::int32_t i);
   Objekt* GetObj(std::int32_t i, std::int32_t j);
   Objekt* GetFrmObj(std::int32_t i);
@@ -186,7 +196,105 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   void MarkObjects(TGWPreCommit color, const TTestObjProc& testproc, Device* Dev);
   std::int32_t deleteColored(TGWPreCommit color);
   // The number of objects of every device for which the test answers true.
-  std::int32_t CountObj(const TTestObjProc& testproc) const;
+  std::int32_t CountObj(const TTestObjProc& testproc) const { return CountObj(testproc, nullptr); }
+
+  // ---- Pseudo ports ----
+  // Each puts one pseudo port with its device at the end of the lists (a save runs);
+  // true when something went in.
+  bool AddModemPort();
+  bool AddQBMioPort();
+  bool AddSLCioPort();
+  // After a load: binds the loaded pseudo ports to their holders and takes them (and
+  // the port-status device) out of the lists.
+  void findRemoveAllSpecial(bool rem_gprs, bool rem_qbmio, bool rem_slcio);
+  // Every pseudo port of the device kind out of the lists.
+  void removeAllSpecial();
+  // Double inputs disable their second half, and some VUV outputs are not free.
+  bool updateIOObjectsEnabled();
+  void updateIOObjectsPulseCount();
+
+  // ---- Port groups ----
+  // The three group indexes of every port from the general settings.
+  void PortGroupsFromGeneral();
+  // The list index of the first port of prt's redundancy group, -1 outside one.
+  std::int32_t isRedundantPort(std::int32_t prt);
+  std::int32_t FirstRedundantPort(std::int32_t prt);
+  // The position of the redundancy range holding port number prt + 1, -1 none.
+  std::int32_t isInRedundantPortGroup(std::int32_t prt);
+  TIntegerRange* isInRedundantPortGroupIR(std::int32_t prt);
+  bool isValidTranslationPair(const Port* prt1, const Port* prt2) const;
+  // Every port's time-zone mark from its name.
+  void RefreshPortTzOK();
+
+  // ---- Object queries ----
+  // The first object the up-address counter holds under addr; none when there is none.
+  bool GetObjectByUpAddr(std::uint32_t addr, Objekt*& obj) const;
+  // False for address 0 (obj left as it was).
+  bool GetObjectByUpAddrGT0(std::uint32_t addr, Objekt*& obj) const;
+  // The object of that name (or address text); true when its up address is not 0.
+  bool GetObjectByUpAddrOrName(const std::string& addr, Objekt*& obj) const;
+  // False for an empty text (obj left as it was).
+  bool GetObjectByUpAddrOrNameGT0(const std::string& addr, Objekt*& obj) const;
+  // A decimal number as it is, else the up address of the object of that name, else 0.
+  std::uint32_t NameToAddr(const std::string& st) const;
+  std::uint32_t NameToAddrHook(std::string_view text) override { return NameToAddr(std::string(text)); }
+  // The object the formula's output names, when it has an up address and its device is
+  // in use.
+  bool GetObjectOfFormulaDOAO(ObjektFrm* frm, Objekt*& obj) const;
+  // Over devList (none: the device list), status objects not counted.
+  std::int32_t CountAddr(std::int32_t addr, const TGWBaseTypeList<Device>* devList = nullptr) const;
+  std::int32_t CountObj(const TTestObjProc& testproc, const TGWBaseTypeList<Device>* devList) const;
+  std::int32_t CountDevProto(std::uint8_t proto);
+  std::int32_t webServerCount() const;
+  // Ports with protocol 26 (SMS) whose settings have a phone number.
+  std::int32_t ValidSMSPortCount() const;
+  Port* getFirstPortWith(TGWPortConnType conTyp) const;
+  // The devices on prt, in list order.
+  void getPortDeviceList(const Port* prt, std::vector<Device*>& list);
+  // The ports of the 1-based numbers of range; the list does not own them.
+  void getPortListFromRange(const TIntegerRange* range, std::vector<Port*>& list);
+  bool getPortASDUtransfer(const Port* prt, std::vector<std::string>& dest) const;
+  // Whether the up-direction port prt forwards obj.
+  bool IsObjForUpChannel(Port* prt, Objekt* obj);
+  bool ForbidEvgenUp(const Port* prt, const Objekt* obj) const;
+  // Every object prt forwards, in the order of the binary image's channels.
+  bool GetObjectListForUpChannel(Port* prt, std::vector<Objekt*>& list, bool saveMode);
+  bool AINeedsDeadband(const Objekt* obj) const;
+  bool FormulaNeedsDeadband(const ObjektFrm* frm) const;
+  // Every object numbered in the order of the binary image.
+  void setObjektPosInBin();
+  void logSettingsFix();
+  void initDuplicateDownObjectAddresses();
+  // b true: refilled with the DI objects of the devices on the virtual port whose up
+  // sub-type is 2 or 3; false: as it stands. Owned by the document.
+  const std::vector<Objekt*>& GetDiagnosticObjects(bool b);
+
+  // ---- Formula object cache ----
+  TSetupObjCache& cache() const { return *FFrmObjCache; }
+  const std::vector<ObjektFrm*>& GetFormulaInUse();
+  const std::unordered_map<ObjektFrm*, Objekt*>& GetFormulaNotInUse();
+  // A port, device or object entered or left a list: what the document keeps about
+  // its records is dropped, so that nothing hands out a freed record.
+  void RecordsChanged(bool removal);
+
+  // ---- GPS and port status ----
+  // The port the product gives the GPS choice; PortOutOfRange without one (raising
+  // "getGPSPort out of range" when lookups raise).
+  Port* getGPSPort(TGWGeneralGPSPort gps);
+  // The configured GPS port when GPS is on and the product gives one; none otherwise.
+  Port* getActiveGPSPort();
+  bool isConfiguredAsGPSPort(const Port* prt);
+  std::string getGPSPortName(TGWGeneralGPSPort gps) const;
+  // The former GPS port goes back to the default port's settings; the new one takes
+  // protocol 31.
+  void setGPSPort(bool enable, TGWGeneralGPSPort gpsprt);
+  void convertGPSPort();
+  // Rebuilds the port-status device from the ports with a status address.
+  void PortStatus_update();
+  // PortStatus_update, then the port-status device into the device list.
+  void PortStatus_add();
+  // The port-status device out of the device list; a loaded one becomes the document's.
+  void PortStatus_remove();
 
   // ---- Other members ----
   TTimeZoneList& TimeZoneList() const { return *FTimeZoneList; }
@@ -205,6 +313,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   std::unique_ptr<TQBMGPRSData> gprs;
   std::unique_ptr<TQBMioData> qbmio0;
   std::unique_ptr<TSLCioData> slcio0;
+  // Made on demand; never freed by the device list while it stands in it.
   std::unique_ptr<Device> PortStatusDev;
   std::unique_ptr<TGeneralConf> GeneralConf;
   std::unique_ptr<TGWBaseTypeList<Port>> PortList;
@@ -227,6 +336,10 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // A new port for position pos when no prototype is given.
   Port* NewDefaultPort(std::int32_t pos);
   Port* NewPortFrom(const Port* proto);
+  void RelinkXio(TXioData& holder);
+  // A device copied from p with its objects (or a fresh status object); nameNr > 0
+  // names it and puts it on the first polling port.
+  std::unique_ptr<Device> NewDeviceFrom(const Device* p, bool copyObjects, std::int32_t nameNr);
   std::int32_t RemoveObjectsCore(Device* Dev, const TTestObjProc& testproc);
   void BuildZRKDevices();
   [[noreturn]] void RaiseOutOfRange(const char* name) const;
@@ -257,6 +370,10 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   std::unique_ptr<Device> FFormulaDevice;
   std::unique_ptr<TGWBaseTypeList<ObjektZRK>> FzrkAobjList;
   std::unique_ptr<TGWBaseTypeList<ObjektZRK>> FQBMioOldObjList;
+  std::unique_ptr<TSetupObjCache> FFrmObjCache;
+  std::unique_ptr<std::vector<Objekt*>> FDiagObj;
+  // Objects left a list since the diagnostic list was filled: it is filled again.
+  bool FDiagObjStale = false;
 };
 
 }  // namespace gw

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "gw_text.h"
-#include "setup_general.h"
 #include "setup_modelRoutines.h"
 #include "setup_typeDefs.h"
 
@@ -13,9 +12,16 @@ namespace gw {
 
 // ---- Up address ----
 
-std::uint32_t Objekt::GetobjectAddrUp() const { return ifr == 1 ? 0 : FAddrUp->objectAddrUp(); }
+std::uint32_t Objekt::GetobjectAddrUp() const { return Fifr == 1 ? 0 : FAddrUp->objectAddrUp(); }
 
-void Objekt::SetobjectAddrUp(std::uint32_t v) { FAddrUp->SetobjectAddrUp(ifr == 1 ? 0 : v); }
+void Objekt::SetobjectAddrUp(std::uint32_t v) { FAddrUp->SetobjectAddrUp(Fifr == 1 ? 0 : v); }
+
+void Objekt::Setifr(std::uint8_t v) {
+  if (v == Fifr) return;
+  Fifr = v;
+  // The address the counter sees changes with the flag.
+  FUpAddrState->Update();
+}
 
 // ---- Down address ----
 
@@ -71,23 +77,40 @@ std::string Objekt::GetobjectAddrDownStr() const {
 
 namespace {
 
-// The address-list split: each part an integer (0 when unreadable) lowered to the
-// limit; a negative part counts as 0.
-std::vector<std::uint32_t> SplitDownAddr(const std::string& text, std::uint32_t limit) {
-  std::int32_t count = 0, a = 0, b = 0, c = 0;
-  ParseSlashTriple(text, static_cast<std::int32_t>(limit), count, a, b, c);
-  // An empty text is one part too (read as 0), as the part count of the caller sees it.
-  count = std::max(count, std::int32_t{1});
-  std::vector<std::uint32_t> r;
-  for (std::int32_t v : {a, b, c})
-    if (static_cast<std::int32_t>(r.size()) < count) r.push_back(v < 0 ? 0 : static_cast<std::uint32_t>(v));
-  return r;
-}
-
 bool PartsFit(std::int32_t maxCount, std::size_t parts) {
   if (maxCount == 2) return parts == 1 || parts == 2;
   if (maxCount == 3) return parts == 1 || parts == 3;
   return parts == 1;
+}
+
+// One part of a down-address text. An unreadable part is 0; a part that holds a
+// number the plain reading would lose (a sign, blanks after it) or a number beyond
+// 32 bits is refused, so that a typing slip never clears or wraps the address.
+bool ReadDownPart(const std::string& part, std::uint32_t limit, std::uint32_t& value) {
+  std::int64_t v = 0;
+  if (!TryStrToInt64(part, v)) {
+    value = 0;
+    return !TryStrToInt64(Trim(part), v);
+  }
+  if (v < 0 || v > 0xFFFFFFFFLL) return false;
+  value = std::min(static_cast<std::uint32_t>(v), limit);
+  return true;
+}
+
+// The parts of the text, each lowered to limit; false with the offending part when
+// one of them cannot be taken.
+bool ReadDownParts(const std::string& text, std::uint32_t limit, std::vector<std::uint32_t>& values,
+                   std::string& bad) {
+  values.clear();
+  for (const std::string& part : SplitString(text, "/")) {
+    std::uint32_t v = 0;
+    if (!ReadDownPart(part, limit, v)) {
+      bad = part;
+      return false;
+    }
+    values.push_back(v);
+  }
+  return true;
 }
 
 }  // namespace
@@ -95,11 +118,18 @@ bool PartsFit(std::int32_t maxCount, std::size_t parts) {
 std::string Objekt::DownAddrPartsWarning(const std::string& value) const {
   std::int32_t n = MaxDownAddressCount();
   std::size_t parts = SplitString(value, "/").size();
-  if (PartsFit(n, parts)) return {};
-  const char* wanted = n == 3 ? "1 or 3" : n == 2 ? "1 or 2" : "1";
-  return "WARNING: " + ObjectDisplayId(*this) + ": down address \"" + value + "\" has " + std::to_string(parts) +
-         " parts separated by \"/\" where " + wanted + " are allowed; the down address is kept as " +
-         GetobjectAddrDownStr();
+  const std::string kept = "; the down address is kept as " + GetobjectAddrDownStr();
+  if (!PartsFit(n, parts)) {
+    const char* wanted = n == 3 ? "1 or 3" : n == 2 ? "1 or 2" : "1";
+    return "WARNING: " + ObjectDisplayId(*this) + ": down address \"" + value + "\" has " + std::to_string(parts) +
+           " parts separated by \"/\" where " + wanted + " are allowed" + kept;
+  }
+  std::vector<std::uint32_t> values;
+  std::string bad;
+  // Without a limit here: only the refusal matters, not the lowered values.
+  if (ReadDownParts(value, 0xFFFFFFFFU, values, bad)) return {};
+  return "WARNING: " + ObjectDisplayId(*this) + ": down address \"" + value + "\": \"" + bad +
+         "\" is no address from 0 to 4294967295" + kept;
 }
 
 bool Objekt::SetobjectAddrDownStr(const std::string& value) {
@@ -107,16 +137,18 @@ bool Objekt::SetobjectAddrDownStr(const std::string& value) {
   std::size_t parts = SplitString(value, "/").size();
   // A text the object cannot take keeps the addresses it has.
   if (!PartsFit(n, parts)) return false;
+  std::vector<std::uint32_t> a;
+  std::string bad;
+  // One-address objects take the number as given, unlimited.
+  if (!ReadDownParts(value, n <= 1 ? 0xFFFFFFFFU : DownAddressLimit(), a, bad)) return false;
   FonAddr = FoffAddr = FexecAddr = 0;
   FobjectAddrDown = 0;
   FModbusAddrDown = 0;
   if (n <= 1) {
-    std::int64_t v = StrToInt64Def(value, 0);
-    FobjectAddrDown = static_cast<std::uint32_t>(v);
-    FModbusAddrDown = static_cast<std::uint32_t>(v);
+    FobjectAddrDown = a[0];
+    FModbusAddrDown = a[0];
     return true;
   }
-  std::vector<std::uint32_t> a = SplitDownAddr(value, DownAddressLimit());
   if (n == 2) {
     if (a.size() == 1) {
       FobjectAddrDown = a[0];

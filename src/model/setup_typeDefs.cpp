@@ -42,7 +42,8 @@ Objekt::~Objekt() {
 
 void Objekt::Setparent(TGWSetupCData* value) {
   Fparent = value;
-  if (FRegisterObjAddr) FUpAddrState->SetCounter(value ? value->GlobalUpAddrCounterPtr() : nullptr);
+  // An object that takes no part in the counting is in no counter.
+  FUpAddrState->SetCounter(FRegisterObjAddr && value ? value->GlobalUpAddrCounterPtr() : nullptr);
 }
 
 void Objekt::initDef(bool reg) {
@@ -70,7 +71,7 @@ void Objekt::initDef(bool reg) {
   analogGroup = 0;
   intermediateEvNr = 65;
   errorEvNr = 65;
-  ifr = 0;
+  Setifr(0);
   steppoint = 0;
   wtime = -1;
   SetobjectAddrUp(0);
@@ -103,7 +104,7 @@ void Objekt::initDef(bool reg) {
 }
 
 void Objekt::CopyObj(const Objekt* c) {
-  if (!c) return;
+  if (!c || c == this) return;
   if (!Fparent) Setparent(c->Fparent);
   FusedInFormulas = c->FusedInFormulas;
   duplicateDownAddr = c->duplicateDownAddr;
@@ -148,7 +149,7 @@ void Objekt::CopyObj(const Objekt* c) {
   noMainLog = c->noMainLog;
   GIOff = c->GIOff;
   profile = c->profile;
-  ifr = c->ifr;
+  Setifr(c->Fifr);
   wtime = c->wtime;
   steppoint = c->steppoint;
   SlID = c->SlID;

@@ -249,6 +249,9 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   std::uint32_t objectAddrUp() const { return GetobjectAddrUp(); }
   void SetobjectAddrUp(std::uint32_t v);
   T4Bytes objectAddrUp4B() const { return T4Bytes::From(GetobjectAddrUp()); }
+  // 1: the object has no up address (reads 0). The counter follows at once.
+  std::uint8_t ifr() const { return Fifr; }
+  void Setifr(std::uint8_t v);
   // The stored address, whatever ifr or enabled say.
   const TGWObjectAddrUpTypeReg& AddrUpHolder() const { return *FAddrUp; }
 
@@ -344,7 +347,6 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   std::uint8_t analogGroup = 0;
   std::uint8_t intermediateEvNr = 65;
   std::uint8_t errorEvNr = 65;
-  std::uint8_t ifr = 0;
   std::uint8_t steppoint = 0;
   std::int8_t wtime = -1;
   std::uint16_t MidDeadBand = 0;
@@ -411,6 +413,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   bool FRegisterObjAddr = true;
   std::uint8_t FobjectType = 0;
   std::uint8_t FobjectSubTypeUp = 0;
+  std::uint8_t Fifr = 0;
   std::string FAddrName;
   std::int64_t FModbusAddrDown = 0;
   std::uint32_t FobjectAddrDown = 0;

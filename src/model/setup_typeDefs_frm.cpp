@@ -100,6 +100,8 @@ void ObjektFrm::initDef(bool reg) {
 }
 
 void ObjektFrm::CopyObj(const Objekt* copyFrom) {
+  // Onto itself a copy would first empty the member list it reads.
+  if (copyFrom == this) return;
   Objekt::CopyObj(copyFrom);
   auto f = dynamic_cast<const ObjektFrm*>(copyFrom);
   if (!f) return;

@@ -78,6 +78,7 @@ void ObjektFilters::initDef(bool reg) {
 }
 
 void ObjektFilters::CopyObj(const Objekt* copyFrom) {
+  if (copyFrom == this) return;
   Objekt::CopyObj(copyFrom);
   if (auto f = dynamic_cast<const ObjektFilters*>(copyFrom)) {
     FfDI->CopyObj(*f->FfDI);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gw_test_support.h"
 #include "setup_LinuxConf_Base.h"
 #include "setup_fileFunctions.h"
 #include "setup_resources.h"
@@ -151,6 +152,119 @@ TEST(LinuxConfFile, WritingExactBytes) {
   EXPECT_THROW(blocked.SaveAsLinuxFileD(t.folder()), Error);
 }
 
+// A file loaded and saved with the default arguments keeps its bytes: valid UTF-8 without a
+// mark is read as UTF-8, anything else in the code page, and each is written back as read.
+TEST(LinuxConfFile, DefaultLoadAndSaveKeepTheBytes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string saved;  // empty: the same bytes
+  } cases[] = {
+      {"UTF-8", "J\xC3\xBCrgen \xE2\x82\xAC\n", ""},
+      {"ASCII", "server pool.ntp.org iburst\n", ""},
+      {"the code page", "caf\xE9 J\xFCrgen\n", ""},
+      {"UTF-16 with its mark", "\xFF\xFE" "\xFC\0\n\0"s, ""},
+      {"UTF-8 with a mark loses the mark", "\xEF\xBB\xBF" "J\xC3\xBCrgen\n", "J\xC3\xBCrgen\n"},
+  };
+  TempTree t;
+  for (const auto& c : cases) {
+    t.write("f.conf", c.bytes);
+    TLinuxConfFile f("f.conf", "");
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      ASSERT_TRUE(f.LoadAsLinuxFile(t.path("f.conf"))) << c.what;
+      ASSERT_TRUE(f.SaveAsLinuxFile(t.path("f.conf"))) << c.what;
+      EXPECT_EQ(t.read("f.conf"), c.saved.empty() ? c.bytes : c.saved) << c.what << " cycle " << cycle;
+    }
+  }
+  // Default texts and files never read are written as UTF-8.
+  TLinuxConfFile g("g.conf", "");
+  g.Setdata({"\xC3\xBC"});
+  ASSERT_TRUE(g.SaveAsLinuxFile(t.path("g.conf")));
+  EXPECT_EQ(t.read("g.conf"), "\xC3\xBC\n");
+  t.write("cp.conf", "\xFC\n");
+  ASSERT_TRUE(g.LoadAsLinuxFile(t.path("cp.conf")));
+  ASSERT_TRUE(g.readEncoding().has_value());
+  EXPECT_EQ(g.readEncoding()->Kind(), ek_CodePage);
+  g.LoadDefaults("none");
+  EXPECT_FALSE(g.readEncoding().has_value());
+}
+
+// A character the chosen encoding cannot hold is reported with its line, and the file on
+// disk stays as it was.
+TEST(LinuxConfFile, CharactersTheEncodingCannotHoldAreReported) {
+  struct Case {
+    TEncoding enc;
+    Lines lines;
+    const char* message;
+  } cases[] = {
+      {TEncoding::FromCodePage(1252), {"ok", "\xD0\x96" "ar"}, "line 2 holds \"\xD0\x96\""},
+      {TEncoding::ASCII(), {"J\xC3\xBCrgen"}, "line 1 holds \"\xC3\xBC\""},
+      {TEncoding::FromCodePage(1257), {"a", "b", "\xE2\x82\xAC \xE2\x9C\x93"}, "line 3 holds \"\xE2\x9C\x93\""},
+  };
+  TempTree t;
+  for (const auto& c : cases) {
+    t.write("f.conf", "old\n");
+    TLinuxConfFile f("f.conf", "");
+    f.Setdata(c.lines);
+    const std::string error = test::ErrorOf([&] { f.SaveAsLinuxFile(t.path("f.conf"), c.enc); });
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_NE(error.find(t.path("f.conf")), std::string::npos) << error;
+    EXPECT_EQ(t.read("f.conf"), "old\n");
+  }
+  // A file read in the code page and given a character it cannot hold says so too.
+  t.write("cp.conf", "\xFC\n");
+  TLinuxConfFile f("cp.conf", "");
+  ASSERT_TRUE(f.LoadAsLinuxFile(t.path("cp.conf")));
+  f.data().push_back("\xE2\x9C\x93");
+  EXPECT_THROW(f.SaveAsLinuxFile(t.path("cp.conf")), Error);
+  EXPECT_EQ(t.read("cp.conf"), "\xFC\n");
+  EXPECT_TRUE(f.SaveAsLinuxFile(t.path("cp.conf"), TEncoding::UTF8()));
+}
+
+// A symbolic link in the tree may lead elsewhere in the tree, never out of it.
+TEST(LinuxConfFile, TreesAreNotLeftThroughSymbolicLinks) {
+  TempTree t;
+  t.write("outside/ntp.conf", "host file\n");
+  t.write("tree/rc.d/S40network", "in the tree\n");
+  fs::create_directories(t.path("tree/etc"));
+  fs::create_directory_symlink(t.path("outside"), t.path("tree/etc/ppp"));
+  fs::create_directory_symlink("../rc.d", t.path("tree/etc/init.d"));
+  fs::create_symlink(t.path("outside/ntp.conf"), t.path("tree/etc/ntp.conf"));
+  fs::create_directory_symlink("..", t.path("tree/etc/up"));
+  fs::create_directory_symlink("up/..", t.path("tree/etc/upup"));
+  const std::string tree = t.path("tree") + "/";
+
+  struct Case {
+    const char* path;
+    bool leaves;
+  } cases[] = {
+      {"etc\\ppp\\ntp.conf", true},  {"etc\\ppp\\new.conf", true},    {"etc\\ntp.conf", true},
+      {"etc\\upup\\x.conf", true},   {"etc\\init.d\\S40network", false}, {"etc\\up\\rc.d\\x", false},
+      {"etc\\other.conf", false},
+  };
+  for (const auto& c : cases) {
+    TLinuxConfFile f(c.path, "");
+    f.Setdata({"written"});
+    if (c.leaves) {
+      EXPECT_THROW(f.SaveAsLinuxFileD(tree), EDevicePathError) << c.path;
+      EXPECT_THROW(f.LoadAsLinuxFileD(tree), EDevicePathError) << c.path;
+    } else {
+      EXPECT_NO_THROW(f.SaveAsLinuxFileD(tree)) << c.path;
+      EXPECT_TRUE(f.LoadAsLinuxFileD(tree)) << c.path;
+      EXPECT_EQ(f.data(), Lines{"written"}) << c.path;
+    }
+  }
+  EXPECT_EQ(t.read("outside/ntp.conf"), "host file\n");
+  EXPECT_FALSE(fs::exists(t.path("outside/new.conf")));
+  EXPECT_EQ(t.read("tree/rc.d/S40network"), "written\n");
+  // An alternative path that leaves the tree is refused as well.
+  TLinuxConfFile alt("etc\\missing.conf", "");
+  alt.addAlterPath("etc\\ppp\\ntp.conf");
+  const std::string error = test::ErrorOf([&] { alt.LoadAsLinuxFileD(tree); });
+  EXPECT_NE(error.find("etc\\ppp\\ntp.conf"), std::string::npos) << error;
+  EXPECT_TRUE(alt.data().empty());
+}
+
 TEST(LinuxConfFile, AlternativePathsOnlyForLoading) {
   TempTree t;
   t.write("etc/init.d/S82iptables", "#!/bin/sh\niptables -F\n");
@@ -289,6 +403,55 @@ TEST(LinuxConfFileList, ChildListsMirrorIntoTheirParent) {
   parent.ClearAndFree();
   EXPECT_EQ(parent.Count(), 0);
   EXPECT_EQ(child.Count(), 0);
+}
+
+// Lists and files go away in any order without a list keeping a freed file or a file
+// reaching a freed list.
+TEST(LinuxConfFileList, ListsAndFilesGoAwayInAnyOrder) {
+  {  // the child list first: its files leave the parent and forget the child
+    TLinuxConfFileList parent;
+    auto child = std::make_unique<TLinuxConfFileList>(&parent);
+    auto* a = child->AddLinuxConfFile("etc\\a", "", nullptr);
+    TLinuxConfFile* b = parent.AddLinuxConfFile("etc\\b", "", nullptr);
+    child.reset();
+    EXPECT_EQ(parent.Count(), 1);
+    EXPECT_EQ(parent.GetItems(0), b);
+    EXPECT_EQ(a->LinuxConfFileList(), nullptr);
+    parent.makeDef();
+    delete a;
+    EXPECT_EQ(parent.Count(), 1);
+    parent.ClearAndFree();
+  }
+  {  // the parent first: the child keeps its files and no parent
+    auto parent = std::make_unique<TLinuxConfFileList>();
+    TLinuxConfFileList child(parent.get());
+    TLinuxConfFileList grandchild(&child);
+    auto* a = grandchild.AddLinuxConfFile("etc\\a", "", nullptr);
+    auto* b = parent->AddLinuxConfFile("etc\\b", "", nullptr);
+    EXPECT_EQ(parent->Count(), 1 + 1);
+    parent.reset();
+    EXPECT_EQ(child.parentList(), nullptr);
+    EXPECT_EQ(child.Count(), 1);
+    EXPECT_EQ(b->LinuxConfFileList(), nullptr);
+    delete b;
+    delete a;
+    EXPECT_EQ(child.Count(), 0);
+    EXPECT_EQ(grandchild.Count(), 0);
+  }
+  {  // a list in the middle: its files leave the lists above it, the one below stays whole
+    TLinuxConfFileList top;
+    auto middle = std::make_unique<TLinuxConfFileList>(&top);
+    TLinuxConfFileList bottom(middle.get());
+    auto* a = bottom.AddLinuxConfFile("etc\\a", "", nullptr);
+    EXPECT_EQ(top.Count(), 1);
+    middle.reset();
+    EXPECT_EQ(top.Count(), 0);
+    EXPECT_EQ(bottom.parentList(), nullptr);
+    EXPECT_EQ(a->LinuxConfFileList(), &bottom);
+    bottom.makeDef();
+    delete a;
+    EXPECT_EQ(bottom.Count(), 0);
+  }
 }
 
 class KeyValueFile : public TLinuxConf_FileParser {

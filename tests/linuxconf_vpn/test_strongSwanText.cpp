@@ -96,7 +96,7 @@ TEST(StrokeFormat, UserFileKeepsIncludesRepeatsAndDotsWhileTheProgramSetsItsKeys
   EXPECT_EQ(f.keys().size(), 5U);
   f.SetKVP("conn con0.right", "192.0.2.10");
   f.SetKVP("config setup.uniqueids", "yes");
-  EXPECT_EQ(f.GetKVP("config setup.charondebug"), "\"ike 1\"");
+  EXPECT_EQ(f.GetKVP("config setup.charondebug"), "ike 1");  // the quotes are the file's
   Lines out;
   f.GetStrings(out);
   const Lines want{"# ipsec.conf",
@@ -179,6 +179,163 @@ TEST(VICIFormat, LineRules) {
        {"s {", "  k = 1", "}"}},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundTrip<TVICIFormat>(c.in), c.out) << c.what;
+}
+
+// Layouts strongSwan's settings parser reads, each written back in the writer's own layout
+// with every section where the file put it.
+TEST(VICIFormat, LayoutsOfTheSettingsParser) {
+  struct Case {
+    const char* what;
+    Lines in;
+    Lines out;
+  } cases[] = {
+      {"a comment after a closing brace",
+       {"connections {", "  c {", "    local {", "      auth = psk", "    } # local", "    remote {",
+        "      auth = psk", "    }", "  }", "} # connections", "secrets {", "}"},
+       {"connections {", "  c {", "    local {", "      auth = psk", "    }", "    # local", "    remote {",
+        "      auth = psk", "    }", "  }", "}", "# connections", "secrets {", "}"}},
+      {"a comment after an opening brace",
+       {"connections { # all of them", "  c {", "    version = 2", "  }", "}"},
+       {"connections {", "  # all of them", "  c {", "    version = 2", "  }", "}"}},
+      {"two braces closed on one line",
+       {"connections {", "  c {", "    local {", "      auth = psk", "    }", "    version = 2", "  }}",
+        "pools {", "  p {", "    addrs = 10.3.0.0/24", "  }", "}"},
+       {"connections {", "  c {", "    local {", "      auth = psk", "    }", "    version = 2", "  }", "}",
+        "pools {", "  p {", "    addrs = 10.3.0.0/24", "  }", "}"}},
+      {"a key after the opening brace",
+       {"connections {", "  c {", "    local { auth = psk", "      id = gw", "    }", "  }", "}"},
+       {"connections {", "  c {", "    local {", "      auth = psk", "      id = gw", "    }", "  }", "}"}},
+      {"the brace on a line of its own",
+       {"connections", "{", "  c", "  {", "    version = 2", "  }", "}"},
+       {"connections {", "  c {", "    version = 2", "  }", "}"}},
+      {"two sections opened on one line",
+       {"connections { office {", "    version = 2", "}", "}"},
+       {"connections {", "  office {", "    version = 2", "  }", "}"}},
+      {"sections and keys side by side",
+       {"connections { a { version = 1 } b { version = 2 } }", "secrets { ike-a { secret = x } }"},
+       {"connections {", "  a {", "    version = 1", "  }", "  b {", "    version = 2", "  }", "}", "secrets {",
+        "  ike-a {", "    secret = x", "  }", "}"}},
+      {"references over several lines",
+       {"connections {", "  c : a,", "      b", "  {", "  }", "  d", "  : a # base", "  {}", "}"},
+       {"connections {", "  c : a, b {", "  }", "  # base", "  d : a {", "  }", "}"}},
+      {"a key and its value on two lines",
+       {"s {", "  k", "  = 1", "  j =", "}"},
+       {"s {", "  k = 1", "  j = ", "}"}},
+      {"a stray name before a section is dropped",
+       {"stray", "connections {", "}"},
+       {"connections {", "}"}},
+      {"an include line with a comment",
+       {"include conf.d/*.conf # more", "s {", "}"},
+       {"include conf.d/*.conf", "# more", "s {", "}"}},
+      {"a key named like an include line",
+       {"s {", "  includes = 2", "}"},
+       {"s {", "  includes = 2", "}"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundTrip<TVICIFormat>(c.in), c.out) << c.what;
+}
+
+// Values as both parsers read them: comments and quotes are the file's, not the value's.
+TEST(StrongSwanFormats, ValuesReadWithoutCommentsAndQuotes) {
+  struct Case {
+    const char* what;
+    Lines vici;
+    Lines stroke;
+    const char* value;
+  } cases[] = {
+      {"a trailing comment",
+       {"s {", "  k = 192.0.2.1 # peer", "}"},
+       {"conn s", "\tk=192.0.2.1  # peer"},
+       "192.0.2.1"},
+      {"a comment right after the equals sign", {"s {", "  k =# none", "}"}, {"conn s", "\tk=# none"}, ""},
+      {"a quoted value with a hash",
+       {"s {", "  k = \"O=ACME #7, CN=gw\" # id", "}"},
+       {"conn s", "\tk=\"O=ACME #7, CN=gw\" # id"},
+       "O=ACME #7, CN=gw"},
+      {"words are joined by one blank", {"s {", "  k = a   b\tc", "}"}, {"conn s", "\tk= a   b\tc "}, "a b c"},
+      {"quoted blanks stay", {"s {", "  k = \"  a  b \"", "}"}, {"conn s", "\tk=\"  a  b \""}, "  a  b "},
+      {"escapes",
+       {"s {", R"(  k = "q\"b\\s\tt\nn\qx")", "}"},
+       {"conn s", R"(	k="q\"b\\s\tt\nn\qx")"},
+       "q\"b\\s\tt\nnqx"},
+      {"a string continued on the next line",
+       {"s {", "  k = \"ab\\", "cd\"", "  j = 1", "}"},
+       {"conn s", "\tk=\"ab\\", "cd\"", "\tj=1"},
+       "abcd"},
+      {"a string never closed ends with its line",
+       {"s {", "  k = \"abc", "  j = 1", "}"},
+       {"conn s", "\tk=\"abc", "\tj=1"},
+       "abc"},
+  };
+  for (const auto& c : cases) {
+    TVICIFormat v;
+    v.SetStrings(c.vici);
+    EXPECT_EQ(v.GetKVP("s.k"), c.value) << "swanctl.conf: " << c.what;
+    TStrokeFormat st;
+    st.SetStrings(c.stroke);
+    EXPECT_EQ(st.GetKVP("conn s.k"), c.value) << "ipsec.conf: " << c.what;
+    // Written and read again, the value stays what it was.
+    TVICIFormat v2;
+    v2.SetStrings(RoundTrip<TVICIFormat>(c.vici));
+    EXPECT_EQ(v2.GetKVP("s.k"), c.value) << "swanctl.conf written: " << c.what;
+    TStrokeFormat st2;
+    st2.SetStrings(RoundTrip<TStrokeFormat>(c.stroke));
+    EXPECT_EQ(st2.GetKVP("conn s.k"), c.value) << "ipsec.conf written: " << c.what;
+  }
+  // Any "#" outside quotes starts an ipsec.conf comment, and a string may run over lines in
+  // swanctl.conf.
+  TStrokeFormat st;
+  st.SetStrings({"conn s # the office", "\tk=a#b"});
+  EXPECT_EQ(st.GetKVP("conn s.k"), "a");
+  EXPECT_TRUE(st.HasKey("conn s.#b"));
+  EXPECT_TRUE(st.HasKey("conn s.# the office"));
+  TVICIFormat v;
+  v.SetStrings({"s {", "  k = \"line 1", "line 2\"", "  j = 1", "}"});
+  EXPECT_EQ(v.GetKVP("s.k"), "line 1\nline 2");
+  EXPECT_EQ(v.GetKVP("s.j"), "1");
+}
+
+// Whatever a value holds, both writers put it so that it reads back the same.
+TEST(StrongSwanFormats, WrittenValuesReadBackTheSame) {
+  struct Case {
+    std::string value;
+    const char* vici;    // the key line swanctl.conf gets
+    const char* stroke;  // the key line ipsec.conf gets
+  } cases[] = {
+      {"aes256-sha256", "    k = aes256-sha256", "\tk = aes256-sha256"},
+      {"10.0.0.0/24, 10.1.0.0/24", "    k = 10.0.0.0/24, 10.1.0.0/24", "\tk = \"10.0.0.0/24, 10.1.0.0/24\""},
+      {"O=ACME #7, CN=gw", "    k = \"O=ACME #7, CN=gw\"", "\tk = \"O=ACME #7, CN=gw\""},
+      {"x}", "    k = \"x}\"", "\tk = \"x}\""},
+      {"{x", "    k = \"{x\"", "\tk = \"{x\""},
+      {"say \"hi\"", "    k = \"say \\\"hi\\\"\"", "\tk = \"say \\\"hi\\\"\""},
+      {"two  blanks", "    k = \"two  blanks\"", "\tk = \"two  blanks\""},
+      {"tab\there", "    k = \"tab\\there\"", "\tk = \"tab\\there\""},
+      {"line 1\nline 2", "    k = \"line 1\\nline 2\"", "\tk = \"line 1\\nline 2\""},
+      {"cr\rlf", "    k = \"cr\\rlf\"", "\tk = \"cr\\rlf\""},
+      {"back\\slash", "    k = back\\slash", "\tk = back\\slash"},
+      {"back\\slash #", "    k = \"back\\\\slash #\"", "\tk = \"back\\\\slash #\""},
+      {"a=b", "    k = a=b", "\tk = \"a=b\""},
+      {"", "    k = ", "\tk = "},
+  };
+  for (const auto& c : cases) {
+    TVICIFormat v;
+    v.SetKVP("connections.c.k", c.value);
+    Lines lines;
+    v.GetStrings(lines);
+    ASSERT_EQ(lines.size(), 5U);
+    EXPECT_EQ(lines[2], c.vici) << c.value;
+    TVICIFormat back;
+    back.SetStrings(lines);
+    EXPECT_EQ(back.GetKVP("connections.c.k"), c.value) << c.value;
+
+    TStrokeFormat st;
+    st.SetKVP("conn c.k", c.value);
+    st.GetStrings(lines);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[2], c.stroke) << c.value;
+    TStrokeFormat stBack;
+    stBack.SetStrings(lines);
+    EXPECT_EQ(stBack.GetKVP("conn c.k"), c.value) << c.value;
+  }
 }
 
 TEST(VICIFormat, ProgramKeysNextToUserLines) {
@@ -276,10 +433,22 @@ TEST(StrongSwanValues, Secrets) {
   EXPECT_EQ(HexDecode("0x414"), "A");           // an odd last digit is dropped
   EXPECT_EQ(HexDecode("41:42 43"), "ABC");      // non-digits are skipped
   EXPECT_EQ(DecodeSecret("0xE4"), "\xC3\xA4");  // octet E4 is the character U+00E4
-  EXPECT_EQ(EncodeSecret("\xC3\xA4"), "0s5A==");
   EXPECT_EQ(DecodeSecretPrintable("0s5A=="), "0s5A==");
-  // Characters above 255 are taken as their UTF-8 bytes.
-  EXPECT_EQ(Base64Encode("\xE2\x82\xAC", ""), "4oKs");
+  // A key is encoded as its UTF-8 bytes, whatever its characters, as a peer holds it in a
+  // UTF-8 file.
+  struct Utf8Case {
+    const char* plain;
+    const char* encoded;
+  } utf8[] = {
+      {"\xC3\xA4", "0sw6Q="},
+      {"J\xC3\xBCrgen", "0sSsO8cmdlbg=="},
+      {"\xE2\x82\xAC", "0s4oKs"},
+      {"J\xC3\xBCrgen \xE2\x82\xAC", "0sSsO8cmdlbiDigqw="},
+  };
+  for (const auto& c : utf8) {
+    EXPECT_EQ(EncodeSecret(c.plain), c.encoded) << c.plain;
+    EXPECT_EQ(DecodeSecretPrintable(c.encoded), c.encoded) << c.plain;  // not printable ASCII
+  }
 }
 
 TEST(StrongSwanValues, Base64) {
@@ -305,6 +474,11 @@ TEST(StrongSwanValues, Times) {
   } cases[] = {
       {"2h", 0, 7200},  {"", 3600, 3600}, {"45", 0, 45},  {"5w", 30, 30},   {"3m", 0, 180},
       {"1d", 0, 86400}, {"xs", 7, 7},     {"10s", 0, 10}, {"99999d", 0, 2147483647},
+      // What IsTimeValue refuses is the default, never the default times a unit.
+      {"1.5h", 3600, 3600}, {"h", 3600, 3600}, {"0x10", 5, 5}, {"-5s", 5, 5}, {"10 s", 5, 5},
+      // What it accepts is its own value.
+      {" 10s ", 5, 10}, {"99999999999s", 5, 2147483647}, {"99999999999999999999", 5, 2147483647},
+      {"0m", 5, 0}, {"010", 5, 10},
   };
   for (const auto& c : cases) EXPECT_EQ(TimeToSeconds(c.text, c.def), c.seconds) << c.text;
   EXPECT_EQ(SecondsText(28800), "28800s");

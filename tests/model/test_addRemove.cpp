@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "doc_fixture.h"
+#include "setup_data_pseudo.h"
 
 namespace gw {
 namespace {
@@ -182,13 +183,13 @@ TEST(AddRemove, NewPortsByDeviceKindLeaveThePrototypesAlone) {
 
 TEST(AddRemove, LimitsShortenAdds) {
   TestDoc doc;
-  doc.AddPortsPS(nullptr, -1, 255);
+  doc.AddPortsPS(nullptr, -1, 99);
   EventLog log;
   log.Install(doc);
   Port* p = doc.AddPortsP(nullptr, 0, 5);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->id(), 0);
-  EXPECT_EQ(doc.PortCount(), 256);
+  EXPECT_EQ(doc.PortCount(), 100);
   EXPECT_EQ(log.Text(), "C 7,0,-1");
   EXPECT_EQ(doc.AddPortsP(nullptr, 0, 1), nullptr);
   EXPECT_EQ(log.lines.size(), 1U);
@@ -203,9 +204,9 @@ TEST(AddRemove, DevicesFromPrototypeOrCopy) {
   doc.GetPrt(1)->Protocol = 3;
   Device* d = doc.AddDevicesP(nullptr, true, -1, 1);
   EXPECT_EQ(d->objectCount(), 1);  // copyObjects is ignored for the prototype
-  EXPECT_EQ(d->PortNr, 1);         // the first polling port
+  EXPECT_EQ(d->PortNr(), 1);         // the first polling port
   EXPECT_EQ(d->Comment(), "Device1");
-  EXPECT_EQ(doc.defaultDevice()->PortNr, 0);  // the prototype keeps its port
+  EXPECT_EQ(doc.defaultDevice()->PortNr(), 0);  // the prototype keeps its port
   doc.AddObjectsPS(d, nullptr, -1, 3);
   Device* copy = doc.AddDevicesP(d, true, -1, 1);
   EXPECT_EQ(copy->objectCount(), 4);
@@ -215,8 +216,44 @@ TEST(AddRemove, DevicesFromPrototypeOrCopy) {
   EXPECT_GT(plain->ObjectList()[0]->objectAddrUp(), 65000U);
   TestDoc none;
   EXPECT_EQ(none.AddObjectsP(0, nullptr, -1, 1), nullptr);  // no devices: nothing happens
-  EXPECT_EQ(none.AddDevicesP(nullptr, false, -1, 1)->PortNr, 102);
+  EXPECT_EQ(none.AddDevicesP(nullptr, false, -1, 1)->PortNr(), 102);
   EXPECT_THROW(none.AddObjectsP(5, nullptr, -1, 1), ERangeError);
+}
+
+// Port positions never reach the special port numbers 100, 101, 102 and 65501.
+TEST(AddRemove, RealPortsStayBelowTheSpecialPortNumbers) {
+  for (bool limited : {true, false}) {
+    TestDoc doc("QBM-C");
+    doc.Setlimited(limited);
+    EXPECT_EQ(doc.PortHardLimit(), 100) << limited;
+    doc.AddPortsPS(nullptr, -1, 110);
+    EXPECT_EQ(doc.PortCount(), 100) << limited;
+    EXPECT_EQ(doc.GetPrt(102), static_cast<Port*>(doc.VirtualPort()));
+    doc.GetPrt(99)->Protocol = 1;
+    for (std::int32_t i = 0; i < 99; ++i) doc.GetPrt(i)->Protocol = 0;
+    Device* d = doc.AddDevicesP(nullptr, false, -1, 1);
+    EXPECT_EQ(d->PortNr(), 99) << limited;
+    EXPECT_EQ(d->Protocol(), 1) << limited;
+  }
+  TestDoc doc;
+  doc.SetLimits(300, 10, 10, 10);
+  EXPECT_EQ(doc.PortHardLimit(), 100);
+}
+
+// A copy with its objects gives its status object the next status address, as a copy
+// without them does.
+TEST(AddRemove, CopiedDevicesTakeTheNextStatusAddress) {
+  TestDoc doc;
+  doc.defaultStatusObjectNr = 0;
+  Device* a = doc.AddDevicesP(nullptr, false, -1, 1);
+  doc.AddObjectsPS(a, nullptr, -1, 2);
+  Device* withObjects = doc.AddDevicesP(a, true, -1, 1);
+  Device* without = doc.AddDevicesP(a, false, -1, 1);
+  EXPECT_EQ(a->statusObj()->objectAddrUp(), 65001U);
+  EXPECT_EQ(withObjects->statusObj()->objectAddrUp(), 65002U);
+  EXPECT_EQ(without->statusObj()->objectAddrUp(), 65003U);
+  EXPECT_EQ(withObjects->objectCount(), 3);
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(65001), 1);
 }
 
 TEST(AddRemove, SpaBusObjectsGetDefaultEventNumbers) {
@@ -236,9 +273,9 @@ TEST(AddRemove, SpaBusObjectsGetDefaultEventNumbers) {
 
 TEST(AddRemove, RemovingPortsLeavesDevicesAsTheyAre) {
   Filled doc;
-  doc.GetDev(1)->PortNr = 1;
+  doc.GetDev(1)->SetPortNr(1);
   EXPECT_EQ(doc.RemovePorts(0, 2), 2);
-  EXPECT_EQ(doc.GetDev(1)->PortNr, 1);
+  EXPECT_EQ(doc.GetDev(1)->PortNr(), 1);
   EXPECT_EQ(doc.GetDev(1)->OwnerPort(), doc.PortOutOfRange());
 }
 

@@ -29,12 +29,32 @@ TEST(SetupCData, NewDocumentAndFeatures) {
     EXPECT_EQ(Members(d.features), (std::vector<int>{1, 2, 3, 5, 6}));
     EXPECT_EQ(Members(d.featuresForced), (std::vector<int>{1, 2, 5, 6}));
   }
-  // The default settings apply to documents made without their own.
+  // Ordinals 1 and 2 are forced, so the option shows only once nothing is forced: the
+  // document's own settings, else the default ones, decide then.
+  Settings alsoOn;
+  alsoOn.ao = true;
   TGWSetupCData::SetDefaultSettings(&on);
   EXPECT_EQ(TGWSetupCData::DefaultSettings(), &on);
-  TGWSetupCData d;
-  EXPECT_EQ(Members(d.features), (std::vector<int>{1, 2, 3, 5, 6}));
+  struct Case {
+    const TGWSetupSettings* own;
+    std::vector<int> features;
+  } cases[] = {
+      {nullptr, {1, 2, 3, 5, 6}},  // the default settings have the option on
+      {&off, {3, 5, 6}},
+      {&alsoOn, {1, 2, 3, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    TGWSetupCData d(c.own);
+    EXPECT_EQ(Members(d.features), (std::vector<int>{1, 2, 3, 5, 6}));
+    d.featuresForced = {};
+    d.defaultFeatures();
+    EXPECT_EQ(Members(d.features), c.features);
+  }
   TGWSetupCData::SetDefaultSettings(nullptr);
+  TGWSetupCData none;
+  none.featuresForced = {};
+  none.defaultFeatures();
+  EXPECT_EQ(Members(none.features), (std::vector<int>{3, 5, 6}));
 }
 
 TEST(SetupCData, ChangeMarksAndHandler) {

@@ -4,6 +4,7 @@
 #include "iec61850_dataList.h"
 #include "iec61850_filter.h"
 #include "setup_data_pseudo.h"
+#include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
 
 namespace gw {
@@ -91,17 +92,31 @@ TEST(Document, OutOfRangeLookupsAnswerPrototypesOrRaise) {
   EXPECT_EQ(doc.GetPrt(102), static_cast<Port*>(doc.VirtualPort()));
 }
 
+TEST(Document, DefaultFormulaSetToItselfKeepsItsMembers) {
+  TestDoc doc;
+  auto* f = static_cast<ObjektFrm*>(doc.defaultFormulaObject());
+  f->SetFormula("@1+@2");
+  const std::uint16_t n = f->formulaMemberCount();
+  ASSERT_GT(n, 0);
+  doc.SetdefaultFormulaObject(f);
+  EXPECT_EQ(f->Formula(), "@1+@2");
+  EXPECT_EQ(f->formulaMemberCount(), n);
+  auto* made = static_cast<ObjektFrm*>(doc.AddFormulasP(nullptr, -1, 1));
+  EXPECT_EQ(made->formulaMemberCount(), n);
+}
+
 TEST(Document, LimitsLimitedAndUnlimited) {
   TestDoc doc;
   auto limits = [&] {
     return std::vector<std::int32_t>{doc.PortHardLimit(), doc.DeviceHardLimit(), doc.ObjectHardLimit(),
                                      doc.FormulaHardLimit(), doc.FormulaMembersHardLimit()};
   };
-  EXPECT_EQ(limits(), (std::vector<std::int32_t>{256, 256, 8192, 1024, 4096}));
+  // The ports stop at 100 either way: from there on the numbers are special ports.
+  EXPECT_EQ(limits(), (std::vector<std::int32_t>{100, 256, 8192, 1024, 4096}));
   doc.Setlimited(false);
-  EXPECT_EQ(limits(), std::vector<std::int32_t>(5, 16777216));
+  EXPECT_EQ(limits(), (std::vector<std::int32_t>{100, 16777216, 16777216, 16777216, 16777216}));
   doc.Setlimited(true);
-  EXPECT_EQ(limits(), (std::vector<std::int32_t>{256, 256, 8192, 1024, 4096}));
+  EXPECT_EQ(limits(), (std::vector<std::int32_t>{100, 256, 8192, 1024, 4096}));
   doc.SetLimits(1, 2, 3, 4);
   EXPECT_EQ(limits(), (std::vector<std::int32_t>{1, 2, 3, 4, 8}));
 }
@@ -132,7 +147,7 @@ TEST(Document, BuiltInZrkDevices) {
   EXPECT_EQ(doc.GetDIDOobj(2, 16)->objectType(), otDO);
   EXPECT_EQ(doc.GetDIDOobj(2, 15)->objectAddrDown(), 16U);
   EXPECT_EQ(doc.zrkA().Items(30)->id(), 30);
-  EXPECT_EQ(doc.ZRKDevices->Items(3)->PortNr, 102);
+  EXPECT_EQ(doc.ZRKDevices->Items(3)->PortNr(), 102);
 }
 
 TEST(Document, DefaultsFromTheCurrentConfiguration) {
@@ -183,7 +198,7 @@ TEST(Document, BuiltInIoHolderLayouts) {
     const bool known = t == gw_iotQBM8DI || t == gw_iotQBM8DI3DO || t == gw_iotQBM16DI6DO;
     EXPECT_EQ(q.obj().Count(), 1 + q.countDI() + q.countDO() + q.countXX()) << code;
     EXPECT_EQ(q.dev()->hasStatusObject, known) << code;
-    EXPECT_EQ(q.dev()->PortNr, 65501) << code;
+    EXPECT_EQ(q.dev()->PortNr(), 65501) << code;
     EXPECT_EQ(q.prt()->Comment(), "QBMIO") << code;
     for (std::int32_t i = 0; i < q.countDI(); ++i) {
       EXPECT_EQ(q.GetoDI(i)->objectType(), otDI);

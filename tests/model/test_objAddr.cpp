@@ -67,6 +67,39 @@ TEST(ObjAddr, WrongPartCountKeepsAddress) {
   }
 }
 
+// A number that the reading would lose (beyond 32 bits, negative, blanks after it)
+// keeps the addresses as they were, with a warning, as a wrong part count does.
+TEST(ObjAddr, NumbersTheReadingWouldLoseKeepTheAddress) {
+  struct Case {
+    std::uint8_t proto;
+    std::uint8_t type;
+    const char* good;
+    const char* bad;
+  } cases[] = {
+      {0, otAI, "44", "4294967297"}, {0, otAI, "44", "-5"},          {0, otAI, "44", "7 "},
+      {3, otDO, "10/20/30", " 10 / 20 / 30 "}, {3, otDO, "10/20/30", "-5/-6/-7"},
+      {3, otDO, "10/20/30", "1/2/99999999999"}, {3, otDO, "10/20/30", "-4"},
+  };
+  for (const auto& c : cases) {
+    Rig r(c.proto, c.type);
+    ASSERT_TRUE(r.o.SetobjectAddrDownStr(c.good));
+    std::string w = r.o.DownAddrPartsWarning(c.bad);
+    EXPECT_EQ(w.rfind("WARNING: ", 0), 0u) << c.bad;
+    EXPECT_NE(w.find(std::string("kept as ") + c.good), std::string::npos) << w;
+    EXPECT_FALSE(r.o.SetobjectAddrDownStr(c.bad)) << c.bad;
+    EXPECT_EQ(r.o.objectAddrDownStr(), c.good) << c.bad;
+  }
+  // The largest 32-bit number and a leading blank still read as before.
+  Rig ai(0, otAI);
+  EXPECT_TRUE(ai.o.SetobjectAddrDownStr("4294967295"));
+  EXPECT_EQ(ai.o.objectAddrDown(), 4294967295u);
+  EXPECT_TRUE(ai.o.SetobjectAddrDownStr(" 12"));
+  EXPECT_EQ(ai.o.objectAddrDown(), 12u);
+  Rig mb(3);
+  EXPECT_TRUE(mb.o.SetobjectAddrDownStr(" 1/2/3"));
+  EXPECT_EQ(mb.o.objectAddrDownStr(), "1/2/3");
+}
+
 TEST(ObjAddr, TwoAddressesAndLimits) {
   Rig r(1);
   r.dev.subVer.SetSubVerProto1(2);  // IEC101B
@@ -184,11 +217,11 @@ TEST(ObjAddr, EventNumberTexts) {
 
 TEST(ObjAddr, UpAddressForms) {
   Objekt o;
-  o.ifr = 1;
+  o.Setifr(1);
   o.SetobjectAddrUp(100);
   EXPECT_EQ(o.objectAddrUp(), 0u);
   EXPECT_EQ(o.objectAddrUp4B().Value(), 0u);
-  o.ifr = 0;
+  o.Setifr(0);
   o.SetobjectAddrUp(16909060);
   T4Bytes b = o.objectAddrUp4B();
   EXPECT_EQ(b.A, 1);
@@ -197,7 +230,7 @@ TEST(ObjAddr, UpAddressForms) {
   EXPECT_EQ(b.D, 4);
   EXPECT_EQ(b.Value(), 16909060u);
   // ifr hides the stored address without clearing it.
-  o.ifr = 1;
+  o.Setifr(1);
   EXPECT_EQ(o.objectAddrUp(), 0u);
   EXPECT_EQ(o.AddrUpHolder().objectAddrUp(), 16909060u);
 }

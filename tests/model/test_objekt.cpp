@@ -217,10 +217,10 @@ TEST(Objekt, CopyKeepsIdentityFields) {
   // An object with ifr 1 reads address 0, and so does its copy.
   Objekt n;
   n.SetobjectAddrUp(9);
-  n.ifr = 1;
+  n.Setifr(1);
   Objekt c2(&n);
   EXPECT_EQ(c2.objectAddrUp(), 0u);
-  EXPECT_EQ(c2.ifr, 1);
+  EXPECT_EQ(c2.ifr(), 1);
 }
 
 TEST(Objekt, NamesStatusAndOwner) {
@@ -357,4 +357,32 @@ TEST(Objekt, ForbiddenPortsTextPerGeneration) {
     o.Setstring_forbiddenPorts(c.text);
     EXPECT_EQ(o.string_forbiddenPorts(), c.back) << c.text;
   }
+}
+
+// Whatever changes the address the counter sees updates the counter: ifr and a reset
+// without registration included.
+TEST(Objekt, CounterFollowsIfrAndReset) {
+  FakeDoc doc;
+  FakeDevice dev;
+  Objekt a, b;
+  Attach(a, &dev, &doc);
+  Attach(b, &dev, &doc);
+  a.SetobjectAddrUp(77);
+  b.SetobjectAddrUp(77);
+  ASSERT_TRUE(b.duplicateUpAddr());
+  a.Setifr(1);
+  EXPECT_EQ(a.objectAddrUp(), 0u);
+  EXPECT_FALSE(b.duplicateUpAddr());
+  EXPECT_EQ(doc.counter.GetAddrCount(77), 1);
+  a.Setifr(0);
+  EXPECT_TRUE(b.duplicateUpAddr());
+
+  a.initDef(false);
+  EXPECT_FALSE(b.duplicateUpAddr());
+  EXPECT_EQ(doc.counter.GetAddrCount(77), 1);
+  EXPECT_EQ(doc.counter.GetAddrCount(0), 0);
+  // Without registration it stays out however it is bound.
+  a.Setparent(&doc);
+  a.SetobjectAddrUp(77);
+  EXPECT_FALSE(b.duplicateUpAddr());
 }

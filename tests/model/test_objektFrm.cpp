@@ -163,3 +163,18 @@ TEST(ObjektFrm, CountedAsAlwaysInUse) {
   EXPECT_EQ(f.upAddrState()->Id(cidAddrTypeInUse), "40_DI_1");
   EXPECT_EQ(doc.counter.GetNameCount("f.sum"), 1);
 }
+
+// A copy onto itself changes nothing: text, members and output stay.
+TEST(ObjektFrm, CopyOntoItselfKeepsEverything) {
+  FakeDoc doc;
+  ObjektFrm f;
+  f.Setparent(&doc);
+  f.SetFormula("@1+@2");
+  f.SetobjectAddrDownStr("pump");
+  const std::uint16_t members = f.formulaMemberCount();
+  ASSERT_GT(members, 0);
+  f.CopyObj(&f);
+  EXPECT_EQ(f.Formula(), "@1+@2");
+  EXPECT_EQ(f.formulaMemberCount(), members);
+  EXPECT_EQ(f.DOAOName(), "pump");
+}

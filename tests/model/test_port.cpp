@@ -187,7 +187,7 @@ TEST(Port, Iec104ParamsOfMasterPortFollowItsDevices) {
   EXPECT_TRUE(p->canHaveIEC104Params());
   doc.AddDevicesPS(nullptr, false, -1, 1);
   Device* d = doc.GetDev(0);
-  ASSERT_EQ(d->PortNr, 0);
+  ASSERT_EQ(d->PortNr(), 0);
   d->ProtocolSubVersion().SetSubVerProto1(4);
   EXPECT_TRUE(p->canHaveIEC104Params());
   d->ProtocolSubVersion().SetSubVerProto1(2);
@@ -243,7 +243,7 @@ TEST(Port, UpTimeChoiceReachesTheObjectsOfItsDevices) {
   doc.AddDevicesPS(nullptr, false, -1, 1);
   doc.AddObjectsPS(0, nullptr, -1, 2);
   Device* d = doc.GetDev(0);
-  ASSERT_EQ(d->PortNr, 1);
+  ASSERT_EQ(d->PortNr(), 1);
   doc.GetPrt(1)->SetSubTypeUpTimeChoice(gw_stutcWithShortTime);
   for (Objekt* o : d->ObjectList()) EXPECT_EQ(o->TimeTypeUp(), gw_stutcWithShortTime);
   doc.GetPrt(0)->SetSubTypeUpTimeChoice(gw_stutcWithoutTime);

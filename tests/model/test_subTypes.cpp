@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "doc_fixture.h"
 #include "model_fakes.h"
 
 using namespace gw;
@@ -355,4 +356,47 @@ TEST(SubTypes, CopiesTakeTheMeaningOfTheirPort) {
   moved.CopyObj(&src);  // 13 means nothing for a DI on an IEC port
   EXPECT_EQ(moved.objectSubTypeDown, 0);
   EXPECT_EQ(moved.setObjectSubTypeDownFromNrToStr(), "Normal");
+}
+
+// Repairs on the paths production takes: devices made on a port, objects copied to a
+// device on another port, a device moved to another port.
+TEST(SubTypes, RepairsWhereDevicesAndObjectsAreMadeAndMoved) {
+  test::TestDoc doc;
+  doc.AddPortsPS(nullptr, -1, 3);
+  doc.GetPrt(0)->Protocol = 7;   // Vanko
+  doc.GetPrt(1)->Protocol = 11;  // SPA-Bus
+  doc.GetPrt(2)->Protocol = 3;   // Modbus
+
+  // A new device on the Vanko port has a defined variant at once.
+  Device* vanko = doc.AddDevicesP(nullptr, false, -1, 1);
+  ASSERT_EQ(vanko->PortNr(), 0);
+  EXPECT_EQ(vanko->ProtocolSubVersionBin(), 6);
+  EXPECT_EQ(vanko->ProtocolSubVersionNr(), 19);
+  EXPECT_EQ(vanko->DeviceProtSubVersionFromNrToStr(), "X5C");
+
+  Device* spa = doc.AddDevicesP(nullptr, false, -1, 1);
+  spa->SetPortNr(1);
+  Objekt* ai = doc.AddObjectsP(spa, nullptr, -1, 1);
+  ai->SetioType(otAI);
+  ai->objectSubTypeDown = 'V';
+  Device* modbus = doc.AddDevicesP(nullptr, false, -1, 1);
+  modbus->SetPortNr(2);
+  modbus->SetProtocolSubVersionBin(10);  // a Modbus variant, no Vanko one
+
+  // Copied to the Modbus device, the SPA-Bus letter becomes the Modbus default.
+  Objekt* copy = doc.AddObjectsP(modbus, ai, -1, 1);
+  EXPECT_EQ(copy->objectSubTypeDown, 0);
+  EXPECT_EQ(copy->setObjectSubTypeDownFromNrToStr(), "Int16");
+  EXPECT_EQ(ai->objectSubTypeDown, 'V');
+  // The same with the whole device copied onto another port.
+  Device* devCopy = doc.AddDevicesP(spa, true, -1, 1);
+  devCopy->SetPortNr(2);
+  EXPECT_EQ(devCopy->ObjectList()[1]->objectSubTypeDown, 0);
+
+  // Moved to the Vanko port, the Modbus device's word becomes a Vanko variant.
+  modbus->SetPortNr(0);
+  EXPECT_EQ(modbus->ProtocolSubVersionNr(), 19);
+  // The SPA-Bus device moved to the Modbus port repairs its AI.
+  spa->SetPortNr(2);
+  EXPECT_EQ(ai->objectSubTypeDown, 0);
 }

@@ -1,0 +1,740 @@
+#include "setup_LinuxConf_L2TP.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "gw_text.h"
+#include "setup_general.h"
+
+namespace gw {
+
+namespace {
+
+const char kIndent[] = "    ";
+
+// ---- named values ----
+
+std::size_t FindName(const TStrings& lines, const std::string& name, char sep) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t p = lines[i].find(sep);
+    if (p != std::string::npos && SameText(std::string_view(lines[i]).substr(0, p), name)) return i;
+  }
+  return std::string::npos;
+}
+
+std::string GetNamedValue(const TStrings& lines, const std::string& name, char sep = '=') {
+  const std::size_t i = FindName(lines, name, sep);
+  if (i == std::string::npos) return {};
+  return lines[i].substr(lines[i].find(sep) + 1);
+}
+
+void SetNamedValue(TStrings& lines, const std::string& name, const std::string& value, char sep = '=') {
+  const std::size_t i = FindName(lines, name, sep);
+  if (value.empty()) {
+    if (i != std::string::npos) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+  std::string line = name + sep + value;
+  if (i == std::string::npos)
+    lines.push_back(std::move(line));
+  else
+    lines[i] = std::move(line);
+}
+
+TStrings WithoutBlanksAroundEquals(const TStrings& lines) {
+  TStrings copy = lines;
+  for (std::string& s : copy) s = StringReplaceAll(s, " = ", "=");
+  return copy;
+}
+
+// ---- checks of values that go into device files and scripts ----
+
+// A value as it appears in a message: control characters made visible.
+std::string Shown(const std::string& v) {
+  std::string r = "\"";
+  for (unsigned char c : v) {
+    if (c == '\n')
+      r += "\\n";
+    else if (c == '\r')
+      r += "\\r";
+    else if (c == '\t')
+      r += "\\t";
+    else if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      r += buf;
+    } else
+      r += static_cast<char>(c);
+  }
+  return r + "\"";
+}
+
+[[noreturn]] void Refuse(const std::string& what, const std::string& value, const std::string& rule) {
+  throw EL2TPValueError("L2TP: " + what + " " + Shown(value) + " " + rule);
+}
+
+bool HasControl(std::string_view v) {
+  return std::any_of(v.begin(), v.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
+// Names stand in section heads of xl2tpd.conf (where ";" and "#" begin comments), as a
+// column of chap-secrets (where quotes group words and "*" matches any name) and inside
+// double quotes of the down script.
+void CheckName(const std::string& what, const std::string& v) {
+  static const std::string_view forbidden = "\"'`$\\;#[]*";
+  for (char c : v)
+    if (c == ' ' || forbidden.find(c) != std::string_view::npos || HasControl(std::string_view(&c, 1)))
+      Refuse(what, v, "may not hold blanks, control characters or any of \" ' ` $ \\ ; # [ ] *");
+}
+
+// pppd reads the secret between double quotes and takes a backslash as an escape.
+void CheckSecret(const std::string& what, const std::string& v) {
+  if (v.find('"') != std::string::npos || v.find('\\') != std::string::npos || HasControl(v))
+    Refuse(what, v, "may not hold a double quote, a backslash or control characters");
+}
+
+void CheckAddressOrHost(const std::string& what, const std::string& v) {
+  if (!v.empty() && !IsValidIPv4OrHostName(v)) Refuse(what, v, "is no IPv4 address or host name");
+}
+
+void CheckAddress(const std::string& what, const std::string& v) {
+  if (!v.empty() && !IsValidIPv4(v)) Refuse(what, v, "is no IPv4 address");
+}
+
+void CheckRange(const std::string& what, const std::string& v) {
+  if (v.empty()) return;
+  const std::size_t p = v.find('-');
+  const bool ok = p == std::string::npos ? IsValidIPv4(v) : IsValidIPv4(v.substr(0, p)) && IsValidIPv4(v.substr(p + 1));
+  if (!ok) Refuse(what, v, "is no address range of the form first-last");
+}
+
+// Whole lines kept as they were read (tabs and all) must still be one line.
+void CheckLine(const std::string& what, const std::string& v) {
+  if (v.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) Refuse(what, v, "may not hold a line break");
+}
+
+// Routes are written as "/sbin/ip route add <network> via $5" and read back only in the
+// canonical network form, so nothing else is accepted.
+TStrings RouteNetworks(const std::string& what, const std::string& route) {
+  TStrings nets;
+  for (const std::string& item : SplitString(route, ",")) {
+    const std::string net = Trim(item);
+    if (net.empty() && !HasControl(item)) continue;
+    if (!IsValidIPv4Text(net, kIPv4NetworkPrefix) || HasControl(item))
+      Refuse(what, item, "is no network in the form address/prefix with the host part zero (such as 10.1.0.0/16)");
+    nets.push_back(net);
+  }
+  return nets;
+}
+
+// A user's fixed address stands in a test of the scripts.
+void CheckUserAddress(const std::string& what, const std::string& v) {
+  if (!IsValidIPv4Text(v, kIPv4Plain | kIPv4NetworkPrefix)) Refuse(what, v, "is no IPv4 address");
+}
+
+// Texts written inside double quotes of a script line (a LOG prefix).
+void CheckQuotedText(const std::string& what, const std::string& v) {
+  for (char c : v)
+    if (c == '"' || c == '$' || c == '`' || c == '\\' || HasControl(std::string_view(&c, 1)))
+      Refuse(what, v, "may not hold \" $ ` \\ or control characters");
+}
+
+std::string Unquoted(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if (c != '"') r += c;
+  return r;
+}
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+std::string L2TPConditionKey(const std::string& line) {
+  const std::size_t a = line.find('[');
+  if (a == std::string::npos) return {};
+  const std::size_t b = line.find(']', a + 1);
+  if (b == std::string::npos) return {};
+  return LowerCase(Trim(line.substr(a, b - a + 1)));
+}
+
+// ---------------------------------------------------------------- LAC
+
+TLinuxConf_L2TP_LAC::TLinuxConf_L2TP_LAC() {
+  file_pppX_options = AddConfFile("etc\\l2tp\\pppX_options", "PPPLACOPTIONS");
+  loadDefaults();
+}
+
+TLinuxConf_L2TP_LAC::TLinuxConf_L2TP_LAC(const TLinuxConf_L2TP_LAC* source) : TLinuxConf_L2TP_LAC() {
+  if (!source) return;
+  pppoptfile = source->pppoptfile;
+  FIfIndex = source->FIfIndex;
+  cType = source->cType;
+  file_pppX_options->SetLinuxPath(source->file_pppX_options->LinuxPath());
+  file_pppX_options->Setdata(source->file_pppX_options->data());
+}
+
+void TLinuxConf_L2TP_LAC::loadDefaults() {
+  file_pppX_options->SetResName("PPPLACOPTIONS");
+  LoadFileDefaults(file_pppX_options);
+}
+
+void TLinuxConf_L2TP_LAC::xl2tpd_LAC_default(TStrings& lines) const {
+  LoadDefaultLines("XL2TPDLACCONF", lines, svNone);
+}
+
+std::string TLinuxConf_L2TP_LAC::RemoteHostUserName() const {
+  return FRemoteHostUserName.empty() ? "lns" + std::to_string(FIfIndex) : FRemoteHostUserName;
+}
+
+std::string TLinuxConf_L2TP_LAC::ifname() const { return "ppp" + std::to_string(FIfIndex); }
+
+void TLinuxConf_L2TP_LAC::CheckValues() const {
+  const std::string t = "tunnel " + ifname() + ":";
+  CheckName(t + " the remote name", RemoteHostUserName());
+  CheckName(t + " the local name", LocalHostUserName);
+  CheckAddressOrHost(t + " the remote address", RemoteIP);
+  CheckSecret(t + " the password", password);
+  RouteNetworks(t + " the route", route);
+}
+
+void TLinuxConf_L2TP_LAC::fromData() {
+  file_pppX_options->SetResName("PPPLACOPTIONS");
+  LoadFileDefaults(file_pppX_options);
+  file_pppX_options->SetLinuxPath("etc\\l2tp\\ppp" + std::to_string(FIfIndex) + "_options");
+
+  xl2tpd_LAC_default(xl2tpd_section);
+  const std::string head = "[lac " + RemoteHostUserName() + "]";
+  if (xl2tpd_section.empty())
+    xl2tpd_section.push_back(head);
+  else
+    xl2tpd_section[0] = head;
+  SetNamedValue(xl2tpd_section, "lns", RemoteIP);
+  SetNamedValue(xl2tpd_section, "hostname", LocalHostUserName);
+  SetNamedValue(xl2tpd_section, "name", LocalHostUserName);
+  pppoptfile = file_pppX_options->LinuxPathN();
+  SetNamedValue(xl2tpd_section, "pppoptfile", pppoptfile);
+
+  chap_entry = LocalHostUserName + " * \"" + password + "\" " + RemoteIP;
+  dialer_entry = ifname() + " " + RemoteHostUserName();
+  if (parent && parent->ipsec_enabled) dialer_entry += " " + RemoteIP;
+
+  TStrings options = file_pppX_options->data();
+  SetNamedValue(options, "unit", std::to_string(FIfIndex), ' ');
+  file_pppX_options->Setdata(options);
+}
+
+void TLinuxConf_L2TP_LAC::from_xl2tpd() {
+  if (xl2tpd_section.empty()) return;
+  CollapseSpacesInLines(xl2tpd_section);
+  const TStrings copy = WithoutBlanksAroundEquals(xl2tpd_section);
+  const std::string& first = xl2tpd_section.front();
+  std::string name = first.size() > 4 ? first.substr(4) : std::string();
+  if (!name.empty()) name.pop_back();
+  FRemoteHostUserName = Trim(name);
+  RemoteIP = GetNamedValue(copy, "lns");
+  LocalHostUserName = GetNamedValue(copy, "hostname");
+  pppoptfile = GetNamedValue(copy, "pppoptfile");
+}
+
+void TLinuxConf_L2TP_LAC::from_pppX() {
+  std::bitset<256> digits;
+  for (char c = '0'; c <= '9'; ++c) digits.set(static_cast<unsigned char>(c));
+  for (const std::string& line : file_pppX_options->data()) {
+    if (!StartsWith(Trim(line), "unit ")) continue;
+    const std::string d = KeepCharsInSet(line, digits);
+    if (d.empty()) continue;
+    FIfIndex = StrToIntDef(d, 1);
+  }
+}
+
+void TLinuxConf_L2TP_LAC::toData() {
+  from_xl2tpd();
+  from_pppX();
+}
+
+// ---------------------------------------------------------------- LNS
+
+TLinuxConf_L2TP_LNS::TLinuxConf_L2TP_LNS() {
+  file_pppx_options = AddConfFile("etc\\l2tp\\pppx_options", "PPPLNSOPTIONS");
+  loadDefaults();
+}
+
+void TLinuxConf_L2TP_LNS::loadDefaults() {
+  LoadFileDefaults(file_pppx_options);
+  enabled = false;
+  localIP.clear();
+  remoteIPRange.clear();
+  ipsec_psk.clear();
+  routes.clear();
+  xl2tpd_section.clear();
+  chap_entries.clear();
+}
+
+std::string TLinuxConf_L2TP_LNS::xl2tpd_LNS_default() const { return DefaultText("XL2TPDLNSCONF", svNone); }
+
+void TLinuxConf_L2TP_LNS::CheckValues() const {
+  CheckAddress("server: the local address", localIP);
+  CheckRange("server: the address pool", remoteIPRange);
+  for (const std::string& line : chap_entries) {
+    CheckLine("server: the user line", line);
+    TLinuxConf_L2TP_LNS_User u;
+    u.SetchapEntry(line);
+    if (u.ipaddr.empty() || u.ipaddr == "*") continue;
+    CheckUserAddress("server: the address of user " + Shown(u.user), u.ipaddr);
+    RouteNetworks("server: the route of " + u.ipaddr, GetRoute(u.ipaddr));
+  }
+}
+
+void TLinuxConf_L2TP_LNS::fromData() {
+  LoadFileDefaults(file_pppx_options);
+  TStrings section = SplitLines(xl2tpd_LNS_default());
+  SetNamedValue(section, "local ip", localIP);
+  SetNamedValue(section, "ip range", remoteIPRange);
+  pppoptfile = file_pppx_options->LinuxPathN();
+  SetNamedValue(section, "pppoptfile", pppoptfile);
+  xl2tpd_section = std::move(section);
+}
+
+void TLinuxConf_L2TP_LNS::from_xl2tpd() {
+  if (xl2tpd_section.empty()) return;
+  enabled = true;
+  TStrings copy = xl2tpd_section;
+  CollapseSpacesInLines(copy);
+  copy = WithoutBlanksAroundEquals(copy);
+  localIP = GetNamedValue(copy, "local ip");
+  remoteIPRange = GetNamedValue(copy, "ip range");
+  pppoptfile = GetNamedValue(copy, "pppoptfile");
+}
+
+std::string TLinuxConf_L2TP_LNS::GetRoute(const std::string& address) const { return GetNamedValue(routes, address); }
+
+// ---------------------------------------------------------------- users
+
+std::string TLinuxConf_L2TP_LNS_User::chapEntry() const {
+  const std::string t = "server user " + Shown(user) + ":";
+  if (!user.empty()) CheckName(t + " the name", user);
+  CheckSecret(t + " the password", password);
+  if (!ipaddr.empty() && ipaddr != "*") CheckUserAddress(t + " the address", ipaddr);
+  return user + " * \"" + password + "\" " + ipaddr;
+}
+
+void TLinuxConf_L2TP_LNS_User::SetchapEntry(const std::string& line) {
+  TStrings words;
+  SplitQuotedWords(line, words);
+  // pppd skips comment lines; one of four words is still no user.
+  if (words.size() != 4 || StartsWith(words[0], "#")) return;
+  user = words[0];
+  password = Unquoted(words[2]);
+  ipaddr = words[3];
+}
+
+std::string TLinuxConf_L2TP_LNS_User::dynIF() const { return "pppX(" + user + ")"; }
+
+// ---------------------------------------------------------------- tunnel list
+
+int TLACLNSStringList::AddLACLNSObject(const std::string& key, TLinuxConf_L2TP_LAC* entry) {
+  const std::string k = key.empty() && entry ? entry->pppoptfile : key;
+  if (entry) entry->parent = this;
+  FItems.emplace_back(k, entry);
+  return Count() - 1;
+}
+
+void TLACLNSStringList::ClearF(bool freeEntries) {
+  std::vector<std::pair<std::string, TLinuxConf_L2TP_LAC*>> items = std::move(FItems);
+  FItems.clear();
+  if (freeEntries)
+    for (auto& [key, entry] : items) delete entry;
+}
+
+int TLACLNSStringList::IndexOf(const std::string& key) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (SameText(FItems[i].first, key)) return static_cast<int>(i);
+  return -1;
+}
+
+TLinuxConf_L2TP_LAC* TLACLNSStringList::findByIFIndex(std::int32_t index) const {
+  for (const auto& [key, e] : FItems)
+    if (e && e->IfIndex() == index) return e;
+  return nullptr;
+}
+
+TLinuxConf_L2TP_LAC* TLACLNSStringList::findByRemoteIP(const std::string& text) const {
+  TLinuxConf_L2TP_LAC* found = nullptr;
+  for (const auto& [key, e] : FItems)
+    if (e && e->RemoteIP == text) found = e;
+  return found;
+}
+
+TLinuxConf_L2TP_LAC* TLACLNSStringList::findByRemoteName(const std::string& text) const {
+  TLinuxConf_L2TP_LAC* found = nullptr;
+  for (const auto& [key, e] : FItems)
+    if (e && e->RemoteHostUserName() == text) found = e;
+  return found;
+}
+
+// ---------------------------------------------------------------- model
+
+TLinuxConf_L2TP::TLinuxConf_L2TP(TLinuxConfDocument* doc, TLinuxConfVPNParent* parent)
+    : FlaclnsList(std::make_unique<TLACLNSStringList>()),
+      FlaclnsListd(std::make_unique<TLACLNSStringList>()),
+      FlaclnsListf(std::make_unique<TLACLNSStringList>()),
+      Flns(std::make_unique<TLinuxConf_L2TP_LNS>()),
+      Fparent(parent) {
+  FZXTData = doc;
+  file_l2tp_secrets = AddConfFile("etc\\l2tp\\l2tp-secrets", "");
+  file_chap_secrets = AddConfFile("etc\\ppp\\chap-secrets", "");
+  file_pap_secrets = AddConfFile("etc\\ppp\\pap-secrets", "");
+  file_xl2tpd_conf = AddConfFile("etc\\l2tp\\xl2tpd.conf", "");
+  file_dialer_conf = AddConfFile("etc\\l2tp\\dialer.conf", "");
+  file_l2tp_ipup = AddConfFile("etc\\ppp\\l2tp-ip-up", "");
+  file_l2tp_ipdown = AddConfFile("etc\\ppp\\l2tp-ip-down", "");
+  loadDefaults();
+}
+
+TLinuxConf_L2TP::~TLinuxConf_L2TP() {
+  FlaclnsList->ClearF(true);
+  FlaclnsListd->ClearF(true);
+  FlaclnsListf->ClearF(true);
+}
+
+void TLinuxConf_L2TP::loadDefaults() {
+  udpPort = 1701;
+  Setipsec_enabled(false);
+  persistRegions.clear();
+  for (TLinuxConfFile* f : {file_l2tp_secrets, file_chap_secrets, file_pap_secrets, file_xl2tpd_conf,
+                            file_dialer_conf, file_l2tp_ipup, file_l2tp_ipdown})
+    LoadFileDefaults(f);
+  FlaclnsList->ClearF(true);
+  FlaclnsListd->ClearF(true);
+  FlaclnsListf->ClearF(true);
+  Flns->loadDefaults();
+}
+
+bool TLinuxConf_L2TP::ipsec_enabled() const { return Fipsec_enabled && (Flns->enabled || !FlaclnsListd->empty()); }
+
+void TLinuxConf_L2TP::Setipsec_enabled(bool v) {
+  Fipsec_enabled = v;
+  FlaclnsList->ipsec_enabled = v;
+  FlaclnsListd->ipsec_enabled = v;
+  FlaclnsListf->ipsec_enabled = v;
+}
+
+std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsList(std::unique_ptr<TLACLNSStringList> list) {
+  if (!list) list = std::make_unique<TLACLNSStringList>();
+  std::swap(FlaclnsList, list);
+  return list;
+}
+
+std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsListd(std::unique_ptr<TLACLNSStringList> list) {
+  if (!list) list = std::make_unique<TLACLNSStringList>();
+  std::swap(FlaclnsListd, list);
+  return list;
+}
+
+std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsListf(std::unique_ptr<TLACLNSStringList> list) {
+  if (!list) list = std::make_unique<TLACLNSStringList>();
+  std::swap(FlaclnsListf, list);
+  return list;
+}
+
+void TLinuxConf_L2TP::CheckValues() const {
+  if (udpPort < 1 || udpPort > 65535) Refuse("the UDP port", std::to_string(udpPort), "is not from 1 to 65535");
+  if (Flns->enabled) Flns->CheckValues();
+  for (int i = 0; i < FlaclnsListd->Count(); ++i)
+    if (const TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i)) e->CheckValues();
+}
+
+void TLinuxConf_L2TP::fromData() {
+  CheckValues();
+  // The scripts first: a value they cannot take stops the write before any file changes.
+  TStrings up;
+  TStrings down;
+  BuildScripts(up, down);
+  TStrings conf{"[global]", "port = " + std::to_string(udpPort), "auth file = /etc/l2tp/l2tp-secrets"};
+  if (Flns->enabled) conf.push_back("access control = no");
+  if (ipsec_enabled()) conf.push_back("ipsec saref = yes");
+  conf.emplace_back();
+  TStrings chap;
+  TStrings dialer;
+
+  FlaclnsList->ClearF(true);
+  if (Flns->enabled) {
+    Flns->fromData();
+    conf.insert(conf.end(), Flns->xl2tpd_section.begin(), Flns->xl2tpd_section.end());
+    chap.insert(chap.end(), Flns->chap_entries.begin(), Flns->chap_entries.end());
+  }
+  for (int i = 0; i < FlaclnsListd->Count(); ++i) {
+    TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i);
+    if (!e) continue;
+    e->fromData();
+    FlaclnsList->AddLACLNSObject("", new TLinuxConf_L2TP_LAC(e));
+    conf.insert(conf.end(), e->xl2tpd_section.begin(), e->xl2tpd_section.end());
+    chap.push_back(e->chap_entry);
+    dialer.push_back(e->dialer_entry);
+  }
+  file_xl2tpd_conf->Setdata(conf);
+  file_chap_secrets->Setdata(chap);
+  file_dialer_conf->Setdata(dialer);
+  file_l2tp_ipup->Setdata(up);
+  file_l2tp_ipdown->Setdata(down);
+}
+
+void TLinuxConf_L2TP::toData() {
+  const TStrings& conf = file_xl2tpd_conf->data();
+  std::vector<std::pair<std::size_t, std::string>> heads;
+  for (std::size_t i = 0; i < conf.size(); ++i) {
+    const std::string t = Trim(conf[i]);
+    if (!t.empty() && t.front() == '[' && t.back() == ']') heads.emplace_back(i, t);
+  }
+  FlaclnsListd->ClearF(true);
+  for (std::size_t h = 0; h < heads.size(); ++h) {
+    const std::size_t from = heads[h].first;
+    const std::size_t to = h + 1 < heads.size() ? heads[h + 1].first : conf.size();
+    const TStrings section(conf.begin() + static_cast<std::ptrdiff_t>(from),
+                           conf.begin() + static_cast<std::ptrdiff_t>(to));
+    const std::string& head = heads[h].second;
+    if (head == "[global]") {
+      udpPort = StrToIntDef(GetNamedValue(WithoutBlanksAroundEquals(section), "port"), 1701);
+    } else if (StartsWith(head, "[lns ")) {
+      Flns->xl2tpd_section = section;
+      Flns->from_xl2tpd();
+    } else if (StartsWith(head, "[lac ")) {
+      auto e = std::make_unique<TLinuxConf_L2TP_LAC>();
+      e->udpPort = udpPort;
+      e->xl2tpd_section = section;
+      e->from_xl2tpd();
+      const int k = FlaclnsList->IndexOf(e->pppoptfile);
+      if (k >= 0) {
+        if (const TLinuxConf_L2TP_LAC* known = FlaclnsList->GetLACLNSObjects(k)) {
+          e->file_pppX_options->Setdata(known->file_pppX_options->data());
+          e->file_pppX_options->SetLinuxPath(known->file_pppX_options->LinuxPath());
+          e->SetIfIndex(known->IfIndex());
+          e->route = known->route;
+        }
+      }
+      e->from_pppX();
+      FlaclnsListd->AddLACLNSObject("", e.release());
+    }
+  }
+
+  Flns->chap_entries.clear();
+  for (const std::string& line : file_chap_secrets->data()) {
+    TStrings words;
+    SplitQuotedWords(line, words);
+    if (words.size() != 4) continue;
+    if (TLinuxConf_L2TP_LAC* e = FlaclnsListd->findByRemoteIP(words[3]))
+      e->password = Unquoted(words[2]);
+    else
+      Flns->chap_entries.push_back(line);
+  }
+  from_ipup();
+}
+
+void TLinuxConf_L2TP::gen_ip_updown() {
+  TStrings up;
+  TStrings down;
+  BuildScripts(up, down);
+  file_l2tp_ipup->Setdata(up);
+  file_l2tp_ipdown->Setdata(down);
+}
+
+void TLinuxConf_L2TP::BuildScripts(TStrings& up, TStrings& down) {
+  up = {"#!/bin/sh",
+              "#    $1   Interface name                ppp0",
+              "#    $2   The tty                       ttyS1",
+              "#    $3   The link speed                38400",
+              "#    $4   Local IP number               12.34.56.78",
+              "#    $5   Peer  IP number               12.34.56.99",
+              "#    $6   Optional \"ipparam\" value      foo",
+              ""};
+  down = up;
+  const std::string in = kIndent;
+  int branches = 0;
+  auto both = [&](const std::string& line) {
+    up.push_back(line);
+    down.push_back(line);
+  };
+
+  for (int i = 0; i < FlaclnsListd->Count(); ++i) {
+    const TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i);
+    if (!e) continue;
+    const std::string t = "tunnel " + e->ifname() + ":";
+    const std::string remote = e->RemoteHostUserName();
+    CheckName(t + " the remote name", remote);
+    const TStrings nets = RouteNetworks(t + " the route", e->route);
+    both(std::string(branches == 0 ? "if" : "elif") + " [ \"$1\" = \"" + e->ifname() + "\" ]; then");
+    up.push_back(in + "logger \"L2TP LAC up: if = $1,Local IP = $4,Peer IP = $5\"");
+    down.push_back(in + "logger \"L2TP LAC down: if = $1,Local IP = $4,Peer IP = $5\"");
+    for (const std::string& net : nets) {
+      up.push_back(in + "/sbin/ip route add " + net + " via $5");
+      down.push_back(in + "/bin/echo \"d " + remote + "\" > /etc/l2tp/l2tp-control");
+    }
+    ++branches;
+  }
+
+  if (Flns->enabled) {
+    const TLinuxConfFileMode mode = Fparent ? Fparent->FirewallMode() : lcm_Manual;
+    for (const std::string& line : Flns->chap_entries) {
+      TLinuxConf_L2TP_LNS_User u;
+      u.SetchapEntry(line);
+      if (u.ipaddr.empty() || u.ipaddr == "*") continue;
+      CheckUserAddress("server: the address of user " + Shown(u.user), u.ipaddr);
+      const TStrings nets = RouteNetworks("server: the route of " + u.ipaddr, Flns->GetRoute(u.ipaddr));
+      const std::string cond =
+          std::string(branches == 0 ? "if" : "elif") + " [ \"$5\" = \"" + u.ipaddr + "\" ]; then";
+      both(cond);
+      up.push_back(in + "logger \"L2TP LNS up: if = $1,Local IP = $4,Peer IP = $5\"");
+      for (const std::string& net : nets) up.push_back(in + "/sbin/ip route add " + net + " via $5");
+      down.push_back(in + "logger \"L2TP LNS down: if = $1,Local IP = $4,Peer IP = $5\"");
+
+      if (mode == lcm_FullAutomatic) {
+        both("");
+        both(in + "## FW BEGIN");
+        fw.Clear();
+        fw.spacing = in;
+        const std::string dyn = u.dynIF();
+        const bool logging = Fparent->FWLogging();
+        const TStrings& ssh = Fparent->sshInterface();
+        if (std::any_of(ssh.begin(), ssh.end(), [&](const std::string& s) { return SameText(s, dyn); })) {
+          fw.varInit(logging, "$1", "$5", "", "", "L2TP LNS", "", "LNS", "A");
+          fw.allowSSH(up);
+          fw.allowSSH(down, "D");
+        }
+        for (const std::string& portLine : SplitLines(Fparent->getIFnameAndTCPPorts())) {
+          const TStrings f = SplitString(portLine, ";");
+          if (f.empty() || f[0] != dyn) continue;
+          const std::string portText = f.size() > 3 ? f[3] : std::string();
+          const std::string serviceText = f.size() > 4 ? f[4] : std::string();
+          if (!IsValidPortText(portText)) Refuse("server: the port of a service on " + dyn, portText, "is no port number");
+          CheckQuotedText("server: the service name on " + dyn, serviceText);
+          fw.varInit(logging, "$1", "$5", "", portText, "L2TP LNS", serviceText, "LNS", "A");
+          fw.allowPort(up);
+          fw.allowPort(down, "D");
+        }
+        up.push_back(in + "## FW END");
+        up.emplace_back();
+        down.push_back(in + "## FW END");
+        down.emplace_back();
+      } else if (mode == lcm_Manual) {
+        const std::string key = L2TPConditionKey(cond);
+        for (auto [suffix, target] : {std::pair{"_up", &up}, std::pair{"_down", &down}}) {
+          auto it = persistRegions.find(key + suffix);
+          if (it == persistRegions.end()) continue;
+          for (const std::string& l : it->second) CheckLine("server: the kept firewall line", l);
+          target->emplace_back();
+          target->push_back(in + "## FW BEGIN");
+          target->insert(target->end(), it->second.begin(), it->second.end());
+          target->push_back(in + "## FW END");
+          target->emplace_back();
+        }
+      }
+      ++branches;
+    }
+  }
+
+  if (branches > 0) both("else");
+  up.push_back(in + "logger \"L2TP LAC | LNS up:$1,$2,$3,$4,$5,$6\"");
+  down.push_back(in + "logger \"L2TP LAC | LNS down:$1,$2,$3,$4,$5,$6\"");
+  if (branches > 0) both("fi");
+}
+
+void TLinuxConf_L2TP::from_ipup() {
+  for (int i = 0; i < FlaclnsListd->Count(); ++i)
+    if (TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i)) e->route.clear();
+  Flns->routes.clear();
+  persistRegions.clear();
+
+  for (auto [suffix, file] : {std::pair{"_up", file_l2tp_ipup}, std::pair{"_down", file_l2tp_ipdown}}) {
+    TStrings* open = nullptr;
+    std::string condition;
+    for (const std::string& line : file->data()) {
+      const std::string t = Trim(line);
+      const std::string lower = LowerCase(t);
+      if (StartsWith(lower, "if") || StartsWith(lower, "elif")) {
+        condition = lower;
+        if (open) open->clear();
+      } else if (StartsWith(t, "## FW BEGIN")) {
+        if (open) open->clear();
+        open = &persistRegions[L2TPConditionKey(condition) + suffix];
+        open->clear();
+      } else if (StartsWith(t, "## FW END")) {
+        open = nullptr;
+      } else if (open) {
+        open->push_back(line);
+      }
+    }
+  }
+
+  TLinuxConf_L2TP_LAC* tunnel = nullptr;
+  std::string address;
+  for (const std::string& line : file_l2tp_ipup->data()) {
+    const std::string t = LowerCase(Trim(line));
+    if (StartsWith(t, "if") || StartsWith(t, "elif")) {
+      std::int32_t unit = 0;
+      const std::size_t p = t.find("\"ppp");
+      if (p != std::string::npos) {
+        const std::size_t from = p + 4;
+        const std::size_t q = t.find('"', from);
+        unit = StrToIntDef(t.substr(from, q == std::string::npos ? std::string::npos : q - from), 0);
+      }
+      tunnel = unit > 0 ? FlaclnsListd->findByIFIndex(unit) : nullptr;
+      address.clear();
+      if (!tunnel) {
+        const std::size_t eq = t.find('=');
+        const std::size_t q1 = eq == std::string::npos ? std::string::npos : t.find('"', eq + 1);
+        const std::size_t q2 = q1 == std::string::npos ? std::string::npos : t.find('"', q1 + 1);
+        if (q2 != std::string::npos) address = t.substr(q1 + 1, q2 - q1 - 1);
+      }
+    } else if (StartsWith(t, "/sbin/ip")) {
+      const std::string net = FirstValidIPv4Item(t, ' ', kIPv4NetworkPrefix);
+      if (net.empty()) continue;
+      if (tunnel) {
+        tunnel->route = tunnel->route.empty() ? net : tunnel->route + "," + net;
+      } else {
+        const std::string old = Flns->GetRoute(address);
+        SetNamedValue(Flns->routes, address, old.empty() ? net : old + "," + net);
+      }
+    }
+  }
+}
+
+void TLinuxConf_L2TP::GetIfListA(TStrings& list) const {
+  for (int i = 0; i < FlaclnsList->Count(); ++i)
+    if (const TLinuxConf_L2TP_LAC* e = FlaclnsList->GetLACLNSObjects(i)) list.push_back(e->ifname());
+  if (!Flns->enabled) return;
+  for (const std::string& line : Flns->chap_entries) {
+    TLinuxConf_L2TP_LNS_User u;
+    u.SetchapEntry(line);
+    if (!u.ipaddr.empty() && u.ipaddr != "*" && !u.user.empty()) list.push_back(u.dynIF());
+  }
+}
+
+void TLinuxConf_L2TP::CopyFiles(const TLinuxConf_L2TP& source) {
+  loadDefaults();
+  Flns->enabled = source.Flns->enabled;
+  file_xl2tpd_conf->Setdata(source.file_xl2tpd_conf->data());
+  file_chap_secrets->Setdata(source.file_chap_secrets->data());
+  file_dialer_conf->Setdata(source.file_dialer_conf->data());
+  file_l2tp_secrets->Setdata(source.file_l2tp_secrets->data());
+  file_l2tp_ipup->Setdata(source.file_l2tp_ipup->data());
+  file_l2tp_ipdown->Setdata(source.file_l2tp_ipdown->data());
+  Flns->file_pppx_options->Setdata(source.Flns->file_pppx_options->data());
+  for (int i = 0; i < source.FlaclnsList->Count(); ++i) {
+    const TLinuxConf_L2TP_LAC* src = source.FlaclnsList->GetLACLNSObjects(i);
+    if (!src) continue;
+    auto e = std::make_unique<TLinuxConf_L2TP_LAC>();
+    e->file_pppX_options->SetLinuxPath("etc\\l2tp\\ppp" + std::to_string(src->IfIndex()) + "_options");
+    e->file_pppX_options->Setdata(src->file_pppX_options->data());
+    e->pppoptfile = e->file_pppX_options->LinuxPathN();
+    TLinuxConf_L2TP_LAC* raw = e.release();
+    FlaclnsList->AddLACLNSObject("", raw);
+    raw->toData();
+  }
+  Setipsec_enabled(source.Fipsec_enabled);
+}
+
+}  // namespace gw

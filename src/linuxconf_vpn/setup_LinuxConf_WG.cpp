@@ -1,0 +1,128 @@
+#include "setup_LinuxConf_WG.h"
+
+#include <algorithm>
+#include <bitset>
+#include <filesystem>
+#include <system_error>
+
+#include "gw_text.h"
+
+namespace gw {
+
+TLinuxConf_WG_Conf::TLinuxConf_WG_Conf()
+    : TLinuxConfFile("etc\\wireguard\\wg0.conf", ""), FParser(std::make_unique<TWGINIConf>()), Fifname("wg0") {}
+
+void TLinuxConf_WG_Conf::Setifname(const std::string& name) {
+  CheckDeviceName(name + ".conf");
+  SetLinuxPath("etc\\wireguard\\" + name + ".conf");
+  Fifname = name;
+}
+
+// ---------------------------------------------------------------- list
+
+TLinuxConf_WG_Conf* TLinuxConf_WG_Conf_List::AddWG(const std::string& ifname) {
+  std::string name = ifname;
+  if (name.empty()) {
+    std::bitset<256> taken;
+    for (const auto& f : FItems) {
+      const std::string& n = f->ifname();
+      const std::string digits = n.size() > 2 ? n.substr(2, 3) : std::string();
+      const std::int32_t k = StrToIntDef(digits, 255);
+      if (k >= 0 && k <= 255) taken.set(static_cast<std::size_t>(k));
+    }
+    std::size_t n = 0;
+    while (n < taken.size() && taken.test(n)) ++n;
+    if (n == taken.size()) throw EWGValueError("WireGuard: no interface name is free, wg0 to wg255 are all in use");
+    name = "wg" + std::to_string(n);
+  }
+  auto f = std::make_unique<TLinuxConf_WG_Conf>();
+  f->Setifname(name);
+  FItems.push_back(std::move(f));
+  return FItems.back().get();
+}
+
+void TLinuxConf_WG_Conf_List::Cleanup() {
+  for (std::size_t i = FItems.size(); i-- > 0;) {
+    FItems[i]->conf()->PeerList().Cleanup(true);
+    if (!FItems[i]->valid()) FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void TLinuxConf_WG_Conf_List::SortByIF() {
+  std::stable_sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) {
+    return CompareUtf16Ordinal(a->ifname(), b->ifname()) < 0;
+  });
+}
+
+// ---------------------------------------------------------------- model
+
+TLinuxConf_WG::TLinuxConf_WG(TLinuxConfVPNParent* parent) : Fparent(parent) {}
+
+TLinuxConf_WG_Conf* TLinuxConf_WG::Add(const std::string& vIfname) { return FList.AddWG(vIfname); }
+
+void TLinuxConf_WG::CopyFiles(const TLinuxConf_WG& src) {
+  FList.Clear();
+  for (const auto& s : src.FList) {
+    TLinuxConf_WG_Conf* f = FList.AddWG(s->ifname());
+    f->Setcontent(s->content());
+    f->Fenabled = s->Fenabled;
+  }
+  toData();
+}
+
+const TStrings& TLinuxConf_WG::FileListDir(const std::string& dir, bool ifname) {
+  namespace fs = std::filesystem;
+  FFileListDirTmp.clear();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return FFileListDirTmp;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string name = it->path().filename().string();
+    if (name.size() < 5 || !EndsText(".conf", name)) continue;
+    FFileListDirTmp.push_back(ifname ? name.substr(0, name.size() - 5) : it->path().string());
+  }
+  std::stable_sort(FFileListDirTmp.begin(), FFileListDirTmp.end(),
+                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  return FFileListDirTmp;
+}
+
+void TLinuxConf_WG::fromDir(const std::string& dir) {
+  const TStrings paths = FileListDir(dir, false);
+  for (const std::string& path : paths) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    TLinuxConf_WG_Conf* f = Add(name.substr(0, name.size() - 5));
+    f->LoadAsLinuxFile(path);
+  }
+}
+
+void TLinuxConf_WG::fromData() {
+  FList.Cleanup();
+  FList.SortByIF();
+  for (const auto& f : FList) {
+    f->conf()->OnGenFWRules = [](TWGINIConf*, TStrings&) {};
+    TStrings lines;
+    f->conf()->SaveToStl(lines);
+    f->Setdata(lines);
+  }
+}
+
+void TLinuxConf_WG::toData() {
+  for (const auto& f : FList) f->conf()->LoadFromStl(f->data());
+}
+
+void TLinuxConf_WG::loadDefaults() { FList.Clear(); }
+
+TLinuxConf_WG_Conf* TLinuxConf_WG::findIF(const std::string& ifname) const {
+  for (const auto& f : FList)
+    if (f->ifname() == ifname) return f.get();
+  return nullptr;
+}
+
+std::string TLinuxConf_WG::getIFIP(const std::string&) const { return {}; }
+
+void TLinuxConf_WG::GetIfListA(TStrings& dest) const {
+  for (const auto& f : FList)
+    if (f->enabled()) dest.push_back(f->ifname());
+}
+
+}  // namespace gw

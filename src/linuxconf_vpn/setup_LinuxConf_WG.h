@@ -1,0 +1,90 @@
+#pragma once
+// The device's WireGuard interfaces wg0 to wg255: one file etc/wireguard/<name>.conf
+// each, carrying its text and the parsed content. Only valid interfaces and peers are
+// written back.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup_LinuxConf_Base.h"
+#include "setup_LinuxConf_FW.h"
+#include "setup_wireguard.h"
+
+namespace gw {
+
+class TLinuxConfVPNParent;
+
+class TLinuxConf_WG_Conf : public TLinuxConfFile {
+ public:
+  TLinuxConf_WG_Conf();
+
+  TWGINIConf* conf() const { return FParser.get(); }
+  bool enabled() const { return Fenabled; }
+  const std::string& ifname() const { return Fifname; }
+  // Also moves the file to etc\wireguard\<name>.conf; raises EDevicePathError for a
+  // name that would leave that folder.
+  void Setifname(const std::string& name);
+  // The listen port of the interface section (one is added when the file has none).
+  std::string port() const { return FParser->I()->pListenPort(); }
+  bool valid() const { return FParser->valid(); }
+
+ private:
+  friend class TLinuxConf_WG;
+  std::unique_ptr<TWGINIConf> FParser;
+  bool Fenabled = true;
+  std::string Fifname;
+};
+
+class TLinuxConf_WG_Conf_List {
+ public:
+  // An empty name takes the lowest free wg<N> (N from 0 to 255); raises EWGValueError
+  // when all of them are taken.
+  TLinuxConf_WG_Conf* AddWG(const std::string& ifname);
+  // Drops invalid peers, then invalid interfaces.
+  void Cleanup();
+  // By name, ordinal: wg10 before wg2.
+  void SortByIF();
+  void Clear() { FItems.clear(); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TLinuxConf_WG_Conf* Items(int index) const { return FItems.at(static_cast<std::size_t>(index)).get(); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ private:
+  std::vector<std::unique_ptr<TLinuxConf_WG_Conf>> FItems;
+};
+
+class TLinuxConf_WG : public TLinuxConfGeneralMain {
+ public:
+  explicit TLinuxConf_WG(TLinuxConfVPNParent* parent = nullptr);
+
+  TLinuxConf_WG_Conf_List& List() { return FList; }
+  const TLinuxConf_WG_Conf_List& List() const { return FList; }
+  TLinuxConf_WG_Conf* Add(const std::string& vIfname);
+  // The source's file texts, enabled flags and names; then parsed.
+  void CopyFiles(const TLinuxConf_WG& src);
+  // The *.conf files directly in the folder, sorted without regard to letter case: their
+  // interface names, or their full paths. The list is reused by the next call.
+  const TStrings& FileListDir(const std::string& dir, bool ifname);
+  void fromDir(const std::string& dir);
+  void fromData();
+  void toData();
+  void loadDefaults();
+  TLinuxConf_WG_Conf* findIF(const std::string& ifname) const;
+  bool hasIF(const std::string& ifname) const { return findIF(ifname) != nullptr; }
+  // WireGuard interfaces report no address to the address queries.
+  std::string getIFIP(const std::string& ifname) const;
+  void GetIfListA(TStrings& dest) const;
+
+  TLinuxConfVPNParent* parent() const { return Fparent; }
+  void Setparent(TLinuxConfVPNParent* p) { Fparent = p; }
+
+  TLinuxConf_FW fw;
+
+ private:
+  TLinuxConf_WG_Conf_List FList;
+  TStrings FFileListDirTmp;
+  TLinuxConfVPNParent* Fparent = nullptr;
+};
+
+}  // namespace gw

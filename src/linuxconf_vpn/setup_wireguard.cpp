@@ -1,0 +1,382 @@
+#include "setup_wireguard.h"
+
+#include <algorithm>
+
+#include "gw_text.h"
+#include "setup_LinuxConf_strongSwanText.h"
+#include "setup_fileFunctions.h"
+#include "setup_general.h"
+
+namespace gw {
+
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+void RefuseLineBreak(const std::string& what, const std::string& value) {
+  if (!HasLineBreak(value)) return;
+  std::string shown;
+  for (char c : value) shown += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+  throw EWGValueError("WireGuard: " + what + " \"" + shown + "\" may not hold a line break");
+}
+
+// What wg and wg-quick read of a value: the text before a "#", trimmed.
+std::string ValueWithoutComment(std::string_view value) {
+  const std::size_t p = value.find('#');
+  return Trim(p == std::string_view::npos ? value : value.substr(0, p));
+}
+
+// "[Interface]" or "[Peer]" in any letter case, a comment after it allowed; empty when the
+// line is no section head.
+std::string SectionHead(std::string_view trimmed) {
+  const std::string head = ValueWithoutComment(trimmed);
+  if (SameText(head, "[Interface]")) return "[Interface]";
+  if (SameText(head, "[Peer]")) return "[Peer]";
+  return {};
+}
+
+// At most 256 characters (UTF-16 units), never cut inside one.
+std::string CommentText(const std::string& text) {
+  if (Utf16Length(text) <= 256) return text;
+  std::u16string w = Utf8ToUtf16(text).substr(0, 256);
+  if (!w.empty() && w.back() >= 0xD800 && w.back() <= 0xDBFF) w.pop_back();
+  return Utf16ToUtf8(w);
+}
+
+bool PortInRange(const std::string& text) {
+  std::int32_t v = 0;
+  return TryStrToInt(text, v) && v >= 1 && v <= 65535;
+}
+
+}  // namespace
+
+bool IsWGKey(const std::string& text) { return text.size() == 44 && IsBase64OfLength(text, 32); }
+
+// ---------------------------------------------------------------- value lists
+
+std::string TWGStringList::GetDText(int index) const {
+  std::vector<std::string> parts;
+  parts.reserve(items.size());
+  for (const std::string& s : items) parts.push_back(Trim(s));
+  return JoinStrings(parts, index == 2 ? "; " : ", ");
+}
+
+void TWGStringList::SetDText(int index, const std::string& text) {
+  items = SplitDelimitedStrict(text, index == 2 ? ';' : ',');
+}
+
+void TWGStringList::TrimEmptyEnd() {
+  while (!items.empty() && items.back().empty()) items.pop_back();
+}
+
+bool TWGKeyLess::operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; }
+
+// ---------------------------------------------------------------- sections
+
+const std::vector<std::string>& TWGSectionContent::KeyNames() {
+  static const std::vector<std::string> names{
+      "PrivateKey", "ListenPort", "FwMark",     "Address",    "DNS",          "MTU",
+      "Table",      "PreUp",      "PostUp",     "PreDown",    "PostDown",     "SaveConfig",
+      "PublicKey",  "PresharedKey", "Endpoint", "AllowedIPs", "PersistentKeepalive"};
+  return names;
+}
+
+void TWGSectionContent::Setcomment(const std::string& text) {
+  RefuseLineBreak("the comment", text);
+  FComment = text;
+}
+
+void TWGSectionContent::Setfw(const TStrings& lines) {
+  if (lines == FStlF) return;
+  FStlF = lines;
+  FPropUpdated = true;
+}
+
+void TWGSectionContent::AddFw(const std::string& line) {
+  FStlF.push_back(line);
+  FPropUpdated = true;
+}
+
+TWGStringList& TWGSectionContent::AddKV(const std::string& key, const std::string& value) {
+  TWGStringList& list = FDict0[key];
+  if (!Trim(value).empty()) list.items.push_back(value);
+  return list;
+}
+
+void TWGSectionContent::AddG(const std::string& key, const std::string& value) {
+  const std::string k = Trim(key);
+  const std::string v = Trim(value);
+  if (!k.empty() && !v.empty()) FStlG.push_back(k + " = " + v);
+}
+
+void TWGSectionContent::CopyToG(const std::string& key) {
+  for (const std::string& v : GetItem(key).items) AddG(key, v);
+}
+
+TWGStringList& TWGSectionContent::GetItem(const std::string& key) { return FDict0[key]; }
+
+const TWGStringList* TWGSectionContent::Find(const std::string& key) const {
+  auto it = FDict0.find(key);
+  return it == FDict0.end() ? nullptr : &it->second;
+}
+
+std::string TWGSectionContent::GetProp(int index) {
+  const std::string& key = KeyNames().at(static_cast<std::size_t>(index));
+  return GetItem(key).GetDText(index >= 7 && index <= 10 ? 2 : 1);
+}
+
+void TWGSectionContent::SetProp(int index, const std::string& text) {
+  const std::string& key = KeyNames().at(static_cast<std::size_t>(index));
+  RefuseLineBreak("the value of " + key, text);
+  GetItem(key).SetDText(index >= 7 && index <= 10 ? 2 : 1, text);
+  FPropUpdated = true;
+}
+
+void TWGSectionContent::GenText(TStrings& target, bool exact) {
+  if (!FComment.empty()) target.push_back("## c:" + FComment);
+  if (exact) {
+    if (FPropUpdated) {
+      FPropUpdated = false;
+      FStlG.clear();
+      for (const std::string& key : KeyNames()) CopyToG(key);
+    }
+    target.insert(target.end(), FStlG.begin(), FStlG.end());
+  } else {
+    TStrings lines;
+    for (const auto& [key, list] : FDict0)
+      for (const std::string& v : list.items)
+        if (!Trim(v).empty()) lines.push_back(key + " = " + Trim(v));
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    target.insert(target.end(), lines.begin(), lines.end());
+  }
+  if (!FStlF.empty()) {
+    target.push_back("## FW BEGIN");
+    target.insert(target.end(), FStlF.begin(), FStlF.end());
+    target.push_back("## FW END");
+  }
+  target.insert(target.end(), FStlM.begin(), FStlM.end());
+}
+
+void TWGSectionContent::TrimLists() {
+  while (!FStlM.empty() && FStlM.back().empty()) FStlM.pop_back();
+  while (!FStlG.empty() && FStlG.back().empty()) FStlG.pop_back();
+}
+
+bool TWGSectionContent::validI() const {
+  const TWGStringList* key = Find("PrivateKey");
+  if (!key || !IsWGKey(key->DText1())) return false;
+  if (const TWGStringList* port = Find("ListenPort"); port && !port->DText1().empty() && !PortInRange(port->DText1()))
+    return false;
+  const TWGStringList* address = Find("Address");
+  return address && !address->DText1().empty();
+}
+
+bool TWGSectionContent::validP() const {
+  const TWGStringList* key = Find("PublicKey");
+  if (!key || !IsWGKey(key->DText1())) return false;
+  const TWGStringList* allowed = Find("AllowedIPs");
+  if (!allowed || allowed->DText1().empty()) return false;
+  if (const TWGStringList* ka = Find("PersistentKeepalive"); ka && !ka->DText1().empty() && !PortInRange(ka->DText1()))
+    return false;
+  return true;
+}
+
+TWGSectionContent* TWGSectionContentList::AddNew() {
+  FItems.push_back(std::make_unique<TWGSectionContent>());
+  return FItems.back().get();
+}
+
+void TWGSectionContentList::Cleanup(bool InvalidP) {
+  for (std::size_t i = FItems.size(); i-- > 0;)
+    if (FItems[i]->remove || (InvalidP && !FItems[i]->validP()))
+      FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// ---------------------------------------------------------------- file
+
+TWGINIConf::TWGINIConf() { Clear(); }
+
+void TWGINIConf::Clear() {
+  FDict.clear();
+  FMan.clear();
+  dict("").AddNew();
+}
+
+TWGSectionContentList& TWGINIConf::dict(const std::string& head) {
+  std::unique_ptr<TWGSectionContentList>& list = FDict[head];
+  if (!list) list = std::make_unique<TWGSectionContentList>();
+  return *list;
+}
+
+TWGSectionContent* TWGINIConf::AddI() { return dict("[Interface]").AddNew(); }
+TWGSectionContent* TWGINIConf::AddP() { return dict("[Peer]").AddNew(); }
+
+TWGSectionContent* TWGINIConf::AddP(const std::string& pubk, const std::string& prek, const std::string& ep,
+                                    const std::string& aip) {
+  TWGSectionContent* p = AddP();
+  p->SetpPublicKey(pubk);
+  p->SetpPresharedKey(prek);
+  p->SetpEndPoint(ep);
+  p->SetpAllowedIPs(aip);
+  return p;
+}
+
+TWGSectionContent* TWGINIConf::GetP(int pI) {
+  TWGSectionContentList& peers = PeerList();
+  return pI < 0 || pI >= peers.Count() ? nullptr : peers.Items(pI);
+}
+
+void TWGINIConf::parseText(const TStrings& src) {
+  std::string head;
+  bool fileManual = false;
+  bool sectionManual = false;
+  bool fwOpen = false;
+  auto current = [&]() -> TWGSectionContent* {
+    TWGSectionContentList& list = dict(head);
+    return list.empty() ? list.AddNew() : list.Last();
+  };
+  for (const std::string& L : src) {
+    const std::string T = Trim(L);
+    const std::string C = LowerCase(T);
+    TWGSectionContent* sec = current();
+    bool consumed = false;
+    if (StartsWith(C, "## manual")) {
+      if (head.empty())
+        fileManual = true;
+      else
+        sectionManual = true;
+    } else if (StartsWith(C, "## c:")) {
+      // Among a section's manual lines the line stays where it stands.
+      if (!sectionManual && sec->FComment.empty()) {
+        sec->FComment = CommentText(T.substr(5));
+        consumed = true;
+      }
+    } else if (const std::string h = SectionHead(T); !h.empty()) {
+      sec->TrimLists();
+      head = h;
+      sectionManual = false;
+      // A block without its end line ends with its section.
+      fwOpen = false;
+      sec = dict(head).AddNew();
+      consumed = true;
+    }
+    if (fileManual) FMan.push_back(L);
+    if (sectionManual) {
+      // Firewall markers among manual lines stay manual lines.
+      sec->FStlM.push_back(L);
+      continue;
+    }
+    if (StartsWith(C, "## fw end")) {
+      fwOpen = false;
+      consumed = true;
+    } else if (fwOpen) {
+      sec->AddFw(L);
+    } else if (StartsWith(C, "## fw begin")) {
+      fwOpen = true;
+    }
+    if (fwOpen) continue;
+    if (!consumed && !StartsWith(T, "#")) {
+      const std::size_t eq = T.find('=');
+      if (eq != std::string::npos) {
+        const std::string key = Trim(std::string_view(T).substr(0, eq));
+        const std::string value = Trim(std::string_view(T).substr(eq + 1));
+        if (!key.empty() && !value.empty()) {
+          sec->AddKV(key, ValueWithoutComment(value));
+          sec->FStlG.push_back(key + " = " + value);
+          consumed = true;
+        }
+      }
+    }
+    if (!consumed) sec->FStlG.push_back(T);
+  }
+  current()->TrimLists();
+}
+
+void TWGINIConf::GenText(TStrings& target) {
+  TStrings out;
+  if (!FMan.empty()) {
+    out = FMan;
+  } else {
+    if (const TWGSectionContent* lead = dict("").Last(); lead && !lead->comment().empty())
+      out.push_back("## c:" + lead->comment());
+    TWGSectionContentList& interfaces = dict("[Interface]");
+    if (!interfaces.empty()) {
+      TWGSectionContent* i = interfaces.Items(0);
+      if (OnGenFWRules) {
+        TStrings rules = i->fw();
+        OnGenFWRules(this, rules);
+        i->Setfw(rules);
+      }
+      out.push_back("[Interface]");
+      i->GenText(out, FExact);
+    }
+    TWGSectionContentList& peers = PeerList();
+    for (int k = 0; k < peers.Count(); ++k) {
+      out.emplace_back();
+      out.push_back("[Peer]");
+      peers.Items(k)->GenText(out, FExact);
+    }
+  }
+  for (const std::string& line : out) RefuseLineBreak("the line", line);
+  target = std::move(out);
+}
+
+void TWGINIConf::LoadFromStl(const TStrings& src) {
+  Clear();
+  parseText(src);
+}
+
+void TWGINIConf::SaveToStl(TStrings& target) {
+  target.clear();
+  GenText(target);
+}
+
+void TWGINIConf::LoadFromFile(const std::string& FileName) {
+  // Read first: a file that cannot be read leaves the content as it was.
+  std::string bytes;
+  if (ReadFileBytes(FileName, bytes) != frOK) throw Error("Cannot read file \"" + FileName + "\"");
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.erase(0, 3);
+  Clear();
+  parseText(SplitLines(bytes));
+}
+
+void TWGINIConf::SaveToFile(const std::string& FileName) {
+  TStrings lines;
+  GenText(lines);
+  if (WriteFileReplacing(FileName, LinesToText(lines, "\n")) != fwOK)
+    throw Error("Cannot write file \"" + FileName + "\"");
+}
+
+void TWGINIConf::CopyFrom(TWGINIConf& src) {
+  TStrings tmp;
+  src.SaveToStl(tmp);
+  LoadFromStl(tmp);
+}
+
+std::string TWGINIConf::comment() {
+  TWGSectionContentList& lead = dict("");
+  return lead.empty() ? std::string() : lead.Last()->comment();
+}
+
+void TWGINIConf::Setcomment(const std::string& text) {
+  TWGSectionContentList& lead = dict("");
+  (lead.empty() ? lead.AddNew() : lead.Last())->Setcomment(text);
+}
+
+TWGSectionContent* TWGINIConf::I() {
+  TWGSectionContentList& interfaces = dict("[Interface]");
+  return interfaces.empty() ? interfaces.AddNew() : interfaces.Items(0);
+}
+
+bool TWGINIConf::valid() {
+  if (!I()->validI()) return false;
+  TWGSectionContentList& peers = PeerList();
+  for (int k = 0; k < peers.Count(); ++k)
+    if (!peers.Items(k)->validP()) return false;
+  return true;
+}
+
+}  // namespace gw

@@ -1,0 +1,169 @@
+// Records that outlive their list or their document, copies of records, and lists
+// that must stay whole when an operation fails half way.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "doc_fixture.h"
+#include "setup_data_pseudo.h"
+#include "setup_typeDefs_frm.h"
+
+namespace gw {
+namespace {
+
+using test::TestDoc;
+
+// A document with two ports and two devices, each device with two objects besides
+// its status object.
+struct Small : TestDoc {
+  Small() {
+    AddPortsPS(nullptr, -1, 2);
+    GetPrt(1)->Protocol = 1;
+    AddDevicesPS(nullptr, false, -1, 2);
+    AddObjectsPS(0, nullptr, -1, 2);
+    AddObjectsPS(1, nullptr, -1, 2);
+  }
+};
+
+// A name counts while its record is in the document's list, and only then.
+TEST(RecordLifetimes, CopiesCountInNoListAndRecordsReleaseTheirNames) {
+  Small doc;
+  Port* p = doc.GetPrt(0);
+  Device* d = doc.GetDev(0);
+  {
+    Port tmp(p);
+    Device dtmp(d);
+    EXPECT_EQ(tmp.Comment(), p->Comment());
+    EXPECT_EQ(dtmp.Comment(), d->Comment());
+    EXPECT_FALSE(p->hasRepeatedComment());
+    EXPECT_FALSE(d->hasRepeatedComment());
+    tmp.SetComment("x");
+    dtmp.SetComment("y");
+  }
+  EXPECT_FALSE(p->hasRepeatedComment());
+  EXPECT_FALSE(d->hasRepeatedComment());
+
+  // A record taken out of its list (as the pseudo ports are after a save) no longer
+  // counts, and counts again when it comes back.
+  Port* second = doc.GetPrt(1);
+  second->SetComment(p->Comment());
+  EXPECT_TRUE(p->hasRepeatedComment());
+  doc.PortList->Extract(second);
+  EXPECT_FALSE(p->hasRepeatedComment());
+  doc.PortList->Add(second);
+  EXPECT_TRUE(p->hasRepeatedComment());
+}
+
+// Copies kept past the deletion of the document they were made from.
+TEST(RecordLifetimes, CopiesOutliveTheirDocument) {
+  auto doc = std::make_unique<Small>();
+  auto port = std::make_unique<Port>(doc->GetPrt(0));
+  auto dev = std::make_unique<Device>(doc->GetDev(1));
+  doc.reset();
+  EXPECT_TRUE(port->hasRepeatedComment());
+  EXPECT_TRUE(dev->hasRepeatedComment());
+  port.reset();
+  dev.reset();
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// A device copied for the clipboard, its document deleted, pasted into another.
+TEST(RecordLifetimes, ClipboardDeviceOutlivesItsDocument) {
+  auto src = std::make_unique<Small>();
+  Device* from = src->GetDev(1);
+  from->ObjectList()[1]->SetobjectAddrUp(4711);
+  from->ObjectList()[1]->SetAddrName("pump");
+  Device clip(from);
+  for (Objekt* o : from->ObjectList()) clip.AddObjectsP(o, -1, 1);
+  src->AddFormulasPS(nullptr, -1, 1);
+  static_cast<ObjektFrm*>(src->GetFrmObj(0))->SetobjectAddrDownStr("pump");
+  Device frmClip(src->FormulaDev());
+  frmClip.AddObjectsFrm(src->GetFrmObj(0), -1, 1);
+  src.reset();
+
+  Small dst;
+  Device* pasted = dst.AddDevicesP(&clip, true, -1, 1);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->objectCount(), 3);
+  EXPECT_EQ(pasted->ObjectList()[1]->objectAddrUp(), 4711u);
+  EXPECT_EQ(dst.GlobalUpAddrCounter->GetAddrCount(4711), 1);
+  EXPECT_EQ(pasted->PortNr(), 1);
+  EXPECT_EQ(pasted->OwnerPort(), dst.GetPrt(1));
+  // The formula's output was resolved when it was copied.
+  Objekt* f = dst.AddFormulasP(frmClip.ObjectList()[0], -1, 1);
+  EXPECT_EQ(f->objectAddrDownStr(), "4711");
+}
+
+// The first device of a configuration without ports, while lookups raise.
+TEST(RecordLifetimes, FirstDeviceOfAnEmptyConfigurationWhileLookupsRaise) {
+  TestDoc doc;
+  doc.SetErrorOnOutOfRange(true);
+  Device* d = doc.AddDevicesP(nullptr, false, -1, 1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->PortNr(), 102);
+  EXPECT_EQ(doc.DeviceCount(), 1);
+  // A copy whose port this document lacks fails whole: nothing is added, nothing leaks.
+  Small other;
+  other.AddObjectsPS(1, nullptr, -1, 1);
+  EXPECT_THROW(doc.AddDevicesP(other.GetDev(1), true, -1, 2), ERangeError);
+  EXPECT_EQ(doc.DeviceCount(), 1);
+  EXPECT_EQ(doc.TotalObjectCount(), 1);
+}
+
+// A test that raises half way leaves the object list packed and renumbered.
+TEST(RecordLifetimes, ThrowingTestLeavesTheListWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(TGWSetupBaseData&, const TTestObjProc&)> remove;
+  };
+  const Case cases[] = {
+      {"one device", [](auto& d, const auto& t) { d.RemoveObjectsP(d.GetDev(0), t); }},
+      {"one device silently", [](auto& d, const auto& t) { d.RemoveObjectsPS(d.GetDev(0), t); }},
+      {"every device", [](auto& d, const auto& t) { d.RemoveObjectsP(t); }},
+  };
+  for (const Case& c : cases) {
+    Small doc;
+    doc.AddObjectsPS(0, nullptr, -1, 2);
+    std::int32_t asked = 0;
+    const TTestObjProc test = [&](Objekt*, bool& r) {
+      if (++asked == 3) throw std::runtime_error("test failed");
+      r = true;
+    };
+    EXPECT_THROW(c.remove(doc, test), std::runtime_error) << c.what;
+    Device* d = doc.GetDev(0);
+    EXPECT_EQ(d->objectCount(), 5) << c.what;
+    for (std::int32_t i = 0; i < d->objectCount(); ++i) {
+      ASSERT_NE(d->ObjectList()[i], nullptr) << c.what;
+      EXPECT_EQ(d->ObjectList()[i]->id(), i) << c.what;
+    }
+    EXPECT_EQ(d->Count(otDI), 5) << c.what;
+  }
+}
+
+// Objects removed after the cache was filled are never handed out.
+TEST(RecordLifetimes, RemovedObjectsLeaveTheDownAddressCache) {
+  Small doc;
+  Device* d = doc.GetDev(1);
+  doc.AddObjectsPS(d, nullptr, -1, 2);
+  for (std::int32_t i = 1; i < d->objectCount(); ++i) {
+    d->ObjectList()[i]->SetobjectAddrUp(static_cast<std::uint32_t>(100 + i));
+    d->ObjectList()[i]->SetobjectAddrDown(7);
+  }
+  d->initObjCache();
+  Objekt probe(d->ObjectList()[1], false);
+  doc.RemoveObjects(1, 1, 2);
+  doc.RemoveObjectsPS(d, [](Objekt* o, bool& r) { r = o->id() == 2; });
+  TGWObjectListSorted found;
+  ASSERT_TRUE(d->findAllObjectsWithDownAddrSimiliarTo(&probe, found));
+  ASSERT_EQ(found.Count(), 1);
+  EXPECT_EQ(found.GetItem(0), d->ObjectList()[1]);
+}
+
+}  // namespace
+}  // namespace gw
