@@ -5,6 +5,7 @@
 // command lines of the network start scripts and reads itself back from such lines.
 // Also the record of one DHCP address range and the reader of iproute2 command lines.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -46,11 +46,6 @@ void TLinuxConf_SerialIF_data::Setid(std::int32_t v) {
   if (conf()) conf()->SetLinuxPath(SerialPath(v));
 }
 
-TLinuxConfFile* TLinuxConf_SerialIF_data::Getconf() {
-  if (conf()) conf()->SetLinuxPath(SerialPath(Fnr));
-  return conf();
-}
-
 void TLinuxConf_SerialIF_data::writeLines(TStrings& lines) {
   auto num = [](std::int32_t v) { return Quoted(std::to_string(v)); };
   SetKeyLineValue(lines, "PORT_TTY", num(Ftty));

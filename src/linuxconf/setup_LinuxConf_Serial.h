@@ -26,7 +26,8 @@ class TLinuxConf_SerialIF_data : public TLinuxConf_FileParser {
   void Settty(std::int32_t v) { Ftty = v; }
   const std::string& local_ip() const { return Flocal_ip; }
   void Setlocal_ip(const std::string& v);
-  // The interface number; the file's path follows it.
+  // The interface number; the file's path ("etc\ppp\serial<N>.conf") follows it at once,
+  // so Getconf() always gives the file under its current number.
   std::int32_t id() const { return Fnr; }
   void Setid(std::int32_t v);
   std::int32_t mru() const { return Fmru; }
@@ -36,8 +37,6 @@ class TLinuxConf_SerialIF_data : public TLinuxConf_FileParser {
   std::int32_t unitnr() const { return Fnr + 200; }
   std::string ifname() const { return "serial" + std::to_string(Fnr); }
 
-  // The file, its path set to the current number first.
-  TLinuxConfFile* Getconf();
   void writeLines(TStrings& lines) override;
   void readLines(const TStrings& lines) override;
   // Copies the fields, not the file's lines.
