@@ -126,7 +126,7 @@ std::string SetkeyInput(const test::TempFolder& tmp, const std::string& script, 
                         const std::string& address) {
   const std::string sbin = tmp.path("sbin"), record = tmp.path("setkey.txt"), file = tmp.path("script");
   fs::create_directories(sbin);
-  std::ofstream(sbin + "/setkey") << "#!/usr/bin/dash\n/usr/bin/cat >> " << record << "\n";
+  std::ofstream(sbin + "/setkey") << "#!/bin/sh\nexec /bin/cat >> " << record << "\n";
   chmod((sbin + "/setkey").c_str(), 0755);
   std::ofstream(file) << script;
   std::ofstream(record, std::ios::trunc).close();
@@ -142,7 +142,7 @@ std::string SetkeyInput(const test::TempFolder& tmp, const std::string& script, 
     if (mount(sbin.c_str(), "/usr/sbin", nullptr, MS_BIND, nullptr) != 0) _exit(122);
     char* const argv[] = {const_cast<char*>("dash"), const_cast<char*>(file.c_str()), const_cast<char*>(ifname.c_str()),
                           const_cast<char*>(address.c_str()), nullptr};
-    execv("/usr/bin/dash", argv);
+    execv("/bin/dash", argv);
     _exit(123);
   }
   int status = 0;
