@@ -220,9 +220,6 @@ std::string StringReplaceAll(std::string_view s, std::string_view from, std::str
   return r;
 }
 
-namespace {
-
-// Decodes one code point at s[i]; returns U+FFFD and advances one byte on bad input.
 char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   auto c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) {
@@ -255,6 +252,8 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   i += static_cast<std::size_t>(len);
   return cp;
 }
+
+namespace {
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

@@ -51,6 +51,10 @@ std::size_t Utf16Length(std::string_view utf8);
 // Ordinal comparison by UTF-16 code unit of two UTF-8 texts (<0, 0, >0).
 int CompareUtf16Ordinal(std::string_view a, std::string_view b);
 bool IsValidUtf8(std::string_view s);
+// Decodes the code point at s[i] and moves i past it. A byte that starts no valid UTF-8
+// sequence (overlong forms, surrogates, beyond U+10FFFF, cut) gives U+FFFD and moves i
+// by one byte, so it tells from an encoded U+FFFD by the distance moved.
+char32_t DecodeUtf8(std::string_view s, std::size_t& i);
 
 // The 8-bit code page used for files without a byte-order mark (a setting; by default
 // Windows-1252). Names are iconv names such as "WINDOWS-1252" or "CP1257".

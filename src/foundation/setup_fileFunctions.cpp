@@ -19,6 +19,7 @@
 
 #include "gw_error.h"
 #include "gw_text.h"
+#include "xml_wellformed.h"
 
 namespace fs = std::filesystem;
 
@@ -297,12 +298,19 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
     if (err) *err = e;
     return r;
   };
+  // Threads of this process share the temporary name; one writer at a time.
+  static std::mutex writers;
+  std::lock_guard<std::mutex> lock(writers);
   // A link stays a link: its target is what gets replaced.
   std::string target;
   int e = 0;
   if (!FinalTarget(path, target, e)) return fail(fwCannotCreate, e);
   struct stat st {};
-  const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  // A folder, a device or a pipe is never swapped for a file (a link to /dev/null
+  // would otherwise take the device's place).
+  if (exists && !S_ISREG(st.st_mode)) return fail(fwCannotReplace, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  const bool replacing = exists;
   int finalMode = mode;
   if (finalMode < 0 && replacing) finalMode = static_cast<int>(st.st_mode & 07777);
   if (finalMode < 0 && !replacing) finalMode = newMode;
@@ -313,6 +321,10 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
                         finalMode >= 0 ? 0600 : 0666);
   if (fd < 0) return fail(fwCannotCreate, errno);
   bool ok = WriteAll(fd, bytes);
+  // The replaced file's owner keeps it (a save by root must not lock the user out of
+  // a file only its owner may read); where that is not allowed, the writer owns it.
+  if (ok && replacing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+    (void)!::fchown(fd, st.st_uid, st.st_gid);
   if (ok && finalMode >= 0) ok = ::fchmod(fd, static_cast<mode_t>(finalMode)) == 0;
   // On disk before it replaces the old file, so a power loss leaves one or the other.
   if (ok) ok = ::fsync(fd) == 0;
@@ -362,151 +374,16 @@ std::string StringMD5Hex(std::string_view text) {
   return BytesMD5Hex(ascii);
 }
 
-namespace {
-
-struct XmlFault {
-  int code = 0;
-  std::string reason;
-  std::size_t offset = std::string::npos;
-};
-
-// Keeps the fault that comes first in the text.
-void Note(XmlFault& f, int code, const char* reason, std::size_t offset) {
-  if (offset < f.offset) f = {code, reason, offset};
-}
-
-bool AllOf(std::string_view s, bool (*pred)(char)) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!pred(c)) return false;
-  return true;
-}
-
-// Position of the first "&" that starts no predefined entity or character reference.
-std::size_t BadReference(std::string_view raw) {
-  for (std::size_t i = raw.find('&'); i != std::string_view::npos; i = raw.find('&', i + 1)) {
-    const std::size_t semi = raw.find(';', i + 1);
-    if (semi == std::string_view::npos) return i;
-    std::string_view name = raw.substr(i + 1, semi - i - 1);
-    if (name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos") continue;
-    if (name.size() > 2 && name.substr(0, 2) == "#x" &&
-        AllOf(name.substr(2), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
-      continue;
-    if (name.size() > 1 && name[0] == '#' &&
-        AllOf(name.substr(1), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    return i;
-  }
-  return std::string_view::npos;
-}
-
-// Position of the first character that is not white space; npos when there is none.
-std::size_t FirstNonBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n"); }
-
-// What the parser lets through although XML forbids it, inside the document element.
-class XmlContentCheck : public pugi::xml_tree_walker {
- public:
-  XmlContentCheck(const char* base, bool checkRefs, XmlFault& fault)
-      : FBase(base), FCheckRefs(checkRefs), FFault(fault) {}
-
-  bool for_each(pugi::xml_node& n) override {
-    if (n.type() == pugi::node_pcdata && FCheckRefs) {
-      std::size_t bad = BadReference(n.value());
-      if (bad != std::string_view::npos) Note(FFault, 105, "Bad entity reference", At(n.value()) + bad);
-    }
-    if (n.type() != pugi::node_element) return true;
-    std::vector<std::string_view> names;
-    for (pugi::xml_attribute a : n.attributes()) {
-      std::string_view name = a.name(), value = a.value();
-      if (std::find(names.begin(), names.end(), name) != names.end())
-        Note(FFault, 106, "Duplicate attribute", At(a.name()));
-      names.push_back(name);
-      std::size_t lt = value.find('<');
-      if (lt != std::string_view::npos)
-        Note(FFault, 104, "'<' is not allowed in an attribute value", At(a.value()) + lt);
-      std::size_t bad = FCheckRefs ? BadReference(value) : std::string_view::npos;
-      if (bad != std::string_view::npos) Note(FFault, 105, "Bad entity reference", At(a.value()) + bad);
-    }
-    return true;
-  }
-
- private:
-  std::size_t At(const char* p) const { return static_cast<std::size_t>(p - FBase); }
-  const char* FBase;
-  bool FCheckRefs;
-  XmlFault& FFault;
-};
-
-}  // namespace
-
 bool LoadXMLWithErrorText(std::string_view xml, std::string& errorText) {
-  // Parsed in place with nothing converted, so every node's text points at its place in
-  // the input; the fragment mode keeps what stands outside the document element.
-  std::string buf(xml);
-  buf.push_back('\0');
-  const unsigned flags = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
-                         pugi::parse_doctype | pugi::parse_ws_pcdata | pugi::parse_fragment;
-  pugi::xml_document doc;
-  pugi::xml_parse_result r = doc.load_buffer_inplace(buf.data(), buf.size(), flags, pugi::encoding_utf8);
-  XmlFault fault;
-  if (!r) {
-    fault = {static_cast<int>(r.status), r.description(),
-             r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset)};
-  } else {
-    const char* base = buf.data();
-    auto at = [base](const char* p) { return static_cast<std::size_t>(p - base); };
-    auto node_at = [](const pugi::xml_node& n, std::ptrdiff_t back) {
-      std::ptrdiff_t o = n.offset_debug() - back;
-      return o > 0 ? static_cast<std::size_t>(o) : std::size_t{0};
-    };
-    int roots = 0;
-    bool internalSubset = false;
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-      switch (n.type()) {
-        case pugi::node_pcdata:
-          if (std::size_t text = FirstNonBlank(n.value()); text != std::string_view::npos)
-            Note(fault, 101, "Text is not allowed outside the document element", at(n.value()) + text);
-          break;
-        case pugi::node_cdata:
-          Note(fault, 101, "Text is not allowed outside the document element", at(n.value()));
-          break;
-        case pugi::node_declaration:
-          if (n.offset_debug() != 2)
-            Note(fault, 102, "XML declaration allowed only at the start of the document", node_at(n, 2));
-          break;
-        case pugi::node_doctype:
-          if (roots > 0) Note(fault, 103, "DOCTYPE must come before the document element", node_at(n, 10));
-          if (std::string_view(n.value()).find('[') != std::string_view::npos) internalSubset = true;
-          break;
-        case pugi::node_element:
-          // A document has exactly one root element.
-          if (++roots == 2) Note(fault, 100, "Only one top level element is allowed", node_at(n, 1));
-          break;
-        default:
-          break;
-      }
-    }
-    if (roots == 0) {
-      pugi::xml_parse_result none;
-      none.status = pugi::status_no_document_element;
-      Note(fault, static_cast<int>(none.status), none.description(), xml.size());
-    }
-    // Entities declared in the document's own DTD are not known here.
-    XmlContentCheck content(base, !internalSubset, fault);
-    doc.traverse(content);
-    if (fault.offset == std::string::npos) return true;
-  }
-  std::size_t off = std::min(fault.offset, xml.size());
-  std::string_view before = xml.substr(0, off);
-  std::size_t lineStart = before.rfind('\n');
-  lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-  std::size_t line = 1;
-  for (char c : before)
-    if (c == '\n') ++line;
-  std::size_t col = Utf16Length(before.substr(lineStart)) + 1;
-  std::size_t pos = Utf16Length(before) + 1;
-  errorText = "Error Code : " + std::to_string(fault.code) + "; Msg : " + fault.reason + " (line : " +
-              std::to_string(line) + "; Character Position : " + std::to_string(col) + "; Pos in file : " +
+  const TXMLCheckResult r = CheckXMLWellFormed(xml);
+  if (r.WellFormed()) return true;
+  const std::size_t off = std::min(r.offset, xml.size());
+  const std::size_t bom = xml.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const std::size_t lineStart = std::max(r.lineStart, bom);
+  std::size_t col = off > lineStart ? Utf16Length(xml.substr(lineStart, off - lineStart)) + 1 : 1;
+  std::size_t pos = Utf16Length(xml.substr(0, off)) + 1;
+  errorText = "Error Code : " + std::to_string(r.code) + "; Msg : " + r.reason + " (line : " +
+              std::to_string(r.line) + "; Character Position : " + std::to_string(col) + "; Pos in file : " +
               std::to_string(pos) + ")";
   return false;
 }

@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "gw_text.h"
+#include "xml_wellformed.h"
 
 namespace gw {
 
@@ -166,25 +171,34 @@ std::string XMLNamespaceOf(pugi::xml_node node) {
 
 namespace {
 
-bool DeclaresNamespaces(pugi::xml_node n) {
+// The declaration of the prefix on the element itself, or a null handle.
+pugi::xml_attribute DeclarationOf(pugi::xml_node n, std::string_view prefix) {
   for (pugi::xml_attribute a : n.attributes()) {
     std::string_view name = a.name();
-    if (name == "xmlns" || name.starts_with("xmlns:")) return true;
+    if (prefix.empty() ? name == "xmlns"
+                       : name.size() == prefix.size() + 6 && name.starts_with("xmlns:") && name.substr(6) == prefix)
+      return a;
   }
-  return false;
+  return {};
 }
 
-// The namespace of a child, knowing its parent's: most children share it.
-std::string ChildNamespace(pugi::xml_node child, pugi::xml_node parent,
-                           const std::string& parentNs) {
-  if (XMLPrefix(child.name()) == XMLPrefix(parent.name()) && !DeclaresNamespaces(child))
-    return parentNs;
-  return XMLNamespaceOf(child);
-}
-
+// Whether a child is in its parent's namespace, knowing the parent's: a child with the
+// parent's prefix that does not declare it again shares it, so most children are
+// answered without looking at their ancestors.
 bool InNamespace(pugi::xml_node child, pugi::xml_node parent, const std::string& parentNs) {
   if (parentNs.empty()) return true;
-  return ChildNamespace(child, parent, parentNs) == parentNs;
+  std::string_view p = XMLPrefix(child.name());
+  if (pugi::xml_attribute own = DeclarationOf(child, p)) return parentNs == own.value();
+  if (p == XMLPrefix(parent.name())) return true;
+  return XMLLookupNamespace(child, p) == parentNs;
+}
+
+// The namespace of a child, knowing its parent's (for the indenting pass).
+std::string ChildNamespace(pugi::xml_node child, pugi::xml_node parent, const std::string& parentNs) {
+  std::string_view p = XMLPrefix(child.name());
+  if (pugi::xml_attribute own = DeclarationOf(child, p)) return own.value();
+  if (p == XMLPrefix(parent.name())) return parentNs;
+  return XMLLookupNamespace(child, p);
 }
 
 bool NameMatches(pugi::xml_node n, std::string_view tag) {
@@ -209,10 +223,56 @@ struct StringWriter : pugi::xml_writer {
   }
 };
 
+// The printer writes a carriage return in text content as it is, and every reader turns
+// it into a line break: written as a character reference, it reads back as it was.
+// Attribute values have theirs escaped already; comments, processing instructions and
+// CDATA sections cannot hold references and keep theirs.
+std::string CarriageReturnsEscaped(std::string s) {
+  if (s.find('\r') == std::string::npos) return s;
+  enum { sText, sTag, sComment, sCData, sPI } st = sText;
+  char quote = 0;
+  std::string out;
+  out.reserve(s.size() + 32);
+  auto at = [&s](std::size_t i, std::string_view w) { return s.compare(i, w.size(), w) == 0; };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    switch (st) {
+      case sText:
+        if (c == '\r') {
+          out += "&#13;";
+          continue;
+        }
+        if (c == '<') st = at(i, "<!--") ? sComment : at(i, "<![CDATA[") ? sCData : at(i, "<?") ? sPI : sTag;
+        break;
+      case sTag:
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          st = sText;
+        }
+        break;
+      case sComment:
+        if (c == '>' && i >= 2 && s[i - 1] == '-' && s[i - 2] == '-') st = sText;
+        break;
+      case sCData:
+        if (c == '>' && i >= 2 && s[i - 1] == ']' && s[i - 2] == ']') st = sText;
+        break;
+      case sPI:
+        if (c == '>' && s[i - 1] == '?') st = sText;
+        break;
+    }
+    out += c;
+  }
+  return out;
+}
+
 std::string PrintNode(pugi::xml_node n) {
   StringWriter w;
   n.print(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return w.out;
+  if (n.type() == pugi::node_element) return CarriageReturnsEscaped(std::move(w.out));
+  return std::move(w.out);
 }
 
 bool IsTextNode(pugi::xml_node n) {
@@ -243,10 +303,7 @@ void StripIndentation(pugi::xml_node root, const std::string& rootNs) {
       if (c.type() == pugi::node_pcdata) {
         n.remove_child(c);
       } else if (c.type() == pugi::node_element) {
-        // Only the document's own namespace is re-indented; the prefix test saves
-        // resolving the namespace of every element of a large file.
-        bool same = XMLPrefix(c.name()) == XMLPrefix(n.name()) && !DeclaresNamespaces(c);
-        if (same || XMLNamespaceOf(c) == rootNs) stack.push_back(c);
+        if (InNamespace(c, n, rootNs)) stack.push_back(c);
       }
       c = next;
     }
@@ -295,6 +352,7 @@ constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_ws_pcdata;
 
 // The encoding named in an XML declaration at the start of the text, or "".
 std::string DeclaredEncoding(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (!bytes.starts_with("<?xml")) return {};
   auto end = bytes.find("?>");
   if (end == std::string_view::npos) return {};
@@ -309,28 +367,164 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return std::string(decl.substr(p + 1, e - p - 1));
 }
 
-std::string LineColumn(std::string_view text, std::ptrdiff_t offset) {
-  std::size_t line = 1, col = 1;
-  for (std::ptrdiff_t i = 0; i < offset && static_cast<std::size_t>(i) < text.size(); ++i) {
-    if (text[static_cast<std::size_t>(i)] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
+// Every node of the subtree, the top included, in document order; no recursion.
+template <class F>
+void ForEachInSubtree(pugi::xml_node top, F visit) {
+  for (pugi::xml_node n = top;;) {
+    visit(n);
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
     }
+    while (n != top && !n.next_sibling()) n = n.parent();
+    if (n == top) return;
+    n = n.next_sibling();
   }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
+
+// The order of the single and repeated children of a class: its bases' rows first,
+// as the schema extends a base type's sequence; -1 for a tag the class does not know.
+int SchemaIndex(const TXMLClassInfo* cls, std::string_view tag) {
+  const TXMLClassInfo* chain[16];
+  int depth = 0;
+  for (const TXMLClassInfo* c = cls; c && depth < 16; c = c->base) chain[depth++] = c;
+  int index = 0;
+  for (int k = depth - 1; k >= 0; --k)
+    for (const TXMLRegistration* r = chain[k]->regs; r && r->tag; ++r, ++index)
+      if (tag == r->tag) return index;
+  return -1;
+}
+
+// A buffer from pugixml's allocator, freed unless handed on.
+struct TOwnedBuffer {
+  char* p = nullptr;
+  std::size_t size = 0;
+  TOwnedBuffer() = default;
+  TOwnedBuffer(char* buffer, std::size_t n) : p(buffer), size(n) {}
+  explicit TOwnedBuffer(std::size_t n) : size(n) {
+    p = static_cast<char*>(pugi::get_memory_allocation_function()(n ? n : 1));
+    if (!p) throw std::bad_alloc();
+  }
+  TOwnedBuffer(const TOwnedBuffer&) = delete;
+  TOwnedBuffer& operator=(const TOwnedBuffer&) = delete;
+  TOwnedBuffer(TOwnedBuffer&& o) noexcept : p(std::exchange(o.p, nullptr)), size(o.size) {}
+  TOwnedBuffer& operator=(TOwnedBuffer&& o) noexcept {
+    std::swap(p, o.p);
+    std::swap(size, o.size);
+    return *this;
+  }
+  ~TOwnedBuffer() {
+    if (p) pugi::get_memory_deallocation_function()(p);
+  }
+  char* Release() { return std::exchange(p, nullptr); }
+  std::string_view View() const { return {p, size}; }
+};
+
+TOwnedBuffer CopyToBuffer(std::string_view text) {
+  TOwnedBuffer b(text.size());
+  if (!text.empty()) std::memcpy(b.p, text.data(), text.size());
+  return b;
+}
+
+void AppendUtf8(std::uint32_t c, char*& out) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+[[noreturn]] void ThrowFault(const std::string& where, const TXMLCheckResult& r) {
+  throw EXMLParseError(where + ": " + XMLFaultText(r), r.code, r.line, r.column);
+}
+
+// UTF-16 or UTF-32 text (width 2 or 4) to UTF-8 in a new buffer; a byte-order mark is
+// dropped. Units that are no character fail with the place where they stand.
+TOwnedBuffer WideToUtf8(std::string_view bytes, int width, bool bigEndian, const std::string& where) {
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  TOwnedBuffer out(width == 2 ? n / 2 * 3 + 4 : n + 4);
+  char* o = out.p;
+  auto unit = [&](std::size_t i) -> std::uint32_t {
+    if (width == 2) return bigEndian ? (u[i] << 8) | u[i + 1] : (u[i + 1] << 8) | u[i];
+    return bigEndian ? (std::uint32_t{u[i]} << 24) | (u[i + 1] << 16) | (u[i + 2] << 8) | u[i + 3]
+                     : (std::uint32_t{u[i + 3]} << 24) | (u[i + 2] << 16) | (u[i + 1] << 8) | u[i];
+  };
+  const char* name = width == 2 ? "UTF-16" : "UTF-32";
+  auto fail = [&](const char* what) {
+    const std::string_view done(out.p, static_cast<std::size_t>(o - out.p));
+    ThrowFault(where, XMLFaultAt(done, done.size(), xfInvalidChar, std::string(what) + " in " + name + " text"));
+  };
+  const std::size_t w = static_cast<std::size_t>(width);
+  for (std::size_t i = 0; i < n; i += w) {
+    if (i + w > n) fail("A cut character");
+    std::uint32_t c = unit(i);
+    if (width == 2 && c >= 0xD800 && c <= 0xDFFF) {
+      if (c >= 0xDC00 || i + 4 > n) fail("A surrogate without its pair");
+      const std::uint32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) fail("A surrogate without its pair");
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) fail("A value that is no character");
+    if (i == 0 && c == 0xFEFF) continue;
+    AppendUtf8(c, o);
+  }
+  out.size = static_cast<std::size_t>(o - out.p);
+  return out;
+}
+
+// The text as UTF-8 in a buffer the parser can own: by byte-order mark, by the first
+// characters of UTF-16 and UTF-32 text, by the declared encoding, and without a
+// declaration as UTF-8 when it is valid UTF-8, else in the default code page.
+TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
+  const std::string_view b = in.View();
+  auto starts = [&b](std::initializer_list<unsigned char> bytes) {
+    if (b.size() < bytes.size()) return false;
+    std::size_t i = 0;
+    for (unsigned char x : bytes)
+      if (static_cast<unsigned char>(b[i++]) != x) return false;
+    return true;
+  };
+  if (starts({0xEF, 0xBB, 0xBF})) return in;
+  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C})) return WideToUtf8(b, 4, true, where);
+  if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00})) return WideToUtf8(b, 4, false, where);
+  if (starts({0xFE, 0xFF}) || (b.size() >= 4 && starts({0x00, 0x3C, 0x00}) && b[3] != 0))
+    return WideToUtf8(b, 2, true, where);
+  if (starts({0xFF, 0xFE}) || (b.size() >= 4 && starts({0x3C, 0x00}) && b[2] != 0 && b[3] == 0))
+    return WideToUtf8(b, 2, false, where);
+  const std::string declared = LowerCase(DeclaredEncoding(b));
+  if (declared == "utf-8" || declared == "utf8" || declared.starts_with("utf-16") || declared.starts_with("utf-32"))
+    return in;  // UTF-16/32 declared over bytes of one width: the check judges them as UTF-8
+  if (declared.empty()) {
+    if (IsValidUtf8(b)) return in;
+    return CopyToBuffer(CodePageToUtf8(b));  // written in the 8-bit code page without a declaration
+  }
+  try {
+    return CopyToBuffer(CodePageToUtf8(b, declared));
+  } catch (const Error&) {
+    throw EXMLDocError(where + ": unknown encoding \"" + declared + "\"");
+  }
+}
+
+[[noreturn]] void ThrowTooLarge(const std::string& where, std::uint64_t size, std::uint64_t limit) {
+  throw EXMLTooLarge(
+      where + " is too large (" + std::to_string(size) + " bytes, at most " + std::to_string(limit) + ")", size);
+}
+
+std::mutex g_detachedNsMutex;
 
 }  // namespace
-
-bool XMLTextIsPlainUtf8(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return true;
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return false;
-  std::string declared = LowerCase(DeclaredEncoding(bytes));
-  if (declared == "utf-8" || declared == "utf8") return true;
-  return declared.empty() && IsValidUtf8(bytes);
-}
 
 // ---------------------------------------------------------------------------------
 // Class infos
@@ -357,31 +551,75 @@ const TXMLDocOptions& TXMLNode::Options() const {
   return FDoc ? FDoc->Options() : kDefault;
 }
 
+bool TXMLNode::Removed() const { return FDoc && FDoc->MayHaveDeadViews() && FDoc->IsDead(FNode); }
+
+const std::string& TXMLNode::Ns() const {
+  static const std::string kNone;
+  pugi::xml_node n = Live();
+  if (!n || n.type() != pugi::node_element) return kNone;
+  if (!FDoc) {
+    // A view without document (not made by the bindings): namespaces kept process-wide.
+    static std::unordered_map<std::string, std::unique_ptr<std::string>> pool;
+    std::lock_guard<std::mutex> lock(g_detachedNsMutex);
+    std::string ns = XMLNamespaceOf(n);
+    auto& slot = pool[ns];
+    if (!slot) slot = std::make_unique<std::string>(ns);
+    return *slot;
+  }
+  if (!FNs || FNsGeneration != FDoc->Generation()) {
+    FNs = FDoc->Intern(XMLNamespaceOf(n));
+    FNsGeneration = FDoc->Generation();
+  }
+  return *FNs;
+}
+
+void TXMLNode::CopyScope(const TXMLNode& from, const TXMLNode& to) {
+  to.FNs = from.FNs;
+  to.FNsGeneration = from.FNsGeneration;
+}
+
+void TXMLNode::SetChildScope(const TXMLNode& child) const {
+  pugi::xml_node c = child.FNode;
+  if (!FDoc || !c || c.type() != pugi::node_element || FNode.type() != pugi::node_element) return;
+  std::string_view p = XMLPrefix(c.name());
+  if (pugi::xml_attribute own = DeclarationOf(c, p)) {
+    child.FNs = FDoc->Intern(own.value());
+    child.FNsGeneration = FDoc->Generation();
+  } else if (p == XMLPrefix(FNode.name())) {
+    Ns();
+    CopyScope(*this, child);
+  }
+}
+
 bool TXMLNode::Supports(const TXMLClassInfo* cls) const {
-  return FNode && FClass && FClass->IsA(cls);
+  return Live() && FClass && FClass->IsA(cls);
 }
 
 std::string TXMLNode::NodeName() const {
-  if (FNode.type() == pugi::node_pcdata) return "#text";
-  if (FNode.type() == pugi::node_cdata) return "#cdata-section";
-  if (FNode.type() == pugi::node_comment) return "#comment";
-  return FNode.name();
+  pugi::xml_node n = Live();
+  if (n.type() == pugi::node_pcdata) return "#text";
+  if (n.type() == pugi::node_cdata) return "#cdata-section";
+  if (n.type() == pugi::node_comment) return "#comment";
+  return n.name();
 }
 std::string TXMLNode::LocalName() const { return std::string(XMLLocalName(NodeName())); }
-std::string TXMLNode::Prefix() const { return std::string(XMLPrefix(FNode.name())); }
-std::string TXMLNode::NamespaceURI() const { return XMLNamespaceOf(FNode); }
+std::string TXMLNode::Prefix() const { return std::string(XMLPrefix(Live().name())); }
+std::string TXMLNode::NamespaceURI() const { return Ns(); }
 std::string TXMLNode::LookupNamespaceURI(std::string_view prefix) const {
-  return XMLLookupNamespace(FNode, prefix);
+  pugi::xml_node n = Live();
+  if (prefix == XMLPrefix(n.name()) && n.type() == pugi::node_element) return Ns();
+  return XMLLookupNamespace(n, prefix);
 }
 
 bool TXMLNode::IsTextElement() const {
-  if (FNode.type() != pugi::node_element) return false;
-  pugi::xml_node f = FNode.first_child();
-  return !f || (f == FNode.last_child() && IsTextNode(f));
+  pugi::xml_node n = Live();
+  if (n.type() != pugi::node_element) return false;
+  pugi::xml_node f = n.first_child();
+  return !f || (f == n.last_child() && IsTextNode(f));
 }
 
 TXMLNode TXMLNode::ParentNode() const {
-  pugi::xml_node p = FNode.parent();
+  pugi::xml_node p = Live().parent();
   if (!p || p.type() != pugi::node_element) return TXMLNode(FDoc, pugi::xml_node(), &Info);
   if (!FDoc) return TXMLNode(FDoc, p, &Info);
   // The parent's class is what its own parent registered for it: walk down from the
@@ -389,16 +627,16 @@ TXMLNode TXMLNode::ParentNode() const {
   std::vector<pugi::xml_node> path;
   for (pugi::xml_node n = p; n && n.type() == pugi::node_element; n = n.parent()) path.push_back(n);
   TXMLNode view = FDoc->DocumentElement();
-  if (view.Node() != path.back()) return TXMLNode(FDoc, p, &Info);
+  if (view.FNode != path.back()) return TXMLNode(FDoc, p, &Info);
   for (auto it = path.rbegin() + 1; it != path.rend(); ++it) view = view.WrapChild(*it);
   return view;
 }
 
 pugi::xml_attribute TXMLNode::FindAttribute(std::string_view name) const {
-  std::string n(name);
-  pugi::xml_attribute a = FNode.attribute(n.c_str());
-  if (a) return a;
-  for (pugi::xml_attribute x : FNode.attributes()) {
+  pugi::xml_node node = Live();
+  for (pugi::xml_attribute x : node.attributes())
+    if (name == x.name()) return x;
+  for (pugi::xml_attribute x : node.attributes()) {
     std::string_view q = x.name();
     if (q.find(':') != std::string_view::npos && !q.starts_with("xmlns:") &&
         XMLLocalName(q) == name)
@@ -417,14 +655,28 @@ std::optional<std::string> TXMLNode::GetAttribute(std::string_view name) const {
   return std::string(a.value());
 }
 
+namespace {
+
+bool IsNamespaceDeclaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+
+void CheckValue(std::string_view what, std::string_view name, std::string_view value) {
+  std::string problem = XMLValueProblem(value);
+  if (!problem.empty())
+    throw EXMLValueError("The value of " + std::string(what) + " \"" + std::string(name) + "\" holds " + problem);
+}
+
+}  // namespace
+
 void TXMLNode::SetAttribute(std::string_view name, const std::optional<std::string>& value) const {
   if (!value && Options().NullAttributeRemoves) {
     RemoveAttribute(name);
     return;
   }
+  if (value) CheckValue("the attribute", name, *value);
   pugi::xml_attribute a = FindAttribute(name);
   if (!a) a = FNode.append_attribute(std::string(name).c_str());
   a.set_value(value ? value->c_str() : "");
+  if (FDoc && IsNamespaceDeclaration(name)) FDoc->Changed();
 }
 
 void TXMLNode::SetAttribute(std::string_view name, std::int64_t value) const {
@@ -433,97 +685,154 @@ void TXMLNode::SetAttribute(std::string_view name, std::int64_t value) const {
 
 void TXMLNode::RemoveAttribute(std::string_view name) const {
   pugi::xml_attribute a = FindAttribute(name);
-  if (a) FNode.remove_attribute(a);
+  if (!a) return;
+  const bool ns = IsNamespaceDeclaration(a.name());
+  FNode.remove_attribute(a);
+  if (FDoc && ns) FDoc->Changed();
 }
 
 std::size_t TXMLNode::AttributeCount() const {
-  std::size_t n = 0;
-  for (auto it = FNode.attributes_begin(); it != FNode.attributes_end(); ++it) ++n;
-  return n;
+  pugi::xml_node n = Live();
+  std::size_t count = 0;
+  for (auto it = n.attributes_begin(); it != n.attributes_end(); ++it) ++count;
+  return count;
 }
 
-bool TXMLNode::HasChildNodes() const { return static_cast<bool>(FNode.first_child()); }
+bool TXMLNode::HasChildNodes() const { return static_cast<bool>(Live().first_child()); }
 
 TXMLNodeList TXMLNode::ChildNodes() const { return TXMLNodeList(*this); }
 
 TXMLNode TXMLNode::WrapChild(pugi::xml_node child) const {
   if (child.type() != pugi::node_element) return TXMLNode(FDoc, child, &Info);
   const TXMLClassInfo* cls = FClass ? FClass->FindRegistration(child.name(), XMLLocalName(child.name())) : nullptr;
-  if (cls && !InNamespace(child, FNode, XMLNamespaceOf(FNode))) cls = nullptr;
-  return TXMLNode(FDoc, child, cls ? cls : &Info);
+  if (cls && !InNamespace(child, FNode, Ns())) cls = nullptr;
+  return ChildView<TXMLNode>(child, cls ? cls : &Info);
 }
 
 pugi::xml_node TXMLNode::FindChild(std::string_view tag) const {
-  std::string ns;
-  bool nsKnown = false;
-  for (pugi::xml_node c = FNode.first_child(); c; c = c.next_sibling()) {
+  pugi::xml_node n = Live();
+  const std::string* ns = nullptr;
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element || !NameMatches(c, tag)) continue;
-    if (!nsKnown) {
-      ns = XMLNamespaceOf(FNode);
-      nsKnown = true;
-    }
-    if (InNamespace(c, FNode, ns)) return c;
+    if (!ns) ns = &Ns();
+    if (InNamespace(c, n, *ns)) return c;
   }
   return {};
 }
 
+pugi::xml_node TXMLNode::CreateChild(std::string_view tag) const {
+  const std::string q = QualifiedInOwner(FNode, tag);
+  const int k = Options().CreateInSchemaOrder ? SchemaIndex(FClass, tag) : -1;
+  if (k >= 0) {
+    // After the last child that comes earlier in the sequence, else before the first
+    // child the class knows; children it does not know keep their places.
+    pugi::xml_node first;
+    const std::string& ns = Ns();
+    for (pugi::xml_node c = FNode.last_child(); c; c = c.previous_sibling()) {
+      if (c.type() != pugi::node_element || !InNamespace(c, FNode, ns)) continue;
+      const int i = SchemaIndex(FClass, XMLLocalName(c.name()));
+      if (i < 0) continue;
+      if (i <= k) {
+        if (c == FNode.last_child()) break;  // the end: appended below
+        pugi::xml_node made = FNode.insert_child_after(q.c_str(), c);
+        if (FDoc) FDoc->ChildrenChanged(FNode);
+        return made;
+      }
+      first = c;
+    }
+    if (first) {
+      pugi::xml_node made = FNode.insert_child_before(q.c_str(), first);
+      if (FDoc) FDoc->ChildrenChanged(FNode);
+      return made;
+    }
+  }
+  pugi::xml_node made = FNode.append_child(q.c_str());
+  if (FDoc) FDoc->ChildAppended(FNode, made, Ns());
+  return made;
+}
+
 pugi::xml_node TXMLNode::FindOrCreateChild(std::string_view tag) const {
   pugi::xml_node c = FindChild(tag);
-  if (c) return c;
-  c = FNode.append_child(QualifiedInOwner(FNode, tag).c_str());
-  if (FDoc) FDoc->Changed();
-  return c;
+  return c ? c : CreateChild(tag);
 }
 
 TXMLNode TXMLNode::AddChild(std::string_view tag, std::int32_t index) const {
+  Live();
   std::string q = XMLPrefix(tag).empty() ? QualifiedInOwner(FNode, tag) : std::string(tag);
-  return AddChildNS(q, XMLNamespaceOf(FNode), index);
+  return AddChildNS(q, Ns(), index);
 }
 
 TXMLNode TXMLNode::AddChildNS(std::string_view qualifiedName, std::string_view namespaceURI,
                               std::int32_t index) const {
+  pugi::xml_node n = Live();
   std::string q(qualifiedName);
   pugi::xml_node c;
+  bool appended = false;
   if (index < 0) {
     if (index != -1) ThrowIndex(index);
-    c = FNode.append_child(q.c_str());
+    c = n.append_child(q.c_str());
+    appended = true;
   } else {
     TXMLNodeList list(*this);
-    std::int32_t n = list.Count();
-    if (index > n && !Options().InsertPastEndAppends) ThrowIndex(index);
-    if (index >= n)
-      c = FNode.append_child(q.c_str());
-    else
-      c = FNode.insert_child_before(q.c_str(), list.Get(index).Node());
+    std::int32_t count = list.Count();
+    if (index > count && !Options().InsertPastEndAppends) ThrowIndex(index);
+    if (index >= count) {
+      c = n.append_child(q.c_str());
+      appended = true;
+    } else {
+      c = n.insert_child_before(q.c_str(), list.Get(index).FNode);
+    }
   }
   std::string_view prefix = XMLPrefix(q);
-  if (XMLLookupNamespace(c, prefix) != namespaceURI) {
+  const bool inherited = prefix == XMLPrefix(n.name()) && n.type() == pugi::node_element;
+  if ((inherited ? Ns() : XMLLookupNamespace(c, prefix)) != namespaceURI) {
     std::string decl = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
     c.append_attribute(decl.c_str()).set_value(std::string(namespaceURI).c_str());
   }
-  if (FDoc) FDoc->Changed();
+  if (FDoc) {
+    if (appended) {
+      FDoc->ChildAppended(n, c, Ns());
+    } else {
+      FDoc->ChildrenChanged(n);
+    }
+  }
   return WrapChild(c);
 }
 
 std::string TXMLNode::Text() const {
-  if (FNode.type() != pugi::node_element) return FNode.value();
-  pugi::xml_node f = FNode.first_child();
+  pugi::xml_node n = Live();
+  if (n.type() != pugi::node_element) return n.value();
+  pugi::xml_node f = n.first_child();
   // An element without content reads as empty text; the empty text node the rule
   // speaks of would not show in the document, so none is added.
   if (!f) return {};
-  if (f == FNode.last_child() && IsTextNode(f)) return f.value();
-  throw EXMLTextError(std::string("Element \"") + FNode.name() +
+  if (f == n.last_child() && IsTextNode(f)) return f.value();
+  throw EXMLTextError(std::string("Element \"") + n.name() +
                       "\" does not contain a single text node");
 }
 
 void TXMLNode::SetText(std::string_view text) const {
-  if (FNode.type() != pugi::node_element) {
-    FNode.set_value(std::string(text).c_str());
+  pugi::xml_node n = Live();
+  CheckValue("the element", n.type() == pugi::node_element ? n.name() : "#text", text);
+  if (n.type() != pugi::node_element) {
+    n.set_value(std::string(text).c_str());
     return;
   }
-  while (FNode.first_child()) FNode.remove_child(FNode.first_child());
-  if (!text.empty()) FNode.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
-  if (FDoc) FDoc->Changed();
+  const std::string value(text);
+  pugi::xml_node only = n.first_child();
+  if (only && only == n.last_child() && only.type() == pugi::node_pcdata && !value.empty()) {
+    only.set_value(value.c_str());  // the usual case: one text replaced by another
+    return;
+  }
+  while (pugi::xml_node c = n.first_child()) {
+    if (FDoc) {
+      FDoc->Detach(c);
+    } else {
+      n.remove_child(c);
+    }
+  }
+  if (!value.empty()) n.append_child(pugi::node_pcdata).set_value(value.c_str());
+  if (FDoc) FDoc->ChildrenChanged(n);
 }
 
 std::optional<std::string> TXMLNode::NodeValue() const {
@@ -566,13 +875,14 @@ std::vector<std::string> PrefixesDeclaredOutside(pugi::xml_node top) {
 std::string TXMLNode::XML() const {
   // The markup of an inner element declares the prefixes it borrows from its
   // ancestors, so that it parses on its own.
-  pugi::xml_node parent = FNode.parent();
-  if (FNode.type() != pugi::node_element || !parent || parent.type() != pugi::node_element)
-    return PrintNode(FNode);
-  std::vector<std::string> borrowed = PrefixesDeclaredOutside(FNode);
-  if (borrowed.empty()) return PrintNode(FNode);
+  pugi::xml_node node = Live();
+  pugi::xml_node parent = node.parent();
+  if (node.type() != pugi::node_element || !parent || parent.type() != pugi::node_element)
+    return PrintNode(node);
+  std::vector<std::string> borrowed = PrefixesDeclaredOutside(node);
+  if (borrowed.empty()) return PrintNode(node);
   pugi::xml_document tmp;
-  pugi::xml_node copy = tmp.append_copy(FNode);
+  pugi::xml_node copy = tmp.append_copy(node);
   for (const std::string& p : borrowed) {
     std::string uri = XMLLookupNamespace(parent, p);
     if (!uri.empty()) copy.append_attribute(("xmlns:" + p).c_str()).set_value(uri.c_str());
@@ -631,18 +941,19 @@ void TXMLNode::SetUInt32Attr(const char* name, std::uint32_t v) const {
 }
 
 std::string TXMLNode::GetTextChild(const char* tag) const {
-  return TXMLNode(FDoc, FindOrCreateChild(tag), &Info).Text();
+  return ChildView<TXMLNode>(FindOrCreateChild(tag), &Info).Text();
 }
 
 void TXMLNode::SetTextChild(const char* tag, const std::string& v) const {
-  TXMLNode(FDoc, FindOrCreateChild(tag), &Info).SetText(v);
+  CheckValue("the element", tag, v);
+  ChildView<TXMLNode>(FindOrCreateChild(tag), &Info).SetText(v);
 }
 
 // ---------------------------------------------------------------------------------
 // TXMLNodeList
 
 const std::vector<pugi::xml_node>& TXMLNodeList::Items() const {
-  return FOwner.FDoc->ItemsOf(FOwner, nullptr, nullptr);
+  return FOwner.FDoc->ItemsOf(FOwner, nullptr);
 }
 
 std::int32_t TXMLNodeList::Count() const { return static_cast<std::int32_t>(Items().size()); }
@@ -665,44 +976,45 @@ TXMLNode TXMLNodeList::Nodes(std::string_view name) const {
 
 std::int32_t TXMLNodeList::IndexOf(const TXMLNode& node) const {
   const auto& items = Items();
-  auto it = std::find(items.begin(), items.end(), node.Node());
+  auto it = std::find(items.begin(), items.end(), node.FNode);
   return it == items.end() ? -1 : static_cast<std::int32_t>(it - items.begin());
 }
 
 void TXMLNodeList::Clear() const {
-  pugi::xml_node n = FOwner.FNode;
-  while (n.first_child()) n.remove_child(n.first_child());
-  FOwner.FDoc->Changed();
+  pugi::xml_node n = FOwner.Live();
+  while (pugi::xml_node c = n.first_child()) FOwner.FDoc->Detach(c);
 }
 
 void TXMLNodeList::Delete(std::int32_t index) const {
-  TXMLNode c = Get(index);
-  FOwner.FNode.remove_child(c.Node());
-  FOwner.FDoc->Changed();
+  const auto& items = Items();
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) ThrowIndex(index);
+  FOwner.FDoc->Detach(items[static_cast<std::size_t>(index)]);
 }
 
 std::int32_t TXMLNodeList::Remove(const TXMLNode& node) const {
   std::int32_t i = IndexOf(node);
-  if (i >= 0) {
-    FOwner.FNode.remove_child(node.Node());
-    FOwner.FDoc->Changed();
-  }
+  if (i >= 0) FOwner.FDoc->Detach(node.FNode);
   return i;
 }
 
 void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
-  pugi::xml_node moved;
-  std::int32_t n = Count();
+  pugi::xml_node owner = FOwner.Live();
+  pugi::xml_node target = node.FNode;  // a removed node may come back
+  const std::int32_t n = Count();
   if (index < -1 || (index > n && !FOwner.Options().InsertPastEndAppends)) ThrowIndex(index);
+  if (!target || node.FDoc != FOwner.FDoc)
+    throw Error("Cannot move the node \"" + std::string(target.name()) + "\" there");
+  const pugi::xml_node from = FOwner.FDoc->FormerParent(target);
+  pugi::xml_node moved;
   if (index == -1 || index >= n) {
-    moved = FOwner.FNode.append_move(node.Node());
+    moved = owner.append_move(target);
   } else {
     pugi::xml_node before = Items()[static_cast<std::size_t>(index)];
-    if (before == node.Node()) return;
-    moved = FOwner.FNode.insert_move_before(node.Node(), before);
+    if (before == target) return;
+    moved = owner.insert_move_before(target, before);
   }
-  if (!moved) throw Error("Cannot move the node \"" + node.NodeName() + "\" there");
-  FOwner.FDoc->Changed();
+  if (!moved) throw Error("Cannot move the node \"" + std::string(target.name()) + "\" there");
+  FOwner.FDoc->Reattached(moved, from, owner);
 }
 
 // ---------------------------------------------------------------------------------
@@ -726,7 +1038,7 @@ TXMLNodeCollection::TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::
       FItemClass(itemClass) {}
 
 const std::vector<pugi::xml_node>& TXMLNodeCollection::Items() const {
-  return FDoc->ItemsOf(*this, FItemTag, FItemClass);
+  return FDoc->ItemsOf(*this, FItemTag);
 }
 
 std::int32_t TXMLNodeCollection::Count() const { return static_cast<std::int32_t>(Items().size()); }
@@ -734,40 +1046,39 @@ std::int32_t TXMLNodeCollection::Count() const { return static_cast<std::int32_t
 TXMLNode TXMLNodeCollection::ItemNode(std::int32_t index) const {
   const auto& items = Items();
   if (index < 0 || static_cast<std::size_t>(index) >= items.size()) ThrowIndex(index);
-  return TXMLNode(FDoc, items[static_cast<std::size_t>(index)], FItemClass);
+  return ChildView<TXMLNode>(items[static_cast<std::size_t>(index)], FItemClass);
 }
 
 TXMLNode TXMLNodeCollection::AddItem() const {
-  pugi::xml_node c = FNode.append_child(QualifiedInOwner(FNode, FItemTag).c_str());
-  FDoc->Changed();
-  return TXMLNode(FDoc, c, FItemClass);
+  pugi::xml_node n = Live();
+  pugi::xml_node c = n.append_child(QualifiedInOwner(n, FItemTag).c_str());
+  FDoc->ChildAppended(n, c, Ns());
+  return ChildView<TXMLNode>(c, FItemClass);
 }
 
 TXMLNode TXMLNodeCollection::InsertItem(std::int32_t index) const {
   // The position counts every child of the host element, not only the items.
   TXMLNode c = AddChild(FItemTag, index);
-  return TXMLNode(FDoc, c.Node(), FItemClass);
+  return ChildView<TXMLNode>(c.FNode, FItemClass);
 }
 
 void TXMLNodeCollection::Clear() const {
   std::vector<pugi::xml_node> items = Items();
-  for (pugi::xml_node n : items) FNode.remove_child(n);
-  FDoc->Changed();
+  for (pugi::xml_node n : items) FDoc->Detach(n);
 }
 
 void TXMLNodeCollection::Delete(std::int32_t index) const {
-  TXMLNode n = ItemNode(index);
-  FNode.remove_child(n.Node());
-  FDoc->Changed();
+  const auto& items = Items();
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) ThrowIndex(index);
+  FDoc->Detach(items[static_cast<std::size_t>(index)]);
 }
 
 std::int32_t TXMLNodeCollection::Remove(const TXMLNode& item) const {
   const auto& items = Items();
-  auto it = std::find(items.begin(), items.end(), item.Node());
+  auto it = std::find(items.begin(), items.end(), item.FNode);
   if (it == items.end()) return -1;
   auto i = static_cast<std::int32_t>(it - items.begin());
-  FNode.remove_child(item.Node());
-  FDoc->Changed();
+  FDoc->Detach(item.FNode);
   return i;
 }
 
@@ -777,12 +1088,14 @@ std::string TXMLTextList::Items(std::int32_t index) const {
 }
 
 TXMLNode TXMLTextList::Add(std::string_view text) const {
+  CheckValue("the element", FItemTag, text);
   TXMLNode n = AddItem();
   n.SetText(text);
   return n;
 }
 
 TXMLNode TXMLTextList::Insert(std::int32_t index, std::string_view text) const {
+  CheckValue("the element", FItemTag, text);
   TXMLNode n = InsertItem(index);
   n.SetText(text);
   return n;
@@ -795,55 +1108,54 @@ std::shared_ptr<TXMLDocument> TXMLDocument::Create(const TXMLDocOptions& options
   return std::shared_ptr<TXMLDocument>(new TXMLDocument(options));
 }
 
-void TXMLDocument::LoadFromFile(const std::filesystem::path& file) {
-  std::string bytes;
-  switch (ReadFileBytes(file.string(), bytes)) {
-    case frCannotOpen: throw EXMLDocError("Cannot open file \"" + file.string() + "\"");
-    case frCannotRead: throw EXMLDocError("Cannot read file \"" + file.string() + "\"");
-    case frOK: break;
+void TXMLDocument::LoadFromFile(const std::filesystem::path& file, const TXMLReadLimits& limits) {
+  const std::string name = file.string();
+  const std::string where = "File \"" + name + "\"";
+  std::error_code ec;
+  const bool regular = std::filesystem::is_regular_file(file, ec);
+  const std::uintmax_t size = regular ? std::filesystem::file_size(file, ec) : 0;
+  if (regular && !ec && limits.MaxBytes && size > limits.MaxBytes) ThrowTooLarge(where, size, limits.MaxBytes);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw EXMLDocError("Cannot open file \"" + name + "\"");
+  if (regular && !ec) {
+    // Read straight into the buffer the document will own: the text is held once.
+    TOwnedBuffer buffer(static_cast<std::size_t>(size));
+    in.read(buffer.p, static_cast<std::streamsize>(size));
+    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size || in.peek() != std::char_traits<char>::eof())
+      throw EXMLDocError("Cannot read file \"" + name + "\" whole");
+    LoadOwnedBuffer(buffer.Release(), buffer.size, where, limits);
+    return;
   }
-  LoadBuffer(std::move(bytes), file.string());
+  // No regular file (a pipe, a device, a folder): read up to the limit.
+  std::string bytes;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (limits.MaxBytes && bytes.size() > limits.MaxBytes) ThrowTooLarge(where, bytes.size(), limits.MaxBytes);
+  }
+  if (in.bad()) throw EXMLDocError("Cannot read file \"" + name + "\"");
+  TOwnedBuffer buffer = CopyToBuffer(bytes);
+  bytes = std::string();
+  LoadOwnedBuffer(buffer.Release(), buffer.size, where, limits);
 }
 
-void TXMLDocument::LoadFromText(std::string_view text) { LoadBuffer(std::string(text), "XML text"); }
+void TXMLDocument::LoadFromText(std::string_view text, const TXMLReadLimits& limits) {
+  if (limits.MaxBytes && text.size() > limits.MaxBytes) ThrowTooLarge("The XML text", text.size(), limits.MaxBytes);
+  TOwnedBuffer buffer = CopyToBuffer(text);
+  LoadOwnedBuffer(buffer.Release(), buffer.size, "XML text", limits);
+}
 
-void TXMLDocument::LoadBuffer(std::string bytes, const std::string& where) {
-  pugi::xml_encoding enc = pugi::encoding_auto;
-  bool bom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-             bytes.starts_with("\xFE\xFF");
-  if (!bom) {
-    std::string declared = LowerCase(DeclaredEncoding(bytes));
-    if (declared.empty() || declared == "utf-8" || declared == "utf8") {
-      if (!declared.empty() || IsValidUtf8(bytes)) {
-        enc = pugi::encoding_utf8;
-      } else {
-        // Written in the 8-bit code page without a declaration.
-        bytes = CodePageToUtf8(bytes);
-        enc = pugi::encoding_utf8;
-      }
-    } else if (!declared.starts_with("utf-16") && !declared.starts_with("utf-32")) {
-      try {
-        bytes = CodePageToUtf8(bytes, declared);
-      } catch (const Error&) {
-        throw EXMLDocError(where + ": unknown encoding \"" + declared + "\"");
-      }
-      enc = pugi::encoding_utf8;
-    }
-  }
+void TXMLDocument::LoadOwnedBuffer(char* bufferIn, std::size_t size, const std::string& where,
+                                   const TXMLReadLimits& limits) {
+  TOwnedBuffer buffer = AsUtf8(TOwnedBuffer(bufferIn, size), where);
+  const TXMLCheckResult r = CheckXMLWellFormed(buffer.View(), limits.MaxDepth);
+  if (!r.WellFormed()) ThrowFault(where, r);
   pugi::xml_document doc;
-  pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, enc);
-  if (!r)
-    throw EXMLDocError(where + ": " + r.description() + " at " + LineColumn(bytes, r.offset));
+  const std::size_t n = buffer.size;
+  pugi::xml_parse_result res = doc.load_buffer_inplace_own(buffer.Release(), n, kParseFlags, pugi::encoding_utf8);
+  if (!res) throw EXMLDocError(where + ": " + res.description());
   if (!doc.document_element()) throw EXMLDocError(where + ": no document element");
   Adopt(std::move(doc));
-}
-
-bool TXMLDocument::TryLoadUtf8InPlace(char* buffer, std::size_t size) {
-  pugi::xml_document doc;
-  pugi::xml_parse_result r = doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_utf8);
-  if (!r || !doc.document_element()) return false;
-  Adopt(std::move(doc));
-  return true;
 }
 
 void TXMLDocument::Adopt(pugi::xml_document&& doc) {
@@ -855,9 +1167,16 @@ void TXMLDocument::Adopt(pugi::xml_document&& doc) {
   }
   pugi::xml_node root = doc.document_element();
   StripIndentation(root, XMLNamespaceOf(root));
+  // Views of the former content may still be held: its tree stays allocated, and they
+  // fail on use.
+  if (FDoc.first_child()) FRetired.push_back(std::make_unique<pugi::xml_document>(std::move(FDoc)));
   FDoc = std::move(doc);  // a move: no copy of a large tree
   FActive = true;
   FCache.clear();
+  FRemoved.clear();
+  FRemovedFrom.clear();
+  FRemovedHolder = pugi::xml_node();
+  FMayHaveDead = !FRetired.empty();
   Changed();
 }
 
@@ -884,39 +1203,117 @@ TXMLNode TXMLDocument::DocumentElement() {
   pugi::xml_node root = FDoc.document_element();
   auto self = shared_from_this();
   if (!root) return TXMLNode(self, root, &TXMLNode::Info);
-  std::string ns = XMLNamespaceOf(root);
+  const std::string* ns = Intern(XMLNamespaceOf(root));
+  const TXMLClassInfo* cls = &TXMLNode::Info;
   for (const DocBinding& b : FBindings)
-    if (NameMatches(root, b.tag) && (b.ns.empty() || b.ns == ns))
-      return TXMLNode(self, root, b.cls);
-  return TXMLNode(self, root, &TXMLNode::Info);
+    if (NameMatches(root, b.tag) && (b.ns.empty() || b.ns == *ns)) {
+      cls = b.cls;
+      break;
+    }
+  TXMLNode view(self, root, cls);
+  view.FNs = ns;
+  view.FNsGeneration = FGeneration;
+  return view;
 }
 
-const std::vector<pugi::xml_node>& TXMLDocument::ItemsOf(const TXMLNode& host,
-                                                         const char* itemTag,
-                                                         const TXMLClassInfo* /*itemClass*/) {
-  CacheKey key{host.Node().internal_object(), itemTag};
-  CacheEntry& e = FCache[key];
-  if (e.generation == FGeneration) return e.items;
-  e.generation = FGeneration;
-  e.items.clear();
-  pugi::xml_node h = host.Node();
+const std::string* TXMLDocument::Intern(std::string_view ns) {
+  std::string key(ns);
+  auto& slot = FNamespaces[key];
+  if (!slot) slot = std::make_unique<std::string>(std::move(key));
+  return slot.get();
+}
+
+const std::vector<pugi::xml_node>& TXMLDocument::ItemsOf(const TXMLNode& host, const char* itemTag) {
+  pugi::xml_node h = host.Live();
+  THostLists& hl = FCache[h.internal_object()];
+  TItemList* list = nullptr;
+  for (TItemList& l : hl.lists)
+    if (l.tag == itemTag) {
+      list = &l;
+      break;
+    }
+  if (!list) {
+    hl.lists.push_back(TItemList{itemTag, false, 0, {}});
+    list = &hl.lists.back();
+  }
+  if (list->valid && list->generation == FGeneration) return list->items;
+  list->valid = true;
+  list->generation = FGeneration;
+  list->items.clear();
   if (!itemTag) {
-    for (pugi::xml_node c : h.children()) e.items.push_back(c);
-    return e.items;
+    for (pugi::xml_node c : h.children()) list->items.push_back(c);
+    return list->items;
   }
   // Items: children with the item tag as local name in the host's namespace, which
   // is where the host registered the item class.
-  std::string ns = XMLNamespaceOf(h);
+  const std::string& ns = host.Ns();
   for (pugi::xml_node c : h.children())
-    if (c.type() == pugi::node_element && XMLLocalName(c.name()) == itemTag &&
-        InNamespace(c, h, ns))
-      e.items.push_back(c);
-  return e.items;
+    if (c.type() == pugi::node_element && XMLLocalName(c.name()) == itemTag && InNamespace(c, h, ns))
+      list->items.push_back(c);
+  return list->items;
+}
+
+void TXMLDocument::ChildrenChanged(pugi::xml_node host) {
+  auto it = FCache.find(host.internal_object());
+  if (it == FCache.end()) return;
+  for (TItemList& l : it->second.lists) l.valid = false;
+}
+
+void TXMLDocument::ChildAppended(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs) {
+  auto it = FCache.find(host.internal_object());
+  if (it == FCache.end()) return;
+  for (TItemList& l : it->second.lists) {
+    if (!l.valid || l.generation != FGeneration) continue;
+    if (!l.tag) {
+      l.items.push_back(child);
+    } else if (child.type() == pugi::node_element && XMLLocalName(child.name()) == l.tag &&
+               InNamespace(child, host, hostNs)) {
+      l.items.push_back(child);
+    }
+  }
+}
+
+void TXMLDocument::Detach(pugi::xml_node node) {
+  if (!node) return;
+  pugi::xml_node parent = node.parent();
+  if (!FRemovedHolder) {
+    // After the document element, so that it stays the first element of the document.
+    FRemovedHolder = FDoc.append_child(pugi::node_element);
+    FRemovedHolder.set_name("removed");
+  }
+  ForEachInSubtree(node, [this](pugi::xml_node n) { FRemoved.insert(n.internal_object()); });
+  FRemovedFrom[node.internal_object()] = parent;
+  FRemovedHolder.append_move(node);
+  FMayHaveDead = true;
+  ChildrenChanged(parent);
+}
+
+pugi::xml_node TXMLDocument::FormerParent(pugi::xml_node node) const {
+  auto it = FRemovedFrom.find(node.internal_object());
+  return it == FRemovedFrom.end() ? node.parent() : it->second;
+}
+
+void TXMLDocument::Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent) {
+  if (FRemoved.count(node.internal_object())) {
+    ForEachInSubtree(node, [this](pugi::xml_node n) { FRemoved.erase(n.internal_object()); });
+    FRemovedFrom.erase(node.internal_object());
+  }
+  ChildrenChanged(oldParent);
+  ChildrenChanged(newParent);
+  // Elsewhere in the tree other namespaces may be in scope for what moved.
+  if (oldParent != newParent) Changed();
+}
+
+bool TXMLDocument::IsDead(pugi::xml_node node) const {
+  if (!node) return false;
+  if (!FRetired.empty() && node.root() != FDoc) return true;
+  return FRemoved.count(node.internal_object()) != 0;
 }
 
 std::string TXMLDocument::SaveToString(const TXMLSaveOptions& options) const {
   std::string out;
   for (pugi::xml_node c : FDoc.children()) {
+    if (c == FRemovedHolder) continue;
     if (c.type() == pugi::node_declaration && !options.Declaration) continue;
     if (c.type() == pugi::node_element && options.Indent) {
       out += FormatRoot(c, options.LineEnd);
@@ -946,5 +1343,7 @@ std::string FormatXMLText(std::string_view xml, const char* lineEnd) {
   doc->LoadFromText(xml);
   return FormatRoot(doc->Doc().document_element(), lineEnd);
 }
+
+std::string FormatXMLNode(const TXMLNode& node, const char* lineEnd) { return FormatRoot(node.Node(), lineEnd); }
 
 }  // namespace gw

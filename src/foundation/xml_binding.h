@@ -12,8 +12,13 @@
 // - typed attribute values are converted with the texts below; a typed read that
 //   fails removes the empty attribute it has just created, so nothing invalid is
 //   left behind;
-// - structural changes made through the views keep the item lists current; code that
-//   changes the pugixml tree directly calls TXMLDocument::Changed afterwards.
+// - structural changes made through the views keep the item lists current (only the
+//   lists of the element whose children changed are touched); code that changes the
+//   pugixml tree directly calls TXMLDocument::Changed afterwards;
+// - a removed node stays allocated until its document goes: a view that still points at
+//   it fails on use (EXMLNodeRemoved) and can be inserted again, which moves it back;
+// - every text is checked by the one well-formedness check before it is parsed, and
+//   setters refuse values that XML cannot hold.
 #include <pugixml.hpp>
 
 #include <cstdint>
@@ -23,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "gw_error.h"
@@ -49,6 +55,42 @@ class EIntfCastError : public Error {
 
 // An element read as text that holds something else than one text node.
 class EXMLTextError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A text that is not well-formed XML: the check's code, line and column.
+class EXMLParseError : public EXMLDocError {
+ public:
+  EXMLParseError(const std::string& message, std::int32_t code, std::size_t line, std::size_t column)
+      : EXMLDocError(message), FCode(code), FLine(line), FColumn(column) {}
+  std::int32_t Code() const { return FCode; }
+  std::size_t Line() const { return FLine; }
+  std::size_t Column() const { return FColumn; }
+
+ private:
+  std::int32_t FCode;
+  std::size_t FLine, FColumn;
+};
+
+// A file or text larger than the read limits allow.
+class EXMLTooLarge : public EXMLDocError {
+ public:
+  EXMLTooLarge(const std::string& message, std::uint64_t size) : EXMLDocError(message), FSize(size) {}
+  std::uint64_t Size() const { return FSize; }
+
+ private:
+  std::uint64_t FSize;
+};
+
+// A view used after its node was removed from the document.
+class EXMLNodeRemoved : public Error {
+ public:
+  using Error::Error;
+};
+
+// A value that XML cannot hold (bytes that are not UTF-8, NUL, control characters).
+class EXMLValueError : public Error {
  public:
   using Error::Error;
 };
@@ -88,6 +130,15 @@ struct TXMLDocOptions {
   bool InsertPastEndAppends = false;
   // Setting an attribute to null removes it; when off it writes an empty attribute.
   bool NullAttributeRemoves = false;
+  // A single child that a getter creates goes to its place in the schema's sequence (the
+  // order of the class's rows); when off it is appended after the last child.
+  bool CreateInSchemaOrder = false;
+};
+
+// What a read may be before it is refused (0: no limit).
+struct TXMLReadLimits {
+  std::uint64_t MaxBytes = 0;
+  std::int32_t MaxDepth = 0;  // refused with EXMLParseError, code xfTooDeep
 };
 
 const char* const kXHTMLNamespace = "http://www.w3.org/1999/xhtml";
@@ -104,9 +155,6 @@ std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull)
 std::string XMLLookupNamespace(pugi::xml_node node, std::string_view prefix);
 // The namespace URI of an element (its prefix resolved in scope).
 std::string XMLNamespaceOf(pugi::xml_node node);
-// True when the parser can take the bytes as they are: UTF-8 by byte-order mark or
-// declaration, or undeclared text that is valid UTF-8.
-bool XMLTextIsPlainUtf8(std::string_view bytes);
 std::string_view XMLLocalName(std::string_view qualifiedName);
 std::string_view XMLPrefix(std::string_view qualifiedName);
 
@@ -123,7 +171,9 @@ class TXMLNode {
 
   bool IsNull() const { return !FNode; }
   explicit operator bool() const { return static_cast<bool>(FNode); }
-  pugi::xml_node Node() const { return FNode; }
+  // The view's node is no longer in its document (its operations then fail).
+  bool Removed() const;
+  pugi::xml_node Node() const { return Live(); }
   const std::shared_ptr<TXMLDocument>& OwnerDocument() const { return FDoc; }
   const TXMLClassInfo* ClassInfo() const { return FClass; }
   bool operator==(const TXMLNode& o) const { return FNode == o.FNode; }
@@ -132,7 +182,9 @@ class TXMLNode {
   template <class T>
   T As() const {
     if (!Supports(&T::Info)) throw EIntfCastError("Interface not supported");
-    return T(FDoc, FNode, FClass);
+    T t(FDoc, FNode, FClass);
+    CopyScope(*this, t);
+    return t;
   }
   template <class T>
   bool Is() const {
@@ -151,7 +203,8 @@ class TXMLNode {
   bool HasAttribute(std::string_view name) const;
   // The attribute's text, or null when it is absent; never creates it.
   std::optional<std::string> GetAttribute(std::string_view name) const;
-  // Null removes the attribute when the document says so, else writes it empty.
+  // Null removes the attribute when the document says so, else writes it empty. A value
+  // XML cannot hold fails with EXMLValueError and changes nothing.
   void SetAttribute(std::string_view name, const std::optional<std::string>& value) const;
   void SetAttribute(std::string_view name, std::int64_t value) const;
   void SetAttribute(std::string_view name, const char* value) const {
@@ -177,13 +230,36 @@ class TXMLNode {
   std::string XML() const;
 
  protected:
+  // The node, after making sure it is still in the document.
+  pugi::xml_node Live() const;
+  // The namespace of the node: kept in the view once known, from the parent's view where
+  // it can be, so that walking down does not look up the ancestors of every node.
+  const std::string& Ns() const;
+  // Gives `to` the namespace `from` knows, for a view of the same node or of a list
+  // hosted on it.
+  static void CopyScope(const TXMLNode& from, const TXMLNode& to);
+  // The view of a child with the class given, its namespace derived from this view's.
+  template <class T>
+  T ChildView(pugi::xml_node child, const TXMLClassInfo* cls) const {
+    T t(FDoc, child, cls);
+    SetChildScope(t);
+    return t;
+  }
+  void SetChildScope(const TXMLNode& child) const;
+  template <class L>
+  L HostedList(const char* itemTag, const TXMLClassInfo* itemClass) const {
+    L l(FDoc, Live(), itemTag, itemClass);
+    CopyScope(*this, l);
+    return l;
+  }
+
   // The child found by name in this element's namespace, or a null handle.
   pugi::xml_node FindChild(std::string_view tag) const;
-  // The first child with the tag; an absent one is appended, empty.
+  // The first child with the tag; an absent one is created, empty.
   pugi::xml_node FindOrCreateChild(std::string_view tag) const;
   template <class T>
   T ChildT(const char* tag) const {
-    return T(FDoc, FindOrCreateChild(tag), &T::Info);
+    return ChildView<T>(FindOrCreateChild(tag), &T::Info);
   }
   // The attribute found by qualified or local name; null handle when absent.
   pugi::xml_attribute FindAttribute(std::string_view name) const;
@@ -208,6 +284,9 @@ class TXMLNode {
   const TXMLDocOptions& Options() const;
   // Wraps a child node with the class this view registers for it.
   TXMLNode WrapChild(pugi::xml_node child) const;
+  // Creates the single child with the tag: appended, or at its place in the schema's
+  // sequence of this view's class when the document says so.
+  pugi::xml_node CreateChild(std::string_view tag) const;
 
   template <class F>
   auto ConvertAttr(const char* name, F convert) const;
@@ -215,6 +294,8 @@ class TXMLNode {
   std::shared_ptr<TXMLDocument> FDoc;
   mutable pugi::xml_node FNode;
   const TXMLClassInfo* FClass = &Info;
+  mutable const std::string* FNs = nullptr;  // interned by the document
+  mutable std::uint64_t FNsGeneration = 0;
 
   friend class TXMLNodeList;
   friend class TXMLNodeCollection;
@@ -230,7 +311,7 @@ class TXMLNodeList {
   TXMLNode operator[](std::int32_t index) const { return Get(index); }
   // The first element with the name (in the owner's namespace); null view if none.
   TXMLNode FindNode(std::string_view name) const;
-  // As FindNode, but an absent element is appended, empty.
+  // As FindNode, but an absent element is created, empty.
   TXMLNode Nodes(std::string_view name) const;
   std::int32_t IndexOf(const TXMLNode& node) const;
   // Removes every child.
@@ -238,7 +319,8 @@ class TXMLNodeList {
   void Delete(std::int32_t index) const;
   // Removes the node; returns its former index or -1.
   std::int32_t Remove(const TXMLNode& node) const;
-  // Moves an element of the same document to child position `index` (-1 appends).
+  // Moves an element of the same document to child position `index` (-1 appends); a
+  // removed element comes back into the document there.
   void Insert(std::int32_t index, const TXMLNode& node) const;
 
  private:
@@ -286,7 +368,11 @@ class TXMLCollectionT : public TXMLNodeCollection {
   T Insert(std::int32_t index) const { return Typed(InsertItem(index)); }
 
  private:
-  T Typed(const TXMLNode& n) const { return T(n.OwnerDocument(), n.Node(), &T::Info); }
+  T Typed(const TXMLNode& n) const {
+    T t(n.OwnerDocument(), n.Node(), &T::Info);
+    CopyScope(n, t);
+    return t;
+  }
 };
 
 // A hosted list of items of class T.
@@ -316,16 +402,18 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
  public:
   static std::shared_ptr<TXMLDocument> Create(const TXMLDocOptions& options = {});
 
-  // Reads and parses a file or a text; the former content is dropped. A text in a
-  // declared 8-bit encoding, or without declaration and not valid UTF-8 (taken as
-  // the default code page), is converted to UTF-8 first.
-  void LoadFromFile(const std::filesystem::path& file);
-  void LoadFromText(std::string_view text);
-  // Parses UTF-8 text in place, so a large file is held once. The buffer must come from
-  // pugixml's allocator and belongs to the document from here on, also on failure. False,
-  // with the previous content kept, when the text does not parse (the copying loaders
-  // then give the exact message).
-  bool TryLoadUtf8InPlace(char* buffer, std::size_t size);
+  // Reads a file or takes a text, checks it and parses it; the former content is dropped
+  // (views of it fail from then on). A text in a declared 8-bit encoding, or without
+  // declaration and not valid UTF-8 (taken as the default code page), and UTF-16 or
+  // UTF-32 text are converted to UTF-8 first. A text that is not well-formed fails with
+  // EXMLParseError naming the check's code, line and column.
+  void LoadFromFile(const std::filesystem::path& file, const TXMLReadLimits& limits = {});
+  void LoadFromText(std::string_view text, const TXMLReadLimits& limits = {});
+  // The same with a buffer from pugixml's allocator, which belongs to the document from
+  // here on, also when the load fails: a UTF-8 text is parsed where it lies, so a large
+  // file is held once. `where` starts the error messages.
+  void LoadOwnedBuffer(char* buffer, std::size_t size, const std::string& where,
+                       const TXMLReadLimits& limits = {});
   bool Active() const { return FActive; }
 
   const TXMLDocOptions& Options() const { return FOptions; }
@@ -354,16 +442,32 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
 
   pugi::xml_document& Doc() { return FDoc; }
   const pugi::xml_document& Doc() const { return FDoc; }
-  // To be called after the pugixml tree was changed directly.
+  // To be called after the pugixml tree was changed directly: drops every item list and
+  // every namespace the views know.
   void Changed() { ++FGeneration; }
 
   // The cached item list of a host element (tag nullptr: every child node).
-  const std::vector<pugi::xml_node>& ItemsOf(const TXMLNode& host, const char* itemTag,
-                                             const TXMLClassInfo* itemClass);
+  const std::vector<pugi::xml_node>& ItemsOf(const TXMLNode& host, const char* itemTag);
+
+  // Bookkeeping of the views' changes.
+  std::uint64_t Generation() const { return FGeneration; }
+  const std::string* Intern(std::string_view ns);
+  // The children of host changed: its item lists are rebuilt on next use.
+  void ChildrenChanged(pugi::xml_node host);
+  // child was appended to host, in host's namespace: the lists grow instead.
+  void ChildAppended(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs);
+  // Takes the node out of the tree without freeing it; views of it and of everything
+  // below it are dead from here on.
+  void Detach(pugi::xml_node node);
+  // The node came back into the tree (from the removed ones or from another place).
+  void Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent);
+  // The parent a node had before Detach, or its parent when it was never removed.
+  pugi::xml_node FormerParent(pugi::xml_node node) const;
+  bool MayHaveDeadViews() const { return FMayHaveDead; }
+  bool IsDead(pugi::xml_node node) const;
 
  private:
   explicit TXMLDocument(const TXMLDocOptions& options) : FOptions(options) {}
-  void LoadBuffer(std::string bytes, const std::string& where);
   void Adopt(pugi::xml_document&& doc);
   void EnsureDocumentElement(std::string_view tag, std::string_view namespaceURI);
 
@@ -372,19 +476,14 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
     std::string ns;
     const TXMLClassInfo* cls;
   };
-  struct CacheKey {
-    const void* node;
+  struct TItemList {
     const char* tag;
-    bool operator==(const CacheKey& o) const { return node == o.node && tag == o.tag; }
-  };
-  struct CacheKeyHash {
-    std::size_t operator()(const CacheKey& k) const {
-      return std::hash<const void*>()(k.node) * 31 + std::hash<const void*>()(k.tag);
-    }
-  };
-  struct CacheEntry {
+    bool valid;
     std::uint64_t generation;
     std::vector<pugi::xml_node> items;
+  };
+  struct THostLists {
+    std::vector<TItemList> lists;  // a host has few: one per item tag asked for
   };
 
   TXMLDocOptions FOptions;
@@ -392,14 +491,30 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   bool FActive = false;
   std::vector<DocBinding> FBindings;
   std::uint64_t FGeneration = 1;
-  std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> FCache;
+  std::unordered_map<const void*, THostLists> FCache;
+  std::unordered_map<std::string, std::unique_ptr<std::string>> FNamespaces;
+  // Removed nodes live on under a hidden element, so that no view ever reads freed memory.
+  pugi::xml_node FRemovedHolder;
+  std::unordered_set<const void*> FRemoved;  // every node below a removed one, itself included
+  std::unordered_map<const void*, pugi::xml_node> FRemovedFrom;
+  // Trees of former loads, kept for the views that may still point into them.
+  std::vector<std::unique_ptr<pugi::xml_document>> FRetired;
+  bool FMayHaveDead = false;
 };
+
+inline pugi::xml_node TXMLNode::Live() const {
+  if (FDoc && FDoc->MayHaveDeadViews() && FDoc->IsDead(FNode))
+    throw EXMLNodeRemoved("The node \"" + std::string(FNode.name()) + "\" was removed from its document");
+  return FNode;
+}
 
 // Indents an XML text as a saved project is written: no XML declaration, each element
 // on a line of its own indented by two spaces per level; elements with text content
 // and elements of other namespaces than the root's (formatted XHTML text, vendor data)
 // are written exactly as they are.
 std::string FormatXMLText(std::string_view xml, const char* lineEnd = "\n");
+// The same for an element of a document, without parsing it again.
+std::string FormatXMLNode(const TXMLNode& node, const char* lineEnd = "\n");
 
 // Writes a temporary file beside the target and replaces the target when complete.
 void XMLWriteFileReplacing(const std::filesystem::path& file, std::string_view bytes);

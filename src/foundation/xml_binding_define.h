@@ -16,6 +16,7 @@
 #define XB_CHILD_N(S, id, T, C) {T, &TXML##C::Info},
 #define XB_LIST_N(S, id, T, L, I) {T, &TXML##I::Info},
 #define XB_TEXTLIST_N(S, id, T, L) {T, &::gw::TXMLNode::Info},
+#define XB_TEXTCHILD_N(S, id, T) {T, &::gw::TXMLNode::Info},
 #define XB_REG(S, T, C) {T, &TXML##C::Info},
 #define XB_END(S) {nullptr, nullptr}};
 #include "xml_binding_rows_default.h"
@@ -39,9 +40,9 @@
 #define XB_CHILD_N(S, id, T, C) \
   TXML##C TXML##S::id() const { return ChildT<TXML##C>(T); }
 #define XB_LIST_N(S, id, T, L, I) \
-  TXML##L TXML##S::id() const { return TXML##L(FDoc, FNode, T, &TXML##I::Info); }
+  TXML##L TXML##S::id() const { return HostedList<TXML##L>(T, &TXML##I::Info); }
 #define XB_TEXTLIST_N(S, id, T, L) \
-  TXML##L TXML##S::id() const { return TXML##L(FDoc, FNode, T, &::gw::TXMLNode::Info); }
+  TXML##L TXML##S::id() const { return HostedList<TXML##L>(T, &::gw::TXMLNode::Info); }
 #define XB_TEXTCHILD_N(S, id, T)                                         \
   std::string TXML##S::id() const { return GetTextChild(T); }            \
   void TXML##S::Set##id(const std::string& v) const { SetTextChild(T, v); }

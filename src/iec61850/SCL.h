@@ -30,14 +30,16 @@ class ESCLLimitError : public EXMLDocError {
 
 // A new, empty document with the options of an SCL document.
 std::shared_ptr<TXMLDocument> NewSCLDocument();
-// Reads and parses the file, checks the limits and binds the document element as the
-// SCL root: a root of another name fails with "Interface not supported".
+// Reads the file, checks it (well-formedness and the limits), parses it and binds the
+// document element as the SCL root: a root of another name fails with "Interface not
+// supported". A text that is not well-formed fails with EXMLParseError (code, line, column).
 TXMLSCL LoadSCLFile(const std::filesystem::path& file, const TSCLReadLimits& limits = {});
 TXMLSCL LoadSCLText(std::string_view text, const TSCLReadLimits& limits = {});
 // Binds the document element of a loaded document as the SCL root.
 TXMLSCL BindSCL(const std::shared_ptr<TXMLDocument>& doc);
-// The deepest element nesting of an XML text (the root counts 1), found by scanning
-// the text before it is parsed, without recursion; stops once it passes stopAbove.
+// The deepest element nesting of an XML text (the root counts 1), as the well-formedness
+// check finds it before anything is parsed (up to its first fault, if any); stops once
+// it passes stopAbove.
 std::int32_t XMLNestingDepth(std::string_view text, std::int32_t stopAbove);
 
 }  // namespace gw

@@ -6,6 +6,7 @@
 #include "gw_text.h"
 #include "setup_fileFunctions.h"
 #include "setup_LinuxConf_encoding.h"
+#include "xml_wellformed.h"
 
 namespace gw {
 
@@ -218,7 +219,20 @@ std::vector<std::string> ReadCacheLines(const std::string& FileName) {
   std::vector<std::string> fields;
   for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
     DecodeCsvRecord(lines[i], fields);
-    if (!fields.empty() && fields[0] == "UTF8") return SplitLines(bytes);
+    if (fields.empty() || fields[0] != "UTF8") continue;
+    if (const std::size_t bad = FirstInvalidUtf8(bytes); bad != std::string::npos) {
+      // This program writes the marker; bytes that are not UTF-8 after it mean damage.
+      std::size_t line = 1, lineStart = 0;
+      for (std::size_t k = 0; k < bad; ++k)
+        if (bytes[k] == '\n' || (bytes[k] == '\r' && !(k + 1 < bytes.size() && bytes[k + 1] == '\n'))) {
+          ++line;
+          lineStart = k + 1;
+        }
+      const std::size_t column = Utf16Length(std::string_view(bytes).substr(lineStart, bad - lineStart)) + 1;
+      throw E61850CacheStale("Cache file \"" + FileName + "\", line " + std::to_string(line) + ", column " +
+                             std::to_string(column) + ": bytes that are not UTF-8");
+    }
+    return SplitLines(bytes);
   }
   return lines;
 }
@@ -267,7 +281,22 @@ void T61850CSV::InitData(const std::string& FileName, T61850Data& data) {
 void T61850CSV::InitDataStl(const std::vector<std::string>& lines, T61850Data& data) { InitLines(lines, data, ""); }
 
 void T61850CSV::Load(const std::string& FileName, T61850Data& data) {
-  LoadLines(ReadCacheLines(FileName), data, FileName);
+  try {
+    LoadLines(ReadCacheLines(FileName), data, FileName);
+  } catch (const E61850CacheStale&) {
+    throw;
+  } catch (const ERangeError& e) {
+    // A record cut short: the file was cut, or is no cache.
+    data.clearLists();
+    data.SetfromCache(false);
+    throw E61850CacheStale(e.what());
+  }
+  if (complete) return;
+  data.clearLists();
+  data.SetfromCache(false);
+  throw E61850CacheStale(FStale.empty()
+                             ? "Cache file \"" + FileName + "\" has no end record: it is cut short or is no cache"
+                             : "Cache file \"" + FileName + "\": " + FStale);
 }
 
 void T61850CSV::LoadStl(const std::vector<std::string>& lines, T61850Data& data) { LoadLines(lines, data, ""); }
@@ -286,8 +315,12 @@ void T61850CSV::InitLines(const std::vector<std::string>& lines, T61850Data& dat
 void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& data, const std::string& source) {
   data.clearLists();
   utf8 = false;
+  complete = false;
+  FStale.clear();
   TIEDItem* ied = nullptr;
   TDatasetItem* ds = nullptr;
+  std::size_t ieds = 0, objects = 0;
+  bool ended = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t no = i + 1;
     DecodeCsvRecord(lines[i], csvLine);
@@ -295,7 +328,27 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
     const std::vector<std::string>& f = csvLine;
     const std::string& tag = f[0];
     auto field = [&](std::size_t k) -> const std::string& { return Field(f, k, no, source); };
+    if (ended) {
+      FStale = "line " + std::to_string(no) + ": a record after the end record";
+      complete = false;
+      ended = false;
+    }
+    if (tag == "END") {
+      // The counts the writer wrote: a cut file, or one whose lines were lost, differs.
+      std::int64_t wroteIeds = -1, wroteObjects = -1;
+      const bool read = f.size() >= 3 && TryStrToInt64(f[1], wroteIeds) && TryStrToInt64(f[2], wroteObjects);
+      if (read && static_cast<std::size_t>(wroteIeds) == ieds && static_cast<std::size_t>(wroteObjects) == objects) {
+        complete = FStale.empty();
+      } else {
+        FStale = "line " + std::to_string(no) + ": the end record counts " + (f.size() > 1 ? f[1] : "?") +
+                 " IEDs and " + (f.size() > 2 ? f[2] : "?") + " objects, the file holds " + std::to_string(ieds) +
+                 " and " + std::to_string(objects);
+      }
+      ended = true;
+      continue;
+    }
     if (tag == "IED") {
+      ++ieds;
       ied = data.AddIED();
       ds = nullptr;
       ied->Setname(field(1));
@@ -337,6 +390,7 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
       const std::string& subDown = field(4);
       const std::string& desc = field(5);
       if (!ied) continue;
+      ++objects;
       T61850Obj* o = ied->NewObj();
       o->Settyp(TypCode(typ));
       o->Setaddr(addr);
@@ -420,6 +474,8 @@ void T61850CSV::SaveStl(std::vector<std::string>& lines, const T61850Data& data)
       for (const T61850Obj* o : ds->objList()) emitObj(*o);
     }
   }
+  // Closes the file: a reader knows from it that nothing was cut.
+  emit({"END", std::to_string(data.iedList().size()), std::to_string(data.objList().size())});
 }
 
 void T61850CSV::Save(const std::string& FileName, const T61850Data& data) {

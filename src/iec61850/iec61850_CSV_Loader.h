@@ -10,6 +10,14 @@
 
 namespace gw {
 
+// A cache file that cannot stand for its SCL file: cut short, not a cache at all, or
+// written before caches got their end record. The caller parses the SCL file again. A
+// record cut short is one case of it, hence the base.
+class E61850CacheStale : public ERangeError {
+ public:
+  using ERangeError::ERangeError;
+};
+
 class T61850CSV : public T61850_Loader {
  public:
   T61850CSV() = default;
@@ -17,8 +25,12 @@ class T61850CSV : public T61850_Loader {
   // Header only: file name, md5, versions (within the first six lines).
   void InitData(const std::string& FileName, T61850Data& data) override;
   void InitDataStl(const std::vector<std::string>& lines, T61850Data& data);
-  // Everything; the model's derived lists are rebuilt and fromCache set.
+  // Everything; the model's derived lists are rebuilt and fromCache set. A file without
+  // its end record, or whose end record counts other IEDs and objects than it holds, or
+  // with bytes that are not UTF-8 after its UTF8 marker, fails with E61850CacheStale and
+  // leaves the model empty.
   void Load(const std::string& FileName, T61850Data& data) override;
+  // The records of the lines; `complete` tells whether the end record closed them.
   void LoadStl(const std::vector<std::string>& lines, T61850Data& data);
   // Writes a temporary file beside the target and replaces the target when complete.
   void Save(const std::string& FileName, const T61850Data& data);
@@ -30,8 +42,11 @@ class T61850CSV : public T61850_Loader {
   std::int32_t csvSaveVersion = 0;
   // The file carries (or gets) the "UTF8" marker record.
   bool utf8 = false;
+  // The last full read ended with an end record whose counts match what was read.
+  bool complete = false;
 
  private:
+  std::string FStale;  // why the last full read is not complete, when known
   void LoadLines(const std::vector<std::string>& lines, T61850Data& data, const std::string& source);
   void InitLines(const std::vector<std::string>& lines, T61850Data& data, const std::string& source);
 };
@@ -45,7 +60,8 @@ std::string EncodeCsvRecord(const std::vector<std::string>& fields);
 // values (where a parser reads a line break as a blank anyway).
 std::string XmlLineBreaksEscaped(std::string_view xml);
 // Reads a text file by its byte-order mark, else in the 8-bit code page, else (with the
-// "UTF8" marker record in its first five lines) as UTF-8; split at CR LF, CR and LF.
+// "UTF8" marker record in its first five lines) as UTF-8, where bytes that are not UTF-8
+// fail with E61850CacheStale naming line and column; split at CR LF, CR and LF.
 std::vector<std::string> ReadCacheLines(const std::string& FileName);
 
 }  // namespace gw

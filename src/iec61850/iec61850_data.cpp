@@ -6,17 +6,38 @@ namespace gw {
 
 std::int32_t currentParserVersion = 0;
 
+namespace {
+
+// The order of the character at s[i] (i moves past it): UTF-16 code unit order for
+// characters, as the platform compares, and after every character the bytes that are no
+// UTF-8, by their value. Two texts then compare equal only when their bytes are equal.
+std::uint32_t OrdinalKey(std::string_view s, std::size_t& i) {
+  const std::size_t at = i;
+  const char32_t c = DecodeUtf8(s, i);
+  if (c == 0xFFFD && i == at + 1) return 0x200000u + static_cast<unsigned char>(s[at]);
+  if (c < 0xD800) return c;
+  if (c >= 0x10000) return 0xD800u + (c - 0x10000u);  // as surrogate pairs: before U+E000
+  return c + 0x100000u;
+}
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
 int CompareOrdinal(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    auto ca = static_cast<unsigned char>(a[i]);
-    auto cb = static_cast<unsigned char>(b[i]);
-    if (ca == cb) continue;
-    // Byte order is code point order; UTF-16 order differs only from U+E000 up.
-    if (ca >= 0xEE || cb >= 0xEE) return CompareUtf16Ordinal(a, b);
-    return ca < cb ? -1 : 1;
+  std::size_t k = 0;
+  while (k < n && a[k] == b[k]) ++k;
+  if (k == a.size() && k == b.size()) return 0;
+  // Back to a character start both texts share, then character by character.
+  std::size_t p = k == 0 ? 0 : k - 1;
+  while (p > 0 && IsContinuation(a[p])) --p;
+  std::size_t i = p, j = p;
+  while (i < a.size() && j < b.size()) {
+    const std::uint32_t ka = OrdinalKey(a, i), kb = OrdinalKey(b, j);
+    if (ka != kb) return ka < kb ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return i < a.size() ? 1 : (j < b.size() ? -1 : 0);
 }
 
 std::int32_t T61850ObjList::CountTyp(std::uint8_t typ) const {

@@ -36,7 +36,9 @@ struct TStrObj {
 template <class T>
 using TStrObjList = std::vector<TStrObj<T>>;
 
-// Ordinal comparison by UTF-16 code unit, fast on the ASCII keys that occur.
+// Ordinal comparison by UTF-16 code unit, fast on the ASCII keys that occur. Bytes that
+// are no UTF-8 sort after every character, by value: only equal bytes compare equal, so
+// sorting and finding agree.
 int CompareOrdinal(std::string_view a, std::string_view b);
 
 // A list sorted by ordinal, case-sensitive key. It is filled by Add and ordered once by

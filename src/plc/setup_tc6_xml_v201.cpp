@@ -13,11 +13,12 @@ TXMLDocOptions TC6DocOptions() {
   o.StrictNull = true;
   o.InsertPastEndAppends = true;
   o.NullAttributeRemoves = true;
+  o.CreateInSchemaOrder = true;
   return o;
 }
 
 IXMLProject BindTC6Project(const std::shared_ptr<TXMLDocument>& doc) {
-  doc->RegisterDocBinding("project", kTC6Namespace0201, &TXMLProject::Info);
+  doc->RegisterDocBinding("project", kTC6NamespaceOld, &TXMLProject::Info);
   return doc->GetDocBinding<TXMLProject>("project", kTC6Namespace);
 }
 
@@ -37,7 +38,7 @@ IXMLProject NewTC6Project() { return BindTC6Project(TXMLDocument::Create(TC6DocO
 
 std::string FormatTC6Text(std::string_view xml) { return FormatXMLText(xml, "\n"); }
 
-std::string TC6ProjectText(const IXMLProject& project) { return FormatTC6Text(project.XML()); }
+std::string TC6ProjectText(const IXMLProject& project) { return FormatXMLNode(project, "\n"); }
 
 void SaveTC6Project(const IXMLProject& project, const std::filesystem::path& file) {
   std::string text = StringReplaceAll(TC6ProjectText(project), "\n", "\r\n") + "\r\n";

@@ -11,18 +11,20 @@
 
 namespace gw::tc6 {
 
-// The namespace this program writes a new project in (the outside editor reads it).
-inline constexpr const char* kTC6Namespace = "http://www.plcopen.org/xml/tc6.xsd";
-// The target namespace of the published v2.01 schema, which most v2.01 files carry;
-// accepted on reading as well. A loaded project keeps its own namespace.
-inline constexpr const char* kTC6Namespace0201 = "http://www.plcopen.org/xml/tc6_0201";
+// The target namespace of the published v2.01 schema, which v2.01 files carry: a new
+// project is written in it, so that it validates against the schema.
+inline constexpr const char* kTC6Namespace = "http://www.plcopen.org/xml/tc6_0201";
+// The namespace older writers (and earlier copies of this program) used; still read. A
+// loaded project keeps its own namespace.
+inline constexpr const char* kTC6NamespaceOld = "http://www.plcopen.org/xml/tc6.xsd";
 
 #define GW_XB_TABLE "setup_tc6_xml_v201_table.h"
 #include "xml_binding_declare.h"
 #undef GW_XB_TABLE
 
 // The document options of a project: Insert at or past the end appends, a null
-// attribute is removed, and null values always fail to convert.
+// attribute is removed, null values always fail to convert, and a child a getter creates
+// goes to its place in the schema's sequence.
 TXMLDocOptions TC6DocOptions();
 
 // Binds the document element `project` of a loaded document; any other root, or a

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -209,8 +214,8 @@ TEST(FileFunctions, XmlCheckRefusesWhatIsNotWellFormed) {
       {"\n  <a/>\n  ", true, ""},
       {"<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE a SYSTEM \"a.dtd\"><a/><!-- end -->\n", true, ""},
       {"<a x='&lt;&gt;&amp;&quot;&apos;&#65;&#x41;'>&lt;<![CDATA[& <]]><?pi x?></a>", true, ""},
-      // Entities declared in the document's own DTD are not judged.
-      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", true, ""},
+      // Entities of a DTD are not expanded, so a document that declares them is refused.
+      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false, "(line : 1; Character Position : 14;"},
   };
   for (const auto& c : cases) {
     std::string err = "untouched";
@@ -225,13 +230,98 @@ TEST(FileFunctions, XmlCheckRefusesWhatIsNotWellFormed) {
 }
 
 TEST(FileFunctions, XmlCheckLoadsNoExternalEntity) {
+  // The entity's text would break the document if it were read: the verdict shows it was not.
   ScratchDir dir("xxe");
-  std::string secret = dir.write("secret.txt", "SECRET");
-  std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret +
-                    "\">]><a>&e;</a>";
+  std::string secret = dir.write("secret.txt", "SECRET<b>");
+  std::string dtd = dir.write("secret.dtd", "<!ENTITY e SYSTEM \"file://" + secret + "\">");
+  struct Case {
+    std::string xml;
+    const char* error;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret + "\">]><a>&e;</a>",
+       "Error Code : 107; Msg : Entity declarations are not supported (line : 1; Character Position : 35;"},
+      {"<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"file://" + dtd + "\"><a>&e;</a>",
+       "Error Code : 105; Msg : Undefined entity \"&e;\""},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_FALSE(LoadXMLWithErrorText(c.xml, err));
+    EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+    EXPECT_EQ(err.find("SECRET"), std::string::npos) << err;
+  }
+}
+
+// What the check let through before although it is not XML, and what it took for an error.
+TEST(FileFunctions, XmlCheckIsTheWholeGrammar) {
+  struct Case {
+    std::string xml;
+    int code;  // 0: well formed
+    const char* where;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", 0, ""},
+      {"\xEF\xBB\xBF<a/>", 0, ""},
+      {"<a>x ]]> y</a>", 8, "(line : 1; Character Position : 6;"},
+      {"<a>x]]</a>", 0, ""},
+      {"<a>\x01</a>", 1, "(line : 1; Character Position : 4;"},
+      {"<a x='\x1f'/>", 1, "(line : 1; Character Position : 7;"},
+      {"<a>\x0b</a>", 1, ""},
+      {"<a><!-- a -- b --></a>", 7, "(line : 1; Character Position : 11;"},
+      {"<a><!-- ends in ---></a>", 7, ""},
+      {"<a>&#0;</a>", 105, "(line : 1; Character Position : 4;"},
+      {"<a>&#xD800;</a>", 105, ""},
+      {"<a x='&#x110000;'/>", 105, ""},
+      {"<a>&#99999999999999999999;</a>", 105, ""},
+      {"<a>&#x10FFFF;&#9;&#xE000;</a>", 0, ""},
+      {"<a>caf\xE9</a>", 2, "(line : 1; Character Position : 7;"},
+      {"<a>\xC0\xAF</a>", 2, ""},
+      {"<a>\xED\xA0\x80</a>", 2, ""},
+      {"<a>\xEF\xBF\xBF</a>", 1, ""},
+      {"<a>K\xC3\xA4se \xF0\x9F\x98\x80</a>", 0, ""},
+      {"<?XML version=\"1.0\"?><a/>", 9, ""},
+      {"<a><?xml-stylesheet href='s'?></a>", 0, ""},
+      {"<!DOCTYPE a><!DOCTYPE a><a/>", 103, "(line : 1; Character Position : 13;"},
+      {std::string("<a/>\0<b/>", 9), 1, "(line : 1; Character Position : 5;"},
+      {std::string("<a>x\0y</a>", 10), 1, ""},
+      {"<x:a/>", 12, "(line : 1; Character Position : 2;"},
+      {"<a x:b='1'/>", 12, ""},
+      {"<x:a xmlns:x='u'><x:b y:c='1' xmlns:y='v'/></x:a>", 0, ""},
+      {"<a xmlns:x='u'/><!-- x is gone -->", 0, ""},
+      {"<a><b xmlns:x='u'/><x:c/></a>", 12, ""},
+      {"<a xmlns:x=''/>", 13, ""},
+      {"<a xmlns:xmlns='u'/>", 13, ""},
+      {"<a xmlns:x='u' xmlns:y='u' x:k='1' y:k='2'/>", 106, "(line : 1; Character Position : 36;"},
+      {"<a xmlns='u' xmlns='u'/>", 106, ""},
+      {"<a x='1'y='2'/>", 6, ""},
+      {"<a>&foo;</a>", 105, ""},
+      {"<!DOCTYPE a [ <!-- it's --> <?pi ' ?> <!ELEMENT a (#PCDATA|b)*> <!ATTLIST a x CDATA #IMPLIED> ]><a/>",
+       0, ""},
+      {"<!DOCTYPE a [ <!ATTLIST a x CDATA 'dflt'> ]><a/>", 107, ""},
+      {"<!DOCTYPE a [ %pe; ]><a/>", 107, ""},
+      {"<a><![CDATA[ <x> & ]] ]]></a>", 0, ""},
+      {"<?xml version=\"2.0\"?><a/>", 10, ""},
+      {"<a></b>", 5, "(line : 1; Character Position : 4;"},
+      {"<a>", 3, ""},
+  };
+  for (const auto& c : cases) {
+    std::string err = "untouched";
+    EXPECT_EQ(LoadXMLWithErrorText(c.xml, err), c.code == 0) << c.xml << " -> " << err;
+    if (c.code == 0) continue;
+    EXPECT_EQ(err.rfind("Error Code : " + std::to_string(c.code) + ";", 0), 0u) << c.xml << " -> " << err;
+    EXPECT_NE(err.find(c.where), std::string::npos) << c.xml << " -> " << err;
+  }
+}
+
+// A duplicate among very many attributes is found; the search is linear (see bench_xml).
+TEST(FileFunctions, XmlCheckFindsDuplicatesAmongManyAttributes) {
+  std::string xml = "<a xmlns:p='u' xmlns:q='u'";
+  for (int i = 0; i < 20000; ++i) xml += " a" + std::to_string(i) + "='1'";
   std::string err;
-  LoadXMLWithErrorText(xml, err);
-  EXPECT_EQ(err.find("SECRET"), std::string::npos);
+  EXPECT_TRUE(LoadXMLWithErrorText(xml + "/>", err)) << err;
+  EXPECT_FALSE(LoadXMLWithErrorText(xml + " a17='2'/>", err));
+  EXPECT_EQ(err.rfind("Error Code : 106; Msg : Duplicate attribute \"a17\"", 0), 0u) << err;
+  EXPECT_FALSE(LoadXMLWithErrorText(xml + " p:k='1' q:k='2'/>", err));
+  EXPECT_EQ(err.rfind("Error Code : 106; Msg : Duplicate attribute \"q:k\"", 0), 0u) << err;
 }
 
 TEST(FileFunctions, WholeFileReadAndReplacingWrite) {
@@ -311,6 +401,76 @@ TEST(FileFunctions, ReplacingWriteGivesANewFileItsMode) {
   ASSERT_EQ(WriteFileReplacing(file, "b", nullptr, -1, 0600), fwOK);
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);  // only a new file gets it
+}
+
+// What is no regular file is never swapped for one, also behind a link: a link to
+// /dev/null saved by root would otherwise put a file in the device's place.
+TEST(FileFunctions, ReplacingWriteRefusesWhatIsNoFile) {
+  ScratchDir dir("nofile");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = dir.file("sock");
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  fs::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
+  struct Case {
+    const char* name;
+    const char* thing;  // what stays in place
+    fs::file_type type;
+  } cases[] = {
+      {"fifo", "fifo", fs::file_type::fifo},
+      {"to-fifo", "fifo", fs::file_type::fifo},
+      {"sock", "sock", fs::file_type::socket},
+  };
+  for (const auto& c : cases) {
+    int err = 0;
+    EXPECT_EQ(WriteFileReplacing(dir.file(c.name), "x", &err), fwCannotReplace) << c.name;
+    EXPECT_EQ(err, EINVAL) << c.name;
+    EXPECT_EQ(fs::symlink_status(dir.file(c.thing)).type(), c.type) << c.name;
+  }
+  ::close(sock);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST(FileFunctions, ReplacingWriteKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  ScratchDir dir("owner");
+  const std::string file = dir.write("viroZevid.ini", "old");
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  ASSERT_EQ(WriteFileReplacing(file, "new"), fwOK);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ScratchDir::read(file), "new");
+}
+
+// Two threads saving one file: each save succeeds and the file holds one of them whole.
+TEST(FileFunctions, ReplacingWritesFromTwoThreads) {
+  ScratchDir dir("threads");
+  const std::string file = dir.file("a.xml");
+  const std::string a(1 << 16, 'a'), b(1 << 16, 'b');
+  int failures = 0;
+  for (int round = 0; round < 50; ++round) {
+    TFileWriteResult ra = fwOK, rb = fwOK;
+    std::thread ta([&] { ra = WriteFileReplacing(file, a); });
+    std::thread tb([&] { rb = WriteFileReplacing(file, b); });
+    ta.join();
+    tb.join();
+    failures += (ra != fwOK) + (rb != fwOK);
+    const std::string now = ScratchDir::read(file);
+    ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+  }
+  EXPECT_EQ(failures, 0);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace

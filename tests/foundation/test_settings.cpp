@@ -239,6 +239,27 @@ TEST(Settings, InstallationFileGivesDefaultsBeneathTheUsersFile) {
   EXPECT_EQ(again->ssh_pw(), "factory8");
 }
 
+// A save keeps in the user's file only what the user set: an installation value the
+// user never changed follows a later change of the installation's file.
+TEST(Settings, InstallationValuesStayTheInstallationsAfterASave) {
+  Install in("setinst2");
+  in.start.exeDirWritable = false;
+  in.dir.write("app/viroZevid.ini", "[Communication]\nssh_pw=factory8\nBaudRate=19200\n");
+  {
+    auto s = in.make();
+    s->Communication().SetBaudRate(57600);
+    s->SaveINI();
+  }
+  TIniFile user(in.start.configDir + "viroZevid.ini");
+  EXPECT_FALSE(user.ValueExists("Communication", "ssh_pw"));
+  EXPECT_EQ(user.ReadString("Communication", "BaudRate", ""), "57600");
+  EXPECT_EQ(user.ReadString("Communication", "PortNumber", ""), "1");  // in neither file: the default is saved
+  in.dir.write("app/viroZevid.ini", "[Communication]\nssh_pw=factory9\nBaudRate=9600\n");
+  auto again = in.make();
+  EXPECT_EQ(again->ssh_pw(), "factory9");
+  EXPECT_EQ(again->Communication().BaudRate(), 57600);
+}
+
 TEST(Settings, UnwritableSettingsFileRaises) {
   Install in("setro");
   // The program's folder holds a folder where the settings file should be.

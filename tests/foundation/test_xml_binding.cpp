@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <variant>
+
+#include "xml_wellformed.h"
 
 
 namespace gw::xbtest {
@@ -480,6 +483,346 @@ TEST(XmlBinding, LoadErrorsAndEncodings) {
     Bound b = Bind(c.bytes);
     EXPECT_EQ(b.root.desc(), c.desc) << c.bytes;
   }
+}
+
+// ---- what the views do with nodes that left the document ---------------------------
+
+TEST(XmlBinding, ViewsOfRemovedNodesFailOnUse) {
+  const char* xml = "<Root><Item name='a'><Header version='1'/></Item><Item name='b'/><Other/></Root>";
+  const std::string dead = "The node \"Item\" was removed from its document";
+  struct Case {
+    const char* what;
+    std::function<void(const TXMLRoot&)> remove;
+  } cases[] = {
+      {"list clear", [](const TXMLRoot& r) { r.Item().Clear(); }},
+      {"list delete", [](const TXMLRoot& r) { r.Item().Delete(0); }},
+      {"list remove", [](const TXMLRoot& r) { r.Item().Remove(r.Item().Items(0)); }},
+      {"children clear", [](const TXMLRoot& r) { r.ChildNodes().Clear(); }},
+      {"children delete", [](const TXMLRoot& r) { r.ChildNodes().Delete(0); }},
+      {"children remove", [](const TXMLRoot& r) { r.ChildNodes().Remove(r.ChildNodes()[0]); }},
+      {"text set", [](const TXMLRoot& r) { r.SetText("x"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bound b = Bind(xml);
+    TXMLItem first = b.root.Item().Items(0);
+    TXMLNode inner = b.root.Item().Items(0).ChildNodes()[0];
+    c.remove(b.root);
+    EXPECT_TRUE(first.Removed());
+    EXPECT_TRUE(inner.Removed());
+    EXPECT_EQ(ErrorOf([&] { first.name(); }), dead);
+    EXPECT_EQ(ErrorOf([&] { first.Setname("z"); }), dead);
+    EXPECT_EQ(ErrorOf([&] { first.XML(); }), dead);
+    EXPECT_EQ(ErrorOf([&] { first.ChildNodes().Count(); }), dead);
+    EXPECT_EQ(ErrorOf([&] { first.ChildNodes().Clear(); }), dead);
+    EXPECT_EQ(ErrorOf([&] { inner.GetAttribute("version"); }), "The node \"Header\" was removed from its document");
+    EXPECT_EQ(ErrorOf([&] { inner.ChildNodes().Nodes("x"); }), "The node \"Header\" was removed from its document");
+    EXPECT_FALSE(b.root.Removed());
+    EXPECT_EQ(b.root.XML().find("name=\"a\""), std::string::npos);  // nothing of it is saved
+    EXPECT_EQ(b.doc->SaveToString().find("removed"), std::string::npos);
+  }
+  // A collection that was removed fails too: counting and adding.
+  Bound b = Bind("<Root><History><Hitem/></History></Root>");
+  TXMLHistory history = b.root.History();
+  b.root.ChildNodes().Clear();
+  EXPECT_EQ(ErrorOf([&] { history.Count(); }), "The node \"History\" was removed from its document");
+  EXPECT_EQ(ErrorOf([&] { history.Add(); }), "The node \"History\" was removed from its document");
+  // A new load leaves the views of the former content dead as well.
+  TXMLRoot before = b.root;
+  b.doc->LoadFromText("<Root desc='new'/>");
+  EXPECT_EQ(ErrorOf([&] { before.desc(); }), "The node \"Root\" was removed from its document");
+  EXPECT_EQ(b.doc->GetDocBinding<TXMLRoot>("Root", "").desc(), "new");
+}
+
+TEST(XmlBinding, RemoveThenInsertMovesTheNode) {
+  Bound b = Bind("<Root><Item name='a'><Header version='1'/></Item><Item name='b'/><Other/></Root>");
+  TXMLNodeList children = b.root.ChildNodes();
+  TXMLNode other = children[2];
+  TXMLItem a = b.root.Item().Items(0);
+  TXMLNode h = a.ChildNodes()[0];
+  EXPECT_EQ(children.Remove(other), 2);
+  children.Insert(0, other);
+  EXPECT_EQ(b.root.XML(), "<Root><Other/><Item name=\"a\"><Header version=\"1\"/></Item><Item name=\"b\"/></Root>");
+  // A removed subtree comes back whole, and its views work again.
+  b.root.Item().Remove(a);
+  EXPECT_TRUE(h.Removed());
+  children.Insert(-1, a);
+  EXPECT_FALSE(h.Removed());
+  EXPECT_EQ(h.GetAttribute("version"), "1");
+  a.Setname("back");
+  EXPECT_EQ(b.root.XML(), "<Root><Other/><Item name=\"b\"/><Item name=\"back\"><Header version=\"1\"/></Item></Root>");
+  EXPECT_EQ(b.root.Item().Count(), 2);
+  EXPECT_EQ(b.root.Item().Items(1).name(), "back");
+  // A node of another document does not move.
+  Bound other2 = Bind("<Root><Item/></Root>");
+  EXPECT_THROW(children.Insert(0, other2.root.Item().Items(0)), Error);
+}
+
+// ---- values XML cannot hold ---------------------------------------------------------
+
+TEST(XmlBinding, SettersRefuseWhatXmlCannotHold) {
+  struct Case {
+    std::string value;
+    const char* problem;  // empty: accepted
+  } cases[] = {
+      {"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80 \t\n\r", ""},
+      {"caf\xE9", "bytes that are not UTF-8 (at byte 4)"},
+      {"\xC0\xAF", "bytes that are not UTF-8 (at byte 1)"},
+      {"\x01", "the character U+0001, which XML does not allow (at byte 1)"},
+      {"a\x1f", "the character U+001F, which XML does not allow (at byte 2)"},
+      {"\x0b", "the character U+000B, which XML does not allow (at byte 1)"},
+      {std::string("ab\0cd", 5), "the character U+0000, which XML does not allow (at byte 3)"},
+      {"\xEF\xBF\xBE", "the character U+FFFE, which XML does not allow (at byte 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Bound b = Bind("<Root desc='old'><Comment>old</Comment></Root>");
+    const std::string problem = c.problem;
+    auto expect = [&](const std::string& what, const std::function<void()>& set) {
+      EXPECT_EQ(ErrorOf(set), problem.empty() ? "" : "The value of " + what + " holds " + problem);
+    };
+    expect("the attribute \"desc\"", [&] { b.root.Setdesc(c.value); });
+    expect("the element \"Comment\"", [&] { b.root.SetComment(c.value); });
+    expect("the element \"Name\"", [&] { b.root.Name().Add(c.value); });
+    expect("the attribute \"x\"", [&] { b.root.SetAttribute("x", c.value); });
+    if (!problem.empty()) {
+      // Nothing was changed, and what is saved parses again.
+      EXPECT_EQ(b.root.XML(), "<Root desc=\"old\"><Comment>old</Comment></Root>");
+      continue;
+    }
+    std::string saved = b.doc->SaveToString();
+    Bound back = Bind(saved);
+    EXPECT_EQ(back.root.desc(), c.value);
+    EXPECT_EQ(back.root.Comment(), c.value);
+  }
+}
+
+TEST(XmlBinding, CarriageReturnsInTextSurviveSaving) {
+  Bound b = Bind("<Root/>");
+  const std::string text = "c1\r\nc2\rc3\n";
+  b.root.SetComment(text);
+  b.root.Setdesc(text);
+  b.root.Name().Add("n\r");
+  for (bool indent : {false, true}) {
+    SCOPED_TRACE(indent);
+    const std::string saved = b.doc->SaveToString({false, indent, "\n"});
+    EXPECT_NE(saved.find("<Comment>c1&#13;\nc2&#13;c3\n</Comment>"), std::string::npos) << saved;
+    Bound back = Bind(saved);
+    EXPECT_EQ(back.root.Comment(), text);
+    EXPECT_EQ(back.root.desc(), text);
+    EXPECT_EQ(back.root.Name().Items(0), "n\r");
+  }
+}
+
+// ---- loading: the one check, then the parser ----------------------------------------
+
+TEST(XmlBinding, LoadRefusesWhatIsNotWellFormed) {
+  struct Case {
+    std::string xml;
+    std::int32_t code;
+    std::size_t line, column;
+  } cases[] = {
+      {"<Root a='1' a='2'/>", xfDuplicateAttribute, 1, 13},
+      {"<Root/>\n<Root/>", xfTwoRoots, 2, 1},
+      {"<Root/> tail", xfTextOutside, 1, 9},
+      {"<Root><x:Item/></Root>", xfUndeclaredPrefix, 1, 8},
+      {"<Root>&foo;</Root>", xfBadReference, 1, 7},
+      {"<!DOCTYPE Root [<!ENTITY e 'x'>]><Root>&e;</Root>", xfEntityDeclaration, 1, 17},
+      {"<Root desc='a<b'/>", xfLtInAttribute, 1, 14},
+      {"<Root xmlns='u' xmlns='u'/>", xfDuplicateAttribute, 1, 17},
+      {"<Root>\n<!-- a -- b --></Root>", xfBadComment, 2, 8},
+      {"<?xml version='1.0' encoding='UTF-8'?><Root desc='K\xE4se'/>", xfInvalidUtf8, 1, 52},
+      {"\xEF\xBB\xBF<Root desc='\xC0\xAF'/>", xfInvalidUtf8, 1, 13},
+      {"<Root>&#xD800;</Root>", xfBadReference, 1, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto doc = TXMLDocument::Create();
+    try {
+      doc->LoadFromText(c.xml);
+      ADD_FAILURE() << "loaded";
+    } catch (const EXMLParseError& e) {
+      EXPECT_EQ(e.Code(), c.code) << e.what();
+      EXPECT_EQ(e.Line(), c.line) << e.what();
+      EXPECT_EQ(e.Column(), c.column) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("XML text: ", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(XmlBinding, LoadReadsWideEncodings) {
+  auto wide = [](const std::string& ascii, int width, bool big, bool bom) {
+    std::string out;
+    auto unit = [&](std::uint32_t c) {
+      for (int k = 0; k < width; ++k) {
+        const int shift = 8 * (big ? width - 1 - k : k);
+        out += static_cast<char>((c >> shift) & 0xFF);
+      }
+    };
+    if (bom) unit(0xFEFF);
+    for (unsigned char ch : ascii) unit(ch == '~' ? 0xFC : ch);  // "~" stands for u-umlaut
+    return out;
+  };
+  const std::string decl = "<?xml version=\"1.0\"?>";
+  struct Case {
+    std::string bytes;
+    const char* what;
+  } cases[] = {
+      {wide("<Root desc='M~ller'/>", 2, false, true), "UTF-16 LE, mark"},
+      {wide("<Root desc='M~ller'/>", 2, true, true), "UTF-16 BE, mark"},
+      {wide(decl + "<Root desc='M~ller'/>", 2, false, false), "UTF-16 LE, no mark"},
+      {wide(decl + "<Root desc='M~ller'/>", 2, true, false), "UTF-16 BE, no mark"},
+      {wide("<Root desc='M~ller'/>", 4, false, true), "UTF-32 LE, mark"},
+      {wide("<Root desc='M~ller'/>", 4, true, true), "UTF-32 BE, mark"},
+      {wide("<Root desc='M~ller'/>", 4, false, false), "UTF-32 LE, no mark"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Bind(c.bytes).root.desc(), "M\xC3\xBCller");
+  }
+  // A lone surrogate is no character: refused where it stands.
+  std::string broken = wide("<Root>\nab", 2, false, true) + std::string("\x00\xD8", 2) + wide("</Root>", 2, false, false);
+  auto doc = TXMLDocument::Create();
+  EXPECT_EQ(ErrorOf([&] { doc->LoadFromText(broken); }),
+            "XML text: A surrogate without its pair in UTF-16 text (code 1) at line 2, column 3");
+}
+
+// ---- item lists: only the changed element's lists are rebuilt ---------------------
+
+TEST(XmlBinding, ItemListsFollowChangesInEveryHost) {
+  Bound b = Bind("<Root xmlns='urn:a'><Item name='0'/><History><Hitem/></History><Other/></Root>");
+  TXMLItemList items = b.root.Item();
+  TXMLHistory history = b.root.History();
+  std::map<std::string, std::int32_t> expected{{"items", 1}, {"hitems", 1}, {"children", 3}};
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(items.Count(), expected["items"]);
+    EXPECT_EQ(history.Count(), expected["hitems"]);
+    EXPECT_EQ(b.root.ChildNodes().Count(), expected["children"]);
+    // A fresh document of the same text agrees.
+    Bound fresh = Bind(b.root.XML());
+    EXPECT_EQ(fresh.root.Item().Count(), expected["items"]);
+    EXPECT_EQ(fresh.root.History().Count(), expected["hitems"]);
+    for (std::int32_t i = 0; i < items.Count(); ++i) EXPECT_EQ(items.Items(i).name(), fresh.root.Item().Items(i).name());
+  };
+  check("loaded");
+  for (int i = 1; i <= 3; ++i) {
+    items.Add().Setname(std::to_string(i));
+    ++expected["items"];
+    ++expected["children"];
+    check("add");
+    history.Add();
+    ++expected["hitems"];
+    check("add to the other host");
+  }
+  items.Insert(0).Setname("first");
+  ++expected["items"];
+  ++expected["children"];
+  check("insert");
+  b.root.Header();  // a created child
+  ++expected["children"];
+  check("created child");
+  b.root.AddChildNS("Item", "urn:other");  // another namespace: no item
+  ++expected["children"];
+  check("foreign child");
+  items.Delete(1);
+  --expected["items"];
+  --expected["children"];
+  check("delete");
+  b.root.ChildNodes().Insert(0, history);
+  check("move");
+  EXPECT_EQ(b.root.ChildNodes()[0].NodeName(), "History");
+}
+
+// ---- created children in the schema's order ------------------------------------------
+
+TEST(XmlBinding, CreatedChildrenTakeTheirPlaceInSchemaOrder) {
+  struct Case {
+    const char* xml;
+    std::function<void(const TXMLRoot&)> read;
+    const char* after;
+  } cases[] = {
+      {"<Root><Item/><History/></Root>", [](const TXMLRoot& r) { r.Header(); },
+       "<Root><Header/><Item/><History/></Root>"},
+      {"<Root><Header/><Comment/></Root>", [](const TXMLRoot& r) { r.History(); },
+       "<Root><Header/><History/><Comment/></Root>"},
+      {"<Root><Header/><Unknown/><Comment/></Root>", [](const TXMLRoot& r) { r.SetComment("x"); },
+       "<Root><Header/><Unknown/><Comment>x</Comment></Root>"},
+      {"<Root><Unknown/><Special/></Root>", [](const TXMLRoot& r) { r.SetComment("c"); },
+       "<Root><Unknown/><Special/><Comment>c</Comment></Root>"},
+      {"<Root><Unknown/><Special/></Root>", [](const TXMLRoot& r) { r.Header(); },
+       "<Root><Unknown/><Header/><Special/></Root>"},
+      {"<Root><Unknown/></Root>", [](const TXMLRoot& r) { r.Header(); }, "<Root><Unknown/><Header/></Root>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    TXMLDocOptions o = Tc6Like();
+    o.CreateInSchemaOrder = true;
+    Bound b = Bind(c.xml, o);
+    c.read(b.root);
+    EXPECT_EQ(b.root.XML(), c.after);
+  }
+  // Without the option a created child is appended, as the SCL views do.
+  Bound plain = Bind("<Root><Item/></Root>", Tc6Like());
+  plain.root.Header();
+  EXPECT_EQ(plain.root.XML(), "<Root><Item/><Header/></Root>");
+}
+
+// ---- memory: the parsed text lives once -----------------------------------------------
+
+namespace alloc {
+std::size_t held = 0, peak = 0;
+std::map<void*, std::size_t>* sizes = nullptr;
+void* Allocate(std::size_t n) {
+  void* p = std::malloc(n);
+  if (p && sizes) {
+    (*sizes)[p] = n;
+    held += n;
+    peak = std::max(peak, held);
+  }
+  return p;
+}
+void Deallocate(void* p) {
+  if (p && sizes) {
+    auto it = sizes->find(p);
+    if (it != sizes->end()) {
+      held -= it->second;
+      sizes->erase(it);
+    }
+  }
+  std::free(p);
+}
+}  // namespace alloc
+
+TEST(XmlBinding, ParsedTextIsHeldOnce) {
+  // A document of long texts: with a second copy of the text the parser's memory would be
+  // twice its size.
+  std::string xml = "<Root>";
+  for (int i = 0; i < 400; ++i) xml += "<Name>" + std::string(10000, 'a' + i % 26) + "</Name>";
+  xml += "</Root>";
+  std::map<void*, std::size_t> sizes;
+  pugi::set_memory_management_functions(alloc::Allocate, alloc::Deallocate);
+  alloc::sizes = &sizes;
+  alloc::held = alloc::peak = 0;
+  std::size_t held = 0, peak = 0;
+  {
+    Bound b = Bind(xml);
+    EXPECT_EQ(b.root.Name().Items(399).size(), 10000u);
+    held = alloc::held;
+    peak = alloc::peak;
+    const auto path = std::filesystem::temp_directory_path() / ("gw_xml_once_" + std::to_string(getpid()) + ".xml");
+    b.doc->SaveToFile(path);
+    alloc::peak = alloc::held = 0;
+    auto fromFile = TXMLDocument::Create();
+    fromFile->LoadFromFile(path);
+    EXPECT_LT(alloc::peak, xml.size() + xml.size() / 4) << "file";
+    std::filesystem::remove(path);
+  }
+  alloc::sizes = nullptr;
+  pugi::set_memory_management_functions(std::malloc, std::free);
+  EXPECT_LT(held, xml.size() + xml.size() / 4);
+  EXPECT_LT(peak, xml.size() + xml.size() / 4);
+  std::cout << "text " << xml.size() << " bytes, parser memory held " << held << ", peak " << peak << "\n";
 }
 
 TEST(XmlBinding, SaveToFileReplacesTarget) {

@@ -332,14 +332,17 @@ TEST(T61850CSV, FileEncodings) {
     std::string bytes;
     const char* desc;
   } cases[] = {
-      {"code page", "VER;1\r\nIED;A;ip;\xE4\r\n", "\xC3\xA4"},
-      {"marker", "UTF8\r\nIED;A;ip;\xC3\xA4\r\n", "\xC3\xA4"},
-      {"marker on line 5", "#\r\n#\r\n#\r\n#\r\nUTF8\r\nIED;A;ip;\xC3\xA4\r\n", "\xC3\xA4"},
-      {"marker on line 6", "#\r\n#\r\n#\r\n#\r\n#\r\nUTF8\nIED;A;ip;\xC3\xA4\r\n", "\xC3\x83\xC2\xA4"},
-      {"UTF-8 BOM", "\xEF\xBB\xBFIED;A;ip;\xC3\xA4\r\n", "\xC3\xA4"},
-      {"UTF-16LE", std::string("\xFF\xFEI\0E\0D\0;\0A\0;\0i\0p\0;\0\xE4\0\r\0\n\0", 26), "\xC3\xA4"},
-      {"UTF-16BE", std::string("\xFE\xFF\0I\0E\0D\0;\0A\0;\0i\0p\0;\0\xE4", 22), "\xC3\xA4"},
-      {"LF and CR", "VER;1\nIED;A;ip;x\rOBJ;DI;a;0;0;d\r\n", "x"},
+      {"code page", "VER;1\r\nIED;A;ip;\xE4\r\nEND;1;0\r\n", "\xC3\xA4"},
+      {"marker", "UTF8\r\nIED;A;ip;\xC3\xA4\r\nEND;1;0\r\n", "\xC3\xA4"},
+      {"marker on line 5", "#\r\n#\r\n#\r\n#\r\nUTF8\r\nIED;A;ip;\xC3\xA4\r\nEND;1;0\r\n", "\xC3\xA4"},
+      {"marker on line 6", "#\r\n#\r\n#\r\n#\r\n#\r\nUTF8\nIED;A;ip;\xC3\xA4\r\nEND;1;0\r\n", "\xC3\x83\xC2\xA4"},
+      {"UTF-8 BOM", "\xEF\xBB\xBFIED;A;ip;\xC3\xA4\r\nEND;1;0\r\n", "\xC3\xA4"},
+      {"UTF-16LE",
+       std::string("\xFF\xFEI\0E\0D\0;\0A\0;\0i\0p\0;\0\xE4\0\r\0\n\0E\0N\0D\0;\0" "1\0;\0" "0\0", 40),
+       "\xC3\xA4"},
+      {"UTF-16BE", std::string("\xFE\xFF\0I\0E\0D\0;\0A\0;\0i\0p\0;\0\xE4\0\n\0E\0N\0D\0;\0" "1\0;\0" "0", 38),
+       "\xC3\xA4"},
+      {"LF and CR", "VER;1\nIED;A;ip;x\rOBJ;DI;a;0;0;d\r\nEND;1;1\n", "x"},
   };
   for (const auto& c : cases) {
     const std::string f = dir.File("e.cache.csv");
@@ -399,7 +402,9 @@ TEST(T61850CSV, FileErrorsNameFileAndReason) {
 }
 
 // A cache as other copies of the program write it: CR LF, code page, no marker, an
-// older save version.
+// older save version, and no end record. Its records read as ever, but without the end
+// record nothing tells a whole cache from a cut one: the file is stale, and the SCL file
+// is parsed again.
 TEST(T61850CSV, ReadsCacheOfOtherCopies) {
   TempDir dir;
   const std::string f = dir.File("old.icd.cache.csv");
@@ -417,7 +422,11 @@ TEST(T61850CSV, ReadsCacheOfOtherCopies) {
              "OBJ;DI;Feld1LD0/CSWI1$ST$Pos;2;0;\"Schalter Stellung\"\r\n");
   T61850Data m;
   T61850CSV rd;
-  rd.Load(f, m);
+  EXPECT_THROW(rd.Load(f, m), E61850CacheStale);
+  EXPECT_TRUE(m.iedList().empty());
+  EXPECT_FALSE(m.fromCache());
+  rd.LoadStl(ReadCacheLines(f), m);
+  EXPECT_FALSE(rd.complete);
   EXPECT_FALSE(rd.utf8);
   EXPECT_EQ(m.FileNameOnly(), "old.icd");
   EXPECT_EQ(m.parserVer(), 1);
@@ -428,6 +437,62 @@ TEST(T61850CSV, ReadsCacheOfOtherCopies) {
   EXPECT_EQ(m.objList()[0]->addr(), "Feld1LD0/CSWI1$ST$Pos");
   EXPECT_EQ(m.rpcList().size(), 1U);
   EXPECT_EQ(m.datasets(), (std::vector<std::string>{"Feld1LD0/LLN0$DS1"}));
+}
+
+// Every cut of a saved cache, random bytes and an SCL file given as the cache are
+// stale; only the whole file loads, and then as the model was.
+TEST(T61850CSV, CutOrForeignCacheIsStale) {
+  TempDir dir;
+  T61850Data m;
+  test::BuildSample(m);
+  const std::string whole = dir.File("whole.cache.csv");
+  T61850CSV().Save(whole, m);
+  const std::string bytes = ReadBytes(whole);
+  EXPECT_TRUE(bytes.ends_with("END;" + std::to_string(m.iedList().size()) + ";" + std::to_string(m.objList().size()) +
+                              "\r\n"));
+  const std::string f = dir.File("cut.cache.csv");
+  std::size_t loaded = 0;
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    WriteBytes(f, bytes.substr(0, n));
+    T61850Data r;
+    T61850CSV rd;
+    try {
+      rd.Load(f, r);
+      ++loaded;
+      EXPECT_EQ(test::Dump(r), test::Dump(m)) << n;  // only the final line break is missing
+    } catch (const E61850CacheStale&) {
+      EXPECT_TRUE(r.iedList().empty()) << n;
+    }
+  }
+  EXPECT_LE(loaded, 2u);  // the whole file less its CR LF, or less its LF
+  std::string random(4096, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : random) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"random bytes", random, "has no end record: it is cut short or is no cache"},
+      {"an SCL file", ReadBytes(std::string(GW_THIRD_PARTY_DATA) + "/scl/sclbasics.scd"), "has no end record"},
+      {"counts differ", "UTF8\r\nIED;A;ip;d\r\nEND;2;0\r\n",
+       "line 3: the end record counts 2 IEDs and 0 objects, the file holds 1 and 0"},
+      {"lines after the end", "UTF8\r\nIED;A;ip;d\r\nEND;1;0\r\nIED;B;ip;d\r\n", "line 4: a record after the end record"},
+      {"not UTF-8 after the marker", "UTF8\r\nIED;A;ip;K\xE4se\r\nEND;1;0\r\n", "line 2, column 11: bytes that are not UTF-8"},
+      {"overlong UTF-8", "UTF8\r\nIED;A;ip;\xC0\xAF\r\nEND;1;0\r\n", "line 2, column 10: bytes that are not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(f, c.bytes);
+    T61850Data r;
+    T61850CSV rd;
+    try {
+      rd.Load(f, r);
+      ADD_FAILURE() << c.what;
+    } catch (const E61850CacheStale& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_FALSE(r.fromCache()) << c.what;
+    }
+  }
 }
 
 TEST(XmlLineBreaks, Escaped) {

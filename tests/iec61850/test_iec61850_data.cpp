@@ -216,6 +216,43 @@ TEST(CompareOrdinal, Utf16Order) {
   EXPECT_LT(CompareOrdinal("\xC3\xA4", "\xEF\xBC\x81"), 0);
 }
 
+// Texts with bytes that are no UTF-8 (a code-page name read as UTF-8): one strict order,
+// equal only for equal bytes, so that every entry of the search lists is found again.
+TEST(CompareOrdinal, BytesThatAreNoUtf8) {
+  const std::vector<std::string> keys = {
+      "K\xE4se", "K\xF6se", "K\xFCse", "K\xC3\xA4se", "K\xC3", "K\xC3\xA4", "K\xEF\xBF\xBDse", "K\xC0\xAFse",
+      "K\xED\xA0\x80", "K\xF0\x9F\x98\x80", "K\xEF\xBC\x81", "Kase", "K", "K\x80\x80\x80\x80se", ""};
+  for (const auto& a : keys)
+    for (const auto& b : keys) {
+      EXPECT_EQ(CompareOrdinal(a, b) == 0, a == b) << a << " / " << b;
+      EXPECT_EQ(CompareOrdinal(a, b), -CompareOrdinal(b, a)) << a << " / " << b;
+      for (const auto& c : keys) {
+        if (CompareOrdinal(a, b) < 0 && CompareOrdinal(b, c) < 0) {
+          EXPECT_LT(CompareOrdinal(a, c), 0);
+        }
+      }
+    }
+  // Valid text keeps the UTF-16 order; a byte that is no UTF-8 comes after every character.
+  EXPECT_LT(CompareOrdinal("K\xEF\xBF\xBD", "K\xE4"), 0);
+  EXPECT_LT(CompareOrdinal("K\xF4\x8F\xBF\xBF", "K\x80"), 0);
+
+  T61850Data m;
+  for (const auto& k : keys) {
+    TIEDItem* ied = m.AddIED();
+    ied->Setname(k);
+    test::AddObj(ied, nullptr, 0, k + "/x");
+  }
+  m.updateLists();
+  for (const auto& k : keys) {
+    TIEDItem* ied = m.GetIED(k);
+    ASSERT_NE(ied, nullptr) << k;
+    EXPECT_EQ(ied->name(), k);
+    T61850Obj* o = nullptr;
+    ASSERT_TRUE(m.FindByAddr(k + "/x", o)) << k;
+    EXPECT_EQ(o->addr(), k + "/x");
+  }
+}
+
 TEST(T61850Obj, SubTypeDownNewFormat) {
   struct Case {
     std::uint8_t typ;

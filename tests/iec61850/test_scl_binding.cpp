@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "SCL.h"
+#include "xml_wellformed.h"
 #include "gw_test_support.h"
 #include "scd_generator.h"
 #include "scl_walk.h"
@@ -644,13 +645,101 @@ TEST(SclBinding, ValuesAreTextContentAndUnitsStayText) {
 }
 
 TEST(SclSafety, NoDtdNoEntities) {
+  // Entities of a DTD are neither loaded nor expanded; a file that declares or uses them
+  // is refused, naming where, instead of loading with the references as text.
   const std::string secret = "/etc/hostname";
-  TXMLSCL scl = Bind("<?xml version=\"1.0\"?><!DOCTYPE SCL [<!ENTITY xxe SYSTEM \"file://" + secret +
-                     "\"><!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
-                     "<SCL><Header id=\"&xxe;\" version=\"&b;\"/></SCL>");
-  // Entities of a DTD are not expanded: the references stay as they are.
-  EXPECT_EQ(scl.Header().id(), "&xxe;");
-  EXPECT_EQ(scl.Header().version(), "&b;");
+  struct Case {
+    std::string xml;
+    const char* error;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?><!DOCTYPE SCL [<!ENTITY xxe SYSTEM \"file://" + secret +
+           "\"><!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+           "<SCL><Header id=\"&xxe;\" version=\"&b;\"/></SCL>",
+       "The SCL text: Entity declarations are not supported (code 107) at line 1, column 37"},
+      {"<!DOCTYPE SCL SYSTEM \"file://" + secret + "\"><SCL><IED name=\"&x;\"/></SCL>",
+       "The SCL text: Undefined entity \"&x;\": only the five predefined entities and character references are "
+       "read (code 105) at line 1, column "},
+      {"<SCL><IED name=\"&nosuch;\"/></SCL>", "The SCL text: Undefined entity \"&nosuch;\""},
+      {"<!DOCTYPE SCL [ %e; ]><SCL/>", "The SCL text: Parameter entity references are not supported (code 107)"},
+  };
+  for (const auto& c : cases) {
+    const std::string err = ErrorOf([&] { Bind(c.xml); });
+    EXPECT_EQ(err.substr(0, std::string(c.error).size()), c.error) << c.xml;
+  }
+  // Nine levels of nested entities ("billion laughs") never get near an expansion.
+  std::string laughs = "<!DOCTYPE SCL [<!ENTITY e0 \"lol\">";
+  for (int i = 1; i <= 8; ++i) {
+    laughs += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&e" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><SCL><IED name=\"&e8;\"/></SCL>";
+  EXPECT_NE(ErrorOf([&] { Bind(laughs); }).find("Entity declarations are not supported"), std::string::npos);
+}
+
+// What the reader took before without a word: each is refused with the check's code,
+// line and column.
+TEST(SclSafety, FilesThatAreNotXmlAreRefused) {
+  struct Case {
+    std::string xml;
+    std::int32_t code;
+    std::size_t column;
+  } cases[] = {
+      {"<SCL><IED name=\"a\" name=\"b\"/></SCL>", xfDuplicateAttribute, 20},
+      {"<SCL/><SCL/>", xfTwoRoots, 7},
+      {"<SCL><x:IED name=\"a\"/></SCL>", xfUndeclaredPrefix, 7},
+      {"<SCL><IED name=\"a<b\"/></SCL>", xfLtInAttribute, 18},
+      {"<SCL><!-- a -- b --></SCL>", xfBadComment, 13},
+      {"<SCL><IED desc=\"\x01\"/></SCL>", xfInvalidChar, 17},
+      {"<SCL><IED desc=\"&#xD800;\"/></SCL>", xfBadReference, 17},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><SCL><IED name=\"K\xE4se\"/></SCL>", xfInvalidUtf8, 56},
+      {"\xEF\xBB\xBF<SCL><IED name=\"\xC0\xAF\"/></SCL>", xfInvalidUtf8, 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    try {
+      LoadSCLText(c.xml);
+      ADD_FAILURE() << "loaded";
+    } catch (const EXMLParseError& e) {
+      EXPECT_EQ(e.Code(), c.code) << e.what();
+      EXPECT_EQ(e.Line(), 1u);
+      EXPECT_EQ(e.Column(), c.column) << e.what();
+    }
+  }
+}
+
+TEST(SclSafety, DepthLimitHoldsWhateverTheText) {
+  std::string nested;
+  for (int i = 0; i < 5000; ++i) nested += "<SDI>";
+  for (int i = 0; i < 5000; ++i) nested += "</SDI>";
+  const std::string deep = "<SCL><IED>" + nested + "</IED></SCL>";
+  const char* const prologs[] = {
+      "",
+      "<!DOCTYPE SCL [ <!-- it's --> ]>",
+      "<!DOCTYPE SCL [ <?pi it's ?> <!ELEMENT SCL ANY> ]>",
+      "<!DOCTYPE SCL [ <!ATTLIST SCL x CDATA #IMPLIED> <!-- \" --> ]>",
+  };
+  for (const char* prolog : prologs) {
+    EXPECT_EQ(ErrorOf([&] { LoadSCLText(prolog + deep); }), "The SCL text: elements are nested deeper than 256 levels")
+        << prolog;
+  }
+  // Flat files in other encodings are not taken for deep ones.
+  auto wide = [](const std::string& ascii, int width, bool big, bool bom) {
+    std::string out;
+    auto unit = [&](std::uint32_t c) {
+      for (int k = 0; k < width; ++k) out += static_cast<char>((c >> (8 * (big ? width - 1 - k : k))) & 0xFF);
+    };
+    if (bom) unit(0xFEFF);
+    for (unsigned char ch : ascii) unit(ch);
+    return out;
+  };
+  const std::string flat = "<?xml version=\"1.0\"?><SCL><IED name=\"W\"/><IED name=\"X\"/></SCL>";
+  for (int width : {2, 4})
+    for (bool big : {false, true})
+      for (bool bom : {false, true}) {
+        SCOPED_TRACE(std::to_string(width) + (big ? " BE" : " LE") + (bom ? " mark" : ""));
+        EXPECT_EQ(LoadSCLText(wide(flat, width, big, bom)).IED().Items(1).name(), "X");
+      }
 }
 
 TEST(SclSafety, SizeAndDepthLimits) {
@@ -666,7 +755,7 @@ TEST(SclSafety, SizeAndDepthLimits) {
   } cases[] = {
       {deep, TSCLReadLimits{}, "The SCL text: elements are nested deeper than 256 levels"},
       {deep, TSCLReadLimits{1 << 20, 400}, ""},
-      {"<SCL><!-- <a><b><c> --><![CDATA[<x><y>]]><IED name=\"<z>\"/></SCL>", TSCLReadLimits{1 << 20, 2}, ""},
+      {"<SCL><!-- <a><b><c> --><![CDATA[<x><y>]]><IED name=\"&lt;z>\"/></SCL>", TSCLReadLimits{1 << 20, 2}, ""},
       {"<SCL><IED><AccessPoint/></IED></SCL>", TSCLReadLimits{1 << 20, 2},
        "The SCL text: elements are nested deeper than 2 levels"},
       {"<SCL/>", TSCLReadLimits{5, 10}, "The SCL text is too large for an SCL file (6 bytes, at most 5)"},

@@ -263,17 +263,66 @@ TEST(TC6Binding, SavedSharedProjectsValidate) {
 }
 
 TEST(TC6Binding, FailedReadOnRealProjectWouldBreakValidation) {
-  // What the mend guards against: an empty boolean attribute is not valid.
   if (!HaveXmllint()) GTEST_SKIP() << "xmllint not found: install libxml2-utils to validate saved projects";
   IXMLProject p = LoadTC6Project(kShared + "csv_read.plc.xml");
   IXMLProject_types_pous_pou_interface iface = p.types().pous()[0].interface();
-  iface.localVars()[0].SetAttribute("constant", "");
-  auto file = TempFile("invalid.xml");
+  ASSERT_GT(iface.localVars().Count(), 0);
+  IXMLVarList vars = iface.localVars()[0];
+  ASSERT_FALSE(vars.HasAttribute("constant"));
+  // The typed read of the absent boolean fails and leaves nothing behind ...
+  EXPECT_THROW(vars.constant(), EConvertError);
+  EXPECT_FALSE(vars.HasAttribute("constant"));
+  auto file = TempFile("failed_read.xml");
   SaveTC6Project(p, file);
   std::string messages;
+  EXPECT_EQ(ValidateWithXmllint(file.string(), messages), 0) << messages;
+  // ... where the empty attribute it created would break validation.
+  vars.SetAttribute("constant", "");
+  SaveTC6Project(p, file);
   EXPECT_NE(ValidateWithXmllint(file.string(), messages), 0);
   EXPECT_NE(messages.find("constant"), std::string::npos) << messages;
   std::filesystem::remove(file);
+}
+
+// A new project is written in the v2.01 namespace, and children created in any order
+// land at their places in the schema's sequences: it validates.
+TEST(TC6Binding, NewProjectValidates) {
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint not found: install libxml2-utils to validate saved projects";
+  IXMLProject p = NewTC6Project();
+  EXPECT_EQ(p.NamespaceURI(), "http://www.plcopen.org/xml/tc6_0201");
+  p.instances().configurations();
+  p.types().pous();
+  p.types().dataTypes();
+  auto header = p.contentHeader();
+  header.Setname("n");
+  auto coordinates = header.coordinateInfo();
+  coordinates.sfc().scaling().Setx("1");
+  coordinates.sfc().scaling().Sety("1");
+  coordinates.ld().scaling().Setx("1");
+  coordinates.ld().scaling().Sety("1");
+  coordinates.fbd().scaling().Setx("1");
+  coordinates.fbd().scaling().Sety("1");
+  header.SetComment("made after coordinateInfo");
+  auto file = p.fileHeader();
+  file.SetcompanyName("c");
+  file.SetproductName("p");
+  file.SetproductVersion("1");
+  file.SetcreationDateTime("2024-01-01T00:00:00");
+  auto pou = p.types().pous().Add();
+  pou.Setname("main");
+  pou.SetpouType("program");
+  pou.body().Add().ST().AddChildNS("xhtml:p", kXHTMLNamespace).SetText("x := TRUE;");
+  pou.interface().localVars().Add().variable().Add().Setname("x");
+  pou.interface().localVars()[0].variable()[0].type().BOOL();
+  const std::string saved = TC6ProjectText(p);
+  EXPECT_NE(saved.find("<contentHeader name=\"n\">\n    <Comment>made after coordinateInfo</Comment>\n    <coordinateInfo>"),
+            std::string::npos)
+      << saved;
+  auto path = TempFile("new.xml");
+  SaveTC6Project(p, path);
+  std::string messages;
+  EXPECT_EQ(ValidateWithXmllint(path.string(), messages), 0) << messages << saved;
+  std::filesystem::remove(path);
 }
 
 // ---- frame and project -------------------------------------------------------------
@@ -304,7 +353,7 @@ TEST(TC6Binding, RootBinding) {
   }
   EXPECT_THROW(LoadTC6ProjectFromText("<project"), EXMLDocError);
   EXPECT_THROW(LoadTC6Project(kFixtures + "missing.xml"), EXMLDocError);
-  EXPECT_EQ(NewTC6Project().XML(), "<project xmlns=\"http://www.plcopen.org/xml/tc6.xsd\"/>");
+  EXPECT_EQ(NewTC6Project().XML(), "<project xmlns=\"http://www.plcopen.org/xml/tc6_0201\"/>");
 }
 
 TEST(TC6Binding, DefaultProject) {
@@ -331,20 +380,21 @@ TEST(TC6Binding, ReadsAddWhatIsSaved) {
     std::string saved;  // text the saved project must hold
   };
   const Case cases[] = {
-      {"contentHeader appended", Project("<fileHeader/><types/>"),
-       [](const IXMLProject& p) { p.contentHeader(); }, "  <types/>\n  <contentHeader/>\n</project>"},
+      // A created child goes to its place in the schema's sequence.
+      {"contentHeader in its place", Project("<fileHeader/><types/>"),
+       [](const IXMLProject& p) { p.contentHeader(); }, "  <fileHeader/>\n  <contentHeader/>\n  <types/>\n</project>"},
       {"author created", Project("<contentHeader name='n'/>"),
        [](const IXMLProject& p) { EXPECT_EQ(p.contentHeader().author(), ""); },
        "<contentHeader name=\"n\" author=\"\"/>"},
       {"Comment text child", Project("<contentHeader/>"),
        [](const IXMLProject& p) { p.contentHeader().SetComment("hi"); },
        "<contentHeader>\n    <Comment>hi</Comment>\n  </contentHeader>"},
-      {"interface after bodies", Project("<types><pous><pou name='a'><body><ST/></body></pou></pous></types>"),
+      {"interface before bodies", Project("<types><pous><pou name='a'><body><ST/></body></pou></pous></types>"),
        [](const IXMLProject& p) { p.types().pous()[0].interface(); },
-       "<body>\n          <ST/>\n        </body>\n        <interface/>"},
+       "<interface/>\n        <body>\n          <ST/>\n        </body>"},
       {"BOOL of an INT type", Project("<types><dataTypes><dataType name='t'><baseType><INT/></baseType></dataType></dataTypes></types>"),
        [](const IXMLProject& p) { EXPECT_EQ(p.types().dataTypes()[0].baseType().BOOL(), ""); },
-       "<baseType>\n          <INT/>\n          <BOOL/>\n        </baseType>"},
+       "<baseType>\n          <BOOL/>\n          <INT/>\n        </baseType>"},
       {"string length", Project("<types><dataTypes><dataType name='t'><baseType/></dataType></dataTypes></types>"),
        [](const IXMLProject& p) { EXPECT_EQ(p.types().dataTypes()[0].baseType().string().length(), ""); },
        "<string length=\"\"/>"},
@@ -800,6 +850,106 @@ TEST(TC6Binding, VendorDataStaysUnchanged) {
   EXPECT_NE(saved.find("<v:cfg xmlns:v=\"urn:vendor\">\n\t<v:item a=\"1\"> keep  this </v:item>\n</v:cfg>"),
             std::string::npos)
       << saved;
+}
+
+// ---- views of removed nodes, as the bridge holds them ------------------------------
+
+TEST(TC6Binding, ViewsOfRemovedNodes) {
+  const std::string xml = Project(
+      "<types><pous><pou name='a'><body><FBD/></body><interface><localVars><variable name='v'/></localVars></interface></pou>"
+      "<pou name='b'/></pous></types>");
+  {
+    // Moving the interface first: remove, then insert.
+    IXMLProject p = LoadTC6ProjectFromText(xml);
+    auto pou = p.types().pous()[0];
+    TXMLNode iface = pou.ChildNodes()[1];
+    pou.ChildNodes().Remove(iface);
+    pou.ChildNodes().Insert(0, iface);
+    EXPECT_EQ(pou.ChildNodes()[0].NodeName(), "interface");
+    EXPECT_EQ(pou.interface().localVars()[0].variable()[0].name(), "v");
+  }
+  const std::string dead = " was removed from its document";
+  struct Case {
+    const char* what;
+    std::function<void(const IXMLProject&)> run;
+  } cases[] = {
+      {"pous cleared", [&](const IXMLProject& p) {
+         auto pou = p.types().pous()[0];
+         p.types().pous().Clear();
+         EXPECT_NE(ErrorOf([&] { pou.name(); }).find(dead), std::string::npos);
+       }},
+      {"pou deleted", [&](const IXMLProject& p) {
+         auto pou = p.types().pous()[0];
+         p.types().pous().Delete(0);
+         EXPECT_NE(ErrorOf([&] { pou.name(); }).find(dead), std::string::npos);
+         EXPECT_EQ(p.types().pous()[0].name(), "b");
+       }},
+      {"interface cleared", [&](const IXMLProject& p) {
+         auto iface = p.types().pous()[0].interface();
+         auto locals = iface.localVars()[0];
+         iface.ChildNodes().Clear();
+         EXPECT_NE(ErrorOf([&] { locals.variable().Count(); }).find(dead), std::string::npos);
+         EXPECT_NE(ErrorOf([&] { locals.variable().Add(); }).find(dead), std::string::npos);
+         EXPECT_EQ(iface.localVars().Count(), 0);
+         EXPECT_EQ(TC6ProjectText(p).find("variable"), std::string::npos);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.run(LoadTC6ProjectFromText(xml));
+  }
+}
+
+// ---- values XML cannot hold, and what saving keeps ---------------------------------
+
+TEST(TC6Binding, ValuesAreSavedAsTheyWereSet) {
+  IXMLProject p = LoadTC6Project(kFixtures + "default_project.xml");
+  p.fileHeader().SetcompanyName("M\xC3\xBCller");
+  const char* refused[] = {"caf\xE9", "\x01", "\x1f", "\x0b"};
+  for (const char* v : refused) {
+    EXPECT_THROW(p.fileHeader().SetproductName(v), EXMLValueError) << v;
+  }
+  EXPECT_THROW(p.fileHeader().SetproductName(std::string("ab\0cd", 5)), EXMLValueError);
+  EXPECT_THROW(p.contentHeader().SetComment("caf\xE9"), EXMLValueError);
+  const std::string text = "c1\r\nc2\rc3";
+  p.contentHeader().SetComment(text);
+  auto file = TempFile("values.xml");
+  SaveTC6Project(p, file);
+  const std::string bytes = ReadFile(file);
+  EXPECT_NE(bytes.find("companyName=\"M\xC3\xBCller\""), std::string::npos);  // once encoded
+  IXMLProject back = LoadTC6Project(file);
+  EXPECT_EQ(back.fileHeader().companyName(), "M\xC3\xBCller");
+  EXPECT_EQ(back.contentHeader().Comment(), text);
+  std::filesystem::remove(file);
+}
+
+// ---- one check for every project read ----------------------------------------------
+
+TEST(TC6Binding, LoadRefusesWhatIsNotWellFormed) {
+  struct Case {
+    std::string xml;
+    std::int32_t code;
+  } cases[] = {
+      {"<project xmlns='http://www.plcopen.org/xml/tc6_0201' a='1' a='2'/>", 106},
+      {Project("") + "<project/>", 100},
+      {Project("") + "text", 101},
+      {Project("<x:types/>"), 12},
+      {Project("<fileHeader companyName='&foo;'/>"), 105},
+      {"<!DOCTYPE project [<!ENTITY e 'x'>]>" + Project("<fileHeader companyName='&e;'/>"), 107},
+      {Project("<fileHeader companyName='a<b'/>"), 104},
+      {"<project xmlns='http://www.plcopen.org/xml/tc6_0201' xmlns='http://www.plcopen.org/xml/tc6_0201'/>", 106},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    try {
+      LoadTC6ProjectFromText(c.xml);
+      ADD_FAILURE() << "loaded";
+    } catch (const EXMLParseError& e) {
+      EXPECT_EQ(e.Code(), c.code) << e.what();
+      EXPECT_EQ(e.Line(), 1u);
+      EXPECT_NE(std::string(e.what()).find(" at line 1, column "), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// The XML check and the typed views at two sizes each, four times apart: every case is
+// linear, so the time per item stays flat and the time grows four times (Google
+// Benchmark fits the complexity; "ratio_to_small" gives the measured growth).
+//   - one element with very many attributes through the well-formedness check;
+//   - adding PLCopen variables and counting the lists after each add;
+//   - asking every IED of an SCL file for its absent Services element;
+//   - walking a deep SDI nesting down through the typed views.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "SCL.h"
+#include "setup_tc6_xml_v201.h"
+#include "xml_wellformed.h"
+
+namespace {
+
+using namespace gw;
+
+// The seconds per run of the small size, so that the large size reports its growth.
+std::map<std::string, double>& SmallTimes() {
+  static std::map<std::string, double> t;
+  return t;
+}
+
+void Report(benchmark::State& state, const std::string& name, std::int64_t n, std::int64_t small, double seconds) {
+  state.SetComplexityN(n);
+  state.counters["ns_per_item"] = seconds * 1e9 / static_cast<double>(n);
+  if (n == small) SmallTimes()[name] = seconds;
+  auto it = SmallTimes().find(name);
+  if (n != small && it != SmallTimes().end()) state.counters["ratio_to_small"] = seconds / it->second;
+}
+
+template <class F>
+double Seconds(F f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_CheckManyAttributes(benchmark::State& state) {
+  const auto n = state.range(0);
+  std::string xml = "<a";
+  for (std::int64_t i = 0; i < n; ++i) xml += " a" + std::to_string(i) + "='1'";
+  xml += "/>";
+  double seconds = 0;
+  for (auto _ : state) {
+    seconds = Seconds([&] {
+      TXMLCheckResult r = CheckXMLWellFormed(xml);
+      if (!r.WellFormed()) state.SkipWithError(r.reason.c_str());
+    });
+  }
+  state.counters["text_MB"] = static_cast<double>(xml.size()) / 1e6;
+  Report(state, "attributes", n, 50000, seconds);
+}
+BENCHMARK(BM_CheckManyAttributes)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_AddVariablesAndCount(benchmark::State& state) {
+  const auto n = state.range(0);
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tc6::IXMLProject p = tc6::NewTC6Project();
+    auto pous = p.types().pous();
+    auto pou = pous.Add();
+    pou.Setname("main");
+    auto locals = pou.interface().localVars().Add();
+    auto vars = locals.variable();
+    state.ResumeTiming();
+    seconds = Seconds([&] {
+      for (std::int64_t i = 0; i < n; ++i) {
+        auto v = vars.Add();
+        v.Setname("DI_" + std::to_string(i));
+        v.type().BOOL();
+        benchmark::DoNotOptimize(vars.Count());
+        benchmark::DoNotOptimize(pous.Count());
+      }
+    });
+    if (vars.Count() != n) state.SkipWithError("variable count differs");
+  }
+  Report(state, "variables", n, 10000, seconds);
+}
+BENCHMARK(BM_AddVariablesAndCount)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_AbsentServicesOfEveryIed(benchmark::State& state) {
+  const auto n = state.range(0);
+  std::string xml = "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\">";
+  for (std::int64_t i = 0; i < n; ++i) xml += "<IED name=\"I" + std::to_string(i) + "\"/>";
+  xml += "</SCL>";
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TXMLSCL scl = LoadSCLText(xml);
+    state.ResumeTiming();
+    seconds = Seconds([&] {
+      TXMLTIEDList ieds = scl.IED();
+      for (std::int32_t i = 0; i < ieds.Count(); ++i) benchmark::DoNotOptimize(ieds.Items(i).Services().Node());
+    });
+  }
+  Report(state, "services", n, 2000, seconds);
+}
+BENCHMARK(BM_AbsentServicesOfEveryIed)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_DeepWalk(benchmark::State& state) {
+  const auto n = state.range(0);
+  std::string xml =
+      "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\"><IED><AccessPoint><Server><LDevice><LN0><DOI name=\"d\">";
+  for (std::int64_t i = 0; i < n; ++i) xml += "<SDI name=\"s\">";
+  for (std::int64_t i = 0; i < n; ++i) xml += "</SDI>";
+  xml += "</DOI></LN0></LDevice></Server></AccessPoint></IED></SCL>";
+  TSCLReadLimits limits;
+  limits.MaxDepth = static_cast<std::int32_t>(n + 10);
+  TXMLSCL scl = LoadSCLText(xml, limits);
+  const TXMLTDOI doi = scl.IED().Items(0).AccessPoint().Items(0).Server().LDevice().Items(0).LN0().DOI().Items(0);
+  double seconds = 0;
+  for (auto _ : state) {
+    seconds = Seconds([&] {
+      std::int64_t depth = 0;
+      TXMLTSDIList level = doi.SDI();
+      while (level.Count() > 0) {
+        TXMLTSDI sdi = level.Items(0);
+        benchmark::DoNotOptimize(sdi.name());
+        level = sdi.SDI();
+        ++depth;
+      }
+      if (depth != n) state.SkipWithError("depth differs");
+    });
+  }
+  Report(state, "deep", n, 2000, seconds);
+}
+BENCHMARK(BM_DeepWalk)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
