@@ -228,8 +228,10 @@ void TLinuxConf_IPsec_strongSwan::addSubnetPair(TLinuxConf_IPsecSS_Item& item, c
   item.ph2SP_net().SetValue(name, value);
 }
 
+// A local network that names no interface (an IPv6 subnet read from ipsec.conf) stays as read.
 std::string TLinuxConf_IPsec_strongSwan::LocalNetwork(const std::string& entryName) const {
-  return Fparent ? Fparent->getEthNetwork(entryName) : entryName;
+  const std::string network = Fparent ? Fparent->getEthNetwork(entryName) : std::string();
+  return network.empty() ? entryName : network;
 }
 
 // ---- setup choice ----

@@ -26,8 +26,11 @@ bool RacoonGroup(std::uint8_t g) { return g == 1 || g == 2 || g == 5 || (g >= 14
 std::string ConnName(int n, const std::string& peer) { return Fmt("connection %d (peer %s)", n, Shown(peer).c_str()); }
 
 // Peers stand in racoon.conf, psk.txt and inside double quotes of the policy scripts.
+// "remote anonymous" would be a block for any peer.
 void CheckPeer(const std::string& what, const std::string& peer) {
-  if (!IsValidIPv4OrHostName(peer)) Refuse("the peer " + Shown(peer) + " of " + what + " is no IPv4 address or host name");
+  // Host names compare without regard to case, as they do in DNS.
+  if (!IsValidIPv4OrHostName(LowerCase(peer))) Refuse("the peer " + Shown(peer) + " of " + what + " is no IPv4 address or host name");
+  if (SameText(peer, "anonymous")) Refuse("the peer " + Shown(peer) + " of " + what + " would stand for any peer");
 }
 
 // what names the network ("the remote network"); the text follows it in the message.

@@ -190,6 +190,8 @@ TEST(IPsecRacoon, AlgorithmsAndNumbersReadFromUserBlocks) {
   const TLinuxConf_IPsecSS_Item& c = *r.m.IPsecList.GetItems(0);
   EXPECT_EQ(c.ph1RemotePeer, "Peer.Example.ORG");
   EXPECT_EQ(c.ph1PreSharedKey, "mixed Case key");
+  EXPECT_NO_THROW(r.m.fromData()) << "a host name in capitals is written as read";
+  EXPECT_EQ(r.m.file_racoon_conf->data()[3], "remote Peer.Example.ORG {");
   EXPECT_EQ(c.ph1Keylife, "28800");
   EXPECT_EQ(c.dpd_delay, 70000 % 65536);
   EXPECT_EQ(c.ph1P.GetEncryption(), ipse_Blowfish);
@@ -302,14 +304,16 @@ TEST(IPsecRacoon, HostileValuesAreRefusedAndNoFileChanges) {
   } cases[] = {
       {"peer", [](auto&, auto&, auto& c) { c.ph1RemotePeer = "192.0.2.10; reboot"; },
        "IPsec: the peer \"192.0.2.10; reboot\" of connection 0 is no IPv4 address or host name"},
+      {"any peer", [](auto&, auto&, auto& c) { c.ph1RemotePeer = "Anonymous"; },
+       "IPsec: the peer \"Anonymous\" of connection 0 would stand for any peer"},
       {"peer with quote", [](auto&, auto&, auto& c) { c.ph1RemotePeer = "x\"$(reboot)\""; },
        "IPsec: the peer \"x\"$(reboot)\"\" of connection 0 is no IPv4 address or host name"},
       {"remote network", [](auto&, auto&, auto& c) { c.ph2SP_net().SetValue("eth0", "10.0.0.0/24\";reboot;\""); },
        "IPsec: connection 0 (peer \"192.0.2.10\"): the remote network \"10.0.0.0/24\";reboot;\"\" is no IPv4 address "
        "or network"},
       {"policy interface", [](auto&, auto&, auto& c) { c.ph2SP_net().SetValue("$(reboot)", "10.0.0.0/24"); },
-       "IPsec: connection 0 (peer \"192.0.2.10\"): the local network \"\" (of \"$(reboot)\") is no IPv4 address or "
-       "network"},
+       "IPsec: connection 0 (peer \"192.0.2.10\"): the local network \"$(reboot)\" (of \"$(reboot)\") is no IPv4 "
+       "address or network"},
       {"remote network with line break", [](auto&, auto&, auto& c) { c.ph2SA_net().SetValue("eth0", "10.0.0.0/24\nx"); },
        "IPsec: connection 0 (peer \"192.0.2.10\"): the remote network \"10.0.0.0/24\\nx\" is no IPv4 address or network"},
       {"WAN interface", [](auto& p, auto&, auto&) { p.wan = "ppp0\" ]; reboot; [ \""; },

@@ -134,6 +134,18 @@ TEST(IPsecStroke, WhatTheUserWroteSurvivesAWrite) {
     EXPECT_TRUE(HasLine(l, kept)) << kept;
 }
 
+TEST(IPsecStroke, ALocalNetworkOfNoInterfaceStaysAsRead) {
+  StrokeModel s;
+  s.m.file_ipsec_conf->Setdata({"conn con0", "\tright=2001:db8::1", "conn con0_0", "\tleftsubnet=fd00:1::/64",
+                                "\trightsubnet=fd00:2::/64", "conn con0_1", "\tleftsubnet=192.168.1.0/24",
+                                "\trightsubnet=10.0.0.0/24"});
+  s.m.toData();
+  const Lines l = s.Write();
+  EXPECT_TRUE(HasLine(l, "\tleftsubnet = fd00:1::/64"));
+  EXPECT_TRUE(HasLine(l, "\trightsubnet = fd00:2::/64"));
+  EXPECT_EQ(s.m.IPsecList.GetItems(0)->ph2SA_net().Value("eth0"), "10.0.0.0/24");
+}
+
 TEST(IPsecStroke, DpdTimesReadBack) {
   struct Case {
     const char* timeout;
