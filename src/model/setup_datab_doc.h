@@ -58,6 +58,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // ---- Hooks of the document base and the Linux side ----
   TUpAddrCounter* GlobalUpAddrCounterPtr() override { return GlobalUpAddrCounter.get(); }
   TForm_SetupVer GetgwVersion2() const override { return gwVersion2(); }
+  const TProductConfSettings* GetProduct() const override { return product(); }
   // The Linux configuration, none until the full document provides one.
   virtual TLinuxConf* LinuxConfBase() { return nullptr; }
   // The address of a Linux interface; empty while there is no Linux configuration.
