@@ -230,8 +230,10 @@ bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::opt
       throw Error("Cannot create the folder of \"" + fileName + "\"");
   }
   const TEncoding enc = encoding ? *encoding : TEncoding::UTF8();
-  std::string bytes = enc.Kind() == ek_UTF8 ? std::string() : enc.Preamble();
-  bytes += enc.Encode(LinesToText(FData, FCRLF ? "\r\n" : "\n"));
+  std::string bytes = enc.Encode(LinesToText(FData, FCRLF ? "\r\n" : "\n"));
+  // UTF-8 goes without a mark, unless the text starts with U+FEFF: a reader would take
+  // that character for the mark.
+  if (enc.Kind() != ek_UTF8 || bytes.rfind(enc.Preamble(), 0) == 0) bytes.insert(0, enc.Preamble());
   // A replaced file keeps its permissions (an init script stays executable).
   if (WriteFileReplacing(fileName, bytes) != fwOK) throw Error("Cannot write file \"" + fileName + "\"");
   return true;
