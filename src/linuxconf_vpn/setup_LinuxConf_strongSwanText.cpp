@@ -178,10 +178,15 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
       continue;
     }
     const std::string word = T.substr(0, T.find(' '));
-    if (word == "ca" || word == "config" || word == "conn") {
+    // A section line names its section; "conn = x" is a key, as the writer writes keys.
+    const std::string rest = Trim(std::string_view(T).substr(word.size()));
+    if ((word == "ca" || word == "config" || word == "conn") && !rest.empty() && rest[0] != '=') {
       current = GetLocalSection(T);
     } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
-      AddLocalKVP(T, "");
+      // Keys outside a section are written at column 0 as "key = value": read them so.
+      std::string key = T, value;
+      if (T[0] != '#' && !StartsInclude(T)) SplitFirst(T, "=", key, value);
+      if (!Trim(key).empty()) AddLocalKVP(key, value);
     }
   }
 }
