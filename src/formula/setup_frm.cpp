@@ -352,7 +352,8 @@ std::string TFrmParser::Getfrm_L() const {
     plain.SetXMLBased(FXMLBased);
     plain.Setrt(FRulesDefaultT);
     plain.Setfrm(FFrmNR);
-    return plain.Compatible("[L]" + FFrmNR) ? FFrm : FFrmNR;
+    // Reading back adds one marker: a text with more ("[L][L]x") is kept as it is.
+    return plain.Compatible("[L]" + FFrmNR) || FFrm != "[L]" + FFrmNR ? FFrm : FFrmNR;
   }
   return FFrm;
 }

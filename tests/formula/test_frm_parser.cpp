@@ -214,6 +214,8 @@ TEST(FrmParser, StorageForm) {
       {"[N]@1/@2*@3", "[N]@1/@2*@3"},
       // A faulty legacy text keeps its marker: read plain it would become a sound formula.
       {"[L]@x_y", "[L]@x_y"},
+      // Reading back adds one marker only.
+      {"[L][L]@1/@2*@3", "[L][L]@1/@2*@3"},
   };
   for (const auto& c : cases) {
     TFrmParser p;
