@@ -1,6 +1,7 @@
 #include "setup_KalvexXML_Formula.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -49,13 +50,20 @@ std::string TXMLFormula::InfixStr() const {
   std::string r;
   if (token.typ == ftt_op || token.typ == ftt_rop) {
     std::string sep = c.toInputStr(token.opType, token.token);
+    // A word operator ("and", "xor") next to a word or number would read as one name
+    // with it ("pyMean" "and" "2" as "pyMeanand2"): a blank keeps them apart.
+    auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+    const bool wordSep = !sep.empty() && std::isalpha(static_cast<unsigned char>(sep[0]));
     for (std::size_t i = 0; i < variables.size(); ++i) {
-      if (i) r += sep;
       const TXMLFormula* ch = child(i);
-      if (ch->token.isConstVar() || ch->token.typ == ftt_fun)
-        r += ch->InfixStr();
-      else
-        r += "(" + ch->InfixStr() + ")";
+      std::string piece =
+          ch->token.isConstVar() || ch->token.typ == ftt_fun ? ch->InfixStr() : "(" + ch->InfixStr() + ")";
+      if (i) {
+        if (wordSep && !r.empty() && std::isalpha(static_cast<unsigned char>(r.back()))) r += ' ';
+        r += sep;
+        if (wordSep && !piece.empty() && word(piece.front())) r += ' ';
+      }
+      r += piece;
     }
     return r;
   }
