@@ -178,9 +178,10 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
       continue;
     }
     const std::string word = T.substr(0, T.find(' '));
-    // A section line names its section; "conn = x" is a key, as the writer writes keys.
+    // A section line names its section; "conn = x" and "conn a = x" are keys, as the
+    // writer writes keys (section names hold no "=").
     const std::string rest = Trim(std::string_view(T).substr(word.size()));
-    if ((word == "ca" || word == "config" || word == "conn") && !rest.empty() && rest[0] != '=') {
+    if ((word == "ca" || word == "config" || word == "conn") && !rest.empty() && rest.find('=') == std::string::npos) {
       current = GetLocalSection(T);
     } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
       // Keys outside a section are written at column 0 as "key = value": read them so.
