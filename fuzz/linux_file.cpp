@@ -1,6 +1,7 @@
 // Device files: a file read in an encoding, written and read again, and the section tree
 // that sectioned files fill, driven by the lines of the file. Input: one byte choosing the
-// encoding, then the file. Lines "s NAME", "a KEY=VALUE", "k PATH=VALUE", "r PATH" and
+// encoding (its top bit: the default encoding is written and read back as well), then the
+// file. Lines "s NAME", "a KEY=VALUE", "k PATH=VALUE", "r PATH" and
 // "g PATH" open a section by file name, add a key as a file holds it, set, remove and read
 // a key by its path.
 #include <optional>
@@ -32,6 +33,8 @@ void Sections(const TStrings& lines) {
     const std::string arg = l.substr(2);
     std::string path, value;
     TConfSection::SplitFirst(arg, "=", path, value);
+    // Setting and removing by path may drop the section opened last.
+    if (l[0] == 'k' || l[0] == 'r') current = &root;
     switch (l[0]) {
       case 's': current = root.GetLocalSection(arg); break;
       case 'a': current->AddLocalKVP(path, value); break;
@@ -59,7 +62,8 @@ void Sections(const TStrings& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const std::uint32_t kPages[] = {65001, 1200, 1201, 1252, 1257};
-  const TEncoding enc = TEncoding::FromCodePage(kPages[data[0] % std::size(kPages)]);
+  const TEncoding enc = TEncoding::FromCodePage(kPages[(data[0] & 0x7F) % std::size(kPages)]);
+  const bool defaults = (data[0] & 0x80) != 0;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   auto& scratch = fuzz::TScratch::Get();
   const std::string in = scratch.Write("input", bytes);
@@ -83,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool known = false;
   for (const std::string& l : d.data())
     for (char c : l) known = known || static_cast<unsigned char>(c) >= 0x80;
-  if (d.SaveAsLinuxFile(out) && !(known && fuzz::SkipKnown())) {
+  if (defaults && d.SaveAsLinuxFile(out) && !(known && fuzz::SkipKnown())) {
     TLinuxConfFile e;
     e.LoadAsLinuxFile(out);
     GW_FUZZ_CHECK(e.data() == d.data(), "default encoding: lines changed on the way through the file");
