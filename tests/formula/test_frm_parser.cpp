@@ -286,6 +286,8 @@ TEST(FrmParser, LegacyWarnings) {
       {"[L]@1>1:30", false, ""},
       {"@1/@2*@3", true, ""},
       {"[L]@1 + x", true, ""},
+      // A bit-wise operand that is infinite at every sample cannot be compared.
+      {"[L]@1 / 0 bwxor 3", false, ""},
   };
   for (const auto& c : cases) {
     TFrmParser p;
