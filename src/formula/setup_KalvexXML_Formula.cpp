@@ -50,20 +50,24 @@ std::string TXMLFormula::InfixStr() const {
   std::string r;
   if (token.typ == ftt_op || token.typ == ftt_rop) {
     std::string sep = c.toInputStr(token.opType, token.token);
-    // A word operator ("and", "xor") next to a word or number would read as one name
-    // with it ("pyMean" "and" "2" as "pyMeanand2"): a blank keeps them apart.
+    // A word operator ("and", "xor") after a name or before a word or number would read
+    // as one name with it ("pyMean" "and" "2" as "pyMeanand2"): a blank keeps them apart.
     auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
     const bool wordSep = !sep.empty() && std::isalpha(static_cast<unsigned char>(sep[0]));
+    std::string prev;
     for (std::size_t i = 0; i < variables.size(); ++i) {
       const TXMLFormula* ch = child(i);
       std::string piece =
           ch->token.isConstVar() || ch->token.typ == ftt_fun ? ch->InfixStr() : "(" + ch->InfixStr() + ")";
       if (i) {
-        if (wordSep && !r.empty() && std::isalpha(static_cast<unsigned char>(r.back()))) r += ' ';
+        if (wordSep && !r.empty() && word(r.back()) && !prev.empty() &&
+            (std::isalpha(static_cast<unsigned char>(prev.front())) || prev.front() == '_'))
+          r += ' ';
         r += sep;
         if (wordSep && !piece.empty() && word(piece.front())) r += ' ';
       }
       r += piece;
+      prev = std::move(piece);
     }
     return r;
   }
