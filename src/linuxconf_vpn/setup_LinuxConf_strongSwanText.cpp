@@ -171,6 +171,11 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
         current->SetLocalKVP(T, "");
         continue;
       }
+      // An include line is kept whole, as the writer writes it back.
+      if (StartsInclude(T)) {
+        current->AddLocalKVP(T, "");
+        continue;
+      }
       std::string key, value;
       SplitFirst(T, "=", key, value);
       if (Trim(key).empty()) continue;
