@@ -13,19 +13,20 @@ set(GW_FUZZ_MANIFEST ${CMAKE_BINARY_DIR}/fuzz/harnesses.txt)
 file(WRITE ${GW_FUZZ_MANIFEST} "")
 add_custom_target(gw_fuzzers)
 
-# gw_add_fuzzer(NAME DEPS lib... [MAX_LEN bytes] [DICT name] [INCLUDES folder...]) builds
-# fuzz/NAME.cpp as fuzz_NAME. MAX_LEN caps the inputs (4096 by default), DICT names the
-# dictionary fuzz/dict/<name>.dict (NAME by default), INCLUDES adds folders of headers
-# (a test folder's walkers, say).
+# gw_add_fuzzer(NAME DEPS lib... [MAX_LEN bytes] [DICT name] [INCLUDES folder...]
+# [SOURCES file...]) builds fuzz/NAME.cpp as fuzz_NAME. MAX_LEN caps the inputs (4096 by
+# default), DICT names the dictionary fuzz/dict/<name>.dict (NAME by default), INCLUDES
+# adds folders of headers (a test folder's walkers, say), SOURCES compiles a reader's own
+# files instead of linking a large library for one of them.
 function(gw_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "MAX_LEN;DICT" "DEPS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN;DICT" "DEPS;INCLUDES;SOURCES" ${ARGN})
   if(NOT ARG_MAX_LEN)
     set(ARG_MAX_LEN 4096)
   endif()
   if(NOT ARG_DICT)
     set(ARG_DICT ${name})
   endif()
-  add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp ${ARG_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDES})
