@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The tree, written out, reads as the same tree.
   if (!err && xml && p.rulesUsedType() != frmL && !tree.empty()) {
+    // In the dialect it was read in: the dialects fold chains differently.
     TFrmParser again;
-    again.Setr("C");
+    again.Setrt(p.rulesUsedType());
     again.Setfrm(tree);
     GW_FUZZ_CHECK(!again.hasError(), "tree " + fuzz::Shown(tree) + " of " + fuzz::Shown(text) +
                                          " refused: " + again.errText());
