@@ -62,10 +62,6 @@ void WalkTyped(const IXMLProject& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  // Known: bytes that are not UTF-8 in a text read as UTF-8 are taken as they are.
-  if (fuzz::SkipKnown() && XMLTextIsPlainUtf8(text) &&
-      !IsValidUtf8(text.substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0)))
-    return 0;
   IXMLProject p;
   if (fuzz::Refused([&] { p = LoadTC6ProjectFromText(text); })) return 0;
   (void)WalkNodes(p);
