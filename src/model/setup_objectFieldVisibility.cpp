@@ -359,8 +359,12 @@ TGWObjectFieldsSet DisabledObjectFields(const Objekt* obj, TGWSetupData* conf, c
 }
 
 void ResetObjectField(Objekt* obj, TGWObjectFields field) {
+  // Setters with side effects (the up-address counter, mirrored texts) run only when
+  // the value changes, so a save of a clean configuration touches nothing.
   switch (field) {
-    case gw_ofType: obj->SetobjectType(otDI); break;
+    case gw_ofType:
+      if (obj->objectType() != otDI) obj->SetobjectType(otDI);
+      break;
     case gw_ofAnalogGroup: obj->analogGroup = 0; break;
     case gw_ofSubTypeUp: obj->SetobjectSubTypeUp(0); break;
     case gw_ofSubTypeDown: obj->objectSubTypeDown = dynamic_cast<ObjektZRK*>(obj) ? 1 : 0; break;
@@ -372,7 +376,9 @@ void ResetObjectField(Objekt* obj, TGWObjectFields field) {
       obj->SetobjectAddrDown(0);
       obj->SetModbusAddrDown(0);
       break;
-    case gw_ofObjAddrUp: obj->SetobjectAddrUp(0); break;
+    case gw_ofObjAddrUp:
+      if (obj->AddrUpHolder().objectAddrUp() != 0) obj->SetobjectAddrUp(0);
+      break;
     case gw_ofComment: obj->SetComment(""); break;
     case gw_ofDB1Fs: obj->MidDeadBand = 0; break;
     case gw_ofDB2Fs:
@@ -383,9 +389,15 @@ void ResetObjectField(Objekt* obj, TGWObjectFields field) {
     case gw_ofRawMax: obj->LowMax = 0; break;
     case gw_ofScaleMin: obj->HiMin = 0; break;
     case gw_ofScaleMax: obj->HiMax = 0; break;
-    case gw_ofForbPorts: obj->SetforbiddenPorts(0); break;
-    case gw_ofCritMinFsOnEvNr: obj->SetonEvNrStr(""); break;
-    case gw_ofCritMaxFsOffEvNr: obj->SetoffEvNrStr(""); break;
+    case gw_ofForbPorts:
+      if (obj->forbiddenPorts() != 0) obj->SetforbiddenPorts(0);
+      break;
+    case gw_ofCritMinFsOnEvNr:
+      if (obj->critMin != 65 || obj->onCh() != -1) obj->SetonEvNrStr("");
+      break;
+    case gw_ofCritMaxFsOffEvNr:
+      if (obj->critMax != 65 || obj->offCh() != -1) obj->SetoffEvNrStr("");
+      break;
     case gw_ofIntermediateEvNr: obj->intermediateEvNr = 65; break;
     case gw_ofErrorEvNr: obj->errorEvNr = 65; break;
     case gw_ofForbidCalling: obj->callingforbidden = 0; break;
