@@ -73,10 +73,11 @@ void TGWSetupData::toLinuxConf() {
   TGeneralConf& g = *GeneralConf;
   TLinuxConf_Network_ethX* eth0 = net.eth().Count() > 0 ? net.eth().Items(0) : nullptr;
   if (!g.IpAddress.empty() && eth0) {
-    eth0->ipAddr = WithoutBlanks(g.IpAddress);
+    // The gateway setter refuses a bad value before anything has changed.
     net.Setgwip(WithoutBlanks(g.GWIpAddress()));
+    eth0->ipAddr = WithoutBlanks(g.IpAddress);
     eth0->mask = g.netMaskBitCount;
-    eth0->Seteth_iproute2Text("ip address add dev eth0 local " + AddrKey(g.IpAddress, g.netMaskBitCount));
+    eth0->Seteth_iproute2Text("ip address add dev eth0 local " + AddrKey(eth0->ipAddr, g.netMaskBitCount));
   }
   // Still 3 while it switches to 4: the general settings report the change first.
   if (g.setupVer() <= 3) {
