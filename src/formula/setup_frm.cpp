@@ -13,15 +13,19 @@ TFrmParser::TFrmParser() { Clear(); }
 
 TFrmParser::~TFrmParser() = default;
 
-void TFrmParser::Setr(const std::string& text) { Setrt(RulesTypeFromText(text)); }
+bool TFrmParser::Setr(const std::string& text) { return Setrt(RulesTypeFromText(text)); }
 
-void TFrmParser::Setrt(TFrmRulesType type) {
+bool TFrmParser::Setrt(TFrmRulesType type) {
+  // Without a dialect a text would be read by one set of rules and stored without the
+  // marker that keeps that reading.
+  if (RulesMarkerText(type).empty()) return false;
   bool changed = type != FRulesDefaultT;
   FRulesDefaultT = type;
   FRulesDefault = RulesMarkerText(type);
   // A text without marker means what the default says: read with the old one it would
   // keep a meaning that its storage form no longer gives it.
   if (changed) Reread();
+  return true;
 }
 
 void TFrmParser::SetXMLBased(bool v) {
@@ -39,8 +43,12 @@ void TFrmParser::SetLegacyXMLUseBinError(bool v) {
 void TFrmParser::Reread() {
   if (FRulesUsedT == frm_init) return;  // no text set yet
   std::string text = FFrm;
+  // The steps handed out by Getbin are the caller's until ClearBin or a new text: a
+  // held reference stays valid and the caller's changes stay.
+  std::unique_ptr<TFormulaMembersList> handedOut = std::move(FBinCopy);
   Clear();
   Setfrm(text);
+  FBinCopy = std::move(handedOut);
 }
 
 void TFrmParser::Clear() {

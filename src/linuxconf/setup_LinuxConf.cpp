@@ -61,19 +61,32 @@ TLinuxConf::TLinuxConf(TLinuxConfDocument* owner) {
   file_check = Ffile_check.get();
   for (const FileRow& r : kFiles) this->*r.field = AddConfFile(r.path, r.res);
   file_S39iptables->addAlterPath("etc\\init.d\\S82iptables");
+  Fterminals = std::make_unique<TlinuxConf_TerminalList>();
   Fnetwork1 = std::make_unique<TLinuxConf_Network1>(this);
+  Fsnmp = std::make_unique<TLinuxConf_SNMP>(this);
+  for (auto& c : Fchatfiles) c = std::make_unique<TLinuxConf_ChatFile>();
+  Fntp = std::make_unique<TLinuxConf_NTP>();
+  FPTPList = std::make_unique<TLinuxConf_PTP_List>();
   for (const FileRow& r : kFiles) (this->*r.field)->Setmode(r.mode);
 }
 
 TLinuxConf::~TLinuxConf() {
-  // The network files leave the aggregate's list as the model frees them.
+  // The network and SNMP files leave the aggregate's list as their models free them.
+  Fterminals->ClearAndFree();
   Fnetwork1.reset();
+  Fsnmp.reset();
 }
 
 const TProductConfSettings* TLinuxConf::product() const { return ZXTData() ? ZXTData()->GetProduct() : nullptr; }
 
 void TLinuxConf::loadDefaults() {
   Fnetwork1->LoadDefaults();
+  // The default chat scripts unlock the SIM with the PIN of the settings.
+  file_modem_chat->defaults().SetValue(kSIMPINPlaceholder, SIMDefaultPIN(false));
+  file_sim1_chat->defaults().SetValue(kSIMPINPlaceholder, SIMDefaultPIN(false));
+  file_sim2_chat->defaults().SetValue(kSIMPINPlaceholder, SIMDefaultPIN(false));
+  file_VMX53_sim1_chat->defaults().SetValue(kSIMPINPlaceholder, SIMDefaultPIN(true));
+  file_VMX53_sim2_chat->defaults().SetValue(kSIMPINPlaceholder, SIMDefaultPIN(true));
   LinuxConfFileList()->makeDef();
   std::string fw = file_S39iptables->content();
   if (auto p = fw.find(kGenerationMarker); p != std::string::npos) {
@@ -84,29 +97,45 @@ void TLinuxConf::loadDefaults() {
   // The check output belongs to the configuration it was made for.
   file_check->data().clear();
   // The main configuration text is read here once its model exists; it sets the firewall
-  // mode, NAT, the WAN, management, SNMP and NTP settings. Then the tunnels, COMTRADE and
-  // the terminals reset.
+  // mode, NAT, the WAN, management, SNMP and NTP settings. Then the tunnels and COMTRADE
+  // reset.
+  Fterminals->ClearAndFree();
   fromFiles("");
-  // Then the chat-file models reset and write the chat files, and the tunnels and web
-  // server sets are emptied.
+  for (auto& c : Fchatfiles) c->defaults();
+  fromChatFiles();
+  // Then the tunnels and web server sets are emptied.
   if (file_S39iptables->mode() != lcm_FullAutomatic) file_S39iptables->LoadDefaults("S39IPTABLES_OFF");
-  // Then IPsec, L2TP, WireGuard, PTP and the Python function list load their defaults.
+  // Then IPsec, L2TP and WireGuard load their defaults.
+  FPTPList->loadDefaults();
+  // Then the Python function list.
 }
 
-void TLinuxConf::fromFiles(const std::string& /*from*/) {
+void TLinuxConf::fromFiles(const std::string& from) {
   toNetwork1();
-  // Then, as their models join: the chat files (with from), NTP, PTP, the tunnels, L2TP,
-  // IPsec, WireGuard, SNMP, COMTRADE, the terminals, the main configuration text (whose
-  // per-interface gateways and comments go to the interfaces just read) and the Python
-  // function list.
+  toChatFiles(from);
+  toNTP();
+  FPTPList->toData();
+  // Then, as their models join: the tunnels, L2TP, IPsec and WireGuard.
+  Fsnmp->toData();
+  // COMTRADE as its model joins.
+  Fterminals->toData();
+  // Then the main configuration text (whose per-interface gateways and comments go to the
+  // interfaces just read) and the Python function list.
 }
 
 void TLinuxConf::toFiles() {
-  // First the tunnels, PTP and NTP, as their models join.
+  // First the tunnels, as their model joins.
+  FPTPList->fromData();
+  fromNTP();
   fromNetwork1();
-  // Then the chat files, the firewall script, the GPS file, L2TP, IPsec, WireGuard, SNMP,
-  // COMTRADE, the terminals, the main configuration and information texts and the Python
-  // function list.
+  fromChatFiles();
+  // The firewall script as its generator joins.
+  toGPSConf();
+  // L2TP, IPsec and WireGuard as their models join.
+  Fsnmp->toFile();
+  // COMTRADE as its model joins.
+  Fterminals->fromData();
+  // Then the main configuration and information texts and the Python function list.
 }
 
 void TLinuxConf::regenerateALL() {
@@ -127,11 +156,15 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
   for (auto m : {&TLinuxConf::file_sshd_config, &TLinuxConf::file_ssh_config, &TLinuxConf::file_ssh_auth_keys,
                  &TLinuxConf::file_TZ, &TLinuxConf::file_ntp_conf, &TLinuxConf::file_ntpd, &TLinuxConf::file_check})
     CopyLines(this->*m, source.*m);
-  // The PTP files come here once the PTP model joins.
+  FPTPList->CopyFiles(*source.PTPList());
   const int scripts = std::min(n.file_network_eth()->Count(), sn.file_network_eth()->Count());
   for (int i = 0; i < scripts; ++i) CopyLines(Getfile_network_eth(i), source.Getfile_network_eth(i));
-  // The SNMP files and the COMTRADE files join this list with their models.
-  for (auto m : {&TLinuxConf::file_log_conf_xml, &TLinuxConf::file_syslogd, &TLinuxConf::file_vanko_gps_conf,
+  CopyLines(file_log_conf_xml, source.file_log_conf_xml);
+  CopyLines(file_syslogd, source.file_syslogd);
+  CopyLines(Fsnmp->file_snmpd_conf, source.snmp()->file_snmpd_conf);
+  CopyLines(Fsnmp->file_snmpd, source.snmp()->file_snmpd);
+  // The COMTRADE files join this list with their model.
+  for (auto m : {&TLinuxConf::file_vanko_gps_conf,
                  &TLinuxConf::file_vanko_pwr_conf, &TLinuxConf::file_log_guard_conf, &TLinuxConf::file_S39iptables,
                  &TLinuxConf::file_gwpinger_conf, &TLinuxConf::file_update_conf, &TLinuxConf::file_crontab,
                  &TLinuxConf::file_sim1_chat, &TLinuxConf::file_sim2_chat, &TLinuxConf::file_VMX53_sim1_chat,
@@ -147,7 +180,12 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
       s->toData();
     }
   }
-  // Then the terminals, the tunnels, L2TP, IPsec and WireGuard as their models join.
+  for (const auto& t : *source.terminals()) {
+    TLinuxConf_Terminal* c = Fterminals->Add(t->port());
+    c->conf()->Setdata(t->conf()->data());
+    c->toData();
+  }
+  // Then the tunnels, L2TP, IPsec and WireGuard as their models join.
   for (auto m : {&TLinuxConf::file_ppp_cdma_chat, &TLinuxConf::file_ppp_options,
                  &TLinuxConf::file_ppp_chap_secrets_cdma})
     CopyLines(this->*m, source.*m);

@@ -3,13 +3,19 @@
 // of those files, created with the device kind's defaults, parsed and generated in fixed
 // orders, copied file by file into another configuration, and asked which network
 // interfaces the device has and which address each carries.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "setup_IPV4Net.h"
 #include "setup_LinuxConf_Base.h"
+#include "setup_LinuxConf_Modem.h"
+#include "setup_LinuxConf_NTP.h"
 #include "setup_LinuxConf_Net.h"
+#include "setup_LinuxConf_PTP.h"
+#include "setup_LinuxConf_SNMP.h"
+#include "setup_LinuxConf_Terminal.h"
 
 namespace gw {
 
@@ -71,10 +77,36 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   // Interfaces, routes, DNS, DHCP and their files.
   TLinuxConf_Network1* network1() const { return Fnetwork1.get(); }
 
+  // The SNMP agent and its two files.
+  TLinuxConf_SNMP* snmp() const { return Fsnmp.get(); }
+  // The modem settings of SIM 1 (0) and SIM 2 (1).
+  TLinuxConf_ChatFile* chatfiles(int i) const { return Fchatfiles.at(static_cast<std::size_t>(i)).get(); }
+  TLinuxConf_NTP* ntp() const { return Fntp.get(); }
+  TlinuxConf_TerminalList* terminals() const { return Fterminals.get(); }
+  TLinuxConf_PTP_List* PTPList() const { return FPTPList.get(); }
+
   // The member models of the remaining files join here as they are built, each with its
   // steps in the bulk orders: the Python function list, COMTRADE, the OpenVPN tunnels,
-  // SNMP, the two SIM chat-file models, NTP, IPsec, L2TP, WireGuard, the terminals, PTP,
-  // the logging configuration and the web server sets.
+  // IPsec, L2TP, WireGuard, the logging configuration and the web server sets.
+
+  // ---- time and GPS files ----
+  // ntp.conf and default/ntpd from the NTP model and the PTP instances; then the hosts file.
+  // Raises ENTPValueError, changing nothing, for a server line or option the files cannot hold.
+  void fromNTP();
+  // Both files into the NTP model; an empty file leaves the model as it was.
+  void toNTP();
+  // The GPS settings file from the document's GPS input.
+  void toGPSConf();
+  // The local clock serves time: NTP server or client on, or the GPS time input.
+  bool NTPLocalService() const;
+
+  // ---- modem chat files ----
+  // The six chat and SIM files from the two SIM models. Raises EChatValueError before any
+  // file changes when a value cannot stand in them.
+  void fromChatFiles();
+  // The SIM models from the files (from: the device path of the file the user changed, or
+  // empty for all), then fromChatFiles.
+  void toChatFiles(const std::string& from = "");
 
   bool enableNAT = false;
 
@@ -116,6 +148,11 @@ class TLinuxConf : public TLinuxConfGeneralMain {
  private:
   std::unique_ptr<TLinuxConfFile> Ffile_check;
   std::unique_ptr<TLinuxConf_Network1> Fnetwork1;
+  std::unique_ptr<TlinuxConf_TerminalList> Fterminals;
+  std::unique_ptr<TLinuxConf_SNMP> Fsnmp;
+  std::array<std::unique_ptr<TLinuxConf_ChatFile>, 2> Fchatfiles;
+  std::unique_ptr<TLinuxConf_NTP> Fntp;
+  std::unique_ptr<TLinuxConf_PTP_List> FPTPList;
 };
 
 }  // namespace gw

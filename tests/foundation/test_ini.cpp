@@ -83,6 +83,18 @@ TEST(IniFile, OlderFilesInTheCodePageAndWithByteOrderMark) {
   EXPECT_EQ(ScratchDir::read(f), "\xEF\xBB\xBF[A]\nuser=y\n");
 }
 
+// A code-page value added to a UTF-8 file by the older program: each line is read in
+// its own encoding, and a write keeps the UTF-8 lines as they were.
+TEST(IniFile, FileMixingUtf8AndCodePageLines) {
+  ScratchDir dir("inimix");
+  const std::string f = dir.write("mix.ini", "[A]\nname=M\xC3\xBCller\nuser=Jos\xE9\n");
+  TIniFile ini(f);
+  EXPECT_EQ(ini.ReadString("A", "name", ""), "M\xC3\xBCller");
+  EXPECT_EQ(ini.ReadString("A", "user", ""), "Jos\xC3\xA9");
+  ini.WriteString("A", "host", "h");
+  EXPECT_EQ(ScratchDir::read(f), "[A]\nname=M\xC3\xBCller\nuser=Jos\xC3\xA9\nhost=h\n");
+}
+
 // Windows profile files may be UTF-16 with a byte-order mark; a write keeps the encoding.
 TEST(IniFile, Utf16FilesAreReadAndWrittenBackAsUtf16) {
   struct Case {
