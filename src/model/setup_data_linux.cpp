@@ -8,6 +8,7 @@
 #include "gw_text.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_NTP.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_data.h"
 #include "setup_productConfSettings.h"
@@ -96,8 +97,13 @@ void TGWSetupData::toLinuxConf() {
       p->ifname = it->second;
     }
   }
-  // The NTP model joins this step with the aggregate's NTP files: it is read again, and
-  // on products with the v3/v4 switch and GPS time the NTP client goes off.
+  lc.toNTP();
+  // With GPS time the device needs no NTP servers of its own.
+  if (product()->bsetupGroup_v3v4Switch() && g.GPSEnabled == 1) {
+    lc.ntp()->client_enabled = false;
+    lc.ntp()->clientlist.clear();
+    lc.fromNTP();
+  }
   lc.fromNetwork1();
   if (product()->bsetupGroup_newLinuxConf()) g.StoresetupVer(4);
 }

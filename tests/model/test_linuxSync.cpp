@@ -185,3 +185,27 @@ TEST(LinuxSync, WebServerAddress) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(LinuxSync, WithGpsTimeTheSwitchToVersion4TurnsTheNtpClientOff) {
+  for (std::uint8_t gps : {std::uint8_t{1}, std::uint8_t{0}}) {
+    auto doc = test::MakeDoc("VU6");
+    ASSERT_TRUE(doc->product()->bsetupGroup_v3v4Switch());
+    TLinuxConf& lc = doc->LinuxConf();
+    lc.ntp()->client_enabled = true;
+    lc.ntp()->clientlist = {"server 192.0.2.10 iburst"};
+    lc.fromNTP();
+    lc.ntp()->clientlist.clear();  // the files, not the model, say what is configured
+    doc->GeneralConf->GPSEnabled = gps;
+    doc->GeneralConf->StoresetupVer(3);
+    doc->toLinuxConf();
+    EXPECT_EQ(lc.ntp()->client_enabled, gps == 0) << int(gps);
+    const bool serverInFile = lc.file_ntp_conf->content().find("192.0.2.10") != std::string::npos;
+    EXPECT_EQ(serverInFile, gps == 0) << lc.file_ntp_conf->content();
+  }
+}
+
+}  // namespace
+}  // namespace gw
