@@ -3,12 +3,16 @@
 // interface names a port may use, the server sockets the firewall opens, and the
 // address of the web server.
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "gw_text.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Comtrade.h"
 #include "setup_LinuxConf_NTP.h"
+#include "setup_LinuxConf_Py.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_data.h"
 #include "setup_productConfSettings.h"
@@ -135,12 +139,31 @@ void TGWSetupData::fixv3AdditionalIP() {
 // COMTRADE providers
 
 void TGWSetupData::updateComtradeFromPorts() {
-  // The provider list belongs to the aggregate's COMTRADE model, which joins it with its
-  // files; until then no port has a provider entry to write.
+  TLinuxConf_ComtradeList& list = LinuxConf().comtrade()->providers()->list();
+  list.ClearAndFree();
+  for (Port* p : *PortList) {
+    if (p->Protocol != 13 || !p->comtrade) continue;
+    TLinuxConf_Comtrade_data* e = list.Add(std::make_unique<TLinuxConf_Comtrade_data>());
+    e->providerIP = p->GetIfIPAddrDef("127.0.0.1");
+    e->providerPort = p->tcp_ip().GetPort();
+    e->iedIP = p->tcp_ip().GetIPText();
+    e->folder = p->comtradeLF;
+  }
 }
 
 void TGWSetupData::updateComtradeToPorts() {
-  for (Port* p : *PortList) p->comtrade = false;
+  // IED address -> the first IEC 61850 port with it.
+  std::map<std::string, Port*> byIP;
+  for (Port* p : *PortList) {
+    p->comtrade = false;
+    if (p->Protocol == 13) byIP.emplace(p->tcp_ip().GetIPText(), p);
+  }
+  for (const auto& e : LinuxConf().comtrade()->providers()->list()) {
+    auto it = byIP.find(e->iedIP);
+    if (it == byIP.end()) continue;
+    it->second->comtrade = true;
+    it->second->comtradeLF = e->folder;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -279,11 +302,8 @@ std::string TGWSetupData::getWebServerUrl(const Port* prt, const std::string& de
 // ---------------------------------------------------------------------------------------
 // functions.py
 
-bool TGWSetupData::FunctionsPyHasLines() {
-  // The aggregate has no functions.py model yet: no device function is known.
-  return false;
-}
+bool TGWSetupData::FunctionsPyHasLines() { return !LinuxConf().functionsPy()->file_functions_py->data().empty(); }
 
-std::int32_t TGWSetupData::FunctionsPyArgc(const std::string& /*name*/) { return -1; }
+std::int32_t TGWSetupData::FunctionsPyArgc(const std::string& name) { return LinuxConf().functionsPy()->argc(name); }
 
 }  // namespace gw
