@@ -92,7 +92,11 @@ TLinuxConf_Network1::~TLinuxConf_Network1() {
   FVirtualList.ClearAndFree();
   FserialXList.ClearAndFree();
   Ffile_network_eth->ClearAndFree();
-  for (TLinuxConfFile* f : {file_dns_conf, file_hostname, file_resolv_conf, file_hosts}) delete f;
+  // The files stand in the aggregate's list, which may have freed them already
+  // (FreeConfFiles); only those still listed are freed here.
+  const TLinuxConfFileList* list = Fparent->LinuxConfFileList();
+  for (TLinuxConfFile* f : {file_dns_conf, file_hostname, file_resolv_conf, file_hosts})
+    if (list && list->IndexOf(f) >= 0) delete f;
 }
 
 void TLinuxConf_Network1::LoadDefaults() {
