@@ -151,6 +151,31 @@ std::string Unquoted(const std::string& s) {
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// The words of a secrets line as pppd reads them: blanks and tabs separate, a double
+// quote groups (the quotes stay in the word).
+void SecretWords(const std::string& line, TStrings& words) {
+  std::string t = line;
+  bool quoted = false;
+  for (char& c : t) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == '\t' && !quoted)
+      c = ' ';
+  }
+  SplitQuotedWords(t, words);
+}
+
+// A line of xl2tpd.conf as xl2tpd reads it: a ";" starts a comment, blanks and tabs
+// around the line, the key and the "=" do not count. Key lines come out as "key=value".
+std::string XL2TPDLine(std::string_view line) {
+  std::string t(line.substr(0, line.find(';')));
+  for (char& c : t)
+    if (c == '\t') c = ' ';
+  const std::size_t eq = t.find('=');
+  if (eq == std::string::npos) return CollapseSpaces(t);
+  return CollapseSpaces(t.substr(0, eq)) + "=" + Trim(t.substr(eq + 1));
+}
+
 }  // namespace
 
 std::string L2TPConditionKey(const std::string& line) {
@@ -324,7 +349,7 @@ std::string TLinuxConf_L2TP_LNS_User::chapEntry() const {
 
 void TLinuxConf_L2TP_LNS_User::SetchapEntry(const std::string& line) {
   TStrings words;
-  SplitQuotedWords(line, words);
+  SecretWords(line, words);
   // pppd skips comment lines; one of four words is still no user.
   if (words.size() != 4 || StartsWith(words[0], "#")) return;
   user = words[0];
@@ -484,7 +509,8 @@ void TLinuxConf_L2TP::fromData() {
 }
 
 void TLinuxConf_L2TP::toData() {
-  const TStrings& conf = file_xl2tpd_conf->data();
+  TStrings conf;
+  for (const std::string& line : file_xl2tpd_conf->data()) conf.push_back(XL2TPDLine(line));
   std::vector<std::pair<std::size_t, std::string>> heads;
   for (std::size_t i = 0; i < conf.size(); ++i) {
     const std::string t = Trim(conf[i]);
@@ -524,7 +550,7 @@ void TLinuxConf_L2TP::toData() {
   Flns->chap_entries.clear();
   for (const std::string& line : file_chap_secrets->data()) {
     TStrings words;
-    SplitQuotedWords(line, words);
+    SecretWords(line, words);
     if (words.size() != 4) continue;
     if (TLinuxConf_L2TP_LAC* e = FlaclnsListd->findByRemoteIP(words[3]))
       e->password = Unquoted(words[2]);
