@@ -12,6 +12,11 @@ namespace gw {
 TLinuxConf_WG_Conf::TLinuxConf_WG_Conf()
     : TLinuxConfFile("etc\\wireguard\\wg0.conf", ""), FParser(std::make_unique<TWGINIConf>()), Fifname("wg0") {}
 
+std::string TLinuxConf_WG_Conf::port() const {
+  const std::string p = FParser->I()->pListenPort();
+  return IsWGPort(p) ? p : std::string();
+}
+
 void TLinuxConf_WG_Conf::Setifname(const std::string& name) {
   CheckDeviceName(name + ".conf");
   SetLinuxPath("etc\\wireguard\\" + name + ".conf");

@@ -24,8 +24,9 @@ class TLinuxConf_WG_Conf : public TLinuxConfFile {
   // Also moves the file to etc\wireguard\<name>.conf; raises EDevicePathError for a
   // name that would leave that folder.
   void Setifname(const std::string& name);
-  // The listen port of the interface section (one is added when the file has none).
-  std::string port() const { return FParser->I()->pListenPort(); }
+  // The listen port of the interface section (one is added when the file has none);
+  // empty unless it is a port number, since the firewall script writes it into a rule.
+  std::string port() const;
   bool valid() const { return FParser->valid(); }
 
  private:

@@ -103,6 +103,22 @@ TEST(WireGuardFiles, QueriesAndPort) {
   EXPECT_EQ(wg.List().Count(), 0);
 }
 
+// The firewall script writes the port into a shell line, before any invalid interface
+// is dropped: only a port number ever comes out.
+TEST(WireGuardFiles, PortIsOnlyEverAPortNumber) {
+  const struct {
+    const char* text;
+    const char* port;
+  } cases[] = {{"51820", "51820"}, {"$CA6C", ""}, {"0x10", ""}, {"1$(reboot)", ""}, {"51820;reboot", ""},
+               {"0", ""}, {"65536", ""}};
+  for (const auto& c : cases) {
+    TLinuxConf_WG wg;
+    TLinuxConf_WG_Conf* f = AddInterface(wg, "wg0", Lines{"[Interface]", std::string("ListenPort = ") + c.text});
+    wg.toData();
+    EXPECT_EQ(f->port(), c.port) << c.text;
+  }
+}
+
 TEST(WireGuardFiles, FolderListingAndLoading) {
   TempFolder t;
   const std::string dir = t.path("wireguard");

@@ -152,6 +152,10 @@ TEST(WireGuardText, Validity) {
       {"listen port 0", {"ListenPort = 0"}, false, true},
       {"listen port 70000", {"ListenPort = 70000"}, false, true},
       {"listen port text", {"ListenPort = abc"}, false, true},
+      // wg reads decimal numbers only.
+      {"listen port in hexadecimal", {"ListenPort = $CA6C"}, false, true},
+      {"listen port with 0x", {"ListenPort = 0x10"}, false, true},
+      {"keep-alive in hexadecimal", {"PersistentKeepalive = $19"}, true, false},
       {"keep-alive 0", {"PersistentKeepalive = 0"}, true, false},
   };
   for (const auto& c : cases) {
