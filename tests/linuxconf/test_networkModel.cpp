@@ -241,7 +241,8 @@ TEST(NetworkModel, HandWrittenDnsFileIsReadAsDnsmasqReadsIt) {
     Net3 t;
     TLinuxConf_Network1& n = t.n;
     L dns = n.file_dns_conf->data();
-    std::erase_if(dns, [](const std::string& l) { return l.starts_with("dhcp-leasefile") || l.starts_with("domain="); });
+    std::erase_if(dns,
+                  [](const std::string& l) { return l.starts_with("dhcp-leasefile") || l.starts_with("domain="); });
     dns.insert(dns.end(), c.lines.begin(), c.lines.end());
     n.file_dns_conf->Setdata(dns);
     SCOPED_TRACE(n.file_dns_conf->content());
