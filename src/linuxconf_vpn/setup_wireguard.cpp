@@ -350,7 +350,9 @@ void TWGINIConf::LoadFromFile(const std::string& FileName) {
 void TWGINIConf::SaveToFile(const std::string& FileName) {
   TStrings lines;
   GenText(lines);
-  if (WriteFileReplacing(FileName, LinesToText(lines, "\n")) != fwOK)
+  // The file holds the private key: a new one is for its owner only (wg-quick warns
+  // about any other mode); a replaced one keeps the mode it had.
+  if (WriteFileReplacing(FileName, LinesToText(lines, "\n"), nullptr, -1, 0600) != fwOK)
     throw Error("Cannot write file \"" + FileName + "\"");
 }
 
