@@ -142,6 +142,13 @@ void CheckQuotedText(const std::string& what, const std::string& v) {
       Refuse(what, v, "may not hold \" $ ` \\ or control characters");
 }
 
+// A port in decimal digits: "$50" reads as a number elsewhere, but in the script it is
+// the fifth argument followed by 0.
+bool IsDecimalPort(const std::string& v) {
+  return !v.empty() && v.size() <= 5 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         IsValidPortText(v);
+}
+
 std::string Unquoted(const std::string& s) {
   std::string r;
   for (char c : s)
@@ -635,7 +642,8 @@ void TLinuxConf_L2TP::BuildScripts(TStrings& up, TStrings& down) {
           if (f.empty() || f[0] != dyn) continue;
           const std::string portText = f.size() > 3 ? f[3] : std::string();
           const std::string serviceText = f.size() > 4 ? f[4] : std::string();
-          if (!IsValidPortText(portText)) Refuse("server: the port of a service on " + dyn, portText, "is no port number");
+          if (!IsDecimalPort(portText))
+            Refuse("server: the port of a service on " + dyn, portText, "is no port number");
           CheckQuotedText("server: the service name on " + dyn, serviceText);
           fw.varInit(logging, "$1", "$5", "", portText, "L2TP LNS", serviceText, "LNS", "A");
           fw.allowPort(up);

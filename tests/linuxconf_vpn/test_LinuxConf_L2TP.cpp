@@ -537,6 +537,9 @@ TEST(L2TPValues, ServicePortsOfTheDocumentAreChecked) {
   EXPECT_THROW(m.gen_ip_updown(), EL2TPValueError);
   parent.ports = "pppX(alice);5;0.0.0.0;80;HT$(reboot)TP;\n";
   EXPECT_THROW(m.gen_ip_updown(), EL2TPValueError);
+  // A number to the integer reader, the shell's fifth argument to the script.
+  parent.ports = "pppX(alice);5;0.0.0.0;$50;HTTP;\n";
+  EXPECT_THROW(m.gen_ip_updown(), EL2TPValueError);
   EXPECT_THROW(m.fromData(), EL2TPValueError);
   EXPECT_TRUE(m.file_xl2tpd_conf->data().empty()) << "no file is written";
   parent.ports = "pppX(alice);5;0.0.0.0;80;port 80;\n";
