@@ -403,6 +403,9 @@ void TLinuxConf_Network1::fromResolvFile() {
 }
 
 void TLinuxConf_Network1::removeGeneratedHosts(TStrings& hosts) const {
+  // A tab separates the words of a hosts line as a blank does ("127.0.0.1<TAB>localhost"
+  // is the usual form): such a line is one of the generated ones too.
+  for (std::string& h : hosts) std::replace(h.begin(), h.end(), '\t', ' ');
   CollapseBlanksInLines(hosts);
   TStrings unique;
   for (const std::string& h : hosts) AddUniqueLine(unique, h);

@@ -314,6 +314,23 @@ TEST(NetworkModel, HostsFile) {
   EXPECT_TRUE(n.file_hostname->data().empty());
 }
 
+// A generated line written by hand with a tab is still recognised, so a changed address
+// leaves no line with the old one behind (the resolver would answer with the first).
+TEST(NetworkModel, HostsLinesWithTabsAreTheGeneratedOnes) {
+  Net3 t;
+  TLinuxConf_Network1& n = t.n;
+  n.file_hosts->Setdata(Lines({"127.0.0.1\tlocalhost", "192.168.0.111\tgateway", "10.0.0.5\tprinter"}));
+  n.toData();
+  EXPECT_EQ(n.statichosts(), Lines({"10.0.0.5 printer"}));
+  n.eth().Items(0)->SetipAndMask("192.168.0.112/24");
+  n.fromData();
+  const L& out = n.file_hosts->data();
+  EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("192.168.0.111"); }))
+      << n.file_hosts->content();
+  EXPECT_EQ(std::count(out.begin(), out.end(), "127.0.0.1 localhost"), 1);
+  EXPECT_TRUE(Contains(out, "192.168.0.112 gateway"));
+}
+
 TEST(NetworkModel, WanInterfaces) {
   Net3 t;
   TLinuxConf_Network1& n = t.n;
