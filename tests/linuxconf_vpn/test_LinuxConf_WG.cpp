@@ -119,6 +119,26 @@ TEST(WireGuardFiles, PortIsOnlyEverAPortNumber) {
   }
 }
 
+// The name becomes a file name, a wg-quick argument and a word of the firewall script.
+TEST(WireGuardFiles, InterfaceNamesAreWhatWgQuickTakes) {
+  for (const char* good : {"wg0", "office-vpn", "a_b=c+d.e", "abcdefghijklmno"}) {
+    TLinuxConf_WG wg;
+    EXPECT_EQ(wg.Add(good)->ifname(), good);
+  }
+  for (const char* bad : {"wg0\nreboot", "wg 0", "wg0;reboot", "$(reboot)", "abcdefghijklmnop", "wg\xC3\xA9"}) {
+    TLinuxConf_WG wg;
+    EXPECT_THROW(wg.Add(bad), EWGValueError) << bad;
+    EXPECT_EQ(wg.List().Count(), 0) << bad;
+  }
+  TempFolder t;
+  const std::string dir = t.path("wireguard");
+  std::filesystem::create_directories(dir);
+  for (const char* n : {"wg1.conf", "wg$(reboot).conf", "my vpn.conf"}) std::ofstream(dir + "/" + n) << "[Interface]\n";
+  TLinuxConf_WG wg;
+  wg.fromDir(dir);
+  EXPECT_EQ(Names(wg), (Lines{"wg1"}));
+}
+
 TEST(WireGuardFiles, FolderListingAndLoading) {
   TempFolder t;
   const std::string dir = t.path("wireguard");
