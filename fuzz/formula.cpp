@@ -41,9 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What legacy storage keeps reads back to the same text.
   const std::string stored = p.Getfrm_L();
+  // Read back under the same judge: whether the marker is needed is judged by the
+  // parser's settings, so a reader judging otherwise may read the text another way.
   TFrmParser back;
   back.Setr(dialect);
   back.SetXMLBased(xml);
+  back.SetLegacyXMLUseBinError(p.LegacyXMLUseBinError());
   back.Setfrm_L(stored);
   GW_FUZZ_CHECK(back.Getfrm() == text, std::string("dialect ") + dialect + (xml ? " tree" : " steps") +
                                            " stored " + fuzz::Shown(stored) + " read back " +

@@ -45,16 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string parts = Parts(z);
   const bool known = !PosixZoneName(z.std()) || (!z.dst().empty() && !PosixZoneName(z.dst()));
   if (TPosixTimezoneString::validateStr(rule) && !(known && fuzz::SkipKnown())) {
-    // The rule composed again from its parts reads as the same parts.
+    // The rule composed again from its parts reads as the same parts. A setter takes a
+    // part only when the rule it makes is valid, so the parts go in through valid rules:
+    // daylight saving off first (an empty offset would run the two names together), on
+    // again last. Each part of a rule that is taken is taken.
     TPosixTimezoneString c;
-    c.Setstd(z.std());
-    c.Setoffset1(z.offset1());
-    c.Setoffset2(z.offset2());
-    c.SetstartDate(z.startDate());
-    c.Settime1(z.time1());
-    c.SetendDate(z.endDate());
-    c.Settime2(z.time2());
-    c.Setdst(z.dst());
+    const bool taken = c.Setdst("") && c.Setstd(z.std()) && c.Setoffset1(z.offset1()) && c.Setoffset2(z.offset2()) &&
+                       c.SetstartDate(z.startDate()) && c.Settime1(z.time1()) && c.SetendDate(z.endDate()) &&
+                       c.Settime2(z.time2()) && (z.dst().empty() || c.Setdst(z.dst()));
+    GW_FUZZ_CHECK(taken, fuzz::Shown(rule) + " composed from its parts stops at " + fuzz::Shown(c.str()));
     TPosixTimezoneString back;
     back.Setstr(c.str());
     GW_FUZZ_CHECK(Parts(back) == parts, fuzz::Shown(rule) + " composed as " + fuzz::Shown(c.str()) + " reads " +
