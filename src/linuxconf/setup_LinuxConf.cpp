@@ -56,11 +56,19 @@ void CopyLines(TLinuxConfFile* to, const TLinuxConfFile* from) {
 
 TLinuxConf::TLinuxConf(TLinuxConfDocument* owner) {
   SetZXTData(owner);
+  FfunctionsPy = std::make_unique<TLinuxConf_Py>();
   Ffile_check = std::make_unique<TLinuxConfFile>("ZXT\\check.txt", "");
   Ffile_check->SetZXTData(owner);
   file_check = Ffile_check.get();
   for (const FileRow& r : kFiles) this->*r.field = AddConfFile(r.path, r.res);
   file_S39iptables->addAlterPath("etc\\init.d\\S82iptables");
+  Ffile_WebServer_SSL_list = std::make_unique<TLinuxConf_WebServerSSLList>();
+  AddWebServerSSL(80);
+  Ffile_WebServerFiles_list = std::make_unique<TLinuxConf_WebServerFilesList>();
+  AddWebServerFiles(80);
+  FVPNList = std::make_unique<TLinuxConf_VPNList>();
+  AddVPN(0);
+  Fcomtrade = std::make_unique<TLinuxConf_Comtrade>();
   Fterminals = std::make_unique<TlinuxConf_TerminalList>();
   Fnetwork1 = std::make_unique<TLinuxConf_Network1>(this);
   Fsnmp = std::make_unique<TLinuxConf_SNMP>(this);
@@ -97,17 +105,24 @@ void TLinuxConf::loadDefaults() {
   // The check output belongs to the configuration it was made for.
   file_check->data().clear();
   // The main configuration text is read here once its model exists; it sets the firewall
-  // mode, NAT, the WAN, management, SNMP and NTP settings. Then the tunnels and COMTRADE
-  // reset.
+  // mode, NAT, the WAN, management, SNMP and NTP settings. Then the tunnels, COMTRADE and
+  // the terminals reset.
+  ClearVPN();
+  AddVPN(0);
+  Fcomtrade->defaults();
   Fterminals->ClearAndFree();
   fromFiles("");
   for (auto& c : Fchatfiles) c->defaults();
   fromChatFiles();
-  // Then the tunnels and web server sets are emptied.
+  // After the defaults there is no tunnel and no web server set.
+  ClearVPN();
+  ClearWebServerSSL();
+  ClearWebServerFiles();
   if (file_S39iptables->mode() != lcm_FullAutomatic) file_S39iptables->LoadDefaults("S39IPTABLES_OFF");
-  // Then IPsec, L2TP and WireGuard load their defaults.
+  // Then IPsec, L2TP and WireGuard load their defaults as they join, then PTP and the Python
+  // function list.
   FPTPList->loadDefaults();
-  // Then the Python function list.
+  FfunctionsPy->loadDefaults();
 }
 
 void TLinuxConf::fromFiles(const std::string& from) {
@@ -116,18 +131,20 @@ void TLinuxConf::fromFiles(const std::string& from) {
   toChatFiles(from);
   toNTP();
   FPTPList->toData();
-  // Then, as their models join: the tunnels, L2TP, IPsec and WireGuard.
+  FVPNList->fromFiles();
+  // Then L2TP, IPsec and WireGuard as their models join.
   Fsnmp->toData();
   Fproblems.insert(Fproblems.end(), Fsnmp->problems().begin(), Fsnmp->problems().end());
-  // COMTRADE as its model joins.
+  Fcomtrade->toData();
   Fterminals->toData();
   for (const auto& t : *Fterminals) Fproblems.insert(Fproblems.end(), t->problems().begin(), t->problems().end());
   // Then the main configuration text (whose per-interface gateways and comments go to the
   // interfaces just read) and the Python function list.
+  FfunctionsPy->toData();
 }
 
 void TLinuxConf::toFiles() {
-  // First the tunnels, as their model joins.
+  FVPNList->toFiles();
   FPTPList->fromData();
   fromNTP();
   fromNetwork1();
@@ -136,9 +153,10 @@ void TLinuxConf::toFiles() {
   toGPSConf();
   // L2TP, IPsec and WireGuard as their models join.
   Fsnmp->toFile();
-  // COMTRADE as its model joins.
+  Fcomtrade->fromData();
   Fterminals->fromData();
-  // Then the main configuration and information texts and the Python function list.
+  // Then the main configuration and information texts, and the Python function list.
+  FfunctionsPy->fromData();
 }
 
 void TLinuxConf::regenerateALL() {
@@ -151,6 +169,7 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
   loadDefaults();
   const TLinuxConf_Network1& sn = *source.network1();
   TLinuxConf_Network1& n = *network1();
+  CopyLines(FfunctionsPy->file_functions_py, source.functionsPy()->file_functions_py);
   for (auto m : {&TLinuxConf::file_zxt_info_txt, &TLinuxConf::file_zxt_conf_txt})
     CopyLines(this->*m, source.*m);
   for (auto m : {&TLinuxConf_Network1::file_dns_conf, &TLinuxConf_Network1::file_hostname,
@@ -173,7 +192,20 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
                  &TLinuxConf::file_sim1_chat, &TLinuxConf::file_sim2_chat, &TLinuxConf::file_VMX53_sim1_chat,
                  &TLinuxConf::file_VMX53_sim2_chat, &TLinuxConf::file_sim1_conf, &TLinuxConf::file_sim2_conf})
     CopyLines(this->*m, source.*m);
-  // Web server sets come here with their model.
+  const TLinuxConf_Comtrade& sc = *source.comtrade();
+  CopyLines(Fcomtrade->settings()->conf(), sc.settings()->conf());
+  CopyLines(Fcomtrade->servers()->conf(), sc.servers()->conf());
+  CopyLines(Fcomtrade->providers()->conf(), sc.providers()->conf());
+  CopyLines(Fcomtrade->comtrade_id(), sc.comtrade_id());
+  ClearWebServerSSL();
+  for (const auto& s : source.file_WebServer_SSL_list()) {
+    TLinuxConf_WebServerSSL* t = AddWebServerSSL(s->port());
+    CopyLines(t->cert(), s->cert());
+    CopyLines(t->key(), s->key());
+  }
+  // The page files stay in the source's folder, which the copy takes over.
+  ClearWebServerFiles();
+  for (const auto& s : source.file_WebServerFiles_list()) AddWebServerFiles(s->port())->SettmpBase(s->tmpBase());
   if (const TProductConfSettings* p = product(); p && p->serialInterfaces()) {
     n.sx().ClearAndFree();
     for (int i = 0; i < sn.sx().Count(); ++i) {
@@ -188,11 +220,44 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
     c->conf()->Setdata(t->conf()->data());
     c->toData();
   }
-  // Then the tunnels, L2TP, IPsec and WireGuard as their models join.
+  FVPNList->CopyFrom(source.VPNList(), ZXTData());
+  // Then L2TP, IPsec and WireGuard as their models join.
   for (auto m : {&TLinuxConf::file_ppp_cdma_chat, &TLinuxConf::file_ppp_options,
                  &TLinuxConf::file_ppp_chap_secrets_cdma})
     CopyLines(this->*m, source.*m);
   fromFiles("");
+}
+
+TLinuxConf_VPN* TLinuxConf::AddVPN(std::int32_t index) { return FVPNList->AddVPN(index, ZXTData()); }
+
+void TLinuxConf::ClearVPN() { FVPNList->Clear(); }
+
+void TLinuxConf::cancelVPNData() { FVPNList->fromFiles(); }
+
+TLinuxConf_WebServerFiles* TLinuxConf::AddWebServerFiles(std::int32_t port) {
+  return Ffile_WebServerFiles_list->Add(ZXTData(), port);
+}
+
+TLinuxConf_WebServerSSL* TLinuxConf::AddWebServerSSL(std::int32_t port) {
+  return Ffile_WebServer_SSL_list->Add(ZXTData(), port);
+}
+
+void TLinuxConf::ClearWebServerFiles() { Ffile_WebServerFiles_list->ClearAndFree(); }
+
+void TLinuxConf::ClearWebServerSSL() { Ffile_WebServer_SSL_list->ClearAndFree(); }
+
+TLinuxConf_WebServerFiles* TLinuxConf::Getfile_WebServerFiles(int i) const { return Ffile_WebServerFiles_list->Get(i); }
+
+TLinuxConf_WebServerSSL* TLinuxConf::Getfile_WebServer_SSL(int i) const { return Ffile_WebServer_SSL_list->Get(i); }
+
+TLinuxConf_WebServerFiles* TLinuxConf::Getfile_WebServerFiles_P(std::int32_t port) {
+  if (TLinuxConf_WebServerFiles* s = Ffile_WebServerFiles_list->Find(port)) return s;
+  return AddWebServerFiles(port);
+}
+
+TLinuxConf_WebServerSSL* TLinuxConf::Getfile_WebServer_SSL_P(std::int32_t port) {
+  if (TLinuxConf_WebServerSSL* s = Ffile_WebServer_SSL_list->Find(port)) return s;
+  return AddWebServerSSL(port);
 }
 
 TLinuxConfFile* TLinuxConf::Getfile_network_eth(int i) const {
