@@ -127,14 +127,17 @@ void TLinuxConf::loadDefaults() {
 
 void TLinuxConf::fromFiles(const std::string& from) {
   toNetwork1();
+  Fproblems = Fnetwork1->problems();
   toChatFiles(from);
   toNTP();
   FPTPList->toData();
   FVPNList->fromFiles();
   // Then L2TP, IPsec and WireGuard as their models join.
   Fsnmp->toData();
+  Fproblems.insert(Fproblems.end(), Fsnmp->problems().begin(), Fsnmp->problems().end());
   Fcomtrade->toData();
   Fterminals->toData();
+  for (const auto& t : *Fterminals) Fproblems.insert(Fproblems.end(), t->problems().begin(), t->problems().end());
   // Then the main configuration text (whose per-interface gateways and comments go to the
   // interfaces just read) and the Python function list.
   FfunctionsPy->toData();

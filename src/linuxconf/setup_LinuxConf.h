@@ -36,11 +36,16 @@ class TLinuxConf : public TLinuxConfGeneralMain {
 
   // Every file and model back to the device kind's defaults.
   void loadDefaults();
-  // Files to models; from names the file the user changed, or is empty.
+  // Files to models; from names the file the user changed, or is empty. A value a file
+  // holds that its writer would refuse is left out with a line in problems.
   void fromFiles(const std::string& from = "");
   // Models to files.
   void toFiles();
   void regenerateALL();
+  // What the last fromFiles found in the files and did not take ("WARNING: " lines naming
+  // the file and the value): the network model's, then those of the modem, NTP, SNMP and
+  // terminal files. The single reading steps (toNTP, toChatFiles) add theirs.
+  const TStrings& problems() const { return Fproblems; }
   // Makes this a copy of the source through the file texts.
   void CopyByFiles(const TLinuxConf& source);
 
@@ -179,6 +184,10 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   static void ipAndMaskListFromIproute2(const TStrings& lines, TNameValueStrings& result);
 
  private:
+  void problem(const TLinuxConfFile* file, const std::string& text) { Fproblems.push_back(FileWarning(file, text)); }
+  void keepSIMValues(int sim, const TLinuxConfFile* file);
+
+  TStrings Fproblems;
   std::unique_ptr<TLinuxConfFile> Ffile_check;
   std::unique_ptr<TLinuxConf_Network1> Fnetwork1;
   std::unique_ptr<TLinuxConf_Py> FfunctionsPy;

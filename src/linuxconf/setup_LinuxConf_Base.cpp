@@ -536,4 +536,12 @@ void CollapseSpacesInLines(TStrings& list) {
   for (std::string& l : list) l = CollapseSpaces(l);
 }
 
+std::string FileWarning(const TLinuxConfFile* file, const std::string& text) {
+  return file ? FileWarning(file->LinuxPath(), text) : "WARNING: " + text;
+}
+
+std::string FileWarning(const std::string& devicePath, const std::string& text) {
+  return "WARNING: " + devicePath + ": " + text;
+}
+
 }  // namespace gw

@@ -314,4 +314,9 @@ std::string KeepCharsInSet(std::string_view text, const std::bitset<256>& set);
 std::string CollapseSpaces(std::string_view text);
 void CollapseSpacesInLines(TStrings& list);
 
+// The line a reader adds to its problems when it leaves out a value it found in a file:
+// "WARNING: ", the file's device path, ": " and what was left out.
+std::string FileWarning(const TLinuxConfFile* file, const std::string& text);
+std::string FileWarning(const std::string& devicePath, const std::string& text);
+
 }  // namespace gw

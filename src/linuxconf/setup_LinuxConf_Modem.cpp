@@ -81,19 +81,31 @@ bool IsAPNChar(char c) {
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-template <typename Pred>
-void CheckChars(int sim, const char* what, const std::string& v, Pred ok, const char* allowed) {
-  if (std::all_of(v.begin(), v.end(), ok)) return;
-  throw EChatValueError("SIM " + std::to_string(sim) + " " + what + " \"" + v + "\" is refused: only " + allowed +
-                        " may stand in a modem chat script");
+struct SIMField {
+  std::string TLinuxConf_ChatFile::*field;
+  const char* what;
+  bool (*ok)(char);
+  const char* allowed;
+};
+
+const SIMField kSIMFields[] = {
+    {&TLinuxConf_ChatFile::apn, "APN", IsAPNChar, "letters, digits, \".\", \"-\" and \"_\""},
+    {&TLinuxConf_ChatFile::pin, "PIN", IsDigit, "digits"},
+    {&TLinuxConf_ChatFile::operatorcode, "operator code", IsDigit, "digits"},
+};
+
+std::string Refusal(int sim, const SIMField& f, const std::string& v) {
+  return "SIM " + std::to_string(sim) + " " + f.what + " \"" + v + "\" is refused: only " + f.allowed +
+         " may stand in a modem chat script";
 }
+
+bool Allowed(const SIMField& f, const std::string& v) { return std::all_of(v.begin(), v.end(), f.ok); }
 
 }  // namespace
 
 void TLinuxConf_ChatFile::CheckValues(int sim) const {
-  CheckChars(sim, "APN", apn, IsAPNChar, "letters, digits, \".\", \"-\" and \"_\"");
-  CheckChars(sim, "PIN", pin, IsDigit, "digits");
-  CheckChars(sim, "operator code", operatorcode, IsDigit, "digits");
+  for (const SIMField& f : kSIMFields)
+    if (!Allowed(f, this->*f.field)) throw EChatValueError(Refusal(sim, f, this->*f.field));
 }
 
 // ---- readers ----
@@ -230,11 +242,22 @@ bool ReadChatScript(TLinuxConf_ChatFile& model, const TLinuxConfFile& script) {
   return true;
 }
 
+namespace {
+
+// A value of the shell-read settings file as the shell takes it: without the double or
+// single quotes around it.
+std::string ShellWord(std::string v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+}  // namespace
+
 bool ReadSimConf(TLinuxConf_ChatFile& model, const TLinuxConfFile& file) {
   const TStrings& l = file.data();
   if (l.empty()) return false;
-  model.apn = KeyLineValue(l, "apn");
-  model.pin = KeyLineValue(l, "pin");
+  model.apn = ShellWord(KeyLineValue(l, "apn"));
+  model.pin = ShellWord(KeyLineValue(l, "pin"));
   switch (StrToIntDef(Trim(KeyLineValue(l, "network")), 0)) {
     case 12:
       model.Setnetwork(gw_mGSM_EDGE);
@@ -258,7 +281,7 @@ bool ReadSimConf(TLinuxConf_ChatFile& model, const TLinuxConfFile& file) {
     v2 = "auto";
   model.Setnetwork_v2(v2);
   std::int32_t op = 0;
-  const std::string o = KeyLineValue(l, "operator");
+  const std::string o = ShellWord(KeyLineValue(l, "operator"));
   model.operatorcode = TryStrToInt(o, op) ? o : std::string();
   return true;
 }
@@ -277,22 +300,37 @@ void TLinuxConf::fromChatFiles() {
   WriteSimConf(*chatfiles(1), *file_sim2_conf);
 }
 
+void TLinuxConf::keepSIMValues(int sim, const TLinuxConfFile* file) {
+  TLinuxConf_ChatFile& m = *chatfiles(sim - 1);
+  for (const SIMField& f : kSIMFields) {
+    std::string& v = m.*f.field;
+    if (Allowed(f, v)) continue;
+    problem(file, Refusal(sim, f, v) + "; it is left out");
+    v.clear();
+  }
+}
+
 void TLinuxConf::toChatFiles(const std::string& from) {
   auto is = [&](const TLinuxConfFile* f) { return !from.empty() && (from == f->LinuxPath() || from == f->LinuxPathN()); };
-  if (is(file_sim1_conf)) {
-    ReadSimConf(*chatfiles(0), *file_sim1_conf);
-  } else if (is(file_sim2_conf)) {
-    ReadSimConf(*chatfiles(1), *file_sim2_conf);
-  } else if (is(file_sim1_chat) || is(file_VMX53_sim1_chat)) {
-    ReadChatScript(*chatfiles(0), is(file_sim1_chat) ? *file_sim1_chat : *file_VMX53_sim1_chat);
-  } else if (is(file_sim2_chat) || is(file_VMX53_sim2_chat)) {
-    ReadChatScript(*chatfiles(1), is(file_sim2_chat) ? *file_sim2_chat : *file_VMX53_sim2_chat);
-  } else {
-    const TLinuxConfFile* files[2][3] = {{file_sim1_conf, file_VMX53_sim1_chat, file_sim1_chat},
-                                         {file_sim2_conf, file_VMX53_sim2_chat, file_sim2_chat}};
+  const TLinuxConfFile* files[2][3] = {{file_sim1_conf, file_VMX53_sim1_chat, file_sim1_chat},
+                                       {file_sim2_conf, file_VMX53_sim2_chat, file_sim2_chat}};
+  // A value read that fromChatFiles would refuse is left out, so that a hand-edited
+  // file never keeps the configuration from being written.
+  bool single = false;
+  for (int s = 0; s < 2; ++s)
+    for (int k = 0; k < 3; ++k)
+      if (is(files[s][k])) {
+        single = true;
+        if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k]))
+          keepSIMValues(s + 1, files[s][k]);
+      }
+  if (!single) {
     for (int s = 0; s < 2; ++s)
-      if (!ReadSimConf(*chatfiles(s), *files[s][0]) && !ReadChatScript(*chatfiles(s), *files[s][1]))
-        ReadChatScript(*chatfiles(s), *files[s][2]);
+      for (int k = 0; k < 3; ++k)
+        if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k])) {
+          keepSIMValues(s + 1, files[s][k]);
+          break;
+        }
   }
   fromChatFiles();
 }

@@ -28,12 +28,18 @@ const char* const kGPSFileKeys[] = {"GPSENABLED", "PORT"};
 
 // default/ntpd is read by the shell: a value may not end its quotes or expand anything,
 // and no value may add a line to either file.
-void CheckNTPValue(std::string_view what, std::string_view v) {
+bool IsNTPValue(std::string_view v) {
   for (char c : v)
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7F' || c == '"' || c == '\'' || c == '`' || c == '$' ||
         c == '\\')
-      throw ENTPValueError("NTP " + std::string(what) + " \"" + std::string(v) +
-                           "\" holds a line break, a quote or a character the shell would expand");
+      return false;
+  return true;
+}
+
+const char* const kNTPRefusal = "holds a line break, a quote or a character the shell would expand";
+
+void CheckNTPValue(std::string_view what, std::string_view v) {
+  if (!IsNTPValue(v)) throw ENTPValueError("NTP " + std::string(what) + " \"" + std::string(v) + "\" " + kNTPRefusal);
 }
 
 bool IsC4GPSKind(TForm_SetupVer kind) {
@@ -101,13 +107,20 @@ void TLinuxConf::fromNTP() {
 void TLinuxConf::toNTP() {
   TLinuxConf_NTP& n = *ntp();
   const TStrings& c = file_ntp_conf->data();
+  // What fromNTP would refuse is left out, so that a hand-edited file never keeps the
+  // configuration from being written.
+  auto refused = [&](const TLinuxConfFile* file, const std::string& what, const std::string& v) {
+    if (IsNTPValue(v)) return false;
+    problem(file, what + " \"" + Trim(v) + "\" " + kNTPRefusal + "; it is left out");
+    return true;
+  };
   if (!c.empty()) {
     n.clientlist.clear();
     for (const std::string& l : c) {
       if (l.rfind("server 127.127.1.", 0) == 0) {
         n.server_enabled = n.server_enabled || n.server_enabled_old;
       } else if (l.rfind("server ", 0) == 0 && l.rfind("server 127.127.28.", 0) != 0) {
-        n.clientlist.push_back(l);
+        if (!refused(file_ntp_conf, "server line", l)) n.clientlist.push_back(l);
       } else if (l.rfind("fudge 127.127.1.", 0) == 0) {
         n.localStratum = StrToIntDef(Trim(WordAfterKey(l, "stratum", " ")), 10);
       }
@@ -117,21 +130,25 @@ void TLinuxConf::toNTP() {
   const TStrings& d = file_ntpd->data();
   std::string opts = KeyLineValue(d, "NTPDATE_OPTS", '=');
   if (d.empty() || opts.empty()) return;
-  if (opts[0] == '"') {
+  // The shell takes the quotes away, double or single.
+  if (opts[0] == '"' || opts[0] == '\'') {
+    const char q = opts[0];
     opts.erase(0, 1);
-    if (!opts.empty() && opts.back() == '"') opts.pop_back();
+    if (!opts.empty() && opts.back() == q) opts.pop_back();
   }
   TStrings words;
   SplitQuotedWords(opts, words);
   n.ntpdate_opts.clear();
   n.ntpdate_timeout = 5;
+  std::string rest;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (words[i] == "-t") {
       if (i + 1 < words.size()) n.ntpdate_timeout = StrToIntDef(words[++i], 5);
     } else {
-      n.ntpdate_opts += " " + words[i];
+      rest += " " + words[i];
     }
   }
+  if (!refused(file_ntpd, "NTPDATE_OPTS", rest)) n.ntpdate_opts = rest;
 }
 
 void TLinuxConf::toGPSConf() {

@@ -254,7 +254,7 @@ void TLinuxConf_Network1::Seteth0_dhcp_count(const std::string& count) {
 }
 
 void TLinuxConf_Network1::problem(const TLinuxConfFile* file, const std::string& text) {
-  Fproblems.push_back("WARNING: " + (file ? file->LinuxPath() + ": " : std::string()) + text);
+  Fproblems.push_back(FileWarning(file, text));
 }
 
 // ---- files ----

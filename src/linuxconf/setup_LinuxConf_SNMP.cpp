@@ -9,25 +9,33 @@ namespace gw {
 
 namespace {
 
-bool HasLineBreakOrQuote(std::string_view v) {
+// Why a rest-of-line value (syslocation, syscontact) cannot stand in snmpd.conf as it
+// is; empty when it can. snmpd drops a longer value with an error, or a community
+// without one.
+std::string LineRefusal(std::string_view v) {
   for (char c : v)
-    if (c == '"' || c == '\'' || (static_cast<unsigned char>(c) < ' ') || c == '\x7F') return true;
-  return false;
+    if (c == '"' || c == '\'' || (static_cast<unsigned char>(c) < ' ') || c == '\x7F')
+      return "holds a line break, a control character or a quote";
+  if (v.size() > 255) return "is longer than 255 bytes";
+  return {};
 }
 
-// Rest-of-line values (syslocation, syscontact): one line, no quote.
-void CheckLineValue(std::string_view what, std::string_view v) {
-  if (HasLineBreakOrQuote(v))
-    throw ESNMPValueError("SNMP " + std::string(what) + " \"" + std::string(v) +
-                          "\" holds a line break, a control character or a quote");
+// The same for a value snmpd reads as one word (community, trap host); in such a word
+// snmpd takes a backslash for an escape.
+std::string WordRefusal(std::string_view v) {
+  std::string why = LineRefusal(v);
+  if (why.empty() && v.find(' ') != std::string_view::npos) why = "holds a blank";
+  if (why.empty() && v.find('\\') != std::string_view::npos) why = "holds a backslash";
+  return why;
 }
 
-// Values snmpd reads as one word (community, trap host).
-void CheckWordValue(std::string_view what, std::string_view v) {
-  CheckLineValue(what, v);
-  if (v.find(' ') != std::string_view::npos)
-    throw ESNMPValueError("SNMP " + std::string(what) + " \"" + std::string(v) + "\" holds a blank");
+void Check(std::string_view what, std::string_view v, std::string (*refusal)(std::string_view)) {
+  if (const std::string why = refusal(v); !why.empty())
+    throw ESNMPValueError("SNMP " + std::string(what) + " \"" + std::string(v) + "\" " + why);
 }
+
+void CheckLineValue(std::string_view what, std::string_view v) { Check(what, v, LineRefusal); }
+void CheckWordValue(std::string_view what, std::string_view v) { Check(what, v, WordRefusal); }
 
 void CommentOut(TStrings& lines) {
   for (std::string& line : lines) {
@@ -103,17 +111,34 @@ void TLinuxConf_SNMP::toFile() {
 }
 
 void TLinuxConf_SNMP::toData() {
+  Fproblems.clear();
   const TStrings& conf = file_snmpd_conf->data();
-  SystemLocation = KeyLineValue(conf, "syslocation", ' ');
-  SystemContact = KeyLineValue(conf, "syscontact", ' ');
-  Community = KeyLineValue(conf, "rocommunity", ' ');
-  if (Community.empty()) Community = KeyLineValue(conf, "rwcommunity", ' ');
+  // A value the writer would refuse is left out, so that reading a hand-edited file
+  // never keeps the configuration from being written.
+  auto refused = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view)) {
+    const std::string why = refusal(v);
+    if (why.empty()) return false;
+    Fproblems.push_back(FileWarning(file_snmpd_conf, what + " \"" + v + "\" " + why + "; it is left out"));
+    return true;
+  };
+  auto take = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view)) {
+    return refused(what, v, refusal) ? std::string() : v;
+  };
+  // snmpd skips the blanks between the keyword and its value.
+  SystemLocation = take("syslocation", Trim(KeyLineValue(conf, "syslocation", ' ')), LineRefusal);
+  SystemContact = take("syscontact", Trim(KeyLineValue(conf, "syscontact", ' ')), LineRefusal);
+  std::string community = Trim(KeyLineValue(conf, "rocommunity", ' '));
+  if (community.empty()) community = Trim(KeyLineValue(conf, "rwcommunity", ' '));
+  Community = take("community", community, WordRefusal);
   TrapSinks.clear();
   for (const std::string& line : conf) {
     const std::string t = Trim(line);
     if (t.rfind("trap2sink", 0) != 0) continue;
     const TStrings items = SplitDelimitedList(t, ' ');
-    if (items.size() > 2 && !items[1].empty()) TrapSinks.push_back("\"" + items[1] + "\" \"" + items[2] + "\"");
+    if (items.size() <= 2 || items[1].empty()) continue;
+    if (refused("trap sink host", items[1], WordRefusal) || refused("trap sink community", items[2], WordRefusal))
+      continue;
+    TrapSinks.push_back("\"" + items[1] + "\" \"" + items[2] + "\"");
   }
   enabled = !Trim(KeyLineValue(file_snmpd->data(), "SNMPDRUN", '=')).empty();
 }

@@ -37,8 +37,12 @@ class TLinuxConf_SNMP {
   // cannot stand in snmpd.conf as it is.
   void toFile();
   // Both files to the model (the agent interface and manager networks come from the
-  // device main configuration text instead).
+  // device main configuration text instead). A value toFile would refuse is left out
+  // with a line in problems.
   void toData();
+  // What the last toData found in snmpd.conf and did not take ("WARNING: " lines naming
+  // the file and the value).
+  const TStrings& problems() const { return Fproblems; }
 
   bool enabled = false;
   std::string AgentInterface;
@@ -53,6 +57,7 @@ class TLinuxConf_SNMP {
 
  private:
   TLinuxConf* Fparent;
+  TStrings Fproblems;
 };
 
 }  // namespace gw

@@ -23,11 +23,26 @@ void TLinuxConf_Terminal::Copy(const TLinuxConf_Terminal& src) {
   Fterminal = src.Fterminal;
 }
 
-void TLinuxConf_Terminal::writeLines(TStrings& lines) {
-  for (char c : Fterminal)
+namespace {
+
+// The file is read by the shell: the type stands in double quotes.
+bool IsTerminalType(std::string_view v) {
+  for (char c : v)
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7F' || c == '"' || c == '$' || c == '`' || c == '\\')
-      throw ETerminalValueError("Terminal type \"" + Fterminal + "\" of port " + std::to_string(Fport) +
-                                " holds a line break, a quote or a character the shell would expand");
+      return false;
+  return true;
+}
+
+const char* const kTypeRefusal = "holds a line break, a quote or a character the shell would expand";
+
+std::string TerminalPath(std::int32_t port) { return "etc\\terminals\\terminal-" + std::to_string(port) + ".conf"; }
+
+}  // namespace
+
+void TLinuxConf_Terminal::writeLines(TStrings& lines) {
+  if (!IsTerminalType(Fterminal))
+    throw ETerminalValueError("Terminal type \"" + Fterminal + "\" of port " + std::to_string(Fport) + " " +
+                              kTypeRefusal);
   SetKeyLineValue(lines, "PORT", "\"" + std::to_string(Fport) + "\"");
   SetKeyLineValue(lines, "BAUDRATE", "\"" + std::to_string(Fbaudrate) + "\"");
   SetKeyLineValue(lines, "TERMINALTYPE", "\"" + Fterminal + "\"");
@@ -37,11 +52,20 @@ void TLinuxConf_Terminal::readLines(const TStrings& lines) {
   Fport = StrToIntDef(StripQuotes(KeyLineValue(lines, "PORT", '=')), 0);
   Fbaudrate = StrToIntDef(StripQuotes(KeyLineValue(lines, "BAUDRATE", '=')), 9600);
   Fterminal = StripQuotes(KeyLineValue(lines, "TERMINALTYPE", '='));
+  Fproblems.clear();
+  // What writeLines would refuse is left out, so that a hand-edited file never keeps the
+  // configuration from being written.
+  if (!IsTerminalType(Fterminal)) {
+    // Named as the file is saved: after its port.
+    Fproblems.push_back(
+        FileWarning(TerminalPath(Fport), "TERMINALTYPE \"" + Fterminal + "\" " + kTypeRefusal + "; it is left out"));
+    Fterminal.clear();
+  }
 }
 
 TLinuxConfFile* TLinuxConf_Terminal::Getconf() {
   TLinuxConfFile* f = TLinuxConf_FileParser::Getconf();
-  f->SetLinuxPath("etc\\terminals\\terminal-" + std::to_string(Fport) + ".conf");
+  f->SetLinuxPath(TerminalPath(Fport));
   return f;
 }
 

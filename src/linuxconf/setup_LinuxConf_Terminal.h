@@ -25,7 +25,11 @@ class TLinuxConf_Terminal : public TLinuxConf_FileParser {
 
   // Raises ETerminalValueError, changing nothing, for a terminal type the file cannot hold.
   void writeLines(TStrings& lines) override;
+  // A type writeLines would refuse is left out with a line in problems.
   void readLines(const TStrings& lines) override;
+  // What the last read found in the file and did not take ("WARNING: " lines naming the
+  // file and the value).
+  const TStrings& problems() const { return Fproblems; }
   // The file, named after the current port.
   TLinuxConfFile* Getconf();
 
@@ -40,6 +44,7 @@ class TLinuxConf_Terminal : public TLinuxConf_FileParser {
   std::int32_t Fbaudrate = 0;
   std::int32_t Fport = 0;
   std::string Fterminal;
+  TStrings Fproblems;
 };
 
 class TlinuxConf_TerminalList : public TLinuxConf_BaseList<TLinuxConf_Terminal> {

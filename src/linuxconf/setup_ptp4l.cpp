@@ -14,8 +14,21 @@ const char* const kStratumPrefix = "# NTPStratum ";
 
 bool IsCommentName(std::string_view s) { return !s.empty() && (s[0] == '#' || s[0] == '>'); }
 
+// Every "[unicast_master_table]" header starts a table of its own, as ptp4l reads it; the
+// second and later tables are held under inner names that no header line can give (they
+// hold a line break).
+const char* const kTableSection = "unicast_master_table";
+
+bool IsTableSection(std::string_view name) {
+  return name.starts_with(kTableSection) &&
+         (name.size() == std::char_traits<char>::length(kTableSection) ||
+          name[std::char_traits<char>::length(kTableSection)] == '\n');
+}
+
+std::string HeaderName(const std::string& name) { return name.substr(0, name.find('\n')); }
+
 // Sections that are no interface of the instance.
-bool IsOptionSection(std::string_view name) { return name == "global" || name == "unicast_master_table"; }
+bool IsOptionSection(std::string_view name) { return name == "global" || IsTableSection(name); }
 
 std::string TrimLeadingControls(std::string_view s) {
   std::size_t i = 0;
@@ -38,6 +51,7 @@ TPTP4LFormat::TPTP4LFormat() : TConfSection("/") {}
 void TPTP4LFormat::SetStrings(const TStrings& src) {
   TConfSection::SetStrings(src);
   TConfSection* current = this;
+  bool inTable = false;
   for (const std::string& line : src) {
     if (line.empty()) continue;
     const std::string t = TrimLeadingControls(line);
@@ -57,9 +71,25 @@ void TPTP4LFormat::SetStrings(const TStrings& src) {
       current->SetKVP(t, "");
     } else if (t.size() >= 2 && t.front() == '[' && Trim(t).back() == ']') {
       const std::string tt = Trim(t);
-      current = GetSection(tt.substr(1, tt.size() - 2));
+      std::string name = tt.substr(1, tt.size() - 2);
+      inTable = name == kTableSection;
+      if (inTable && IsSection(name)) {
+        for (int n = 2;; ++n)
+          if (!IsSection(name + "\n" + std::to_string(n))) {
+            name += "\n" + std::to_string(n);
+            break;
+          }
+        current = GetLocalSection(name);
+      } else {
+        current = GetSection(name);
+      }
     } else if (!key.empty()) {
-      current->SetKVP(key, value);
+      // In a unicast table a key met again is a line of its own (one per master); of any
+      // other option ptp4l takes the last line, as the one line kept here.
+      if (inTable)
+        current->AddLocalKVP(key, value);
+      else
+        current->SetKVP(key, value);
     }
   }
 }
@@ -68,7 +98,7 @@ void TPTP4LFormat::WriteSection(const TConfSection& s, TStrings& target) const {
   for (const std::string& name : s.keys()) {
     if (const TConfSection* child = s.FindLocalSection(name); child && s.IsSection(name)) {
       target.emplace_back();
-      target.push_back("[" + name + "]");
+      target.push_back("[" + HeaderName(name) + "]");
       WriteSection(*child, target);
       continue;
     }
@@ -76,12 +106,13 @@ void TPTP4LFormat::WriteSection(const TConfSection& s, TStrings& target) const {
     if (name.empty()) continue;
     const std::string* v = s.LocalEntry(name);
     const std::string value = v ? *v : std::string();
-    if (IsCommentName(name)) {
-      target.push_back(value.empty() ? name : name + " " + value);
+    const std::string key = TConfSection::KeyName(name);
+    if (IsCommentName(key)) {
+      target.push_back(value.empty() ? key : key + " " + value);
     } else {
       char pad[32];
-      std::snprintf(pad, sizeof pad, "%-24s", name.c_str());
-      target.push_back(std::string(name.size() >= 24 ? name : std::string(pad)) + " " + value);
+      std::snprintf(pad, sizeof pad, "%-24s", key.c_str());
+      target.push_back(std::string(key.size() >= 24 ? key : std::string(pad)) + " " + value);
     }
   }
 }

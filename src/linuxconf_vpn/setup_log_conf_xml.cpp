@@ -22,8 +22,25 @@ const char* const kPatternLayoutClass = "org.apache.log4j.PatternLayout";
 const char* const kLog4jNamespace = "http://jakarta.apache.org/log4j/";
 const char* const kBareDeclaration = "<?xml version=\"1.0\"?>";
 const char* const kUTF8Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr int kMaxDepth = 200;
 
 std::int32_t IdOrMinus1(const std::string& s) { return StrToIntDef(s, -1); }
+
+// Why a value cannot stand in the document as the same text (an attribute value stops
+// at a NUL; XML holds no other control character but tab and line breaks, and no
+// U+FFFE, U+FFFF or bytes that are not UTF-8); empty when it can.
+std::string XMLTextRefusal(const std::string& v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) < ' ' && c != '\t' && c != '\n' && c != '\r') return "holds a control character";
+  if (!IsValidUtf8(v) || v.find("\xEF\xBF\xBE") != std::string::npos || v.find("\xEF\xBF\xBF") != std::string::npos)
+    return "holds bytes that are no character XML can hold";
+  return {};
+}
+
+void CheckXMLText(const char* what, const std::string& v) {
+  if (const std::string why = XMLTextRefusal(v); !why.empty())
+    throw ELogConfXMLError(std::string("The logging ") + what + " \"" + v + "\" " + why + "; nothing was added");
+}
 
 std::string Attr(pugi::xml_node e, const char* name) { return e.attribute(name).value(); }
 
@@ -244,6 +261,16 @@ void TLogConfXML::Setxml(const std::string& text) {
       FDoc.reset();
       throw ELogConfXMLError(std::string("The logging configuration is not well-formed XML: ") + r.description());
     }
+    // Written indented, a deep text grows with the square of its depth (a few kilobytes
+    // nested twenty thousand deep make 800 MB); a logging configuration is a few deep.
+    struct DepthWalker : pugi::xml_tree_walker {
+      bool for_each(pugi::xml_node&) override { return depth() < kMaxDepth; }
+    } walker;
+    if (!doc->traverse(walker)) {
+      FDoc.reset();
+      throw ELogConfXMLError("The logging configuration is nested deeper than " + std::to_string(kMaxDepth) +
+                             " elements");
+    }
     // The text is held and written as UTF-8, whatever it declared.
     for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling())
       if (n.type() == pugi::node_declaration && n.attribute("encoding")) n.attribute("encoding").set_value("UTF-8");
@@ -337,6 +364,13 @@ void TLogConfXML::InitDef() {
 }
 
 void TLogConfXML::Add(const TLogConf& conf) {
+  // Checked before anything changes: the file must read back as the text it was given.
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"port comment", &conf.prt_comment}, {"receiver host", &conf.rHost},   {"receiver port", &conf.rPort},
+      {"file name", &conf.aName},          {"port comments", &conf.PortComments}, {"file count", &conf.Iterations},
+      {"file size", &conf.MaxSize},        {"level", &conf.Mode}};
+  if (conf.t != lt_none)
+    for (const auto& [what, v] : texts) CheckXMLText(what, *v);
   if (!FMain) {
     if (FDoc && FDoc->document_element())
       throw ELogConfXMLError(std::string("The logging configuration's root element is \"") +

@@ -59,7 +59,7 @@ class TLogConfXML {
   TLogConfXML& operator=(const TLogConfXML&) = delete;
 
   // Parses and indexes a text; raises ELogConfXMLError (index empty) when it is not
-  // well-formed. The empty text gives an empty document.
+  // well-formed or nested deeper than 200 elements. The empty text gives an empty document.
   void Setxml(const std::string& text);
   std::string xml() const { return GetText(4); }
   // Reformatted with indentation; xmlfs sorted first.
@@ -76,7 +76,9 @@ class TLogConfXML {
 
   void InitDef();
   // Raises ELogConfXMLError, changing nothing, when the document's root element is no
-  // log4j configuration (its content is kept as it is).
+  // log4j configuration (its content is kept as it is), or when a text of conf is none
+  // XML can hold (a control character other than tab and line breaks, a NUL, bytes that
+  // are not UTF-8).
   void Add(const TLogConf& conf);
   void ClearZXT(TLogType t);
   void ClearRepeats();

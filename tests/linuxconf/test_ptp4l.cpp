@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -52,6 +53,50 @@ TEST(PTP4LFormat, ParseAndWriteKeepOrderAndComments) {
   TPTP4LFormat g;
   g.SetStrings(Written(f));
   EXPECT_EQ(Written(g), Written(f));
+}
+
+// A unicast slave's master tables, as ptp4l's own example has them: each header starts
+// a table, and a table lists several masters under one key.
+const TStrings kUnicastSlave = {"[global]",
+                                "unicast_req_duration 60",
+                                "[unicast_master_table]",
+                                "table_id 1",
+                                "UDPv4 192.168.1.11",
+                                "UDPv4 192.168.2.22",
+                                "[unicast_master_table]",
+                                "table_id 2",
+                                "L2 00:11:22:33:44:55",
+                                "[eth0]",
+                                "unicast_master_table 1",
+                                "[eth1]",
+                                "network_transport L2",
+                                "unicast_master_table 2"};
+
+TEST(PTP4LFormat, EveryMasterTableAndRepeatedKeyIsKept) {
+  TLinuxConf_PTP p;
+  p.file()->Setdata(kUnicastSlave);
+  p.toData();
+  EXPECT_EQ(p.ptp4l().eth(), "eth0,eth1");
+  p.fromData();
+  TPTP4LFormat f;
+  f.SetStrings(p.file()->data());
+  TStrings lines = Written(f);
+  std::erase_if(lines, [](const std::string& l) { return l.empty(); });
+  const TStrings tables(std::find(lines.begin(), lines.end(), "[unicast_master_table]"), lines.end());
+  EXPECT_EQ(tables, Lines({"[unicast_master_table]", "table_id                 1", "UDPv4                    192.168.1.11",
+                           "UDPv4                    192.168.2.22", "[unicast_master_table]",
+                           "table_id                 2", "L2                       00:11:22:33:44:55", "[eth0]",
+                           "unicast_master_table     1", "[eth1]", "network_transport        L2",
+                           "unicast_master_table     2"}));
+  // A repeated option reads as its last line, as ptp4l takes it; setting it leaves one line.
+  f.SetStrings(Lines({"[global]", "domainNumber 1", "domainNumber 7"}));
+  TPTP4LConf c;
+  c.FromConf(f);
+  EXPECT_EQ(c.domainNr(), "7");
+  c.Seteth("eth0");
+  c.ToConf(f);
+  const TStrings written = Written(f);
+  EXPECT_EQ(std::count(written.begin(), written.end(), "domainNumber             7"), 1);
 }
 
 TEST(PTP4LFormat, KeyEndingInTheDelimiterHasNoLine) {
@@ -258,6 +303,32 @@ TEST(PTP4LInterop, GeneratedFilesLoadInPtp4l) {
     EXPECT_EQ(r.exitCode, 124) << file << ":\n" << r.output;
     EXPECT_EQ(r.output.find("failed to parse configuration file"), std::string::npos) << r.output;
   }
+}
+
+// ptp4l starts a unicast slave from our rewrite of its master tables: every port finds
+// the table it names.
+TEST(PTP4LInterop, MasterTablesReadBackInPtp4l) {
+  const std::string ptp4l = test::FindTool("ptp4l");
+  if (ptp4l.empty()) GTEST_SKIP() << "ptp4l (package linuxptp) is not installed";
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const test::TToolRun veth =
+      test::RunTool({"unshare", "-n", "ip", "link", "add", "eth0", "type", "veth", "peer", "name", "eth0p"}, true);
+  if (veth.exitCode != 0) GTEST_SKIP() << "no virtual Ethernet pairs in this kernel: " << veth.output;
+  TLinuxConf_PTP_List list;
+  list.AddPTP("0")->file()->Setdata(kUnicastSlave);
+  list.toData();
+  list.fromData();
+  test::TempDir dir;
+  ASSERT_TRUE(list.Items(0)->Getconf()->SaveAsLinuxFileD(dir.folder()));
+  // Paths reach the script as arguments, never inside its text.
+  const char* script =
+      "ip link add eth0 type veth peer name eth0p && ip link add eth1 type veth peer name eth1p && "
+      "for i in eth0 eth0p eth1 eth1p; do ip link set $i up || exit 9; done && "
+      "exec timeout 1 \"$1\" -f \"$2\" --logging_level=6 -m -q";
+  const test::TToolRun r = test::RunTool(
+      {"unshare", "-n", "sh", "-c", script, "sh", ptp4l, dir.path("etc/ptp4l.d/ptp4l.0.cfg")}, true);
+  EXPECT_EQ(r.exitCode, 124) << r.output;
+  EXPECT_EQ(r.output.find("no table with id"), std::string::npos) << r.output;
 }
 
 }  // namespace

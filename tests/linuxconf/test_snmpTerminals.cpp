@@ -115,7 +115,8 @@ TEST(SNMP, ReadsTheFiles) {
        true,
        "priv",
        "Hall 2, rack 7",
-       {"\"10.1.1.1\" \"c1\"", "\"h 2\" \"c2\""}},
+       // No host holds a blank: that sink is left out (and warned of).
+       {"\"10.1.1.1\" \"c1\""}},
       {{"rocommunity ro", "rwcommunity rw"}, {"SNMPDRUN= "}, false, "ro", "", {}},
   };
   for (const Case& c : cases) {
@@ -152,7 +153,7 @@ TEST(SNMP, ManagerNetblocksText) {
 TEST(SNMP, ValuesThatWouldChangeTheFileAreRefused) {
   struct Case {
     std::string TLinuxConf_SNMP::*field;
-    const char* value;
+    std::string value;
   };
   const Case cases[] = {
       {&TLinuxConf_SNMP::SystemLocation, "hall\nrwcommunity open"},
@@ -160,6 +161,11 @@ TEST(SNMP, ValuesThatWouldChangeTheFileAreRefused) {
       {&TLinuxConf_SNMP::SystemContact, "\"ops\""},
       {&TLinuxConf_SNMP::Community, "pub 10.0.0.0/8"},
       {&TLinuxConf_SNMP::Community, "pub'"},
+      // snmpd reads this community as "pubx".
+      {&TLinuxConf_SNMP::Community, "pub\\x"},
+      // snmpd refuses a line of 256 bytes, and ignores a community that long.
+      {&TLinuxConf_SNMP::SystemLocation, std::string(256, 'x')},
+      {&TLinuxConf_SNMP::Community, std::string(256, 'c')},
   };
   for (const Case& c : cases) {
     Aggregate a;
@@ -172,6 +178,8 @@ TEST(SNMP, ValuesThatWouldChangeTheFileAreRefused) {
   }
   Aggregate a;
   a.snmp().enabled = true;
+  a.snmp().SystemLocation = std::string(255, 'x');
+  EXPECT_NO_THROW(a.snmp().toFile());
   a.snmp().TrapSinks = {"\"host\nrocommunity x\" \"c\""};
   EXPECT_THROW(a.snmp().toFile(), ESNMPValueError);
 }

@@ -302,6 +302,65 @@ TEST(LogConfXML, BrokenTextIsRefused) {
   EXPECT_FALSE(x.MainElement());
 }
 
+// Every text of a selection reaches the file as the same text, or the selection is
+// refused before anything changes; what is taken passes xmllint and reads back.
+TEST(LogConfXML, TextsXMLCannotHoldAreRefused) {
+  struct Case {
+    std::string TLogConf::*field;
+    TLogType kind;
+    std::string value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {&TLogConf::prt_comment, lt_pcap_file, "a\"b<c>&d'e --x-", true},
+      {&TLogConf::prt_comment, lt_pcap_file, "tab\tand\nbreak", true},
+      {&TLogConf::prt_comment, lt_pcap_file, "ctl\x01x", false},
+      {&TLogConf::prt_comment, lt_pcap_file, std::string("nul\0x", 5), false},
+      {&TLogConf::prt_comment, lt_pcap_file, "bad\xFF", false},
+      {&TLogConf::prt_comment, lt_pcap_file, "no\xEF\xBF\xBF" "char", false},
+      {&TLogConf::rHost, lt_pcap_socket, "host\x1B", false},
+      {&TLogConf::aName, lt_ports, "Log\x7F\xC3\xA9", true},
+      {&TLogConf::aName, lt_ports, "Log\x02", false},
+      {&TLogConf::PortComments, lt_ports, "A\nB\x03\n", false},
+  };
+  for (const Case& c : cases) {
+    TLogConfXML x(true, false);
+    x.Add(std::string("PCAPF;7;kept"));
+    const std::string before = x.xmlfs();
+    TLogConf conf;
+    conf.Init(c.kind);
+    conf.prt_id = 1;
+    conf.*c.field = c.value;
+    if (!c.taken) {
+      EXPECT_THROW(x.Add(conf), ELogConfXMLError) << c.value;
+      EXPECT_EQ(x.xmlfs(), before) << c.value;
+      continue;
+    }
+    x.Add(conf);
+    const std::string text = x.xmlfs();
+    EXPECT_EQ(Xmllint(text), "") << c.value;
+    TLogConfXML y(false, false);
+    y.Setxml(text);
+    EXPECT_EQ(y.GetLogConf(conf).*c.field, c.value);
+  }
+}
+
+// Indented, a deeply nested text would grow with the square of its depth.
+TEST(LogConfXML, DeeplyNestedTextIsRefused) {
+  auto nested = [](int depth) {
+    std::string t = "<configuration><appender name=\"a\" class=\"b\">";
+    for (int i = 0; i < depth - 2; ++i) t += "<x>";
+    for (int i = 0; i < depth - 2; ++i) t += "</x>";
+    return t + "</appender></configuration>";
+  };
+  TLogConfXML x(false, false);
+  x.Setxml(nested(200));
+  EXPECT_TRUE(x.MainElement());
+  EXPECT_THROW(x.Setxml(nested(201)), ELogConfXMLError);
+  EXPECT_FALSE(x.MainElement());
+  EXPECT_THROW(x.Setxml(nested(20000)), ELogConfXMLError);
+}
+
 TEST(LogConfXML, LegacyDocumentsHaveThePlainRootAndNoComments) {
   TLogConfXML x(true, true);
   x.Add(std::string("PORTS;Logging1;1;1MB;INFO;A"));
