@@ -37,6 +37,9 @@ class TLinuxConfDocument {
   // The GPS time input of the general settings (1 = on) and its port.
   virtual std::uint8_t GetGPSEnabled() const { return 0; }
   virtual TGWGeneralGPSPort GetGPSPort() const { return gw_gpsOptical; }
+  // The server sockets the configuration opens, one "ifname;type;client;port;service;" line
+  // each, sorted and unique; none by default.
+  virtual std::string getIFnameAndTCPPorts() const { return {}; }
 };
 
 // A device path (or a name for one) that would leave the device tree.
