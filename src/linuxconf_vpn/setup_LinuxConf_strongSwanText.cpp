@@ -73,23 +73,40 @@ std::string StrokeValue(const std::string& v) {
 }
 
 // Key/value lines written back: a repeated key shows its own name on every line.
-template <typename SectionLine, typename ValueText>
+template <typename SectionLine, typename KeyLine>
 void WriteTree(const TConfSection& s, const std::string& indent, TStrings& out, const SectionLine& sectionLine,
-               const ValueText& valueText) {
+               const KeyLine& keyLine) {
+  bool afterSection = false;
   for (const std::string& inner : s.keys()) {
     const std::string* value = s.LocalEntry(inner);
     if (!value) continue;
     const std::string name = TConfSection::KeyName(inner);
     if (const TConfSection* child = s.FindLocalSection(inner)) {
       sectionLine(*child, name, *value, indent, out);
+      afterSection = true;
     } else if (IsIncludeName(name)) {
       out.push_back(value->empty() ? indent + name : indent + name + " " + *value);
     } else if (!name.empty() && name[0] == '#') {
       out.push_back(indent + name);
     } else {
-      out.push_back(indent + name + " = " + valueText(*value));
+      out.push_back(keyLine(name, *value, indent, afterSection));
     }
   }
+}
+
+// A top-level line of ipsec.conf that is no section ("version 2", "conn" and a tab) was
+// read whole, with no value: it goes back as it stood, since the starter refuses such a
+// line with " = " after it. A top-level key with a value came from an indented line before
+// the first section and stays indented there; at column 0 the starter refuses it too.
+std::string StrokeKeyLine(const std::string& name, const std::string& value, const std::string& indent,
+                          bool afterSection) {
+  if (indent.empty() && value.empty()) return name;
+  const std::string lead = indent.empty() && !afterSection ? "\t" : indent;
+  return lead + name + " = " + StrokeValue(value);
+}
+
+std::string VICIKeyLine(const std::string& name, const std::string& value, const std::string& indent, bool) {
+  return indent + name + " = " + VICIValue(value);
 }
 
 void WriteStroke(const TConfSection& s, const std::string& indent, TStrings& out) {
@@ -101,7 +118,7 @@ void WriteStroke(const TConfSection& s, const std::string& indent, TStrings& out
         o.push_back(ind + name);
         WriteStroke(child, ind + "\t", o);
       },
-      StrokeValue);
+      StrokeKeyLine);
 }
 
 void WriteVICI(const TConfSection& s, const std::string& indent, TStrings& out) {
@@ -113,7 +130,7 @@ void WriteVICI(const TConfSection& s, const std::string& indent, TStrings& out) 
         WriteVICI(child, ind + "  ", o);
         o.push_back(ind + "}");
       },
-      VICIValue);
+      VICIKeyLine);
 }
 
 // The value of an ipsec.conf key line, read as the starter reads it: words joined by one
