@@ -48,7 +48,10 @@ using TDataChangedEvent = std::function<void(TGWSetupBaseData* Sender, std::int3
                                              std::int32_t id2)>;
 using TDataBeforeDelete = std::function<void(TGWSetupBaseData* Sender, std::int32_t data, std::int32_t index,
                                              std::int32_t count, bool& Allow)>;
-using TStatusMessageEvent = std::function<void(TGWSetupBaseData* Sender, const std::string& msg)>;
+// A status report about subject (a record of the document, or none): a short status
+// word ("OK", "Error") and the text.
+using TStatusMessageEvent = std::function<void(TGWSetupBaseData* Sender, const void* subject,
+                                               const std::string& status, const std::string& msg)>;
 
 class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
  public:
