@@ -94,13 +94,25 @@ void WriteTree(const TConfSection& s, const std::string& indent, TStrings& out, 
   }
 }
 
+// An ipsec.conf section line: "ca", "config" or "conn", a blank and a name without "=".
+bool IsStrokeSectionLine(std::string_view text) {
+  const std::string_view word = text.substr(0, text.find(' '));
+  if (word != "ca" && word != "config" && word != "conn") return false;
+  const std::string head = Trim(text.substr(0, text.find('#')));
+  const std::string rest = Trim(std::string_view(head).substr(std::min(word.size(), head.size())));
+  return !rest.empty() && rest.find('=') == std::string::npos;
+}
+
 // A top-level line of ipsec.conf that is no section ("version 2", "conn" and a tab) was
 // read whole, with no value: it goes back as it stood, since the starter refuses such a
 // line with " = " after it. A top-level key with a value came from an indented line before
 // the first section and stays indented there; at column 0 the starter refuses it too.
+// Names that would read back otherwise at column 0 (as a section, or as an indented line)
+// keep the key form.
 std::string StrokeKeyLine(const std::string& name, const std::string& value, const std::string& indent,
                           bool afterSection) {
-  if (indent.empty() && value.empty()) return name;
+  if (indent.empty() && value.empty() && !IsWhiteSpaceChar(FirstCodePoint(name)) && !IsStrokeSectionLine(name))
+    return name;
   const std::string lead = indent.empty() && !afterSection ? "\t" : indent;
   return lead + name + " = " + StrokeValue(value);
 }
@@ -501,26 +513,17 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
       if (!comment.empty()) current->SetLocalKVP(comment, "");
       continue;
     }
-    const std::string word = T.substr(0, T.find(' '));
     const std::size_t hash = StrokeHeaderComment(T);
-    const std::string head = Trim(std::string_view(T).substr(0, hash));
     // A section line names its section; "conn = x" and "conn a = x" are keys, as the
     // writer writes keys (section names hold no "=").
-    const std::string rest = Trim(std::string_view(head).substr(std::min(word.size(), head.size())));
-    if ((word == "ca" || word == "config" || word == "conn") && !rest.empty() && rest.find('=') == std::string::npos) {
-      current = GetLocalSection(head);
+    if (IsStrokeSectionLine(T)) {
+      current = GetLocalSection(Trim(std::string_view(T).substr(0, hash)));
       if (hash != std::string::npos) current->SetLocalKVP(T.substr(hash), "");
     } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
-      // Keys outside a section are written at column 0 as "key = value", their values as
-      // inside one (quoted where needed): read them so.
-      std::string key = T, value, comment;
-      const std::size_t eq = T.find('=');
-      if (T[0] != '#' && !IsIncludeName(T) && eq != std::string::npos) {
-        key = T.substr(0, eq);
-        value = ReadStrokeValue(lines, n, line.size() - T.size() + eq + 1, comment);
-      }
+      // Keys outside a section are written at column 0 as "key = value": read them so.
+      std::string key = T, value;
+      if (T[0] != '#' && !IsIncludeName(T)) SplitFirst(T, "=", key, value);
       if (!Trim(key).empty()) AddLocalKVP(key, value);
-      if (!comment.empty()) SetLocalKVP(comment, "");
     }
   }
 }

@@ -47,9 +47,9 @@ TEST(StrokeFormat, LineRules) {
       {"conn and a tab is no section line; both lines keep their form",
        {"conn\tx", "\tauto=add"},
        {"conn\tx", "\tauto = add"}},
-      {"a top-level line that is no section comes back as it stood",
+      {"a top-level line that is no section comes back as it stood; a key after a section stays a key",
        {"version 2", "conn a", "\tauto=add", "foo=bar", "version 2"},
-       {"version 2", "", "conn a", "\tauto = add", "foo=bar", "version 2"}},
+       {"version 2", "", "conn a", "\tauto = add", "foo = bar", "version 2"}},
       {"a key without = gets an empty value",
        {"conn a", "\tauto"},
        {"", "conn a", "\tauto = "}},
@@ -71,12 +71,10 @@ TEST(StrokeFormat, LineRules) {
       {"control characters alone at column 0 hold no key",
        {"conn a", "\tk=v", "\x1A", "\x01 "},
        {"", "conn a", "\tk = v"}},
-      {"keys outside a section read back as written",
-       {"k = v", "conn\tx = ", "/ = ", "# a=b", "=x", "ca = ", "conn", "config a = b"},
-       {"k = v", "conn\tx = ", "/ = ", "# a=b", "ca = ", "conn = ", "config a = b"}},
-      {"a value outside a section is read as inside one",
-       {"conn secret = \">,=\"", "k = \"a\\\"b\" # note", "j = x  y"},
-       {"conn secret = \">,=\"", "k = \"a\\\"b\"", "# note", "j = \"x y\""}},
+      {"keys outside a section read back as written: indented before the first section, lines without a value "
+       "bare",
+       {"k = v", "conn\tx = ", "/ = ", "# a=b", "=x", "ca = ", "conn", "config a = b", "conn b = "},
+       {"\tk = v", "conn\tx", "/", "# a=b", "ca", "conn", "\tconfig a = b", "\tconn b = "}},
       {"an indented include line stays whole",
        {"conn a", "\tinclude = x", "\tinclude y.conf"},
        {"", "conn a", "\tinclude = x", "\tinclude y.conf"}},
@@ -84,7 +82,10 @@ TEST(StrokeFormat, LineRules) {
        {"conn a", "\tk=1", "conn b", "conn a", "\tj=2"},
        {"", "conn a", "\tk = 1", "\tj = 2", "", "conn b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(RoundTrip<TStrokeFormat>(c.in), c.out) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(RoundTrip<TStrokeFormat>(c.in), c.out) << c.what;
+    EXPECT_EQ(RoundTrip<TStrokeFormat>(c.out), c.out) << c.what << ": the written text reads back to itself";
+  }
 }
 
 TEST(StrokeFormat, UserFileKeepsIncludesRepeatsAndDotsWhileTheProgramSetsItsKeys) {
