@@ -520,10 +520,16 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
       current = GetLocalSection(Trim(std::string_view(T).substr(0, hash)));
       if (hash != std::string::npos) current->SetLocalKVP(T.substr(hash), "");
     } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
-      // Keys outside a section are written at column 0 as "key = value": read them so.
-      std::string key = T, value;
-      if (T[0] != '#' && !IsIncludeName(T)) SplitFirst(T, "=", key, value);
+      // Keys outside a section are written as "key = value", their values as inside one
+      // (quoted where needed): read them so.
+      std::string key = T, value, comment;
+      const std::size_t eq = T.find('=');
+      if (T[0] != '#' && !IsIncludeName(T) && eq != std::string::npos) {
+        key = T.substr(0, eq);
+        value = ReadStrokeValue(lines, n, line.size() - T.size() + eq + 1, comment);
+      }
       if (!Trim(key).empty()) AddLocalKVP(key, value);
+      if (!comment.empty()) SetLocalKVP(comment, "");
     }
   }
 }
