@@ -16,7 +16,8 @@ using L = std::vector<std::string>;
 
 bool Has(const L& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 bool HasPart(const L& lines, const std::string& part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 // The lines between a script's begin and end markers of a name, both included.
