@@ -74,6 +74,9 @@ TLinuxConf::TLinuxConf(TLinuxConfDocument* owner) {
   Fsnmp = std::make_unique<TLinuxConf_SNMP>(this);
   for (auto& c : Fchatfiles) c = std::make_unique<TLinuxConf_ChatFile>();
   Fntp = std::make_unique<TLinuxConf_NTP>();
+  Fipsec = std::make_unique<TLinuxConf_IPsec_strongSwan>(this);
+  Fl2tp = std::make_unique<TLinuxConf_L2TP>(owner, this);
+  Fwg = std::make_unique<TLinuxConf_WG>(this);
   FPTPList = std::make_unique<TLinuxConf_PTP_List>();
   for (const FileRow& r : kFiles) (this->*r.field)->Setmode(r.mode);
 }
@@ -119,8 +122,9 @@ void TLinuxConf::loadDefaults() {
   ClearWebServerSSL();
   ClearWebServerFiles();
   if (file_S39iptables->mode() != lcm_FullAutomatic) file_S39iptables->LoadDefaults("S39IPTABLES_OFF");
-  // Then IPsec, L2TP and WireGuard load their defaults as they join, then PTP and the Python
-  // function list.
+  Fipsec->loadDefaults();
+  Fl2tp->loadDefaults();
+  Fwg->loadDefaults();
   FPTPList->loadDefaults();
   FfunctionsPy->loadDefaults();
 }
@@ -132,7 +136,10 @@ void TLinuxConf::fromFiles(const std::string& from) {
   toNTP();
   FPTPList->toData();
   FVPNList->fromFiles();
-  // Then L2TP, IPsec and WireGuard as their models join.
+  // L2TP before IPsec: the IPsec model's L2TP connections follow the tunnels just read.
+  Fl2tp->toData();
+  Fipsec->toData();
+  Fwg->toData();
   Fsnmp->toData();
   Fproblems.insert(Fproblems.end(), Fsnmp->problems().begin(), Fsnmp->problems().end());
   Fcomtrade->toData();
@@ -151,7 +158,11 @@ void TLinuxConf::toFiles() {
   fromChatFiles();
   // The firewall script as its generator joins.
   toGPSConf();
-  // L2TP, IPsec and WireGuard as their models join.
+  // L2TP and IPsec check every value before their files change and raise for one their
+  // files cannot hold.
+  Fl2tp->fromData();
+  Fipsec->fromData();
+  Fwg->fromData();
   Fsnmp->toFile();
   Fcomtrade->fromData();
   Fterminals->fromData();
@@ -221,12 +232,26 @@ void TLinuxConf::CopyByFiles(const TLinuxConf& source) {
     c->toData();
   }
   FVPNList->CopyFrom(source.VPNList(), ZXTData());
-  // Then L2TP, IPsec and WireGuard as their models join.
+  Fl2tp->CopyFiles(*source.l2tp());
+  Fipsec->CopyFiles(*source.ipsec());
+  Fwg->CopyFiles(*source.wg());
   for (auto m : {&TLinuxConf::file_ppp_cdma_chat, &TLinuxConf::file_ppp_options,
                  &TLinuxConf::file_ppp_chap_secrets_cdma})
     CopyLines(this->*m, source.*m);
   fromFiles("");
 }
+
+TLinuxConfFileMode TLinuxConf::FirewallMode() const { return file_S39iptables->mode(); }
+
+const TStrings& TLinuxConf::sshInterface() const { return Fnetwork1->sshInterface(); }
+
+bool TLinuxConf::FWLogging() const { return Fnetwork1->FWLogging; }
+
+std::string TLinuxConf::getIFnameAndTCPPorts() const {
+  return ZXTData() ? ZXTData()->getIFnameAndTCPPorts() : std::string();
+}
+
+std::string TLinuxConf::WANInterface() const { return Fnetwork1->wanInterfaceName(); }
 
 TLinuxConf_VPN* TLinuxConf::AddVPN(std::int32_t index) { return FVPNList->AddVPN(index, ZXTData()); }
 

@@ -11,6 +11,8 @@
 #include "setup_IPV4Net.h"
 #include "setup_LinuxConf_Base.h"
 #include "setup_LinuxConf_Comtrade.h"
+#include "setup_LinuxConf_IPSec.h"
+#include "setup_LinuxConf_L2TP.h"
 #include "setup_LinuxConf_Modem.h"
 #include "setup_LinuxConf_NTP.h"
 #include "setup_LinuxConf_Net.h"
@@ -19,13 +21,17 @@
 #include "setup_LinuxConf_SNMP.h"
 #include "setup_LinuxConf_Terminal.h"
 #include "setup_LinuxConf_VPN.h"
+#include "setup_LinuxConf_WG.h"
 #include "setup_LinuxConf_WS.h"
 
 namespace gw {
 
 class TProductConfSettings;
 
-class TLinuxConf : public TLinuxConfGeneralMain {
+// The VPN models read the firewall mode, the management interfaces, the server ports,
+// the interfaces' networks and the main configuration text of the aggregate through the
+// two small interfaces it implements.
+class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, public TLinuxConfIPsecParent {
  public:
   // owner: the configuration document; it owns the aggregate and outlives it.
   explicit TLinuxConf(TLinuxConfDocument* owner);
@@ -91,6 +97,12 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   // The modem settings of SIM 1 (0) and SIM 2 (1).
   TLinuxConf_ChatFile* chatfiles(int i) const { return Fchatfiles.at(static_cast<std::size_t>(i)).get(); }
   TLinuxConf_NTP* ntp() const { return Fntp.get(); }
+  // IPsec in its four setups; it reads the L2TP model, never the other way round.
+  TLinuxConf_IPsec_strongSwan* ipsec() const { return Fipsec.get(); }
+  // The L2TP server and outgoing tunnels.
+  TLinuxConf_L2TP* l2tp() const { return Fl2tp.get(); }
+  // The WireGuard interfaces.
+  TLinuxConf_WG* wg() const { return Fwg.get(); }
   TlinuxConf_TerminalList* terminals() const { return Fterminals.get(); }
   TLinuxConf_PTP_List* PTPList() const { return FPTPList.get(); }
 
@@ -124,8 +136,16 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   TLinuxConf_WebServerFiles* Getfile_WebServerFiles_P(std::int32_t port);
   TLinuxConf_WebServerSSL* Getfile_WebServer_SSL_P(std::int32_t port);
 
-  // IPsec, L2TP, WireGuard and the logging configuration join here as they are wired, each
-  // with its steps in the bulk orders.
+  // ---- what the VPN models read of the aggregate ----
+  TLinuxConfFileMode FirewallMode() const override;
+  const TStrings& sshInterface() const override;
+  bool FWLogging() const override;
+  // The document's answer; none without a document.
+  std::string getIFnameAndTCPPorts() const override;
+  std::string ParentIF(std::string_view ifname) const override { return getParentIF(ifname); }
+  std::string WANInterface() const override;
+  TLinuxConf_L2TP* L2TPModel() const override { return Fl2tp.get(); }
+  const TStrings& ZXTConfLines() const override { return file_zxt_conf_txt->data(); }
 
   // ---- time and GPS files ----
   // ntp.conf and default/ntpd from the NTP model and the PTP instances; then the hosts file.
@@ -156,24 +176,30 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   void toNetwork1();
   // The interface's address/prefix; empty when it has no address.
   std::string getEthIPAndMask(std::string_view ifname) const;
-  std::string getEthNetwork(std::string_view ifname) const;
+  std::string getEthNetwork(std::string_view ifname) const override;
   std::string getIPPArentIF(std::string_view address) const;
-  std::string getNetworkIfname(std::string_view network) const;
+  std::string getNetworkIfname(std::string_view network) const override;
   void getIfnameListA(TStrings& list) const;
   void getIfnameListC(TStrings& list) const;
   void vlanInterfaceListA(TStrings& list) const;
   void vlanInterfaceListC(TStrings& list) const;
   void vlanIPListA(TStrings& list) const;
   void vlanIPListC(TStrings& list) const;
-  std::string getEthIP(std::string_view ifname) const;
+  std::string getEthIP(std::string_view ifname) const override;
   // The network of the interface; 0.0.0.0/24 when it has no address.
   TIPv4_Network getIFnet(std::string_view ifname) const;
   // The address of any interface the device has, empty when it has none or is unknown.
+  // The first source that knows the name answers: the network model, the OpenVPN tunnels
+  // with a fixed address, the L2TP tunnels (no address), the L2TP server's users with a
+  // fixed address, the serial links, WireGuard (no address).
   std::string getIFIP(std::string_view ifname) const;
   // The Ethernet port under a VLAN or alias name ("eth1.100" and "eth1:2" give "eth1").
   static std::string getParentIF(std::string_view ifname);
+  // The network model's, OpenVPN's, L2TP's, WireGuard's and the serial links' interface
+  // names, in that order.
   void interfacesListA(TStrings& list) const;
-  // name=address entries of the interfaces that have one.
+  // name=address entries of the network model's interfaces that have one, then of the
+  // OpenVPN tunnels with a fixed address.
   void ipListA(TNameValueStrings& list) const;
   void ipListC(TNameValueStrings& list) const;
   // The position of the first entry whose value, an address/prefix, is a network that
@@ -199,6 +225,9 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   std::unique_ptr<TLinuxConf_SNMP> Fsnmp;
   std::array<std::unique_ptr<TLinuxConf_ChatFile>, 2> Fchatfiles;
   std::unique_ptr<TLinuxConf_NTP> Fntp;
+  std::unique_ptr<TLinuxConf_IPsec_strongSwan> Fipsec;
+  std::unique_ptr<TLinuxConf_L2TP> Fl2tp;
+  std::unique_ptr<TLinuxConf_WG> Fwg;
   std::unique_ptr<TLinuxConf_PTP_List> FPTPList;
 };
 

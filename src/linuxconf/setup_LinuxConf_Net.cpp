@@ -260,12 +260,14 @@ void TLinuxConf_Network1::problem(const TLinuxConfFile* file, const std::string&
 // ---- files ----
 
 void TLinuxConf_Network1::fromData() {
-  file_hostname->Setcontent(Fhostname);
   updateLists();
+  std::vector<TScriptBlock> blocks;
+  buildNetworkBlocks(blocks);
+  file_hostname->Setcontent(Fhostname);
   toDnsFile();
   toHostFile();
   toResolvFile();
-  toNetworkFiles();
+  writeNetworkBlocks(blocks);
   for (const auto& s : FserialXList) {
     // A link without a peer address is no default route, even while there is no gateway.
     s->SetdefRoute(!s->remote_ip().empty() && s->remote_ip() == Fgwip);
@@ -598,11 +600,13 @@ bool TLinuxConf_Network1::isWan(std::string_view name) const {
   return std::any_of(FwanInterfaces.begin(), FwanInterfaces.end(), [&](const std::string& w) { return SameText(w, name); });
 }
 
+std::string TLinuxConf_Network1::wanInterfaceName() const {
+  if (FwanInterfaces.empty()) return {};
+  return isWan(FwanInterface) ? FwanInterface : FwanInterfaces.front();
+}
+
 std::string TLinuxConf_Network1::wanInterface() {
-  if (FwanInterfaces.empty())
-    FwanInterface.clear();
-  else if (!isWan(FwanInterface))
-    FwanInterface = FwanInterfaces.front();
+  FwanInterface = wanInterfaceName();
   return FwanInterface;
 }
 
@@ -632,12 +636,14 @@ bool TLinuxConf_Network1::hasValidIP(std::string_view name, bool def) const {
 
 // ---- what other models decide ----
 
-// No IPsec or L2TP model exists yet: IPsec is off, so no racoon hooks and no IPsec
-// routes are written.
-bool TLinuxConf_Network1::ipsecEnabled() const { return false; }
-bool TLinuxConf_Network1::ipsecRacoon() const { return false; }
-bool TLinuxConf_Network1::l2tpIpsecEnabled() const { return false; }
-void TLinuxConf_Network1::ipsecRoutesFor(const std::string& /*ifname*/, TStrings& /*lines*/) const {}
+// The IPsec model decides whether the scripts carry its routes and the racoon hooks; the
+// L2TP model whether its tunnels run over IPsec.
+bool TLinuxConf_Network1::ipsecEnabled() const { return Fparent->ipsec() && Fparent->ipsec()->ipsec_enabled(); }
+bool TLinuxConf_Network1::ipsecRacoon() const { return Fparent->ipsec() && Fparent->ipsec()->racoon(); }
+bool TLinuxConf_Network1::l2tpIpsecEnabled() const { return Fparent->l2tp() && Fparent->l2tp()->ipsec_enabled(); }
+void TLinuxConf_Network1::ipsecRoutesFor(const std::string& ifname, TStrings& lines) const {
+  if (Fparent->ipsec()) Fparent->ipsec()->RoutesFor(ifname, lines);
+}
 // No NTP model exists yet: the local NTP server is off.
 bool TLinuxConf_Network1::ntpServerEnabled() const { return false; }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup_LinuxConf_Base.h"
 #include "setup_LinuxConf_NetIf.h"
@@ -115,13 +116,14 @@ class TLinuxConf_Network1 {
   TLinuxConf_Network_VifX* AddVif();
   TLinuxConf_SerialIF_data* AddSX();
 
-  // Model to files.
+  // Model to files; raises as toNetworkFiles does, before any file changes.
   void fromData();
   // Files to model.
   void toData();
   void toHostFile();
   void updateLists();
-  // The start scripts from the model, and back.
+  // The start scripts from the model, and back. Writing raises EIPsecValueError, changing
+  // no script, for an IPsec route a script cannot hold.
   void toNetworkFiles();
   void fromNetworkFiles();
 
@@ -154,7 +156,10 @@ class TLinuxConf_Network1 {
   bool isBridged() const;
   TLinuxConf_Network_ethBrX* isInBridge(const TLinuxConf_Network_ethX* iface) const;
   bool isWan(std::string_view name) const;
+  // The first WAN interface unless the chosen one is still among them; remembered.
   std::string wanInterface();
+  // What wanInterface gives, without remembering it.
+  std::string wanInterfaceName() const;
   // An interface name, "-", or blank; raises ENetworkValueError otherwise.
   void SetwanInterface(const std::string& name);
   bool WANInterfaceConfigured();
@@ -171,14 +176,23 @@ class TLinuxConf_Network1 {
   void addGeneratedHosts(TStrings& hosts) const;
   void problem(const TLinuxConfFile* file, const std::string& text);
 
-  // Start-script writing and reading.
+  // Start-script writing and reading. The blocks of all scripts are made first, so that a
+  // value a script cannot hold leaves every file as it was.
+  struct TScriptBlock {
+    int index;
+    TStrings block;
+    TStrings stop;
+  };
+  void buildNetworkBlocks(std::vector<TScriptBlock>& blocks);
+  void writeNetworkBlocks(const std::vector<TScriptBlock>& blocks);
   void interfaceSection(const TLinuxConf_Network_ethX& x, bool isGateway, TStrings& block, TStrings& stop);
   void routesSection(const TLinuxConf_Network_ethX& x, bool isGateway, TStrings& block);
   void natLines(const TLinuxConf_Network_ethX& x, TStrings& block) const;
   const TLinuxConf_Network_ethX* gatewayInterface() const;
   void readRoute(const std::string& command, const TLinuxConfFile* file);
 
-  // What the start scripts need of the IPsec and L2TP models.
+  // What the start scripts need of the IPsec and L2TP models. The routes raise
+  // EIPsecValueError for a remote network no script may hold.
   bool ipsecEnabled() const;
   bool ipsecRacoon() const;
   bool l2tpIpsecEnabled() const;

@@ -229,6 +229,24 @@ void TLinuxConf_Network1::interfaceSection(const TLinuxConf_Network_ethX& x, boo
 }
 
 void TLinuxConf_Network1::toNetworkFiles() {
+  std::vector<TScriptBlock> blocks;
+  buildNetworkBlocks(blocks);
+  writeNetworkBlocks(blocks);
+}
+
+void TLinuxConf_Network1::writeNetworkBlocks(const std::vector<TScriptBlock>& blocks) {
+  for (const TScriptBlock& b : blocks) {
+    TLinuxConfFile* script = Ffile_network_eth->GetItems(b.index);
+    script->LoadDefaults("");
+    TStrings text = script->data();
+    ReplaceNamedBlock(text, b.block, "ETH" + Str(b.index));
+    ReplaceMarkerLine(text, b.stop, "#STOPCONFIG");
+    script->Setdata(text);
+  }
+}
+
+void TLinuxConf_Network1::buildNetworkBlocks(std::vector<TScriptBlock>& blocks) {
+  blocks.clear();
   tableid = 1;
   const TLinuxConf_Network_ethX* g = gatewayInterface();
   for (int i = 0; i < FEthList.Count(); ++i) {
@@ -303,12 +321,7 @@ void TLinuxConf_Network1::toNetworkFiles() {
       applied = true;
     }
     if (!applied || i >= Ffile_network_eth->Count()) continue;
-    TLinuxConfFile* script = Ffile_network_eth->GetItems(i);
-    script->LoadDefaults("");
-    TStrings text = script->data();
-    ReplaceNamedBlock(text, block, "ETH" + Str(i));
-    ReplaceMarkerLine(text, stop, "#STOPCONFIG");
-    script->Setdata(text);
+    blocks.push_back({i, std::move(block), std::move(stop)});
   }
 }
 

@@ -1,5 +1,5 @@
 // Which interfaces the device has and which address, network and parent each carries,
-// across the network model and the tunnel and link models.
+// across the network model, the OpenVPN, L2TP and WireGuard models and the serial links.
 #include "gw_text.h"
 #include "setup_LinuxConf.h"
 
@@ -65,11 +65,23 @@ TIPv4_Network TLinuxConf::getIFnet(std::string_view ifname) const {
 std::string TLinuxConf::getIFIP(std::string_view ifname) const {
   // A name the network model knows ends the search, with or without an address.
   if (const TLinuxConf_IpAndMask* e = Fnetwork1->GetIPM(ifname)) return e->ipAddr;
-  // The OpenVPN tunnels, the L2TP concentrators and server users come here once their
-  // models join, in that order.
+  // A tunnel whose address is pulled from its server has none here: the search goes on.
+  for (const auto& v : *FVPNList)
+    if (v->data().ok() && v->devName() == ifname && !v->pull()) return v->local_ip();
+  const TLACLNSStringList& lacs = Fl2tp->laclnsList();
+  for (int i = 0; i < lacs.Count(); ++i)
+    if (const TLinuxConf_L2TP_LAC* e = lacs.GetLACLNSObjects(i); e && e->ifname() == ifname) return {};
+  if (Fl2tp->lns().enabled) {
+    for (const std::string& line : Fl2tp->lns().chap_entries) {
+      TLinuxConf_L2TP_LNS_User u;
+      u.SetchapEntry(line);
+      if (!u.user.empty() && !u.ipaddr.empty() && u.ipaddr != "*" && u.dynIF() == ifname) return u.ipaddr;
+    }
+  }
   for (const auto& s : Fnetwork1->sx())
     if (s->ifname() == ifname) return s->local_ip();
-  // WireGuard comes last once its model joins.
+  const std::string name(ifname);
+  if (Fwg->hasIF(name)) return Fwg->getIFIP(name);
   return {};
 }
 
@@ -86,7 +98,9 @@ std::string TLinuxConf::getParentIF(std::string_view ifname) {
 
 void TLinuxConf::interfacesListA(TStrings& list) const {
   getIfnameListA(list);
-  // The OpenVPN, L2TP and WireGuard interface names join here with their models.
+  FVPNList->GetIfListA(list);
+  Fl2tp->GetIfListA(list);
+  Fwg->GetIfListA(list);
   for (const auto& s : Fnetwork1->sx()) list.push_back(s->ifname());
 }
 
@@ -97,7 +111,8 @@ void TLinuxConf::ipListA(TNameValueStrings& list) const {
     const std::string ip = getEthIP(name);
     if (!ip.empty()) list.Add(name, ip);
   }
-  // The OpenVPN tunnels with a fixed address join here with their model.
+  for (const auto& v : *FVPNList)
+    if (v->data().ok() && !v->pull()) list.Add(v->devName(), v->local_ip());
 }
 
 void TLinuxConf::ipListC(TNameValueStrings& list) const {

@@ -73,23 +73,52 @@ std::string StrokeValue(const std::string& v) {
 }
 
 // Key/value lines written back: a repeated key shows its own name on every line.
-template <typename SectionLine, typename ValueText>
+template <typename SectionLine, typename KeyLine>
 void WriteTree(const TConfSection& s, const std::string& indent, TStrings& out, const SectionLine& sectionLine,
-               const ValueText& valueText) {
+               const KeyLine& keyLine) {
+  bool afterSection = false;
   for (const std::string& inner : s.keys()) {
     const std::string* value = s.LocalEntry(inner);
     if (!value) continue;
     const std::string name = TConfSection::KeyName(inner);
     if (const TConfSection* child = s.FindLocalSection(inner)) {
       sectionLine(*child, name, *value, indent, out);
+      afterSection = true;
     } else if (IsIncludeName(name)) {
       out.push_back(value->empty() ? indent + name : indent + name + " " + *value);
     } else if (!name.empty() && name[0] == '#') {
       out.push_back(indent + name);
     } else {
-      out.push_back(indent + name + " = " + valueText(*value));
+      out.push_back(keyLine(name, *value, indent, afterSection));
     }
   }
+}
+
+// An ipsec.conf section line: "ca", "config" or "conn", a blank and a name without "=".
+bool IsStrokeSectionLine(std::string_view text) {
+  const std::string_view word = text.substr(0, text.find(' '));
+  if (word != "ca" && word != "config" && word != "conn") return false;
+  const std::string head = Trim(text.substr(0, text.find('#')));
+  const std::string rest = Trim(std::string_view(head).substr(std::min(word.size(), head.size())));
+  return !rest.empty() && rest.find('=') == std::string::npos;
+}
+
+// A top-level line of ipsec.conf that is no section ("version 2", "conn" and a tab) was
+// read whole, with no value: it goes back as it stood, since the starter refuses such a
+// line with " = " after it. A top-level key with a value came from an indented line before
+// the first section and stays indented there; at column 0 the starter refuses it too.
+// Names that would read back otherwise at column 0 (as a section, or as an indented line)
+// keep the key form.
+std::string StrokeKeyLine(const std::string& name, const std::string& value, const std::string& indent,
+                          bool afterSection) {
+  if (indent.empty() && value.empty() && !IsWhiteSpaceChar(FirstCodePoint(name)) && !IsStrokeSectionLine(name))
+    return name;
+  const std::string lead = indent.empty() && !afterSection ? "\t" : indent;
+  return lead + name + " = " + StrokeValue(value);
+}
+
+std::string VICIKeyLine(const std::string& name, const std::string& value, const std::string& indent, bool) {
+  return indent + name + " = " + VICIValue(value);
 }
 
 void WriteStroke(const TConfSection& s, const std::string& indent, TStrings& out) {
@@ -101,7 +130,7 @@ void WriteStroke(const TConfSection& s, const std::string& indent, TStrings& out
         o.push_back(ind + name);
         WriteStroke(child, ind + "\t", o);
       },
-      StrokeValue);
+      StrokeKeyLine);
 }
 
 void WriteVICI(const TConfSection& s, const std::string& indent, TStrings& out) {
@@ -113,7 +142,7 @@ void WriteVICI(const TConfSection& s, const std::string& indent, TStrings& out) 
         WriteVICI(child, ind + "  ", o);
         o.push_back(ind + "}");
       },
-      VICIValue);
+      VICIKeyLine);
 }
 
 // The value of an ipsec.conf key line, read as the starter reads it: words joined by one
@@ -484,18 +513,15 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
       if (!comment.empty()) current->SetLocalKVP(comment, "");
       continue;
     }
-    const std::string word = T.substr(0, T.find(' '));
     const std::size_t hash = StrokeHeaderComment(T);
-    const std::string head = Trim(std::string_view(T).substr(0, hash));
     // A section line names its section; "conn = x" and "conn a = x" are keys, as the
     // writer writes keys (section names hold no "=").
-    const std::string rest = Trim(std::string_view(head).substr(std::min(word.size(), head.size())));
-    if ((word == "ca" || word == "config" || word == "conn") && !rest.empty() && rest.find('=') == std::string::npos) {
-      current = GetLocalSection(head);
+    if (IsStrokeSectionLine(T)) {
+      current = GetLocalSection(Trim(std::string_view(T).substr(0, hash)));
       if (hash != std::string::npos) current->SetLocalKVP(T.substr(hash), "");
     } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
-      // Keys outside a section are written at column 0 as "key = value", their values as
-      // inside one (quoted where needed): read them so.
+      // Keys outside a section are written as "key = value", their values as inside one
+      // (quoted where needed): read them so.
       std::string key = T, value, comment;
       const std::size_t eq = T.find('=');
       if (T[0] != '#' && !IsIncludeName(T) && eq != std::string::npos) {

@@ -70,4 +70,28 @@ inline std::string NetnsUnavailable() {
   return {};
 }
 
+// Runs the start scripts, in boot order, with errors stopping the run, in a private
+// network (and mount) namespace in which stand-ins of the device's ports exist. The
+// prelude runs first (mounts of its own), the epilogue after the scripts.
+inline TToolRun RunScriptsInNamespace(const TLinuxConf& lc, int ports, const TempDir& dir,
+                                      const std::string& prelude = "", const std::string& epilogue = "") {
+  std::string runner = "set -e\n" + prelude +
+                       "mount -t tmpfs none /etc/iproute2\n"
+                       "printf '255 local\\n254 main\\n253 default\\n0 unspec\\n1 T1\\n2 T2\\n3 T3\\n' > "
+                       "/etc/iproute2/rt_tables\n"
+                       "ip link set lo up\n";
+  for (int i = 0; i < ports; ++i) {
+    const std::string e = "eth" + std::to_string(i);
+    runner += "ip link add " + e + " type veth peer name peer" + std::to_string(i) + "\n";
+    runner += "ip link set peer" + std::to_string(i) + " up\n";
+  }
+  for (int i = 0; i < ports; ++i) {
+    const TLinuxConfFile* f = lc.Getfile_network_eth(i);
+    runner += "dash -e '" + dir.path(DevicePathToLocal(f->LinuxPath())) + "' start >/dev/null\n";
+  }
+  runner += "ip -o address show\nip route show\n" + epilogue;
+  dir.write("runner.sh", runner);
+  return RunTool({"unshare", "-n", "-m", "dash", dir.path("runner.sh")}, true);
+}
+
 }  // namespace gw::test

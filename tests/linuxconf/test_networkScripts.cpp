@@ -367,28 +367,6 @@ TEST(StartScripts, ScriptsPassTheShellsSyntaxCheck) {
   }
 }
 
-// Runs the start scripts, in boot order, with errors stopping the run, in a private
-// network (and mount) namespace in which stand-ins of the device's ports exist.
-test::TToolRun RunScriptsInNamespace(const TLinuxConf& lc, int ports, const test::TempDir& dir) {
-  std::string runner =
-      "set -e\n"
-      "mount -t tmpfs none /etc/iproute2\n"
-      "printf '255 local\\n254 main\\n253 default\\n0 unspec\\n1 T1\\n2 T2\\n3 T3\\n' > /etc/iproute2/rt_tables\n"
-      "ip link set lo up\n";
-  for (int i = 0; i < ports; ++i) {
-    const std::string e = "eth" + std::to_string(i);
-    runner += "ip link add " + e + " type veth peer name peer" + std::to_string(i) + "\n";
-    runner += "ip link set peer" + std::to_string(i) + " up\n";
-  }
-  for (int i = 0; i < ports; ++i) {
-    const TLinuxConfFile* f = lc.Getfile_network_eth(i);
-    runner += "dash -e '" + dir.path(DevicePathToLocal(f->LinuxPath())) + "' start >/dev/null\n";
-  }
-  runner += "ip -o address show\nip route show\n";
-  dir.write("runner.sh", runner);
-  return test::RunTool({"unshare", "-n", "-m", "dash", dir.path("runner.sh")}, true);
-}
-
 TEST(StartScripts, GeneratedBlocksRunInANetworkNamespace) {
   if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_FALSE(test::FindTool("brctl").empty()) << "brctl (package bridge-utils) is installed by scripts/deps";
@@ -417,7 +395,7 @@ TEST(StartScripts, GeneratedBlocksRunInANetworkNamespace) {
   t.n.fromData();
   test::TempDir dir;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.lc.Getfile_network_eth(i)->SaveAsLinuxFileD(dir.folder()));
-  const test::TToolRun r = RunScriptsInNamespace(t.lc, 3, dir);
+  const test::TToolRun r = test::RunScriptsInNamespace(t.lc, 3, dir);
   ASSERT_EQ(r.exitCode, 0) << r.output << "\n" << t.lc.Getfile_network_eth(0)->content();
   for (const char* expected : {"eth0    inet 192.168.0.111/24", "eth0    inet 192.168.10.1/24", "br0    inet 10.10.0.1/24",
                                "virtual0    inet 10.9.0.1/30", "virtual1    inet 10.8.0.1/32",
@@ -449,7 +427,7 @@ TEST(StartScripts, VlanBlocksRunWhereTheKernelHasVlans) {
     f->Setdata(d);
     ASSERT_TRUE(f->SaveAsLinuxFileD(dir.folder()));
   }
-  const test::TToolRun r = RunScriptsInNamespace(t.lc, 3, dir);
+  const test::TToolRun r = test::RunScriptsInNamespace(t.lc, 3, dir);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("eth0.5    inet 10.5.0.1/24"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("br0.7    inet 10.7.0.1/24"), std::string::npos) << r.output;

@@ -1,6 +1,6 @@
 // The IPsec model against the Linux side's real network model: local networks, routes and
-// the WAN interface come from the aggregate's interfaces. The adapter is what the
-// aggregate answers for the model.
+// the WAN interface come from the aggregate's interfaces, through what the aggregate
+// answers its IPsec model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,23 +22,11 @@ struct QBMDocument : TLinuxConfDocument {
   TProductConfSettings product;
 };
 
-struct AggregateParent : TLinuxConfIPsecParent {
-  explicit AggregateParent(TLinuxConf& a) : lc(a) {}
-  std::string getEthNetwork(std::string_view ifname) const override { return lc.getEthNetwork(ifname); }
-  std::string getNetworkIfname(std::string_view network) const override { return lc.getNetworkIfname(network); }
-  std::string getEthIP(std::string_view ifname) const override { return lc.getEthIP(ifname); }
-  std::string ParentIF(std::string_view ifname) const override { return TLinuxConf::getParentIF(ifname); }
-  std::string WANInterface() const override { return lc.network1()->wanInterface(); }
-  TLinuxConf_L2TP* L2TPModel() const override { return nullptr; }
-  const TStrings& ZXTConfLines() const override { return lc.file_zxt_conf_txt->data(); }
-  TLinuxConf& lc;
-};
-
 struct Device {
   QBMDocument doc;
   TLinuxConf lc{&doc};
-  AggregateParent parent{lc};
-  TLinuxConf_IPsec_strongSwan ipsec{&parent};
+  // A model of its own that reads the aggregate as the aggregate's own model does.
+  TLinuxConf_IPsec_strongSwan ipsec{&lc};
   Device() {
     lc.loadDefaults();
     lc.network1()->eth().Items(0)->vlan()->Add(5, "10.5.0.1", 24);
@@ -73,7 +61,7 @@ TEST(IPsecOnTheLinuxSide, NetworksRoutesAndTheWanInterfaceComeFromTheInterfaces)
   // Read back, the local network is the interface again; the route flag comes from the
   // main configuration text.
   d.lc.file_zxt_conf_txt->data().push_back("IPSec.0.AddRoutesForSelf=1");
-  TLinuxConf_IPsec_strongSwan back(&d.parent);
+  TLinuxConf_IPsec_strongSwan back(&d.lc);
   back.CopyFiles(d.ipsec);
   back.toData();
   ASSERT_EQ(back.IPsecList.Count(), 1);

@@ -181,5 +181,45 @@ TEST(StarterLoad, WrittenIpsecConfReadsTheSame) {
   EXPECT_EQ(fromCopy, fromUser) << JoinLines(written);
 }
 
+// Lines outside the sections that the starter takes (a version line, an indented key before
+// the first section, "conn" and a tab) are written so that it still takes them.
+TEST(StarterLoad, LinesOutsideTheSectionsStayLoadable) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "the starter needs root to run charon in a network namespace of its own";
+  ASSERT_TRUE(fs::exists(kStarter)) << kStarter << " is missing (scripts/deps installs strongswan-charon)";
+  char tmpl[] = "/tmp/gw_starter_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  const std::string original =
+      "version 2\n"
+      "\tk=v\n"
+      "conn\tbranch\n"
+      "\tright=192.0.2.2\n"
+      "config setup\n"
+      "\tuniqueids=yes\n"
+      "conn office\n"
+      "\tright=192.0.2.1\n"
+      "\tauto=add\n";
+  TStrokeFormat f;
+  f.SetStrings(SplitLines(original));
+  f.SetKVP("conn office.rightid", "@peer");
+  Lines written;
+  f.GetStrings(written);
+  // Twice: what the program reads back from its own file it writes the same way.
+  TStrokeFormat again;
+  again.SetStrings(written);
+  Lines rewritten;
+  again.GetStrings(rewritten);
+  EXPECT_EQ(rewritten, written);
+
+  const std::string fromUser = StarterReads(dir / "user", original + "\trightid=@peer\n");
+  const std::string fromCopy = StarterReads(dir / "copy", JoinLines(written));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  EXPECT_NE(fromUser.find("Loading conn 'office'"), std::string::npos) << fromUser;
+  EXPECT_NE(fromUser.find("Loading conn 'branch'"), std::string::npos) << fromUser;
+  EXPECT_EQ(fromCopy, fromUser) << JoinLines(written);
+}
+
 }  // namespace
 }  // namespace gw

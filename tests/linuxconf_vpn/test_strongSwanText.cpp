@@ -44,9 +44,12 @@ TEST(StrokeFormat, LineRules) {
       {"an indented comment with = comes back whole",
        {"conn a", "   #  leftid=x = y"},
        {"", "conn a", "\t#  leftid=x = y"}},
-      {"conn and a tab is no section line",
+      {"conn and a tab is no section line; both lines keep their form",
        {"conn\tx", "\tauto=add"},
-       {"conn\tx = ", "auto = add"}},
+       {"conn\tx", "\tauto = add"}},
+      {"a top-level line that is no section comes back as it stood; a key after a section stays a key",
+       {"version 2", "conn a", "\tauto=add", "foo=bar", "version 2"},
+       {"version 2", "", "conn a", "\tauto = add", "foo = bar", "version 2"}},
       {"a key without = gets an empty value",
        {"conn a", "\tauto"},
        {"", "conn a", "\tauto = "}},
@@ -56,9 +59,9 @@ TEST(StrokeFormat, LineRules) {
       {"top-level lines keep the current section",
        {"conn a", "# top comment", "\tk=v", "include /etc/ipsec.d/*.conf"},
        {"", "conn a", "\tk = v", "# top comment", "include /etc/ipsec.d/*.conf"}},
-      {"indented lines before a section are top-level keys",
+      {"indented lines before a section are top-level keys and stay indented",
        {"\tk=v", "ca root", "\tcacert=root.pem"},
-       {"k = v", "", "ca root", "\tcacert = root.pem"}},
+       {"\tk = v", "", "ca root", "\tcacert = root.pem"}},
       {"a repeated key keeps every line",
        {"conn a", "\talso=base", "\tright=1", "\talso=ikev2"},
        {"", "conn a", "\talso = base", "\tright = 1", "\talso = ikev2"}},
@@ -68,12 +71,13 @@ TEST(StrokeFormat, LineRules) {
       {"control characters alone at column 0 hold no key",
        {"conn a", "\tk=v", "\x1A", "\x01 "},
        {"", "conn a", "\tk = v"}},
-      {"keys outside a section read back as written",
-       {"k = v", "conn\tx = ", "/ = ", "# a=b", "=x", "ca = ", "conn", "config a = b"},
-       {"k = v", "conn\tx = ", "/ = ", "# a=b", "ca = ", "conn = ", "config a = b"}},
+      {"keys outside a section read back as written: indented before the first section, lines without a value "
+       "bare",
+       {"k = v", "conn\tx = ", "/ = ", "# a=b", "=x", "ca = ", "conn", "config a = b", "conn b = "},
+       {"\tk = v", "conn\tx", "/", "# a=b", "ca", "conn", "\tconfig a = b", "\tconn b = "}},
       {"a value outside a section is read as inside one",
        {"conn secret = \">,=\"", "k = \"a\\\"b\" # note", "j = x  y"},
-       {"conn secret = \">,=\"", "k = \"a\\\"b\"", "# note", "j = \"x y\""}},
+       {"\tconn secret = \">,=\"", "\tk = \"a\\\"b\"", "# note", "\tj = \"x y\""}},
       {"an indented include line stays whole",
        {"conn a", "\tinclude = x", "\tinclude y.conf"},
        {"", "conn a", "\tinclude = x", "\tinclude y.conf"}},
@@ -81,7 +85,10 @@ TEST(StrokeFormat, LineRules) {
        {"conn a", "\tk=1", "conn b", "conn a", "\tj=2"},
        {"", "conn a", "\tk = 1", "\tj = 2", "", "conn b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(RoundTrip<TStrokeFormat>(c.in), c.out) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(RoundTrip<TStrokeFormat>(c.in), c.out) << c.what;
+    EXPECT_EQ(RoundTrip<TStrokeFormat>(c.out), c.out) << c.what << ": the written text reads back to itself";
+  }
 }
 
 TEST(StrokeFormat, UserFileKeepsIncludesRepeatsAndDotsWhileTheProgramSetsItsKeys) {
