@@ -1,13 +1,19 @@
 #pragma once
-// The Linux side of one device configuration: one object per device file, created
-// with the device kind's defaults and copied file by file into another configuration.
-// The section models that parse these files come with their own classes.
+// The Linux side of one device configuration: one object per device file and per model
+// of those files, created with the device kind's defaults, parsed and generated in fixed
+// orders, copied file by file into another configuration, and asked which network
+// interfaces the device has and which address each carries.
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "setup_IPV4Net.h"
 #include "setup_LinuxConf_Base.h"
+#include "setup_LinuxConf_Net.h"
 
 namespace gw {
+
+class TProductConfSettings;
 
 class TLinuxConf : public TLinuxConfGeneralMain {
  public:
@@ -15,15 +21,22 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   explicit TLinuxConf(TLinuxConfDocument* owner);
   ~TLinuxConf() override;
 
-  // Every file back to the device kind's default text.
+  // The product of the document; nullptr without one.
+  const TProductConfSettings* product() const;
+
+  // Every file and model back to the device kind's defaults.
   void loadDefaults();
-  // loadDefaults, then the lines of the files that travel with a copy of a document.
+  // Files to models; from names the file the user changed, or is empty.
+  void fromFiles(const std::string& from = "");
+  // Models to files.
+  void toFiles();
+  void regenerateALL();
+  // Makes this a copy of the source through the file texts.
   void CopyByFiles(const TLinuxConf& source);
 
   std::int32_t useUTF8 = 0;
   std::string saved_enc_ansi_name;
   std::string saved_enc_default_name;
-  bool enableNAT = false;
 
   // In no file list: the check output travels but has no default.
   TLinuxConfFile* file_check = nullptr;
@@ -37,26 +50,72 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   TLinuxConfFile* file_modem_chat = nullptr;
   TLinuxConfFile* file_zxt_info_txt = nullptr;
   TLinuxConfFile* file_zxt_conf_txt = nullptr;
+  TLinuxConfFile* file_sim1_chat = nullptr;
+  TLinuxConfFile* file_sim2_chat = nullptr;
   TLinuxConfFile* file_log_conf_xml = nullptr;
   TLinuxConfFile* file_syslogd = nullptr;
+  TLinuxConfFile* file_VMX53_sim1_chat = nullptr;
+  TLinuxConfFile* file_VMX53_sim2_chat = nullptr;
+  TLinuxConfFile* file_sim1_conf = nullptr;
+  TLinuxConfFile* file_sim2_conf = nullptr;
   TLinuxConfFile* file_vanko_gps_conf = nullptr;
   TLinuxConfFile* file_vanko_pwr_conf = nullptr;
   TLinuxConfFile* file_log_guard_conf = nullptr;
   TLinuxConfFile* file_gwpinger_conf = nullptr;
   TLinuxConfFile* file_crontab = nullptr;
-  TLinuxConfFile* file_update_conf = nullptr;
-  TLinuxConfFile* file_sim1_chat = nullptr;
-  TLinuxConfFile* file_sim2_chat = nullptr;
-  TLinuxConfFile* file_VMX53_sim1_chat = nullptr;
-  TLinuxConfFile* file_VMX53_sim2_chat = nullptr;
-  TLinuxConfFile* file_sim1_conf = nullptr;
-  TLinuxConfFile* file_sim2_conf = nullptr;
   TLinuxConfFile* file_ppp_cdma_chat = nullptr;
   TLinuxConfFile* file_ppp_options = nullptr;
   TLinuxConfFile* file_ppp_chap_secrets_cdma = nullptr;
+  TLinuxConfFile* file_update_conf = nullptr;
+
+  // Interfaces, routes, DNS, DHCP and their files.
+  TLinuxConf_Network1* network1() const { return Fnetwork1.get(); }
+
+  // The member models of the remaining files join here as they are built, each with its
+  // steps in the bulk orders: the Python function list, COMTRADE, the OpenVPN tunnels,
+  // SNMP, the two SIM chat-file models, NTP, IPsec, L2TP, WireGuard, the terminals, PTP,
+  // the logging configuration and the web server sets.
+
+  bool enableNAT = false;
+
+  // The i-th Ethernet start script.
+  TLinuxConfFile* Getfile_network_eth(int i) const;
+
+  // ---- interface and address queries ----
+  void fromNetwork1();
+  void toNetwork1();
+  // The interface's address/prefix; empty when it has no address.
+  std::string getEthIPAndMask(std::string_view ifname) const;
+  std::string getEthNetwork(std::string_view ifname) const;
+  std::string getIPPArentIF(std::string_view address) const;
+  std::string getNetworkIfname(std::string_view network) const;
+  void getIfnameListA(TStrings& list) const;
+  void getIfnameListC(TStrings& list) const;
+  void vlanInterfaceListA(TStrings& list) const;
+  void vlanInterfaceListC(TStrings& list) const;
+  void vlanIPListA(TStrings& list) const;
+  void vlanIPListC(TStrings& list) const;
+  std::string getEthIP(std::string_view ifname) const;
+  // The network of the interface; 0.0.0.0/24 when it has no address.
+  TIPv4_Network getIFnet(std::string_view ifname) const;
+  // The address of any interface the device has, empty when it has none or is unknown.
+  std::string getIFIP(std::string_view ifname) const;
+  // The Ethernet port under a VLAN or alias name ("eth1.100" and "eth1:2" give "eth1").
+  static std::string getParentIF(std::string_view ifname);
+  void interfacesListA(TStrings& list) const;
+  // name=address entries of the interfaces that have one.
+  void ipListA(TNameValueStrings& list) const;
+  void ipListC(TNameValueStrings& list) const;
+  // The position of the first entry whose value, an address/prefix, is a network that
+  // holds the address; -1 when none does.
+  static int isInNetworks(std::string_view address, const TNameValueStrings& list);
+  // name=address/prefix of the "ip address add" commands; a later line for a name wins.
+  static void ipAndMaskListFromIproute2(std::string_view text, TNameValueStrings& result);
+  static void ipAndMaskListFromIproute2(const TStrings& lines, TNameValueStrings& result);
 
  private:
   std::unique_ptr<TLinuxConfFile> Ffile_check;
+  std::unique_ptr<TLinuxConf_Network1> Fnetwork1;
 };
 
 }  // namespace gw

@@ -48,7 +48,10 @@ using TDataChangedEvent = std::function<void(TGWSetupBaseData* Sender, std::int3
                                              std::int32_t id2)>;
 using TDataBeforeDelete = std::function<void(TGWSetupBaseData* Sender, std::int32_t data, std::int32_t index,
                                              std::int32_t count, bool& Allow)>;
-using TStatusMessageEvent = std::function<void(TGWSetupBaseData* Sender, const std::string& msg)>;
+// A status report about subject (a record of the document, or none): a short status
+// word ("OK", "Error") and the text.
+using TStatusMessageEvent = std::function<void(TGWSetupBaseData* Sender, const void* subject,
+                                               const std::string& status, const std::string& msg)>;
 
 class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
  public:
@@ -58,6 +61,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // ---- Hooks of the document base and the Linux side ----
   TUpAddrCounter* GlobalUpAddrCounterPtr() override { return GlobalUpAddrCounter.get(); }
   TForm_SetupVer GetgwVersion2() const override { return gwVersion2(); }
+  const TProductConfSettings* GetProduct() const override { return product(); }
   // The Linux configuration, none until the full document provides one.
   virtual TLinuxConf* LinuxConfBase() { return nullptr; }
   // The address of a Linux interface; empty while there is no Linux configuration.
