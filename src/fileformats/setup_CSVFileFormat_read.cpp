@@ -116,7 +116,9 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                    if (doc.DeviceCount() >= doc.DeviceHardLimit()) return;
                    Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);
                    if (!d) return;
-                   doc.RemoveObjectsPS(d, [](Objekt*, bool& ret) { ret = true; });
+                   // The file's first object row is the device's status object.
+                   d->RemoveObjects(0, d->objectCount(), 0);
+                   doc.RecordsChanged(true);
                    if (r) r(f, *d);
                  },
                  [&](const TCSVObjectReader& r) {
