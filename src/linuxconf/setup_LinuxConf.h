@@ -3,13 +3,23 @@
 // of those files, created with the device kind's defaults, parsed and generated in fixed
 // orders, copied file by file into another configuration, and asked which network
 // interfaces the device has and which address each carries.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "setup_IPV4Net.h"
 #include "setup_LinuxConf_Base.h"
+#include "setup_LinuxConf_Comtrade.h"
+#include "setup_LinuxConf_Modem.h"
+#include "setup_LinuxConf_NTP.h"
 #include "setup_LinuxConf_Net.h"
+#include "setup_LinuxConf_PTP.h"
+#include "setup_LinuxConf_Py.h"
+#include "setup_LinuxConf_SNMP.h"
+#include "setup_LinuxConf_Terminal.h"
+#include "setup_LinuxConf_VPN.h"
+#include "setup_LinuxConf_WS.h"
 
 namespace gw {
 
@@ -71,10 +81,65 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   // Interfaces, routes, DNS, DHCP and their files.
   TLinuxConf_Network1* network1() const { return Fnetwork1.get(); }
 
-  // The member models of the remaining files join here as they are built, each with its
-  // steps in the bulk orders: the Python function list, COMTRADE, the OpenVPN tunnels,
-  // SNMP, the two SIM chat-file models, NTP, IPsec, L2TP, WireGuard, the terminals, PTP,
-  // the logging configuration and the web server sets.
+  // The SNMP agent and its two files.
+  TLinuxConf_SNMP* snmp() const { return Fsnmp.get(); }
+  // The modem settings of SIM 1 (0) and SIM 2 (1).
+  TLinuxConf_ChatFile* chatfiles(int i) const { return Fchatfiles.at(static_cast<std::size_t>(i)).get(); }
+  TLinuxConf_NTP* ntp() const { return Fntp.get(); }
+  TlinuxConf_TerminalList* terminals() const { return Fterminals.get(); }
+  TLinuxConf_PTP_List* PTPList() const { return FPTPList.get(); }
+
+
+  // The device's Python functions that formulas may call.
+  TLinuxConf_Py* functionsPy() const { return FfunctionsPy.get(); }
+  // The OpenVPN client tunnels.
+  TLinuxConf_VPNList& VPNList() { return *FVPNList; }
+  const TLinuxConf_VPNList& VPNList() const { return *FVPNList; }
+  // The COMTRADE collector's files.
+  TLinuxConf_Comtrade* comtrade() const { return Fcomtrade.get(); }
+  // The web server's certificate sets and page file sets, one per port.
+  TLinuxConf_WebServerSSLList& file_WebServer_SSL_list() { return *Ffile_WebServer_SSL_list; }
+  const TLinuxConf_WebServerSSLList& file_WebServer_SSL_list() const { return *Ffile_WebServer_SSL_list; }
+  TLinuxConf_WebServerFilesList& file_WebServerFiles_list() { return *Ffile_WebServerFiles_list; }
+  const TLinuxConf_WebServerFilesList& file_WebServerFiles_list() const { return *Ffile_WebServerFiles_list; }
+
+  // A tunnel of that number (negative: the lowest free one) with the document.
+  TLinuxConf_VPN* AddVPN(std::int32_t index);
+  void ClearVPN();
+  // Every tunnel read again from its files, dropping unsaved changes of the models.
+  void cancelVPNData();
+  TLinuxConf_WebServerFiles* AddWebServerFiles(std::int32_t port);
+  TLinuxConf_WebServerSSL* AddWebServerSSL(std::int32_t port);
+  void ClearWebServerFiles();
+  void ClearWebServerSSL();
+  // The i-th set, none past the end.
+  TLinuxConf_WebServerFiles* Getfile_WebServerFiles(int i) const;
+  TLinuxConf_WebServerSSL* Getfile_WebServer_SSL(int i) const;
+  // The set of the port; a new one is added when there is none.
+  TLinuxConf_WebServerFiles* Getfile_WebServerFiles_P(std::int32_t port);
+  TLinuxConf_WebServerSSL* Getfile_WebServer_SSL_P(std::int32_t port);
+
+  // IPsec, L2TP, WireGuard and the logging configuration join here as they are wired, each
+  // with its steps in the bulk orders.
+
+  // ---- time and GPS files ----
+  // ntp.conf and default/ntpd from the NTP model and the PTP instances; then the hosts file.
+  // Raises ENTPValueError, changing nothing, for a server line or option the files cannot hold.
+  void fromNTP();
+  // Both files into the NTP model; an empty file leaves the model as it was.
+  void toNTP();
+  // The GPS settings file from the document's GPS input.
+  void toGPSConf();
+  // The local clock serves time: NTP server or client on, or the GPS time input.
+  bool NTPLocalService() const;
+
+  // ---- modem chat files ----
+  // The six chat and SIM files from the two SIM models. Raises EChatValueError before any
+  // file changes when a value cannot stand in them.
+  void fromChatFiles();
+  // The SIM models from the files (from: the device path of the file the user changed, or
+  // empty for all), then fromChatFiles.
+  void toChatFiles(const std::string& from = "");
 
   bool enableNAT = false;
 
@@ -116,6 +181,16 @@ class TLinuxConf : public TLinuxConfGeneralMain {
  private:
   std::unique_ptr<TLinuxConfFile> Ffile_check;
   std::unique_ptr<TLinuxConf_Network1> Fnetwork1;
+  std::unique_ptr<TLinuxConf_Py> FfunctionsPy;
+  std::unique_ptr<TLinuxConf_WebServerSSLList> Ffile_WebServer_SSL_list;
+  std::unique_ptr<TLinuxConf_WebServerFilesList> Ffile_WebServerFiles_list;
+  std::unique_ptr<TLinuxConf_VPNList> FVPNList;
+  std::unique_ptr<TLinuxConf_Comtrade> Fcomtrade;
+  std::unique_ptr<TlinuxConf_TerminalList> Fterminals;
+  std::unique_ptr<TLinuxConf_SNMP> Fsnmp;
+  std::array<std::unique_ptr<TLinuxConf_ChatFile>, 2> Fchatfiles;
+  std::unique_ptr<TLinuxConf_NTP> Fntp;
+  std::unique_ptr<TLinuxConf_PTP_List> FPTPList;
 };
 
 }  // namespace gw

@@ -37,6 +37,9 @@ class TLinuxConfDocument {
   // One "ifname;type;address;port;service;" line per server socket of the document's
   // ports, for the firewall and the L2TP scripts; none by default.
   virtual std::string getIFnameAndTCPPorts() const { return {}; }
+  // The GPS time input of the general settings (1 = on) and its port.
+  virtual std::uint8_t GetGPSEnabled() const { return 0; }
+  virtual TGWGeneralGPSPort GetGPSPort() const { return gw_gpsOptical; }
 };
 
 // A device path (or a name for one) that would leave the device tree.
@@ -270,6 +273,8 @@ class TLinuxConf_BaseList {
   T* GetItems(int index) const { return FItems.at(static_cast<std::size_t>(index)).get(); }
   // Puts the item in place of the one at the index, which is freed.
   void SetItems(int index, std::unique_ptr<T> item) { FItems.at(static_cast<std::size_t>(index)) = std::move(item); }
+  // Frees the item at the index and takes it out.
+  void Delete(int index) { FItems.erase(FItems.begin() + index); }
   void ClearAndFree() {
     std::vector<std::unique_ptr<T>> items = std::move(FItems);
     FItems.clear();

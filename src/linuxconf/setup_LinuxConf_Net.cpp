@@ -455,8 +455,9 @@ void TLinuxConf_Network1::saveSerialFiles(const std::string& folder) {
     // The copy under the old number goes, unless another interface writes that file now
     // or this one shares its new file with another (then both copies are kept).
     if (!old.empty() && old != now && uses(old) == 0 && uses(now) == 1) {
+      // Never through a link out of the tree.
       std::error_code ec;
-      fs::remove(folder + DevicePathToLocal(CheckDevicePath(old)), ec);
+      fs::remove(TreeFileName(folder, old), ec);
     }
     s->SetstoredPath(now);
   }

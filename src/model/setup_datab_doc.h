@@ -62,6 +62,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   TUpAddrCounter* GlobalUpAddrCounterPtr() override { return GlobalUpAddrCounter.get(); }
   TForm_SetupVer GetgwVersion2() const override { return gwVersion2(); }
   const TProductConfSettings* GetProduct() const override { return product(); }
+  std::uint8_t GetGPSEnabled() const override { return GeneralConf ? GeneralConf->GPSEnabled : 0; }
+  TGWGeneralGPSPort GetGPSPort() const override { return GeneralConf ? GeneralConf->GPSPort() : gw_gpsOptical; }
   // The Linux configuration, none until the full document provides one.
   virtual TLinuxConf* LinuxConfBase() { return nullptr; }
   // The address of a Linux interface; empty while there is no Linux configuration.

@@ -72,6 +72,9 @@ TEST(Settings, DefaultsOfEverySection) {
   EXPECT_EQ(o.AutoSaveInterval(), 0);
   EXPECT_FALSE(o.BackupEnabled());
   EXPECT_TRUE(o.AutoCheckUpdates());
+  // The SIM PINs of the default modem chat scripts.
+  EXPECT_EQ(o.SIMDefaultPIN(), "7391");
+  EXPECT_EQ(o.VMX53SIMDefaultPIN(), "9738");
   EXPECT_FALSE(s->Internal().AutoInternalTab());
   EXPECT_FALSE(s->Experiment().XML_AO_Filter());
   EXPECT_EQ(s->ssh_pw(), "");
@@ -92,7 +95,8 @@ TEST(Settings, SaveWritesEverySectionAndRoundTrips) {
             "UseSerial=False\nUseSSH=True\nVU6USBInterface=False\n\n"
             "[Options]\nAutoCheckUpdates=True\nAutoSaveInterval=0\nBackupEnabled=False\n"
             "BackupFolder=$TEMP/RuriruRAD/backup/\nCacheFolder=\nDecimalSeparator=.\nListSeparator=;\n"
-            "TempFolder=$TEMP/RuriruRAD/\nTemplateFolder=$APP/templates/\n\n"
+            "SIMDefaultPIN=7391\nTempFolder=$TEMP/RuriruRAD/\nTemplateFolder=$APP/templates/\n"
+            "VMX53SIMDefaultPIN=9738\n\n"
             "[Internal]\nAutoInternalTab=False\n\n[Experimental]\nXML_AO_Filter=False\n");
   {
     auto s = in.make();

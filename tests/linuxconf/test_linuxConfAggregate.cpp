@@ -18,8 +18,8 @@ TEST(LinuxConfAggregate, FilesAndPaths) {
   TLinuxConf lc(&doc);
   EXPECT_EQ(lc.file_check->LinuxPathN(), "/ZXT/check.txt");
   EXPECT_EQ(lc.LinuxConfFileList()->IndexOf(lc.file_check), -1);  // travels, but is in no list
-  // Its own 27 files, then the network model's four and the one start script.
-  EXPECT_EQ(lc.LinuxConfFileList()->Count(), 27 + 4 + 1);
+  // Its own 27 files, the network model's four and the one start script, the SNMP two.
+  EXPECT_EQ(lc.LinuxConfFileList()->Count(), 27 + 4 + 1 + 2);
   EXPECT_EQ(lc.file_modem_chat->LinuxPathN(), "/etc/ppp/peers/modem_chat");
   EXPECT_EQ(lc.file_log_conf_xml->mode(), lcm_Manual);
   EXPECT_EQ(lc.file_S39iptables->mode(), lcm_SAutomatic);
@@ -52,6 +52,8 @@ TEST(LinuxConfAggregate, CopyByFilesCopiesTheTravellingFilesOnly) {
   EXPECT_EQ(dst.file_modem_chat->content(), modemDefault);
 }
 
+// The chat scripts and SIM settings files are copied too, but then regenerated from the SIM
+// models they are read into (tested with the modem files).
 TEST(LinuxConfAggregate, CopyByFilesTableOfPlainFiles) {
   struct Case {
     TLinuxConfFile* TLinuxConf::*file;
@@ -67,9 +69,6 @@ TEST(LinuxConfAggregate, CopyByFilesTableOfPlainFiles) {
       {&TLinuxConf::file_vanko_pwr_conf, true}, {&TLinuxConf::file_log_guard_conf, true},
       {&TLinuxConf::file_S39iptables, true},    {&TLinuxConf::file_gwpinger_conf, true},
       {&TLinuxConf::file_update_conf, true},    {&TLinuxConf::file_crontab, true},
-      {&TLinuxConf::file_sim1_chat, true},      {&TLinuxConf::file_sim2_chat, true},
-      {&TLinuxConf::file_VMX53_sim1_chat, true}, {&TLinuxConf::file_VMX53_sim2_chat, true},
-      {&TLinuxConf::file_sim1_conf, true},      {&TLinuxConf::file_sim2_conf, true},
       {&TLinuxConf::file_ppp_cdma_chat, true},  {&TLinuxConf::file_ppp_options, true},
       {&TLinuxConf::file_ppp_chap_secrets_cdma, true}, {&TLinuxConf::file_modem_chat, false},
   };
@@ -151,6 +150,11 @@ TEST(LinuxConfAggregate, FileTable) {
   for (const TLinuxConfFile* f : {n.file_dns_conf, n.file_hostname, n.file_resolv_conf, n.file_hosts,
                                   lc.Getfile_network_eth(0)})
     EXPECT_EQ(list->IndexOf(f), pos++) << f->LinuxPath();
+  // Then the SNMP model's two, with the document.
+  for (const TLinuxConfFile* f : {lc.snmp()->file_snmpd_conf, lc.snmp()->file_snmpd}) {
+    EXPECT_EQ(list->IndexOf(f), pos++) << f->LinuxPath();
+    EXPECT_EQ(f->ZXTData(), &doc);
+  }
   EXPECT_EQ(list->Count(), pos);
   struct NetRow {
     const TLinuxConfFile* f;
