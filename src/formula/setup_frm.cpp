@@ -398,7 +398,8 @@ std::string TFrmParser::Getfrm_L() const {
     plain.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
     plain.Setrt(FRulesDefaultT);
     plain.Setfrm(FFrmNR);
-    return plain.Compatible("[L]" + FFrmNR) ? FFrm : FFrmNR;
+    // Reading back adds one marker: a text with more ("[L][L]x") is kept as it is.
+    return plain.Compatible("[L]" + FFrmNR) || FFrm != "[L]" + FFrmNR ? FFrm : FFrmNR;
   }
   return FFrm;
 }
@@ -537,6 +538,8 @@ std::optional<double> Eval(const Reading& r, const SampleValues& vals) {
   }
   auto truth = [](double x) { return x != 0; };
   auto bits = [](double x) { return static_cast<std::int64_t>(std::trunc(x)); };
+  // Bit-wise operands beyond 64 bits (or not finite) have no value to compare.
+  auto fits = [](double x) { return std::isfinite(x) && std::fabs(x) < 9.2e18; };
   switch (r.op) {
     case fop_Assign:
       if (k.size() != 1) return std::nullopt;
@@ -580,9 +583,18 @@ std::optional<double> Eval(const Reading& r, const SampleValues& vals) {
       case fop_Or: a = (truth(a) || truth(b)) ? 1 : 0; break;
       case fop_Xor: a = (truth(a) != truth(b)) ? 1 : 0; break;
       case fop_And: a = (truth(a) && truth(b)) ? 1 : 0; break;
-      case fop_bOr: a = static_cast<double>(bits(a) | bits(b)); break;
-      case fop_bXor: a = static_cast<double>(bits(a) ^ bits(b)); break;
-      case fop_bAnd: a = static_cast<double>(bits(a) & bits(b)); break;
+      case fop_bOr:
+        if (!fits(a) || !fits(b)) return std::nullopt;
+        a = static_cast<double>(bits(a) | bits(b));
+        break;
+      case fop_bXor:
+        if (!fits(a) || !fits(b)) return std::nullopt;
+        a = static_cast<double>(bits(a) ^ bits(b));
+        break;
+      case fop_bAnd:
+        if (!fits(a) || !fits(b)) return std::nullopt;
+        a = static_cast<double>(bits(a) & bits(b));
+        break;
       case fop_Eq: a = a == b ? 1 : 0; break;
       case fop_Lt: a = a < b ? 1 : 0; break;
       case fop_Le: a = a <= b ? 1 : 0; break;

@@ -176,7 +176,13 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   if (!FDefaultsFileName.empty() && !FindValue(t, section, key, v) &&
       FindValue(ReadIniText(FDefaultsFileName), section, key, v) && CleanValue(v) == value)
     return;
-  std::string line = std::string(key) + "=" + std::string(value);
+  // Reading trims the value and drops a pair of quotes around it: a value that either
+  // would change goes in double quotes, so that it reads back as written.
+  const bool quote = !value.empty() && (static_cast<unsigned char>(value.front()) <= ' ' ||
+                                        static_cast<unsigned char>(value.back()) <= ' ' ||
+                                        (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                                         value.back() == value.front()));
+  std::string line = std::string(key) + "=" + (quote ? "\"" + std::string(value) + "\"" : std::string(value));
   std::size_t first = 0, end = 0;
   if (!FindSection(t.lines, section, first, end)) {
     if (!t.lines.empty() && !Trim(t.lines.back()).empty()) t.lines.emplace_back();

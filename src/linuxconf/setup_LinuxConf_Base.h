@@ -34,12 +34,12 @@ class TLinuxConfDocument {
   virtual TForm_SetupVer GetgwVersion2() const = 0;
   // The product (interface counts and capabilities); none by default.
   virtual const TProductConfSettings* GetProduct() const { return nullptr; }
-  // One "ifname;type;address;port;service;" line per server socket of the document's
-  // ports, for the firewall and the L2TP scripts; none by default.
-  virtual std::string getIFnameAndTCPPorts() const { return {}; }
   // The GPS time input of the general settings (1 = on) and its port.
   virtual std::uint8_t GetGPSEnabled() const { return 0; }
   virtual TGWGeneralGPSPort GetGPSPort() const { return gw_gpsOptical; }
+  // One "ifname;type;address;port;service;" line per server socket of the document's
+  // ports, for the firewall and the L2TP scripts; none by default.
+  virtual std::string getIFnameAndTCPPorts() const { return {}; }
 };
 
 // A device path (or a name for one) that would leave the device tree.

@@ -54,6 +54,14 @@ void RemoveLine(TStrings& lines, std::string_view line) {
   if (it != lines.end()) lines.erase(it);
 }
 
+// A "dhcp-range" line as dnsmasq reads it (blanks and tabs around the key and the "="
+// allowed) in the form "dhcp-range=VALUE"; empty for any other line.
+std::string DhcpRangeLine(std::string_view line) {
+  const std::size_t p = line.find('=');
+  if (p == std::string_view::npos || Trim(line.substr(0, p)) != "dhcp-range") return {};
+  return "dhcp-range=" + Trim(line.substr(p + 1));
+}
+
 bool IsCommentLine(std::string_view line) {
   const std::string t = Trim(line);
   return !t.empty() && (t.front() == '#' || t.front() == ';');
@@ -92,7 +100,11 @@ TLinuxConf_Network1::~TLinuxConf_Network1() {
   FVirtualList.ClearAndFree();
   FserialXList.ClearAndFree();
   Ffile_network_eth->ClearAndFree();
-  for (TLinuxConfFile* f : {file_dns_conf, file_hostname, file_resolv_conf, file_hosts}) delete f;
+  // The files stand in the aggregate's list, which may have freed them already
+  // (FreeConfFiles); only those still listed are freed here.
+  const TLinuxConfFileList* list = Fparent->LinuxConfFileList();
+  for (TLinuxConfFile* f : {file_dns_conf, file_hostname, file_resolv_conf, file_hosts})
+    if (list && list->IndexOf(f) >= 0) delete f;
 }
 
 void TLinuxConf_Network1::LoadDefaults() {
@@ -330,10 +342,13 @@ void TLinuxConf_Network1::toDnsFile() {
   SetKeyLineValue(lines, "listen-address", JoinCommaList(addresses));
   SetKeyLineValue(lines, "dhcp-lease-max", Feth0_dhcp_count);
   SetKeyLineValue(lines, "dhcp-leasefile", "/var/log/dhcp.leases");
-  std::erase_if(lines, [](const std::string& l) { return Trim(l).starts_with("dhcp-range="); });
+  std::erase_if(lines, [](const std::string& l) { return !DhcpRangeLine(l).empty(); });
   for (int i = 0; i < ifCount(); ++i)
     if (const TLinuxConf_Network_ethX* x = GetIface(i))
-      lines.insert(lines.end(), x->eth_dhcprange.begin(), x->eth_dhcprange.end());
+      for (const std::string& r : x->eth_dhcprange)
+        // A line break would hand dnsmasq an option of its own (dhcp-script runs a
+        // program), so only single range lines are written.
+        if (IsSingleLineText(r) && r.starts_with("dhcp-range=")) lines.push_back(r);
   file_dns_conf->Setdata(lines);
 }
 
@@ -354,8 +369,8 @@ void TLinuxConf_Network1::fromDnsFile() {
   for (const auto& e : FEthList) e->eth_dhcprange.clear();
   for (const auto& b : FBrList) b->eth_dhcprange.clear();
   for (const std::string& line : lines) {
-    const std::string t = Trim(line);
-    if (!t.starts_with("dhcp-range=")) continue;
+    const std::string t = DhcpRangeLine(line);
+    if (t.empty()) continue;
     TDHCP_range r;
     r.fromLine(t);
     if (!r.enabled) continue;
@@ -388,6 +403,9 @@ void TLinuxConf_Network1::fromResolvFile() {
 }
 
 void TLinuxConf_Network1::removeGeneratedHosts(TStrings& hosts) const {
+  // A tab separates the words of a hosts line as a blank does ("127.0.0.1<TAB>localhost"
+  // is the usual form): such a line is one of the generated ones too.
+  for (std::string& h : hosts) std::replace(h.begin(), h.end(), '\t', ' ');
   CollapseBlanksInLines(hosts);
   TStrings unique;
   for (const std::string& h : hosts) AddUniqueLine(unique, h);

@@ -127,16 +127,21 @@ const TLinuxConf_Network_ethX* TLinuxConf_Network1::gatewayInterface() const {
 
 void TLinuxConf_Network1::natLines(const TLinuxConf_Network_ethX& x, TStrings& block) const {
   TSectionLines out(block);
+  // The destination as the reader takes it back: a network, a single address as /32.
+  auto destination = [](const std::string& v) {
+    return IsValidIPv4Address(v) ? v + "/32" : IsValidIPv4NetworkText(v) ? v : std::string();
+  };
   for (const auto& [key, value] : Fnat1to1) {
     std::string ifname, address;
-    // An address key maps single hosts; a network key ("10.0.0.0/25") maps a network.
+    // An address key maps onto one host; a network key ("10.0.0.0/25") maps a network.
     if (IsValidIPv4Address(key) && x.isInNetwork(key, ifname)) {
       for (const std::string& v : SplitCommaList(value))
-        if (IsValidIPv4Address(v)) out.Add("ip route add " + v + "/32 via " + key + " dev " + ifname + " # 1:1 NAT");
+        if (const std::string d = destination(v); !d.empty())
+          out.Add("ip route add " + d + " via " + key + " dev " + ifname + " # 1:1 NAT");
     } else if (x.isIpmInNetwork(key, ifname, address)) {
       for (const std::string& v : SplitCommaList(value))
-        if (IsValidIPv4AddressOrNetwork(v))
-          out.Add("ip route add " + v + " via " + address + " dev " + ifname + " # 1:1 NAT NETMAP " + key);
+        if (const std::string d = destination(v); !d.empty())
+          out.Add("ip route add " + d + " via " + address + " dev " + ifname + " # 1:1 NAT NETMAP " + key);
     }
   }
 }

@@ -147,7 +147,8 @@ void TNameValueStrings::Delete(int i) { FItems.erase(FItems.begin() + i); }
 int KeyLineIndex(const TStrings& lines, std::string_view key, char separator) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t p = lines[i].find(separator);
-    if (p != std::string::npos && SameText(std::string_view(lines[i]).substr(0, p), key)) return static_cast<int>(i);
+    if (p != std::string::npos && SameText(Trim(std::string_view(lines[i]).substr(0, p)), key))
+      return static_cast<int>(i);
   }
   return -1;
 }
@@ -156,7 +157,7 @@ std::string KeyLineValue(const TStrings& lines, std::string_view key, char separ
   const int i = KeyLineIndex(lines, key, separator);
   if (i < 0) return {};
   const std::string& line = lines[static_cast<std::size_t>(i)];
-  return line.substr(line.find(separator) + 1);
+  return Trim(std::string_view(line).substr(line.find(separator) + 1));
 }
 
 void SetKeyLineValue(TStrings& lines, const std::string& key, const std::string& value, char separator) {

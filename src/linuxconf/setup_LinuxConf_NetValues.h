@@ -77,9 +77,10 @@ class TNameValueStrings {
 };
 
 // Key=value text lines: the line of a key is the first whose text before the first
-// separator equals the key without regard to letter case.
+// separator, blanks and tabs around it dropped, equals the key without regard to letter
+// case (dnsmasq takes " domain = x" as the domain line, so the model must too).
 int KeyLineIndex(const TStrings& lines, std::string_view key, char separator = '=');
-// The rest of the key's line after the separator; empty when there is none.
+// The rest of the key's line after the separator, trimmed; empty when there is none.
 std::string KeyLineValue(const TStrings& lines, std::string_view key, char separator = '=');
 // Replaces the key's line or appends "key=value"; an empty value deletes the line.
 void SetKeyLineValue(TStrings& lines, const std::string& key, const std::string& value, char separator = '=');

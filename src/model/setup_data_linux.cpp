@@ -3,11 +3,16 @@
 // interface names a port may use, the server sockets the firewall opens, and the
 // address of the web server.
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "gw_text.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Comtrade.h"
+#include "setup_LinuxConf_NTP.h"
+#include "setup_LinuxConf_Py.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_data.h"
 #include "setup_productConfSettings.h"
@@ -73,10 +78,11 @@ void TGWSetupData::toLinuxConf() {
   TGeneralConf& g = *GeneralConf;
   TLinuxConf_Network_ethX* eth0 = net.eth().Count() > 0 ? net.eth().Items(0) : nullptr;
   if (!g.IpAddress.empty() && eth0) {
-    eth0->ipAddr = WithoutBlanks(g.IpAddress);
+    // The gateway setter refuses a bad value before anything has changed.
     net.Setgwip(WithoutBlanks(g.GWIpAddress()));
+    eth0->ipAddr = WithoutBlanks(g.IpAddress);
     eth0->mask = g.netMaskBitCount;
-    eth0->Seteth_iproute2Text("ip address add dev eth0 local " + AddrKey(g.IpAddress, g.netMaskBitCount));
+    eth0->Seteth_iproute2Text("ip address add dev eth0 local " + AddrKey(eth0->ipAddr, g.netMaskBitCount));
   }
   // Still 3 while it switches to 4: the general settings report the change first.
   if (g.setupVer() <= 3) {
@@ -95,8 +101,13 @@ void TGWSetupData::toLinuxConf() {
       p->ifname = it->second;
     }
   }
-  // The NTP model joins this step with the aggregate's NTP files: it is read again, and
-  // on products with the v3/v4 switch and GPS time the NTP client goes off.
+  lc.toNTP();
+  // With GPS time the device needs no NTP servers of its own.
+  if (product()->bsetupGroup_v3v4Switch() && g.GPSEnabled == 1) {
+    lc.ntp()->client_enabled = false;
+    lc.ntp()->clientlist.clear();
+    lc.fromNTP();
+  }
   lc.fromNetwork1();
   if (product()->bsetupGroup_newLinuxConf()) g.StoresetupVer(4);
 }
@@ -128,12 +139,31 @@ void TGWSetupData::fixv3AdditionalIP() {
 // COMTRADE providers
 
 void TGWSetupData::updateComtradeFromPorts() {
-  // The provider list belongs to the aggregate's COMTRADE model, which joins it with its
-  // files; until then no port has a provider entry to write.
+  TLinuxConf_ComtradeList& list = LinuxConf().comtrade()->providers()->list();
+  list.ClearAndFree();
+  for (Port* p : *PortList) {
+    if (p->Protocol != 13 || !p->comtrade) continue;
+    TLinuxConf_Comtrade_data* e = list.Add(std::make_unique<TLinuxConf_Comtrade_data>());
+    e->providerIP = p->GetIfIPAddrDef("127.0.0.1");
+    e->providerPort = p->tcp_ip().GetPort();
+    e->iedIP = p->tcp_ip().GetIPText();
+    e->folder = p->comtradeLF;
+  }
 }
 
 void TGWSetupData::updateComtradeToPorts() {
-  for (Port* p : *PortList) p->comtrade = false;
+  // IED address -> the first IEC 61850 port with it.
+  std::map<std::string, Port*> byIP;
+  for (Port* p : *PortList) {
+    p->comtrade = false;
+    if (p->Protocol == 13) byIP.emplace(p->tcp_ip().GetIPText(), p);
+  }
+  for (const auto& e : LinuxConf().comtrade()->providers()->list()) {
+    auto it = byIP.find(e->iedIP);
+    if (it == byIP.end()) continue;
+    it->second->comtrade = true;
+    it->second->comtradeLF = e->folder;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -272,11 +302,8 @@ std::string TGWSetupData::getWebServerUrl(const Port* prt, const std::string& de
 // ---------------------------------------------------------------------------------------
 // functions.py
 
-bool TGWSetupData::FunctionsPyHasLines() {
-  // The aggregate has no functions.py model yet: no device function is known.
-  return false;
-}
+bool TGWSetupData::FunctionsPyHasLines() { return !LinuxConf().functionsPy()->file_functions_py->data().empty(); }
 
-std::int32_t TGWSetupData::FunctionsPyArgc(const std::string& /*name*/) { return -1; }
+std::int32_t TGWSetupData::FunctionsPyArgc(const std::string& name) { return LinuxConf().functionsPy()->argc(name); }
 
 }  // namespace gw

@@ -341,6 +341,8 @@ TEST(FrmParser, StorageForm) {
       {"[N]@1/@2*@3", "[N]@1/@2*@3"},
       // A faulty legacy text keeps its marker: read plain it would become a sound formula.
       {"[L]@x_y", "[L]@x_y"},
+      // Reading back adds one marker only.
+      {"[L][L]@1/@2*@3", "[L][L]@1/@2*@3"},
   };
   for (const auto& c : cases) {
     TFrmParser p;
@@ -411,6 +413,8 @@ TEST(FrmParser, LegacyWarnings) {
       {"[L]@1>1:30", false, ""},
       {"@1/@2*@3", true, ""},
       {"[L]@1 + x", true, ""},
+      // A bit-wise operand that is infinite at every sample cannot be compared.
+      {"[L]@1 / 0 bwxor 3", false, ""},
   };
   for (const auto& c : cases) {
     TFrmParser p;

@@ -72,6 +72,20 @@ TEST(IniFile, WriteReplacesInPlaceAppendsAndKeepsOtherLines) {
   EXPECT_EQ(TIniFile(f).ReadString("c", "W", ""), "4");
 }
 
+TEST(IniFile, WrittenValuesReadBackAsWritten) {
+  // Blanks at the ends and a pair of quotes around the value would be lost on reading.
+  const char* values[] = {"plain", "  padded  ", "\ttab", "\"quoted\"", "'single'", "\"", "'a\"", "a \"b\" c", ""};
+  ScratchDir dir("ini");
+  std::string f = dir.write("a.ini", "[S]\n");
+  TIniFile ini(f);
+  for (const char* v : values) {
+    ini.WriteString("S", "k", v);
+    EXPECT_EQ(ini.ReadString("S", "k", "def"), v) << ScratchDir::read(f);
+  }
+  ini.WriteString("S", "k", "plain");
+  EXPECT_EQ(ScratchDir::read(f), "[S]\nk=plain\n");
+}
+
 TEST(IniFile, OlderFilesInTheCodePageAndWithByteOrderMark) {
   ScratchDir dir("ini");
   std::string f = dir.write("cp.ini", "[A]\r\nuser=Jos\xE9\r\n");

@@ -87,11 +87,16 @@ inline int NetworkFiles(const std::uint8_t* data, std::size_t size) {
   for (const std::string& line : n.sx().Items(0)->conf()->data()) {
     for (std::string_view key : {"SERIALIF_LOCAL_IP=", "SERIALIF_REMOTE_IP="}) {
       if (!line.starts_with(key)) continue;
-      // The shell reads the file: between the quotes only an address.
+      // The shell reads the file: between the quotes only an address, after them at most
+      // a comment.
       const std::string_view v = std::string_view(line).substr(key.size());
-      Require(v.size() >= 2 && v.front() == '"' && v.back() == '"' &&
-                  v.substr(1, v.size() - 2).find_first_not_of("0123456789.") == std::string_view::npos,
+      const std::size_t close = v.size() >= 2 && v.front() == '"' ? v.find('"', 1) : std::string_view::npos;
+      Require(close != std::string_view::npos &&
+                  v.substr(1, close - 1).find_first_not_of("0123456789.") == std::string_view::npos,
               "serial address: " + line);
+      const std::string_view rest = v.substr(close + 1);
+      const std::size_t text = rest.find_first_not_of(" \t");
+      Require(text == std::string_view::npos || (text > 0 && rest[text] == '#'), "serial address: " + line);
     }
   }
   // What was written reads back to the same files, once a first round has dropped what

@@ -282,5 +282,15 @@ TEST(LinuxConfAggregate, RegeneratingIsStable) {
   for (const TLinuxConfFile* f : *lc.LinuxConfFileList()) EXPECT_EQ(f->data(), once[i++]) << f->LinuxPath();
 }
 
+TEST(LinuxConfAggregate, FreeingTheFileListBeforeTheAggregateFreesEachFileOnce) {
+  test::ProductDoc doc("VU6E");
+  auto lc = std::make_unique<TLinuxConf>(&doc);
+  lc->loadDefaults();
+  lc->FreeConfFiles();
+  EXPECT_EQ(lc->LinuxConfFileList()->Count(), 0);
+  // The network model's own files went with the list; the aggregate still goes cleanly.
+  lc.reset();
+}
+
 }  // namespace
 }  // namespace gw

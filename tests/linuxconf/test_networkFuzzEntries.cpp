@@ -45,6 +45,14 @@ TEST(NetworkFuzzEntries, HostileFilesNeverReachTheScripts) {
   }
 }
 
+TEST(NetworkFuzzEntries, SerialValuesKeepTheirCommentsOnly) {
+  for (char product : {'\0', '\1'})
+    EXPECT_EQ(RunEntry(Files(product, {"", "", "", "", "", "",
+                                       "SERIALIF_LOCAL_IP=\"10.0.0.1\" # office\nSERIALIF_REMOTE_IP=10.0.0.2 ;reboot\n"
+                                       "IF_NUMBER=0\n"})),
+              0);
+}
+
 TEST(NetworkFuzzEntries, ArbitraryBytes) {
   std::mt19937 rng(20);
   using namespace std::string_literals;

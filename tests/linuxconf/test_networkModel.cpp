@@ -219,6 +219,62 @@ TEST(NetworkModel, GeneratedDnsFilePassesDnsmasqsCheck) {
   EXPECT_EQ(r.exitCode, 0) << r.output << n.file_dns_conf->content();
 }
 
+// dnsmasq takes blanks and tabs around a key and its "=": such a line is the key's line,
+// so a write neither repeats the key (dnsmasq refuses a repeated dhcp-leasefile or
+// dhcp-lease-max and serves nothing) nor loses the value.
+TEST(NetworkModel, HandWrittenDnsFileIsReadAsDnsmasqReadsIt) {
+  const std::string dnsmasq = test::FindTool("dnsmasq");
+  ASSERT_FALSE(dnsmasq.empty()) << "dnsmasq (package dnsmasq-base) is installed by scripts/deps";
+  struct Case {
+    L lines;
+    std::string domain, count;
+    L ranges;
+  };
+  const Case cases[] = {
+      {Lines({"dhcp-leasefile = /var/log/dhcp.leases", "dhcp-lease-max = 50"}), "", "50", {}},
+      {Lines({"  dhcp-lease-max=50", "\tdomain\t=\tplant.example"}), "plant.example", "50", {}},
+      {Lines({"domain=plant.example   ", "dhcp-lease-max=50\t"}), "plant.example", "50", {}},
+      {Lines({"dhcp-range = eth0,192.168.0.50,192.168.0.60,12h"}), "", "",
+       Lines({"dhcp-range=eth0,192.168.0.50,192.168.0.60,12h"})},
+  };
+  for (const Case& c : cases) {
+    Net3 t;
+    TLinuxConf_Network1& n = t.n;
+    L dns = n.file_dns_conf->data();
+    std::erase_if(dns,
+                  [](const std::string& l) { return l.starts_with("dhcp-leasefile") || l.starts_with("domain="); });
+    dns.insert(dns.end(), c.lines.begin(), c.lines.end());
+    n.file_dns_conf->Setdata(dns);
+    SCOPED_TRACE(n.file_dns_conf->content());
+    n.toData();
+    EXPECT_EQ(n.domain(), c.domain);
+    EXPECT_EQ(n.eth0_dhcp_count(), c.count);
+    EXPECT_EQ(n.eth().Items(0)->eth_dhcprange, c.ranges);
+    n.fromData();
+    test::TempDir dir;
+    ASSERT_TRUE(n.file_dns_conf->SaveAsLinuxFileD(dir.folder()));
+    const test::TToolRun r = test::RunTool({dnsmasq, "--test", "--conf-file=" + dir.path("etc/dns.conf")}, true);
+    EXPECT_EQ(r.exitCode, 0) << r.output << n.file_dns_conf->content();
+    n.toData();
+    EXPECT_EQ(n.domain(), c.domain);
+    EXPECT_EQ(n.eth0_dhcp_count(), c.count);
+  }
+}
+
+// dnsmasq runs the program of a dhcp-script line as root: a range value must not bring
+// a line of its own into the file.
+TEST(NetworkModel, RangeLinesThatWouldAddOptionsAreNotWritten) {
+  Net3 t;
+  TLinuxConf_Network1& n = t.n;
+  n.eth().Items(0)->eth_dhcprange = Lines({"dhcp-range=eth0,192.168.0.50,192.168.0.60,12h\ndhcp-script=/tmp/x",
+                                           "dhcp-range=eth0,192.168.0.61,192.168.0.62,12h\rdhcp-script=/tmp/x",
+                                           "dhcp-script=/tmp/x", "dhcp-range=eth0,192.168.0.70,192.168.0.80,12h"});
+  n.fromData();
+  const std::string text = n.file_dns_conf->content();
+  EXPECT_EQ(text.find("dhcp-script"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\ndhcp-range=eth0,192.168.0.70,192.168.0.80,12h\r\n"), std::string::npos) << text;
+}
+
 TEST(NetworkModel, ResolverFile) {
   Net3 t;
   TLinuxConf_Network1& n = t.n;
@@ -256,6 +312,23 @@ TEST(NetworkModel, HostsFile) {
   n.fromData();
   EXPECT_EQ(n.file_hosts->data(), Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost"}));
   EXPECT_TRUE(n.file_hostname->data().empty());
+}
+
+// A generated line written by hand with a tab is still recognised, so a changed address
+// leaves no line with the old one behind (the resolver would answer with the first).
+TEST(NetworkModel, HostsLinesWithTabsAreTheGeneratedOnes) {
+  Net3 t;
+  TLinuxConf_Network1& n = t.n;
+  n.file_hosts->Setdata(Lines({"127.0.0.1\tlocalhost", "192.168.0.111\tgateway", "10.0.0.5\tprinter"}));
+  n.toData();
+  EXPECT_EQ(n.statichosts(), Lines({"10.0.0.5 printer"}));
+  n.eth().Items(0)->SetipAndMask("192.168.0.112/24");
+  n.fromData();
+  const L& out = n.file_hosts->data();
+  EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("192.168.0.111"); }))
+      << n.file_hosts->content();
+  EXPECT_EQ(std::count(out.begin(), out.end(), "127.0.0.1 localhost"), 1);
+  EXPECT_TRUE(Contains(out, "192.168.0.112 gateway"));
 }
 
 TEST(NetworkModel, WanInterfaces) {

@@ -203,6 +203,33 @@ TEST(StartScripts, StaticRoutesAndOneToOneNat) {
   EXPECT_EQ(t.n.nat1to1().Values("192.168.2.0/25"), "198.51.100.0/25");
 }
 
+// Every outside address or network the model takes comes back from the scripts: a
+// network mapped onto a host, a single address mapped onto a network.
+TEST(StartScripts, OneToOneNatOfEveryFormComesBack) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"192.168.1.10", "203.0.113.0/29", "ip route add 203.0.113.0/29 via 192.168.1.10 dev eth1 # 1:1 NAT"},
+      {"192.168.2.0/25", "203.0.113.5",
+       "ip route add 203.0.113.5/32 via 192.168.2.111 dev eth2 # 1:1 NAT NETMAP 192.168.2.0/25"},
+  };
+  for (const Case& c : cases) {
+    Vu6e t;
+    TNameValueStrings nat;
+    nat.SetValues(c.key, c.value);
+    t.n.Setnat1to1(nat);
+    t.n.fromData();
+    bool found = false;
+    for (int i = 0; i < 3; ++i) found = found || Has(t.block(i), c.line);
+    EXPECT_TRUE(found) << c.line;
+    t.n.toData();
+    EXPECT_EQ(t.n.nat1to1().Values(c.key), c.value) << c.key;
+  }
+}
+
 TEST(StartScripts, PolicyRoutingTablesInWritingOrder) {
   Vu6e t;
   t.n.splitAccess = true;
@@ -379,8 +406,8 @@ TEST(StartScripts, GeneratedBlocksRunInANetworkNamespace) {
   routes.SetValues("10.10.0.254", "10.20.0.0/16,10.30.0.0/24");
   t.n.Setroutes(routes);
   TNameValueStrings nat;
-  nat.SetValues("192.168.0.10", "203.0.113.5");
-  nat.SetValues("10.10.0.0/25", "198.51.100.0/25");
+  nat.SetValues("192.168.0.10", "203.0.113.5,203.0.113.64/29");
+  nat.SetValues("10.10.0.0/25", "198.51.100.0/25,198.51.100.200");
   t.n.Setnat1to1(nat);
   // A WAN interface's table names the other interfaces' networks, which must be up by
   // then: the bridge's section comes after the first port's.
@@ -395,8 +422,8 @@ TEST(StartScripts, GeneratedBlocksRunInANetworkNamespace) {
   for (const char* expected : {"eth0    inet 192.168.0.111/24", "eth0    inet 192.168.10.1/24", "br0    inet 10.10.0.1/24",
                                "virtual0    inet 10.9.0.1/30", "virtual1    inet 10.8.0.1/32",
                                "default via 192.168.0.1 dev eth0", "10.20.0.0/16 via 10.10.0.254 dev br0",
-                               "203.0.113.5 via 192.168.0.10 dev eth0",
-                               "198.51.100.0/25 via 10.10.0.1 dev br0"})
+                               "203.0.113.5 via 192.168.0.10 dev eth0", "203.0.113.64/29 via 192.168.0.10 dev eth0",
+                               "198.51.100.0/25 via 10.10.0.1 dev br0", "198.51.100.200 via 10.10.0.1 dev br0"})
     EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
 }
 

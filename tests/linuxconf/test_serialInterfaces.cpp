@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "linux_test_doc.h"
 #include "setup_LinuxConf_Serial.h"
 
@@ -116,6 +118,41 @@ TEST(SerialInterface, AddressesAreCheckedBothWays) {
             "WARNING: etc\\ppp\\serial0.conf: SERIALIF_LOCAL_IP \"$(reboot)\" is not an IPv4 address; it is left empty");
   s.fromData();
   EXPECT_EQ(Key(s, "SERIALIF_LOCAL_IP"), "\"\"");
+}
+
+// The file is sourced by the shell: a hand-written file in the shell's freedom of form
+// is read as the shell reads it, and a write changes the value where it stands instead
+// of adding a second line that would win.
+TEST(SerialInterface, HandWrittenShellFormsAreReadAndWrittenInPlace) {
+  struct Case {
+    std::string line;
+    int mtu;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"MTU=\"1500\"   # jumbo frames", 1500, "MTU=\"1400\"   # jumbo frames"},
+      {"MTU=1500", 1500, "MTU=\"1400\""},
+      {"MTU='1500'", 1500, "MTU=\"1400\""},
+      {"  MTU=\"1500\"", 1500, "  MTU=\"1400\""},
+      {"\tMTU=1500 # tab", 1500, "\tMTU=\"1400\" # tab"},
+      {"export MTU=1500", 1500, "export MTU=\"1400\""},
+      {"MTU=\"1500\"; reboot", 1500, "MTU=\"1400\""},
+  };
+  for (const Case& c : cases) {
+    TLinuxConf_SerialIF_data s;
+    s.conf()->Setdata(Lines({"# link to the substation", c.line.c_str(), "SERIALIF_REMOTE_IP=\"10.0.0.2\" # peer"}));
+    s.toData();
+    EXPECT_EQ(s.mtu(), c.mtu) << c.line;
+    EXPECT_EQ(s.remote_ip(), "10.0.0.2") << c.line;
+    s.Setmtu(1400);
+    s.fromData();
+    const L& d = s.conf()->data();
+    ASSERT_GE(d.size(), 3U);
+    EXPECT_EQ(d[1], c.written);
+    EXPECT_EQ(d[2], "SERIALIF_REMOTE_IP=\"10.0.0.2\" # peer");
+    EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const std::string& l) { return l.find("MTU=") != l.npos; }), 1)
+        << c.line;
+  }
 }
 
 TEST(SerialInterface, TheShellReadsTheValuesWritten) {

@@ -2,8 +2,6 @@
 // size of objects, and the formula checks the save's check file carries.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "setup_IntegerRange.h"
 #include "setup_checkConf.h"
 #include "setup_data_fixture.h"
@@ -15,6 +13,15 @@ using test::AddDevice;
 using test::AddFormula;
 using test::AddPort;
 using test::MakeDoc;
+
+// "ERROR: Formula N: ..." is the line of a formula that does not convert.
+bool IsConversionLine(const std::string& l) {
+  const std::string head = "ERROR: Formula ";
+  if (l.rfind(head, 0) != 0) return false;
+  std::size_t i = head.size();
+  while (i < l.size() && l[i] >= '0' && l[i] <= '9') ++i;
+  return i > head.size() && l.compare(i, 2, ": ") == 0;
+}
 
 TEST(CheckFrame, LimitsAndTexts) {
   EXPECT_EQ(TGWSetupCheck::AddrLenMask(1), 255u);
@@ -130,7 +137,7 @@ TEST(CheckFrame, FormulaFindings) {
   TStrings formulaLines, conversions;
   for (const auto& l : dest) {
     if (l.find("Formula") == std::string::npos || l.rfind("ERROR", 0) != 0) continue;
-    (std::regex_search(l, std::regex("^ERROR: Formula [0-9]+: ")) ? conversions : formulaLines).push_back(l);
+    (IsConversionLine(l) ? conversions : formulaLines).push_back(l);
   }
   EXPECT_EQ(formulaLines, expect);
   ASSERT_EQ(conversions.size(), 4u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Py.h"
 #include "setup_binfrm.h"
 #include "setup_data_fixture.h"
 #include "setup_frm.h"
@@ -63,13 +64,33 @@ TEST(FormulaServices, AddressesAreCheckedAgainstTheObjects) {
 TEST(FormulaServices, PythonCallsNeedAFunctionOfTheDevice) {
   auto doc = MakeDoc("VU6e");
   AddDevice(*doc, AddPort(*doc, 1), 1)->ObjectList().Items(1)->SetobjectAddrUp(5);
-  TFrmToken call;
-  call.token = "pyScale";
-  call.argc = 2;
-  EXPECT_EQ(doc->CheckFrmPy(call).errType, ftet_py_not_found);
   EXPECT_FALSE(doc->hasPy());
-  AddFormula(*doc, "pyScale(@5;2)");
-  EXPECT_TRUE(doc->hasPy());  // a formula calls one
+  TLinuxConf_Py& py = *doc->LinuxConf().functionsPy();
+  py.file_functions_py->Setcontent("def pyScale(x, k):\n    return x * k\n");
+  py.toData();
+  EXPECT_TRUE(doc->hasPy());  // the file has text, though no formula calls it
+  struct Case {
+    const char* name;
+    std::int32_t argc;
+    TTokenErrType err;
+  } cases[] = {
+      {"pyScale", 2, ftet_init},         {"pyScale", 3, ftet_py_argc}, {"pyScale", 0, ftet_py_zero_argc},
+      {"pyOffset", 2, ftet_py_not_found}, {"pyOffset", 0, ftet_py_not_found},
+  };
+  for (const Case& c : cases) {
+    TFrmToken call;
+    call.token = c.name;
+    call.argc = c.argc;
+    EXPECT_EQ(doc->CheckFrmPy(call).errType, c.err) << c.name << " " << c.argc;
+  }
+  // Through a formula's own parser.
+  EXPECT_TRUE(doc->formulaToRPNTest(AddFormula(*doc, "pyScale(@5;2)")));
+  EXPECT_FALSE(doc->formulaToRPNTest(AddFormula(*doc, "pyScale(@5;2;3)")));
+  EXPECT_FALSE(doc->formulaToRPNTest(AddFormula(*doc, "pyOffset(@5)")));
+
+  auto other = MakeDoc("VU6e");
+  AddFormula(*other, "pyOffset(@5)");
+  EXPECT_TRUE(other->hasPy());  // no file, but a formula calls one
 }
 
 TEST(FormulaServices, ConversionReportsAndKeepsTheErrorCode) {

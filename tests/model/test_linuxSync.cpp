@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Comtrade.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_data_fixture.h"
 
@@ -181,6 +182,69 @@ TEST(LinuxSync, WebServerAddress) {
   EXPECT_EQ(doc->getWebServerUrl(web, "192.0.2.1"),
             "https://" + (first.empty() ? std::string("192.0.2.1") : first) + ":8080");
   EXPECT_EQ(doc->getWebServerUrl(web, "10.0.0.1"), "https://10.0.0.1:8080");  // the interface holding it
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(LinuxSync, WithGpsTimeTheSwitchToVersion4TurnsTheNtpClientOff) {
+  for (std::uint8_t gps : {std::uint8_t{1}, std::uint8_t{0}}) {
+    auto doc = test::MakeDoc("VU6");
+    ASSERT_TRUE(doc->product()->bsetupGroup_v3v4Switch());
+    TLinuxConf& lc = doc->LinuxConf();
+    lc.ntp()->client_enabled = true;
+    lc.ntp()->clientlist = {"server 192.0.2.10 iburst"};
+    lc.fromNTP();
+    lc.ntp()->clientlist.clear();  // the files, not the model, say what is configured
+    doc->GeneralConf->GPSEnabled = gps;
+    doc->GeneralConf->StoresetupVer(3);
+    doc->toLinuxConf();
+    EXPECT_EQ(lc.ntp()->client_enabled, gps == 0) << int(gps);
+    const bool serverInFile = lc.file_ntp_conf->content().find("192.0.2.10") != std::string::npos;
+    EXPECT_EQ(serverInFile, gps == 0) << lc.file_ntp_conf->content();
+  }
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(LinuxSync, ComtradeProvidersFollowTheIEC61850Ports) {
+  auto doc = test::MakeDoc("VU6e");
+  doc->LinuxConf().network1()->eth().Items(0)->ipAddr = "10.0.0.1";
+  Port* a = TcpPort(*doc, 13, gw_pctTcpIPClient, "eth0", 102, "10.0.0.50");
+  Port* b = TcpPort(*doc, 13, gw_pctTcpIPClient, "", 103, "10.0.0.51");
+  Port* off = TcpPort(*doc, 13, gw_pctTcpIPClient, "eth0", 104, "10.0.0.52");
+  Port* notIec = TcpPort(*doc, 0, gw_pctTcpIPServer, "eth0", 2404, "10.0.0.53");
+  a->comtrade = b->comtrade = notIec->comtrade = true;
+  a->comtradeLF = "/data/a";
+  b->comtradeLF = "/data/b";
+  doc->updateComtradeFromPorts();
+  auto& list = doc->LinuxConf().comtrade()->providers()->list();
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Items(0)->providerIP, "10.0.0.1");
+  EXPECT_EQ(list.Items(0)->providerPort, 102);
+  EXPECT_EQ(list.Items(0)->iedIP, "10.0.0.50");
+  EXPECT_EQ(list.Items(0)->folder, "/data/a");
+  EXPECT_EQ(list.Items(1)->providerIP, "");  // no interface named: GetIfIPAddrDef gives none
+  EXPECT_EQ(list.Items(1)->iedIP, "10.0.0.51");
+
+  // Back: two providers for one IED address; the later folder wins on the first port.
+  Port* a2 = TcpPort(*doc, 13, gw_pctTcpIPClient, "eth0", 105, "10.0.0.50");
+  list.Items(1)->iedIP = "10.0.0.50";
+  list.Items(1)->folder = "/data/later";
+  doc->updateComtradeToPorts();
+  EXPECT_TRUE(a->comtrade);
+  EXPECT_EQ(a->comtradeLF, "/data/later");
+  EXPECT_FALSE(a2->comtrade);
+  EXPECT_FALSE(b->comtrade);
+  EXPECT_FALSE(off->comtrade);
+  EXPECT_FALSE(notIec->comtrade);
 }
 
 }  // namespace
