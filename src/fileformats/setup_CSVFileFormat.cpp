@@ -1,0 +1,356 @@
+// The frame of the CSV file: cells, lines, the first line, separators and encodings.
+#include "setup_CSVFileFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <charconv>
+
+#include "AppParamsConfig.h"
+#include "gw_text.h"
+#include "setup_data.h"
+#include "setup_productConfSettings.h"
+#include "setup_typeDefs_io.h"
+
+namespace gw {
+
+namespace {
+
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+std::string WithoutApostrophes(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s)
+    if (c != '\'') r += c;
+  return r;
+}
+
+// The first line split as its reader sees it: delimiter, decimal separator and the cells
+// with an empty decimal-separator cell taken out, so that the version is always cell 2.
+// False when the line has no two leading separator characters.
+bool SplitHeader(std::string_view line, char& delimiter, char& decimal, std::vector<std::string>& cells) {
+  cells.clear();
+  if (Utf16Length(line) < 2 || !IsAscii(line[0]) || !IsAscii(line[1])) return false;
+  delimiter = line[0];
+  decimal = line[1];
+  std::string joined;
+  SplitCSVLine(line, delimiter, false, joined, cells);
+  if (cells.size() >= 2) {
+    if (!cells[1].empty()) {
+      if (IsAscii(cells[1][0])) decimal = cells[1][0];
+    } else {
+      cells.erase(cells.begin() + 1);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line,
+                  std::vector<std::string>& cells) {
+  line.clear();
+  std::size_t used = 0;
+  auto next = [&]() -> std::string& {
+    if (used < cells.size())
+      cells[used].clear();
+    else
+      cells.emplace_back();
+    return cells[used++];
+  };
+  const std::size_t n = raw.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::string& cell = next();
+    bool prefixed = false;
+    if (escapes && raw[i] == '\'') {
+      prefixed = true;
+      ++i;
+    }
+    if (i < n && raw[i] == '"') {
+      line += '"';
+      ++i;
+      if (escapes && !prefixed && i < n && raw[i] == '\'') ++i;
+      while (i < n) {
+        const char c = raw[i];
+        if (c == '"') {
+          if (i + 1 < n && raw[i + 1] == '"') {
+            cell += '"';
+            line += "\"\"";
+            i += 2;
+            continue;
+          }
+          line += '"';
+          ++i;
+          break;
+        }
+        cell += c;
+        line += c;
+        ++i;
+      }
+      // Text right after a closing quote starts the next cell, as the string list reads it.
+    } else {
+      const std::size_t start = i;
+      while (i < n && raw[i] != delimiter) ++i;
+      cell.append(raw.substr(start, i - start));
+      line.append(raw.substr(start, i - start));
+    }
+    if (i < n && raw[i] == delimiter) {
+      line += delimiter;
+      ++i;
+      if (i == n) next();
+    }
+  }
+  cells.resize(used);
+}
+
+std::string QuoteCSVCell(std::string_view cell, char delimiter) {
+  if (cell.find(delimiter) == std::string_view::npos && cell.find('"') == std::string_view::npos)
+    return std::string(cell);
+  std::string r = "\"";
+  for (char c : cell) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  r += '"';
+  return r;
+}
+
+TCSVFormat::TCSVFormat() : tmpObjF(std::make_unique<ObjektZRK>(nullptr, false)) {
+  FfileFormat = gw_fileCSV;
+  Ftypename = "csv";
+  csvFormatSettings.ListSeparator = TZXTOptionsIni::DefaultListSeparator;
+  csvFormatSettings.DecimalSeparator = TZXTOptionsIni::DefaultDecimalSeparator;
+  SetdeLimiter(csvFormatSettings.ListSeparator);
+  SetdecSeparator(csvFormatSettings.DecimalSeparator);
+}
+
+TCSVFormat::~TCSVFormat() = default;
+
+bool TCSVFormat::UseSystemDelimiters() const {
+  return FdeLimiter == TZXTOptionsIni::DefaultListSeparator && FdecSeparator == TZXTOptionsIni::DefaultDecimalSeparator;
+}
+
+void TCSVFormat::SetUseSystemDelimiters(bool v) {
+  if (v) {
+    FdeLimiter = TZXTOptionsIni::DefaultListSeparator;
+    FdecSeparator = TZXTOptionsIni::DefaultDecimalSeparator;
+  } else {
+    FdeLimiter = FdeLimiterDef;
+    FdecSeparator = FdecSeparatorDef;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing cells
+
+void TCSVFormat::AddCell(std::string value, std::int32_t fromVersion) {
+  if (SaveCSVVersion < fromVersion) return;
+  csvRow.push_back(std::move(value));
+}
+
+void TCSVFormat::AddCaption(std::string_view caption, std::int32_t fromVersion) {
+  AddCell(std::string(caption), fromVersion);
+}
+
+void TCSVFormat::AddInt(std::int64_t v, std::int32_t fromVersion) {
+  AddCell(DateEscapeSt + std::to_string(v), fromVersion);
+}
+
+void TCSVFormat::AddIntN(std::int64_t v, std::int32_t count, std::int32_t fromVersion) {
+  for (std::int32_t i = 0; i < count; ++i) AddInt(v, fromVersion);
+}
+
+void TCSVFormat::AddString(std::string_view v, std::int32_t fromVersion) {
+  if (SaveCSVVersion < fromVersion) return;
+  std::string value(v);
+  // The reader is line based: a line break inside a value would start a new line.
+  if (value.find_first_of("\r\n") != std::string::npos) {
+    value = StringReplaceAll(value, "\r\n", " ");
+    std::replace(value.begin(), value.end(), '\r', ' ');
+    std::replace(value.begin(), value.end(), '\n', ' ');
+  }
+  // Behind the escape prefix an apostrophe is the value's own; without the prefix the
+  // readers drop it, so it goes, and the save says so.
+  if (DateEscapeSt.empty() && value.find('\'') != std::string::npos) {
+    ReportWarning("Apostrophe removed from the value \"" + value + "\": this file cannot hold it");
+    value = WithoutApostrophes(value);
+  }
+  AddCell(DateEscapeSt + value, fromVersion);
+}
+
+void TCSVFormat::AddBool(bool v, std::int32_t fromVersion) { AddCell(DateEscapeSt + (v ? "1" : "0"), fromVersion); }
+
+void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) { AddCell(DateEscapeSt + FormatFloat(v), fromVersion); }
+
+std::string TCSVFormat::FormatFloat(double v) const {
+  if (!std::isfinite(v)) v = 0;
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  std::string s(buf, r.ptr);
+  const std::size_t dot = s.find('.');
+  if (dot != std::string::npos) {
+    std::size_t end = s.size();
+    while (end > dot + 1 && s[end - 1] == '0') --end;
+    if (end == dot + 1) end = dot;
+    s.resize(end);
+    if (end > dot) s[dot] = csvFormatSettings.DecimalSeparator;
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::string TCSVFormat::RowText() const {
+  if (csvRow.size() == 1 && csvRow[0].empty()) return "\"\"";
+  std::string s;
+  for (std::size_t i = 0; i < csvRow.size(); ++i) {
+    if (i) s += FdeLimiter;
+    s += QuoteCSVCell(csvRow[i], FdeLimiter);
+  }
+  return s;
+}
+
+void TCSVFormat::WriteRow(TStrings& out) {
+  out.push_back(RowText());
+  csvRow.clear();
+}
+
+void TCSVFormat::WriteCaptionLine(TStrings& out) {
+  out.push_back("#" + RowText());
+  csvRow.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// The first line
+
+std::string TCSVFormat::HeaderLine(std::int32_t version) const {
+  std::vector<std::string> cells{std::to_string(version), FZXTData ? FZXTData->product()->code() : std::string(),
+                                 "Date:" + FSaveDT, "Version:" + FSaveZXT, "P:" + FSaveZXTP};
+  if (!FSaveEncodingSt.empty()) cells.push_back("Encoding:" + FSaveEncodingSt);
+  std::string s;
+  s += FdeLimiter;
+  s += FdecSeparator;
+  s += FdeLimiter;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i) s += FdeLimiter;
+    s += QuoteCSVCell(cells[i], FdeLimiter);
+  }
+  return s;
+}
+
+void TCSVFormat::StampHeader() {
+  FSaveDT = FormatDateTime("dd/mm/yy hh:nn:ss", GetSaveDate(), csvFormatSettings);
+  const TSettings& settings = TSettings::Instance();
+  FSaveZXT = settings.FileVersion();
+  FSaveZXTP = settings.FilePlatform();
+}
+
+bool TCSVFormat::ParseHeaderLine() {
+  saveTyp->SetCode("");
+  FconfFileVer = 0;
+  FSaveCode.clear();
+  const std::int32_t count = csvString ? static_cast<std::int32_t>(csvString->size()) : 0;
+  auto listText = [this] {
+    std::string t;
+    if (csvString)
+      for (const std::string& l : *csvString) t += WithoutApostrophes(l) + "\r\n";
+    return t;
+  };
+  if (count == 0) {
+    ReportError("Unable to aquire separators from conf file, operation aborted-2-" + csvLine + "(" +
+                std::to_string(count) + ")" + listText());
+    return false;
+  }
+  csvLine = WithoutApostrophes((*csvString)[0]);
+  char delimiter = 0, decimal = 0;
+  std::vector<std::string> cells;
+  if (!SplitHeader(csvLine, delimiter, decimal, cells)) {
+    ReportError("Unable to aquire decimal separator from conf file, operation aborted-1-" + csvLine + "--" + listText());
+    return false;
+  }
+  FdeLimiter = delimiter;
+  FdecSeparator = decimal;
+  if (cells.size() >= 3) {
+    const std::int32_t ver = StrToIntDef(cells[2], 0);
+    FconfFileVer = ver;
+    if (ver < 0) {
+      ReportError("Invalid csv version: " + std::to_string(ver));
+      return false;
+    }
+  }
+  if (cells.size() >= 4) {
+    FSaveCode = Trim(cells[3]);
+    saveTyp->SetCode(cells[3]);
+  }
+  FSaveDT.clear();
+  FSaveZXT.clear();
+  FSaveZXTP.clear();
+  FSaveEncodingSt.clear();
+  for (std::size_t i = 2; i < cells.size(); ++i) {
+    const std::string low = LowerCase(cells[i]);
+    if (low.starts_with("date:"))
+      FSaveDT = Trim(std::string_view(cells[i]).substr(5));
+    else if (low.starts_with("version:"))
+      FSaveZXT = Trim(std::string_view(cells[i]).substr(8));
+    else if (low.starts_with("p:"))
+      FSaveZXTP = Trim(std::string_view(cells[i]).substr(2));
+    else if (low.starts_with("encoding:"))
+      FSaveEncodingSt = Trim(std::string_view(cells[i]).substr(9));
+  }
+  if (FconfFileVer > SaveCSVVersion &&
+      Notify(csvnQuestion, "Configuration is saved with newer ZXT, might not open correctly!", "Warning") ==
+          csvnAnswerCancel)
+    return false;
+  return true;
+}
+
+std::string TCSVFormat::HeaderEncodingName(std::string_view firstLine) {
+  char delimiter = 0, decimal = 0;
+  std::vector<std::string> cells;
+  if (!SplitHeader(WithoutApostrophes(firstLine), delimiter, decimal, cells)) return {};
+  std::string name;
+  for (std::size_t i = 2; i < cells.size(); ++i)
+    if (StartsText("encoding:", cells[i])) name = Trim(std::string_view(cells[i]).substr(9));
+  return name;
+}
+
+// ---------------------------------------------------------------------------------------
+// Encodings
+
+TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
+  TEncoding marked;
+  if (const std::size_t mark = DetectBufferBOM(bytes, marked); mark > 0) {
+    lines = SplitLines(marked.Decode(bytes.substr(mark)));
+    return marked;
+  }
+  const TEncoding ansi = TEncoding::ANSI();
+  lines = SplitLines(ansi.Decode(bytes));
+  const std::string name = lines.empty() ? std::string() : HeaderEncodingName(lines[0]);
+  if (name.empty()) return ansi;
+  TEncoding named;
+  try {
+    named = EncodingFromName(name);
+  } catch (const EEncodingError& e) {
+    ReportWarning(std::string(e.what()) + " in the first line: the file is read in the ANSI code page");
+    return ansi;
+  }
+  if (named == ansi) return ansi;
+  lines = SplitLines(named.Decode(bytes));
+  return named;
+}
+
+std::string TCSVFormat::EncodeFileLines(const TStrings& lines, const TEncoding& encoding) {
+  const std::string text = LinesToText(lines, "\r\n");
+  std::size_t pos = 0;
+  const std::string bad = encoding.FirstUnencodable(text, &pos);
+  if (!bad.empty()) {
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n');
+    ReportWarning("Line " + std::to_string(line) + ": the character \"" + bad + "\" cannot be written in the encoding \"" +
+                  EncodingToName(encoding) + "\" and is written as \"?\"");
+  }
+  std::string bytes = encoding.Kind() == ek_UTF8 ? std::string() : encoding.Preamble();
+  bytes += encoding.Encode(text);
+  return bytes;
+}
+
+}  // namespace gw

@@ -1,0 +1,78 @@
+#pragma once
+// Documents, settings and message capture for the file-format tests.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppParamsConfig.h"
+#include "setup_CSVFileFormat.h"
+#include "setup_data.h"
+#include "setup_data_device.h"
+#include "setup_data_port.h"
+#include "setup_fileFunctions.h"
+#include "setup_productConfSettings.h"
+#include "setup_typeDefs_frm.h"
+
+namespace gw::test {
+
+// The settings the formats read: a fixed program version and platform, nothing read
+// from disk.
+inline void InstallTestSettings() {
+  static const bool done = [] {
+    TSettingsStartup start;
+    start.exeName = "/opt/gw/gwconf";
+    start.tempDir = GetTempDir();
+    start.exeDirWritable = true;
+    auto s = std::make_unique<TSettings>(start);
+    s->SetFileVersion("6.0.5.1535");
+    s->SetPlatform("Win64");
+    TSettings::SetInstance(std::move(s));
+    return true;
+  }();
+  (void)done;
+}
+
+inline std::unique_ptr<TGWSetupData> MakeDoc(const char* code) {
+  InstallTestSettings();
+  auto doc = std::make_unique<TGWSetupData>();
+  doc->product()->SetCode(code);
+  doc->initDefaults();
+  doc->ResetArrays();
+  return doc;
+}
+
+// Every notification as "<code> <text>", a question with " [<caption>]"; questions get
+// the given answer.
+struct Messages {
+  std::vector<std::string> lines;
+  std::int32_t answer = 0;
+
+  void Install(TCSVFormat& f) {
+    f.SetOnCSVNotify([this](TCSVFormat*, std::int32_t typ, const std::string& m1, const std::string& m2,
+                            std::int32_t& ret) {
+      lines.push_back(std::to_string(typ) + " " + m1 + (m2.empty() ? "" : " [" + m2 + "]"));
+      if (typ == csvnQuestion) ret = answer;
+    });
+  }
+  // The lines of one code.
+  std::vector<std::string> Of(std::int32_t typ) const {
+    std::vector<std::string> r;
+    const std::string p = std::to_string(typ) + " ";
+    for (const std::string& l : lines)
+      if (l.rfind(p, 0) == 0) r.push_back(l.substr(p.size()));
+    return r;
+  }
+};
+
+struct CSVFixture {
+  std::unique_ptr<TGWSetupData> doc;
+  TCSVFormat f;
+  Messages m;
+
+  explicit CSVFixture(const char* code = "VU6") : doc(MakeDoc(code)) {
+    f.SetGWSetup(doc.get());
+    m.Install(f);
+  }
+};
+
+}  // namespace gw::test

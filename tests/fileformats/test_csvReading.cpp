@@ -1,0 +1,352 @@
+// Reading a CSV configuration: cell readers and their messages, section recognition,
+// the dispatch with the document's limits, the end-of-load report, the history row from
+// the first line, and loads that refuse their file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "csv_fixture.h"
+#include "setup_saveHistoryData.h"
+
+namespace gw {
+namespace {
+
+using test::CSVFixture;
+using Cells = std::vector<std::string>;
+
+// One data line of "#General Configuration" runs the script.
+TCSVDispatch ScriptDispatch(std::function<void(TCSVFormat&)> script) {
+  return TCSVDispatch{{csvs_General, TCSVLineReader{std::move(script)}}};
+}
+
+TEST(CSVReading, BooleanCells) {
+  CSVFixture x;
+  std::string values;
+  const TStrings lines{",.,74,VU6", "#General Configuration", "'1,'TRUE,'Yes,'on,'2,',' 1,'true ,'yEs,'$1,'01"};
+  ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
+    for (int i = 0; i < 12; ++i) values += f.ReadBool() ? '1' : '0';
+    values += char('0' + f.ReadBoolByte());
+  })));
+  EXPECT_EQ(values, "1110001011100");
+  EXPECT_EQ(x.m.Of(csvnError),
+            (Cells{"Missing Boolean on line 3 at position 35: 1,TRUE,Yes,on,2,, 1,true ,yEs,$1,01",
+                   "Missing Boolean on line 3 at position 35: 1,TRUE,Yes,on,2,, 1,true ,yEs,$1,01"}));
+}
+
+TEST(CSVReading, NumberAndTextCellsWithTheirMessages) {
+  CSVFixture x;
+  std::vector<std::string> got;
+  const TStrings lines{";,;74;VU6", "#General Configuration", "'5;'x;';' -7;'$1F;'9999999999",
+                       "'1,5;'-2;'1e3;'1.5;'abc;' 2,25 ;'1,5e-2", "'a;' 192.168. 0 .1 ;'300.1.1.1;'"};
+  std::int32_t row = 0;
+  ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
+    auto put = [&](auto v) { got.push_back(std::to_string(v)); };
+    if (row == 0) {
+      for (int i = 0; i < 6; ++i) put(f.ReadInt());
+      put(f.ReadInt());
+      put(f.ReadIntDef(42));
+    } else if (row == 1) {
+      for (int i = 0; i < 8; ++i) got.push_back(f.FormatFloat(f.ReadFloat()));
+    } else {
+      got.push_back(f.ReadString());
+      got.push_back(f.ReadAddress());
+      got.push_back(f.ReadAddress());
+      got.push_back("[" + f.ReadAddress() + "]");
+      got.push_back("[" + f.ReadString() + "]");
+      got.push_back("[" + f.ReadAddress() + "]");
+    }
+    ++row;
+  })));
+  EXPECT_EQ(got, (Cells{"5", "0", "0", "-7", "31", "0", "0", "42",                        // integers
+                        "1,5", "-2", "1000", "0", "0", "2,25", "0,015", "0",              // floats, file's ","
+                        "a", "192.168.0.1", "", "[]", "[]", "[]"}));
+  EXPECT_EQ(x.m.Of(csvnError),
+            (Cells{
+                "Illegal Number on line 3 at position 2: 5;x;; -7;$1F;9999999999",
+                "Illegal Number on line 3 at position 4: 5;x;; -7;$1F;9999999999",
+                "Illegal Number on line 3 at position 13: 5;x;; -7;$1F;9999999999",
+                "Missing Number on line 3 at position 23: 5;x;; -7;$1F;9999999999",
+                "Missing Number on line 3 at position 23: 5;x;; -7;$1F;9999999999",
+                "Illegal Floating Point Value on line 4 at position 11: 1,5;-2;1e3;1.5;abc; 2,25 ;1,5e-2",
+                "Illegal Floating Point Value on line 4 at position 15: 1,5;-2;1e3;1.5;abc; 2,25 ;1,5e-2",
+                "Missing Floating Point Value on line 4 at position 32: 1,5;-2;1e3;1.5;abc; 2,25 ;1,5e-2",
+                "Missing String on line 5 at position 28: a; 192.168. 0 .1 ;300.1.1.1;",
+                "Missing String on line 5 at position 28: a; 192.168. 0 .1 ;300.1.1.1;",
+            }));
+  // The file's decimal separator held only while it was read.
+  EXPECT_EQ(x.f.csvFormatSettings.DecimalSeparator, '.');
+}
+
+TEST(CSVReading, PositionsCountCharactersNotBytes) {
+  CSVFixture x;
+  const TStrings lines{",.,74,VU6", "#General Configuration", "'Z\xC3\xBCrich,'x"};
+  ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([](TCSVFormat& f) {
+    f.ReadString();
+    f.ReadInt();
+  })));
+  EXPECT_EQ(x.m.Of(csvnError), Cells{"Illegal Number on line 3 at position 7: Z\xC3\xBCrich,x"});
+}
+
+TEST(CSVReading, SectionsCaptionsAndLinesNotParsed) {
+  CSVFixture x;
+  std::vector<std::string> seen;
+  const TStrings lines{
+      ",.,74,VU6",                 // 0
+      "'before any keyword",       // 1 not parsed
+      "#General Configuration",    // 2
+      "#SetupVer,IP",              // 3 caption
+      "#another caption",          // 4 replaces it: no data line since the keyword
+      "'1,'2",                     // 5 read
+      "#not a keyword",            // 6 ends the section: a data line came
+      "'3,'4",                     // 7 not parsed
+      ";,;,",                      // 8 blank
+      "'",                         // 9 blank once the prefix is gone
+      "#Modem Configuration;;",    // 10 a section without reader
+      "'x",                        // 11 not parsed, reported as the section's first line
+      "'y",                        // 12 not parsed
+      "#General Configuration",    // 13
+      "'5",                        // 14 read, no caption
+  };
+  ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
+    seen.push_back(f.ReadString() + " under [" + f.csvHeader + "]");
+  })));
+  EXPECT_EQ(seen, (Cells{"1 under [#another caption]", "5 under []"}));
+  EXPECT_EQ(x.m.lines, (Cells{"105 ", "103 Section from row 10 not parsed (not needed)", "103 4 lines not parsed"}));
+  EXPECT_EQ(x.f.FLineCounts[csvs_General], 2);
+  EXPECT_EQ(x.f.FLineCounts[csvs_Skip], 4);
+}
+
+TEST(CSVReading, FilterSetMarkersCountThemselves) {
+  CSVFixture x;
+  std::vector<std::string> seen;
+  const TStrings lines{",.,74,VU6", "#ZRK Filter Configuration", "#DI Filter Buttons", "'a", "#DI Filters", "'b",
+                       "#DO Filters",  "'c", "#DI Filters", "#DI Filters", "#DI Filters", "'d", "'e"};
+  ASSERT_TRUE(x.f.ReadLines(lines, TCSVDispatch{{csvs_ZRKFilter, TCSVLineReader{[&](TCSVFormat& f) {
+                                                   seen.push_back(f.ReadString() + std::to_string(f.subSection) + "/" +
+                                                                  std::to_string(f.CSV_ZRKIO_DI_Count) + "/" +
+                                                                  std::to_string(f.CSV_ZRKIO_DO_Count) + "/" +
+                                                                  std::to_string(f.p_j));
+                                                   ++f.p_j;
+                                                 }}}}));
+  EXPECT_EQ(seen, (Cells{"a3/-1/-1/0", "b4/0/-1/0", "c5/0/0/0", "d4/3/0/0", "e4/3/0/1"}));
+}
+
+// Readers that take one cell into each record they are given.
+TCSVDispatch RecordDispatch() {
+  return TCSVDispatch{
+      {csvs_Port, TCSVPortReader{[](TCSVFormat& f, Port& p) { p.SetComment(f.ReadString()); }}},
+      {csvs_ReqPort, TCSVPortReader{[](TCSVFormat& f, Port& p) { p.SetComment(f.ReadString()); }}},
+      {csvs_TempPort, TCSVPortReader{[](TCSVFormat& f, Port& p) { p.SetComment(f.ReadString()); }}},
+      {csvs_Device, TCSVDeviceReader{[](TCSVFormat& f, Device& d) { d.SetComment(f.ReadString()); }}},
+      {csvs_Object, TCSVObjectReader{[](TCSVFormat& f, Objekt& o) { o.SetComment(f.ReadString()); }}},
+      {csvs_Formula, TCSVFormulaReader{[](TCSVFormat& f, ObjektFrm& o) { o.SetComment(f.ReadString()); }}},
+  };
+}
+
+void AddRows(TStrings& lines, const char* keyword, std::int32_t n) {
+  lines.push_back(keyword);
+  for (std::int32_t i = 0; i < n; ++i) lines.push_back("'" + std::to_string(i));
+}
+
+TEST(CSVReading, RowsBeyondTheLimitsAreCountedAndReported) {
+  CSVFixture x;
+  TGWSetupData& doc = *x.doc;
+  ASSERT_TRUE(doc.limited());
+  const std::int32_t ports = doc.PortHardLimit(), devices = doc.DeviceHardLimit(), formulas = doc.FormulaHardLimit();
+  TStrings lines{",.,74,VU6"};
+  AddRows(lines, "#Port Configuration", 250);
+  AddRows(lines, "#ReqPort Configuration", 30);
+  AddRows(lines, "#TempPort Configuration", 20);
+  AddRows(lines, "#Device Configuration", devices + 44);
+  AddRows(lines, "#Object Configuration", doc.ObjectHardLimit() + 8);
+  AddRows(lines, "#Formula Object Configuration", formulas + 6);
+  doc.RemoveAllPorts();
+  doc.RemoveAllDevices();
+  ASSERT_TRUE(x.f.ReadLines(lines, RecordDispatch()));
+  EXPECT_EQ(doc.PortCount(), ports);
+  EXPECT_EQ(doc.DeviceCount(), devices);
+  EXPECT_EQ(doc.GetDevF(0)->objectCount(), doc.ObjectHardLimit());
+  EXPECT_EQ(doc.FormulaCount(), formulas);
+  EXPECT_EQ(doc.GetPrt(ports - 1)->Comment(), std::to_string(ports - 1));
+  EXPECT_EQ(doc.GetDevF(devices - 1)->Comment(), std::to_string(devices - 1));
+  EXPECT_EQ(x.m.Of(csvnWarning),
+            (Cells{std::to_string(300 - ports) + " ports not read (over " + std::to_string(ports) + " limit)",
+                   "44 devices not read (over " + std::to_string(devices) + " limit)", "8 objects not read (over limit)",
+                   "6 formulas not read (over " + std::to_string(formulas) + " limit)"}));
+  EXPECT_EQ(x.m.Of(csvnInfo), Cells{});
+}
+
+TEST(CSVReading, TemplatePortRowsMarkTheirPorts) {
+  CSVFixture x;
+  x.doc->RemoveAllPorts();
+  TStrings lines{",.,74,VU6"};
+  AddRows(lines, "#Port Configuration", 1);
+  AddRows(lines, "#ReqPort Configuration", 2);
+  AddRows(lines, "#TempPort Configuration", 1);
+  ASSERT_TRUE(x.f.ReadLines(lines, RecordDispatch()));
+  std::string kinds;
+  for (Port* p : *x.doc->PortList) kinds += p->templateReq() ? 'R' : p->templateTemp() ? 'T' : '-';
+  EXPECT_EQ(kinds, "-RRT");
+}
+
+TEST(CSVReading, DeviceMarkersChooseWhereTheObjectsGo) {
+  CSVFixture x;
+  TGWSetupData& doc = *x.doc;
+  doc.RemoveAllDevices();
+  const TStrings lines{",.,74,VU6", "#Device Configuration", "'A", "'B", "'C", "'D",
+                       "#Object Configuration", "#ObjTyp", "'a1", "'a2",
+                       "#nextDeviceObjects 3", "'c1",
+                       "#nextDeviceObjects x", "'d1",     // unreadable: the next device
+                       "#nextDeviceObjects 9", "'lost",   // no such device
+                       "#nextDeviceObjects 2;;", "#nextDeviceObjects 1", "'a3"};  // the last marker counts
+  ASSERT_TRUE(x.f.ReadLines(lines, RecordDispatch()));
+  std::string s;
+  for (Device* d : *doc.DeviceList) {
+    s += d->Comment() + ":";
+    for (Objekt* o : d->ObjectList()) s += o->Comment() + ",";
+    s += " ";
+  }
+  EXPECT_EQ(s, "A:a1,a2,a3, B: C:c1, D:d1, ");
+  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"1 objects not read (over limit)"});
+}
+
+TEST(CSVReading, AFileWithoutHistoryGainsARowFromItsFirstLine) {
+  struct Case {
+    const char* header;
+    bool loadingDefault;
+    const char* row;  // "" for none
+  };
+  const Case cases[] = {
+      {",.,74,VU6-e0112-L1XX-C0,Date:31.12.24 14:05:07,Version:6.0.5.1535,P:Win64", false,
+       "0|2024-12-31T14:05:07|VU6-e0112-L1XX-C0|6.0.5.1535|Win64"},
+      {",.,74,VU6-e0112-L1XX-C0,Date:31.12.24 14:05:07,Version:6.0.5.1535,P:Win64", true, ""},
+      {",.,74,nonsense", false, ""},
+      {",.,74,nonsense,Date:18/09/12 12:36", false, "0|2012-09-18T12:36:00|nonsense||"},
+      {",.,74,,Version:5.1", false, "0|||5.1|"},
+      {",.,30,QB5", false, "0||QB5||"},
+  };
+  for (const Case& c : cases) {
+    CSVFixture x;
+    x.f.FLoadingDefault = c.loadingDefault;
+    ASSERT_EQ(x.doc->saveHistory->Count(), 0);
+    ASSERT_TRUE(x.f.ReadLines({c.header}, TCSVDispatch{}));
+    std::string row;
+    if (x.doc->saveHistory->Count() == 1) {
+      const TFileSaveHistoryDataElem& e = x.doc->saveHistory->GetItem(0);
+      row = std::to_string(e.id) + "|" + e.dt + "|" + e.savedFor + "|" + e.zxtVer + "|" + e.zxtPlatform;
+      EXPECT_EQ(e.savedIn + e.fwVer + e.devCode + e.devID + e.saveMedium + e.user() + e.pcName, "");
+    }
+    EXPECT_EQ(row, c.row) << c.header;
+    EXPECT_LE(x.doc->saveHistory->Count(), 1);
+  }
+}
+
+TEST(CSVReading, AnExceptionInAReaderReachesTheCallerWithTheSeparatorRestored) {
+  CSVFixture x;
+  const TStrings lines{";,;74;VU6", "#General Configuration", "'1"};
+  EXPECT_THROW(x.f.ReadLines(lines, ScriptDispatch([](TCSVFormat&) { throw std::runtime_error("reader"); })),
+               std::runtime_error);
+  EXPECT_EQ(x.f.csvFormatSettings.DecimalSeparator, '.');
+}
+
+// ---------------------------------------------------------------------------------------
+// Whole loads
+
+struct LoadCase {
+  const char* name;
+  TStrings lines;
+  std::int32_t answer;
+  bool loaded;
+};
+
+TEST(CSVLoad, ARefusedFileLeavesTheDocumentAsItWasAndTheLoadFails) {
+  const LoadCase cases[] = {
+      {"empty file", {}, 0, false},
+      {"first line too short", {",", "#Port Configuration", "'1"}, 0, false},
+      {"negative version", {",.,-3,VU6", "#Port Configuration", "'1"}, 0, false},
+      {"newer version, cancelled", {",.,75,VU6", "#Unknown"}, csvnAnswerCancel, false},
+      {"newer version, accepted", {",.,75,VU6", "#Unknown"}, 0, true},
+      {"current version", {";,;74;VU6", "#Unknown"}, 0, true},
+  };
+  for (const LoadCase& c : cases) {
+    CSVFixture x;
+    x.m.answer = c.answer;
+    std::vector<std::string> events;
+    x.f.tffevents()->SetonBeforeLoadF([&](TFileFormatEventsI*) { events.push_back("before"); });
+    x.f.tffevents()->SetonFinishLoadF([&](TFileFormatEventsI*) { events.push_back("finish"); });
+    Port* kept = x.doc->AddPortsPS(nullptr, -1, 1);
+    kept->SetComment("kept");
+    const std::int32_t ports = x.doc->PortCount();
+    x.f.SetdeLimiter(',');
+    x.f.SetdecSeparator(',');
+    EXPECT_EQ(x.f.loadCSVConf(c.lines), c.loaded) << c.name;
+    EXPECT_EQ(events, (Cells{"before", "finish"})) << c.name;
+    if (c.loaded) {
+      EXPECT_EQ(x.doc->PortCount(), 0) << c.name;  // emptied, then read
+      EXPECT_FALSE(x.doc->isDefaultConf()) << c.name;
+    } else {
+      EXPECT_EQ(x.doc->PortCount(), ports) << c.name;
+      EXPECT_EQ(x.doc->GetPrt(ports - 1)->Comment(), "kept") << c.name;
+      EXPECT_TRUE(x.doc->isDefaultConf()) << c.name;
+      EXPECT_EQ(std::string() + x.f.deLimiter() + x.f.decSeparator(), ",,") << c.name;
+    }
+  }
+}
+
+TEST(CSVLoad, SeparatorsOfTheFileStayForTheNextSave) {
+  CSVFixture x;
+  ASSERT_TRUE(x.f.loadCSVConf({";,;74;VU6"}));
+  EXPECT_EQ(std::string() + x.f.deLimiter() + x.f.decSeparator(), ";,");
+  TStrings out;
+  ASSERT_TRUE(x.f.saveCSVConf(out, false, 0));
+  EXPECT_TRUE(out[0].starts_with(";,;74;VU6;Date:")) << out[0];
+}
+
+TEST(CSVLoad, WithoutAHandlerEveryQuestionGoesOn) {
+  auto doc = test::MakeDoc("VU6");
+  TCSVFormat f;
+  f.SetGWSetup(doc.get());
+  EXPECT_TRUE(f.loadCSVConf({",.,99,VU6", "#Unknown", "'1"}));
+  EXPECT_EQ(f.confFileVer(), 99);
+}
+
+TEST(CSVLoad, OldLogSettingsAreRepairedOnlyForFilesUpToVersion60) {
+  for (const auto& [version, keeps] : {std::pair{"60", true}, std::pair{"61", false}, std::pair{"13", true}}) {
+    CSVFixture x;
+    x.doc->SetcanFixLogSettings(true);
+    ASSERT_TRUE(x.f.loadCSVConf({std::string(",.,") + version + ",VU6"}));
+    EXPECT_EQ(x.doc->canFixLogSettings(), keeps) << version;
+  }
+}
+
+TEST(CSVLoad, AFailureWhileReadingStillFinishesTheLoad) {
+  CSVFixture x;
+  bool finished = false;
+  x.f.tffevents()->SetonFinishLoadF([&](TFileFormatEventsI*) { finished = true; });
+  x.f.SetOnCSVNotify([](TCSVFormat*, std::int32_t typ, const std::string&, const std::string&, std::int32_t&) {
+    if (typ == csvnInfo) throw std::runtime_error("window closed");
+  });
+  EXPECT_THROW(x.f.loadCSVConf({";,;74;VU6", "#Unknown", "'1"}), std::runtime_error);
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(x.doc->isDefaultConf());  // the document was read into: the fixes ran
+  EXPECT_EQ(x.f.csvFormatSettings.DecimalSeparator, '.');
+}
+
+TEST(CSVLoad, TheFirstLineAloneTellsProductVersionAndEncoding) {
+  CSVFixture x;
+  x.f.SetdeLimiter(',');
+  EXPECT_TRUE(x.f.LoadInfoStl({";,;74;QB5;Encoding:utf8", "#Port Configuration", "'1"}));
+  EXPECT_EQ(x.f.saveType().baseForm(), svQB5);
+  EXPECT_EQ(x.f.confFileVer(), 74);
+  EXPECT_EQ(x.f.FSaveEncodingSt, "utf8");
+  EXPECT_EQ(x.f.deLimiter(), ',');
+  EXPECT_FALSE(x.f.LoadInfoStl({",.,-1,QB5"}));
+  EXPECT_EQ(TCSVFormat::HeaderEncodingName("';';74;x;'ENCODING: utf-8 "), "utf-8");
+  EXPECT_EQ(TCSVFormat::HeaderEncodingName(",Encoding:utf8,74"), "");
+  TCSVFormat alone;
+  EXPECT_FALSE(alone.LoadInfoStl({",.,74,QB5"}));  // no document
+}
+
+}  // namespace
+}  // namespace gw
