@@ -19,10 +19,6 @@
 
 namespace gw {
 
-namespace {
-bool HasPseudoPortKind(TForm_SetupVer v) { return v == svQBMC || v == svQBM || v == svVUV || v == svHLG; }
-}  // namespace
-
 TGWSetupData::TGWSetupData(const TGWSetupSettings* settings) : TGWSetupBaseData(settings) {
   saveHistory = std::make_unique<TFileSaveHistoryData>();
   InstallSetupVerHandler();
@@ -168,11 +164,11 @@ std::vector<std::string> TGWSetupData::SaveCheckErrors() const {
 }
 
 void TGWSetupData::RemoveSaveInserts() {
-  if (HasPseudoPortKind(gwVersion2())) {
-    if (Frem_gprs) gprs->Remove();
-    if (Frem_qbmio) qbmio0->Remove();
-    if (Frem_slcio) slcio0->Remove();
-  }
+  // Exactly what went in: the flags are set only for the kinds with pseudo ports, and
+  // a product changed meanwhile must not leave them in the lists.
+  if (Frem_gprs) gprs->Remove();
+  if (Frem_qbmio) qbmio0->Remove();
+  if (Frem_slcio) slcio0->Remove();
   Frem_gprs = Frem_qbmio = Frem_slcio = false;
   if (Frem_portStatus) PortStatus_remove();
   Frem_portStatus = false;

@@ -96,6 +96,20 @@ TEST(SaveBracket, AWriterThatRaisesLeavesTheCountBalanced) {
   EXPECT_EQ(PseudoPorts(*doc), "");
 }
 
+TEST(SaveBracket, TheEndTakesOutWhatTheBeginPutInEvenAfterAProductChange) {
+  auto doc = MakeDoc("QBM-C1-D-M1");
+  doc->GeneralConf->GPRSModem_enabled = true;
+  AddDevice(*doc, AddPort(*doc, 1), 2);
+  const std::int32_t ports = doc->PortCount(), devices = doc->DeviceCount();
+  doc->SaveBegin();
+  ASSERT_EQ(PseudoPorts(*doc), "modem,qbmio");
+  doc->product()->SetCode("VU6");
+  doc->SaveEnd();
+  EXPECT_EQ(PseudoPorts(*doc), "");
+  EXPECT_EQ(doc->PortCount(), ports);
+  EXPECT_EQ(doc->DeviceCount(), devices);
+}
+
 TEST(SaveBracket, ThePortStatusDeviceIsInTheListOnlyDuringTheSave) {
   auto doc = MakeDoc("VU6");
   Port* p = AddPort(*doc, 0);
