@@ -95,7 +95,8 @@ void TGWSetupData::toLinuxConf() {
     std::vector<std::pair<std::string, std::string>> names{{AddrKey(g.IpAddress, g.netMaskBitCount), "eth0"}};
     for (Port* p : *PortList) {
       const std::string addr = p->tcp_ip().GetNetworkText();
-      if (addr == "0.0.0.0") continue;
+      // A prefix no address can have would give the port an alias the script leaves out.
+      if (addr == "0.0.0.0" || p->tcp_ip().GetMaskBits() > 32) continue;
       const std::string key = AddrKey(addr, p->tcp_ip().GetMaskBits());
       auto it = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == key; });
       if (it == names.end()) {

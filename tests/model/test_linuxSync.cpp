@@ -280,6 +280,24 @@ TEST(LinuxSync, ABadDeviceAddressIsRefusedBeforeTheInterfaceChanges) {
   }
 }
 
+// An additional address whose prefix no address can have becomes no alias, and its
+// port keeps its interface.
+TEST(LinuxSync, AnAdditionalAddressWithABadPrefixBecomesNoAlias) {
+  auto doc = MakeDoc("VU6e");
+  doc->GeneralConf->StoresetupVer(3);
+  doc->GeneralConf->IpAddress = "10.0.0.1";
+  doc->GeneralConf->netMaskBitCount = 24;
+  Port* good = AddPort(*doc, 0);
+  SetAdditional(good, "192.168.7.1", 24);
+  Port* bad = AddPort(*doc, 0);
+  bad->ifname = "eth1";
+  SetAdditional(bad, "192.168.9.1", 40);
+  doc->toLinuxConf();
+  EXPECT_EQ(Eth0(*doc).aip()->Count(), 1);
+  EXPECT_EQ(good->ifname, "eth0:1");
+  EXPECT_EQ(bad->ifname, "eth1");
+}
+
 // An interface text with the lines' separators in it gives no server-socket line: the
 // L2TP script would open the port and service its fields make up.
 TEST(LinuxSync, ServerSocketLinesOnlyForInterfaceNames) {
