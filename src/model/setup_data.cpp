@@ -170,7 +170,15 @@ void TGWSetupData::RemoveSaveInserts() {
   if (Frem_qbmio) qbmio0->Remove();
   if (Frem_slcio) slcio0->Remove();
   Frem_gprs = Frem_qbmio = Frem_slcio = false;
-  if (Frem_portStatus) PortStatus_remove();
+  // The document's own port-status device, not the first one the list holds: a file may
+  // have brought another, which stays where it was.
+  if (Frem_portStatus && PortStatusDev) {
+    const std::int32_t at = DeviceList->IndexOf(PortStatusDev.get());
+    if (at >= 0) {
+      DeviceList->Extract(PortStatusDev.get());
+      DeviceList->UpdateIDs(at);
+    }
+  }
   Frem_portStatus = false;
 }
 
@@ -190,10 +198,10 @@ void TGWSetupData::SaveBegin() {
         Frem_slcio = AddSLCioPort();
         Frem_gprs = AddModemPort();
       }
-      bool statusListed = false;
-      for (Device* d : *DeviceList) statusListed = statusListed || d->isPortStatusDev();
+      auto ownStatusListed = [this] { return PortStatusDev && DeviceList->IndexOf(PortStatusDev.get()) >= 0; };
+      const bool wasListed = ownStatusListed();
       PortStatus_add();
-      Frem_portStatus = !statusListed;
+      Frem_portStatus = !wasListed && ownStatusListed();
     } catch (...) {
       // No bracket was opened: the lists go back to what they were outside a save.
       try {

@@ -123,6 +123,30 @@ TEST(SaveBracket, ThePortStatusDeviceIsInTheListOnlyDuringTheSave) {
   EXPECT_EQ(doc->DeviceCount(), devices);
 }
 
+// A file may bring a port-status device of its own that stays in the list; the save
+// puts the document's one in and takes exactly that one out again.
+TEST(SaveBracket, AnotherPortStatusDeviceInTheListStaysAndTheOwnOneGoes) {
+  auto doc = MakeDoc("VU6");
+  Port* p = AddPort(*doc, 0);
+  p->statusAddr = 700;
+  AddDevice(*doc, p, 1);
+  Device* loaded = doc->AddDevicesPS(nullptr, false, -1, 1);
+  loaded->SetisPortStatusDev(true);
+  loaded->SetComment("PortStatusDev");
+  ASSERT_TRUE(loaded->isPortStatusDev());
+  AddDevice(*doc, p, 1);
+  const std::vector<Device*> before(doc->DeviceList->begin(), doc->DeviceList->end());
+  for (int save = 0; save < 2; ++save) {
+    doc->SaveBegin();
+    EXPECT_EQ(doc->DeviceCount(), static_cast<std::int32_t>(before.size()) + 1);
+    doc->SaveEnd();
+    EXPECT_EQ(std::vector<Device*>(doc->DeviceList->begin(), doc->DeviceList->end()), before) << save;
+    for (Device* d : *doc->DeviceList) EXPECT_EQ(d, doc->DeviceList->Items(d->id()));
+    ASSERT_NE(doc->PortStatusDev, nullptr);
+    EXPECT_NE(doc->PortStatusDev.get(), loaded);
+  }
+}
+
 TEST(SaveBracket, DisabledFieldsAreResetOnlyWhenAsked) {
   for (bool reset : {true, false}) {
     auto doc = MakeDoc("VU6");
