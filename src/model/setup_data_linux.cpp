@@ -84,7 +84,7 @@ void TGWSetupData::toLinuxConf() {
     const std::string ip = WithoutBlanks(g.IpAddress);
     CheckIPv4Address(ip, "Device IP address");
     if (g.netMaskBitCount > 32)
-      throw ENetworkValueError("Device network prefix " + std::to_string(g.netMaskBitCount) + " is not between 0 and 32");
+      throw ENetworkValueError("Device network prefix " + std::to_string(g.netMaskBitCount) + " is above 32");
     net.Setgwip(WithoutBlanks(g.GWIpAddress()));
     eth0->ipAddr = ip;
     eth0->mask = g.netMaskBitCount;
