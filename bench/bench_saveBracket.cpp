@@ -1,8 +1,11 @@
 // The save bracket that every file write runs, without the write: the check into the
 // check file, the built-in I/O updates, the reset of fields an object may not have, and
 // the pseudo ports and port-status device in and out again. A QBM-C document of 256
-// devices, 8,192 objects and 1,024 formulas, and one a quarter that size, so that a
-// linear bracket shows four times the time.
+// devices, 8,192 objects and 1,024 formulas, and one a quarter that size. The work is
+// linear (callgrind counts 3.9 times the instructions for four times the size); the time
+// grows faster than that, about 6 times, because the hashed lookups of names and up
+// addresses that the check and the formula cache make across the whole document stop
+// fitting the processor caches.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -19,10 +19,6 @@
 
 namespace gw {
 
-namespace {
-bool HasPseudoPortKind(TForm_SetupVer v) { return v == svQBMC || v == svQBM || v == svVUV || v == svHLG; }
-}  // namespace
-
 TGWSetupData::TGWSetupData(const TGWSetupSettings* settings) : TGWSetupBaseData(settings) {
   saveHistory = std::make_unique<TFileSaveHistoryData>();
   InstallSetupVerHandler();
@@ -168,13 +164,21 @@ std::vector<std::string> TGWSetupData::SaveCheckErrors() const {
 }
 
 void TGWSetupData::RemoveSaveInserts() {
-  if (HasPseudoPortKind(gwVersion2())) {
-    if (Frem_gprs) gprs->Remove();
-    if (Frem_qbmio) qbmio0->Remove();
-    if (Frem_slcio) slcio0->Remove();
-  }
+  // Exactly what went in: the flags are set only for the kinds with pseudo ports, and
+  // a product changed meanwhile must not leave them in the lists.
+  if (Frem_gprs) gprs->Remove();
+  if (Frem_qbmio) qbmio0->Remove();
+  if (Frem_slcio) slcio0->Remove();
   Frem_gprs = Frem_qbmio = Frem_slcio = false;
-  if (Frem_portStatus) PortStatus_remove();
+  // The document's own port-status device, not the first one the list holds: a file may
+  // have brought another, which stays where it was.
+  if (Frem_portStatus && PortStatusDev) {
+    const std::int32_t at = DeviceList->IndexOf(PortStatusDev.get());
+    if (at >= 0) {
+      DeviceList->Extract(PortStatusDev.get());
+      DeviceList->UpdateIDs(at);
+    }
+  }
   Frem_portStatus = false;
 }
 
@@ -194,10 +198,10 @@ void TGWSetupData::SaveBegin() {
         Frem_slcio = AddSLCioPort();
         Frem_gprs = AddModemPort();
       }
-      bool statusListed = false;
-      for (Device* d : *DeviceList) statusListed = statusListed || d->isPortStatusDev();
+      auto ownStatusListed = [this] { return PortStatusDev && DeviceList->IndexOf(PortStatusDev.get()) >= 0; };
+      const bool wasListed = ownStatusListed();
       PortStatus_add();
-      Frem_portStatus = !statusListed;
+      Frem_portStatus = !wasListed && ownStatusListed();
     } catch (...) {
       // No bracket was opened: the lists go back to what they were outside a save.
       try {

@@ -101,6 +101,7 @@ class TGWSetupData : public TGWSetupBaseData {
   bool formulaToRPN0(ObjektFrm* formula, std::string& errCode);
   bool hasPy();
   bool WireFormulaParser(TFrmParser& parser) override;
+  void UpdateFormulaParser(TFrmParser& parser) override;
 
   // ---- Linux configuration sync ----
   void toLinuxConf();

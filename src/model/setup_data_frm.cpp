@@ -14,9 +14,13 @@ char TGWSetupData::GetDefaultFormulaParser() const {
   return product()->bsetupGroup_XML() ? 'C' : 'B';
 }
 
-bool TGWSetupData::WireFormulaParser(TFrmParser& parser) {
+void TGWSetupData::UpdateFormulaParser(TFrmParser& parser) {
   parser.SetXMLBased(product()->bsetupGroup_XML());
   parser.Setr(std::string(1, GetDefaultFormulaParser()));
+}
+
+bool TGWSetupData::WireFormulaParser(TFrmParser& parser) {
+  UpdateFormulaParser(parser);
   parser.OnCheckAddr = [this](const TFrmToken& t) { return CheckFrmAddr(t); };
   parser.OnCheckPy = [this](const TFrmToken& t) { return CheckFrmPy(t); };
   return true;

@@ -14,6 +14,7 @@
 #include "setup_LinuxConf_NTP.h"
 #include "setup_LinuxConf_Py.h"
 #include "setup_LinuxConf_Net.h"
+#include "setup_LinuxConf_NetValues.h"
 #include "setup_data.h"
 #include "setup_productConfSettings.h"
 
@@ -78,9 +79,14 @@ void TGWSetupData::toLinuxConf() {
   TGeneralConf& g = *GeneralConf;
   TLinuxConf_Network_ethX* eth0 = net.eth().Count() > 0 ? net.eth().Items(0) : nullptr;
   if (!g.IpAddress.empty() && eth0) {
-    // The gateway setter refuses a bad value before anything has changed.
+    // A bad address, prefix or gateway is refused before anything has changed: the
+    // interface's script would come up without any address.
+    const std::string ip = WithoutBlanks(g.IpAddress);
+    CheckIPv4Address(ip, "Device IP address");
+    if (g.netMaskBitCount > 32)
+      throw ENetworkValueError("Device network prefix " + std::to_string(g.netMaskBitCount) + " is above 32");
     net.Setgwip(WithoutBlanks(g.GWIpAddress()));
-    eth0->ipAddr = WithoutBlanks(g.IpAddress);
+    eth0->ipAddr = ip;
     eth0->mask = g.netMaskBitCount;
     eth0->Seteth_iproute2Text("ip address add dev eth0 local " + AddrKey(eth0->ipAddr, g.netMaskBitCount));
   }
@@ -89,7 +95,8 @@ void TGWSetupData::toLinuxConf() {
     std::vector<std::pair<std::string, std::string>> names{{AddrKey(g.IpAddress, g.netMaskBitCount), "eth0"}};
     for (Port* p : *PortList) {
       const std::string addr = p->tcp_ip().GetNetworkText();
-      if (addr == "0.0.0.0") continue;
+      // A prefix no address can have would give the port an alias the script leaves out.
+      if (addr == "0.0.0.0" || p->tcp_ip().GetMaskBits() > 32) continue;
       const std::string key = AddrKey(addr, p->tcp_ip().GetMaskBits());
       auto it = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == key; });
       if (it == names.end()) {
@@ -240,6 +247,9 @@ std::string TGWSetupData::getIFnameAndTCPPorts() const {
     }
     const std::string ip = p->tcp_ip().GetIPText();
     for (const std::string& i : ifaces) {
+      // A text that is no interface name could carry the separators of these lines:
+      // the firewall would open what its fields make up.
+      if (!IsValidIfLabel(i)) continue;
       auto line = [&](std::uint32_t port, const std::string& svc) {
         lines.push_back(i + ";5;" + ip + ";" + std::to_string(port) + ";" + svc + ";");
       };

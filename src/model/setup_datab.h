@@ -85,6 +85,10 @@ class TGWSetupCData {
   // Called when a formula object hands out its parser: the full document installs
   // its address and Python checks and the default dialect. Returns whether it did.
   virtual bool WireFormulaParser(TFrmParser& /*parser*/) { return false; }
+  // Called each time a wired formula hands out its parser again: the full document
+  // brings its judge and default dialect up to date (the setters do nothing when they
+  // stay).
+  virtual void UpdateFormulaParser(TFrmParser& /*parser*/) {}
 
  private:
   std::unique_ptr<TProductConfSettings> FproductDef;

@@ -60,11 +60,24 @@ TFormulaMembersList& ObjektFrm::FormulaMembers() { return parser().Getbin(); }
 std::uint16_t ObjektFrm::formulaMemberCount() { return static_cast<std::uint16_t>(FormulaMembers().Count()); }
 
 TFrmParser& ObjektFrm::parser() {
-  if (FParser->OnCheckAddr) return *FParser;
-  // Within a full document the document installs its checks and default dialect;
-  // until then the parser is prepared again on each use.
-  if (Fparent) Fparent->WireFormulaParser(*FParser);
-  FParser->SetLegacyXMLUseBinError(true);
+  // The checks answer for the document the object is in now: a formula copied from
+  // another document (a paste, a conversion) must neither judge its addresses by that
+  // one nor call it once it is gone.
+  if (FParserDoc != Fparent) {
+    FParser->OnCheckAddr = nullptr;
+    FParser->OnCheckPy = nullptr;
+    FParserDoc = nullptr;
+  }
+  if (!FParser->OnCheckAddr) {
+    // Within a full document the document installs its checks and default dialect;
+    // until then the parser is prepared again on each use.
+    if (Fparent && Fparent->WireFormulaParser(*FParser)) FParserDoc = Fparent;
+    FParser->SetLegacyXMLUseBinError(true);
+  } else if (Fparent) {
+    // A change of the product or of the formula option reaches formulas made before it.
+    Fparent->UpdateFormulaParser(*FParser);
+  }
+  // Ids move when formulas before this one are removed; the steps carry the current one.
   FParser->SetfrmID(static_cast<std::uint16_t>(Fid));
   return *FParser;
 }

@@ -55,7 +55,7 @@ class ObjektFrm : public Objekt {
 
   // The numeric addresses of the formula with their counts, filled on demand.
   TFormulaUpAddrCounter& addresses();
-  // The parser, wired to the document on first use within one.
+  // The parser, wired to the document the object is in.
   TFrmParser& parser();
   bool isObjAddrInFormula(std::int32_t addr) { return addresses().getAddrCount(addr) > 0; }
 
@@ -75,6 +75,8 @@ class ObjektFrm : public Objekt {
   std::string FFormulaDenyDOName = "0";
   std::unique_ptr<TFormulaUpAddrCounter> FAddrCounter;
   std::unique_ptr<TFrmParser> FParser;
+  // The document whose checks the parser calls; none while it calls none.
+  TGWSetupCData* FParserDoc = nullptr;
   std::string FDOAOName = "0";
 };
 

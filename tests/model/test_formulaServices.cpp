@@ -151,3 +151,65 @@ TEST(FormulaServices, AFormulaThatDoesNotConvertIsNeverSavedAsIfItWereTheConstan
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// A formula copied from another document (a paste, a conversion to another product) is
+// judged by the document it is in now: its objects, its product's judge and its
+// formula option, also once the source document is gone.
+TEST(FormulaServices, ACopiedFormulaAnswersToItsNewDocument) {
+  auto src = MakeDoc("VU6e");
+  AddDevice(*src, AddPort(*src, 1), 1)->ObjectList().Items(1)->SetobjectAddrUp(11);
+  ObjektFrm* f = AddFormula(*src, "@11");
+  ASSERT_TRUE(src->formulaToRPNTest(f));
+  struct Case {
+    const char* code;
+    bool legacy;
+    bool object11;  // the new document has an object at 11
+    TFrmRulesType dialect;
+  } cases[] = {
+      {"VU6e", false, false, frmC}, {"VU6e", false, true, frmC}, {"QB5", false, false, frmB}, {"VU6e", true, false, frmL}};
+  for (const Case& c : cases) {
+    auto dst = MakeDoc(c.code);
+    dst->UseLegacyFormula = c.legacy;
+    if (c.object11) AddDevice(*dst, AddPort(*dst, 1), 1)->ObjectList().Items(1)->SetobjectAddrUp(11);
+    auto* g = static_cast<ObjektFrm*>(dst->AddFormulasP(f, -1, 1));
+    EXPECT_EQ(g->parser().XMLBased(), dst->product()->bsetupGroup_XML()) << c.code;
+    EXPECT_EQ(g->parser().rt(), c.dialect) << c.code << c.legacy;
+    if (!c.legacy) {
+      EXPECT_EQ(dst->formulaToRPNTest(g), c.object11) << c.code;
+    }
+  }
+  auto dst = MakeDoc("VU6e");
+  auto* g = static_cast<ObjektFrm*>(dst->AddFormulasP(f, -1, 1));
+  src.reset();
+  EXPECT_FALSE(dst->formulaToRPNTest(g));
+  AddDevice(*dst, AddPort(*dst, 1), 1)->ObjectList().Items(1)->SetobjectAddrUp(11);
+  EXPECT_TRUE(dst->formulaToRPNTest(g));
+}
+
+// The judge and dialect follow a change of the product or of the formula option, and
+// the binary steps carry the formula's current number, as the BIN image needs.
+TEST(FormulaServices, ExistingFormulasFollowTheDocument) {
+  auto doc = MakeDoc("VU6e");
+  AddFormula(*doc, "1");
+  ObjektFrm* f = AddFormula(*doc, "@1+2");
+  ASSERT_TRUE(f->parser().XMLBased());
+  doc->UseLegacyFormula = true;
+  EXPECT_EQ(f->parser().rt(), frmL);
+  doc->UseLegacyFormula = false;
+  doc->product()->SetCode("QB5");
+  EXPECT_FALSE(f->parser().XMLBased());
+  EXPECT_EQ(f->parser().rt(), frmB);
+  for (std::int32_t expected : {1, 0}) {
+    f->parser().ClearBin();
+    ASSERT_GT(f->FormulaMembers().Count(), 0);
+    for (std::int32_t i = 0; i < f->FormulaMembers().Count(); ++i)
+      EXPECT_EQ(f->FormulaMembers()[i].formulaID, expected) << i;
+    doc->RemoveFormulas(0, 1);
+  }
+}
+
+}  // namespace
+}  // namespace gw

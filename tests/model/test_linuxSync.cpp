@@ -249,3 +249,65 @@ TEST(LinuxSync, ComtradeProvidersFollowTheIEC61850Ports) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Switching to setup version 4 with a device address, prefix or gateway the network
+// script cannot hold: refused, and the interface, its script and the version stay.
+TEST(LinuxSync, ABadDeviceAddressIsRefusedBeforeTheInterfaceChanges) {
+  struct Case {
+    const char* ip;
+    std::uint8_t prefix;
+    const char* gw;
+  } cases[] = {
+      {"300.1.1.1", 24, "10.0.0.254"}, {"10.0.0.1;reboot", 24, "10.0.0.254"}, {"fe80::1", 64, "10.0.0.254"},
+      {"10.0.0.1", 33, "10.0.0.254"},  {"10.0.0.1", 24, "10.0.0.254;reboot"},
+  };
+  for (const Case& c : cases) {
+    auto doc = MakeDoc("VU6e");
+    doc->GeneralConf->StoresetupVer(3);
+    doc->GeneralConf->IpAddress = c.ip;
+    doc->GeneralConf->netMaskBitCount = c.prefix;
+    doc->GeneralConf->SetGWIpAddress(c.gw);
+    const std::string ip = Eth0(*doc).ipAddr, gw = doc->LinuxConf().network1()->gwip();
+    const std::string script = doc->LinuxConf().Getfile_network_eth(0)->content();
+    EXPECT_THROW(doc->GeneralConf->SetsetupVer(4), ENetworkValueError) << c.ip << "/" << int(c.prefix) << " " << c.gw;
+    EXPECT_EQ(Eth0(*doc).ipAddr, ip) << c.ip;
+    EXPECT_EQ(doc->LinuxConf().network1()->gwip(), gw) << c.ip;
+    EXPECT_EQ(doc->LinuxConf().Getfile_network_eth(0)->content(), script) << c.ip;
+    EXPECT_EQ(doc->GeneralConf->setupVer(), 3) << c.ip;
+  }
+}
+
+// An additional address whose prefix no address can have becomes no alias, and its
+// port keeps its interface.
+TEST(LinuxSync, AnAdditionalAddressWithABadPrefixBecomesNoAlias) {
+  auto doc = MakeDoc("VU6e");
+  doc->GeneralConf->StoresetupVer(3);
+  doc->GeneralConf->IpAddress = "10.0.0.1";
+  doc->GeneralConf->netMaskBitCount = 24;
+  Port* good = AddPort(*doc, 0);
+  SetAdditional(good, "192.168.7.1", 24);
+  Port* bad = AddPort(*doc, 0);
+  bad->ifname = "eth1";
+  SetAdditional(bad, "192.168.9.1", 40);
+  doc->toLinuxConf();
+  EXPECT_EQ(Eth0(*doc).aip()->Count(), 1);
+  EXPECT_EQ(good->ifname, "eth0:1");
+  EXPECT_EQ(bad->ifname, "eth1");
+}
+
+// An interface text with the lines' separators in it gives no server-socket line: the
+// L2TP script would open the port and service its fields make up.
+TEST(LinuxSync, ServerSocketLinesOnlyForInterfaceNames) {
+  auto doc = MakeDoc("VU6e");
+  for (const char* name : {"ppp0;5;0.0.0.0;22;SSH", "eth1\nppp0;5;0.0.0.0;23;TELNET", "$(reboot)", "eth0:1", "eth2"})
+    TcpPort(*doc, 0, gw_pctTcpIPServer, name, 2404);
+  EXPECT_EQ(doc->getIFnameAndTCPPorts(),
+            "eth0:1;5;0.0.0.0;2404;IEC104;\r\n"
+            "eth2;5;0.0.0.0;2404;IEC104;\r\n");
+}
+
+}  // namespace
+}  // namespace gw

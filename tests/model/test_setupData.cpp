@@ -96,6 +96,20 @@ TEST(SaveBracket, AWriterThatRaisesLeavesTheCountBalanced) {
   EXPECT_EQ(PseudoPorts(*doc), "");
 }
 
+TEST(SaveBracket, TheEndTakesOutWhatTheBeginPutInEvenAfterAProductChange) {
+  auto doc = MakeDoc("QBM-C1-D-M1");
+  doc->GeneralConf->GPRSModem_enabled = true;
+  AddDevice(*doc, AddPort(*doc, 1), 2);
+  const std::int32_t ports = doc->PortCount(), devices = doc->DeviceCount();
+  doc->SaveBegin();
+  ASSERT_EQ(PseudoPorts(*doc), "modem,qbmio");
+  doc->product()->SetCode("VU6");
+  doc->SaveEnd();
+  EXPECT_EQ(PseudoPorts(*doc), "");
+  EXPECT_EQ(doc->PortCount(), ports);
+  EXPECT_EQ(doc->DeviceCount(), devices);
+}
+
 TEST(SaveBracket, ThePortStatusDeviceIsInTheListOnlyDuringTheSave) {
   auto doc = MakeDoc("VU6");
   Port* p = AddPort(*doc, 0);
@@ -107,6 +121,30 @@ TEST(SaveBracket, ThePortStatusDeviceIsInTheListOnlyDuringTheSave) {
   EXPECT_TRUE(doc->DeviceList->Items(devices)->isPortStatusDev());
   doc->SaveEnd();
   EXPECT_EQ(doc->DeviceCount(), devices);
+}
+
+// A file may bring a port-status device of its own that stays in the list; the save
+// puts the document's one in and takes exactly that one out again.
+TEST(SaveBracket, AnotherPortStatusDeviceInTheListStaysAndTheOwnOneGoes) {
+  auto doc = MakeDoc("VU6");
+  Port* p = AddPort(*doc, 0);
+  p->statusAddr = 700;
+  AddDevice(*doc, p, 1);
+  Device* loaded = doc->AddDevicesPS(nullptr, false, -1, 1);
+  loaded->SetisPortStatusDev(true);
+  loaded->SetComment("PortStatusDev");
+  ASSERT_TRUE(loaded->isPortStatusDev());
+  AddDevice(*doc, p, 1);
+  const std::vector<Device*> before(doc->DeviceList->begin(), doc->DeviceList->end());
+  for (int save = 0; save < 2; ++save) {
+    doc->SaveBegin();
+    EXPECT_EQ(doc->DeviceCount(), static_cast<std::int32_t>(before.size()) + 1);
+    doc->SaveEnd();
+    EXPECT_EQ(std::vector<Device*>(doc->DeviceList->begin(), doc->DeviceList->end()), before) << save;
+    for (Device* d : *doc->DeviceList) EXPECT_EQ(d, doc->DeviceList->Items(d->id()));
+    ASSERT_NE(doc->PortStatusDev, nullptr);
+    EXPECT_NE(doc->PortStatusDev.get(), loaded);
+  }
 }
 
 TEST(SaveBracket, DisabledFieldsAreResetOnlyWhenAsked) {
