@@ -133,6 +133,11 @@ struct TXMLDocOptions {
   // A single child that a getter creates goes to its place in the schema's sequence (the
   // order of the class's rows); when off it is appended after the last child.
   bool CreateInSchemaOrder = false;
+  // Text of blanks only is kept where it is an element's whole content; between elements
+  // it is dropped while parsing. When off, it is kept around the elements of mixed and
+  // foreign content too (and dropped after parsing elsewhere), at the cost of time and
+  // memory: readers that only read values turn it on.
+  bool BlankTextOnlyAlone = false;
 };
 
 // What a read may be before it is refused (0: no limit).
@@ -156,6 +161,11 @@ std::string XMLLookupNamespace(pugi::xml_node node, std::string_view prefix);
 // The namespace URI of an element (its prefix resolved in scope).
 std::string XMLNamespaceOf(pugi::xml_node node);
 std::string_view XMLLocalName(std::string_view qualifiedName);
+// Whether a child element is in its parent's namespace, the parent's being known (an
+// empty one takes every child), and the namespace of a child so known; most children
+// are answered without looking at their ancestors.
+bool XMLChildInNamespace(pugi::xml_node child, pugi::xml_node parent, const std::string& parentNs);
+std::string XMLChildNamespace(pugi::xml_node child, pugi::xml_node parent, const std::string& parentNs);
 std::string_view XMLPrefix(std::string_view qualifiedName);
 
 class TXMLNodeList;

@@ -215,6 +215,10 @@ T61850Obj* TIEDItem::NewObj() {
   return FObjStore.back().get();
 }
 
+void TIEDItem::DiscardNewObj(T61850Obj* obj) {
+  if (!FObjStore.empty() && FObjStore.back().get() == obj) FObjStore.pop_back();
+}
+
 TDatasetItem* TIEDItem::AddDataset() {
   Fdatasets.push_back(std::make_unique<TDatasetItem>());
   Fdatasets.back()->Setied(this);

@@ -296,6 +296,8 @@ class TIEDItem {
   // A new object owned by this IED (freed with it); the caller puts it into a
   // dataset's objList or into objListT.
   T61850Obj* NewObj();
+  // Frees an object made by NewObj that no list refers to; only the latest one made.
+  void DiscardNewObj(T61850Obj* obj);
   // A new dataset appended to datasets, its ied set to this IED.
   TDatasetItem* AddDataset();
 
