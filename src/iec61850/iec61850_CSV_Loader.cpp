@@ -1,6 +1,8 @@
 #include "iec61850_CSV_Loader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstring>
 
 #include "gw_text.h"
@@ -399,6 +401,7 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
       o->Setdesc(desc);
       if (f.size() > 6) o->SetctlModel(f[6]);
       if (f.size() > 7) o->SetdatSetIndx(StrToIntDef(f[7], 0));
+      if (f.size() > 8) o->SetIECaddr(StrToIntDef(f[8], 0));
       o->Setied(ied);
       if (ds) {
         o->Setdataset(ds);
@@ -406,6 +409,13 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
       } else {
         ied->objListT().push_back(o);
       }
+    } else if (tag == "OSI_SUPPLIED") {
+      // Which OSI values the SCL file gave; other readers skip the record.
+      if (!ied) continue;
+      bool* flags[] = {&ied->FosiTselSupplied,      &ied->FosiSselSupplied,        &ied->FosiPselSupplied,
+                       &ied->FosiApTitleSupplied,   &ied->FosiApInvokeSupplied,    &ied->FosiAeQualifierSupplied,
+                       &ied->FosiAeInvokeSupplied};
+      for (std::size_t k = 0; k < std::size(flags); ++k) *flags[k] = k + 1 < f.size() && f[k + 1] == "1";
     } else if (tag == "RPC") {
       const std::string& name = field(1);
       if (ds) {
@@ -446,9 +456,11 @@ void T61850CSV::SaveStl(std::vector<std::string>& lines, const T61850Data& data)
     for (auto& f : csvLine) f = OneLine(f);
     lines.push_back(EncodeCsvRecord(csvLine));
   };
+  // The IEC 60870-5 address follows the fields other readers know, so that a cache gives
+  // the objects the SCL file gives.
   auto emitObj = [&emit](const T61850Obj& o) {
     emit({"OBJ", TypText(o.typ()), o.addr(), std::to_string(o.subType()), std::to_string(o.subTypeDown()), o.desc(),
-          o.ctlModel(), std::to_string(o.datSetIndx())});
+          o.ctlModel(), std::to_string(o.datSetIndx()), std::to_string(o.IECaddr())});
   };
 
   if (utf8) emit({"UTF8"});
@@ -466,6 +478,14 @@ void T61850CSV::SaveStl(std::vector<std::string>& lines, const T61850Data& data)
     if (n >= 4) csvLine.push_back(XmlLineBreaksEscaped(ied.dynDataSetXml()));
     for (auto& f : csvLine) f = OneLine(f);
     lines.push_back(EncodeCsvRecord(csvLine));
+    const bool flags[] = {ied.FosiTselSupplied,     ied.FosiSselSupplied,        ied.FosiPselSupplied,
+                          ied.FosiApTitleSupplied,  ied.FosiApInvokeSupplied,    ied.FosiAeQualifierSupplied,
+                          ied.FosiAeInvokeSupplied};
+    if (std::find(std::begin(flags), std::end(flags), true) != std::end(flags)) {
+      csvLine = {"OSI_SUPPLIED"};
+      for (bool b : flags) csvLine.push_back(b ? "1" : "0");
+      lines.push_back(EncodeCsvRecord(csvLine));
+    }
     for (const auto& r : ied.rpcList()) emit({"RPC", r});
     for (const T61850Obj* o : ied.objListT()) emitObj(*o);
     for (const auto& ds : ied.datasets()) {

@@ -179,6 +179,7 @@ void T61850Obj::doCopy(const T61850Obj& source) {
   FsubTypeDown = source.FsubTypeDown;
   FCtlModel = source.FCtlModel;
   FdatSetIndx = source.FdatSetIndx;
+  FIECaddr = source.FIECaddr;
 }
 
 // --- datasets
@@ -238,6 +239,15 @@ void TIEDItem::doCopy(const TIEDItem& source) {
   FosiAeInvoke = source.FosiAeInvoke;
   FreportSettingsXml = source.FreportSettingsXml;
   FdynDataSetXml = source.FdynDataSetXml;
+  // A copy stands for the same file: what the file gave is kept, so that a copied
+  // document writes the same configuration as its source.
+  FosiTselSupplied = source.FosiTselSupplied;
+  FosiSselSupplied = source.FosiSselSupplied;
+  FosiPselSupplied = source.FosiPselSupplied;
+  FosiApTitleSupplied = source.FosiApTitleSupplied;
+  FosiApInvokeSupplied = source.FosiApInvokeSupplied;
+  FosiAeQualifierSupplied = source.FosiAeQualifierSupplied;
+  FosiAeInvokeSupplied = source.FosiAeInvokeSupplied;
   FrpcList = source.FrpcList;
   for (const auto& sd : source.Fdatasets) AddDataset()->doCopy(*sd);
   for (const T61850Obj* so : source.FobjListT) {

@@ -94,7 +94,9 @@ inline std::string Dump(const T61850Data& m) {
     s << "IED " << ied->name() << "|" << ied->desc() << "|" << ied->ip() << "|" << ied->osiTsel() << "|"
       << ied->osiSsel() << "|" << ied->osiPsel() << "|" << ied->osiApTitle() << "|" << ied->osiApInvoke() << "|"
       << ied->osiAeQualifier() << "|" << ied->osiAeInvoke() << "|" << ied->reportSettingsXml() << "|"
-      << ied->dynDataSetXml() << "|" << (ied->parent() == &m) << "\n";
+      << ied->dynDataSetXml() << "|" << (ied->parent() == &m) << "|" << ied->FosiTselSupplied
+      << ied->FosiSselSupplied << ied->FosiPselSupplied << ied->FosiApTitleSupplied << ied->FosiApInvokeSupplied
+      << ied->FosiAeQualifierSupplied << ied->FosiAeInvokeSupplied << "\n";
     for (const auto& r : ied->rpcList()) s << " RPC " << r << "\n";
     for (const auto* o : ied->objListT()) obj(o);
     for (const auto& ds : ied->datasets()) {

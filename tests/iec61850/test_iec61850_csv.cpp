@@ -92,6 +92,12 @@ TEST(T61850CSV, RoundTripThroughFile) {
   m.iedList()[1]->SetdynDataSetXml("<DynDataSet max=\"5\"/>");
   m.iedList()[1]->SetosiPsel("");
   m.iedList()[0]->datasets()[0]->objList()[0]->Setdesc("Schalter \xC3\xA4 \"Q0\"; offen");
+  // What the SCL file gave beyond the older records: IEC 60870-5 addresses and the OSI
+  // values it supplied.
+  m.iedList()[0]->datasets()[0]->objList()[0]->SetIECaddr(1001);
+  m.iedList()[0]->objListT()[0]->SetIECaddr(-7);
+  m.iedList()[1]->FosiPselSupplied = true;
+  m.iedList()[1]->FosiAeInvokeSupplied = true;
   const std::string f = dir.File("station.scd.cache.csv");
   T61850CSV w;
   w.Save(f, m);

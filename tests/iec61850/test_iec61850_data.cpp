@@ -306,6 +306,7 @@ TEST(T61850Data, DeepCopy) {
   test::BuildSample(m);
   for (auto* o : m.objList()) const_cast<T61850Obj*>(o)->SetIECaddr(4711);
   m.iedList()[0]->FosiTselSupplied = true;
+  m.iedList()[0]->FosiAeInvokeSupplied = true;
   m.SetfromCache(true);
   T61850Data c;
   c.doCopy(m);
@@ -314,12 +315,12 @@ TEST(T61850Data, DeepCopy) {
   for (std::size_t i = 0; i < c.objList().size(); ++i) {
     const T61850Obj* co = c.objList()[i];
     EXPECT_NE(co, m.objList()[i]);
-    EXPECT_EQ(co->IECaddr(), 0);
+    EXPECT_EQ(co->IECaddr(), 4711);  // the copy yields the objects the file yields
     EXPECT_EQ(co->ied()->parent(), &c);
   }
-  EXPECT_FALSE(c.iedList()[0]->FosiTselSupplied);
-  // The copy equals the source except for the values the copy leaves out.
-  for (auto* o : m.objList()) const_cast<T61850Obj*>(o)->SetIECaddr(0);
+  EXPECT_TRUE(c.iedList()[0]->FosiTselSupplied);
+  EXPECT_TRUE(c.iedList()[0]->FosiAeInvokeSupplied);
+  EXPECT_FALSE(c.iedList()[0]->FosiPselSupplied);
   EXPECT_EQ(test::Dump(c), test::Dump(m));
   T61850Obj* o = nullptr;
   ASSERT_TRUE(c.FindByAddr("IED1LD0/MMXU1$MX$TotW", o));
