@@ -740,6 +740,7 @@ void T61850SCL_DXML::InitData(const std::string& FileName, T61850Data& data) {
   data.SetFileName(full);
   data.Setmd5sum(md5);
   data.SetparserVer(currentParserVersion);
+  data.SetdigestChecked(true);
 }
 
 void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {

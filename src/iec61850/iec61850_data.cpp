@@ -329,6 +329,7 @@ void T61850Data::doCopy(const T61850Data& source) {
   Fmd5sum = source.Fmd5sum;
   FVersion = source.FVersion;
   FparserVer = source.FparserVer;
+  FdigestChecked = source.FdigestChecked;
   for (const auto& si : source.FiedList) AddIED()->doCopy(*si);
   updateLists();
 }

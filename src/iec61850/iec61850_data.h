@@ -359,6 +359,10 @@ class T61850Data {
   void SetparserVer(std::int32_t v) { FparserVer = v; }
   bool fromCache() const { return FfromCache; }
   void SetfromCache(bool v) { FfromCache = v; }
+  // md5sum is the digest of the SCL file's bytes as read here (a parse, or a cache
+  // compared with its SCL file), not only what a cache says of itself.
+  bool digestChecked() const { return FdigestChecked; }
+  void SetdigestChecked(bool v) { FdigestChecked = v; }
   // FileName without its folder (Windows folders too: caches come from Windows copies).
   std::string FileNameOnly() const;
 
@@ -385,6 +389,7 @@ class T61850Data {
   std::string Fmd5sum;
   std::int32_t FparserVer = 0;
   bool FfromCache = false;
+  bool FdigestChecked = false;
 };
 
 // The loader of one source into a model.
