@@ -1160,8 +1160,19 @@ void TXMLDocument::LoadFromText(std::string_view text, const TXMLReadLimits& lim
 
 void TXMLDocument::LoadOwnedBuffer(char* bufferIn, std::size_t size, const std::string& where,
                                    const TXMLReadLimits& limits) {
+  LoadChecked(bufferIn, size, where, limits, nullptr);
+}
+
+void TXMLDocument::LoadOwnedBuffer(char* bufferIn, std::size_t size, const std::string& where,
+                                   const TXMLReadLimits& limits, const TXMLCheckResult& checked) {
+  LoadChecked(bufferIn, size, where, limits, &checked);
+}
+
+void TXMLDocument::LoadChecked(char* bufferIn, std::size_t size, const std::string& where,
+                               const TXMLReadLimits& limits, const TXMLCheckResult* checked) {
   TOwnedBuffer buffer = AsUtf8(TOwnedBuffer(bufferIn, size), where);
-  const TXMLCheckResult r = CheckXMLWellFormed(buffer.View(), limits.MaxDepth);
+  if (buffer.p != bufferIn) checked = nullptr;  // converted: these are other bytes
+  const TXMLCheckResult r = checked ? *checked : CheckXMLWellFormed(buffer.View(), limits.MaxDepth);
   if (!r.WellFormed()) ThrowFault(where, r);
   pugi::xml_document doc;
   const std::size_t n = buffer.size;

@@ -97,6 +97,7 @@ class EXMLValueError : public Error {
 
 class TXMLDocument;
 struct TXMLClassInfo;
+struct TXMLCheckResult;
 
 // One (tag, class) pair a class registers for its children.
 struct TXMLRegistration {
@@ -424,6 +425,11 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // file is held once. `where` starts the error messages.
   void LoadOwnedBuffer(char* buffer, std::size_t size, const std::string& where,
                        const TXMLReadLimits& limits = {});
+  // The same when the well-formedness check has run on these very bytes already (with the
+  // same depth limit), as a reader may run it beside other work: its result stands for the
+  // check, unless the text is converted to UTF-8 first, which is then checked as usual.
+  void LoadOwnedBuffer(char* buffer, std::size_t size, const std::string& where, const TXMLReadLimits& limits,
+                       const TXMLCheckResult& checked);
   bool Active() const { return FActive; }
 
   const TXMLDocOptions& Options() const { return FOptions; }
@@ -478,6 +484,8 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
 
  private:
   explicit TXMLDocument(const TXMLDocOptions& options) : FOptions(options) {}
+  void LoadChecked(char* buffer, std::size_t size, const std::string& where, const TXMLReadLimits& limits,
+                   const TXMLCheckResult* checked);
   void Adopt(pugi::xml_document&& doc);
   void EnsureDocumentElement(std::string_view tag, std::string_view namespaceURI);
 

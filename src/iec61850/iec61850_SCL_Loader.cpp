@@ -1,6 +1,7 @@
 #include "iec61850_SCL_Loader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <unordered_map>
@@ -21,21 +22,39 @@ struct TEl {
   explicit operator bool() const { return static_cast<bool>(node); }
 };
 
+// a == b, a ending in NUL, without measuring a first.
+bool EqZ(const char* a, std::string_view b) {
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return a[b.size()] == '\0';
+}
+
+// Whether the qualified name q has the local name tag.
+bool LocalIs(const char* q, std::string_view tag) {
+  if (EqZ(q, tag)) return true;
+  const char* c = std::strchr(q, ':');
+  return c && EqZ(c + 1, tag);
+}
+
 bool IsNamed(pugi::xml_node c, std::string_view tag) {
-  return c.type() == pugi::node_element && XMLLocalName(c.name()) == tag;
+  return LocalIs(c.name(), tag) && c.type() == pugi::node_element;
+}
+
+bool IsXmlns(const char* q) {
+  return q[0] == 'x' && q[1] == 'm' && q[2] == 'l' && q[3] == 'n' && q[4] == 's' && (q[5] == '\0' || q[5] == ':');
 }
 
 // The attribute as the views find it: by its qualified name, else a prefixed attribute
 // by its local name.
 pugi::xml_attribute FindAttr(pugi::xml_node n, std::string_view name) {
-  pugi::xml_attribute local;
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+    if (EqZ(a.name(), name)) return a;
   for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-    std::string_view q = a.name();
-    if (q == name) return a;
-    if (!local && q.find(':') != std::string_view::npos && !q.starts_with("xmlns:") && XMLLocalName(q) == name)
-      local = a;
+    const char* q = a.name();
+    const char* c = std::strchr(q, ':');
+    if (c && !IsXmlns(q) && EqZ(c + 1, name)) return a;
   }
-  return local;
+  return {};
 }
 
 // Text attributes read as the views read them while null converts to empty text.
@@ -44,11 +63,46 @@ std::string_view Attr(pugi::xml_node n, std::string_view name) {
   return a ? std::string_view(a.value()) : std::string_view();
 }
 
+// Several attributes at once, by the same rules.
+template <std::size_t N>
+void Attrs(pugi::xml_node n, const std::string_view (&names)[N], std::string_view (&out)[N]) {
+  bool exact[N] = {};
+  for (std::size_t k = 0; k < N; ++k) out[k] = {};
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    const char* q = a.name();
+    const char* c = nullptr;
+    for (std::size_t k = 0; k < N; ++k) {
+      if (!exact[k] && EqZ(q, names[k])) {
+        out[k] = a.value();
+        exact[k] = true;
+        break;
+      }
+      if (!exact[k] && out[k].empty()) {
+        if (!c) c = std::strchr(q, ':');
+        if (c && c != q - 1 && !IsXmlns(q) && EqZ(c + 1, names[k]) && *a.value()) out[k] = a.value();
+      }
+    }
+  }
+}
+
 // The node value of an attribute: null when absent or empty.
 std::optional<std::string> AttrValue(pugi::xml_node n, std::string_view name) {
   pugi::xml_attribute a = FindAttr(n, name);
   if (!a || !*a.value()) return std::nullopt;
   return std::string(a.value());
+}
+
+// The URI declared for a prefix in scope at n, or nullptr.
+const char* DeclaredNs(pugi::xml_node n, std::string_view prefix) {
+  for (; n; n = n.parent()) {
+    if (n.type() != pugi::node_element) continue;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      const char* q = a.name();
+      if (!IsXmlns(q)) continue;
+      if (prefix.empty() ? q[5] == '\0' : (q[5] == ':' && EqZ(q + 6, prefix))) return a.value();
+    }
+  }
+  return nullptr;
 }
 
 // Object addresses join names with "$", and a "." inside a name part becomes one too.
@@ -76,7 +130,7 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 // The instance names of one report control block.
 std::vector<std::string> ReportInstances(const std::string& path, pugi::xml_node rc, std::string_view rptMax,
                                          bool hasRptEnabled, std::vector<std::string>& warnings,
-                                         const std::string& where) {
+                                         const std::string& where, const std::string& iedName) {
   const bool buffered = XMLValueToBool(AttrValue(rc, "buffered"), false);
   const std::string base = Join({path, buffered ? "$BR$" : "$RP$", Attr(rc, "name")});
   pugi::xml_attribute indexedAttr = FindAttr(rc, "indexed");
@@ -88,7 +142,8 @@ std::vector<std::string> ReportInstances(const std::string& path, pugi::xml_node
   // A count beyond any device's would only fill memory with names.
   constexpr std::int32_t kMaxInstances = 1000;
   if (count > kMaxInstances) {
-    warnings.push_back("WARNING: " + where + ": report control block " + base + " declares " + std::to_string(count) +
+    warnings.push_back("WARNING: " + where + ", IED \"" + iedName + "\": report control block " + base + " declares " +
+                       std::to_string(count) +
                        " instances; the first " + std::to_string(kMaxInstances) + " are listed");
     count = kMaxInstances;
   }
@@ -100,6 +155,18 @@ std::vector<std::string> ReportInstances(const std::string& path, pugi::xml_node
     names.push_back(base + num);
   }
   return names;
+}
+
+// Whether no element but the root declares a namespace: "xmlns" stands nowhere after the
+// root's start tag (a text that holds the word only makes the answer no).
+bool NamespacesOnRootOnly(std::string_view text) {
+  std::size_t p = 0;
+  while ((p = text.find('<', p)) != std::string_view::npos && p + 1 < text.size() &&
+         (text[p + 1] == '?' || text[p + 1] == '!'))
+    ++p;
+  if (p == std::string_view::npos) return false;
+  const std::size_t end = text.find('>', p);
+  return end != std::string_view::npos && text.find("xmlns", end) == std::string_view::npos;
 }
 
 // A value that cannot be read, and the object it ends.
@@ -118,6 +185,8 @@ struct T61850SCL_DXML::TWalk {
 
   std::unordered_set<std::string> nsPool;
   std::vector<TEl> lnodeTypes, doTypes, daTypes;
+  // The type indexes as hash tables for the many lookups of a load (same keys, first wins).
+  std::unordered_map<std::string, std::int32_t> lntIndex, dotIndex, datIndex, dotDaIndex;
 
   struct TLists {
     bool built = false;
@@ -137,17 +206,83 @@ struct T61850SCL_DXML::TWalk {
   };
   std::vector<std::optional<std::vector<TControl>>> controls;
 
-  std::unordered_map<const void*, std::vector<TEl>> doiIndex;
+  // The logical nodes of the logical devices of one server, with their DOI once needed.
+  struct TNamed {
+    std::string_view name;
+    TEl el;
+  };
+  struct TLN {
+    TEl el;
+    std::string_view lnClass, prefix, inst;
+    bool doisBuilt = false;
+    std::vector<TNamed> dois;
+    std::int32_t lnt = -2;  // its logical node type, -2 until looked up
+  };
+  // What the templates say of a member's data object: its DOType, and for a status value the
+  // type code and sub type they give it (-1: the constraint's own). Keyed by the logical
+  // node type and the data object's name, which point into the document.
+  struct TTemplateKey {
+    std::int32_t lnt;
+    std::string_view name;
+    bool operator==(const TTemplateKey&) const = default;
+  };
+  struct TTemplateHash {
+    std::size_t operator()(const TTemplateKey& k) const {
+      return std::hash<std::string_view>()(k.name) * 31 + static_cast<std::size_t>(k.lnt);
+    }
+  };
+  struct TTemplate {
+    std::int32_t dot = -1;
+    std::int32_t statusTyp = -1;
+    std::int32_t statusSubType = -1;
+  };
+  std::unordered_map<TTemplateKey, TTemplate, TTemplateHash> templates;
   struct TLNIndex {
-    std::unordered_map<std::string, TEl> lns;
-    TEl ln0;
+    std::vector<TLN> lns;
+    std::optional<TLN> ln0;
   };
   std::unordered_map<const void*, TLNIndex> lnIndex;
   std::string key;
+  std::vector<TEl> lnDataSets, lnReports, lnDois;
 
   TWalk(T61850SCL_DXML& loader, T61850Data& model) : L(loader), data(model) {}
 
   const std::string* Intern(std::string ns) { return &*nsPool.insert(std::move(ns)).first; }
+
+  // Namespaces declared on the root element only (the usual SCL file): a prefix then means
+  // the same everywhere, and children are told apart by their prefixes alone.
+  bool nsOnRootOnly = false;
+  pugi::xml_node root;
+  std::unordered_map<std::string, const char*> rootNs;
+
+  static bool SamePrefix(const char* a, const char* b) {
+    const char* ca = std::strchr(a, ':');
+    const char* cb = std::strchr(b, ':');
+    if (!ca || !cb) return !ca && !cb;
+    return ca - a == cb - b && std::memcmp(a, b, static_cast<std::size_t>(ca - a)) == 0;
+  }
+
+  // Whether a child is in its parent's namespace, as the views decide it.
+  bool InNs(pugi::xml_node c, const TEl& p) const {
+    if (p.ns->empty()) return true;
+    if (nsOnRootOnly && SamePrefix(c.name(), p.node.name())) return true;
+    if (!nsOnRootOnly) {
+      bool declares = false;
+      for (pugi::xml_attribute a = c.first_attribute(); a && !declares; a = a.next_attribute())
+        declares = IsXmlns(a.name());
+      if (!declares && SamePrefix(c.name(), p.node.name())) return true;
+    }
+    return XMLChildInNamespace(c, p.node, *p.ns);
+  }
+
+  // The URI a prefix has in scope at n, or nullptr.
+  const char* NsOf(pugi::xml_node n, std::string_view prefix) {
+    if (!nsOnRootOnly) return DeclaredNs(n, prefix);
+    key.assign(prefix);
+    auto it = rootNs.find(key);
+    if (it == rootNs.end()) it = rootNs.emplace(key, DeclaredNs(root, prefix)).first;
+    return it->second;
+  }
 
   const std::string* ChildNs(pugi::xml_node c, const TEl& p) {
     if (!p.ns->empty()) return p.ns;  // the child was matched in it
@@ -159,7 +294,7 @@ struct T61850SCL_DXML::TWalk {
   template <class F>
   void Items(const TEl& p, std::string_view tag, F&& f) {
     for (pugi::xml_node c = p.node.first_child(); c; c = c.next_sibling()) {
-      if (!IsNamed(c, tag) || !XMLChildInNamespace(c, p.node, *p.ns)) continue;
+      if (!IsNamed(c, tag) || !InNs(c, p)) continue;
       f(TEl{c, ChildNs(c, p)});
     }
   }
@@ -171,19 +306,18 @@ struct T61850SCL_DXML::TWalk {
   // The single child a getter of the views reads; none when absent (nothing is created).
   TEl Child(const TEl& p, std::string_view tag) {
     for (pugi::xml_node c = p.node.first_child(); c; c = c.next_sibling())
-      if (IsNamed(c, tag) && XMLChildInNamespace(c, p.node, *p.ns)) return TEl{c, ChildNs(c, p)};
+      if (IsNamed(c, tag) && InNs(c, p)) return TEl{c, ChildNs(c, p)};
     return {};
   }
   // The first item with the name.
-  TEl Named(const std::vector<TEl>& items, std::string_view name) {
+  static TEl Named(const std::vector<TEl>& items, std::string_view name) {
     for (const TEl& e : items)
       if (Attr(e.node, "name") == name) return e;
     return {};
   }
   TEl NamedChild(const TEl& p, std::string_view tag, std::string_view name) {
     for (pugi::xml_node c = p.node.first_child(); c; c = c.next_sibling())
-      if (IsNamed(c, tag) && Attr(c, "name") == name && XMLChildInNamespace(c, p.node, *p.ns))
-        return TEl{c, ChildNs(c, p)};
+      if (IsNamed(c, tag) && Attr(c, "name") == name && InNs(c, p)) return TEl{c, ChildNs(c, p)};
     return {};
   }
 
@@ -194,19 +328,21 @@ struct T61850SCL_DXML::TWalk {
     L.FLNTList.Clear();
     L.FDOTList.Clear();
     L.FDATList.Clear();
+    auto index = [](T61850SearchList<std::int32_t>& list, std::unordered_map<std::string, std::int32_t>& hash,
+                    std::string k, std::vector<TEl>& nodes, const TEl& e) {
+      const auto pos = static_cast<std::int32_t>(nodes.size());
+      hash.emplace(k, pos);  // the first of equal keys
+      list.Add(std::move(k), pos);
+      nodes.push_back(e);
+    };
     if (dtt) {
-      Items(dtt, "LNodeType", [this](const TEl& e) {
-        L.FLNTList.Add(Join({Attr(e.node, "id"), Attr(e.node, "lnClass")}), static_cast<std::int32_t>(lnodeTypes.size()));
-        lnodeTypes.push_back(e);
+      Items(dtt, "LNodeType", [&](const TEl& e) {
+        index(L.FLNTList, lntIndex, Join({Attr(e.node, "id"), Attr(e.node, "lnClass")}), lnodeTypes, e);
       });
-      Items(dtt, "DOType", [this](const TEl& e) {
-        L.FDOTList.Add(std::string(Attr(e.node, "id")), static_cast<std::int32_t>(doTypes.size()));
-        doTypes.push_back(e);
-      });
-      Items(dtt, "DAType", [this](const TEl& e) {
-        L.FDATList.Add(std::string(Attr(e.node, "id")), static_cast<std::int32_t>(daTypes.size()));
-        daTypes.push_back(e);
-      });
+      Items(dtt, "DOType",
+            [&](const TEl& e) { index(L.FDOTList, dotIndex, std::string(Attr(e.node, "id")), doTypes, e); });
+      Items(dtt, "DAType",
+            [&](const TEl& e) { index(L.FDATList, datIndex, std::string(Attr(e.node, "id")), daTypes, e); });
     }
     lntDOs.assign(lnodeTypes.size(), {});
     controls.assign(lnodeTypes.size(), std::nullopt);
@@ -214,14 +350,14 @@ struct T61850SCL_DXML::TWalk {
     datBDAs.assign(daTypes.size(), {});
   }
 
-  std::int32_t Find(const T61850SearchList<std::int32_t>& list, std::string_view k) const {
-    std::int32_t v = -1;
-    return list.Find(k, v) ? v : -1;
+  std::int32_t Find(const std::unordered_map<std::string, std::int32_t>& hash, const std::string& k) const {
+    auto it = hash.find(k);
+    return it == hash.end() ? -1 : it->second;
   }
   std::int32_t LNodeTypeOf(pugi::xml_node ln) {
     key.assign(Attr(ln, "lnType"));
     key += Attr(ln, "lnClass");
-    return Find(L.FLNTList, key);
+    return Find(lntIndex, key);
   }
   const std::vector<TEl>& DOsOf(std::int32_t lnt) {
     TLists& l = lntDOs[static_cast<std::size_t>(lnt)];
@@ -240,21 +376,27 @@ struct T61850SCL_DXML::TWalk {
     }
     return l;
   }
-  std::int32_t DOTypeOf(pugi::xml_node x) { return Find(L.FDOTList, Attr(x, "type")); }
-  std::int32_t DATypeOf(pugi::xml_node x) { return Find(L.FDATList, Attr(x, "type")); }
+  std::int32_t DOTypeOf(pugi::xml_node x) {
+    key.assign(Attr(x, "type"));
+    return Find(dotIndex, key);
+  }
+  std::int32_t DATypeOf(pugi::xml_node x) {
+    key.assign(Attr(x, "type"));
+    return Find(datIndex, key);
+  }
   // The DA of a DOType by name, through the lookups made so far.
   TEl DAOf(std::int32_t dot, std::string_view name) {
     key.assign(Attr(doTypes[static_cast<std::size_t>(dot)].node, "id"));
     key += name;
-    std::int32_t pos = -1;
     const std::vector<TEl>& das = DOTypeLists(dot).a;
-    if (!L.FDOTDAList.Find(key, pos)) {
-      pos = -1;
+    std::int32_t pos = Find(dotDaIndex, key);
+    if (pos == -1 && !dotDaIndex.count(key)) {
       for (std::size_t i = 0; i < das.size(); ++i)
         if (Attr(das[i].node, "name") == name) {
           pos = static_cast<std::int32_t>(i);
           break;
         }
+      dotDaIndex.emplace(key, pos);
       L.FDOTDAList.InsertSorted(key, pos);
     }
     return pos >= 0 ? das[static_cast<std::size_t>(pos)] : TEl{};
@@ -267,47 +409,62 @@ struct T61850SCL_DXML::TWalk {
     }
     return Named(l.a, name);
   }
-  std::string_view BType(const TEl& e) { return e ? Attr(e.node, "bType") : std::string_view(); }
+  static std::string_view BType(const TEl& e) { return e ? Attr(e.node, "bType") : std::string_view(); }
 
   // --- instance data
-
-  const std::vector<TEl>& DOIsOf(const TEl& ln) {
-    auto it = doiIndex.find(ln.node.internal_object());
-    if (it == doiIndex.end()) it = doiIndex.emplace(ln.node.internal_object(), ItemList(ln, "DOI")).first;
-    return it->second;
-  }
 
   // The IEC 60870-5-101/104 information object address found below an instance element:
   // the first non-zero "ioa" of an Address in a Private, depth first in document order.
   std::int32_t IoaOf(pugi::xml_node e) {
     struct TFrame {
       pugi::xml_node next;
-      std::string lastNs;
+      const char* lastNs;
     };
-    std::vector<TFrame> stack;
-    stack.push_back({e.first_child(), {}});
-    while (!stack.empty()) {
-      pugi::xml_node c = stack.back().next;
+    TFrame frames[64];
+    std::vector<TFrame> more;  // beyond the usual depth
+    std::size_t depth = 0;
+    auto push = [&](pugi::xml_node n) {
+      if (depth < 64) {
+        frames[depth] = {n, ""};
+      } else {
+        more.push_back({n, ""});
+      }
+      ++depth;
+    };
+    auto top = [&]() -> TFrame& { return depth <= 64 ? frames[depth - 1] : more.back(); };
+    auto pop = [&] {
+      if (depth > 64) more.pop_back();
+      --depth;
+    };
+    push(e.first_child());
+    while (depth) {
+      pugi::xml_node c = top().next;
       if (!c) {
-        stack.pop_back();
+        pop();
         continue;
       }
-      stack.back().next = c.next_sibling();
-      if (c.type() != pugi::node_element || XMLLocalName(c.name()) != "Private") {
-        if (c.first_child()) stack.push_back({c.first_child(), {}});
+      top().next = c.next_sibling();
+      if (c.type() != pugi::node_element || !LocalIs(c.name(), "Private")) {
+        if (c.first_child()) push(c.first_child());
         continue;
       }
       const std::string_view type = Attr(c, "type");
-      std::string ns;
+      const char* ns;
       if (type == "IEC_60870_5_104" || type == "IEC_60870_5_101") {
-        ns = XMLLookupNamespace(c, type);
-        stack.back().lastNs = ns;
+        ns = NsOf(c, type);
+        if (!ns) ns = "";
+        top().lastNs = ns;
       } else {
-        ns = stack.back().lastNs;
+        ns = top().lastNs;
       }
       for (pugi::xml_node a = c.first_child(); a; a = a.next_sibling()) {
-        if (a.type() != pugi::node_element || XMLLocalName(a.name()) != "Address") continue;
-        if (!ns.empty() && XMLNamespaceOf(a) != ns) continue;
+        if (a.type() != pugi::node_element || !LocalIs(a.name(), "Address")) continue;
+        if (*ns) {
+          const char* colon = std::strchr(a.name(), ':');
+          const char* own = NsOf(a, colon ? std::string_view(a.name(), static_cast<std::size_t>(colon - a.name()))
+                                          : std::string_view());
+          if (!own || std::strcmp(own, ns) != 0) continue;
+        }
         std::optional<std::string> v = AttrValue(a, "ioa");
         std::int32_t ioa = 0;
         try {
@@ -325,7 +482,11 @@ struct T61850SCL_DXML::TWalk {
   // The text of the first Val of a DAI; the error of the views when it holds no single text.
   std::string FirstValText(const TEl& dai) {
     TEl val = Child(dai, "Val");
-    return val ? TXMLNode(doc, val.node, &TXMLNode::Info).Text() : std::string();
+    if (!val) return {};
+    const pugi::xml_node t = val.node.first_child();
+    if (!t) return {};
+    if (t == val.node.last_child() && t.type() == pugi::node_pcdata) return t.value();
+    return TXMLNode(doc, val.node, &TXMLNode::Info).Text();  // its rule, and its error
   }
 
   void Unreadable(const TIEDItem* ied, const std::string& addr, const TUnreadable& u) {
@@ -335,46 +496,82 @@ struct T61850SCL_DXML::TWalk {
 
   // --- logical nodes of a logical device
 
-  const TLNIndex& LNsOf(const TEl& ld) {
+  TLNIndex& LNsOf(const TEl& ld) {
     auto it = lnIndex.find(ld.node.internal_object());
     if (it != lnIndex.end()) return it->second;
     TLNIndex ix;
+    static const std::string_view kNames[] = {"lnClass", "prefix", "inst"};
     Items(ld, "LN", [&](const TEl& ln) {
-      std::string k = Join({Attr(ln.node, "lnClass"), std::string_view("\0", 1), Attr(ln.node, "prefix"),
-                            std::string_view("\0", 1), Attr(ln.node, "inst")});
-      ix.lns.emplace(std::move(k), ln);  // the first of equal names
+      std::string_view v[3];
+      Attrs(ln.node, kNames, v);
+      ix.lns.push_back(TLN{ln, v[0], v[1], v[2], false, {}});
     });
-    ix.ln0 = Child(ld, "LN0");
+    if (TEl ln0 = Child(ld, "LN0")) ix.ln0 = TLN{ln0, Attr(ln0.node, "lnClass"), {}, Attr(ln0.node, "inst"), false, {}};
     return lnIndex.emplace(ld.node.internal_object(), std::move(ix)).first->second;
   }
 
-  TEl FindLN(const TEl& ld, std::string_view lnClass, std::string_view prefix, std::string_view inst) {
-    const TLNIndex& ix = LNsOf(ld);
-    key.assign(lnClass);
-    key += '\0';
-    key += prefix;
-    key += '\0';
-    key += inst;
-    auto it = ix.lns.find(key);
-    if (it != ix.lns.end()) return it->second;
+  TLN* FindLN(const TEl& ld, std::string_view lnClass, std::string_view prefix, std::string_view inst) {
+    TLNIndex& ix = LNsOf(ld);
+    for (TLN& ln : ix.lns)
+      if (ln.lnClass == lnClass && ln.inst == inst && ln.prefix == prefix) return &ln;
     // A member may point into logical node zero.
-    if (ix.ln0 && prefix.empty() && Attr(ix.ln0.node, "lnClass") == lnClass && Attr(ix.ln0.node, "inst") == inst)
-      return ix.ln0;
+    if (ix.ln0 && prefix.empty() && ix.ln0->lnClass == lnClass && ix.ln0->inst == inst) return &*ix.ln0;
+    return nullptr;
+  }
+
+  const std::vector<TNamed>& DOIsOf(TLN& ln) {
+    if (!ln.doisBuilt) {
+      Items(ln.el, "DOI", [&ln](const TEl& e) { ln.dois.push_back(TNamed{Attr(e.node, "name"), e}); });
+      ln.doisBuilt = true;
+    }
+    return ln.dois;
+  }
+  static TEl Named(const std::vector<TNamed>& items, std::string_view name) {
+    for (const TNamed& e : items)
+      if (e.name == name) return e.el;
     return {};
+  }
+
+  // The templates of a member's data object, looked up once per type and name.
+  const TTemplate& TemplateOf(TLN& ln, std::string_view name) {
+    if (ln.lnt == -2) ln.lnt = LNodeTypeOf(ln.el.node);
+    auto it = templates.find(TTemplateKey{ln.lnt, name});
+    if (it != templates.end()) return it->second;
+    TTemplate t;
+    if (ln.lnt >= 0)
+      if (const TEl doEl = Named(DOsOf(ln.lnt), name)) t.dot = DOTypeOf(doEl.node);
+    if (t.dot >= 0) {
+      // A status value: counters, double points and step positions by their templates.
+      TEl stVal = DAOf(t.dot, "stVal");
+      TEl value = stVal ? stVal : DAOf(t.dot, "actVal");
+      if (value && BType(value) == "INT32") {
+        t.statusTyp = 2;
+      } else {
+        if (stVal) {
+          if (BType(stVal) == "BOOLEAN") t.statusSubType = 0;
+          if (BType(stVal) == "Dbpos") t.statusSubType = 1;
+        }
+        if (TEl vw = DAOf(t.dot, "valWTr"); vw && BType(vw) == "Struct") {
+          const std::int32_t dat = DATypeOf(vw.node);
+          if (dat >= 0 && BType(BDAOf(dat, "posVal")) == "INT8") {
+            t.statusTyp = 1;
+            t.statusSubType = 1;
+          }
+        }
+      }
+    }
+    return templates.emplace(TTemplateKey{ln.lnt, name}, t).first->second;
   }
 
   // --- dataset members
 
-  void Members(TIEDItem* ied, TDatasetItem* ds, const TEl& dataSet, const std::vector<TEl>& lds, std::size_t& cur) {
-    std::int32_t k = 0;
-    Items(dataSet, "FCDA", [&](const TEl& fcda) { Member(ied, ds, fcda.node, lds, cur, k++); });
-  }
-
   void Member(TIEDItem* ied, TDatasetItem* ds, pugi::xml_node f, const std::vector<TEl>& lds, std::size_t& cur,
               std::int32_t index) {
-    const std::string_view ldInst = Attr(f, "ldInst"), prefix = Attr(f, "prefix"), lnClass = Attr(f, "lnClass"),
-                           lnInst = Attr(f, "lnInst"), doName = Attr(f, "doName"), daName = Attr(f, "daName"),
-                           fc = Attr(f, "fc");
+    static const std::string_view kNames[] = {"ldInst", "prefix", "lnClass", "lnInst", "doName", "daName", "fc"};
+    std::string_view v[7];
+    Attrs(f, kNames, v);
+    const std::string_view ldInst = v[0], prefix = v[1], lnClass = v[2], lnInst = v[3], doName = v[4], daName = v[5],
+                           fc = v[6];
     // The logical device, which stays the current one for the members that follow.
     const TEl* ld = nullptr;
     if (cur < lds.size() && Attr(lds[cur].node, "inst") == ldInst) {
@@ -405,23 +602,21 @@ struct T61850SCL_DXML::TWalk {
       ds->objList().insert(ds->objList().end(), more.begin(), more.end());
     };
     if (!ld) return done();
-    const TEl ln = FindLN(*ld, lnClass, prefix, lnInst);
+    TLN* ln = FindLN(*ld, lnClass, prefix, lnInst);
     if (!ln) return done();
-    std::vector<std::string_view> parts;
-    for (std::size_t b = 0;;) {
-      const std::size_t e = doName.find('.', b);
-      parts.push_back(doName.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
-      if (e == std::string_view::npos) break;
-      b = e + 1;
-    }
-    if (parts[0].empty()) return done();
-    const TEl doi = Named(DOIsOf(ln), parts[0]);
+    // The data object's name, and the part after it when the name is dotted.
+    const std::size_t dot1 = doName.find('.');
+    const std::string_view name0 = doName.substr(0, dot1);
+    const bool dotted = dot1 != std::string_view::npos;
+    const std::string_view name1 = dotted ? doName.substr(dot1 + 1, doName.find('.', dot1 + 1) - dot1 - 1) : "";
+    if (name0.empty()) return done();
+    const TEl doi = Named(DOIsOf(*ln), name0);
     std::string desc;
     try {
       if (doi) {
         desc = Attr(doi.node, "desc");
         o->Setdesc(desc);
-        TEl sdi = parts.size() >= 2 ? NamedChild(doi, "SDI", parts[1]) : TEl{};
+        TEl sdi = dotted ? NamedChild(doi, "SDI", name1) : TEl{};
         if (sdi) {
           o->SetIECaddr(IoaOf(sdi.node));
         } else {
@@ -438,14 +633,11 @@ struct T61850SCL_DXML::TWalk {
       ied->DiscardNewObj(o);
       return;
     }
-    const std::int32_t lnt = LNodeTypeOf(ln.node);
-    if (lnt < 0) return done();
-    const TEl doEl = Named(DOsOf(lnt), parts[0]);
-    if (!doEl) return done();
-    const std::int32_t dot = DOTypeOf(doEl.node);
+    const TTemplate& tpl = TemplateOf(*ln, name0);
+    const std::int32_t dot = tpl.dot;
     if (dot < 0) return done();
     if (typ == 1) {
-      if (parts.size() != 1) return done();
+      if (dotted) return done();
       // A measured value reported whole stands for each of its sub-data objects.
       const std::vector<TEl>& sdos = DOTypeLists(dot).b;
       for (std::size_t i = 0; i < sdos.size(); ++i) {
@@ -477,24 +669,9 @@ struct T61850SCL_DXML::TWalk {
       }
       return done();
     }
-    if (typ != 0) return done();
-    // A status value: counters, double points and step positions by their templates.
-    TEl stVal = DAOf(dot, "stVal");
-    TEl value = stVal ? stVal : DAOf(dot, "actVal");
-    if (value && BType(value) == "INT32") {
-      o->Settyp(2);
-      return done();
-    }
-    if (stVal) {
-      if (BType(stVal) == "BOOLEAN") o->SetsubType(0);
-      if (BType(stVal) == "Dbpos") o->SetsubType(1);
-    }
-    if (TEl vw = DAOf(dot, "valWTr"); vw && BType(vw) == "Struct") {
-      const std::int32_t dat = DATypeOf(vw.node);
-      if (dat >= 0 && BType(BDAOf(dat, "posVal")) == "INT8") {
-        o->Settyp(1);
-        o->SetsubType(1);
-      }
+    if (typ == 0) {
+      if (tpl.statusTyp >= 0) o->Settyp(static_cast<std::uint8_t>(tpl.statusTyp));
+      if (tpl.statusSubType >= 0) o->SetsubType(static_cast<std::uint16_t>(tpl.statusSubType));
     }
     done();
   }
@@ -565,7 +742,7 @@ struct T61850SCL_DXML::TWalk {
     return *slot;
   }
 
-  void Controls(TIEDItem* ied, const TEl& ln, const std::string& path) {
+  void Controls(TIEDItem* ied, const TEl& ln, const std::vector<TEl>& dois, const std::string& path) {
     const std::int32_t lnt = LNodeTypeOf(ln.node);
     if (lnt < 0) return;
     const std::vector<TControl>& cs = ControlsOf(lnt);
@@ -578,7 +755,7 @@ struct T61850SCL_DXML::TWalk {
       o->SetsubType(c.subType);
       o->SetsubTypeDown(c.subTypeDown);
       o->Setaddr(base + c.suffix);
-      if (TEl doi = Named(DOIsOf(ln), c.doName)) {
+      if (TEl doi = Named(dois, c.doName)) {
         o->Setdesc(std::string(Attr(doi.node, "desc")));
         if (c.withIoa)
           if (TEl oper = NamedChild(doi, "SDI", "Oper")) {
@@ -614,7 +791,22 @@ struct T61850SCL_DXML::TWalk {
   // Datasets, then commands and setpoints, then report control blocks of one logical node.
   void LogicalNode(TIEDItem* ied, const TEl& ln, const std::string& path, std::size_t lnNo, const std::vector<TEl>& lds,
                    std::size_t ldNo, std::vector<TDsOf>& ldDatasets, std::vector<TPendingReport>& reports) {
-    Items(ln, "DataSet", [&](const TEl& dsEl) {
+    // One pass sorts the node's children the walk reads (into buffers kept for the next node).
+    std::vector<TEl>& dataSets = lnDataSets;
+    std::vector<TEl>& rcs = lnReports;
+    std::vector<TEl>& dois = lnDois;
+    dataSets.clear();
+    rcs.clear();
+    dois.clear();
+    for (pugi::xml_node c = ln.node.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      std::vector<TEl>* into = LocalIs(c.name(), "DOI")             ? &dois
+                               : LocalIs(c.name(), "DataSet")       ? &dataSets
+                               : LocalIs(c.name(), "ReportControl") ? &rcs
+                                                                    : nullptr;
+      if (into && InNs(c, ln)) into->push_back(TEl{c, ChildNs(c, ln)});
+    }
+    for (const TEl& dsEl : dataSets) {
       TDatasetItem* ds = ied->AddDataset();
       const std::string_view name = Attr(dsEl.node, "name");
       ds->Setname(std::string(name));
@@ -622,17 +814,17 @@ struct T61850SCL_DXML::TWalk {
       ds->Setaddr(Join({path, "$", name}));
       ldDatasets.push_back({ds, lnNo});
       std::size_t cur = ldNo;
-      Members(ied, ds, dsEl, lds, cur);
-    });
-    Controls(ied, ln, path);
-    Items(ln, "ReportControl", [&](const TEl& rc) {
+      std::int32_t k = 0;
+      Items(dsEl, "FCDA", [&](const TEl& fcda) { Member(ied, ds, fcda.node, lds, cur, k++); });
+    }
+    Controls(ied, ln, dois, path);
+    for (const TEl& rc : rcs) {
       TEl rpt = Child(rc, "RptEnabled");
-      std::vector<std::string> names =
-          ReportInstances(path, rc.node, rpt ? Attr(rpt.node, "max") : std::string_view(), static_cast<bool>(rpt),
-                          L.Warnings, where + ", IED \"" + ied->name() + "\"");
+      std::vector<std::string> names = ReportInstances(path, rc.node, rpt ? Attr(rpt.node, "max") : std::string_view(),
+                                                       static_cast<bool>(rpt), L.Warnings, where, ied->name());
       ied->rpcList().insert(ied->rpcList().end(), names.begin(), names.end());
       reports.push_back({std::move(names), std::string(Attr(rc.node, "datSet")), lnNo});
-    });
+    }
   }
 
   void IED(TIEDItem* ied, const TEl& iedEl) {
@@ -640,6 +832,7 @@ struct T61850SCL_DXML::TWalk {
       if (!ap.node.first_child()) return;
       TEl server = Child(ap, "Server");
       if (!server || !server.node.first_child()) return;
+      lnIndex.clear();  // members reach only the logical devices of their own server
       const std::vector<TEl> lds = ItemList(server, "LDevice");
       for (std::size_t d = 0; d < lds.size(); ++d) {
         const TEl& ld = lds[d];
@@ -650,21 +843,30 @@ struct T61850SCL_DXML::TWalk {
         if (TEl ln0 = Child(ld, "LN0"))
           LogicalNode(ied, ln0, Join({prefix, Attr(ln0.node, "lnClass"), Attr(ln0.node, "inst")}), lnNo, lds, d,
                       ldDatasets, reports);
+        static const std::string_view kNames[] = {"prefix", "lnClass", "inst"};
         Items(ld, "LN", [&](const TEl& ln) {
           ++lnNo;
-          LogicalNode(ied, ln, Join({prefix, Attr(ln.node, "prefix"), Attr(ln.node, "lnClass"), Attr(ln.node, "inst")}),
-                      lnNo, lds, d, ldDatasets, reports);
+          std::string_view v[3];
+          Attrs(ln.node, kNames, v);
+          LogicalNode(ied, ln, Join({prefix, v[0], v[1], v[2]}), lnNo, lds, d, ldDatasets, reports);
         });
         // A report control block sends a dataset of its own logical device: the one of its
         // logical node, else the first of that name in the device.
-        for (const TPendingReport& r : reports) {
+        for (TPendingReport& r : reports) {
           TDatasetItem* target = nullptr;
           for (const TDsOf& x : ldDatasets)
             if (x.ds->name() == r.datSet && (x.ln == r.ln || !target)) {
               target = x.ds;
               if (x.ln == r.ln) break;
             }
-          if (target) target->rpcList().insert(target->rpcList().end(), r.names.begin(), r.names.end());
+          if (target) {
+            auto& list = target->rpcList();
+            if (list.empty()) {
+              list = std::move(r.names);
+            } else {
+              list.insert(list.end(), r.names.begin(), r.names.end());
+            }
+          }
         }
       }
     });
@@ -715,7 +917,15 @@ struct T61850SCL_DXML::TWalk {
 };
 
 T61850SCL_DXML::T61850SCL_DXML() = default;
-T61850SCL_DXML::~T61850SCL_DXML() = default;
+T61850SCL_DXML::~T61850SCL_DXML() { DropBuffer(); }
+
+void T61850SCL_DXML::DropBuffer() {
+  // The check reads the bytes: they stay until it has ended.
+  if (FBufferCheck.valid()) FBufferCheck.wait();
+  FBufferCheck = {};
+  FBuffer = TFileBuffer();
+  FBufferPath.clear();
+}
 
 void T61850SCL_DXML::InitData(const std::string& FileName, T61850Data& data) {
   const std::string full = std::filesystem::absolute(std::filesystem::path(FileName)).lexically_normal().string();
@@ -726,14 +936,17 @@ void T61850SCL_DXML::InitData(const std::string& FileName, T61850Data& data) {
     md5 = FBufferMD5;
   } else {
     // Bytes of another file, or of this one before it changed, are of no use.
-    FBuffer = TFileBuffer();
-    FBufferPath.clear();
+    DropBuffer();
     if (exists) md5 = KnownFileMD5(full, id);
   }
   if (md5.empty()) {
     FBuffer = ReadFileBuffer(full, Limits.MaxFileBytes);
     FBufferPath = full;
-    FBufferMD5 = BytesMD5Hex(std::string_view(FBuffer.data, FBuffer.size));
+    // A parse usually follows the digest: its check runs meanwhile, on the bytes as read.
+    const std::string_view bytes(FBuffer.data, FBuffer.size);
+    const std::int32_t depth = Limits.MaxDepth;
+    FBufferCheck = std::async(std::launch::async, [bytes, depth] { return CheckXMLWellFormed(bytes, depth); });
+    FBufferMD5 = BytesMD5Hex(bytes);
     RememberFileMD5(full, FBuffer.id, FBufferMD5);
     md5 = FBufferMD5;
   }
@@ -748,7 +961,9 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
   InitData(FileName, data);
   const std::string full = data.FileName();
   TFileBuffer bytes;
+  std::optional<TXMLCheckResult> checked;
   if (FBuffer.data && FBufferPath == full) {
+    if (FBufferCheck.valid()) checked = FBufferCheck.get();
     bytes = std::move(FBuffer);
   } else {
     // The digest came from memory: it holds for these bytes when the file is unchanged.
@@ -761,10 +976,12 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
     }
   }
   FBufferPath.clear();
+  const bool nsOnRootOnly = NamespacesOnRootOnly(std::string_view(bytes.data, bytes.size));
   TXMLDocOptions options;
   options.BlankTextOnlyAlone = true;
   const std::size_t size = bytes.size;
-  TXMLSCL scl = LoadSCLOwnedBuffer(bytes.Release(), size, "File \"" + full + "\"", Limits, options);
+  TXMLSCL scl = LoadSCLOwnedBuffer(bytes.Release(), size, "File \"" + full + "\"", Limits, options,
+                                   checked ? &*checked : nullptr);
 
   // Absent or empty values read as false, 0 or empty text for the length of the load.
   std::shared_ptr<TXMLDocument> doc = scl.OwnerDocument();
@@ -777,6 +994,8 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
 
   TWalk w(*this, data);
   w.doc = doc;
+  w.root = scl.Node();
+  w.nsOnRootOnly = nsOnRootOnly;
   w.where = "File \"" + full + "\"";
   data.Setversion(scl.Header().version());
   xml_COM = scl.Communication();
@@ -790,11 +1009,21 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
     TIEDItem* ied = data.AddIED();
     ied->Setname(std::string(Attr(view.Node(), "name")));
     ied->Setdesc(std::string(Attr(view.Node(), "desc")));
-    // Absent service elements are created empty, so the markup is never empty text.
-    TXMLTServices services = view.Services();
-    ied->SetreportSettingsXml(services.ReportSettings().XML());
-    ied->SetdynDataSetXml(services.DynDataSet().XML());
-    w.IED(ied, TEl{view.Node(), w.ChildNs(view.Node(), root)});
+    const TEl iedEl{view.Node(), w.ChildNs(view.Node(), root)};
+    // The markup of the two service settings; absent elements are created empty (through
+    // the views, as their rule says), so the markup is never empty text.
+    const TEl servicesEl = w.Child(iedEl, "Services");
+    const TEl report = servicesEl ? w.Child(servicesEl, "ReportSettings") : TEl{};
+    const TEl dyn = servicesEl ? w.Child(servicesEl, "DynDataSet") : TEl{};
+    if (report && dyn) {
+      ied->SetreportSettingsXml(TXMLNode(doc, report.node, &TXMLTReportSettings::Info).XML());
+      ied->SetdynDataSetXml(TXMLNode(doc, dyn.node, &TXMLTServiceWithMaxAndMaxAttributes::Info).XML());
+    } else {
+      TXMLTServices services = view.Services();
+      ied->SetreportSettingsXml(services.ReportSettings().XML());
+      ied->SetdynDataSetXml(services.DynDataSet().XML());
+    }
+    w.IED(ied, iedEl);
   }
   data.updateLists();
   w.Addresses(TEl{xml_COM.Node(), w.ChildNs(xml_COM.Node(), root)});

@@ -7,6 +7,7 @@
 // the parsed tree directly where the typed views would cost too much, with the views'
 // rules for names and namespaces.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "SCL.h"
 #include "iec61850_data.h"
 #include "iec61850_fileDigest.h"
+#include "xml_wellformed.h"
 
 namespace gw {
 
@@ -50,10 +52,13 @@ class T61850SCL_DXML : public T61850_Loader {
   T61850SearchList<std::int32_t> FDATList{T61850SearchList<std::int32_t>::dupIgnore};
   T61850SearchList<std::int32_t> FDOTDAList{T61850SearchList<std::int32_t>::dupIgnore};
 
-  // The bytes InitData read, kept for the Load that follows it.
+  // The bytes InitData read, kept for the Load that follows it, with the well-formedness
+  // check run on them beside the hashing.
   std::string FBufferPath;
   std::string FBufferMD5;
   TFileBuffer FBuffer;
+  std::future<TXMLCheckResult> FBufferCheck;
+  void DropBuffer();
 };
 
 }  // namespace gw

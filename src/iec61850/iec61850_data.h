@@ -3,6 +3,7 @@
 // configuration turns into objects of its own, and the report control block names.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,18 +71,44 @@ class T61850SearchList {
   }
   void Sort() const {
     if (FSorted) return;
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const TItem& a, const TItem& b) { return CompareOrdinal(a.key, b.key) < 0; });
-    // Runs of equal keys are in adding order now.
+    // Keys and positions are sorted, not the items: moving long keys costs more.
+    struct TRef {
+      std::string_view key;
+      std::uint32_t at;
+    };
+    std::vector<TRef> refs(FItems.size());
+    for (std::size_t i = 0; i < refs.size(); ++i) refs[i] = TRef{FItems[i].key, static_cast<std::uint32_t>(i)};
+    // ASCII keys sort by their bytes as by their UTF-16 code units.
+    bool ascii = true;
+    for (std::size_t i = 0; i < refs.size() && ascii; ++i)
+      for (unsigned char ch : refs[i].key)
+        if (ch >= 0x80) {
+          ascii = false;
+          break;
+        }
+    if (ascii) {
+      std::sort(refs.begin(), refs.end(), [](const TRef& a, const TRef& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.at < b.at;  // equal keys stay in adding order
+      });
+    } else {
+      std::sort(refs.begin(), refs.end(), [](const TRef& a, const TRef& b) {
+        const int c = CompareOrdinal(a.key, b.key);
+        return c != 0 ? c < 0 : a.at < b.at;
+      });
+    }
+    std::vector<std::uint32_t> order(refs.size());
+    for (std::size_t i = 0; i < refs.size(); ++i) order[i] = refs[i].at;
+    refs = {};
     std::vector<TItem> out;
     out.reserve(FItems.size());
-    for (std::size_t i = 0; i < FItems.size();) {
+    for (std::size_t i = 0; i < order.size();) {
       std::size_t j = i + 1;
-      while (j < FItems.size() && FItems[j].key == FItems[i].key) ++j;
+      while (j < order.size() && FItems[order[j]].key == FItems[order[i]].key) ++j;
       if (FDuplicates == dupIgnore) {
-        out.push_back(std::move(FItems[i]));
+        out.push_back(std::move(FItems[order[i]]));
       } else {
-        for (std::size_t k = j; k > i; --k) out.push_back(std::move(FItems[k - 1]));
+        for (std::size_t k = j; k > i; --k) out.push_back(std::move(FItems[order[k - 1]]));
       }
       i = j;
     }
@@ -99,6 +126,7 @@ class T61850SearchList {
     FItems.clear();
     FSorted = true;
   }
+  void Reserve(std::size_t n) { FItems.reserve(n); }
   std::size_t Count() const { return FItems.size(); }
   // In sorted order once sorted.
   const TItem& Items(std::size_t i) const {
@@ -333,8 +361,9 @@ class TIEDItem {
   std::string FreportSettingsXml;
   std::string FdynDataSetXml;
   std::vector<std::string> FdatasetList;
-  // Storage of every object the IED has, whichever list refers to it.
-  std::vector<std::unique_ptr<T61850Obj>> FObjStore;
+  // Storage of every object the IED has, whichever list refers to it; in blocks, so that a
+  // file of many objects does not cost an allocation for each.
+  std::deque<T61850Obj> FObjStore;
 };
 
 class T61850Data {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gw_text.h"
 #include "iec61850_data.h"
 #include "model_fixture.h"
 
@@ -214,6 +215,29 @@ TEST(CompareOrdinal, Utf16Order) {
   // U+FF01 after an emoji by UTF-16 code unit, though before it by code point.
   EXPECT_GT(CompareOrdinal("x\xEF\xBC\x81", "x\xF0\x9F\x98\x80"), 0);
   EXPECT_LT(CompareOrdinal("\xC3\xA4", "\xEF\xBC\x81"), 0);
+}
+
+// Texts that part at ASCII, at other characters and at cut characters: the order is the
+// one of their UTF-16 forms, and for bytes that are no UTF-8 the one the set above fixes.
+TEST(CompareOrdinal, EveryWayTextsPart) {
+  const std::vector<std::string> pieces = {"", "a", "B", "/", "$", "\xC3\xA4", "\xC3", "\xEF\xBC\x81", "\xF0\x9F\x98\x80", "\x80"};
+  std::vector<std::string> texts;
+  for (const auto& x : pieces)
+    for (const auto& y : pieces) texts.push_back("IED1LD0/" + x + y);
+  for (const auto& a : texts)
+    for (const auto& b : texts) {
+      const int c = CompareOrdinal(a, b);
+      EXPECT_EQ(c == 0, a == b) << a << " / " << b;
+      EXPECT_EQ(c, -CompareOrdinal(b, a)) << a << " / " << b;
+      if (IsValidUtf8(a) && IsValidUtf8(b)) {
+        const int u = CompareUtf16Ordinal(a, b);
+        EXPECT_EQ(c < 0, u < 0) << a << " / " << b;
+      }
+      for (const auto& d : texts)
+        if (c < 0 && CompareOrdinal(b, d) < 0) {
+          EXPECT_LT(CompareOrdinal(a, d), 0) << a << " / " << b << " / " << d;
+        }
+    }
 }
 
 // Texts with bytes that are no UTF-8 (a code-page name read as UTF-8): one strict order,
