@@ -1,6 +1,7 @@
 #include "setup_KalvexXML_Formula.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -62,6 +63,29 @@ std::string TXMLFormula::InfixStr() const {
   return r;
 }
 
+// The first character AppendInfix writes, found without writing the text.
+char TXMLFormula::FirstInfixChar() const {
+  const TXMLFormula* n = this;
+  for (;;) {
+    if (n->variables.empty()) {
+      if (n->token.isNameAddr()) return '(';
+      return n->token.token.empty() ? '\0' : n->token.token[0];
+    }
+    if (n->token.opType == fop_Assign) {
+      n = n->child(0);
+      continue;
+    }
+    if (n->token.typ == ftt_op || n->token.typ == ftt_rop) {
+      const TXMLFormula* ch = n->child(0);
+      if (!(ch->token.isConstVar() || ch->token.typ == ftt_fun)) return '(';
+      n = ch;
+      continue;
+    }
+    const std::string f = FrmRulesC().toInputStr(n->token.opType, n->token.token);
+    return f.empty() ? '(' : f[0];
+  }
+}
+
 // Writes into one text, so that each character is copied once however deep the tree
 // (its depth is bounded when it is built).
 void TXMLFormula::AppendInfix(std::string& r) const {
@@ -82,13 +106,24 @@ void TXMLFormula::AppendInfix(std::string& r) const {
   const TFrmRules& c = FrmRulesC();
   if (token.typ == ftt_op || token.typ == ftt_rop) {
     std::string sep = c.toInputStr(token.opType, token.token);
+    // A word operator ("and", "xor") after a name or before a word or number would read
+    // as one name with it ("pyMean" "and" "2" as "pyMeanand2"): a blank keeps them apart.
+    auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+    const bool wordSep = !sep.empty() && std::isalpha(static_cast<unsigned char>(sep[0]));
+    bool prevStartsWord = false;
     for (std::size_t i = 0; i < variables.size(); ++i) {
-      if (i) r += sep;
       const TXMLFormula* ch = child(i);
-      bool bare = ch->token.isConstVar() || ch->token.typ == ftt_fun;
+      const bool bare = ch->token.isConstVar() || ch->token.typ == ftt_fun;
+      const char first = bare ? ch->FirstInfixChar() : '(';
+      if (i) {
+        if (wordSep && !r.empty() && word(r.back()) && prevStartsWord) r += ' ';
+        r += sep;
+        if (wordSep && first && word(first)) r += ' ';
+      }
       if (!bare) r += '(';
       ch->AppendInfix(r);
       if (!bare) r += ')';
+      prevStartsWord = std::isalpha(static_cast<unsigned char>(first)) || first == '_';
     }
     return;
   }

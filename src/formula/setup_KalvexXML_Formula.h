@@ -65,6 +65,7 @@ class TXMLFormula : public TXMLFormulaLegacyBase {
 
  private:
   void AppendInfix(std::string& out) const;
+  char FirstInfixChar() const;
 };
 
 // Builds the tree from a postfix list. root is set when the walk completes. A tree

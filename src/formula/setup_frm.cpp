@@ -13,15 +13,19 @@ TFrmParser::TFrmParser() { Clear(); }
 
 TFrmParser::~TFrmParser() = default;
 
-void TFrmParser::Setr(const std::string& text) { Setrt(RulesTypeFromText(text)); }
+bool TFrmParser::Setr(const std::string& text) { return Setrt(RulesTypeFromText(text)); }
 
-void TFrmParser::Setrt(TFrmRulesType type) {
+bool TFrmParser::Setrt(TFrmRulesType type) {
+  // Without a dialect a text would be read by one set of rules and stored without the
+  // marker that keeps that reading.
+  if (RulesMarkerText(type).empty()) return false;
   bool changed = type != FRulesDefaultT;
   FRulesDefaultT = type;
   FRulesDefault = RulesMarkerText(type);
   // A text without marker means what the default says: read with the old one it would
   // keep a meaning that its storage form no longer gives it.
   if (changed) Reread();
+  return true;
 }
 
 void TFrmParser::SetXMLBased(bool v) {
@@ -39,8 +43,12 @@ void TFrmParser::SetLegacyXMLUseBinError(bool v) {
 void TFrmParser::Reread() {
   if (FRulesUsedT == frm_init) return;  // no text set yet
   std::string text = FFrm;
+  // The steps handed out by Getbin are the caller's until ClearBin or a new text: a
+  // held reference stays valid and the caller's changes stay.
+  std::unique_ptr<TFormulaMembersList> handedOut = std::move(FBinCopy);
   Clear();
   Setfrm(text);
+  FBinCopy = std::move(handedOut);
 }
 
 void TFrmParser::Clear() {
@@ -390,7 +398,8 @@ std::string TFrmParser::Getfrm_L() const {
     plain.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
     plain.Setrt(FRulesDefaultT);
     plain.Setfrm(FFrmNR);
-    return plain.Compatible("[L]" + FFrmNR) ? FFrm : FFrmNR;
+    // Reading back adds one marker: a text with more ("[L][L]x") is kept as it is.
+    return plain.Compatible("[L]" + FFrmNR) || FFrm != "[L]" + FFrmNR ? FFrm : FFrmNR;
   }
   return FFrm;
 }
@@ -529,6 +538,8 @@ std::optional<double> Eval(const Reading& r, const SampleValues& vals) {
   }
   auto truth = [](double x) { return x != 0; };
   auto bits = [](double x) { return static_cast<std::int64_t>(std::trunc(x)); };
+  // Bit-wise operands beyond 64 bits (or not finite) have no value to compare.
+  auto fits = [](double x) { return std::isfinite(x) && std::fabs(x) < 9.2e18; };
   switch (r.op) {
     case fop_Assign:
       if (k.size() != 1) return std::nullopt;
@@ -572,9 +583,18 @@ std::optional<double> Eval(const Reading& r, const SampleValues& vals) {
       case fop_Or: a = (truth(a) || truth(b)) ? 1 : 0; break;
       case fop_Xor: a = (truth(a) != truth(b)) ? 1 : 0; break;
       case fop_And: a = (truth(a) && truth(b)) ? 1 : 0; break;
-      case fop_bOr: a = static_cast<double>(bits(a) | bits(b)); break;
-      case fop_bXor: a = static_cast<double>(bits(a) ^ bits(b)); break;
-      case fop_bAnd: a = static_cast<double>(bits(a) & bits(b)); break;
+      case fop_bOr:
+        if (!fits(a) || !fits(b)) return std::nullopt;
+        a = static_cast<double>(bits(a) | bits(b));
+        break;
+      case fop_bXor:
+        if (!fits(a) || !fits(b)) return std::nullopt;
+        a = static_cast<double>(bits(a) ^ bits(b));
+        break;
+      case fop_bAnd:
+        if (!fits(a) || !fits(b)) return std::nullopt;
+        a = static_cast<double>(bits(a) & bits(b));
+        break;
       case fop_Eq: a = a == b ? 1 : 0; break;
       case fop_Lt: a = a < b ? 1 : 0; break;
       case fop_Le: a = a <= b ? 1 : 0; break;

@@ -27,18 +27,20 @@ class TFrmParser {
   TFrmParser& operator=(const TFrmParser&) = delete;
 
   // Judged by the XML tree (on) or by the binary steps (off). A change of the judge,
-  // as of the default dialect, reads the current text again.
+  // as of the default dialect, reads the current text again; the steps already handed
+  // out by Getbin stay as they are until ClearBin.
   bool XMLBased() const { return FXMLBased; }
   void SetXMLBased(bool v);
   bool LegacyXMLUseBinError() const { return FXML_LegacyUseBinErr; }
   void SetLegacyXMLUseBinError(bool v);
   bool BinZeroOnErr() const { return FBinZeroOnErr; }
   void SetBinZeroOnErr(bool v) { FBinZeroOnErr = v; }
-  // The default dialect, for texts without marker.
+  // The default dialect, for texts without marker: a letter ("C") or a marker ("[C]").
+  // A name or type that is no dialect is refused (false) and the default stays.
   const std::string& r() const { return FRulesDefault; }
-  void Setr(const std::string& text);
+  bool Setr(const std::string& text);
   TFrmRulesType rt() const { return FRulesDefaultT; }
-  void Setrt(TFrmRulesType type);
+  bool Setrt(TFrmRulesType type);
 
   const std::string& Getfrm() const { return FFrm; }
   void Setfrm(const std::string& v);

@@ -59,6 +59,8 @@ TZXTOptionsIni::TZXTOptionsIni() : TKalvexIni("Options") {
   AddInteger("AutoSaveInterval", FAutoSaveInterval, 0);
   AddBoolean("BackupEnabled", FBackupEnabled, false);
   AddBoolean("AutoCheckUpdates", FAutoCheckUpdates, true);
+  AddString("SIMDefaultPIN", FSIMDefaultPIN, "7391");
+  AddString("VMX53SIMDefaultPIN", FVMX53SIMDefaultPIN, "9738");
 }
 
 TZXTInternalIni::TZXTInternalIni() : TKalvexIni("Internal") { AddBoolean("AutoInternalTab", FAutoInternalTab, false); }

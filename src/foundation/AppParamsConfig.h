@@ -71,6 +71,10 @@ class TZXTOptionsIni : public TKalvexIni {
   GW_INI_VALUE(std::int32_t, AutoSaveInterval);
   GW_INI_VALUE(bool, BackupEnabled);
   GW_INI_VALUE(bool, AutoCheckUpdates);
+  // The SIM PIN of the default modem chat scripts (and the hint in a SIM settings file
+  // without a PIN), and that of the VMX53 board's script.
+  GW_INI_VALUE(std::string, SIMDefaultPIN);
+  GW_INI_VALUE(std::string, VMX53SIMDefaultPIN);
 };
 
 class TZXTInternalIni : public TKalvexIni {

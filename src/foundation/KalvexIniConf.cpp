@@ -26,6 +26,7 @@ IniText ReadIniText(const std::string& fileName) {
   IniText t;
   std::string raw;
   if (fileName.empty() || ReadFileBytes(fileName, raw) != frOK) return t;
+  bool codePage = false;
   if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     t.encoding = ieUtf8Bom;
     raw.erase(0, 3);
@@ -33,19 +34,24 @@ IniText ReadIniText(const std::string& fileName) {
     // Windows profile files may be UTF-16 with a byte-order mark.
     t.encoding = raw[0] == '\xFF' ? ieUtf16LE : ieUtf16BE;
     raw = Utf16BytesToUtf8(std::string_view(raw).substr(2), t.encoding == ieUtf16BE);
-  } else if (!IsValidUtf8(raw)) {
-    // An INI file written by the older program is in the 8-bit code page.
-    raw = CodePageToUtf8(raw);
+  } else {
+    // An INI file written by the older program is in the 8-bit code page. Line by
+    // line: a value the older program added to our UTF-8 file must not turn the other
+    // lines into code-page text, which the next write would store doubly encoded.
+    codePage = !IsValidUtf8(raw);
   }
   t.crlf = raw.find("\r\n") != std::string::npos;
+  auto add = [&](std::string line) {
+    t.lines.push_back(codePage && !IsValidUtf8(line) ? CodePageToUtf8(line) : std::move(line));
+  };
   std::size_t start = 0;
   while (start < raw.size()) {
     std::size_t e = raw.find_first_of("\r\n", start);
     if (e == std::string::npos) {
-      t.lines.push_back(raw.substr(start));
+      add(raw.substr(start));
       break;
     }
-    t.lines.push_back(raw.substr(start, e - start));
+    add(raw.substr(start, e - start));
     start = e + ((raw[e] == '\r' && e + 1 < raw.size() && raw[e + 1] == '\n') ? 2 : 1);
   }
   return t;
@@ -164,7 +170,19 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     throw EIniFileException("Unable to write to " + FFileName + ": line break in [" + std::string(section) + "] " +
                             std::string(key));
   IniText t = ReadIniText(FFileName);
-  std::string line = std::string(key) + "=" + std::string(value);
+  // A value the installation gives and the user has not set stays the installation's,
+  // so that a later change there still reaches this user.
+  std::string v;
+  if (!FDefaultsFileName.empty() && !FindValue(t, section, key, v) &&
+      FindValue(ReadIniText(FDefaultsFileName), section, key, v) && CleanValue(v) == value)
+    return;
+  // Reading trims the value and drops a pair of quotes around it: a value that either
+  // would change goes in double quotes, so that it reads back as written.
+  const bool quote = !value.empty() && (static_cast<unsigned char>(value.front()) <= ' ' ||
+                                        static_cast<unsigned char>(value.back()) <= ' ' ||
+                                        (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                                         value.back() == value.front()));
+  std::string line = std::string(key) + "=" + (quote ? "\"" + std::string(value) + "\"" : std::string(value));
   std::size_t first = 0, end = 0;
   if (!FindSection(t.lines, section, first, end)) {
     if (!t.lines.empty() && !Trim(t.lines.back()).empty()) t.lines.emplace_back();

@@ -23,10 +23,12 @@ class EIniFileException : public Error {
 // A classic profile file: case-blind sections and keys, values trimmed and unquoted,
 // at most 2047 characters of a value read, every write stored in the file at once.
 // The file is read afresh on every read, so other writers are seen. UTF-8 (with or
-// without a byte-order mark), UTF-16 with its mark and the 8-bit code page are read; a
-// write keeps UTF-8 and UTF-16 as they were and stores a code-page file as UTF-8.
+// without a byte-order mark), UTF-16 with its mark and the 8-bit code page are read (a
+// file without mark line by line: what is not UTF-8 is code page); a write keeps UTF-8
+// and UTF-16 as they were and stores a code-page file as UTF-8.
 // A second file, when named, gives the keys the first one lacks (an installation's
-// defaults beneath the user's settings); it is only read, never written.
+// defaults beneath the user's settings); it is only read, never written, and a write of
+// the value it gives to a key the first file lacks leaves the first file as it is.
 class TIniFile {
  public:
   static constexpr std::size_t MaxValueLength = 2047;

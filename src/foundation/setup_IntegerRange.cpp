@@ -22,20 +22,17 @@ TIntegerRange::TIntegerRange(std::string_view text) { SetrangeString(text); }
 
 void TIntegerRange::Changed() {}
 
-void TIntegerRange::SetminAddVal(std::int32_t v) {
-  Settle();
-  FminAddVal = v;
-}
+void TIntegerRange::SetminAddVal(std::int32_t v) { MinMaxAddVal(v, FmaxAddVal); }
 
-void TIntegerRange::SetmaxAddVal(std::int32_t v) {
-  Settle();
-  FmaxAddVal = v;
-}
+void TIntegerRange::SetmaxAddVal(std::int32_t v) { MinMaxAddVal(FminAddVal, v); }
 
 void TIntegerRange::MinMaxAddVal(std::int32_t minVal, std::int32_t maxVal) {
   Settle();
+  if (minVal == FminAddVal && maxVal == FmaxAddVal) return;
   FminAddVal = minVal;
   FmaxAddVal = maxVal;
+  // What is derived from the set (whether it is all, say) may depend on the bounds.
+  Changed();
 }
 
 void TIntegerRange::ParseItems(std::string_view text, std::vector<Span>& spans) {

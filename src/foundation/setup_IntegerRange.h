@@ -65,7 +65,7 @@ class TIntegerRange {
   std::int32_t IntervalMax(std::size_t i) const;
 
  protected:
-  // Called after every change of the members.
+  // Called after every change of the members or of the bounds.
   virtual void Changed();
 
  private:

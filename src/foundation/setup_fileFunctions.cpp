@@ -305,12 +305,19 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
     if (err) *err = e;
     return r;
   };
+  // Threads of this process share the temporary name; one writer at a time.
+  static std::mutex writers;
+  std::lock_guard<std::mutex> lock(writers);
   // A link stays a link: its target is what gets replaced.
   std::string target;
   int e = 0;
   if (!FinalTarget(path, target, e)) return fail(fwCannotCreate, e);
   struct stat st {};
-  const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  // A folder, a device or a pipe is never swapped for a file (a link to /dev/null
+  // would otherwise take the device's place).
+  if (exists && !S_ISREG(st.st_mode)) return fail(fwCannotReplace, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  const bool replacing = exists;
   int finalMode = mode;
   if (finalMode < 0 && replacing) finalMode = static_cast<int>(st.st_mode & 07777);
   if (finalMode < 0 && !replacing) finalMode = newMode;
@@ -321,6 +328,10 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
                         finalMode >= 0 ? 0600 : 0666);
   if (fd < 0) return fail(fwCannotCreate, errno);
   bool ok = WriteAll(fd, bytes);
+  // The replaced file's owner keeps it (a save by root must not lock the user out of
+  // a file only its owner may read); where that is not allowed, the writer owns it.
+  if (ok && replacing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+    (void)!::fchown(fd, st.st_uid, st.st_gid);
   if (ok && finalMode >= 0) ok = ::fchmod(fd, static_cast<mode_t>(finalMode)) == 0;
   // On disk before it replaces the old file, so a power loss leaves one or the other.
   if (ok) ok = ::fsync(fd) == 0;

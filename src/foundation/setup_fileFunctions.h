@@ -54,9 +54,11 @@ TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* 
 
 // Writes bytes beside the target and moves them over it only when complete, so a failed
 // save never leaves a cut or empty file; the bytes reach the disk before the move and
-// the move before the call returns. A symbolic link stays and its target is replaced.
-// A replaced regular file keeps its permissions; mode, when not -1, is given to the file
-// instead, and newMode to a file that did not exist yet. err receives the errno of a failure.
+// the move before the call returns. A symbolic link stays and its target is replaced;
+// a target that is no regular file (a folder, a device, a pipe) is refused. A replaced
+// file keeps its permissions and, where the writer may give it, its owner; mode, when
+// not -1, is given to the file instead, and newMode to a file that did not exist yet.
+// Calls from several threads take turns. err receives the errno of a failure.
 enum TFileWriteResult : std::uint8_t { fwOK, fwCannotCreate, fwCannotWrite, fwCannotReplace };
 TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err = nullptr,
                                     int mode = -1, int newMode = -1);

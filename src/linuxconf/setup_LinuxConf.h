@@ -1,13 +1,29 @@
 #pragma once
-// The Linux side of one device configuration: one object per device file, created
-// with the device kind's defaults and copied file by file into another configuration.
-// The section models that parse these files come with their own classes.
+// The Linux side of one device configuration: one object per device file and per model
+// of those files, created with the device kind's defaults, parsed and generated in fixed
+// orders, copied file by file into another configuration, and asked which network
+// interfaces the device has and which address each carries.
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "setup_IPV4Net.h"
 #include "setup_LinuxConf_Base.h"
+#include "setup_LinuxConf_Comtrade.h"
+#include "setup_LinuxConf_Modem.h"
+#include "setup_LinuxConf_NTP.h"
+#include "setup_LinuxConf_Net.h"
+#include "setup_LinuxConf_PTP.h"
+#include "setup_LinuxConf_Py.h"
+#include "setup_LinuxConf_SNMP.h"
+#include "setup_LinuxConf_Terminal.h"
+#include "setup_LinuxConf_VPN.h"
+#include "setup_LinuxConf_WS.h"
 
 namespace gw {
+
+class TProductConfSettings;
 
 class TLinuxConf : public TLinuxConfGeneralMain {
  public:
@@ -15,15 +31,22 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   explicit TLinuxConf(TLinuxConfDocument* owner);
   ~TLinuxConf() override;
 
-  // Every file back to the device kind's default text.
+  // The product of the document; nullptr without one.
+  const TProductConfSettings* product() const;
+
+  // Every file and model back to the device kind's defaults.
   void loadDefaults();
-  // loadDefaults, then the lines of the files that travel with a copy of a document.
+  // Files to models; from names the file the user changed, or is empty.
+  void fromFiles(const std::string& from = "");
+  // Models to files.
+  void toFiles();
+  void regenerateALL();
+  // Makes this a copy of the source through the file texts.
   void CopyByFiles(const TLinuxConf& source);
 
   std::int32_t useUTF8 = 0;
   std::string saved_enc_ansi_name;
   std::string saved_enc_default_name;
-  bool enableNAT = false;
 
   // In no file list: the check output travels but has no default.
   TLinuxConfFile* file_check = nullptr;
@@ -37,26 +60,137 @@ class TLinuxConf : public TLinuxConfGeneralMain {
   TLinuxConfFile* file_modem_chat = nullptr;
   TLinuxConfFile* file_zxt_info_txt = nullptr;
   TLinuxConfFile* file_zxt_conf_txt = nullptr;
+  TLinuxConfFile* file_sim1_chat = nullptr;
+  TLinuxConfFile* file_sim2_chat = nullptr;
   TLinuxConfFile* file_log_conf_xml = nullptr;
   TLinuxConfFile* file_syslogd = nullptr;
+  TLinuxConfFile* file_VMX53_sim1_chat = nullptr;
+  TLinuxConfFile* file_VMX53_sim2_chat = nullptr;
+  TLinuxConfFile* file_sim1_conf = nullptr;
+  TLinuxConfFile* file_sim2_conf = nullptr;
   TLinuxConfFile* file_vanko_gps_conf = nullptr;
   TLinuxConfFile* file_vanko_pwr_conf = nullptr;
   TLinuxConfFile* file_log_guard_conf = nullptr;
   TLinuxConfFile* file_gwpinger_conf = nullptr;
   TLinuxConfFile* file_crontab = nullptr;
-  TLinuxConfFile* file_update_conf = nullptr;
-  TLinuxConfFile* file_sim1_chat = nullptr;
-  TLinuxConfFile* file_sim2_chat = nullptr;
-  TLinuxConfFile* file_VMX53_sim1_chat = nullptr;
-  TLinuxConfFile* file_VMX53_sim2_chat = nullptr;
-  TLinuxConfFile* file_sim1_conf = nullptr;
-  TLinuxConfFile* file_sim2_conf = nullptr;
   TLinuxConfFile* file_ppp_cdma_chat = nullptr;
   TLinuxConfFile* file_ppp_options = nullptr;
   TLinuxConfFile* file_ppp_chap_secrets_cdma = nullptr;
+  TLinuxConfFile* file_update_conf = nullptr;
+
+  // Interfaces, routes, DNS, DHCP and their files.
+  TLinuxConf_Network1* network1() const { return Fnetwork1.get(); }
+
+  // The SNMP agent and its two files.
+  TLinuxConf_SNMP* snmp() const { return Fsnmp.get(); }
+  // The modem settings of SIM 1 (0) and SIM 2 (1).
+  TLinuxConf_ChatFile* chatfiles(int i) const { return Fchatfiles.at(static_cast<std::size_t>(i)).get(); }
+  TLinuxConf_NTP* ntp() const { return Fntp.get(); }
+  TlinuxConf_TerminalList* terminals() const { return Fterminals.get(); }
+  TLinuxConf_PTP_List* PTPList() const { return FPTPList.get(); }
+
+
+  // The device's Python functions that formulas may call.
+  TLinuxConf_Py* functionsPy() const { return FfunctionsPy.get(); }
+  // The OpenVPN client tunnels.
+  TLinuxConf_VPNList& VPNList() { return *FVPNList; }
+  const TLinuxConf_VPNList& VPNList() const { return *FVPNList; }
+  // The COMTRADE collector's files.
+  TLinuxConf_Comtrade* comtrade() const { return Fcomtrade.get(); }
+  // The web server's certificate sets and page file sets, one per port.
+  TLinuxConf_WebServerSSLList& file_WebServer_SSL_list() { return *Ffile_WebServer_SSL_list; }
+  const TLinuxConf_WebServerSSLList& file_WebServer_SSL_list() const { return *Ffile_WebServer_SSL_list; }
+  TLinuxConf_WebServerFilesList& file_WebServerFiles_list() { return *Ffile_WebServerFiles_list; }
+  const TLinuxConf_WebServerFilesList& file_WebServerFiles_list() const { return *Ffile_WebServerFiles_list; }
+
+  // A tunnel of that number (negative: the lowest free one) with the document.
+  TLinuxConf_VPN* AddVPN(std::int32_t index);
+  void ClearVPN();
+  // Every tunnel read again from its files, dropping unsaved changes of the models.
+  void cancelVPNData();
+  TLinuxConf_WebServerFiles* AddWebServerFiles(std::int32_t port);
+  TLinuxConf_WebServerSSL* AddWebServerSSL(std::int32_t port);
+  void ClearWebServerFiles();
+  void ClearWebServerSSL();
+  // The i-th set, none past the end.
+  TLinuxConf_WebServerFiles* Getfile_WebServerFiles(int i) const;
+  TLinuxConf_WebServerSSL* Getfile_WebServer_SSL(int i) const;
+  // The set of the port; a new one is added when there is none.
+  TLinuxConf_WebServerFiles* Getfile_WebServerFiles_P(std::int32_t port);
+  TLinuxConf_WebServerSSL* Getfile_WebServer_SSL_P(std::int32_t port);
+
+  // IPsec, L2TP, WireGuard and the logging configuration join here as they are wired, each
+  // with its steps in the bulk orders.
+
+  // ---- time and GPS files ----
+  // ntp.conf and default/ntpd from the NTP model and the PTP instances; then the hosts file.
+  // Raises ENTPValueError, changing nothing, for a server line or option the files cannot hold.
+  void fromNTP();
+  // Both files into the NTP model; an empty file leaves the model as it was.
+  void toNTP();
+  // The GPS settings file from the document's GPS input.
+  void toGPSConf();
+  // The local clock serves time: NTP server or client on, or the GPS time input.
+  bool NTPLocalService() const;
+
+  // ---- modem chat files ----
+  // The six chat and SIM files from the two SIM models. Raises EChatValueError before any
+  // file changes when a value cannot stand in them.
+  void fromChatFiles();
+  // The SIM models from the files (from: the device path of the file the user changed, or
+  // empty for all), then fromChatFiles.
+  void toChatFiles(const std::string& from = "");
+
+  bool enableNAT = false;
+
+  // The i-th Ethernet start script.
+  TLinuxConfFile* Getfile_network_eth(int i) const;
+
+  // ---- interface and address queries ----
+  void fromNetwork1();
+  void toNetwork1();
+  // The interface's address/prefix; empty when it has no address.
+  std::string getEthIPAndMask(std::string_view ifname) const;
+  std::string getEthNetwork(std::string_view ifname) const;
+  std::string getIPPArentIF(std::string_view address) const;
+  std::string getNetworkIfname(std::string_view network) const;
+  void getIfnameListA(TStrings& list) const;
+  void getIfnameListC(TStrings& list) const;
+  void vlanInterfaceListA(TStrings& list) const;
+  void vlanInterfaceListC(TStrings& list) const;
+  void vlanIPListA(TStrings& list) const;
+  void vlanIPListC(TStrings& list) const;
+  std::string getEthIP(std::string_view ifname) const;
+  // The network of the interface; 0.0.0.0/24 when it has no address.
+  TIPv4_Network getIFnet(std::string_view ifname) const;
+  // The address of any interface the device has, empty when it has none or is unknown.
+  std::string getIFIP(std::string_view ifname) const;
+  // The Ethernet port under a VLAN or alias name ("eth1.100" and "eth1:2" give "eth1").
+  static std::string getParentIF(std::string_view ifname);
+  void interfacesListA(TStrings& list) const;
+  // name=address entries of the interfaces that have one.
+  void ipListA(TNameValueStrings& list) const;
+  void ipListC(TNameValueStrings& list) const;
+  // The position of the first entry whose value, an address/prefix, is a network that
+  // holds the address; -1 when none does.
+  static int isInNetworks(std::string_view address, const TNameValueStrings& list);
+  // name=address/prefix of the "ip address add" commands; a later line for a name wins.
+  static void ipAndMaskListFromIproute2(std::string_view text, TNameValueStrings& result);
+  static void ipAndMaskListFromIproute2(const TStrings& lines, TNameValueStrings& result);
 
  private:
   std::unique_ptr<TLinuxConfFile> Ffile_check;
+  std::unique_ptr<TLinuxConf_Network1> Fnetwork1;
+  std::unique_ptr<TLinuxConf_Py> FfunctionsPy;
+  std::unique_ptr<TLinuxConf_WebServerSSLList> Ffile_WebServer_SSL_list;
+  std::unique_ptr<TLinuxConf_WebServerFilesList> Ffile_WebServerFiles_list;
+  std::unique_ptr<TLinuxConf_VPNList> FVPNList;
+  std::unique_ptr<TLinuxConf_Comtrade> Fcomtrade;
+  std::unique_ptr<TlinuxConf_TerminalList> Fterminals;
+  std::unique_ptr<TLinuxConf_SNMP> Fsnmp;
+  std::array<std::unique_ptr<TLinuxConf_ChatFile>, 2> Fchatfiles;
+  std::unique_ptr<TLinuxConf_NTP> Fntp;
+  std::unique_ptr<TLinuxConf_PTP_List> FPTPList;
 };
 
 }  // namespace gw

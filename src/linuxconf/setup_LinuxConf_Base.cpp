@@ -282,8 +282,10 @@ bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::opt
     if (!fs::is_directory(target.parent_path()))
       throw Error("Cannot create the folder of \"" + fileName + "\"");
   }
-  std::string bytes = enc.Kind() == ek_UTF8 ? std::string() : enc.Preamble();
-  bytes += enc.Encode(text);
+  std::string bytes = enc.Encode(text);
+  // UTF-8 goes without a mark, unless the text starts with U+FEFF: a reader would take
+  // that character for the mark.
+  if (enc.Kind() != ek_UTF8 || bytes.rfind(enc.Preamble(), 0) == 0) bytes.insert(0, enc.Preamble());
   // A replaced file keeps its permissions (an init script stays executable).
   if (WriteFileReplacing(fileName, bytes) != fwOK) throw Error("Cannot write file \"" + fileName + "\"");
   return true;

@@ -23,6 +23,8 @@ namespace gw {
 // Days since 1899-12-30 with the time as the fraction, local time.
 using TDateTime = double;
 
+class TProductConfSettings;
+
 // What the device files need of the configuration document: the device kind that picks
 // the default texts. The document implements it; tests use a small fake.
 class TLinuxConfDocument {
@@ -30,6 +32,14 @@ class TLinuxConfDocument {
   virtual ~TLinuxConfDocument() = default;
   // The product's device kind (`gwVersion2`).
   virtual TForm_SetupVer GetgwVersion2() const = 0;
+  // The product (interface counts and capabilities); none by default.
+  virtual const TProductConfSettings* GetProduct() const { return nullptr; }
+  // The GPS time input of the general settings (1 = on) and its port.
+  virtual std::uint8_t GetGPSEnabled() const { return 0; }
+  virtual TGWGeneralGPSPort GetGPSPort() const { return gw_gpsOptical; }
+  // One "ifname;type;address;port;service;" line per server socket of the document's
+  // ports, for the firewall and the L2TP scripts; none by default.
+  virtual std::string getIFnameAndTCPPorts() const { return {}; }
 };
 
 // A device path (or a name for one) that would leave the device tree.
@@ -261,6 +271,10 @@ class TLinuxConf_BaseList {
   }
   int Count() const { return static_cast<int>(FItems.size()); }
   T* GetItems(int index) const { return FItems.at(static_cast<std::size_t>(index)).get(); }
+  // Puts the item in place of the one at the index, which is freed.
+  void SetItems(int index, std::unique_ptr<T> item) { FItems.at(static_cast<std::size_t>(index)) = std::move(item); }
+  // Frees the item at the index and takes it out.
+  void Delete(int index) { FItems.erase(FItems.begin() + index); }
   void ClearAndFree() {
     std::vector<std::unique_ptr<T>> items = std::move(FItems);
     FItems.clear();

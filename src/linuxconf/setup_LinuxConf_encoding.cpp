@@ -1,5 +1,6 @@
 #include "setup_LinuxConf_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <vector>
@@ -267,7 +268,13 @@ TEncoding EncodingFromName(std::string_view name) {
     }
     first += c;
   }
-  bool digits = !first.empty();
+  // Charset names are made of these; iconv skips other characters (a NUL ends the name)
+  // and takes a name left empty as the locale's charset.
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  if (std::none_of(first.begin(), first.end(), alnum) ||
+      !std::all_of(first.begin(), first.end(), [&](char c) { return alnum(c) || std::string_view("-_.:+/").find(c) != std::string_view::npos; }))
+    throw EEncodingError("Unknown text encoding \"" + std::string(Trim(name)) + "\"");
+  bool digits = true;
   for (char c : first) digits = digits && c >= '0' && c <= '9';
   if (digits) {
     std::int64_t nr = 0;

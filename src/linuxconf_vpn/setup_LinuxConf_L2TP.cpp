@@ -142,6 +142,13 @@ void CheckQuotedText(const std::string& what, const std::string& v) {
       Refuse(what, v, "may not hold \" $ ` \\ or control characters");
 }
 
+// A port in decimal digits: "$50" reads as a number elsewhere, but in the script it is
+// the fifth argument followed by 0.
+bool IsDecimalPort(const std::string& v) {
+  return !v.empty() && v.size() <= 5 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         IsValidPortText(v);
+}
+
 std::string Unquoted(const std::string& s) {
   std::string r;
   for (char c : s)
@@ -150,6 +157,31 @@ std::string Unquoted(const std::string& s) {
 }
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The words of a secrets line as pppd reads them: blanks and tabs separate, a double
+// quote groups (the quotes stay in the word).
+void SecretWords(const std::string& line, TStrings& words) {
+  std::string t = line;
+  bool quoted = false;
+  for (char& c : t) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == '\t' && !quoted)
+      c = ' ';
+  }
+  SplitQuotedWords(t, words);
+}
+
+// A line of xl2tpd.conf as xl2tpd reads it: a ";" starts a comment, blanks and tabs
+// around the line, the key and the "=" do not count. Key lines come out as "key=value".
+std::string XL2TPDLine(std::string_view line) {
+  std::string t(line.substr(0, line.find(';')));
+  for (char& c : t)
+    if (c == '\t') c = ' ';
+  const std::size_t eq = t.find('=');
+  if (eq == std::string::npos) return CollapseSpaces(t);
+  return CollapseSpaces(t.substr(0, eq)) + "=" + Trim(t.substr(eq + 1));
+}
 
 }  // namespace
 
@@ -324,7 +356,7 @@ std::string TLinuxConf_L2TP_LNS_User::chapEntry() const {
 
 void TLinuxConf_L2TP_LNS_User::SetchapEntry(const std::string& line) {
   TStrings words;
-  SplitQuotedWords(line, words);
+  SecretWords(line, words);
   // pppd skips comment lines; one of four words is still no user.
   if (words.size() != 4 || StartsWith(words[0], "#")) return;
   user = words[0];
@@ -484,7 +516,8 @@ void TLinuxConf_L2TP::fromData() {
 }
 
 void TLinuxConf_L2TP::toData() {
-  const TStrings& conf = file_xl2tpd_conf->data();
+  TStrings conf;
+  for (const std::string& line : file_xl2tpd_conf->data()) conf.push_back(XL2TPDLine(line));
   std::vector<std::pair<std::size_t, std::string>> heads;
   for (std::size_t i = 0; i < conf.size(); ++i) {
     const std::string t = Trim(conf[i]);
@@ -524,7 +557,7 @@ void TLinuxConf_L2TP::toData() {
   Flns->chap_entries.clear();
   for (const std::string& line : file_chap_secrets->data()) {
     TStrings words;
-    SplitQuotedWords(line, words);
+    SecretWords(line, words);
     if (words.size() != 4) continue;
     if (TLinuxConf_L2TP_LAC* e = FlaclnsListd->findByRemoteIP(words[3]))
       e->password = Unquoted(words[2]);
@@ -609,7 +642,8 @@ void TLinuxConf_L2TP::BuildScripts(TStrings& up, TStrings& down) {
           if (f.empty() || f[0] != dyn) continue;
           const std::string portText = f.size() > 3 ? f[3] : std::string();
           const std::string serviceText = f.size() > 4 ? f[4] : std::string();
-          if (!IsValidPortText(portText)) Refuse("server: the port of a service on " + dyn, portText, "is no port number");
+          if (!IsDecimalPort(portText))
+            Refuse("server: the port of a service on " + dyn, portText, "is no port number");
           CheckQuotedText("server: the service name on " + dyn, serviceText);
           fw.varInit(logging, "$1", "$5", "", portText, "L2TP LNS", serviceText, "LNS", "A");
           fw.allowPort(up);

@@ -12,8 +12,24 @@ namespace gw {
 TLinuxConf_WG_Conf::TLinuxConf_WG_Conf()
     : TLinuxConfFile("etc\\wireguard\\wg0.conf", ""), FParser(std::make_unique<TWGINIConf>()), Fifname("wg0") {}
 
+std::string TLinuxConf_WG_Conf::port() const {
+  const std::string p = FParser->I()->pListenPort();
+  return IsWGPort(p) ? p : std::string();
+}
+
+bool IsWGInterfaceName(const std::string& name) {
+  return !name.empty() && name.size() <= 15 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_=+.-").find(c) != std::string_view::npos;
+  });
+}
+
 void TLinuxConf_WG_Conf::Setifname(const std::string& name) {
   CheckDeviceName(name + ".conf");
+  // wg-quick takes no other name, and the name stands in the firewall script.
+  if (!IsWGInterfaceName(name))
+    throw EWGValueError("WireGuard: \"" + name +
+                        "\" is no interface name (1 to 15 of the characters a-z A-Z 0-9 _ = + . -)");
   SetLinuxPath("etc\\wireguard\\" + name + ".conf");
   Fifname = name;
 }
@@ -90,6 +106,8 @@ void TLinuxConf_WG::fromDir(const std::string& dir) {
   const TStrings paths = FileListDir(dir, false);
   for (const std::string& path : paths) {
     const std::string name = std::filesystem::path(path).filename().string();
+    // A file wg-quick cannot bring up is no interface of the device.
+    if (!IsWGInterfaceName(name.substr(0, name.size() - 5))) continue;
     TLinuxConf_WG_Conf* f = Add(name.substr(0, name.size() - 5));
     f->LoadAsLinuxFile(path);
   }

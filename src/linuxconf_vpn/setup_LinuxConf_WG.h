@@ -14,6 +14,9 @@ namespace gw {
 
 class TLinuxConfVPNParent;
 
+// A name wg-quick takes for an interface: 1 to 15 of a-z A-Z 0-9 _ = + . -
+bool IsWGInterfaceName(const std::string& name);
+
 class TLinuxConf_WG_Conf : public TLinuxConfFile {
  public:
   TLinuxConf_WG_Conf();
@@ -22,10 +25,11 @@ class TLinuxConf_WG_Conf : public TLinuxConfFile {
   bool enabled() const { return Fenabled; }
   const std::string& ifname() const { return Fifname; }
   // Also moves the file to etc\wireguard\<name>.conf; raises EDevicePathError for a
-  // name that would leave that folder.
+  // name that would leave that folder and EWGValueError for one that is no interface name.
   void Setifname(const std::string& name);
-  // The listen port of the interface section (one is added when the file has none).
-  std::string port() const { return FParser->I()->pListenPort(); }
+  // The listen port of the interface section (one is added when the file has none);
+  // empty unless it is a port number, since the firewall script writes it into a rule.
+  std::string port() const;
   bool valid() const { return FParser->valid(); }
 
  private:

@@ -467,6 +467,11 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
         current->SetLocalKVP(T, "");
         continue;
       }
+      // An include line is kept whole, as the writer writes it back.
+      if (IsIncludeName(T)) {
+        current->AddLocalKVP(T, "");
+        continue;
+      }
       const std::size_t eq = T.find('=');
       const std::string key = Trim(std::string_view(T).substr(0, eq));
       if (key.empty()) continue;
@@ -480,12 +485,25 @@ void TStrokeFormat::SetStrings(const TStrings& lines) {
       continue;
     }
     const std::string word = T.substr(0, T.find(' '));
-    if (word == "ca" || word == "config" || word == "conn") {
-      const std::size_t hash = StrokeHeaderComment(T);
-      current = GetLocalSection(Trim(std::string_view(T).substr(0, hash)));
+    const std::size_t hash = StrokeHeaderComment(T);
+    const std::string head = Trim(std::string_view(T).substr(0, hash));
+    // A section line names its section; "conn = x" and "conn a = x" are keys, as the
+    // writer writes keys (section names hold no "=").
+    const std::string rest = Trim(std::string_view(head).substr(std::min(word.size(), head.size())));
+    if ((word == "ca" || word == "config" || word == "conn") && !rest.empty() && rest.find('=') == std::string::npos) {
+      current = GetLocalSection(head);
       if (hash != std::string::npos) current->SetLocalKVP(T.substr(hash), "");
     } else if (!T.empty()) {  // control characters alone (an old end-of-file mark) hold no key
-      AddLocalKVP(T, "");
+      // Keys outside a section are written at column 0 as "key = value", their values as
+      // inside one (quoted where needed): read them so.
+      std::string key = T, value, comment;
+      const std::size_t eq = T.find('=');
+      if (T[0] != '#' && !IsIncludeName(T) && eq != std::string::npos) {
+        key = T.substr(0, eq);
+        value = ReadStrokeValue(lines, n, line.size() - T.size() + eq + 1, comment);
+      }
+      if (!Trim(key).empty()) AddLocalKVP(key, value);
+      if (!comment.empty()) SetLocalKVP(comment, "");
     }
   }
 }

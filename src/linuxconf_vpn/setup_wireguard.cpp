@@ -45,14 +45,18 @@ std::string CommentText(const std::string& text) {
   return Utf16ToUtf8(w);
 }
 
-bool PortInRange(const std::string& text) {
-  std::int32_t v = 0;
-  return TryStrToInt(text, v) && v >= 1 && v <= 65535;
-}
-
 }  // namespace
 
 bool IsWGKey(const std::string& text) { return text.size() == 44 && IsBase64OfLength(text, 32); }
+
+bool IsWGPort(const std::string& text) {
+  // Decimal only, as wg reads it: "$CA6C" and "0x10" would pass as integers here but
+  // wg refuses them, and the firewall script writes the port into a shell line.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), digit)) return false;
+  const std::int32_t v = StrToIntDef(text, 0);
+  return v >= 1 && v <= 65535;
+}
 
 // ---------------------------------------------------------------- value lists
 
@@ -168,7 +172,7 @@ void TWGSectionContent::TrimLists() {
 bool TWGSectionContent::validI() const {
   const TWGStringList* key = Find("PrivateKey");
   if (!key || !IsWGKey(key->DText1())) return false;
-  if (const TWGStringList* port = Find("ListenPort"); port && !port->DText1().empty() && !PortInRange(port->DText1()))
+  if (const TWGStringList* port = Find("ListenPort"); port && !port->DText1().empty() && !IsWGPort(port->DText1()))
     return false;
   const TWGStringList* address = Find("Address");
   return address && !address->DText1().empty();
@@ -179,7 +183,7 @@ bool TWGSectionContent::validP() const {
   if (!key || !IsWGKey(key->DText1())) return false;
   const TWGStringList* allowed = Find("AllowedIPs");
   if (!allowed || allowed->DText1().empty()) return false;
-  if (const TWGStringList* ka = Find("PersistentKeepalive"); ka && !ka->DText1().empty() && !PortInRange(ka->DText1()))
+  if (const TWGStringList* ka = Find("PersistentKeepalive"); ka && !ka->DText1().empty() && !IsWGPort(ka->DText1()))
     return false;
   return true;
 }
@@ -346,7 +350,9 @@ void TWGINIConf::LoadFromFile(const std::string& FileName) {
 void TWGINIConf::SaveToFile(const std::string& FileName) {
   TStrings lines;
   GenText(lines);
-  if (WriteFileReplacing(FileName, LinesToText(lines, "\n")) != fwOK)
+  // The file holds the private key: a new one is for its owner only (wg-quick warns
+  // about any other mode); a replaced one keeps the mode it had.
+  if (WriteFileReplacing(FileName, LinesToText(lines, "\n"), nullptr, -1, 0600) != fwOK)
     throw Error("Cannot write file \"" + FileName + "\"");
 }
 

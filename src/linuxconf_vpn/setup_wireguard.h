@@ -26,6 +26,8 @@ class EWGValueError : public Error {
 
 // The 44-character canonical Base64 form of 32 octets.
 bool IsWGKey(const std::string& text);
+// A port or interval as wg reads it: decimal digits, 1 to 65535.
+bool IsWGPort(const std::string& text);
 
 // The values of one key.
 class TWGStringList {

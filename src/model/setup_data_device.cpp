@@ -348,10 +348,15 @@ bool Device::findByObjAddrUp(std::uint32_t addr, Objekt*& obj) const {
 }
 
 bool Device::findByObjZRKAddrUp(std::uint32_t addr, ObjektZRK*& obj) const {
-  Objekt* found = nullptr;
-  const bool r = findByObjAddrUp(addr, found);
-  obj = r ? dynamic_cast<ObjektZRK*>(found) : nullptr;
-  return r;
+  // A plain object with the address found first must not answer true without one.
+  for (Objekt* o : *FObjectList)
+    if (o->objectAddrUp() == addr)
+      if (auto* z = dynamic_cast<ObjektZRK*>(o)) {
+        obj = z;
+        return true;
+      }
+  obj = nullptr;
+  return false;
 }
 
 bool Device::isSpabusObjectSame(std::uint16_t chNr, std::uint32_t AddrDown, std::uint8_t SubtypeDown,

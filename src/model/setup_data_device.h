@@ -55,6 +55,9 @@ class Device : public TObjOwnerDevice {
   // A move to another port: the sub-version word and the objects' down sub-types take
   // the meaning the new port gives them.
   void SetPortNr(std::int32_t v);
+  // Stores the number alone: the pseudo ports entering and leaving the lists keep
+  // their objects exactly as they are.
+  void StorePortNr(std::int32_t v) { FPortNr = v; }
   // Repairs the sub-version word and the down sub-types of the objects for the port
   // the device is on; nothing while that port is not known.
   void RepairForPort();
@@ -83,7 +86,7 @@ class Device : public TObjOwnerDevice {
   std::int32_t CountObj(const TTestObjProc& testproc) const;
   std::int32_t nonzeroObjCount() const;
   bool findByObjAddrUp(std::uint32_t addr, Objekt*& obj) const;
-  // obj is set only when the object found is a built-in I/O object.
+  // The first built-in I/O object with that up address; true only with it.
   bool findByObjZRKAddrUp(std::uint32_t addr, ObjektZRK*& obj) const;
   bool findObjekt(std::uint8_t typeCode, std::uint32_t addrDown, Objekt*& obj) const;
   bool isSpabusObjectSame(std::uint16_t chNr, std::uint32_t AddrDown, std::uint8_t SubtypeDown,

@@ -1,5 +1,6 @@
 #include "setup_data_pseudo.h"
 
+#include "setup_IntegerRangeFP.h"
 #include "setup_datab_doc.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_io.h"
@@ -30,6 +31,72 @@ TSpecialPort::TSpecialPort(TGWSetupBaseData* base)
 
 TSpecialPort::~TSpecialPort() = default;
 
+void TSpecialPort::Setdev(Device* d) {
+  if (!d || d == Fdev.get()) return;
+  FdevTmp = d;
+  TGWObjektList& own = Fdev->ObjectList();
+  std::int32_t di = 0;
+  std::int32_t dout = Fdev->Count(otDI);
+  for (Objekt* o : d->ObjectList()) {
+    if (o->objectType() == otDI) {
+      if (di < own.Count() && own.Items(di)->objectType() == otDI) own.Items(di++)->CopyObj(o);
+    } else if (o->objectType() == otDO) {
+      if (dout < own.Count() && own.Items(dout)->objectType() == otDO) own.Items(dout++)->CopyObj(o);
+    }
+  }
+}
+
+bool TSpecialPort::Add() {
+  bool added = false;
+  TGWBaseTypeList<Port>& ports = *Fbase->PortList;
+  TGWDeviceListC& devices = *Fbase->DeviceList;
+  if (ports.IndexOf(Fprt.get()) < 0) {
+    ports.Add(Fprt.get());
+    ports.UpdateIDs(ports.Count() - 1);
+    added = true;
+  }
+  Fdev->StorePortNr(ports.IndexOf(Fprt.get()));
+  if (devices.IndexOf(Fdev.get()) < 0) {
+    devices.Add(Fdev.get());
+    devices.UpdateIDs(devices.Count() - 1);
+    added = true;
+  }
+  if (Objekt* s = Fdev->statusObj()) s->forbiddenPorts2().Clear();
+  return added;
+}
+
+void TSpecialPort::Remove() {
+  Fdev->StorePortNr(FportNrDef);
+  TGWBaseTypeList<Port>& ports = *Fbase->PortList;
+  TGWDeviceListC& devices = *Fbase->DeviceList;
+  // The save bracket leaves them at the end; a loaded copy may stand anywhere, and
+  // then the records after it move up with their ids and the port numbers of the
+  // devices on later ports with them.
+  const std::int32_t at = devices.IndexOf(FdevTmp);
+  if (at >= 0) {
+    devices.Extract(FdevTmp);
+    devices.UpdateIDs(at);
+  }
+  const std::int32_t pat = ports.IndexOf(FprtTmp);
+  if (pat >= 0) {
+    ports.Extract(FprtTmp);
+    ports.UpdateIDs(pat);
+    if (pat < ports.Count())
+      for (Device* d : devices)
+        if (d->PortNr() > pat && d->PortNr() <= ports.Count()) d->StorePortNr(d->PortNr() - 1);
+  }
+  FdevTmp->Setid(0);
+  FprtTmp->Setid(0);
+  if (FdevTmp != Fdev.get()) {
+    delete FdevTmp;
+    FdevTmp = Fdev.get();
+  }
+  if (FprtTmp != Fprt.get()) {
+    delete FprtTmp;
+    FprtTmp = Fprt.get();
+  }
+}
+
 void TSpecialPort::initFrom(const Port* port, const Device* device) {
   Fprt->initDef();
   Fprt->parent = Fbase;
@@ -38,7 +105,7 @@ void TSpecialPort::initFrom(const Port* port, const Device* device) {
   Fdev->initDef();
   Fdev->parent = Fbase;
   Fdev->CopyDev(device);
-  Fdev->SetPortNr(FportNrDef);
+  Fdev->StorePortNr(FportNrDef);
   Fprt->SetconnectionType(gw_pctNoControl);
   FprtTmp = Fprt.get();
   FdevTmp = Fdev.get();
@@ -111,9 +178,54 @@ const TLayout* FindLayout(const TLayout (&table)[N], TConf_ioType t) {
 }
 }  // namespace
 
-ObjektZRK* TXioData::GetoDI(std::int32_t I) const { return static_cast<ObjektZRK*>(obj().Items(I + 1)); }
-ObjektZRK* TXioData::GetoDO(std::int32_t I) const { return static_cast<ObjektZRK*>(obj().Items(DObase + I)); }
-ObjektZRK* TXioData::GetoXX(std::int32_t I) const { return static_cast<ObjektZRK*>(obj().Items(XXbase + I)); }
+std::int32_t TXioData::Slot(std::int32_t base, std::int32_t I, std::int32_t n) const {
+  if (I < 0 || I >= n || base + I >= obj().Count()) return -1;
+  return base + I;
+}
+
+namespace {
+ObjektZRK* At(const TGWObjektList& list, std::int32_t i) {
+  return i < 0 ? nullptr : dynamic_cast<ObjektZRK*>(list.Items(i));
+}
+void CopyInto(const TGWObjektList& list, std::int32_t i, const ObjektZRK* value) {
+  if (i >= 0 && value) list.Items(i)->CopyObj(value);
+}
+}  // namespace
+
+ObjektZRK* TXioData::GetoDI(std::int32_t I) const { return At(obj(), Slot(1, I, ndi)); }
+ObjektZRK* TXioData::GetoDO(std::int32_t I) const { return At(obj(), Slot(DObase, I, ndo)); }
+ObjektZRK* TXioData::GetoXX(std::int32_t I) const { return At(obj(), Slot(XXbase, I, nxx)); }
+void TXioData::SetoDI(std::int32_t I, const ObjektZRK* Value) { CopyInto(obj(), Slot(1, I, ndi), Value); }
+void TXioData::SetoDO(std::int32_t I, const ObjektZRK* Value) { CopyInto(obj(), Slot(DObase, I, ndo), Value); }
+void TXioData::SetoXX(std::int32_t I, const ObjektZRK* Value) { CopyInto(obj(), Slot(XXbase, I, nxx), Value); }
+
+void TXioData::CopyCommon(const TXioData& src, bool others) {
+  if (&src == this) return;
+  if (obj().Count() > 0 && src.obj().Count() > 0) obj().Items(0)->CopyObj(src.obj().Items(0));
+  for (std::int32_t i = 0; i < std::min(ndi, src.ndi); ++i) SetoDI(i, src.GetoDI(i));
+  for (std::int32_t i = 0; i < std::min(ndo, src.ndo); ++i) SetoDO(i, src.GetoDO(i));
+  if (others)
+    for (std::int32_t i = 0; i < std::min(nxx, src.nxx); ++i) SetoXX(i, src.GetoXX(i));
+}
+
+void TQBMioData::Copy(const TQBMioData& src) { CopyCommon(src, true); }
+
+void TSLCioData::Copy(const TSLCioData& src) { CopyCommon(src, false); }
+
+void TQBMioData::clearDisabled() {
+  if (Fprt->inTranslationGroup() < 0) return;
+  for (std::int32_t i = 0; i < ndi; ++i)
+    if (ObjektZRK* o = GetoDI(i)) {
+      o->invertResult = 0;
+      o->SetobjectAddrUp(0);
+    }
+  for (std::int32_t i = 0; i < ndo; ++i)
+    if (ObjektZRK* o = GetoDO(i)) {
+      o->objectSubTypeDown = 1;
+      o->invertResult = 0;
+      o->SetobjectAddrUp(0);
+    }
+}
 
 void TXioData::BuildLayout(const char* name, std::uint8_t doSubType, bool inputsUpSubType0) {
   DObase = ndi + 1;
@@ -228,6 +340,139 @@ void TSLCioData::init() {
   }
   nxx = 0;
   BuildLayout("SLCIO", 40, true);
+}
+
+}  // namespace gw
+
+// ---------------------------------------------------------------------------------------
+// The document's side of the pseudo ports
+
+namespace gw {
+
+namespace {
+// The kinds with a GPRS modem.
+bool HasModemKind(TForm_SetupVer k) { return k == svQBMC || k == svQBM || k == svVUV || k == svHLG; }
+
+// VUV layouts whose output 4 drives a DALI line (so is not free), and those whose
+// output 6 does too.
+bool Output4Taken(TConf_ioType t) {
+  switch (t) {
+    case gw_iotVUV16DI8DO1D:
+    case gw_iotVUV24DI12DO1D:
+    case gw_iotVUV31DI6DO1D:
+    case gw_iotVUV43DI8DO1D:
+    case gw_iotVUV43DI8DO2D:
+    case gw_iotVUV27DI6DO1D:
+    case gw_iotVUV39DI8DO1D:
+    case gw_iotVUV39DI8DO2D: return true;
+    default: return false;
+  }
+}
+bool Output6Taken(TConf_ioType t) { return t == gw_iotVUV43DI8DO2D || t == gw_iotVUV39DI8DO2D; }
+
+// A double input (up sub-type 1) takes the next input as its second half.
+void EnableInputs(TXioData& h) {
+  const std::int32_t n = h.countDI();
+  if (n <= 0) return;
+  h.GetoDI(n - 1)->Setenabled(true);
+  for (std::int32_t i = 0; i < n - 1; ++i) {
+    ObjektZRK* o = h.GetoDI(i);
+    o->Setenabled(true);
+    if (o->SubTypeUp() == 1) h.GetoDI(++i)->Setenabled(false);
+  }
+}
+}  // namespace
+
+bool TGWSetupBaseData::AddModemPort() {
+  if (!HasModemKind(gwVersion2()) || !GeneralConf->GPRSModem_enabled) return false;
+  const bool added = gprs->Add();
+  if (gprs->obj().Count() > 0)
+    gprs->obj().Items(0)->SetobjectAddrUp(static_cast<std::uint32_t>(GeneralConf->GPRSModem_upAddr));
+  return added;
+}
+
+bool TGWSetupBaseData::AddQBMioPort() {
+  if (!product()->IsNewQBMioType()) return false;
+  const bool added = qbmio0->Add();
+  if (added) {
+    PortGroupsFromGeneral();
+    qbmio0->clearDisabled();
+  }
+  return added;
+}
+
+bool TGWSetupBaseData::AddSLCioPort() { return product()->hasSLCio() && slcio0->Add(); }
+
+void TGWSetupBaseData::RelinkModemDevice() {
+  if (!HasModemKind(gwVersion2())) return;
+  Port* candidate = nullptr;
+  for (Device* d : *DeviceList) {
+    Port* p = d->OwnerPortQuiet();
+    if (p && p->Protocol == 17) {
+      gprs->Setdev(d);
+      candidate = p;
+      break;
+    }
+  }
+  if (!candidate)
+    for (Port* p : *PortList)
+      if (p->Protocol == 17) {
+        candidate = p;
+        break;
+      }
+  if (!candidate) return;
+  gprs->Setprt(candidate);
+  if (gprs->obj().Count() > 0) GeneralConf->GPRSModem_upAddr = static_cast<std::int32_t>(gprs->obj().Items(0)->objectAddrUp());
+  GeneralConf->GPRSModem_enabled = true;
+}
+
+void TGWSetupBaseData::findRemoveAllSpecial(bool rem_gprs, bool rem_qbmio, bool rem_slcio) {
+  if (HasModemKind(gwVersion2())) {
+    const bool qbm = rem_qbmio && product()->IsNewQBMioType();
+    const bool slc = rem_slcio && product()->hasSLCio();
+    if (rem_gprs) RelinkModemDevice();
+    if (qbm) RelinkQBMioDevice();
+    if (slc) RelinkSLCioDevice();
+    if (rem_gprs) gprs->Remove();
+    if (qbm) qbmio0->Remove();
+    if (slc) slcio0->Remove();
+  }
+  PortStatus_remove();
+}
+
+void TGWSetupBaseData::removeAllSpecial() {
+  switch (gwVersion2()) {
+    case svQBMC:
+    case svQBM:
+    case svHLG:
+      gprs->Remove();
+      if (product()->IsNewQBMioType()) qbmio0->Remove();
+      break;
+    case svVUV:
+      slcio0->Remove();
+      gprs->Remove();
+      break;
+    default: break;
+  }
+}
+
+bool TGWSetupBaseData::updateIOObjectsEnabled() {
+  if (product()->hasQBMio()) {
+    EnableInputs(*qbmio0);
+    return true;
+  }
+  if (!product()->hasSLCio()) return false;
+  EnableInputs(*slcio0);
+  const TConf_ioType t = product()->ioType();
+  if (ObjektZRK* o4 = slcio0->GetoDO(4)) o4->Setenabled(!Output4Taken(t));
+  if (ObjektZRK* o6 = slcio0->GetoDO(6)) o6->Setenabled(!Output6Taken(t));
+  return true;
+}
+
+void TGWSetupBaseData::updateIOObjectsPulseCount() {
+  if (!product()->hasQBMio()) return;
+  for (std::int32_t i = 0; i < qbmio0->countDO(); ++i)
+    if (ObjektZRK* o = qbmio0->GetoDO(i)) o->fDO().pulseCount = 1;
 }
 
 }  // namespace gw

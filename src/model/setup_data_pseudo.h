@@ -48,14 +48,19 @@ class TSpecialPort {
   }
   Port* prtTmp() const { return FprtTmp; }
   Device* dev() const { return Fdev.get(); }
-  virtual void Setdev(Device* d) {
-    if (d && d != Fdev.get()) FdevTmp = d;
-  }
+  // Binds a loaded copy of the device and takes its inputs and outputs over in order.
+  virtual void Setdev(Device* d);
   Device* devTmp() const { return FdevTmp; }
   TGWObjektList& obj() const { return Fdev->ObjectList(); }
 
   // Port and device settings of the pseudo port from the document's prototypes.
   virtual void init() = 0;
+
+  // The own port and device at the end of the document's lists (a save runs); true
+  // when either went in.
+  bool Add();
+  // The bound (or own) port and device out of the lists again; loaded copies are freed.
+  void Remove();
 
  protected:
   // Both copied from the prototypes given, then the settings common to the holders.
@@ -85,10 +90,14 @@ class TXioData : public TSpecialPort {
   std::int32_t countDI() const { return ndi; }
   std::int32_t countDO() const { return ndo; }
   std::int32_t countXX() const { return nxx; }
-  // Input, output and other object I of the own device (no index check beyond the list's).
+  // Input, output and other object I of the own device; none outside the layout.
   ObjektZRK* GetoDI(std::int32_t I) const;
   ObjektZRK* GetoDO(std::int32_t I) const;
   ObjektZRK* GetoXX(std::int32_t I) const;
+  // The object of that slot copies Value; nothing outside the layout.
+  void SetoDI(std::int32_t I, const ObjektZRK* Value);
+  void SetoDO(std::int32_t I, const ObjektZRK* Value);
+  void SetoXX(std::int32_t I, const ObjektZRK* Value);
 
  protected:
   // Status object, then the inputs, outputs and other objects of the layout.
@@ -102,6 +111,9 @@ class TXioData : public TSpecialPort {
   virtual bool TakesOtherObjects() const = 0;
   // Inputs and outputs typed and addressed as the layout has them.
   void RenumberLayout();
+  // Object index of a slot, -1 outside the layout.
+  std::int32_t Slot(std::int32_t base, std::int32_t I, std::int32_t n) const;
+  void CopyCommon(const TXioData& src, bool others);
 
   std::int32_t DObase = 0, XXbase = 0, ndi = 16, ndo = 8, nxx = 0;
 };
@@ -112,6 +124,12 @@ class TQBMioData : public TXioData {
   void init() override;
   // init, then list holds the first inputs and outputs (the old io type's objects).
   void init(TGWBaseTypeList<ObjektZRK>& list);
+  // The status object, inputs, outputs and other objects copy src's, as far as both
+  // layouts reach.
+  void Copy(const TQBMioData& src);
+  // In a translation group the built-in I/O carries nothing of its own: inputs and
+  // outputs lose inversion and up address, outputs take down sub-type 1.
+  void clearDisabled();
   TConf_ioType iot = gw_iotNone;
 
  protected:
@@ -124,6 +142,7 @@ class TSLCioData : public TXioData {
  public:
   explicit TSLCioData(TGWSetupBaseData* base);
   void init() override;
+  void Copy(const TSLCioData& src);
   TConf_ioType iot = gw_iotNone;
 
  protected:

@@ -748,11 +748,6 @@ std::int32_t TGWSetupBaseData::RemoveObjectsP(Device* Dev, const TTestObjProc& t
   return removed;
 }
 
-std::int32_t TGWSetupBaseData::CountObj(const TTestObjProc& testproc) const {
-  std::int32_t n = 0;
-  for (Device* d : *DeviceList) n += d->CountObj(testproc);
-  return n;
-}
 
 std::int32_t TGWSetupBaseData::RemoveObjectsP(const TTestObjProc& testproc) {
   TOpScope scope(*this);

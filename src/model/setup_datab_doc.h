@@ -48,7 +48,10 @@ using TDataChangedEvent = std::function<void(TGWSetupBaseData* Sender, std::int3
                                              std::int32_t id2)>;
 using TDataBeforeDelete = std::function<void(TGWSetupBaseData* Sender, std::int32_t data, std::int32_t index,
                                              std::int32_t count, bool& Allow)>;
-using TStatusMessageEvent = std::function<void(TGWSetupBaseData* Sender, const std::string& msg)>;
+// A status report about subject (a record of the document, or none): a short status
+// word ("OK", "Error") and the text.
+using TStatusMessageEvent = std::function<void(TGWSetupBaseData* Sender, const void* subject,
+                                               const std::string& status, const std::string& msg)>;
 
 class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
  public:
@@ -58,6 +61,9 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // ---- Hooks of the document base and the Linux side ----
   TUpAddrCounter* GlobalUpAddrCounterPtr() override { return GlobalUpAddrCounter.get(); }
   TForm_SetupVer GetgwVersion2() const override { return gwVersion2(); }
+  const TProductConfSettings* GetProduct() const override { return product(); }
+  std::uint8_t GetGPSEnabled() const override { return GeneralConf ? GeneralConf->GPSEnabled : 0; }
+  TGWGeneralGPSPort GetGPSPort() const override { return GeneralConf ? GeneralConf->GPSPort() : gw_gpsOptical; }
   // The Linux configuration, none until the full document provides one.
   virtual TLinuxConf* LinuxConfBase() { return nullptr; }
   // The address of a Linux interface; empty while there is no Linux configuration.
@@ -69,6 +75,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // After a load: the loaded copy of the built-in I/O device becomes the holder's.
   virtual void RelinkQBMioDevice();
   virtual void RelinkSLCioDevice();
+  // After a load: the loaded modem device (or port) becomes the modem holder's.
+  void RelinkModemDevice();
   void setDefaultsFromCurrentConf();
   // The port limit never exceeds 100: list positions from 100 on are special port numbers.
   void SetLimits(std::int32_t p, std::int32_t d, std::int32_t o, std::int32_t f);
@@ -193,7 +201,35 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   void MarkObjects(TGWPreCommit color, const TTestObjProc& testproc, Device* Dev);
   std::int32_t deleteColored(TGWPreCommit color);
   // The number of objects of every device for which the test answers true.
-  std::int32_t CountObj(const TTestObjProc& testproc) const;
+  std::int32_t CountObj(const TTestObjProc& testproc) const { return CountObj(testproc, nullptr); }
+
+  // ---- Pseudo ports ----
+  // Each puts one pseudo port with its device at the end of the lists (a save runs);
+  // true when something went in.
+  bool AddModemPort();
+  bool AddQBMioPort();
+  bool AddSLCioPort();
+  // After a load: binds the loaded pseudo ports to their holders and takes them (and
+  // the port-status device) out of the lists.
+  void findRemoveAllSpecial(bool rem_gprs, bool rem_qbmio, bool rem_slcio);
+  // Every pseudo port of the device kind out of the lists.
+  void removeAllSpecial();
+  // Double inputs disable their second half, and some VUV outputs are not free.
+  bool updateIOObjectsEnabled();
+  void updateIOObjectsPulseCount();
+
+  // ---- Port groups ----
+  // The three group indexes of every port from the general settings.
+  void PortGroupsFromGeneral();
+  // The list index of the first port of prt's redundancy group, -1 outside one.
+  std::int32_t isRedundantPort(std::int32_t prt);
+  std::int32_t FirstRedundantPort(std::int32_t prt);
+  // The position of the redundancy range holding port number prt + 1, -1 none.
+  std::int32_t isInRedundantPortGroup(std::int32_t prt);
+  TIntegerRange* isInRedundantPortGroupIR(std::int32_t prt);
+  bool isValidTranslationPair(const Port* prt1, const Port* prt2) const;
+  // Every port's time-zone mark from its name.
+  void RefreshPortTzOK();
 
   // ---- Object queries ----
   // The first object the up-address counter holds under addr; none when there is none.
@@ -207,8 +243,33 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // A decimal number as it is, else the up address of the object of that name, else 0.
   std::uint32_t NameToAddr(const std::string& st) const;
   std::uint32_t NameToAddrHook(std::string_view text) override { return NameToAddr(std::string(text)); }
+  // The object the formula's output names, when it has an up address and its device is
+  // in use.
+  bool GetObjectOfFormulaDOAO(ObjektFrm* frm, Objekt*& obj) const;
+  // Over devList (none: the device list), status objects not counted.
+  std::int32_t CountAddr(std::int32_t addr, const TGWBaseTypeList<Device>* devList = nullptr) const;
+  std::int32_t CountObj(const TTestObjProc& testproc, const TGWBaseTypeList<Device>* devList) const;
+  std::int32_t CountDevProto(std::uint8_t proto);
+  std::int32_t webServerCount() const;
   // Ports with protocol 26 (SMS) whose settings have a phone number.
   std::int32_t ValidSMSPortCount() const;
+  Port* getFirstPortWith(TGWPortConnType conTyp) const;
+  // The devices on prt, in list order.
+  void getPortDeviceList(const Port* prt, std::vector<Device*>& list);
+  // The ports of the 1-based numbers of range; the list does not own them.
+  void getPortListFromRange(const TIntegerRange* range, std::vector<Port*>& list);
+  bool getPortASDUtransfer(const Port* prt, std::vector<std::string>& dest) const;
+  // Whether the up-direction port prt forwards obj.
+  bool IsObjForUpChannel(Port* prt, Objekt* obj);
+  bool ForbidEvgenUp(const Port* prt, const Objekt* obj) const;
+  // Every object prt forwards, in the order of the binary image's channels.
+  bool GetObjectListForUpChannel(Port* prt, std::vector<Objekt*>& list, bool saveMode);
+  bool AINeedsDeadband(const Objekt* obj) const;
+  bool FormulaNeedsDeadband(const ObjektFrm* frm) const;
+  // Every object numbered in the order of the binary image.
+  void setObjektPosInBin();
+  void logSettingsFix();
+  void initDuplicateDownObjectAddresses();
   // b true: refilled with the DI objects of the devices on the virtual port whose up
   // sub-type is 2 or 3; false: as it stands. Owned by the document.
   const std::vector<Objekt*>& GetDiagnosticObjects(bool b);
@@ -225,6 +286,14 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // The port the product gives the GPS choice; PortOutOfRange without one (raising
   // "getGPSPort out of range" when lookups raise).
   Port* getGPSPort(TGWGeneralGPSPort gps);
+  // The configured GPS port when GPS is on and the product gives one; none otherwise.
+  Port* getActiveGPSPort();
+  bool isConfiguredAsGPSPort(const Port* prt);
+  std::string getGPSPortName(TGWGeneralGPSPort gps) const;
+  // The former GPS port goes back to the default port's settings; the new one takes
+  // protocol 31.
+  void setGPSPort(bool enable, TGWGeneralGPSPort gpsprt);
+  void convertGPSPort();
   // Rebuilds the port-status device from the ports with a status address.
   void PortStatus_update();
   // PortStatus_update, then the port-status device into the device list.

@@ -1,5 +1,10 @@
-// Port-side services of the document: the GPS port and the port-status device.
+// Port-side services of the document: port groups, the GPS port, the port-status
+// device and the ports' time zones.
+#include <algorithm>
+
+#include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
+#include "setup_LinuxConf_timezone.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
 #include "setup_data_pseudo.h"
@@ -8,12 +13,135 @@
 
 namespace gw {
 
+// ---- Port groups ----
+
+void TGWSetupBaseData::PortGroupsFromGeneral() {
+  // Two places past the last port reach the modem and QBM I/O pseudo ports; a number
+  // that names no port (a group naming port 9 of 6) is skipped, never written to the
+  // out-of-range prototype.
+  for (std::int32_t i = 0; i < PortCount() + 2; ++i)
+    if (Port* p = FindPrt(i)) {
+      p->SetinMirrorGroup(-1);
+      p->SetinTranslationGroup(-1);
+      p->SetinTransparentGroup(-1);
+    }
+  // Only the numbers a port can have: a range such as "all" must not walk two billion
+  // numbers, nor reach the virtual port through number 103.
+  const std::int64_t last = PortCount() + 2;
+  auto forEachNumber = [last](const TIntegerRange& r, auto&& f) {
+    for (std::size_t k = 0; k < r.IntervalCount(); ++k)
+      for (std::int64_t n = std::max<std::int64_t>(r.IntervalMin(k), 1); n <= std::min<std::int64_t>(r.IntervalMax(k), last);
+           ++n)
+        if (!f(static_cast<std::int32_t>(n))) return;
+  };
+  auto forEachPort = [this, &forEachNumber](const TIntegerRange& r, auto&& f) {
+    forEachNumber(r, [&](std::int32_t n) {
+      if (Port* p = FindPrt(n - 1)) f(p);
+      return true;
+    });
+  };
+  auto firstMinus1 = [](const TIntegerRange& r) { return r.isEmpty() ? -1 : r.minv() - 1; };
+  TIntegerRangeList& mirror = GeneralConf->portMirroring2();
+  for (std::int32_t g = 0; g < mirror.Count(); ++g)
+    if (const TIntegerRange* r = mirror.GetElem(g)) {
+      const std::int32_t v = firstMinus1(*r);
+      forEachPort(*r, [v](Port* p) { p->SetinMirrorGroup(v); });
+    }
+  TIntegerRangeList& trans = GeneralConf->DirectProtoTrans2();
+  for (std::int32_t g = 0; g < trans.Count(); ++g)
+    if (const TIntegerRange* r = trans.GetElem(g)) {
+      const std::int32_t v = firstMinus1(*r);
+      forEachPort(*r, [v](Port* p) { p->SetinTranslationGroup(v); });
+    }
+  TIntegerRangeList& transp = GeneralConf->transparent();
+  for (std::int32_t g = 0; g < transp.Count(); ++g)
+    if (const TIntegerRange* r = transp.GetElem(g)) {
+      // The group is named by its transparent-connection port (protocol 18).
+      std::int32_t v = -1;
+      forEachNumber(*r, [&](std::int32_t n) {
+        if (Port* p = FindPrt(n - 1); p && p->Protocol == 18) v = n - 1;
+        return v < 0;
+      });
+      forEachPort(*r, [v](Port* p) { p->SetinTransparentGroup(v); });
+    }
+}
+
+std::int32_t TGWSetupBaseData::isInRedundantPortGroup(std::int32_t prt) {
+  return GeneralConf->portMirroring2().IsInRangeID(prt + 1);
+}
+
+TIntegerRange* TGWSetupBaseData::isInRedundantPortGroupIR(std::int32_t prt) {
+  return GeneralConf->portMirroring2().IsInRange(prt + 1);
+}
+
+std::int32_t TGWSetupBaseData::isRedundantPort(std::int32_t prt) {
+  const TIntegerRange* r = isInRedundantPortGroupIR(prt);
+  return r && !r->isEmpty() ? r->minv() - 1 : -1;
+}
+
+std::int32_t TGWSetupBaseData::FirstRedundantPort(std::int32_t prt) {
+  const std::int32_t r = isRedundantPort(prt);
+  return r >= 0 ? r : prt;
+}
+
+bool TGWSetupBaseData::isValidTranslationPair(const Port* prt1, const Port* prt2) const {
+  return prt1 && prt2 && prt1->canbeTranslation() + prt2->canbeTranslation() == 3;
+}
+
+void TGWSetupBaseData::RefreshPortTzOK() {
+  for (Port* p : *PortList)
+    p->TZ_OK = LowerCase(p->TimezoneName) == "localtime" || FTimeZoneList->hasName(p->TimezoneName) ||
+               TPosixTimezoneString::validateStr(p->TimezoneName);
+}
+
+// ---- GPS ----
+
 Port* TGWSetupBaseData::getGPSPort(TGWGeneralGPSPort gps) {
   const std::int32_t i = product()->GetGPSPorts(gps);
   if (i >= 0) return GetPrt(i);
   if (ErrorOnOutOfRange()) throw ERangeError("getGPSPort out of range");
   return PortOutOfRange();
 }
+
+Port* TGWSetupBaseData::getActiveGPSPort() {
+  if (GeneralConf->GPSEnabled != 1) return nullptr;
+  const std::int32_t i = product()->GetGPSPorts(GeneralConf->GPSPort());
+  return i >= 0 ? FindPrt(i) : nullptr;
+}
+
+bool TGWSetupBaseData::isConfiguredAsGPSPort(const Port* prt) {
+  if (!prt || prt->isVirtualPort() || GeneralConf->GPSEnabled != 1) return false;
+  return product()->GetGPSPorts(GeneralConf->GPSPort()) == prt->id();
+}
+
+std::string TGWSetupBaseData::getGPSPortName(TGWGeneralGPSPort gps) const {
+  switch (gwVersion2()) {
+    case svVU6e:
+    case svQBMC:
+    case svQBM:
+    case svVUV:
+    case svHLG: return std::string(GPSPortNamesC4[gps]);
+    case svZRK_A: return gps == gw_gpsOptical ? "C1" : "-";
+    default: return std::string(GPSPortNames[gps]);
+  }
+}
+
+void TGWSetupBaseData::setGPSPort(bool enable, TGWGeneralGPSPort gpsprt) {
+  if (Port* old = getActiveGPSPort()) old->CopyPrt(defaultPort());
+  if (enable) {
+    GeneralConf->GPSEnabled = 1;
+    GeneralConf->SetGPSPort(gpsprt);
+  } else {
+    GeneralConf->GPSEnabled = 0;
+  }
+  if (Port* now = getActiveGPSPort()) now->Protocol = 31;
+}
+
+void TGWSetupBaseData::convertGPSPort() {
+  if (Port* p = getActiveGPSPort()) p->Protocol = 31;
+}
+
+// ---- Port status ----
 
 void TGWSetupBaseData::PortStatus_update() {
   std::vector<Port*> withStatus;

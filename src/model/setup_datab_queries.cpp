@@ -1,6 +1,14 @@
 // Questions the document answers about its objects: by up address or name, the
-// formula object cache, diagnostic objects and port counts.
+// formula object cache, up-channel lists, dead bands, diagnostic objects, ports and
+// devices that belong together, and positions in the binary image.
+#include <algorithm>
+
 #include "gw_text.h"
+#include "setup_IntegerRange.h"
+#include "setup_IntegerRangeFP.h"
+#include "setup_data_pseudo.h"
+#include "setup_productConfSettings.h"
+#include "setup_typeDefs_io.h"
 #include "setup_ObjCache.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
@@ -58,6 +66,170 @@ std::uint32_t TGWSetupBaseData::NameToAddr(const std::string& st) const {
   Objekt* obj = nullptr;
   if (GetObjectByUpAddrOrName(st, obj)) return obj->objectAddrUp();
   return 0;
+}
+
+bool TGWSetupBaseData::GetObjectOfFormulaDOAO(ObjektFrm* frm, Objekt*& obj) const {
+  if (!GetObjectByUpAddrOrNameGT0(frm->DOAOName(), obj)) return false;
+  Device* d = obj->OwnerDevice();
+  return obj->objectAddrUp() != 0 && d && d->InUse();
+}
+
+std::int32_t TGWSetupBaseData::CountAddr(std::int32_t addr, const TGWBaseTypeList<Device>* devList) const {
+  std::int32_t n = 0;
+  for (Device* d : devList ? *devList : *DeviceList) n += d->CountAddr(static_cast<std::uint32_t>(addr));
+  return n;
+}
+
+std::int32_t TGWSetupBaseData::CountObj(const TTestObjProc& testproc, const TGWBaseTypeList<Device>* devList) const {
+  std::int32_t n = 0;
+  for (Device* d : devList ? *devList : *DeviceList) n += d->CountObj(testproc);
+  return n;
+}
+
+std::int32_t TGWSetupBaseData::CountDevProto(std::uint8_t proto) {
+  std::int32_t n = 0;
+  for (Device* d : *DeviceList)
+    if (d->Protocol() == proto) ++n;
+  return n;
+}
+
+std::int32_t TGWSetupBaseData::webServerCount() const {
+  std::int32_t n = 0;
+  for (Port* p : *PortList)
+    if (p->Protocol == 14) ++n;
+  return n;
+}
+
+Port* TGWSetupBaseData::getFirstPortWith(TGWPortConnType conTyp) const {
+  for (Port* p : *PortList)
+    if (p->connectionType() == conTyp) return p;
+  return nullptr;
+}
+
+void TGWSetupBaseData::getPortDeviceList(const Port* prt, std::vector<Device*>& list) {
+  list.clear();
+  for (Device* d : *DeviceList)
+    if (d->OwnerPort() == prt) list.push_back(d);
+}
+
+void TGWSetupBaseData::getPortListFromRange(const TIntegerRange* range, std::vector<Port*>& list) {
+  list.clear();
+  if (!range) return;
+  TIntegerRange bounded;
+  bounded.MinMaxAddVal(1, PortCount());
+  bounded.SetrangeString(range->rangeString());
+  for (std::size_t k = 0; k < bounded.IntervalCount(); ++k)
+    for (std::int32_t n = bounded.IntervalMin(k); n <= bounded.IntervalMax(k); ++n) list.push_back(GetPrt(n - 1));
+}
+
+bool TGWSetupBaseData::getPortASDUtransfer(const Port* prt, std::vector<std::string>& dest) const {
+  for (Device* d : *DeviceList)
+    if (d->InUse() && d->ASDUtransfer >= 0 && d->ASDUtransfer == prt->id()) dest.push_back(std::to_string(d->PortNr()));
+  return !dest.empty();
+}
+
+// ---- Up channels ----
+
+namespace {
+constexpr std::uint8_t kOPCUp = 34;
+}  // namespace
+
+// The port side of IsObjForUpChannel: whether the port forwards anything at all.
+static bool PortForwards(TGWSetupBaseData& doc, Port* prt) {
+  const std::uint8_t proto = prt->Protocol;
+  return proto % 2 == 0 && proto != 20 && proto != 22 && prt->inTransparentGroup() < 0 &&
+         !doc.isConfiguredAsGPSPort(prt);
+}
+
+bool TGWSetupBaseData::ForbidEvgenUp(const Port* prt, const Objekt* obj) const {
+  const bool forbid = features.Contains(sf_ForbidSpecialEvgenCounterTypes_R4912);
+  const bool allowWeb = features.Contains(sf_AllowSpecialEvgenCounterTypesInWebServer_R4912);
+  bool r = obj->canHaveProfileSubtype({otCN}) && (forbid || allowWeb);
+  if (allowWeb) r = r && prt->Protocol != 14;
+  return r;
+}
+
+// The object side of IsObjForUpChannel, for a port that forwards.
+static bool ObjectQualifies(const TGWSetupBaseData& doc, const Port* prt, Objekt* obj) {
+  if (obj->objectAddrUp() == 0 || obj->isPortForbidden(prt->id()) || doc.ForbidEvgenUp(prt, obj)) return false;
+  const std::uint8_t t = obj->objectType();
+  if ((t == otTX || t == otST) && prt->Protocol != kOPCUp) return false;
+  if (prt->Protocol == kOPCUp && !obj->inOPC(prt->portLinkaddress)) return false;
+  return true;
+}
+
+bool TGWSetupBaseData::IsObjForUpChannel(Port* prt, Objekt* obj) {
+  return PortForwards(*this, prt) && ObjectQualifies(*this, prt, obj);
+}
+
+bool TGWSetupBaseData::GetObjectListForUpChannel(Port* prt, std::vector<Objekt*>& list, bool saveMode) {
+  list.reserve(static_cast<std::size_t>(TotalObjectCount()));
+  // The port is asked once; then each object on its own.
+  if (!PortForwards(*this, prt)) return !list.empty();
+  auto take = [&](Objekt* o) {
+    if (ObjectQualifies(*this, prt, o)) list.push_back(o);
+  };
+  const Port* virtualPort = FVirtualPort.get();
+  for (Device* d : *DeviceList) {
+    if (!d->InUse()) continue;
+    const bool onVirtual = d->OwnerPort() == virtualPort;
+    for (std::int32_t i = onVirtual ? 1 : 0; i < d->objectCount(); ++i) take(d->ObjectList().Items(i));
+  }
+  for (ObjektFrm* f : GetFormulaInUse()) take(f);
+  if (gwVersion2() == svZRK_A)
+    for (ObjektZRK* o : *FzrkAobjList) take(o);
+  const bool qbmIo = product()->ioType() == gw_iotQBM || (!saveMode && product()->hasQBMio());
+  if (qbmIo && qbmio0->dev()->nonzeroObjCount() > 0)
+    for (Objekt* o : qbmio0->obj())
+      if (!o->status()) take(o);
+  if (!saveMode && GeneralConf->GPRSModem_enabled && gprs->obj().Count() > 0) take(gprs->obj().Items(0));
+  return !list.empty();
+}
+
+// ---- Dead bands ----
+
+bool TGWSetupBaseData::AINeedsDeadband(const Objekt* obj) const {
+  if (obj->objectType() != otAI) return false;
+  if (!features.Contains(sf_AINoZeroDB_R5416)) return true;
+  return obj->MidDeadBandF() != 0.0f || obj->ZeroDeadBand != 0;
+}
+
+bool TGWSetupBaseData::FormulaNeedsDeadband(const ObjektFrm* frm) const {
+  if (!AINeedsDeadband(frm)) return false;
+  if (!features.Contains(sf_FormulaIFNoZeroDB_R5112)) return true;
+  std::string text = frm->Formula();
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  if (text.find("if(") == std::string::npos) return true;
+  return frm->MidDeadBandF() != 0.0f || frm->ZeroDeadBand != 0;
+}
+
+// ---- Maintenance ----
+
+void TGWSetupBaseData::setObjektPosInBin() {
+  std::int32_t n = 0;
+  for (Device* d : *DeviceList)
+    for (Objekt* o : d->ObjectList()) o->PosInBin = n++;
+  if (product()->ioType() == gw_iotQBM) {
+    for (std::int32_t k = 0; k < 11; ++k, ++n)
+      if (k < FQBMioOldObjList->Count()) FQBMioOldObjList->Items(k)->PosInBin = n;
+  }
+  if (gwVersion2() == svZRK_A) {
+    const std::int32_t didos = std::min<std::int32_t>(GeneralConf->DiDoDevicefilterCount, 4);
+    for (std::int32_t k = 0; k < didos; ++k)
+      for (Objekt* o : ZRKDevices->Items(k)->ObjectList()) o->PosInBin = n++;
+    for (Objekt* o : ZRKDevices->Items(4)->ObjectList()) o->PosInBin = n++;
+  }
+  for (std::int32_t i = 0; i < FormulaCount(); ++i) FFormulaDevice->ObjectList().Items(i)->PosInBin = n + i;
+}
+
+void TGWSetupBaseData::logSettingsFix() {
+  for (Device* d : *DeviceList)
+    for (Objekt* o : d->ObjectList())
+      if (o->objectType() == otAI || o->objectType() == otCN) o->noCsvLog = o->noMainLog = true;
+}
+
+void TGWSetupBaseData::initDuplicateDownObjectAddresses() {
+  for (Device* d : *DeviceList) d->findDuplicateDownObjectAddresses();
 }
 
 std::int32_t TGWSetupBaseData::ValidSMSPortCount() const {

@@ -39,6 +39,8 @@ class TGeneralConf {
   void SetsoftWver(std::uint16_t v) { FsoftWver = v; }
   std::uint16_t setupVer() const { return FsetupVer; }
   void SetsetupVer(std::uint16_t v);
+  // Stores the version without the change event (the reaction to it is under way).
+  void StoresetupVer(std::uint16_t v) { FsetupVer = v; }
   std::uint16_t setupVerOrig() const { return FsetupVerOrig; }
   void SetsetupVerOrig(std::uint16_t v) { FsetupVerOrig = v; }
   const TSetupVerChange& onSetupVerChange() const { return FonSetupVerChange; }

@@ -112,6 +112,68 @@ TEST(FrmParser, Caching) {
   EXPECT_EQ(s.rulesUsedType(), frmL);
 }
 
+// The binary steps handed out by Getbin are the caller's to change until ClearBin or a
+// new text: a change of the judge or the dialect neither frees nor refills them.
+TEST(FrmParser, HandedOutStepsOutliveASettingChange) {
+  struct Case {
+    const char* what;
+    void (*change)(TFrmParser&);
+  } cases[] = {
+      {"judge", [](TFrmParser& p) { p.SetXMLBased(false); }},
+      {"legacy judge", [](TFrmParser& p) { p.SetLegacyXMLUseBinError(false); }},
+      {"dialect", [](TFrmParser& p) { p.Setr("L"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFrmParser p;
+    p.Setfrm("sin @1 + 2");
+    TFormulaMembersList& mine = p.Getbin();
+    mine.Clear();
+    mine.AddNew().setV(7, 0, kOperandConst, 77);
+    c.change(p);
+    TFormulaMembersList& again = p.Getbin();
+    EXPECT_EQ(&again, &mine);
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(again[0].operand, 77u);
+    // Asked afresh, they follow the new settings.
+    p.ClearBin();
+    TFrmParser fresh;
+    c.change(fresh);
+    fresh.Setfrm("sin @1 + 2");
+    EXPECT_EQ(p.Getbin().InfixStr(), fresh.Getbin().InfixStr());
+    EXPECT_EQ(p.Getbin().Count(), fresh.Getbin().Count());
+  }
+}
+
+// A name that is no dialect leaves the default dialect as it was: the text is read by
+// the dialect the storage form then names, so its meaning survives a save and a load.
+TEST(FrmParser, UnknownDefaultDialectIsRefused) {
+  for (const char* name : {"", "Z", "c", "[c]", "[C", "CC", "[X]"}) {
+    for (bool xml : {true, false}) {
+      SCOPED_TRACE(std::string("'") + name + "'" + (xml ? " xml" : " bin"));
+      TFrmParser p;
+      p.SetXMLBased(xml);
+      p.Setr("N");
+      p.Setfrm("sin @1 + 2");
+      EXPECT_FALSE(p.Setr(name));
+      EXPECT_EQ(p.r(), "[N]");
+      EXPECT_EQ(p.rulesUsedType(), frmN);
+      p.Setfrm("@1/@2*@3 + sin @1 + 2");
+      EXPECT_EQ(p.frmWR(), "[N]@1/@2*@3 + sin @1 + 2");
+      TFrmParser stored;
+      stored.SetXMLBased(xml);
+      stored.Setr("L");
+      stored.Setfrm(p.Getfrm_L());
+      EXPECT_EQ(stored.Getxml().InfixStr(), p.Getxml().InfixStr());
+      EXPECT_EQ(stored.Getbin().InfixStr(), p.Getbin().InfixStr());
+    }
+  }
+  TFrmParser p;
+  EXPECT_TRUE(p.Setr("[B]"));
+  EXPECT_FALSE(p.Setrt(frm_init));
+  EXPECT_EQ(p.rt(), frmB);
+}
+
 TEST(FrmParser, DefaultDialect) {
   TFrmParser p;
   p.Setfrm("@1");
@@ -279,6 +341,8 @@ TEST(FrmParser, StorageForm) {
       {"[N]@1/@2*@3", "[N]@1/@2*@3"},
       // A faulty legacy text keeps its marker: read plain it would become a sound formula.
       {"[L]@x_y", "[L]@x_y"},
+      // Reading back adds one marker only.
+      {"[L][L]@1/@2*@3", "[L][L]@1/@2*@3"},
   };
   for (const auto& c : cases) {
     TFrmParser p;
@@ -349,6 +413,8 @@ TEST(FrmParser, LegacyWarnings) {
       {"[L]@1>1:30", false, ""},
       {"@1/@2*@3", true, ""},
       {"[L]@1 + x", true, ""},
+      // A bit-wise operand that is infinite at every sample cannot be compared.
+      {"[L]@1 / 0 bwxor 3", false, ""},
   };
   for (const auto& c : cases) {
     TFrmParser p;

@@ -168,11 +168,17 @@ TEST(FrmTree, FoldingAndRendering) {
       {"@1 dbl @2 + 1", frmB, "dbl(@1,add(@2,1))", "@1dbl(@2+1)"},
       {"@1 - @2 + @3", frmC, "add(sub(@1,@2),@3)", "(@1-@2)+@3"},
       {"2 ^ 3 ^ 2", frmC, "pow(2,pow(3,2))", "2^(3^2)"},
+      // A word operator next to a word or number keeps a blank, or they read as one name.
+      {"pyMean & 2 xor 222", frmC, "xor(and(pyMean,2),222)", "(pyMean and 2)xor 222"},
+      {"pyMean2 & 222", frmC, "and(pyMean2,222)", "pyMean2 and 222"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ShapeOf(c.text, c.d), c.shape) << c.text << " d=" << int(c.d);
     EXPECT_EQ(Tree(c.text, c.d), c.infix) << c.text << " d=" << int(c.d);
   }
+  // The rendering reads back as the same tree.
+  EXPECT_EQ(ShapeOf(Tree("pyMean & 2 xor 222", frmC), frmC), "xor(and(pyMean,2),222)");
+  EXPECT_EQ(ShapeOf(Tree("pyMean2 & 222", frmC), frmC), "and(pyMean2,222)");
 }
 
 TEST(FrmTree, NodeProperties) {

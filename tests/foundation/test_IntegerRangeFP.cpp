@@ -151,6 +151,35 @@ TEST(ForbiddenPorts, CachesFollowEveryChange) {
   EXPECT_EQ(p.QB5Str(), "0000000000");
 }
 
+// Whether the set is all ports depends on the bounds too: the device words follow a
+// change of them as they follow a change of the members.
+TEST(ForbiddenPorts, CachesFollowABoundsChange) {
+  struct Case {
+    const char* set;
+    void (*change)(TIntegerRangeForbiddenPorts&);
+    std::int32_t lo, hi;  // the bounds after the change
+  } cases[] = {
+      {"1..10", [](TIntegerRangeForbiddenPorts& p) { p.SetmaxAddVal(10); }, 1, 10},
+      {"2..256", [](TIntegerRangeForbiddenPorts& p) { p.SetminAddVal(2); }, 2, 256},
+      {"1..10", [](TIntegerRangeForbiddenPorts& p) { p.MinMaxAddVal(1, 10); }, 1, 10},
+      {"all", [](TIntegerRangeForbiddenPorts& p) { p.SetmaxAddVal(300); }, 1, 300},
+  };
+  for (const auto& c : cases) {
+    auto p = Ports(c.set);
+    (void)p.QB5Bin();
+    (void)p.QB5Str();
+    (void)p.VU6Bin();
+    c.change(p);
+    TIntegerRangeForbiddenPorts fresh;
+    fresh.MinMaxAddVal(c.lo, c.hi);
+    fresh.SetrangeString(p.rangeString());
+    EXPECT_EQ(p.txt(), fresh.txt()) << c.set;
+    EXPECT_EQ(p.QB5Bin(), fresh.QB5Bin()) << c.set;
+    EXPECT_EQ(p.QB5Str(), fresh.QB5Str()) << c.set;
+    EXPECT_EQ(p.VU6Bin(), fresh.VU6Bin()) << c.set;
+  }
+}
+
 TEST(ForbiddenPorts, AllPortsNeedsTheLowerBoundExactly) {
   auto p = Ports("all");
   EXPECT_TRUE(p.IsAllPorts());

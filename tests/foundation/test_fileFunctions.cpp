@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -396,6 +401,76 @@ TEST(FileFunctions, ReplacingWriteGivesANewFileItsMode) {
   ASSERT_EQ(WriteFileReplacing(file, "b", nullptr, -1, 0600), fwOK);
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);  // only a new file gets it
+}
+
+// What is no regular file is never swapped for one, also behind a link: a link to
+// /dev/null saved by root would otherwise put a file in the device's place.
+TEST(FileFunctions, ReplacingWriteRefusesWhatIsNoFile) {
+  ScratchDir dir("nofile");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = dir.file("sock");
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  fs::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
+  struct Case {
+    const char* name;
+    const char* thing;  // what stays in place
+    fs::file_type type;
+  } cases[] = {
+      {"fifo", "fifo", fs::file_type::fifo},
+      {"to-fifo", "fifo", fs::file_type::fifo},
+      {"sock", "sock", fs::file_type::socket},
+  };
+  for (const auto& c : cases) {
+    int err = 0;
+    EXPECT_EQ(WriteFileReplacing(dir.file(c.name), "x", &err), fwCannotReplace) << c.name;
+    EXPECT_EQ(err, EINVAL) << c.name;
+    EXPECT_EQ(fs::symlink_status(dir.file(c.thing)).type(), c.type) << c.name;
+  }
+  ::close(sock);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST(FileFunctions, ReplacingWriteKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  ScratchDir dir("owner");
+  const std::string file = dir.write("viroZevid.ini", "old");
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  ASSERT_EQ(WriteFileReplacing(file, "new"), fwOK);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ScratchDir::read(file), "new");
+}
+
+// Two threads saving one file: each save succeeds and the file holds one of them whole.
+TEST(FileFunctions, ReplacingWritesFromTwoThreads) {
+  ScratchDir dir("threads");
+  const std::string file = dir.file("a.xml");
+  const std::string a(1 << 16, 'a'), b(1 << 16, 'b');
+  int failures = 0;
+  for (int round = 0; round < 50; ++round) {
+    TFileWriteResult ra = fwOK, rb = fwOK;
+    std::thread ta([&] { ra = WriteFileReplacing(file, a); });
+    std::thread tb([&] { rb = WriteFileReplacing(file, b); });
+    ta.join();
+    tb.join();
+    failures += (ra != fwOK) + (rb != fwOK);
+    const std::string now = ScratchDir::read(file);
+    ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+  }
+  EXPECT_EQ(failures, 0);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace

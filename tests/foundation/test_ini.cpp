@@ -72,6 +72,20 @@ TEST(IniFile, WriteReplacesInPlaceAppendsAndKeepsOtherLines) {
   EXPECT_EQ(TIniFile(f).ReadString("c", "W", ""), "4");
 }
 
+TEST(IniFile, WrittenValuesReadBackAsWritten) {
+  // Blanks at the ends and a pair of quotes around the value would be lost on reading.
+  const char* values[] = {"plain", "  padded  ", "\ttab", "\"quoted\"", "'single'", "\"", "'a\"", "a \"b\" c", ""};
+  ScratchDir dir("ini");
+  std::string f = dir.write("a.ini", "[S]\n");
+  TIniFile ini(f);
+  for (const char* v : values) {
+    ini.WriteString("S", "k", v);
+    EXPECT_EQ(ini.ReadString("S", "k", "def"), v) << ScratchDir::read(f);
+  }
+  ini.WriteString("S", "k", "plain");
+  EXPECT_EQ(ScratchDir::read(f), "[S]\nk=plain\n");
+}
+
 TEST(IniFile, OlderFilesInTheCodePageAndWithByteOrderMark) {
   ScratchDir dir("ini");
   std::string f = dir.write("cp.ini", "[A]\r\nuser=Jos\xE9\r\n");
@@ -81,6 +95,18 @@ TEST(IniFile, OlderFilesInTheCodePageAndWithByteOrderMark) {
   EXPECT_EQ(ini.ReadString("A", "user", ""), "x");
   ini.WriteString("A", "user", "y");
   EXPECT_EQ(ScratchDir::read(f), "\xEF\xBB\xBF[A]\nuser=y\n");
+}
+
+// A code-page value added to a UTF-8 file by the older program: each line is read in
+// its own encoding, and a write keeps the UTF-8 lines as they were.
+TEST(IniFile, FileMixingUtf8AndCodePageLines) {
+  ScratchDir dir("inimix");
+  const std::string f = dir.write("mix.ini", "[A]\nname=M\xC3\xBCller\nuser=Jos\xE9\n");
+  TIniFile ini(f);
+  EXPECT_EQ(ini.ReadString("A", "name", ""), "M\xC3\xBCller");
+  EXPECT_EQ(ini.ReadString("A", "user", ""), "Jos\xC3\xA9");
+  ini.WriteString("A", "host", "h");
+  EXPECT_EQ(ScratchDir::read(f), "[A]\nname=M\xC3\xBCller\nuser=Jos\xC3\xA9\nhost=h\n");
 }
 
 // Windows profile files may be UTF-16 with a byte-order mark; a write keeps the encoding.

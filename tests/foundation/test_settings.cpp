@@ -72,6 +72,9 @@ TEST(Settings, DefaultsOfEverySection) {
   EXPECT_EQ(o.AutoSaveInterval(), 0);
   EXPECT_FALSE(o.BackupEnabled());
   EXPECT_TRUE(o.AutoCheckUpdates());
+  // The SIM PINs of the default modem chat scripts.
+  EXPECT_EQ(o.SIMDefaultPIN(), "7391");
+  EXPECT_EQ(o.VMX53SIMDefaultPIN(), "9738");
   EXPECT_FALSE(s->Internal().AutoInternalTab());
   EXPECT_FALSE(s->Experiment().XML_AO_Filter());
   EXPECT_EQ(s->ssh_pw(), "");
@@ -92,7 +95,8 @@ TEST(Settings, SaveWritesEverySectionAndRoundTrips) {
             "UseSerial=False\nUseSSH=True\nVU6USBInterface=False\n\n"
             "[Options]\nAutoCheckUpdates=True\nAutoSaveInterval=0\nBackupEnabled=False\n"
             "BackupFolder=$TEMP/RuriruRAD/backup/\nCacheFolder=\nDecimalSeparator=.\nListSeparator=;\n"
-            "TempFolder=$TEMP/RuriruRAD/\nTemplateFolder=$APP/templates/\n\n"
+            "SIMDefaultPIN=7391\nTempFolder=$TEMP/RuriruRAD/\nTemplateFolder=$APP/templates/\n"
+            "VMX53SIMDefaultPIN=9738\n\n"
             "[Internal]\nAutoInternalTab=False\n\n[Experimental]\nXML_AO_Filter=False\n");
   {
     auto s = in.make();
@@ -237,6 +241,27 @@ TEST(Settings, InstallationFileGivesDefaultsBeneathTheUsersFile) {
   auto again = in.make();
   EXPECT_EQ(again->Communication().BaudRate(), 57600);
   EXPECT_EQ(again->ssh_pw(), "factory8");
+}
+
+// A save keeps in the user's file only what the user set: an installation value the
+// user never changed follows a later change of the installation's file.
+TEST(Settings, InstallationValuesStayTheInstallationsAfterASave) {
+  Install in("setinst2");
+  in.start.exeDirWritable = false;
+  in.dir.write("app/viroZevid.ini", "[Communication]\nssh_pw=factory8\nBaudRate=19200\n");
+  {
+    auto s = in.make();
+    s->Communication().SetBaudRate(57600);
+    s->SaveINI();
+  }
+  TIniFile user(in.start.configDir + "viroZevid.ini");
+  EXPECT_FALSE(user.ValueExists("Communication", "ssh_pw"));
+  EXPECT_EQ(user.ReadString("Communication", "BaudRate", ""), "57600");
+  EXPECT_EQ(user.ReadString("Communication", "PortNumber", ""), "1");  // in neither file: the default is saved
+  in.dir.write("app/viroZevid.ini", "[Communication]\nssh_pw=factory9\nBaudRate=9600\n");
+  auto again = in.make();
+  EXPECT_EQ(again->ssh_pw(), "factory9");
+  EXPECT_EQ(again->Communication().BaudRate(), 57600);
 }
 
 TEST(Settings, UnwritableSettingsFileRaises) {

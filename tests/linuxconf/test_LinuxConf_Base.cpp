@@ -117,6 +117,8 @@ TEST(LinuxConfFile, WritingExactBytes) {
       {"linux default", {"a", "b"}, false, std::nullopt, "a\nb\n"},
       {"windows", {"a", "b"}, true, std::nullopt, "a\r\nb\r\n"},
       {"utf8 never has a mark", {"\xC3\xA4"}, false, TEncoding::UTF8(), "\xC3\xA4\n"},
+      // Unless the text starts with U+FEFF, which a reader would take for the mark.
+      {"utf8 text starting with U+FEFF", {"\xEF\xBB\xBF" "a"}, false, TEncoding::UTF8(), "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n"},
       {"utf16 le", {"a"}, false, TEncoding::Unicode(), "\xFF\xFE" "a\0\n\0"s},
       {"utf16 be", {"a"}, false, TEncoding::BigEndianUnicode(), "\xFE\xFF\0a\0\n"s},
       {"code page", {"\xC3\xA4"}, true, TEncoding::FromCodePage(1252), "\xE4\r\n"},

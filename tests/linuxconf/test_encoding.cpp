@@ -71,7 +71,10 @@ TEST(EncodingNames, EmptyAndAnsiFollowTheCodePageSetting) {
 }
 
 TEST(EncodingNames, UnknownNamesRaiseNamingTheName) {
-  for (const char* name : {"klingon-8", "99999 (nothing)", "0", "x-no-such (12)"}) {
+  // Blanks, brackets and stray characters alone (iconv would read the locale's charset).
+  const std::string names[] = {"klingon-8", "99999 (nothing)", "0", "x-no-such (12)", "(", "( )", "\v()", ";\x13)",
+                               "--", "utf\x01" "8", "cp;1252", std::string("\0N", 2)};
+  for (const std::string& name : names) {
     try {
       EncodingFromName(name);
       ADD_FAILURE() << name << " accepted";

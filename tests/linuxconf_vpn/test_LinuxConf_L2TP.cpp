@@ -178,6 +178,58 @@ TEST(L2TPFiles, ChapSecretsLinesAndTheServerState) {
   EXPECT_EQ(m.udpPort, 1701);
 }
 
+// xl2tpd cuts a line at ";" and drops blanks and tabs around keys and values; pppd
+// separates the words of a secrets line at blanks and tabs. Hand-written files in that
+// freedom of form are read as the daemons read them.
+TEST(L2TPFiles, HandWrittenFilesAreReadAsTheDaemonsReadThem) {
+  struct Case {
+    Lines conf;
+    int port;
+    std::string localIP, range, remote, lns;
+  };
+  const Case cases[] = {
+      {{"[global]", "port = 1702 ; not the standard one", "[lns default]", "local ip = 10.8.0.1 ; the server side",
+        "ip range = 10.8.0.10-10.8.0.20;pool", "[lac office] ; main site", "lns = 192.0.2.1 ; far end"},
+       1702, "10.8.0.1", "10.8.0.10-10.8.0.20", "office", "192.0.2.1"},
+      {{"[global]", "port\t=\t1703", "\t[lns default]", "local  ip  =  10.8.0.2", "ip range=10.8.0.30-10.8.0.40  ",
+        "[lac  far ]", "\tlns=192.0.2.2"},
+       1703, "10.8.0.2", "10.8.0.30-10.8.0.40", "far", "192.0.2.2"},
+  };
+  for (const Case& c : cases) {
+    TLinuxConf_L2TP m;
+    m.file_xl2tpd_conf->Setdata(c.conf);
+    m.toData();
+    SCOPED_TRACE(c.conf[1]);
+    EXPECT_EQ(m.udpPort, c.port);
+    EXPECT_TRUE(m.lns().enabled);
+    EXPECT_EQ(m.lns().localIP, c.localIP);
+    EXPECT_EQ(m.lns().remoteIPRange, c.range);
+    ASSERT_EQ(m.laclnsListd().Count(), 1);
+    EXPECT_EQ(m.laclnsListd().GetLACLNSObjects(0)->RemoteHostUserName(), c.remote);
+    EXPECT_EQ(m.laclnsListd().GetLACLNSObjects(0)->RemoteIP, c.lns);
+    EXPECT_NO_THROW(m.fromData());
+    EXPECT_EQ(m.file_xl2tpd_conf->data()[1], "port = " + std::to_string(c.port));
+  }
+
+  TLinuxConf_L2TP m;
+  m.lns().enabled = true;
+  m.file_xl2tpd_conf->Setdata({"[global]", "[lac far]", "lns = 192.0.2.1", "hostname = gw"});
+  m.file_chap_secrets->Setdata({"# client\tserver\tsecret\t\tIP addresses", "alice\t*\t\"pw a\"\t10.8.0.5",
+                                "gw\t*\t\"tunnel pw\"\t192.0.2.1"});
+  m.file_l2tp_ipup->Setdata({"if [ \"$5\" = \"10.8.0.5\" ]; then", "    /sbin/ip route add 192.168.5.0/24 via $5", "fi"});
+  m.toData();
+  EXPECT_EQ(m.laclnsListd().GetLACLNSObjects(0)->password, "tunnel pw");
+  EXPECT_EQ(m.lns().chap_entries, Lines{"alice\t*\t\"pw a\"\t10.8.0.5"});
+  TStrings ifs;
+  m.GetIfListA(ifs);
+  EXPECT_EQ(ifs, Lines{"pppX(alice)"});
+  m.fromData();
+  // The user keeps her line, her branch and her route.
+  EXPECT_EQ(m.file_chap_secrets->data()[0], "alice\t*\t\"pw a\"\t10.8.0.5");
+  const Lines& up = m.file_l2tp_ipup->data();
+  EXPECT_NE(std::find(up.begin(), up.end(), "    /sbin/ip route add 192.168.5.0/24 via $5"), up.end());
+}
+
 TEST(L2TPFiles, TunnelListLookupsAndUserLines) {
   TLinuxConf_L2TP m;
   TLinuxConf_L2TP_LAC* a = AddTunnel(m, 7, "192.0.2.1");
@@ -435,7 +487,7 @@ TEST(L2TPValues, HostileValuesNeverReachAFile) {
       {"kept firewall line with a line break",
        [](TLinuxConf_L2TP& m) {
          m.lns().enabled = true;
-         m.lns().chap_entries = {"eve * \"x\" 10.0.0.5", "tab\tseparated\tline\tkept"};
+         m.lns().chap_entries = {"eve * \"x\" 10.0.0.5", "tab\tseparated\tline\t*"};
          m.persistRegions["[ \"$5\" = \"10.0.0.5\" ]_up"] = {"\tiptables -A INPUT -i $1 -j ACCEPT\nreboot"};
        },
        "ACCEPT\\nreboot", true},
@@ -484,6 +536,9 @@ TEST(L2TPValues, ServicePortsOfTheDocumentAreChecked) {
   parent.ports = "pppX(alice);5;0.0.0.0;80\";reboot;\";HTTP;\n";
   EXPECT_THROW(m.gen_ip_updown(), EL2TPValueError);
   parent.ports = "pppX(alice);5;0.0.0.0;80;HT$(reboot)TP;\n";
+  EXPECT_THROW(m.gen_ip_updown(), EL2TPValueError);
+  // A number to the integer reader, the shell's fifth argument to the script.
+  parent.ports = "pppX(alice);5;0.0.0.0;$50;HTTP;\n";
   EXPECT_THROW(m.gen_ip_updown(), EL2TPValueError);
   EXPECT_THROW(m.fromData(), EL2TPValueError);
   EXPECT_TRUE(m.file_xl2tpd_conf->data().empty()) << "no file is written";

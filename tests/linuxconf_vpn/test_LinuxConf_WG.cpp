@@ -103,6 +103,42 @@ TEST(WireGuardFiles, QueriesAndPort) {
   EXPECT_EQ(wg.List().Count(), 0);
 }
 
+// The firewall script writes the port into a shell line, before any invalid interface
+// is dropped: only a port number ever comes out.
+TEST(WireGuardFiles, PortIsOnlyEverAPortNumber) {
+  const struct {
+    const char* text;
+    const char* port;
+  } cases[] = {{"51820", "51820"}, {"$CA6C", ""}, {"0x10", ""}, {"1$(reboot)", ""}, {"51820;reboot", ""},
+               {"0", ""}, {"65536", ""}};
+  for (const auto& c : cases) {
+    TLinuxConf_WG wg;
+    TLinuxConf_WG_Conf* f = AddInterface(wg, "wg0", Lines{"[Interface]", std::string("ListenPort = ") + c.text});
+    wg.toData();
+    EXPECT_EQ(f->port(), c.port) << c.text;
+  }
+}
+
+// The name becomes a file name, a wg-quick argument and a word of the firewall script.
+TEST(WireGuardFiles, InterfaceNamesAreWhatWgQuickTakes) {
+  for (const char* good : {"wg0", "office-vpn", "a_b=c+d.e", "abcdefghijklmno"}) {
+    TLinuxConf_WG wg;
+    EXPECT_EQ(wg.Add(good)->ifname(), good);
+  }
+  for (const char* bad : {"wg0\nreboot", "wg 0", "wg0;reboot", "$(reboot)", "abcdefghijklmnop", "wg\xC3\xA9"}) {
+    TLinuxConf_WG wg;
+    EXPECT_THROW(wg.Add(bad), EWGValueError) << bad;
+    EXPECT_EQ(wg.List().Count(), 0) << bad;
+  }
+  TempFolder t;
+  const std::string dir = t.path("wireguard");
+  std::filesystem::create_directories(dir);
+  for (const char* n : {"wg1.conf", "wg$(reboot).conf", "my vpn.conf"}) std::ofstream(dir + "/" + n) << "[Interface]\n";
+  TLinuxConf_WG wg;
+  wg.fromDir(dir);
+  EXPECT_EQ(Names(wg), (Lines{"wg1"}));
+}
+
 TEST(WireGuardFiles, FolderListingAndLoading) {
   TempFolder t;
   const std::string dir = t.path("wireguard");

@@ -148,6 +148,27 @@ TEST(L2TPInterop, XL2TPDStartsWithTheGeneratedConfiguration) {
   }
 }
 
+// Our reader against xl2tpd's on one hand-written file: both take the same port.
+TEST(L2TPInterop, HandWrittenConfigurationReadsAsXL2TPDReadsIt) {
+  if (!ToolOnPath("xl2tpd") && access("/usr/sbin/xl2tpd", X_OK) != 0)
+    GTEST_SKIP() << "xl2tpd is not installed (scripts/deps installs it)";
+  if (!CanUseOwnNetworkNamespace())
+    GTEST_SKIP() << "cannot create a network namespace here (needs root), so xl2tpd would take the machine's port";
+  TLinuxConf_L2TP m;
+  m.file_xl2tpd_conf->Setdata({"[global] ; hand written", "port\t=  1702 ; not the standard one", "",
+                               "[lns default]", "local ip = 10.8.0.1 ; server side", "ip range = 10.8.0.10-10.8.0.20"});
+  TempFolder tmp;
+  const std::string conf = Save(m.file_xl2tpd_conf, tmp, "xl2tpd.conf");
+  const TDaemonRun run = RunForASecond(
+      {"unshare", "-n", "xl2tpd", "-D", "-c", conf, "-p", tmp.path("xl2tpd.pid"), "-C", tmp.path("l2tp-control")}, tmp);
+  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(run.runningAfter) << run.output;
+  EXPECT_NE(run.output.find("port 1702"), std::string::npos) << run.output;
+  m.toData();
+  EXPECT_EQ(m.udpPort, 1702);
+  EXPECT_EQ(m.lns().localIP, "10.8.0.1");
+}
+
 TEST(L2TPInterop, PppdTakesTheOptionsFiles) {
   if (access("/usr/sbin/pppd", X_OK) != 0) GTEST_SKIP() << "pppd is not installed (scripts/deps installs ppp)";
   TFullL2TP full;

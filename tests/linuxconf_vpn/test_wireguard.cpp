@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "gw_test_support.h"
 #include "l2tp_fixture.h"
@@ -152,6 +153,10 @@ TEST(WireGuardText, Validity) {
       {"listen port 0", {"ListenPort = 0"}, false, true},
       {"listen port 70000", {"ListenPort = 70000"}, false, true},
       {"listen port text", {"ListenPort = abc"}, false, true},
+      // wg reads decimal numbers only.
+      {"listen port in hexadecimal", {"ListenPort = $CA6C"}, false, true},
+      {"listen port with 0x", {"ListenPort = 0x10"}, false, true},
+      {"keep-alive in hexadecimal", {"PersistentKeepalive = $19"}, true, false},
       {"keep-alive 0", {"PersistentKeepalive = 0"}, true, false},
   };
   for (const auto& c : cases) {
@@ -228,6 +233,10 @@ TEST(WireGuardText, FilesOnDiskAndCopies) {
   EXPECT_TRUE(c.valid());
   c.SaveToFile(t.path("out.conf"));
   EXPECT_EQ(ReadFile(t.path("out.conf")), "[Interface]\nPrivateKey = " + P1 + "\nAddress = 10.0.0.1/24\n");
+  // The private key is for the owner only.
+  struct stat st {};
+  ASSERT_EQ(stat(t.path("out.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600U);
   EXPECT_NE(ErrorOf([&] { c.LoadFromFile(t.path("missing.conf")); }).find("missing.conf"), std::string::npos);
   EXPECT_TRUE(c.valid()) << "a file that cannot be read changes nothing";
 

@@ -237,11 +237,15 @@ TEST(Device, SameSpaObjectsAndBuiltInSearch) {
   EXPECT_FALSE(d.isSpabusObjectSame(2, 7, 2, otDI));
   d.ObjectList()[1]->SetobjectAddrUp(44);
   ObjektZRK* zrk = nullptr;
-  EXPECT_TRUE(d.findByObjZRKAddrUp(44, zrk));
-  EXPECT_EQ(zrk, nullptr);  // found, but no built-in I/O object
+  // A plain object with the address is no answer: never true without the object.
+  EXPECT_FALSE(d.findByObjZRKAddrUp(44, zrk));
+  EXPECT_EQ(zrk, nullptr);
   d.AddObjectsZRK(nullptr, -1, 1);
   d.ObjectList()[3]->SetobjectAddrUp(45);
   EXPECT_TRUE(d.findByObjZRKAddrUp(45, zrk));
+  EXPECT_EQ(zrk, d.ObjectList()[3]);
+  d.ObjectList()[3]->SetobjectAddrUp(44);
+  EXPECT_TRUE(d.findByObjZRKAddrUp(44, zrk));
   EXPECT_EQ(zrk, d.ObjectList()[3]);
 }
 

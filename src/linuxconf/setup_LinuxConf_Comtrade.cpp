@@ -1,0 +1,145 @@
+#include "setup_LinuxConf_Comtrade.h"
+
+#include "gw_text.h"
+#include "setup_LinuxConf_NetValues.h"
+#include "setup_general.h"
+
+namespace gw {
+
+namespace {
+
+std::string JoinFields(std::initializer_list<std::string> fields) {
+  std::string r;
+  bool first = true;
+  for (const std::string& f : fields) {
+    if (!first) r += ',';
+    first = false;
+    r += ComtradeCSVField(f);
+  }
+  return r;
+}
+
+std::string RemoveQuotes(std::string s) {
+  std::erase(s, '"');
+  return s;
+}
+
+// The file is sourced by the device's shell: a value stays inside its double quotes and
+// expands nothing there.
+std::string ShellQuotedValue(const std::string& s) {
+  std::string r = "\"";
+  for (char c : s)
+    if (c != '"' && c != '\\' && c != '$' && c != '`' && static_cast<unsigned char>(c) >= 32) r += c;
+  return r + "\"";
+}
+
+std::int32_t NumberOr(const std::string& text, std::int32_t def) {
+  std::int32_t v = 0;
+  return TryStrToInt(text, v) ? v : def;
+}
+
+}  // namespace
+
+std::string ComtradeCSVField(const std::string& field) {
+  std::string f = field;
+  for (char& c : f)
+    if (c == '\r' || c == '\n') c = ' ';
+  if (f.find_first_of(",\"") == std::string::npos) return f;
+  return "\"" + StringReplaceAll(f, "\"", "\"\"") + "\"";
+}
+
+// ---- items ----
+
+void TLinuxConf_Comtrade_data::fromCSV(const std::string& text) {
+  const std::vector<std::string> f = SplitDelimitedStrict(text, ',');
+  if (f.size() < 3) return;
+  providerIP = f[0];
+  providerPort = NumberOr(f[1], 7001);
+  iedIP = f[2];
+  if (f.size() > 3) folder = f[3];
+}
+
+std::string TLinuxConf_Comtrade_data::toCSV() const {
+  return JoinFields({providerIP, std::to_string(providerPort), iedIP, folder});
+}
+
+void TLinuxConf_ComtradeSSH_data::fromCSV(const std::string& text) {
+  const std::vector<std::string> f = SplitDelimitedStrict(text, ',');
+  if (f.size() < 3) return;
+  account = f[0];
+  server = f[1];
+  folder = f[2];
+}
+
+std::string TLinuxConf_ComtradeSSH_data::toCSV() const { return JoinFields({account, server, folder}); }
+
+// ---- settings ----
+
+TLinuxConf_Comtrade_settings::TLinuxConf_Comtrade_settings()
+    : TLinuxConf_FileParser("etc\\default\\comtraded", "COMTRADED") {
+  toData();
+}
+
+namespace {
+// The shell takes the last of repeated assignments, this model the first: a key keeps
+// one line, the first, so both read the same value.
+void SetSingleKey(TStrings& lines, const std::string& key, const std::string& value) {
+  SetKeyLineValue(lines, key, value);
+  const int first = value.empty() ? -1 : KeyLineIndex(lines, key);
+  for (int i = static_cast<int>(lines.size()) - 1; i > first; --i)
+    if (KeyLineIndex(TStrings{lines[static_cast<std::size_t>(i)]}, key) == 0) lines.erase(lines.begin() + i);
+}
+}  // namespace
+
+void TLinuxConf_Comtrade_settings::writeLines(TStrings& lines) {
+  SetSingleKey(lines, "FILES_PATH", ShellQuotedValue(path));
+  SetSingleKey(lines, "FILES_SIZE_MAX", "");
+  SetSingleKey(lines, "IED_FILES_SIZE_MAX", ShellQuotedValue(std::to_string(IEDCapacity)));
+  SetSingleKey(lines, "MOUNT_SD", ShellQuotedValue(mountSD ? "yes" : "no"));
+  SetSingleKey(lines, "DELETE_OLDEST", ShellQuotedValue(deleteOld ? "yes" : "no"));
+}
+
+void TLinuxConf_Comtrade_settings::readLines(const TStrings& lines) {
+  auto value = [&lines](const char* key) { return RemoveQuotes(KeyLineValue(lines, key)); };
+  path = value("FILES_PATH");
+  capacity = NumberOr(value("FILES_SIZE_MAX"), 1024);
+  IEDCapacity = NumberOr(value("IED_FILES_SIZE_MAX"), 20);
+  mountSD = value("MOUNT_SD") == "yes";
+  deleteOld = value("DELETE_OLDEST") == "yes";
+}
+
+// ---- the model ----
+
+TLinuxConf_Comtrade::TLinuxConf_Comtrade()
+    : Fservers(std::make_unique<TLinuxConf_ComtradeSSHListFile>()),
+      Fproviders(std::make_unique<TLinuxConf_ComtradeListFile>()),
+      Fsettings(std::make_unique<TLinuxConf_Comtrade_settings>()) {
+  Fcomtrade_id = AddConfFile("etc\\comtrade_id", "");
+  Fcomtrade_id->Setmode(lcm_Manual);
+  LoadFileDefaults(Fcomtrade_id);
+}
+
+TLinuxConf_Comtrade::~TLinuxConf_Comtrade() = default;
+
+void TLinuxConf_Comtrade::defaults() {
+  for (TLinuxConf_FileParser* p : std::initializer_list<TLinuxConf_FileParser*>{Fsettings.get(), Fservers.get(),
+                                                                                 Fproviders.get()})
+    p->conf()->LoadDefaults();
+  Fservers->list().ClearAndFree();
+  Fproviders->list().ClearAndFree();
+  Fcomtrade_id->LoadDefaults();
+}
+
+void TLinuxConf_Comtrade::fromData() {
+  Fsettings->fromData();
+  Fservers->fromData();
+  Fproviders->fromData();
+}
+
+void TLinuxConf_Comtrade::toData() {
+  Fsettings->toData();
+  Fservers->toData();
+  Fproviders->toData();
+}
+
+}  // namespace gw

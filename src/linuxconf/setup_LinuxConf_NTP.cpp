@@ -1,0 +1,152 @@
+#include "setup_LinuxConf_NTP.h"
+
+#include "gw_text.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_NetValues.h"
+
+namespace gw {
+
+void ParseKeyValueLines(std::string_view text, TStrings& list, std::string_view separator) {
+  list.clear();
+  const std::string t = Trim(text);
+  const std::string broken = separator.empty() ? t : StringReplaceAll(t, separator, "\n");
+  TStrings words;
+  for (const std::string& w : SplitLines(broken))
+    if (!Trim(w).empty()) words.push_back(w);
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) list.push_back(words[i] + "=" + words[i + 1]);
+}
+
+std::string WordAfterKey(std::string_view text, std::string_view key, std::string_view separator) {
+  TStrings list;
+  ParseKeyValueLines(text, list, separator);
+  return KeyLineValue(list, key, '=');
+}
+
+namespace {
+
+const char* const kGPSFileKeys[] = {"GPSENABLED", "PORT"};
+
+// default/ntpd is read by the shell: a value may not end its quotes or expand anything,
+// and no value may add a line to either file.
+void CheckNTPValue(std::string_view what, std::string_view v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F' || c == '"' || c == '\'' || c == '`' || c == '$' ||
+        c == '\\')
+      throw ENTPValueError("NTP " + std::string(what) + " \"" + std::string(v) +
+                           "\" holds a line break, a quote or a character the shell would expand");
+}
+
+bool IsC4GPSKind(TForm_SetupVer kind) {
+  return kind == svVU6e || kind == svQBMC || kind == svQBM || kind == svVUV || kind == svHLG;
+}
+
+}  // namespace
+
+bool TLinuxConf::NTPLocalService() const {
+  return ntp()->server_enabled || ntp()->client_enabled || (ZXTData() && ZXTData()->GetGPSEnabled() == 1);
+}
+
+void TLinuxConf::fromNTP() {
+  const TLinuxConf_NTP& n = *ntp();
+  const bool local = NTPLocalService();
+  for (const std::string& l : n.clientlist) CheckNTPValue("server line", l);
+  CheckNTPValue("ntpdate options", n.ntpdate_opts);
+  TStrings c{"# /etc/ntp.conf, configuration for ntpd",
+             "",
+             "# Basic config from https://www.team-cymru.com/secure-ntp-template",
+             "# by default act only as a basic NTP client",
+             "restrict -4 default nomodify nopeer noquery notrap",
+             "restrict -6 default nomodify nopeer noquery notrap",
+             "# allow NTP messages from the loopback address, useful for debugging",
+             "restrict 127.0.0.1",
+             "restrict ::1",
+             ""};
+  if (local) {
+    c.push_back("# Provide services from local clock to LAN");
+    c.push_back("server 127.127.1.0");
+    c.push_back("fudge 127.127.1.0 stratum " + std::to_string(n.localStratum));
+    c.emplace_back();
+  }
+  if (!n.clientlist.empty()) {
+    c.push_back("# Sync with server");
+    for (const std::string& l : n.clientlist) c.push_back(l);
+    c.emplace_back();
+  }
+  for (const auto& p : *PTPList()) p->ptp4l().ToNTP(c);
+  if (PTPList()->Count() > 0) c.emplace_back();
+  c.push_back("driftfile /etc/ntp.drift");
+  file_ntp_conf->Setdata(c);
+
+  TStrings d = file_ntpd->data();
+  SetKeyLineValue(d, "NTPSERVERS", "\"\"");
+  if (n.client_enabled) {
+    if (!n.clientlist.empty()) {
+      TStrings hosts;
+      for (const std::string& l : n.clientlist) {
+        const TStrings w = SplitString(l, " ");
+        if (w.size() >= 2) hosts.push_back(w[1]);
+      }
+      SetKeyLineValue(d, "NTPSERVERS", "\"" + JoinStrings(hosts, " ") + "\"");
+    }
+    SetKeyLineValue(d, "NTPDATE", "yes");
+  } else {
+    SetKeyLineValue(d, "NTPDATE", "no");
+  }
+  SetKeyLineValue(d, "NTPDATE_OPTS", "\"-t " + std::to_string(n.ntpdate_timeout) + n.ntpdate_opts + "\"");
+  SetKeyLineValue(d, "NTPD", local ? "yes" : "no");
+  file_ntpd->Setdata(d);
+  network1()->toHostFile();
+}
+
+void TLinuxConf::toNTP() {
+  TLinuxConf_NTP& n = *ntp();
+  const TStrings& c = file_ntp_conf->data();
+  if (!c.empty()) {
+    n.clientlist.clear();
+    for (const std::string& l : c) {
+      if (l.rfind("server 127.127.1.", 0) == 0) {
+        n.server_enabled = n.server_enabled || n.server_enabled_old;
+      } else if (l.rfind("server ", 0) == 0 && l.rfind("server 127.127.28.", 0) != 0) {
+        n.clientlist.push_back(l);
+      } else if (l.rfind("fudge 127.127.1.", 0) == 0) {
+        n.localStratum = StrToIntDef(Trim(WordAfterKey(l, "stratum", " ")), 10);
+      }
+    }
+    n.client_enabled = !n.clientlist.empty();
+  }
+  const TStrings& d = file_ntpd->data();
+  std::string opts = KeyLineValue(d, "NTPDATE_OPTS", '=');
+  if (d.empty() || opts.empty()) return;
+  if (opts[0] == '"') {
+    opts.erase(0, 1);
+    if (!opts.empty() && opts.back() == '"') opts.pop_back();
+  }
+  TStrings words;
+  SplitQuotedWords(opts, words);
+  n.ntpdate_opts.clear();
+  n.ntpdate_timeout = 5;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "-t") {
+      if (i + 1 < words.size()) n.ntpdate_timeout = StrToIntDef(words[++i], 5);
+    } else {
+      n.ntpdate_opts += " " + words[i];
+    }
+  }
+}
+
+void TLinuxConf::toGPSConf() {
+  TStrings g = file_vanko_gps_conf->data();
+  const TLinuxConfDocument* doc = ZXTData();
+  if (doc && doc->GetGPSEnabled() == 1) {
+    SetKeyLineValue(g, kGPSFileKeys[0], "yes");
+    const TGWGeneralGPSPort port = doc->GetGPSPort();
+    const auto& names = IsC4GPSKind(doc->GetgwVersion2()) ? GPSPortNamesC4 : GPSPortNames;
+    SetKeyLineValue(g, kGPSFileKeys[1], std::string(names[port]));
+  } else {
+    SetKeyLineValue(g, kGPSFileKeys[0], "no");
+    SetKeyLineValue(g, kGPSFileKeys[1], "");
+  }
+  file_vanko_gps_conf->data() = std::move(g);
+}
+
+}  // namespace gw

@@ -1,0 +1,644 @@
+#include "setup_LinuxConf_Net.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "gw_text.h"
+#include "setup_IPV4Net.h"
+#include "setup_LinuxConf.h"
+#include "setup_general.h"
+#include "setup_productConfSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace gw {
+
+namespace {
+
+std::string Str(std::int32_t v) { return std::to_string(v); }
+
+std::string Quoted(std::string_view v) { return "\"" + std::string(v) + "\""; }
+
+bool IsValidNameServer(std::string_view text) {
+  if (IsValidIPv4Address(text)) return true;
+  std::string addr(text);
+  if (const std::size_t p = addr.find('%'); p != std::string::npos) {
+    if (!IsValidIfName(addr.substr(p + 1))) return false;
+    addr.resize(p);
+  }
+  in6_addr a6{};
+  return addr.find(':') != std::string::npos && inet_pton(AF_INET6, addr.c_str(), &a6) == 1;
+}
+
+// The network of an address/prefix text; false for a text without an address.
+bool NetworkOfText(std::string_view ipm, TIPv4_Network& net) {
+  if (ipm.empty() || ipm.front() == '/') return false;
+  try {
+    net.SetFromText(ipm);
+  } catch (const EIPv4Error&) {
+    return false;
+  }
+  return true;
+}
+
+// Lines compared without regard to letter case; the first of equal lines stays.
+void AddUniqueLine(TStrings& lines, const std::string& line) {
+  if (std::none_of(lines.begin(), lines.end(), [&](const std::string& l) { return SameText(l, line); }))
+    lines.push_back(line);
+}
+
+void RemoveLine(TStrings& lines, std::string_view line) {
+  auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return SameText(l, line); });
+  if (it != lines.end()) lines.erase(it);
+}
+
+// A "dhcp-range" line as dnsmasq reads it (blanks and tabs around the key and the "="
+// allowed) in the form "dhcp-range=VALUE"; empty for any other line.
+std::string DhcpRangeLine(std::string_view line) {
+  const std::size_t p = line.find('=');
+  if (p == std::string_view::npos || Trim(line.substr(0, p)) != "dhcp-range") return {};
+  return "dhcp-range=" + Trim(line.substr(p + 1));
+}
+
+bool IsCommentLine(std::string_view line) {
+  const std::string t = Trim(line);
+  return !t.empty() && (t.front() == '#' || t.front() == ';');
+}
+
+void CheckNameValueList(const TNameValueStrings& list, const char* nameWhat, bool nameIsIf, const char* valueWhat) {
+  for (const auto& [name, value] : list) {
+    if (nameIsIf)
+      CheckIfName(name, nameWhat);
+    else
+      CheckIPv4AddressOrNetwork(name, nameWhat);
+    for (const std::string& v : SplitCommaList(value)) CheckIPv4AddressOrNetwork(v, valueWhat);
+  }
+}
+
+}  // namespace
+
+// ---- creation ----
+
+TLinuxConf_Network1::TLinuxConf_Network1(TLinuxConf* parent)
+    : Fparent(parent), Ffile_network_eth(std::make_unique<TLinuxConfFileList>(parent->LinuxConfFileList())) {
+  TLinuxConfFileList* list = parent->LinuxConfFileList();
+  TLinuxConfDocument* doc = parent->ZXTData();
+  file_dns_conf = list->AddLinuxConfFile("etc\\dns.conf", "DNSCONF", doc);
+  file_hostname = list->AddLinuxConfFile("etc\\hostname", "HOSTNAME", doc);
+  file_resolv_conf = list->AddLinuxConfFile("etc\\resolv.conf", "RESOLVCONF", doc);
+  file_hosts = list->AddLinuxConfFile("etc\\hosts", "HOSTS", doc);
+  file_resolv_conf->addAlterPath("etc\\resolv.conf");
+  file_resolv_conf->addAlterPath("etc\\ppp\\resolv.conf");
+  LoadDefaults();
+}
+
+TLinuxConf_Network1::~TLinuxConf_Network1() {
+  FEthList.ClearAndFree();
+  FBrList.ClearAndFree();
+  FVirtualList.ClearAndFree();
+  FserialXList.ClearAndFree();
+  Ffile_network_eth->ClearAndFree();
+  // The files stand in the aggregate's list, which may have freed them already
+  // (FreeConfFiles); only those still listed are freed here.
+  const TLinuxConfFileList* list = Fparent->LinuxConfFileList();
+  for (TLinuxConfFile* f : {file_dns_conf, file_hostname, file_resolv_conf, file_hosts})
+    if (list && list->IndexOf(f) >= 0) delete f;
+}
+
+void TLinuxConf_Network1::LoadDefaults() {
+  tableid = 1;
+  FwanInterfaces.clear();
+  splitAccess = false;
+  FsshInterface = {"eth0"};
+  FsshManagerNetIP_NVPL.Clear();
+  Froutes.Clear();
+  Fgateways.Clear();
+  Fnat1to1.Clear();
+  for (TLinuxConfFile* f : {file_dns_conf, file_hostname, file_resolv_conf, file_hosts}) f->LoadDefaults("");
+  Ffile_network_eth->ClearAndFree();
+  FEthList.ClearAndFree();
+  FBrList.ClearAndFree();
+  FVirtualList.ClearAndFree();
+  FserialXList.ClearAndFree();
+  const TProductConfSettings* p = Fparent->product();
+  // Without a product there is no port count; every device has at least one port.
+  const int ethCount = std::max(1, p ? p->ethCount() : 0);
+  const int bridgeCount = p ? p->bridgeCount() : 0;
+  for (int i = 0; i < ethCount; ++i) AddEth();
+  for (int i = 0; i < bridgeCount; ++i) AddBr();
+  Ffile_network_eth->makeDef();
+}
+
+TLinuxConf_Network_ethX* TLinuxConf_Network1::AddEth() {
+  const int n = FEthList.Count();
+  auto e = std::make_unique<TLinuxConf_Network_ethX>();
+  e->enabled = true;
+  e->Setid(n);
+  e->Setifname("eth" + Str(n));
+  TLinuxConfFile* script =
+      n == 0 ? Ffile_network_eth->AddLinuxConfFile("etc\\init.d\\S40network", "S40NETWORK", Fparent->ZXTData())
+             : Ffile_network_eth->AddLinuxConfFile("etc\\init.d\\network_eth" + Str(n), "NETWORKETHX",
+                                                   Fparent->ZXTData());
+  if (n != 0) script->defaults().SetValue("[XYZ]", Str(n));
+  script->Setmode(lcm_SAutomatic);
+  return FEthList.Add(std::move(e));
+}
+
+TLinuxConf_Network_ethBrX* TLinuxConf_Network1::AddBr() {
+  const int n = FBrList.Count();
+  auto b = std::make_unique<TLinuxConf_Network_ethBrX>();
+  b->enabled = false;
+  b->Setid(n);
+  b->Setifname("br" + Str(n));
+  b->mask = 24;
+  return FBrList.Add(std::move(b));
+}
+
+TLinuxConf_Network_VifX* TLinuxConf_Network1::AddVif() {
+  const int n = FVirtualList.Count();
+  auto v = std::make_unique<TLinuxConf_Network_VifX>();
+  v->enabled = true;
+  v->Setid(n);
+  v->Setifname("virtual" + Str(n));
+  v->mask = 30;
+  return FVirtualList.Add(std::move(v));
+}
+
+TLinuxConf_SerialIF_data* TLinuxConf_Network1::AddSX() {
+  auto s = std::make_unique<TLinuxConf_SerialIF_data>();
+  s->Setid(FserialXList.Count());
+  return FserialXList.Add(std::move(s));
+}
+
+// ---- checked settings ----
+
+void TLinuxConf_Network1::Setnameservers(const TStrings& list) {
+  for (const std::string& s : list)
+    if (!s.empty() && !IsValidNameServer(s))
+      throw ENetworkValueError("Name server " + Quoted(s) + " is not an IP address");
+  Fnameservers = list;
+}
+
+void TLinuxConf_Network1::Setstatichosts(const TStrings& list) {
+  for (const std::string& s : list)
+    if (!IsSingleLineText(s)) throw ENetworkValueError("Hosts line " + Quoted(s) + " holds a line break");
+  Fstatichosts = list;
+}
+
+void TLinuxConf_Network1::SetsshInterface(const TStrings& names) {
+  for (const std::string& n : names) CheckIfName(n, "SSH interface");
+  FsshInterface = names;
+}
+
+void TLinuxConf_Network1::SetsshManagerNetIP_NVPL(const TNameValueStrings& list) {
+  CheckNameValueList(list, "SSH interface", true, "SSH manager address");
+  FsshManagerNetIP_NVPL = list;
+}
+
+void TLinuxConf_Network1::Setgateways(const TNameValueStrings& list) {
+  for (const auto& [name, value] : list) {
+    CheckIfName(name, "Gateway interface");
+    for (const std::string& v : SplitCommaList(value)) CheckIPv4Address(v, "Gateway");
+  }
+  Fgateways = list;
+}
+
+void TLinuxConf_Network1::Setroutes(const TNameValueStrings& list) {
+  for (const auto& [name, value] : list) {
+    CheckIPv4Address(name, "Route gateway");
+    for (const std::string& v : SplitCommaList(value))
+      if (!IsValidIPv4NetworkText(v))
+        throw ENetworkValueError("Route destination " + Quoted(v) + " is not a network such as 10.0.0.0/8");
+  }
+  Froutes = list;
+}
+
+void TLinuxConf_Network1::Setnat1to1(const TNameValueStrings& list) {
+  CheckNameValueList(list, "1:1 NAT address", false, "1:1 NAT outside address");
+  Fnat1to1 = list;
+}
+
+void TLinuxConf_Network1::SetwanInterfaces(const TStrings& names) {
+  for (const std::string& n : names)
+    if (n != "-") CheckIfName(n, "WAN interface");
+  FwanInterfaces.clear();
+  for (const std::string& n : names) {
+    auto it = std::lower_bound(FwanInterfaces.begin(), FwanInterfaces.end(), n,
+                               [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    if (it == FwanInterfaces.end() || !SameText(*it, n)) FwanInterfaces.insert(it, n);
+  }
+}
+
+void TLinuxConf_Network1::Sethostname(const std::string& name) {
+  if (!name.empty() && !IsValidDnsName(name)) throw ENetworkValueError("Host name " + Quoted(name) + " is not valid");
+  Fhostname = name;
+}
+
+void TLinuxConf_Network1::Setgwip(const std::string& value) {
+  if (!value.empty() && !IsValidGatewayText(value))
+    throw ENetworkValueError("Default gateway " + Quoted(value) + " is neither an IPv4 address nor an interface name");
+  Fgwip = value;
+}
+
+void TLinuxConf_Network1::Setdomain(const std::string& name) {
+  if (!name.empty() && !IsValidDnsName(name)) throw ENetworkValueError("Domain " + Quoted(name) + " is not valid");
+  Fdomain = name;
+}
+
+void TLinuxConf_Network1::Seteth0_dhcp_count(const std::string& count) {
+  if (!count.empty() && !IsValidDecimalText(count))
+    throw ENetworkValueError("DHCP lease limit " + Quoted(count) + " is not a number");
+  Feth0_dhcp_count = count;
+}
+
+void TLinuxConf_Network1::problem(const TLinuxConfFile* file, const std::string& text) {
+  Fproblems.push_back("WARNING: " + (file ? file->LinuxPath() + ": " : std::string()) + text);
+}
+
+// ---- files ----
+
+void TLinuxConf_Network1::fromData() {
+  file_hostname->Setcontent(Fhostname);
+  updateLists();
+  toDnsFile();
+  toHostFile();
+  toResolvFile();
+  toNetworkFiles();
+  for (const auto& s : FserialXList) {
+    // A link without a peer address is no default route, even while there is no gateway.
+    s->SetdefRoute(!s->remote_ip().empty() && s->remote_ip() == Fgwip);
+    s->fromData();
+  }
+}
+
+void TLinuxConf_Network1::toData() {
+  Fproblems.clear();
+  const std::string host = Trim(file_hostname->content());
+  Fhostname.clear();
+  if (host.empty() || IsValidDnsName(host))
+    Fhostname = host;
+  else
+    problem(file_hostname, "host name " + Quoted(host) + " is not valid; it is left empty");
+  fromDnsFile();
+  fromResolvFile();
+  fromNetworkFiles();
+  updateLists();
+  fromHostFile();
+  for (const auto& s : FserialXList) {
+    s->toData();
+    Fproblems.insert(Fproblems.end(), s->problems().begin(), s->problems().end());
+  }
+}
+
+void TLinuxConf_Network1::addToLists(const TLinuxConf_Network_ethX& x) {
+  auto put = [&](const std::string& name, const TLinuxConf_IpAndMask& e) {
+    interfaceIPMaskHash.SetValues(name, e.ipAndMask());
+    interfaceHash.SetValues(name, e.ipAddr);
+  };
+  put(x.ifname(), x);
+  for (int i = 0; i < x.aip()->Count(); ++i) put(x.aip()->ifname(i), *x.aip()->Items(i));
+  for (int i = 0; i < x.vlan()->Count(); ++i) {
+    const std::string name = x.vlan()->ifname(i);
+    put(name, *x.vlan()->Items(i));
+    vlanInterfaceHash.SetValues(name, x.vlan()->Items(i)->ipAddr);
+  }
+}
+
+void TLinuxConf_Network1::updateLists() {
+  interfaceHash.Clear();
+  vlanInterfaceHash.Clear();
+  interfaceIPMaskHash.Clear();
+  for (const auto& e : FEthList)
+    if (!isBridged(e->ifname())) addToLists(*e);
+  for (const auto& b : FBrList)
+    if (b->enabled) addToLists(*b);
+  for (const auto& v : FVirtualList)
+    if (!isBridged(v->ifname())) addToLists(*v);
+}
+
+void TLinuxConf_Network1::toDnsFile() {
+  TStrings lines = file_dns_conf->data();
+  SetKeyLineValue(lines, "resolv-file", Fnameservers.empty() ? "/etc/ppp/resolv.conf" : "/etc/resolv.conf");
+  SetKeyLineValue(lines, "domain", Fdomain);
+  SetKeyLineValue(lines, "local", "/" + Fdomain + "/");
+  SetKeyLineValue(lines, "rebind-domain-ok", "/" + Fdomain + "/");
+  TStrings names{"lo"}, addresses{"127.0.0.1"};
+  for (int i = 0; i < ifCount(); ++i) {
+    const TLinuxConf_Network_ethX* x = GetIface(i);
+    // An address that is not a plain dotted one is never written.
+    if (x && IsValidIPv4Address(x->ipAddr) && x->ipAddrI() != 0) {
+      names.push_back(x->ifname());
+      addresses.push_back(x->ipAddr);
+    }
+  }
+  for (const auto& [name, address] : vlanInterfaceHash) {
+    if (!IsValidIPv4Address(address)) continue;
+    names.push_back(name);
+    addresses.push_back(address);
+  }
+  SetKeyLineValue(lines, "interface", JoinCommaList(names));
+  SetKeyLineValue(lines, "listen-address", JoinCommaList(addresses));
+  SetKeyLineValue(lines, "dhcp-lease-max", Feth0_dhcp_count);
+  SetKeyLineValue(lines, "dhcp-leasefile", "/var/log/dhcp.leases");
+  std::erase_if(lines, [](const std::string& l) { return !DhcpRangeLine(l).empty(); });
+  for (int i = 0; i < ifCount(); ++i)
+    if (const TLinuxConf_Network_ethX* x = GetIface(i))
+      for (const std::string& r : x->eth_dhcprange)
+        // A line break would hand dnsmasq an option of its own (dhcp-script runs a
+        // program), so only single range lines are written.
+        if (IsSingleLineText(r) && r.starts_with("dhcp-range=")) lines.push_back(r);
+  file_dns_conf->Setdata(lines);
+}
+
+void TLinuxConf_Network1::fromDnsFile() {
+  const TStrings& lines = file_dns_conf->data();
+  const std::string domain = KeyLineValue(lines, "domain");
+  Fdomain.clear();
+  if (domain.empty() || IsValidDnsName(domain))
+    Fdomain = domain;
+  else
+    problem(file_dns_conf, "domain " + Quoted(domain) + " is not valid; it is left empty");
+  const std::string count = KeyLineValue(lines, "dhcp-lease-max");
+  Feth0_dhcp_count.clear();
+  if (count.empty() || IsValidDecimalText(count))
+    Feth0_dhcp_count = count;
+  else
+    problem(file_dns_conf, "dhcp-lease-max " + Quoted(count) + " is not a number; it is left empty");
+  for (const auto& e : FEthList) e->eth_dhcprange.clear();
+  for (const auto& b : FBrList) b->eth_dhcprange.clear();
+  for (const std::string& line : lines) {
+    const std::string t = DhcpRangeLine(line);
+    if (t.empty()) continue;
+    TDHCP_range r;
+    r.fromLine(t);
+    if (!r.enabled) continue;
+    if (r.ifname().starts_with("eth") && r.ifIndex >= 0 && r.ifIndex < FEthList.Count())
+      FEthList.Items(r.ifIndex)->eth_dhcprange.push_back(t);
+    else if (r.ifname().starts_with("br") && r.ifIndex >= 0 && r.ifIndex < FBrList.Count())
+      FBrList.Items(r.ifIndex)->eth_dhcprange.push_back(t);
+  }
+}
+
+void TLinuxConf_Network1::toResolvFile() {
+  TStrings lines = file_resolv_conf->data();
+  // A comment that mentions a name server is the user's, not one of the model's lines.
+  std::erase_if(lines, [](const std::string& l) {
+    return Trim(l).empty() || (l.find("nameserver") != std::string::npos && !IsCommentLine(l));
+  });
+  for (const std::string& s : Fnameservers)
+    if (!s.empty()) lines.push_back("nameserver " + s);
+  file_resolv_conf->Setdata(lines);
+}
+
+void TLinuxConf_Network1::fromResolvFile() {
+  Fnameservers.clear();
+  for (const std::string& line : file_resolv_conf->data()) {
+    TStrings words;
+    for (const std::string& w : SplitString(line, " "))
+      if (!w.empty()) words.push_back(w);
+    if (words.size() == 2 && words[0] == "nameserver") Fnameservers.push_back(words[1]);
+  }
+}
+
+void TLinuxConf_Network1::removeGeneratedHosts(TStrings& hosts) const {
+  // A tab separates the words of a hosts line as a blank does ("127.0.0.1<TAB>localhost"
+  // is the usual form): such a line is one of the generated ones too.
+  for (std::string& h : hosts) std::replace(h.begin(), h.end(), '\t', ' ');
+  CollapseBlanksInLines(hosts);
+  TStrings unique;
+  for (const std::string& h : hosts) AddUniqueLine(unique, h);
+  hosts = std::move(unique);
+  for (int i = 0; i < ifCount(); ++i)
+    if (const TLinuxConf_Network_ethX* x = GetIface(i)) RemoveLine(hosts, x->ipAddr + " " + Fhostname);
+  RemoveLine(hosts, "127.127.1.0 ntp_local_server");
+  RemoveLine(hosts, "127.0.0.1 localhost");
+  for (const auto& [name, address] : vlanInterfaceHash) RemoveLine(hosts, address + " " + Fhostname);
+}
+
+void TLinuxConf_Network1::addGeneratedHosts(TStrings& hosts) const {
+  AddUniqueLine(hosts, "127.0.0.1 localhost");
+  if (ntpServerEnabled()) AddUniqueLine(hosts, "127.127.1.0 ntp_local_server");
+  if (Fhostname.empty()) return;
+  for (int i = 0; i < ifCount(); ++i) {
+    const TLinuxConf_Network_ethX* x = GetIface(i);
+    if (x && IsValidIPv4Address(x->ipAddr) && x->ipAddrI() != 0) AddUniqueLine(hosts, x->ipAddr + " " + Fhostname);
+  }
+  for (const auto& [name, address] : vlanInterfaceHash)
+    if (IsValidIPv4Address(address)) AddUniqueLine(hosts, address + " " + Fhostname);
+}
+
+void TLinuxConf_Network1::toHostFile() {
+  TStrings hosts;
+  for (const std::string& h : Fstatichosts) AddUniqueLine(hosts, h);
+  removeGeneratedHosts(hosts);
+  addGeneratedHosts(hosts);
+  Fstatichosts = hosts;
+  file_hosts->Setdata(Fstatichosts);
+}
+
+void TLinuxConf_Network1::fromHostFile() {
+  TStrings hosts;
+  for (const std::string& h : file_hosts->data()) AddUniqueLine(hosts, h);
+  removeGeneratedHosts(hosts);
+  Fstatichosts = hosts;
+}
+
+// ---- serial files in a tree ----
+
+void TLinuxConf_Network1::loadSerialFiles(const std::string& folder) {
+  FserialXList.ClearAndFree();
+  for (int n = 0; n <= 150; ++n) {
+    const std::string rel = "etc/ppp/serial" + Str(n) + ".conf";
+    std::error_code ec;
+    if (!fs::is_regular_file(folder + rel, ec)) continue;
+    auto s = std::make_unique<TLinuxConf_SerialIF_data>();
+    s->Setid(n);
+    if (!s->Getconf()->LoadAsLinuxFileD(folder)) continue;
+    s->SetstoredPath(s->Getconf()->LinuxPath());
+    s->toData();
+    FserialXList.Add(std::move(s));
+  }
+}
+
+void TLinuxConf_Network1::saveSerialFiles(const std::string& folder) {
+  TStrings paths;
+  for (const auto& s : FserialXList) paths.push_back(s->Getconf()->LinuxPath());
+  auto uses = [&](const std::string& p) { return std::count(paths.begin(), paths.end(), p); };
+  for (const auto& s : FserialXList) {
+    const std::string now = s->Getconf()->LinuxPath();
+    s->Getconf()->SaveAsLinuxFileD(folder);
+    const std::string old = s->storedPath();
+    // The copy under the old number goes, unless another interface writes that file now
+    // or this one shares its new file with another (then both copies are kept).
+    if (!old.empty() && old != now && uses(old) == 0 && uses(now) == 1) {
+      // Never through a link out of the tree.
+      std::error_code ec;
+      fs::remove(TreeFileName(folder, old), ec);
+    }
+    s->SetstoredPath(now);
+  }
+}
+
+// ---- queries ----
+
+int TLinuxConf_Network1::ifCount() const { return FEthList.Count() + FBrList.Count() + FVirtualList.Count(); }
+
+TLinuxConf_Network_ethX* TLinuxConf_Network1::GetIfaceA(int i) const {
+  if (i < 0) return nullptr;
+  if (i < FEthList.Count()) return FEthList.Items(i);
+  i -= FEthList.Count();
+  if (i < FBrList.Count()) return FBrList.Items(i);
+  i -= FBrList.Count();
+  if (i < FVirtualList.Count()) return FVirtualList.Items(i);
+  return nullptr;
+}
+
+TLinuxConf_Network_ethX* TLinuxConf_Network1::GetIface(int i) const {
+  TLinuxConf_Network_ethX* x = GetIfaceA(i);
+  if (!x) return nullptr;
+  if (x->isBridge()) return static_cast<TLinuxConf_Network_ethBrX*>(x)->bridgeOK() && !isBridged(x->ifname()) ? x
+                                                                                                          : nullptr;
+  if (!x->enabled || isBridged(x->ifname())) return nullptr;
+  return x;
+}
+
+TLinuxConf_Network_ethX* TLinuxConf_Network1::GetIfaceAN(std::string_view name) const {
+  for (const auto& e : FEthList)
+    if (e->ifname() == name) return e.get();
+  for (const auto& b : FBrList)
+    if (b->ifname() == name) return b.get();
+  for (const auto& v : FVirtualList)
+    if (v->ifname() == name) return v.get();
+  return nullptr;
+}
+
+TLinuxConf_Network_ethX* TLinuxConf_Network1::GetIfaceValid(int i) const {
+  for (int k = 0; k < ifCount(); ++k) {
+    TLinuxConf_Network_ethX* x = GetIface(k);
+    if (x && i-- == 0) return x;
+  }
+  return nullptr;
+}
+
+TLinuxConf_IpAndMask* TLinuxConf_Network1::GetIPM(std::string_view name) const {
+  for (int i = 0; i < ifCount(); ++i) {
+    TLinuxConf_Network_ethX* x = GetIfaceA(i);
+    if (x->ifname() == name) return x;
+    if (!name.starts_with(x->ifname())) continue;
+    for (int k = 0; k < x->aip()->Count(); ++k)
+      if (x->aip()->ifname(k) == name) return x->aip()->Items(k);
+    for (int k = 0; k < x->vlan()->Count(); ++k)
+      if (x->vlan()->ifname(k) == name) return x->vlan()->Items(k);
+  }
+  return nullptr;
+}
+
+void TLinuxConf_Network1::getIfnameListA(TStrings& list) const {
+  for (const auto& p : interfaceHash) list.push_back(p.first);
+}
+
+void TLinuxConf_Network1::vlanInterfaceListA(TStrings& list) const {
+  for (const auto& p : vlanInterfaceHash) list.push_back(p.first);
+}
+
+void TLinuxConf_Network1::vlanIPListA(TStrings& list) const {
+  for (const auto& p : vlanInterfaceHash) list.push_back(p.second);
+}
+
+std::string TLinuxConf_Network1::getEthIPAndMask(std::string_view name) const {
+  return interfaceIPMaskHash.Values(name);
+}
+
+std::string TLinuxConf_Network1::getEthNetwork(std::string_view name) const {
+  TIPv4_Network net;
+  if (interfaceIPMaskHash.IndexOfName(name) >= 0) {
+    // An interface without an address has no network (not 0.0.0.0/0).
+    return NetworkOfText(interfaceIPMaskHash.Values(name), net) ? net.Fs_NetworkAndMask : std::string();
+  }
+  if (IsValidIPv4Text(name, kIPv4WithPrefix | kIPv4NetworkPrefix) && NetworkOfText(name, net))
+    return net.Fs_NetworkAndMask;
+  return {};
+}
+
+std::string TLinuxConf_Network1::getIPPArentIF(std::string_view address) const {
+  for (const auto& [name, ipm] : interfaceIPMaskHash) {
+    TIPv4_Network net;
+    if (NetworkOfText(ipm, net) && net.ipInSubnet(address)) return name;
+  }
+  return {};
+}
+
+std::string TLinuxConf_Network1::getNetworkIfname(std::string_view network) const {
+  for (const auto& [name, ipm] : interfaceIPMaskHash) {
+    TIPv4_Network net;
+    if (NetworkOfText(ipm, net) && net.Fs_NetworkAndMask == network) return name;
+  }
+  return std::string(network);
+}
+
+bool TLinuxConf_Network1::isBridged(std::string_view name) const {
+  return std::any_of(FBrList.begin(), FBrList.end(),
+                     [&](const auto& b) { return b->bridgeOK() && b->HasInterface(name); });
+}
+
+bool TLinuxConf_Network1::isBridged() const {
+  return std::any_of(FEthList.begin(), FEthList.end(), [&](const auto& e) { return isBridged(e->ifname()); });
+}
+
+TLinuxConf_Network_ethBrX* TLinuxConf_Network1::isInBridge(const TLinuxConf_Network_ethX* iface) const {
+  if (!iface) return nullptr;
+  for (const auto& b : FBrList)
+    if (b->bridgeOK() && b->HasInterface(iface->ifname())) return b.get();
+  return nullptr;
+}
+
+bool TLinuxConf_Network1::isWan(std::string_view name) const {
+  return std::any_of(FwanInterfaces.begin(), FwanInterfaces.end(), [&](const std::string& w) { return SameText(w, name); });
+}
+
+std::string TLinuxConf_Network1::wanInterface() {
+  if (FwanInterfaces.empty())
+    FwanInterface.clear();
+  else if (!isWan(FwanInterface))
+    FwanInterface = FwanInterfaces.front();
+  return FwanInterface;
+}
+
+void TLinuxConf_Network1::SetwanInterface(const std::string& name) {
+  const std::string t = Trim(name);
+  if (!t.empty() && t != "-") CheckIfName(t, "WAN interface");
+  auto it = std::find_if(FwanInterfaces.begin(), FwanInterfaces.end(),
+                         [&](const std::string& w) { return SameText(w, FwanInterface); });
+  if (it != FwanInterfaces.end()) FwanInterfaces.erase(it);
+  if (!t.empty() && !isWan(t)) {
+    TStrings names = FwanInterfaces;
+    names.push_back(t);
+    SetwanInterfaces(names);
+  }
+  FwanInterface = name;
+}
+
+bool TLinuxConf_Network1::WANInterfaceConfigured() {
+  const std::string w = wanInterface();
+  return !w.empty() && w != "-";
+}
+
+bool TLinuxConf_Network1::hasValidIP(std::string_view name, bool def) const {
+  if (const TLinuxConf_Network_ethX* x = GetIfaceAN(name)) return !x->ipAddr.empty();
+  return def;
+}
+
+// ---- what other models decide ----
+
+// No IPsec or L2TP model exists yet: IPsec is off, so no racoon hooks and no IPsec
+// routes are written.
+bool TLinuxConf_Network1::ipsecEnabled() const { return false; }
+bool TLinuxConf_Network1::ipsecRacoon() const { return false; }
+bool TLinuxConf_Network1::l2tpIpsecEnabled() const { return false; }
+void TLinuxConf_Network1::ipsecRoutesFor(const std::string& /*ifname*/, TStrings& /*lines*/) const {}
+// No NTP model exists yet: the local NTP server is off.
+bool TLinuxConf_Network1::ntpServerEnabled() const { return false; }
+
+}  // namespace gw

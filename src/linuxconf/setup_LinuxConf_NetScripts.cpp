@@ -1,0 +1,485 @@
+// The network start scripts: one block of iproute2, brctl and ebtables lines per
+// Ethernet port between the script's "# ETH<N> BEGIN" and "# ETH<N> END" lines, and the
+// stop lines at "#STOPCONFIG"; written from the network model and read back into it.
+#include <algorithm>
+
+#include "gw_text.h"
+#include "setup_IPV4Net.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Net.h"
+#include "setup_general.h"
+#include "setup_productConfSettings.h"
+
+namespace gw {
+
+namespace {
+
+std::string Str(std::int32_t v) { return std::to_string(v); }
+
+int FindLine(const TStrings& lines, std::string_view text) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (SameText(lines[i], text)) return static_cast<int>(i);
+  return -1;
+}
+
+// Lines appended only once within one section.
+class TSectionLines {
+ public:
+  explicit TSectionLines(TStrings& out) : FOut(out) {}
+  void Add(const std::string& line) {
+    if (std::find(FSeen.begin(), FSeen.end(), line) != FSeen.end()) return;
+    FSeen.push_back(line);
+    FOut.push_back(line);
+  }
+
+ private:
+  TStrings& FOut;
+  TStrings FSeen;
+};
+
+// The words of a brctl command split at every single blank (two blanks give an empty word).
+TStrings BlankWords(std::string_view text) { return SplitString(text, " "); }
+
+bool StartsWithWord(std::string_view command, std::string_view prefix, std::string_view name) {
+  // "brctl stp br1" must not take the lines of br10; the bridge's own VLAN bridges
+  // ("br1.5") share its settings.
+  if (!command.starts_with(prefix)) return false;
+  const std::string_view rest = command.substr(prefix.size());
+  if (!rest.starts_with(name)) return false;
+  const std::string_view after = rest.substr(name.size());
+  return after.empty() || after.front() == ' ' || after.front() == '.';
+}
+
+}  // namespace
+
+// ---- text routines ----
+
+bool ReplaceMarkedBlock(TStrings& target, const TStrings& lines, std::string_view begin, std::string_view end) {
+  const int i = FindLine(target, begin);
+  const int e = FindLine(target, end);
+  if (i < 0 || e < 0 || e <= i) return false;
+  target.erase(target.begin() + i, target.begin() + e + 1);
+  target.insert(target.begin() + i, lines.begin(), lines.end());
+  return true;
+}
+
+bool ReplaceNamedBlock(TStrings& target, const TStrings& lines, std::string_view name) {
+  const std::string n(name);
+  return ReplaceMarkedBlock(target, lines, "# " + n + " BEGIN", "# " + n + " END");
+}
+
+bool ReplaceMarkerLine(TStrings& target, const TStrings& lines, std::string_view marker) {
+  const int i = FindLine(target, marker);
+  if (i < 0) return false;
+  target.erase(target.begin() + i);
+  target.insert(target.begin() + i, lines.begin(), lines.end());
+  return true;
+}
+
+void CollectCommandLines(std::string_view word, const TStrings& source, TStrings& result) {
+  result.clear();
+  std::string command;
+  bool continuing = false;
+  auto finish = [&] {
+    if (!command.empty()) result.push_back(command);
+    command.clear();
+    continuing = false;
+  };
+  for (const std::string& raw : source) {
+    std::string line = Trim(raw);
+    if (!continuing) {
+      if (!line.starts_with(word)) continue;
+      command.clear();
+    }
+    const bool more = !line.empty() && line.back() == '\\';
+    if (more) line = Trim(line.substr(0, line.size() - 1));
+    if (continuing && !line.empty() && !command.empty()) command += ' ';
+    command += line;
+    if (more)
+      continuing = true;
+    else
+      finish();
+  }
+  if (continuing) finish();
+}
+
+void CollectIpLines(const TStrings& source, TStrings& result) { CollectCommandLines("ip", source, result); }
+
+void CollectBrctlLines(const TStrings& source, TStrings& result) { CollectCommandLines("brctl", source, result); }
+
+// ---- writing ----
+
+const TLinuxConf_Network_ethX* TLinuxConf_Network1::gatewayInterface() const {
+  if (Fgwip.empty()) return nullptr;
+  TStrings collected;
+  for (int i = 0; i < ifCount(); ++i) {
+    const TLinuxConf_Network_ethX* x = GetIface(i);
+    if (!x) continue;
+    x->Geteth_iproute2Text(collected);
+    x->vlan()->ipr2All(collected);
+    x->aip()->ipr2All(collected);
+    TNameValueStrings nets;
+    TLinuxConf::ipAndMaskListFromIproute2(collected, nets);
+    if (TLinuxConf::isInNetworks(Fgwip, nets) >= 0 || x->ifname() == Fgwip) return x;
+  }
+  return GetIfaceValid(0);
+}
+
+void TLinuxConf_Network1::natLines(const TLinuxConf_Network_ethX& x, TStrings& block) const {
+  TSectionLines out(block);
+  // The destination as the reader takes it back: a network, a single address as /32.
+  auto destination = [](const std::string& v) {
+    return IsValidIPv4Address(v) ? v + "/32" : IsValidIPv4NetworkText(v) ? v : std::string();
+  };
+  for (const auto& [key, value] : Fnat1to1) {
+    std::string ifname, address;
+    // An address key maps onto one host; a network key ("10.0.0.0/25") maps a network.
+    if (IsValidIPv4Address(key) && x.isInNetwork(key, ifname)) {
+      for (const std::string& v : SplitCommaList(value))
+        if (const std::string d = destination(v); !d.empty())
+          out.Add("ip route add " + d + " via " + key + " dev " + ifname + " # 1:1 NAT");
+    } else if (x.isIpmInNetwork(key, ifname, address)) {
+      for (const std::string& v : SplitCommaList(value))
+        if (const std::string d = destination(v); !d.empty())
+          out.Add("ip route add " + d + " via " + address + " dev " + ifname + " # 1:1 NAT NETMAP " + key);
+    }
+  }
+}
+
+void TLinuxConf_Network1::routesSection(const TLinuxConf_Network_ethX& x, bool isGateway, TStrings& block) {
+  if (!x.enabled) return;
+  TSectionLines out(block);
+  out.Add("# Routes");
+  if (!Fgwip.empty() && isGateway) {
+    // A gateway named by its interface is reached through it, not "via" it.
+    if (Fgwip == x.ifname() || !IsValidIPv4Address(Fgwip))
+      out.Add("ip route add default dev " + Fgwip);
+    else
+      out.Add("ip route add default via " + Fgwip);
+  }
+  TStrings own;
+  x.Geteth_iproute2Text(own);
+  x.vlan()->ipr2All(own);
+  x.aip()->ipr2All(own);
+  TNameValueStrings nets;
+  TLinuxConf::ipAndMaskListFromIproute2(own, nets);
+  for (const auto& [gateway, destinations] : Froutes) {
+    if (!IsValidIPv4Address(gateway) || TLinuxConf::isInNetworks(gateway, nets) < 0) continue;
+    for (const std::string& d : SplitCommaList(destinations))
+      if (IsValidIPv4NetworkText(d)) out.Add("ip route add " + d + " via " + gateway);
+  }
+  if (!x.isBridge() && ipsecEnabled()) {
+    TStrings r;
+    ipsecRoutesFor(x.ifname(), r);
+    for (const std::string& l : r) out.Add(l);
+  }
+}
+
+void TLinuxConf_Network1::interfaceSection(const TLinuxConf_Network_ethX& x, bool isGateway, TStrings& block,
+                                           TStrings& stop) {
+  if (!x.enabled) return;
+  x.Geteth_iproute2Text(block);
+  block.push_back("");
+  block.push_back("# additional addresses");
+  x.aip()->ipr2All(block);
+  block.push_back("");
+  block.push_back("# VLAN");
+  if (x.isBridge()) {
+    const auto& b = static_cast<const TLinuxConf_Network_ethBrX&>(x);
+    for (int i = 0; i < x.vlan()->Count(); ++i) x.vlan()->ipr2Bridge(i, block, b);
+  } else {
+    x.vlan()->ipr2All(block);
+  }
+  block.push_back("");
+  if (!Fnat1to1.empty()) {
+    block.push_back("# Routes for 1:1 NAT");
+    natLines(x, block);
+  }
+  // Policy routing needs the interface's own network: without an address there is none.
+  if (splitAccess && isWan(x.ifname()) && x.ok()) {
+    const std::int32_t n = tableid;
+    const std::string table = " table T" + Str(n);
+    TIPv4_Network net;
+    net.SetFromText(x.ipAndMask());
+    block.push_back("# Policy Routing");
+    block.push_back("ip route add " + net.Fs_NetworkAndMask + " dev " + x.ifname() + " src " + x.ipAddr + table);
+    if (!x.gateway().empty()) block.push_back("ip route add default via " + x.gateway() + table);
+    block.push_back("ip rule add from " + x.ipAddr + table);
+    for (int i = 0;; ++i) {
+      const TLinuxConf_Network_ethX* y = GetIfaceValid(i);
+      if (!y) break;
+      if (y == &x || !y->ok()) continue;
+      TIPv4_Network ynet;
+      ynet.SetFromText(y->ipAndMask());
+      // The other local networks stay reachable from this table ("ip rule add NET dev"
+      // is no command iproute2 takes).
+      block.push_back("ip route add " + ynet.Fs_NetworkAndMask + " dev " + y->ifname() + table);
+    }
+    block.push_back("ip route add 127.0.0.0/8 dev lo" + table);
+    block.push_back("");
+    ++tableid;
+  }
+  routesSection(x, isGateway, block);
+  if (isWan(x.ifname()) && IsValidIPv4Address(x.ipAddr) && ipsecRacoon() && (l2tpIpsecEnabled() || ipsecEnabled())) {
+    block.push_back("# IPsec/L2TP LAC enable on interface, set permanent SA's");
+    block.push_back("/etc/racoon/ipsec-ip-up " + x.ifname() + " " + x.ipAddr);
+    stop.push_back("# IPsec/L2TP LAC enable on interface, clear permanent SA's");
+    stop.push_back("/etc/racoon/ipsec-ip-down " + x.ifname() + " " + x.ipAddr);
+  }
+}
+
+void TLinuxConf_Network1::toNetworkFiles() {
+  tableid = 1;
+  const TLinuxConf_Network_ethX* g = gatewayInterface();
+  for (int i = 0; i < FEthList.Count(); ++i) {
+    TLinuxConf_Network_ethX* e = FEthList.Items(i);
+    TStrings block, stop;
+    bool applied = false;
+    const TLinuxConf_Network_ethBrX* b = isInBridge(e);
+    const std::string up = UpperCase(e->ifname());
+    if (i == 0 && FVirtualList.Count() > 0) {
+      block.push_back("# VIRTUAL BEGIN");
+      block.push_back("");
+      for (const auto& v : FVirtualList) {
+        v->Geteth_iproute2Text(block);
+        routesSection(*v, v.get() == g, block);
+        block.push_back("");
+      }
+      block.push_back("# VIRTUAL END");
+      block.push_back("");
+    }
+    auto portOnly = [&] {
+      block.push_back("# " + up + " BEGIN");
+      if (!e->keepLinkAddr().empty()) block.push_back(e->keepLinkAddr());
+      block.push_back("ip link set " + e->ifname() + " up");
+      block.push_back("# " + up + " END");
+      block.push_back("");
+    };
+    if (!b && e->enabled) {
+      block.push_back("# " + up + " BEGIN");
+      interfaceSection(*e, e == g, block, stop);
+      block.push_back("");
+      block.push_back("# " + up + " END");
+      block.push_back("");
+      applied = true;
+    }
+    if (i == 0 && isBridged()) {
+      if (b) portOnly();
+      for (const auto& br : FBrList) {
+        if (!br->bridgeOK()) continue;
+        const std::string bu = UpperCase(br->ifname());
+        block.push_back("");
+        block.push_back("# " + bu + " BEGIN");
+        block.push_back("brctl addbr " + br->ifname());
+        br->GetStpA(block);
+        interfaceSection(*br, br.get() == g, block, stop);
+        if (br.get() == b) {
+          block.push_back("");
+          block.push_back("brctl addif " + br->ifname() + " " + e->ifname());
+          block.push_back("");
+          block.push_back("# VLAN");
+          for (int k = 0; k < br->vlan()->Count(); ++k) br->vlan()->ipr2BridgeMember(k, block, e->ifname());
+        }
+        block.push_back("# " + bu + " END");
+        block.push_back("");
+      }
+      applied = true;
+    } else if (b) {
+      const std::string bu = UpperCase(b->ifname());
+      portOnly();
+      block.push_back("# " + bu + " BEGIN");
+      block.push_back("brctl addif " + b->ifname() + " " + e->ifname());
+      block.push_back("");
+      block.push_back("# VLAN");
+      for (int k = 0; k < b->vlan()->Count(); ++k) b->vlan()->ipr2BridgeMember(k, block, e->ifname());
+      if (ipsecEnabled() && !b->interfaces().empty() && SameText(b->interfaces().front(), e->ifname())) {
+        block.push_back("");
+        block.push_back("# Routes");
+        ipsecRoutesFor(b->ifname(), block);
+      }
+      block.push_back("");
+      block.push_back("# " + bu + " END");
+      block.push_back("");
+      applied = true;
+    }
+    if (!applied || i >= Ffile_network_eth->Count()) continue;
+    TLinuxConfFile* script = Ffile_network_eth->GetItems(i);
+    script->LoadDefaults("");
+    TStrings text = script->data();
+    ReplaceNamedBlock(text, block, "ETH" + Str(i));
+    ReplaceMarkerLine(text, stop, "#STOPCONFIG");
+    script->Setdata(text);
+  }
+}
+
+// ---- reading ----
+
+void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConfFile* file) {
+  TIpCommandPairs pairs;
+  ParseIpCommandPairs(command, pairs);
+  const std::string target = pairs.Values("add");
+  const bool table = pairs.Has("table") || command.ends_with(" table");
+  if (target == "default" && !table) {
+    std::string gw = pairs.Values("via");
+    if (gw.empty()) gw = pairs.Values("dev");
+    if (gw.empty() || IsValidGatewayText(gw))
+      Fgwip = gw;
+    else
+      problem(file, "default gateway \"" + gw + "\" is neither an IPv4 address nor an interface name; it is dropped");
+    return;
+  }
+  if (command.find("# 1:1 NAT") != std::string::npos) {
+    if (!IsValidIPv4NetworkText(target)) return;
+    const std::string key = command.find("NETMAP") != std::string::npos ? pairs.Values("NETMAP") : pairs.Values("via");
+    if (!IsValidIPv4AddressOrNetwork(key)) {
+      problem(file, "1:1 NAT address \"" + key + "\" is neither an IPv4 address nor a network; the route is dropped");
+      return;
+    }
+    std::string v = target;
+    if (const std::size_t p = v.find("/32"); p != std::string::npos) v.erase(p, 3);
+    const std::string old = Fnat1to1.Values(key);
+    Fnat1to1.SetValues(key, old.empty() ? v : old + "," + v);
+    return;
+  }
+  if (table || !IsValidIPv4NetworkText(target)) return;
+  const std::string gateway = pairs.Values("via");
+  if (!gateway.empty() && !IsValidIPv4Address(gateway)) {
+    problem(file, "route gateway \"" + gateway + "\" is not an IPv4 address; the route is dropped");
+    return;
+  }
+  // A route without a gateway is kept under an empty name and never written back.
+  const int gi = Froutes.IndexOfName(gateway);
+  if (gi < 0)
+    Froutes.Add(gateway, target);
+  else
+    Froutes.SetValues(gateway, Froutes.ValueFromIndex(gi) + "," + target);
+  if (gateway.empty()) return;
+  const std::string iface = getIPPArentIF(gateway);
+  if (iface.empty()) return;
+  const std::string known = Fgateways.Values(iface);
+  if (!CommaListHas(known, gateway)) Fgateways.SetValues(iface, known.empty() ? gateway : known + "," + gateway);
+}
+
+void TLinuxConf_Network1::fromNetworkFiles() {
+  Fgwip.clear();
+  Froutes.Clear();
+  Fgateways.Clear();
+  Fnat1to1.Clear();
+  interfaceHash.Clear();
+  vlanInterfaceHash.Clear();
+  interfaceIPMaskHash.Clear();
+  for (const auto& e : FEthList) {
+    e->aip()->ClearAndFree();
+    e->vlan()->ClearAndFree();
+    e->SetkeepLinkAddr("");
+  }
+  for (const auto& b : FBrList) {
+    b->aip()->ClearAndFree();
+    b->vlan()->ClearAndFree();
+    b->ClearInterfaces();
+    b->SetkeepLinkAddr("");
+    b->stp.defaults();
+  }
+  FVirtualList.ClearAndFree();
+
+  struct Command {
+    std::string text;
+    const TLinuxConfFile* file;
+  };
+  std::vector<Command> routeCmds, ifCmds, vifCmds, brctlCmds;
+  for (int i = 0; i < FEthList.Count() && i < Ffile_network_eth->Count(); ++i) {
+    const TLinuxConfFile* f = Ffile_network_eth->GetItems(i);
+    TStrings cmds;
+    CollectIpLines(f->data(), cmds);
+    for (std::string& c : cmds) {
+      if (c.find("ip route add") != std::string::npos)
+        routeCmds.push_back({std::move(c), f});
+      else if (c.find(" eth") != std::string::npos || c.find(" br") != std::string::npos)
+        ifCmds.push_back({std::move(c), f});
+      else if (c.find(" virtual") != std::string::npos)
+        vifCmds.push_back({std::move(c), f});
+    }
+    CollectBrctlLines(f->data(), cmds);
+    for (std::string& c : cmds) brctlCmds.push_back({std::move(c), f});
+  }
+
+  for (const Command& c : ifCmds) {
+    for (int i = 0; i < ifCount(); ++i) {
+      TLinuxConf_Network_ethX* x = GetIfaceA(i);
+      const std::string& n = x->ifname();
+      if (c.text.find(" " + n + ".") != std::string::npos) {
+        x->vlan()->addByIpr2(c.text);
+      } else if (c.text.find(" " + n + ":") != std::string::npos) {
+        x->aip()->addByIpr2(c.text);
+      } else if (c.text.find("link set " + n + " address ") != std::string::npos ||
+                 c.text.find("link set dev " + n + " address ") != std::string::npos) {
+        // Kept verbatim in the script, so only the plain command is taken.
+        if (IsValidLinkAddrCommand(c.text))
+          x->SetkeepLinkAddr(c.text);
+        else
+          problem(c.file, "\"" + c.text + "\" is not a plain link address command; it is dropped");
+      } else if (c.text.find(" " + n + " ") != std::string::npos) {
+        x->Seteth_iproute2Text(c.text);
+      }
+    }
+  }
+
+  for (const Command& c : brctlCmds) {
+    TStrings words;
+    SplitQuotedWords(c.text, words);
+    for (const auto& b : FBrList) {
+      const std::string& n = b->ifname();
+      if (c.text.starts_with("brctl addif " + n + " ")) {
+        const TStrings w = BlankWords(c.text);
+        const std::string member = w.size() >= 4 ? w[3] : std::string();
+        // Only the device's own ports are written back as members.
+        const bool port = std::any_of(FEthList.begin(), FEthList.end(),
+                                      [&](const auto& e) { return SameText(e->ifname(), member); });
+        if (port) {
+          b->AddInterface(member);
+          b->enabled = true;
+        } else {
+          problem(c.file, "bridge member \"" + member + "\" is no Ethernet port of the device; it is dropped");
+        }
+      }
+      if (words.size() < 4) continue;
+      std::int32_t v = 0;
+      const bool num = TryStrToInt(words[3], v);
+      if (StartsWithWord(c.text, "brctl stp ", n))
+        b->stp.enabled = words[3] == "on";
+      else if (StartsWithWord(c.text, "brctl setbridgeprio ", n) && num)
+        b->stp.priority = v;
+      else if (StartsWithWord(c.text, "brctl setfd ", n) && num)
+        b->stp.fd = v;
+      else if (StartsWithWord(c.text, "brctl sethello ", n) && num)
+        b->stp.hello = v;
+      else if (StartsWithWord(c.text, "brctl setmaxage ", n) && num)
+        b->stp.maxage = v;
+    }
+  }
+
+  const TProductConfSettings* p = Fparent->product();
+  if (p && p->virtualInterfaces()) {
+    for (const Command& c : vifCmds) {
+      if (c.text.find("ip address add") == std::string::npos) continue;
+      TIpCommandPairs pairs;
+      ParseIpCommandPairs(c.text, pairs);
+      const std::string dev = Trim(pairs.Values("dev"));
+      if (!IsValidIfName(dev)) {
+        problem(c.file, "virtual interface name \"" + dev + "\" is not an interface name; the line is dropped");
+        continue;
+      }
+      // One interface per name: a second would be created twice on the device.
+      if (GetIfaceAN(dev)) {
+        problem(c.file, "a second address line for \"" + dev + "\" is dropped: \"" + c.text + "\"");
+        continue;
+      }
+      AddVif()->Seteth_iproute2Text(c.text);
+    }
+  }
+
+  updateLists();
+  for (const Command& c : routeCmds) readRoute(c.text, c.file);
+}
+
+}  // namespace gw

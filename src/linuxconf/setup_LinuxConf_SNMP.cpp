@@ -1,0 +1,118 @@
+#include "setup_LinuxConf_SNMP.h"
+
+#include "gw_text.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_DelimitedText.h"
+#include "setup_LinuxConf_NetValues.h"
+
+namespace gw {
+
+namespace {
+
+bool HasLineBreakOrQuote(std::string_view v) {
+  for (char c : v)
+    if (c == '"' || c == '\'' || (static_cast<unsigned char>(c) < ' ') || c == '\x7F') return true;
+  return false;
+}
+
+// Rest-of-line values (syslocation, syscontact): one line, no quote.
+void CheckLineValue(std::string_view what, std::string_view v) {
+  if (HasLineBreakOrQuote(v))
+    throw ESNMPValueError("SNMP " + std::string(what) + " \"" + std::string(v) +
+                          "\" holds a line break, a control character or a quote");
+}
+
+// Values snmpd reads as one word (community, trap host).
+void CheckWordValue(std::string_view what, std::string_view v) {
+  CheckLineValue(what, v);
+  if (v.find(' ') != std::string_view::npos)
+    throw ESNMPValueError("SNMP " + std::string(what) + " \"" + std::string(v) + "\" holds a blank");
+}
+
+void CommentOut(TStrings& lines) {
+  for (std::string& line : lines) {
+    const std::string t = Trim(line);
+    if (!t.empty() && t[0] != '#') line = "#" + t;
+  }
+}
+
+}  // namespace
+
+TLinuxConf_SNMP::TLinuxConf_SNMP(TLinuxConf* vparent) : Fparent(vparent) {
+  file_snmpd_conf = Fparent->LinuxConfFileList()->AddLinuxConfFile("etc\\snmp\\snmpd.conf", "SNMPDCONF",
+                                                                    Fparent->ZXTData());
+  file_snmpd = Fparent->LinuxConfFileList()->AddLinuxConfFile("etc\\default\\snmpd", "SNMPD", Fparent->ZXTData());
+}
+
+TLinuxConf_SNMP::~TLinuxConf_SNMP() {
+  delete file_snmpd_conf;
+  delete file_snmpd;
+}
+
+std::string TLinuxConf_SNMP::ManagerNetblocksSt() const { return DelimitedListText(ManagerNetblocks, ','); }
+
+void TLinuxConf_SNMP::SetManagerNetblocksSt(const std::string& text) {
+  ManagerNetblocks = SplitDelimitedList(text, ',');
+}
+
+void TLinuxConf_SNMP::defaults() {
+  ManagerNetblocks.clear();
+  AgentInterface.clear();
+  enabled = false;
+}
+
+void TLinuxConf_SNMP::toFile() {
+  if (!enabled) {
+    CommentOut(file_snmpd->data());
+    CommentOut(file_snmpd_conf->data());
+    file_snmpd->Setupdated(true);
+    file_snmpd_conf->Setupdated(true);
+    return;
+  }
+  CheckLineValue("system location", SystemLocation);
+  CheckLineValue("system contact", SystemContact);
+  CheckWordValue("community", Community);
+  TStrings conf{"master agentx"};
+  if (!SystemLocation.empty() || !SystemContact.empty()) {
+    conf.emplace_back();
+    if (!SystemLocation.empty()) conf.push_back("syslocation " + SystemLocation);
+    if (!SystemContact.empty()) conf.push_back("syscontact " + SystemContact);
+  }
+  if (!Community.empty()) {
+    conf.emplace_back();
+    conf.push_back("rocommunity " + Community);
+    conf.push_back("rwcommunity " + Community);
+  }
+  conf.emplace_back();
+  conf.push_back("disk /");
+  conf.emplace_back();
+  for (const std::string& sink : TrapSinks) {
+    const TStrings items = SplitDelimitedList(sink, ' ');
+    if (items.size() < 2) continue;
+    CheckWordValue("trap sink host", items[0]);
+    CheckWordValue("trap sink community", items[1]);
+    conf.push_back("trap2sink " + items[0] + " " + items[1]);
+  }
+  const std::string ip = Fparent->getEthIP(AgentInterface);
+  CheckWordValue("agent address", ip);
+  file_snmpd->Setdata({"SNMPDRUN=yes", "SNMPDOPTS='-Lsd -p /var/run/snmpd.pid" + TrimRight(" " + ip) + "'"});
+  file_snmpd_conf->Setdata(conf);
+}
+
+void TLinuxConf_SNMP::toData() {
+  const TStrings& conf = file_snmpd_conf->data();
+  SystemLocation = KeyLineValue(conf, "syslocation", ' ');
+  SystemContact = KeyLineValue(conf, "syscontact", ' ');
+  Community = KeyLineValue(conf, "rocommunity", ' ');
+  if (Community.empty()) Community = KeyLineValue(conf, "rwcommunity", ' ');
+  TrapSinks.clear();
+  for (const std::string& line : conf) {
+    const std::string t = Trim(line);
+    if (t.rfind("trap2sink", 0) != 0) continue;
+    const TStrings items = SplitDelimitedList(t, ' ');
+    if (items.size() > 2 && !items[1].empty()) TrapSinks.push_back("\"" + items[1] + "\" \"" + items[2] + "\"");
+  }
+  enabled = !Trim(KeyLineValue(file_snmpd->data(), "SNMPDRUN", '=')).empty();
+}
+
+}  // namespace gw

@@ -1,0 +1,58 @@
+#pragma once
+// The device's SNMP agent: whether it runs, the interface whose address it starts on,
+// system location and contact, one community, the trap sinks and the manager networks,
+// written to and read from etc/snmp/snmpd.conf and etc/default/snmpd.
+#include <string>
+
+#include "gw_error.h"
+#include "setup_LinuxConf_Base.h"
+
+namespace gw {
+
+class TLinuxConf;
+
+// A value that would change the meaning of snmpd.conf (a line break, a quote, or a blank
+// inside one word); the message names the field and the value.
+class ESNMPValueError : public Error {
+ public:
+  using Error::Error;
+};
+
+class TLinuxConf_SNMP {
+ public:
+  // The files are registered in the aggregate's list, with its document, and freed here.
+  explicit TLinuxConf_SNMP(TLinuxConf* vparent);
+  ~TLinuxConf_SNMP();
+  TLinuxConf_SNMP(const TLinuxConf_SNMP&) = delete;
+  TLinuxConf_SNMP& operator=(const TLinuxConf_SNMP&) = delete;
+
+  TLinuxConf* parent() const { return Fparent; }
+
+  // The manager networks as a comma list.
+  std::string ManagerNetblocksSt() const;
+  void SetManagerNetblocksSt(const std::string& text);
+
+  void defaults();
+  // Model to both files. Raises ESNMPValueError, changing no file, for a value that
+  // cannot stand in snmpd.conf as it is.
+  void toFile();
+  // Both files to the model (the agent interface and manager networks come from the
+  // device main configuration text instead).
+  void toData();
+
+  bool enabled = false;
+  std::string AgentInterface;
+  TStrings ManagerNetblocks;
+  // Each entry: the host and the community, each in double quotes, separated by a blank.
+  TStrings TrapSinks;
+  std::string SystemLocation;
+  std::string SystemContact;
+  std::string Community;
+  TLinuxConfFile* file_snmpd_conf = nullptr;
+  TLinuxConfFile* file_snmpd = nullptr;
+
+ private:
+  TLinuxConf* Fparent;
+};
+
+}  // namespace gw

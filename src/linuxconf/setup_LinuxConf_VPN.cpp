@@ -1,0 +1,765 @@
+#include "setup_LinuxConf_VPN.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "a7z.h"
+#include "gw_text.h"
+#include "setup_fileFunctions.h"
+
+namespace gw {
+
+namespace fs = std::filesystem;
+
+const char* const TLinuxConf_VPN::KeyNames[KeyCount] = {
+    "ca",     "cert",       "dh",       "extra-certs", "key", "pkcs12", "secret", "crl-verify", "http-proxy-user-pass",
+    "tls-auth", "tls-crypt"};
+
+namespace {
+
+constexpr int kCa = 0, kCert = 1, kKey = 4, kTlsAuth = 9;
+
+// The four key files: their index, standard file name and record text.
+struct TKeyFileRow {
+  int index;
+  const char* file;
+};
+constexpr TKeyFileRow kKeyFiles[] = {{kCa, "ca.crt"}, {kCert, "client.crt"}, {kKey, "client.key"}, {kTlsAuth, "t.key"}};
+
+// Directives that have the device run programs or load code when the tunnel starts.
+constexpr const char* kRunsPrograms[] = {
+    "up",      "down",       "script-security",       "plugin",         "route-up",          "route-pre-down",
+    "ipchange", "tls-verify", "auth-user-pass-verify", "client-connect", "client-disconnect", "learn-address"};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> r;
+  std::string w;
+  for (char c : text) {
+    if (c == ' ') {
+      if (!w.empty()) r.push_back(w);
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) r.push_back(w);
+  return r;
+}
+
+std::string FirstWord(const std::string& text) {
+  const std::vector<std::string> w = Words(text);
+  return w.empty() ? std::string() : w[0];
+}
+
+// Every decimal digit of the text, as one number; def when there is none or it is too long.
+std::int32_t DigitsNumber(const std::string& text, std::int32_t def, bool* had = nullptr) {
+  std::string d;
+  for (char c : text)
+    if (c >= '0' && c <= '9') d += c;
+  if (had) *had = !d.empty();
+  std::int32_t v = 0;
+  return !d.empty() && TryStrToInt(d, v) ? v : def;
+}
+
+std::string ReplaceFirst(const std::string& s, const std::string& from) {
+  const std::size_t p = s.find(from);
+  if (p == std::string::npos) return s;
+  return s.substr(0, p) + s.substr(p + from.size());
+}
+
+// The first item of a text split at blanks with the quote character grouping: a quoted
+// item loses its quotes (a doubled quote inside stands for one).
+std::string FirstItem(const std::string& s, char quote) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  std::string item;
+  if (i < n && s[i] == quote) {
+    ++i;
+    while (i < n) {
+      if (s[i] == quote) {
+        if (i + 1 < n && s[i + 1] == quote) {
+          item += quote;
+          i += 2;
+          continue;
+        }
+        break;
+      }
+      item += s[i++];
+    }
+    return item;
+  }
+  while (i < n && static_cast<unsigned char>(s[i]) > ' ') item += s[i++];
+  return item;
+}
+
+bool IsBelow(const fs::path& p, const fs::path& root) {
+  auto a = p.begin(), b = root.begin();
+  for (; b != root.end(); ++a, ++b) {
+    if (b->empty() && std::next(b) == root.end()) break;  // a trailing separator
+    if (a == p.end() || *a != *b) return false;
+  }
+  return a != p.end();
+}
+
+std::string OpeningTag(int i) { return std::string("<") + TLinuxConf_VPN::KeyNames[i] + ">"; }
+std::string ClosingTag(int i) { return std::string("</") + TLinuxConf_VPN::KeyNames[i] + ">"; }
+
+}  // namespace
+
+// ---- record ----
+
+std::string TLinuxConf_VPN_Data::remote2() const { return ReplaceFirst(remote, "remote "); }
+std::string TLinuxConf_VPN_Data::ifconfig2() const { return ReplaceFirst(ifconfig, "ifconfig "); }
+
+void TLinuxConf_VPN_Data::SetParseDefaults() {
+  remote.clear();
+  ca.clear();
+  cert.clear();
+  key.clear();
+  TLSkey.clear();
+  ifconfig.clear();
+  tunID = -1;
+  client = tls_client = pull = route_nopull = false;
+  fragment = 0;
+  LZOcompression = false;
+  tls_timeout = inactive = ping = ping_exit = -1;
+  replay_window_n = 64;
+  replay_window_t = 15;
+  Fok = false;
+  cipher.clear();
+  auth.clear();
+  log.clear();
+  status.clear();
+}
+
+// ---- tunnel ----
+
+TLinuxConf_VPN::TLinuxConf_VPN(std::int32_t i, TLinuxConfDocument* doc) : Fdata(std::make_unique<TLinuxConf_VPN_Data>()) {
+  SetZXTData(doc);
+  Fconf = AddConfFile("etc\\openvpn\\client0.conf", "VPNCLIENTCONF");
+  Fconf->Setmode(lcm_FullAutomatic);
+  Fca = AddConfFile("etc\\openvpn\\tun0\\ca.crt", "");
+  Fcert = AddConfFile("etc\\openvpn\\tun0\\client.crt", "");
+  Fkey = AddConfFile("etc\\openvpn\\tun0\\client.key", "");
+  FTLSkey = AddConfFile("etc\\openvpn\\tun0\\t.key", "");
+  for (TLinuxConfFile* f : {Fca, Fcert, Fkey, FTLSkey}) f->Setmode(lcm_SAutomatic);
+  loadDefaults(i);
+  toData();
+}
+
+TLinuxConf_VPN::~TLinuxConf_VPN() = default;
+
+void TLinuxConf_VPN::SettunID(std::int32_t i) {
+  if (i < 0 || i > 1000) return;
+  FtunID = i;
+  const std::string n = std::to_string(i);
+  Fconf->SetLinuxPath("etc\\openvpn\\client" + n + ".conf");
+  Fca->SetLinuxPath("etc\\openvpn\\tun" + n + "\\ca.crt");
+  Fcert->SetLinuxPath("etc\\openvpn\\tun" + n + "\\client.crt");
+  Fkey->SetLinuxPath("etc\\openvpn\\tun" + n + "\\client.key");
+  FTLSkey->SetLinuxPath("etc\\openvpn\\tun" + n + "\\t.key");
+}
+
+void TLinuxConf_VPN::loadDefaults(std::int32_t i) {
+  SettunID(i);
+  Fconf->LoadDefaults();
+  if (i != 0) {
+    TStrings lines = Fconf->data();
+    for (std::string& l : lines) l = StringReplaceAll(l, "tun0", devName());
+    Fconf->Setdata(lines);
+  }
+  for (TLinuxConfFile* f : {Fca, Fcert, Fkey, FTLSkey}) f->LoadDefaults();
+}
+
+int TLinuxConf_VPN::KeyIndex(const std::string& name) {
+  const std::string t = Trim(name);
+  for (int i = 0; i < KeyCount; ++i)
+    if (t == KeyNames[i]) return i;
+  for (const TKeyFileRow& r : kKeyFiles)
+    if (t == r.file) return r.index;
+  return -1;
+}
+
+TLinuxConfFile* TLinuxConf_VPN::KeyFileOf(int index) const {
+  switch (index) {
+    case kCa: return Fca;
+    case kCert: return Fcert;
+    case kKey: return Fkey;
+    case kTlsAuth: return FTLSkey;
+    default: return nullptr;
+  }
+}
+
+std::string* TLinuxConf_VPN::KeyTextOf(int index) {
+  switch (index) {
+    case kCa: return &Fdata->ca;
+    case kCert: return &Fdata->cert;
+    case kKey: return &Fdata->key;
+    case kTlsAuth: return &Fdata->TLSkey;
+    default: return nullptr;
+  }
+}
+
+// ---- name/value lines ----
+
+// Which lines lie inside an inline block, tags included: their text (a certificate dump,
+// say) may look like directives but never is one. An opening tag without its closing tag
+// opens no block, so that lines written after it stay lines of the configuration.
+static std::vector<bool> BlockLines(const TStrings& lines) {
+  std::vector<bool> in(lines.size(), false);
+  int block = -1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string t = Trim(lines[i]);
+    if (block >= 0) {
+      in[i] = true;
+      if (t == ClosingTag(block)) block = -1;
+      continue;
+    }
+    for (int k = 0; k < TLinuxConf_VPN::KeyCount && block < 0; ++k)
+      if (t == OpeningTag(k)) {
+        block = k;
+        start = i;
+      }
+    in[i] = block >= 0;
+  }
+  if (block >= 0) std::fill(in.begin() + static_cast<std::ptrdiff_t>(start), in.end(), false);
+  return in;
+}
+
+int TLinuxConf_VPN::ValueIndex(const std::string& name) const {
+  const TStrings& lines = Fconf->data();
+  const std::vector<bool> inBlock = BlockLines(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (inBlock[i]) continue;
+    const std::size_t sp = lines[i].find(' ');
+    if (sp != std::string::npos && SameText(std::string_view(lines[i]).substr(0, sp), name))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string TLinuxConf_VPN::Value(const std::string& name) const {
+  const int i = ValueIndex(name);
+  if (i < 0) return {};
+  const std::string& l = Fconf->data()[static_cast<std::size_t>(i)];
+  return l.substr(l.find(' ') + 1);
+}
+
+void TLinuxConf_VPN::SetValue(const std::string& name, const std::string& value) {
+  const int i = ValueIndex(name);
+  TStrings& lines = Fconf->data();
+  if (value.empty()) {
+    if (i >= 0) lines.erase(lines.begin() + i);
+  } else if (i >= 0) {
+    lines[static_cast<std::size_t>(i)] = name + " " + value;
+  } else {
+    lines.push_back(name + " " + value);
+  }
+  Fconf->Setupdated(true);
+}
+
+void TLinuxConf_VPN::SetFlagLine(const std::string& name, bool on) {
+  TStrings& lines = Fconf->data();
+  const std::vector<bool> inBlock = BlockLines(lines);
+  auto find = [&](const std::string& text) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!inBlock[i] && Trim(lines[i]) == text) return lines.begin() + static_cast<std::ptrdiff_t>(i);
+    return lines.end();
+  };
+  if (on) {
+    if (find(name) != lines.end()) return;
+    if (auto c = find("#" + name); c != lines.end())
+      *c = name;
+    else
+      lines.push_back(name);
+  } else if (auto l = find(name); l != lines.end()) {
+    *l = "#" + name;
+  }
+  Fconf->Setupdated(true);
+}
+
+// ---- scanning ----
+
+void TLinuxConf_VPN::ResetInlined() {
+  FInlined.reset();
+  FInlineTag = -1;
+}
+
+void TLinuxConf_VPN::ResetPathSet() { FPathSet.reset(); }
+
+bool TLinuxConf_VPN::TrackInlineBlock(const std::string& line) {
+  if (FInlineTag < 0) {
+    for (int i = 0; i < KeyCount; ++i)
+      if (line == OpeningTag(i)) {
+        FInlineTag = i;
+        FInlined.set(static_cast<std::size_t>(i));
+        return true;
+      }
+    return false;
+  }
+  if (line == ClosingTag(FInlineTag)) FInlineTag = -1;
+  return true;
+}
+
+void TLinuxConf_VPN::MarkStandardPath(const std::string& line) {
+  for (const TKeyFileRow& r : kKeyFiles)
+    if (line.find(" /etc/openvpn/tun" + std::to_string(FtunID) + "/" + r.file) != std::string::npos)
+      FPathSet.set(static_cast<std::size_t>(r.index));
+}
+
+void TLinuxConf_VPN::ScanConf() {
+  ResetInlined();
+  ResetPathSet();
+  for (const std::string& l : Fconf->data()) {
+    const std::string t = Trim(l);
+    if (!TrackInlineBlock(t)) MarkStandardPath(t);
+  }
+  FInlineTag = -1;
+}
+
+void TLinuxConf_VPN::ParseRemote(const std::string& line) {
+  const std::vector<std::string> w = Words(line);
+  if (w.empty() || w[0] != "remote") return;
+  if (w.size() > 1) Fserver_ip = w[1];
+  if (w.size() > 2) Fserver_port = w[2];
+}
+
+void TLinuxConf_VPN::ParseIfconfig(const std::string& line) {
+  Flocal_ip.clear();
+  Fremote_ip.clear();
+  const std::vector<std::string> w = Words(line);
+  if (w.empty() || w[0] != "ifconfig") return;
+  if (w.size() > 1) Flocal_ip = w[1];
+  if (w.size() > 2) Fremote_ip = w[2];
+}
+
+// ---- parsing ----
+
+void TLinuxConf_VPN::toData() {
+  TLinuxConf_VPN_Data& d = *Fdata;
+  d.SetParseDefaults();
+  ResetInlined();
+  ResetPathSet();
+  bool haveRemote = false;
+  for (const std::string& raw : Fconf->data()) {
+    const std::string t = Trim(raw);
+    if (TrackInlineBlock(t)) continue;
+    MarkStandardPath(t);
+    const std::string first = FirstWord(t);
+    if (first == "remote") {
+      if (!haveRemote) d.remote = t;
+      haveRemote = true;
+    } else if (first == "ifconfig") {
+      d.ifconfig = t;
+    } else if (t.starts_with("dev tun")) {
+      bool had = false;
+      const std::int32_t n = DigitsNumber(t, -1, &had);
+      if (had && n >= 0) {
+        SettunID(n);
+        d.tunID = n;
+        d.Fok = true;
+      } else {
+        d.Fok = FtunID >= 0;
+      }
+    } else if (t == "client") {
+      d.client = true;
+    } else if (t == "tls-client") {
+      d.tls_client = true;
+    } else if (t == "pull") {
+      d.pull = true;
+    } else if (t == "route-nopull") {
+      d.route_nopull = true;
+    } else if (t == "comp-lzo") {
+      d.LZOcompression = true;
+    } else if (t.starts_with("fragment ")) {
+      d.fragment = DigitsNumber(t, 0);
+    } else if (t.starts_with("replay-window ")) {
+      const std::vector<std::string> w = Words(t);
+      d.replay_window_n = DigitsNumber(w.size() > 1 ? w[1] : "", 64);
+      d.replay_window_t = DigitsNumber(w.size() > 2 ? w[2] : "", 15);
+    } else if (t.starts_with("ping ")) {
+      d.ping = DigitsNumber(t, 10);
+    } else if (t.starts_with("ping-exit ")) {
+      d.ping_exit = DigitsNumber(t, 60);
+    } else if (t.starts_with("inactive ")) {
+      d.inactive = DigitsNumber(t, 0);
+    } else if (t.starts_with("tls-timeout ")) {
+      d.tls_timeout = DigitsNumber(t, 2);
+    }
+    if (t.starts_with("cipher ") || t.starts_with("auth ")) {
+      const std::vector<std::string> w = Words(t);
+      (t[0] == 'c' ? d.cipher : d.auth) = w.size() > 1 ? w[1] : std::string();
+    } else if (t.starts_with("log ")) {
+      d.log = Trim(ReplaceFirst(t, "log "));
+    } else if (t.starts_with("status ")) {
+      d.status = Trim(ReplaceFirst(t, "status "));
+    }
+  }
+  FInlineTag = -1;
+  ParseRemote(d.remote);
+  ParseIfconfig(d.ifconfig);
+  FPull = d.pull;
+  FRouteNoPull = d.route_nopull;
+  for (const TKeyFileRow& r : kKeyFiles) {
+    const auto i = static_cast<std::size_t>(r.index);
+    if (!FInlined[i] && FPathSet[i]) *KeyTextOf(r.index) = KeyFileOf(r.index)->content();
+  }
+}
+
+// ---- generating ----
+
+void TLinuxConf_VPN::fromData() {
+  TLinuxConf_VPN_Data& d = *Fdata;
+  SetValue("remote", d.remote2());
+  SetValue("ifconfig", d.ifconfig2());
+  SetFlagLine("client", d.client);
+  SetFlagLine("tls-client", d.tls_client);
+  SetFlagLine("pull", d.pull);
+  if (d.pull || d.client) SetValue("ifconfig", "");
+  SetFlagLine("route-nopull", (d.pull || d.client) && d.route_nopull);
+  SetFlagLine("comp-lzo", d.LZOcompression);
+  ParseRemote(d.remote);
+  ParseIfconfig(d.ifconfig);
+  if (Value("tls-crypt").empty()) SetValue("tls-auth", "/etc/openvpn/tun0/t.key 1");
+  if (d.TLSkey.empty()) {
+    SetValue("tls-auth", "");
+    SetValue("tls-crypt", "");
+  }
+  SetFlagLine("mssfix", d.fragment > 0);
+  SetValue("fragment", d.fragment > 0 ? std::to_string(d.fragment) : "");
+  SetValue("replay-window", d.replay_window_n == 64 && d.replay_window_t == 15
+                                ? ""
+                                : std::to_string(d.replay_window_n) + " " + std::to_string(d.replay_window_t));
+  SetValue("ping", d.ping > 0 ? std::to_string(d.ping) : "");
+  SetValue("ping-exit", d.ping_exit > 0 ? std::to_string(d.ping_exit) : "");
+  SetValue("inactive", d.inactive >= 0 ? std::to_string(d.inactive) : "");
+  SetValue("tls-timeout", d.tls_timeout > 0 ? std::to_string(d.tls_timeout) : "");
+  SetValue("cipher", d.cipher);
+  SetValue("auth", d.auth);
+  SetValue("log", d.log);
+  SetValue("status", d.status);
+  // The tunnel's own device everywhere but inside inline blocks, whose text (base64 of a
+  // certificate, say) may happen to hold "tun0".
+  TStrings lines = Fconf->data();
+  const std::vector<bool> inBlock = BlockLines(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (inBlock[i]) continue;
+    std::string& l = lines[i];
+    l = StringReplaceAll(l, "tun0", devName());
+    if (Trim(l) == "dev tun") l = "dev " + devName();
+  }
+  Fconf->Setdata(lines);
+  Fca->Setcontent(d.ca);
+  Fcert->Setcontent(d.cert);
+  Fkey->Setcontent(d.key);
+  FTLSkey->Setcontent(d.TLSkey);
+  FPull = d.pull;
+  FRouteNoPull = d.route_nopull;
+}
+
+bool TLinuxConf_VPN::isValid() const {
+  if (Fconf->data().empty()) return false;
+  for (int i : {kCa, kCert, kKey}) {
+    const auto b = static_cast<std::size_t>(i);
+    if (FInlined[b]) continue;
+    if (!FPathSet[b] || KeyFileOf(i)->content().empty()) return false;
+  }
+  return true;
+}
+
+std::string TLinuxConf_VPN::displayPath(const std::string& fname) const {
+  const int i = KeyIndex(fname);
+  if (i < 0) return {};
+  if (FInlined[static_cast<std::size_t>(i)]) return "inlined";
+  const TLinuxConfFile* f = KeyFileOf(i);
+  if (!f) return {};
+  const std::string& text = i == kCa ? Fdata->ca : i == kCert ? Fdata->cert : i == kKey ? Fdata->key : Fdata->TLSkey;
+  return text.empty() ? std::string() : f->LinuxPath();
+}
+
+void TLinuxConf_VPN::AddLogStatus() {
+  Fdata->log = "/var/log/openvpn.tun" + std::to_string(FtunID) + ".log";
+  Fdata->status = "/var/log/openvpn.tun" + std::to_string(FtunID) + ".st 5";
+}
+
+void TLinuxConf_VPN::CopyFrom(const TLinuxConf_VPN& other) {
+  if (&other == this) return;
+  // The other tunnel's texts and record, generated here under its number: what its own
+  // generation would write, without touching it.
+  Fconf->Setdata(other.conf()->data());
+  Fca->Setdata(other.ca()->data());
+  Fcert->Setdata(other.cert()->data());
+  Fkey->Setdata(other.key()->data());
+  FTLSkey->Setdata(other.tlskey()->data());
+  *Fdata = other.data();
+  SettunID(other.tunID());
+  fromData();
+  toData();
+  Fdata->FValid = other.data().FValid;
+  Fdata->Fok = other.data().ok();
+}
+
+// ---- inline blocks and key files ----
+
+void TLinuxConf_VPN::SetInlineBlock(const TStrings& lines, const std::string& name) {
+  const int i = KeyIndex(name);
+  if (i < 0) return;
+  TStrings& conf = Fconf->data();
+  // Without lines the blocks go; with lines they are replaced, so that none is doubled.
+  for (std::size_t k = 0; k < conf.size();) {
+    if (Trim(conf[k]) != OpeningTag(i)) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k + 1;
+    while (end < conf.size() && Trim(conf[end]) != ClosingTag(i)) ++end;
+    if (end == conf.size()) break;  // no block without its closing tag
+    conf.erase(conf.begin() + static_cast<std::ptrdiff_t>(k), conf.begin() + static_cast<std::ptrdiff_t>(end + 1));
+  }
+  if (!lines.empty()) {
+    SetValue(KeyNames[i], "");
+    conf.push_back(OpeningTag(i));
+    conf.insert(conf.end(), lines.begin(), lines.end());
+    conf.push_back(ClosingTag(i));
+  }
+  Fconf->Setupdated(true);
+}
+
+void TLinuxConf_VPN::SetKeyFile(const TStrings* lines, const std::string& name) {
+  const int i = KeyIndex(name);
+  TLinuxConfFile* f = KeyFileOf(i);
+  if (!f) return;
+  if (lines == &f->data()) {
+    SetValue(KeyNames[i], f->LinuxPathN());
+  } else {
+    TStrings copy = lines ? *lines : TStrings{};
+    f->Setdata(copy);
+    SetValue(KeyNames[i], copy.empty() ? std::string() : f->LinuxPathN());
+  }
+  KeyFileChanged(i);
+}
+
+void TLinuxConf_VPN::KeyFileChanged(int index) {
+  if (std::string* text = KeyTextOf(index)) *text = KeyFileOf(index)->content();
+}
+
+bool TLinuxConf_VPN::LoadTextFile(TStrings& lines, const std::string& fname, std::int64_t limit) {
+  lines.clear();
+  const std::int64_t size = FileSizeOf(fname);
+  std::error_code ec;
+  if (size < 0 || size > limit || !fs::is_regular_file(fname, ec)) return false;
+  std::string bytes;
+  if (ReadFileBytes(fname, bytes) != frOK) return false;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  lines = SplitLines(bytes);
+  return true;
+}
+
+void TLinuxConf_VPN::LoadKeyFile(int index, const std::string& fname, bool inlineFile) {
+  TLinuxConfFile* f = KeyFileOf(index);
+  const std::string name = KeyNames[index];
+  TStrings lines;
+  LoadTextFile(lines, fname, MaxFileSize);
+  if (lines.empty()) {
+    f->Setdata({});
+    SetInlineBlock({}, name);
+    SetValue(name, "");
+  } else if (inlineFile) {
+    SetInlineBlock(lines, name);
+    f->Setdata({});
+    SetValue(name, "");
+  } else {
+    f->Setdata(lines);
+    SetInlineBlock({}, name);
+    SetKeyFile(&f->data(), name);
+    if (index == kTlsAuth) SetInlineBlock({}, "tls-crypt");
+  }
+  KeyFileChanged(index);
+}
+
+void TLinuxConf_VPN::LoadFile(const std::string& fname, const std::string& id, bool inlineFile) {
+  if (id == "config") {
+    TStrings lines;
+    LoadTextFile(lines, fname, MaxFileSize);
+    Fconf->Setdata(lines);
+    return;
+  }
+  const int i = KeyIndex(id);
+  if (i < 0) return;
+  if (KeyFileOf(i)) {
+    LoadKeyFile(i, fname, inlineFile);
+    return;
+  }
+  TStrings lines;
+  LoadTextFile(lines, fname, MaxFileSize);
+  SetInlineBlock(lines, KeyNames[i]);
+}
+
+// ---- import ----
+
+std::string TLinuxConf_VPN::FileNameOfValue(const std::string& value) {
+  const std::string t = Trim(value);
+  std::string a = FirstItem(t, '"');
+  a = StringReplaceAll(a, "\\\\", "\\");
+  a = StringReplaceAll(a, "\\ ", " ");
+  // A single-quoted name is longer read that way; a double-quoted one is not, however
+  // much its quotes add.
+  const std::string b = FirstItem(t, '\'');
+  if (b.size() > a.size() && !t.starts_with('"')) a = b;
+  return StringReplaceAll(a, "\\", "/");
+}
+
+std::string TLinuxConf_VPN::FindConfInFolder(const std::string& folder) {
+  std::vector<std::string> files;
+  ListFiles(folder, true, files);
+  std::sort(files.begin(), files.end());
+  std::string conf, ovpn;
+  for (const std::string& f : files) {
+    if (f.ends_with(".conf")) conf = f;
+    if (f.ends_with(".ovpn")) ovpn = f;
+  }
+  return conf.empty() ? ovpn : conf;
+}
+
+void TLinuxConf_VPN::Warn(const std::string& text) { FImportWarnings.push_back(text); }
+
+void TLinuxConf_VPN::ImportConf(const std::string& fname, bool inlineAll) {
+  FImportWarnings.clear();
+  if (!fname.ends_with(".ovpn") && !fname.ends_with(".conf")) {
+    ImportArchive(fname, inlineAll);
+    return;
+  }
+  ImportConfIn(fname, inlineAll, fs::path(fname).parent_path().string());
+}
+
+void TLinuxConf_VPN::ImportConfIn(const std::string& fname, bool inlineAll, const std::string& root) {
+  const std::string shown = fs::path(fname).filename().string();
+  if (FileSizeOf(fname) > MaxFileSize)
+    Warn("WARNING: \"" + shown + "\" is larger than " + std::to_string(MaxFileSize) + " bytes; it was not read");
+  LoadFile(fname, "config", false);
+  ScanConf();
+  // Kept as the provider wrote them, but the user should know before they reach a device.
+  const TStrings& lines = Fconf->data();
+  const std::vector<bool> inBlock = BlockLines(lines);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (inBlock[n]) continue;
+    const std::string t = Trim(lines[n]);
+    const std::string first = FirstWord(t);
+    for (const char* d : kRunsPrograms)
+      if (first == d) {
+        Warn("WARNING: \"" + shown + "\", line " + std::to_string(n + 1) + ": \"" + t +
+             "\" lets the tunnel run programs on the device");
+        break;
+      }
+  }
+  const fs::path folder = fs::path(fname).parent_path();
+  std::error_code ec;
+  const fs::path rootReal = fs::weakly_canonical(root.empty() ? fs::path(".") : fs::path(root), ec);
+  for (int i = 0; i < KeyCount; ++i) {
+    if (FInlined[static_cast<std::size_t>(i)]) continue;
+    const std::string value = Value(KeyNames[i]);
+    std::string name = FileNameOfValue(value);
+    if (name.empty()) {
+      LoadFile("", KeyNames[i], inlineAll);
+      continue;
+    }
+    // The older platform joined the folder and the name, so a leading separator stayed
+    // inside the folder; a name never reaches outside the import's own folder.
+    while (!name.empty() && name[0] == '/') name.erase(0, 1);
+    const fs::path real = fs::weakly_canonical(folder / name, ec);
+    const std::string what = std::string(KeyNames[i]) + " " + Trim(value);
+    if (ec || !IsBelow(real, rootReal)) {
+      Warn("WARNING: \"" + what + "\" names a file outside the imported folder; it was not read");
+      LoadFile("", KeyNames[i], inlineAll);
+      continue;
+    }
+    if (FileSizeOf(real.string()) > MaxFileSize)
+      Warn("WARNING: \"" + what + "\": the file is larger than " + std::to_string(MaxFileSize) +
+           " bytes; it was not read");
+    LoadFile(real.string(), KeyNames[i], inlineAll);
+  }
+  ScanConf();
+}
+
+void TLinuxConf_VPN::ImportArchive(const std::string& fname, bool inlineAll) {
+  FImportWarnings.clear();
+  const std::int64_t size = FileSizeOf(fname);
+  if (size < 0) {
+    Warn("ERROR: The archive \"" + fname + "\" does not exist");
+    return;
+  }
+  if (size > MaxFileSize) {
+    Warn("ERROR: The archive \"" + fname + "\" is larger than " + std::to_string(MaxFileSize) +
+         " bytes; nothing was imported");
+    return;
+  }
+  bool found = false;
+  const std::string err = ExtractArchiveWith7Zip(
+      fname,
+      [&](const std::string& folder) {
+        const std::string conf = FindConfInFolder(folder);
+        if (conf.empty()) return;
+        found = true;
+        ImportConfIn(conf, inlineAll, folder);
+      },
+      true);
+  if (!err.empty())
+    Warn("ERROR: " + err);
+  else if (!found)
+    Warn("ERROR: The archive \"" + fname + "\" holds no \".conf\" or \".ovpn\" file; nothing was imported");
+}
+
+// ---- list ----
+
+TLinuxConf_VPN* TLinuxConf_VPNList::GetItem(int index) const {
+  return index >= 0 && index < Count() ? FList[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+std::int32_t TLinuxConf_VPNList::FreeTunID() const {
+  for (std::int32_t id = 0; id <= 255; ++id)
+    if (std::none_of(FList.begin(), FList.end(), [id](const auto& v) { return v->tunID() == id; })) return id;
+  return -1;
+}
+
+TLinuxConf_VPN* TLinuxConf_VPNList::AddVPN(std::int32_t tunID, TLinuxConfDocument* doc) {
+  if (tunID < 0) tunID = FreeTunID();
+  if (tunID < 0) return nullptr;
+  FList.push_back(std::make_unique<TLinuxConf_VPN>(tunID, doc));
+  return FList.back().get();
+}
+
+void TLinuxConf_VPNList::CopyFrom(const TLinuxConf_VPNList& other, TLinuxConfDocument* doc) {
+  if (&other == this) return;
+  Clear();
+  for (const auto& v : other.FList)
+    if (TLinuxConf_VPN* t = AddVPN(-1, doc)) t->CopyFrom(*v);
+}
+
+void TLinuxConf_VPNList::fromFiles() {
+  for (const auto& v : FList)
+    if (v->data().ok()) v->toData();
+}
+
+void TLinuxConf_VPNList::toFiles() {
+  for (std::size_t i = FList.size(); i-- > 0;) {
+    if (FList[i]->data().ok())
+      FList[i]->fromData();
+    else
+      FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+TLinuxConf_VPN* TLinuxConf_VPNList::GetByIfName(const std::string& name) const {
+  for (const auto& v : FList)
+    if (v->devName() == name) return v.get();
+  return nullptr;
+}
+
+void TLinuxConf_VPNList::GetIfListA(TStrings& list) const {
+  for (const auto& v : FList)
+    if (v->data().ok()) list.push_back(v->devName());
+}
+
+}  // namespace gw

@@ -1,0 +1,196 @@
+#include "setup_ptp4l.h"
+
+#include <cstdio>
+
+#include "gw_text.h"
+#include "setup_LinuxConf_DelimitedText.h"
+
+namespace gw {
+
+namespace {
+
+const char* const kStratumKey = "# NTPStratum";
+const char* const kStratumPrefix = "# NTPStratum ";
+
+bool IsCommentName(std::string_view s) { return !s.empty() && (s[0] == '#' || s[0] == '>'); }
+
+// Sections that are no interface of the instance.
+bool IsOptionSection(std::string_view name) { return name == "global" || name == "unicast_master_table"; }
+
+std::string TrimLeadingControls(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  return std::string(s.substr(i));
+}
+
+bool ReadsTrue(const TConfSection& s, const std::string& key) {
+  std::string v;
+  if (!s.TryGetValue(key, v)) return false;
+  std::int32_t n = 0;
+  if (TryStrToInt(v, n)) return n != 0;
+  return SameText(v, "true");
+}
+
+}  // namespace
+
+TPTP4LFormat::TPTP4LFormat() : TConfSection("/") {}
+
+void TPTP4LFormat::SetStrings(const TStrings& src) {
+  TConfSection::SetStrings(src);
+  TConfSection* current = this;
+  for (const std::string& line : src) {
+    if (line.empty()) continue;
+    const std::string t = TrimLeadingControls(line);
+    const std::string trimmed = Trim(t);
+    std::string key;
+    std::string value;
+    const std::size_t ws = trimmed.find_first_of(" \t\v\f\r\n");
+    if (ws == std::string::npos) {
+      key = trimmed;
+    } else {
+      key = trimmed.substr(0, ws);
+      value = trimmed.substr(ws + 1);
+    }
+    if (t.compare(0, 13, kStratumPrefix) == 0) {
+      current->SetLocalKVP(kStratumKey, Trim(t.substr(12, 3)));
+    } else if (IsCommentName(t)) {
+      current->SetKVP(t, "");
+    } else if (t.size() >= 2 && t.front() == '[' && Trim(t).back() == ']') {
+      const std::string tt = Trim(t);
+      current = GetSection(tt.substr(1, tt.size() - 2));
+    } else if (!key.empty()) {
+      current->SetKVP(key, value);
+    }
+  }
+}
+
+void TPTP4LFormat::WriteSection(const TConfSection& s, TStrings& target) const {
+  for (const std::string& name : s.keys()) {
+    if (const TConfSection* child = s.FindLocalSection(name); child && s.IsSection(name)) {
+      target.emplace_back();
+      target.push_back("[" + name + "]");
+      WriteSection(*child, target);
+      continue;
+    }
+    // A key line whose key ended in "/" leaves a key without a name; it has no line.
+    if (name.empty()) continue;
+    const std::string* v = s.LocalEntry(name);
+    const std::string value = v ? *v : std::string();
+    if (IsCommentName(name)) {
+      target.push_back(value.empty() ? name : name + " " + value);
+    } else {
+      char pad[32];
+      std::snprintf(pad, sizeof pad, "%-24s", name.c_str());
+      target.push_back(std::string(name.size() >= 24 ? name : std::string(pad)) + " " + value);
+    }
+  }
+}
+
+void TPTP4LFormat::GetStrings(TStrings& target) const {
+  TConfSection::GetStrings(target);
+  WriteSection(*this, target);
+}
+
+void TPTP4LConf::Setid(const std::string& text) {
+  FID = StrToIntDef(text, -1);
+  if (FID > 9) FID = -1;
+}
+
+std::string TPTP4LConf::eth() const { return DelimitedListText(FETHList, ','); }
+
+void TPTP4LConf::Seteth(const std::string& text) { FETHList = SplitDelimitedList(text, ','); }
+
+void TPTP4LConf::Setrole(const std::string& text) {
+  std::string r = LowerCase(text);
+  if (!r.empty()) r[0] = static_cast<char>(UpperCase(r.substr(0, 1))[0]);
+  FRole = r == "Master" || r == "Slave" ? r : "Auto";
+}
+
+void TPTP4LConf::SetdelayMechanism(const std::string& text) {
+  const std::string d = UpperCase(text);
+  FDelayMechanism = d == "E2E" || d == "P2P" ? d : "Auto";
+}
+
+void TPTP4LConf::SetdomainNr(const std::string& text) {
+  const std::int32_t n = StrToIntDef(text, 0);
+  FDomainNr = n < 0 ? 0 : n > 255 ? 255 : n;
+}
+
+std::string TPTP4LConf::NTPStratum() const { return FNTPStratum < 0 ? "Off" : std::to_string(FNTPStratum); }
+
+void TPTP4LConf::SetNTPStratum(const std::string& text) {
+  FNTPStratum = StrToIntDef(text, -1);
+  if (FNTPStratum > 15) FNTPStratum = 15;
+}
+
+void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
+  const TConfSection* g = nullptr;
+  if (const TConfSection* c = conf.FindLocalSection("global"); c && conf.IsSection("global")) g = c;
+  if (g) {
+    std::string v;
+    Setrole("Auto");
+    if (ReadsTrue(*g, "masterOnly"))
+      Setrole("Master");
+    else if (ReadsTrue(*g, "slaveOnly"))
+      Setrole("Slave");
+    g->TryGetValue("delay_mechanism", v);
+    SetdelayMechanism(v);
+    g->TryGetValue("domainNumber", v);
+    SetdomainNr(v);
+    FNTPStratum = -1;
+    if (g->TryGetValue("clock_servo", v) && v == "ntpshm") {
+      FNTPStratum = 0;
+      if (g->TryGetValue(kStratumKey, v)) SetNTPStratum(v);
+    }
+  }
+  FETHList.clear();
+  for (const std::string& name : conf.keys())
+    if (conf.IsSection(name) && !IsOptionSection(name)) FETHList.push_back(name);
+}
+
+void TPTP4LConf::ToConf(TPTP4LFormat& conf) const {
+  TConfSection* g = conf.GetLocalSection("global");
+  g->SetDefault("logging_level", "2");
+  g->SetKVP("message_tag", "[PTP" + id() + "]");
+  g->SetKVP("masterOnly", FRole == "Master" ? "1" : "0");
+  g->SetKVP("slaveOnly", FRole == "Slave" ? "1" : "0");
+  g->SetKVP("delay_mechanism", FDelayMechanism);
+  g->SetKVP("domainNumber", domainNr());
+  if (FNTPStratum < 0) {
+    std::string servo;
+    if (!g->TryGetValue("clock_servo", servo)) {
+      g->SetKVP("clock_servo", "pi");
+    } else if (servo == "ntpshm") {
+      g->SetKVP("clock_servo", "pi");
+      g->Remove(kStratumKey);
+      g->Remove("ntpshm_segment");
+    }
+  } else {
+    g->SetKVP("clock_servo", "ntpshm");
+    if (FID >= 0) g->SetKVP("ntpshm_segment", id());
+    if (FNTPStratum > 0) g->SetKVP(kStratumKey, std::to_string(FNTPStratum));
+  }
+  if (FID >= 0) g->SetKVP("uds_address", "/var/run/ptp4l." + id() + ".socket");
+  g->SetDefault("network_transport", "UDPv4");
+  g->SetDefault("time_stamping", "software");
+  g->SetDefault("step_threshold", "1.0");
+  TStrings stale;
+  for (const std::string& name : conf.keys()) {
+    if (!conf.IsSection(name) || IsOptionSection(name)) continue;
+    bool listed = false;
+    for (const std::string& e : FETHList)
+      if (SameText(e, name)) listed = true;
+    if (!listed) stale.push_back(name);
+  }
+  for (const std::string& name : stale) conf.Remove(name);
+  for (const std::string& e : FETHList) conf.GetLocalSection(e);
+}
+
+void TPTP4LConf::ToNTP(TStrings& target) const {
+  if (FNTPStratum < 0 || eth().empty()) return;
+  target.push_back("# PTP" + id());
+  target.push_back("server 127.127.28." + id() + " minpoll 3 maxpoll 4 mode 1");
+  target.push_back("fudge 127.127.28." + id() + " refid PTP" + id() + " stratum " + std::to_string(FNTPStratum));
+}
+
+}  // namespace gw

@@ -1,0 +1,62 @@
+#pragma once
+// The ptp4l configuration format: key/value lines under bracketed section headers,
+// "[global]" for the instance's options and one section per network interface. The
+// format keeps order and comments; TPTP4LConf holds the settings the PTP dialog edits
+// and merges them into a parsed file without disturbing the other keys.
+#include <cstdint>
+#include <string>
+
+#include "setup_LinuxConf_ConfSection.h"
+
+namespace gw {
+
+class TPTP4LFormat : public TConfSection {
+ public:
+  TPTP4LFormat();
+  void SetStrings(const TStrings& src) override;
+  void GetStrings(TStrings& target) const override;
+
+ private:
+  void WriteSection(const TConfSection& s, TStrings& target) const;
+};
+
+class TPTP4LConf {
+ public:
+  // Instance number 0..9; text that is no number, and numbers above 9, give -1.
+  std::string id() const { return std::to_string(FID); }
+  void Setid(const std::string& text);
+  std::int32_t idNr() const { return FID; }
+  const TStrings& ethList() const { return FETHList; }
+  // The interfaces as a comma list.
+  std::string eth() const;
+  void Seteth(const std::string& text);
+  // "Auto", "Master" or "Slave".
+  const std::string& role() const { return FRole; }
+  void Setrole(const std::string& text);
+  // "Auto", "E2E" or "P2P".
+  const std::string& delayMechanism() const { return FDelayMechanism; }
+  void SetdelayMechanism(const std::string& text);
+  std::string domainNr() const { return std::to_string(FDomainNr); }
+  // 0..255; text that is no number gives 0.
+  void SetdomainNr(const std::string& text);
+  // "Off" when negative.
+  std::string NTPStratum() const;
+  // Text that is no number ("Off") gives -1; above 15 gives 15.
+  void SetNTPStratum(const std::string& text);
+  std::int32_t NTPStratumNr() const { return FNTPStratum; }
+
+  void FromConf(TPTP4LFormat& conf);
+  void ToConf(TPTP4LFormat& conf) const;
+  // The ntp.conf lines that make this instance's clock a reference clock.
+  void ToNTP(TStrings& target) const;
+
+ private:
+  std::int32_t FID = 0;
+  TStrings FETHList;
+  std::string FRole = "Auto";
+  std::string FDelayMechanism = "Auto";
+  std::int32_t FDomainNr = 0;
+  std::int32_t FNTPStratum = -1;
+};
+
+}  // namespace gw

@@ -1,0 +1,336 @@
+// ipsec.conf and ipsec.secrets: the stroke setup of strongSwan.
+#include <algorithm>
+
+#include "gw_text.h"
+#include "setup_LinuxConf_IPSec.h"
+#include "setup_LinuxConf_IPSecHelpers.h"
+#include "setup_LinuxConf_L2TP.h"
+
+namespace gw {
+
+using ipsec::CommaItems;
+using ipsec::Fmt;
+using ipsec::NumberedSections;
+using ipsec::ValueOf;
+
+namespace {
+
+std::string Conn(std::int32_t n) { return Fmt("conn con%d", n); }
+std::string SubConn(std::int32_t n, std::int32_t m) { return Fmt("conn con%d_%d", n, m); }
+std::string LACConn(std::int32_t index) { return Fmt("conn l2tp-lac-lns%d", index); }
+
+bool IsBlankLine(const std::string& s) { return Trim(s).empty(); }
+
+// "# conn con<N>" at the start of a line, nothing after the number.
+bool ConnMarkerNumber(const std::string& line, std::int32_t& n) {
+  static const std::string head = "# conn con";
+  return line.size() > head.size() && StartsText(head, line) &&
+         ipsec::ParseIndex(std::string_view(line).substr(head.size()), n);
+}
+
+// The numbers M of the sections "conn con<N>_<M>", ascending.
+std::vector<std::int32_t> SubNumbers(const TConfSection& store, std::int32_t n) {
+  return NumberedSections(&store, Fmt("conn con%d_", n));
+}
+
+// The numbers N of the main sections "conn con<N>".
+std::vector<std::int32_t> MainNumbers(const TConfSection& store) { return NumberedSections(&store, "conn con"); }
+
+}  // namespace
+
+std::string TLinuxConf_IPsec_strongSwan::ikeVersionKeyword(const std::string& ikev) {
+  if (ikev == "1") return "ikev1";
+  if (ikev == "2") return "ikev2";
+  return "ike";
+}
+
+std::string TLinuxConf_IPsec_strongSwan::ikeVersionNumber(const std::string& keyword) {
+  if (keyword == "ikev1") return "1";
+  if (keyword == "ikev2") return "2";
+  return "0";
+}
+
+void TLinuxConf_IPsec_strongSwan::genStrokeL2TP(const TLinuxConf_L2TP_LAC* lac, const TLinuxConf_L2TP_LNS* lns) {
+  TStrokeFormat& s = FStroke;
+  if (lac) {
+    const std::string c = LACConn(lac->IfIndex()) + ".";
+    s.SetDefault(c + "also", "l2tp");
+    s.SetDefault(c + "auto", "start");
+    // The peer follows the tunnel's address, as the secrets entry does.
+    s.SetKVP(c + "right", lac->RemoteIP);
+    s.SetKVP(c + "rightid", lac->RemoteIP);
+    return;
+  }
+  if (lns) {
+    s.SetDefault("conn l2tp-lns.also", "l2tp");
+    s.SetDefault("conn l2tp-lns.auto", "route");
+    s.SetDefault("conn l2tp-lns.right", "%any");
+    return;
+  }
+  static const char* const kKeys[][2] = {
+      {"left", "%defaultroute"},
+      {"leftprotoport", "17/1701"},
+      {"rightprotoport", "17"},
+      {"leftauth", "psk"},
+      {"rightauth", "psk"},
+      {"keyexchange", "ikev1"},
+      {"fragmentation", "yes"},
+      {"authby", "secret"},
+      {"dpddelay", "60s"},
+      {"dpdtimeout", "360s"},
+      {"ike", "3des-sha1-modp1024"},
+      {"ikelifetime", "28800s"},
+      {"esp", "aes256-sha1-modp1024,aes128-sha1-modp1024,aes256-sha1,aes128-sha1"},
+      {"lifetime", "1800s"},
+      {"sha256_96", "no"},
+      {"installpolicy", "yes"},
+      {"type", "transport"},
+      {"dpdaction", "hold"},
+      {"compress", "no"},
+      {"leftfirewall", "yes"},
+  };
+  for (const auto& kv : kKeys) s.SetDefault(std::string("conn l2tp.") + kv[0], kv[1]);
+}
+
+void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
+  TStrokeFormat& s = FStroke;
+  if (ipsec_enabled() || l2tpIPsecLinked()) s.SetDefault("config setup.uniqueids", "yes");
+
+  // L2TP over IPsec; sections of tunnels that are gone go, whatever their number.
+  std::vector<std::int32_t> lacIndexes;
+  if (l2tpIPsecLinked()) {
+    genStrokeL2TP(nullptr, nullptr);
+    TLACLNSStringList& lacs = Fl2tp->laclnsListd();
+    for (int i = 0; i < lacs.Count(); ++i) {
+      genStrokeL2TP(lacs.GetLACLNSObjects(i), nullptr);
+      lacIndexes.push_back(lacs.GetLACLNSObjects(i)->IfIndex());
+    }
+    if (Fl2tp->lns().enabled)
+      genStrokeL2TP(nullptr, &Fl2tp->lns());
+    else
+      s.Remove("conn l2tp-lns");
+  } else {
+    s.Remove("conn l2tp");
+    s.Remove("conn l2tp-lns");
+  }
+  for (std::int32_t index : NumberedSections(&s, "conn l2tp-lac-lns"))
+    if (std::find(lacIndexes.begin(), lacIndexes.end(), index) == lacIndexes.end()) s.Remove(LACConn(index));
+
+  for (int n = 0; n < IPsecList.Count(); ++n) {
+    TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
+    if (!item.ipsec_enabled) continue;
+    const std::string c = Conn(n) + ".";
+    s.SetKVP(c + "keyexchange", ikeVersionKeyword(item.IKEv));
+    s.SetDefault(c + "fragmentation", "yes");
+    s.SetDefault(c + "authby", "secret");
+    s.SetKVP(c + "leftauth", "psk");
+    s.SetKVP(c + "right", item.ph1RemotePeer);
+    s.SetKVP(c + "rightid", item.ph1RemotePeer);
+    s.SetKVP(c + "rightauth", "psk");
+    if (item.DPD_enable) {
+      s.SetKVP(c + "dpddelay", SecondsText(item.dpd_delay));
+      s.SetKVP(c + "dpdtimeout", SecondsText((item.dpd_maxfail + 1) * item.dpd_delay));
+      s.SetDefault2(c + "dpdaction", "none", "restart");
+    } else {
+      s.Remove(c + "dpddelay");
+      s.Remove(c + "dpdtimeout");
+      s.SetKVP(c + "dpdaction", "none");
+    }
+    item.ph1P.t = FFormat;
+    s.SetKVP(c + "ike", item.ph1P.GetText());
+    s.SetKVP(c + "ikelifetime", AddSecondsUnit(item.ph1Keylife, item.ph1Keylife));
+    item.ph2P.t = FFormat;
+    s.SetKVP(c + "esp", item.ph2P.GetText());
+    s.SetKVP(c + "lifetime", AddSecondsUnit(item.ph2Keylife, item.ph2Keylife));
+    s.SetKVP(c + "sha256_96", item.ph2P.IsSHA256_96() ? "yes" : "no");
+    s.SetDefault(c + "installpolicy", "yes");
+    s.SetDefault(c + "type", "tunnel");
+    s.SetDefault(c + "compress", "yes");
+    s.SetDefault(c + "leftfirewall", "yes");
+
+    std::int32_t m = 0;
+    for (const auto& [name, value] : item.ph2SA_net().Items())
+      for (const std::string& remote : CommaItems(value)) {
+        const std::string sc = SubConn(n, m) + ".";
+        s.SetKVP(sc + "also", Fmt("con%d", n));
+        s.SetDefault(sc + "auto", "route");
+        s.SetKVP(sc + "leftsubnet", LocalNetwork(name));
+        s.SetKVP(sc + "rightsubnet", remote);
+        ++m;
+      }
+    for (std::int32_t old : SubNumbers(s, n))
+      if (old >= m) s.Remove(SubConn(n, old));
+  }
+
+  // Connections past the end of the list go, with their subnet sections.
+  for (std::int32_t n : MainNumbers(s))
+    if (n >= IPsecList.Count()) s.Remove(Conn(n));
+  for (const std::string& name : TStrings(s.keys())) {
+    const std::size_t us = name.find('_');
+    std::int32_t n = 0, m = 0;
+    if (us == std::string::npos || name.compare(0, 8, "conn con") != 0 || !s.IsSection(name)) continue;
+    if (ipsec::ParseIndex(std::string_view(name).substr(8, us - 8), n) &&
+        ipsec::ParseIndex(std::string_view(name).substr(us + 1), m) && n >= IPsecList.Count())
+      s.Remove(name);
+  }
+  s.GetStrings(lines);
+}
+
+void TLinuxConf_IPsec_strongSwan::fromStroke(const TStrings& lines) {
+  FStroke.SetStrings(lines);
+  if (Fparent && Fparent->L2TPModel()) Fparent->L2TPModel()->Setipsec_enabled(FStroke.IsSection("conn l2tp"));
+  for (std::int32_t n : MainNumbers(FStroke)) {
+    const TConfSection* c = FStroke.FindLocalSection(Conn(n));
+    TLinuxConf_IPsecSS_Item& item = *IPsecList.AddNew();
+    item.FparsedID = n;
+    item.ipsec_enabled = true;
+    item.IKEv = ikeVersionNumber(ValueOf(c, "keyexchange"));
+    item.ph1P.t = FFormat;
+    item.ph1P.SetText(ValueOf(c, "ike"));
+    item.ph1RemotePeer = ValueOf(c, "right");
+    item.ph1Keylife = AddSecondsUnit(ValueOf(c, "ikelifetime"), "3600s");
+    const std::string action = ValueOf(c, "dpdaction");
+    item.DPD_enable = action == "clear" || action == "hold" || action == "restart";
+    if (item.DPD_enable) {
+      const std::int32_t delay = TimeToSeconds(ValueOf(c, "dpddelay"), 0);
+      item.dpd_delay = static_cast<std::uint16_t>(std::clamp(delay, 0, 65535));
+      if (delay > 0) {
+        const std::int32_t fails = TimeToSeconds(ValueOf(c, "dpdtimeout"), 0) / delay - 1;
+        item.dpd_maxfail = static_cast<std::uint16_t>(std::clamp(fails, 0, 65535));
+      }
+    }
+    item.ph2P.t = FFormat;
+    item.ph2P.SetText(ValueOf(c, "esp"));
+    item.ph2Keylife = AddSecondsUnit(ValueOf(c, "lifetime"), "3600s");
+    item.ph2P.Setsha256_96(ValueOf(c, "sha256_96") == "yes");
+    const std::vector<std::int32_t> subs = SubNumbers(FStroke, n);
+    for (std::int32_t m : subs) {
+      const TConfSection* sc = FStroke.FindLocalSection(SubConn(n, m));
+      addSubnetPair(item, ValueOf(sc, "leftsubnet"), ValueOf(sc, "rightsubnet"));
+    }
+    if (subs.empty()) addSubnetPair(item, ValueOf(c, "leftsubnet"), ValueOf(c, "rightsubnet"));
+  }
+}
+
+// ---- ipsec.secrets ----
+
+void TLinuxConf_IPsec_strongSwan::appendSecret(TStrings& lines, const std::string& marker, const std::string& peer,
+                                               const std::string& key) {
+  if (!lines.empty() && !IsBlankLine(lines.back())) lines.emplace_back();
+  lines.push_back(marker);
+  // An empty key is written as an empty quoted string: strongSwan stops reading the file
+  // at a key line without a key.
+  lines.push_back(peer + " : PSK " + (key.empty() ? std::string("\"\"") : key));
+}
+
+void TLinuxConf_IPsec_strongSwan::CheckSecrets() {
+  // A line break in a peer would start a secrets line of its own (a key for any peer).
+  auto check = [](const std::string& what, const std::string& peer) {
+    if (ipsec::HasControl(peer))
+      throw EIPsecValueError("IPsec: the peer " + ipsec::Shown(peer) + " of " + what + " may not hold control characters");
+  };
+  for (int n = 0; n < IPsecList.Count(); ++n) check(Fmt("connection %d", n), IPsecList.GetItems(n)->ph1RemotePeer);
+  if (l2tpIPsecLinked()) {
+    TLACLNSStringList& lacs = Fl2tp->laclnsListd();
+    for (int i = 0; i < lacs.Count(); ++i)
+      check(Fmt("the L2TP tunnel %d", lacs.GetLACLNSObjects(i)->IfIndex()), lacs.GetLACLNSObjects(i)->RemoteIP);
+  }
+}
+
+void TLinuxConf_IPsec_strongSwan::genSecrets(TStrings& lines) {
+  CheckSecrets();
+  TStrings l = lines;
+  // The model's own entries go, each marker with the key line below it.
+  int remembered = -1;
+  for (int i = static_cast<int>(l.size()) - 1; i >= 0; --i) {
+    std::int32_t n = 0;
+    const std::string trimmed = Trim(l[static_cast<std::size_t>(i)]);
+    const bool marker = ConnMarkerNumber(l[static_cast<std::size_t>(i)], n) || StartsText("# conn l2tp", trimmed);
+    if (marker) {
+      if (remembered >= 0) l.erase(l.begin() + remembered);
+      l.erase(l.begin() + i);
+      remembered = -1;
+      continue;
+    }
+    if (l[static_cast<std::size_t>(i)].find(':') != std::string::npos) remembered = i;
+  }
+  // Runs of blank lines shrink to one; blank lines at the end go.
+  bool belowBlank = true;
+  for (int i = static_cast<int>(l.size()) - 1; i >= 0; --i) {
+    const bool blank = IsBlankLine(l[static_cast<std::size_t>(i)]);
+    if (blank && belowBlank)
+      l.erase(l.begin() + i);
+    else
+      belowBlank = blank;
+  }
+  for (int n = 0; n < IPsecList.Count(); ++n) {
+    const TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
+    appendSecret(l, Fmt("# conn con%d", n), item.ph1RemotePeer, EncodeSecret(item.ph1PreSharedKey));
+  }
+  if (l2tpIPsecLinked()) {
+    TLACLNSStringList& lacs = Fl2tp->laclnsListd();
+    for (int i = 0; i < lacs.Count(); ++i) {
+      const TLinuxConf_L2TP_LAC* lac = lacs.GetLACLNSObjects(i);
+      appendSecret(l, Fmt("# conn l2tp-lac-lns%d", lac->IfIndex()), lac->RemoteIP, EncodeSecret(lac->ipsec_psk));
+    }
+    if (Fl2tp->lns().enabled) appendSecret(l, "# conn l2tp-lns", "%any", EncodeSecret(Fl2tp->lns().ipsec_psk));
+  }
+  lines = std::move(l);
+}
+
+void TLinuxConf_IPsec_strongSwan::fromSecrets(const TStrings& lines) {
+  const bool linked = l2tpIPsecLinked();
+  static const std::string lacHead = "# conn l2tp-lac-lns";
+  for (int i = static_cast<int>(lines.size()) - 2; i >= 0; --i) {
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    const std::string& below = lines[static_cast<std::size_t>(i) + 1];
+    std::string key;
+    std::int32_t n = 0;
+    if (ConnMarkerNumber(line, n)) {
+      TLinuxConf_IPsecSS_Item* item = IPsecList.ItemByParsedID(n);
+      if (item && parseSecretLine(below, key)) item->ph1PreSharedKey = key;
+    } else if (linked && line.size() > lacHead.size() && StartsText(lacHead, line) &&
+               ipsec::ParseIndex(std::string_view(line).substr(lacHead.size()), n)) {
+      TLinuxConf_L2TP_LAC* lac = Fl2tp->laclnsListd().findByIFIndex(n);
+      if (lac && parseSecretLine(below, key)) lac->ipsec_psk = key;
+    } else if (linked && line.size() == 15 && StartsText("# conn l2tp-lns", line)) {
+      if (parseSecretLine(below, key)) Fl2tp->lns().ipsec_psk = key;
+    }
+  }
+}
+
+bool TLinuxConf_IPsec_strongSwan::parseSecretLine(const std::string& line, std::string& key) {
+  // strongSwan ends the selectors at " : ", so IPv6 addresses keep their colons; a line
+  // without it is read at its first ":".
+  std::size_t p = line.find(" : ");
+  std::size_t restAt = 0;
+  if (p != std::string::npos) {
+    restAt = p + 3;
+  } else {
+    p = line.find(':');
+    if (p == std::string::npos) return false;
+    restAt = p + 1;
+  }
+  std::string_view rest(line);
+  rest.remove_prefix(restAt);
+  auto skipBlanks = [](std::string_view& v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  };
+  skipBlanks(rest);
+  const std::size_t typeEnd = rest.find_first_of(" \t");
+  if (typeEnd == std::string_view::npos || rest.substr(0, typeEnd) != "PSK") return false;
+  rest.remove_prefix(typeEnd);
+  skipBlanks(rest);
+  if (rest.empty()) return false;
+  if (rest.front() == '"' || rest.front() == '\'') {
+    // A quoted key is taken as it stands, blanks included.
+    const std::size_t close = rest.find(rest.front(), 1);
+    if (close == std::string_view::npos) return false;
+    key = std::string(rest.substr(1, close - 1));
+    return true;
+  }
+  key = DecodeSecretPrintable(rest.substr(0, rest.find_first_of(" \t")));
+  return true;
+}
+
+}  // namespace gw

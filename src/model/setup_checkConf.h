@@ -1,0 +1,84 @@
+#pragma once
+// The consistency check of a configuration document: one "ERROR: ", "WARNING: " or
+// "FATAL: " line per finding, appended to the caller's list, with limits per kind after
+// which the checks' loops stop.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup_LinuxConf_Strings.h"
+
+namespace gw {
+
+class TGWSetupData;
+class TLinuxDeviceInfo;
+class TIntegerRange;
+class Objekt;
+class ObjektFrm;
+class Port;
+
+class TGWSetupCheck {
+ public:
+  TGWSetupCheck() = default;
+
+  // The document checks; true when the run wrote no error and no fatal line.
+  bool checkConf(TGWSetupData* Aconf, TStrings* Adest, std::int32_t AmaxErrors);
+  // The same, then the checks against the connected device when its information is
+  // complete and the run may go on.
+  bool checkConf(TGWSetupData* Aconf, const TLinuxDeviceInfo* devinfo, TStrings* Adest, std::int32_t AmaxErrors);
+
+  std::int32_t CErrors() const { return cnt_errors; }
+  std::int32_t CWarnings() const { return cnt_warnings; }
+  std::int32_t CFatalErrors() const { return cnt_fatalErrors; }
+  bool Continue() const { return cont; }
+  const std::vector<Port*>& UpPorts() const { return upPorts; }
+  const std::vector<Port*>& TimesyncPorts() const { return timesyncPorts; }
+
+  // Each line sets the continue flag from its own kind's counter and limit.
+  void AddError(const std::string& text);
+  void AddWarning(const std::string& text);
+  void AddFatal(const std::string& text);
+  void AddErrorWarning(const std::string& errorText, const std::string& warningText);
+
+  // The largest address of that many bytes: 1 -> 255, 2 -> 65535, else 16777215.
+  static std::uint32_t AddrLenMask(std::int32_t len);
+  // "port " + text for fewer than two members, else "ports " + text.
+  static std::string PortsText(const TIntegerRange& range);
+
+  // Sets the document, limits and list for a run by hand (PrepareRun included).
+  void Begin(TGWSetupData* Aconf, TStrings* Adest, std::int32_t AmaxErrors);
+  // One object's up address against every up port it may reach.
+  void CheckObjectUpAddrSize(Objekt* obj);
+
+ private:
+  void PrepareRun();
+  void CheckUpAddrSizes();
+  void CheckFormulasNotInUse();
+  void CheckFormulas();
+
+  std::int32_t cnt_errors = 0;
+  std::int32_t cnt_warnings = 0;
+  std::int32_t cnt_fatalErrors = 0;
+  bool cont = true;
+  std::int32_t maxErrors = 100;
+  std::int32_t maxWarnings = 200;
+  std::int32_t maxFatalErrors = 0;
+  TStrings* dest = nullptr;
+  TGWSetupData* conf = nullptr;
+  std::vector<Port*> upPorts;
+  std::vector<Port*> timesyncPorts;
+};
+
+// A check run into dest; hasFatal tells whether it wrote a fatal line.
+bool CheckConfiguration(TGWSetupData* conf, TStrings& dest, bool& hasFatal, std::int32_t maxErrors);
+bool CheckConfiguration(TGWSetupData* conf, const TLinuxDeviceInfo* devinfo, TStrings& dest, bool& hasFatal,
+                        std::int32_t maxErrors);
+
+// The formula's output reference (DOAOName) and forbid-output reference
+// (FormulaDenyDOName); at most one of the two texts is set. "0" is an unset reference.
+void CheckFormulaDOAOAddress(TGWSetupData* conf, ObjektFrm* formula, std::string& errorText,
+                             std::string& warningText);
+void CheckFormulaDenyDOAddress(TGWSetupData* conf, ObjektFrm* formula, std::string& errorText,
+                               std::string& warningText);
+
+}  // namespace gw

@@ -1,0 +1,113 @@
+#pragma once
+// Fuzzing entries for the readers of the network files (start scripts, dnsmasq
+// configuration, resolver, hosts, host name, serial PPP files). A libFuzzer harness is
+//   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) { return gw::fuzz::NetworkFiles(d, n); }
+// Each entry checks more than "no crash": hostile file text never reaches a generated
+// command line, and what is written reads back to the same files.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup_LinuxConf.h"
+#include "setup_productConfSettings.h"
+
+namespace gw::fuzz {
+
+struct FuzzDoc : TLinuxConfDocument {
+  explicit FuzzDoc(const char* code) { product.SetCode(code); }
+  TForm_SetupVer GetgwVersion2() const override { return product.baseForm(); }
+  const TProductConfSettings* GetProduct() const override { return &product; }
+  TProductConfSettings product;
+};
+
+inline void Require(bool ok, const std::string& what) {
+  if (!ok) throw std::logic_error(what);
+}
+
+// Characters of the command lines the model writes itself.
+inline bool IsPlainCommandLine(std::string_view line) {
+  for (char c : line) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    std::string_view(" ._:/#-'").find(c) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+inline std::vector<std::vector<std::string>> FileTexts(const TLinuxConf& lc) {
+  std::vector<std::vector<std::string>> r;
+  for (const TLinuxConfFile* f : *lc.LinuxConfFileList()) r.push_back(f->data());
+  for (const auto& s : lc.network1()->sx()) r.push_back(s->conf()->data());
+  return r;
+}
+
+// The input is split at 0 bytes into the texts of: the first port's start script, the
+// second port's, the dnsmasq file, the resolver, the hosts file, the host name and one
+// serial PPP file. The first byte picks the product (with or without bridges and virtual
+// interfaces).
+inline int NetworkFiles(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const char* const kCodes[] = {"VU6E", "QBM-C", "ZRK-A", "HLK-GL-S4-O"};
+  FuzzDoc doc(kCodes[data[0] % 4]);
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 1; i < size; ++i) {
+    if (data[i] == 0)
+      parts.emplace_back();
+    else
+      parts.back() += static_cast<char>(data[i]);
+  }
+  parts.resize(7);
+  TLinuxConf lc(&doc);
+  lc.loadDefaults();
+  TLinuxConf_Network1& n = *lc.network1();
+  std::vector<TStrings> defaults;
+  for (int i = 0; i < n.file_network_eth()->Count(); ++i) defaults.push_back(n.file_network_eth()->GetItems(i)->data());
+  n.file_network_eth()->GetItems(0)->Setcontent(parts[0]);
+  if (n.file_network_eth()->Count() > 1) n.file_network_eth()->GetItems(1)->Setcontent(parts[1]);
+  n.file_dns_conf->Setcontent(parts[2]);
+  n.file_resolv_conf->Setcontent(parts[3]);
+  n.file_hosts->Setcontent(parts[4]);
+  n.file_hostname->Setcontent(parts[5]);
+  n.AddSX()->conf()->Setcontent(parts[6]);
+
+  lc.fromFiles();
+  lc.toFiles();
+  // A start script is its default text with the model's own lines in place.
+  for (int i = 0; i < n.file_network_eth()->Count(); ++i) {
+    for (const std::string& line : n.file_network_eth()->GetItems(i)->data()) {
+      const auto& d = defaults[static_cast<std::size_t>(i)];
+      if (std::find(d.begin(), d.end(), line) != d.end()) continue;
+      Require(IsPlainCommandLine(line), "start script line not of the model's own: " + line);
+    }
+  }
+  for (const std::string& line : n.sx().Items(0)->conf()->data()) {
+    for (std::string_view key : {"SERIALIF_LOCAL_IP=", "SERIALIF_REMOTE_IP="}) {
+      if (!line.starts_with(key)) continue;
+      // The shell reads the file: between the quotes only an address, after them at most
+      // a comment.
+      const std::string_view v = std::string_view(line).substr(key.size());
+      const std::size_t close = v.size() >= 2 && v.front() == '"' ? v.find('"', 1) : std::string_view::npos;
+      Require(close != std::string_view::npos &&
+                  v.substr(1, close - 1).find_first_not_of("0123456789.") == std::string_view::npos,
+              "serial address: " + line);
+      const std::string_view rest = v.substr(close + 1);
+      const std::size_t text = rest.find_first_not_of(" \t");
+      Require(text == std::string_view::npos || (text > 0 && rest[text] == '#'), "serial address: " + line);
+    }
+  }
+  // What was written reads back to the same files, once a first round has dropped what
+  // the files hold and the model cannot write (a 1:1 NAT address in no network).
+  lc.fromFiles();
+  lc.toFiles();
+  const auto once = FileTexts(lc);
+  lc.fromFiles();
+  lc.toFiles();
+  Require(FileTexts(lc) == once, "writing what was read changed the files");
+  return 0;
+}
+
+}  // namespace gw::fuzz

@@ -1,0 +1,618 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive_fixture.h"
+#include "linux_test_doc.h"
+#include "setup_LinuxConf_VPN.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+bool Has(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+int IndexOf(const Lines& lines, const std::string& line) {
+  auto it = std::find(lines.begin(), lines.end(), line);
+  return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
+}
+bool AnyHolds(const Lines& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+TEST(OpenVPN, TheTemplateParsesIntoTheRecord) {
+  TLinuxConf_VPN v(0);
+  const TLinuxConf_VPN_Data& d = v.data();
+  EXPECT_EQ(d.remote, "remote 192.168.55.250 1194");
+  EXPECT_EQ(d.remote2(), "192.168.55.250 1194");
+  EXPECT_EQ(v.server_ip(), "192.168.55.250");
+  EXPECT_EQ(v.server_port(), "1194");
+  EXPECT_EQ(d.ifconfig, "ifconfig 10.0.1.2 10.0.1.1");
+  EXPECT_EQ(v.local_ip(), "10.0.1.2");
+  EXPECT_EQ(v.remote_ip(), "10.0.1.1");
+  EXPECT_EQ(d.tunID, 0);
+  EXPECT_TRUE(d.ok());
+  EXPECT_TRUE(d.tls_client);
+  EXPECT_TRUE(d.pull);
+  EXPECT_FALSE(d.client);
+  EXPECT_FALSE(d.route_nopull);
+  EXPECT_TRUE(d.LZOcompression);
+  EXPECT_EQ(d.fragment, 0);
+  EXPECT_EQ(d.tls_timeout, 20);
+  EXPECT_EQ(d.inactive, 3600);
+  EXPECT_EQ(d.ping, 10);
+  EXPECT_EQ(d.ping_exit, 60);
+  EXPECT_EQ(d.replay_window_n, 64);
+  EXPECT_EQ(d.replay_window_t, 15);
+  EXPECT_EQ(d.cipher, "BF-CBC");
+  EXPECT_EQ(d.auth, "SHA1");
+  EXPECT_EQ(d.log, "/var/log/openvpn.tun0.log");
+  EXPECT_EQ(d.status, "/var/log/openvpn.tun0.st 5");
+  EXPECT_EQ(v.conf()->LinuxPath(), "etc\\openvpn\\client0.conf");
+  EXPECT_EQ(v.conf()->mode(), lcm_FullAutomatic);
+  EXPECT_EQ(v.ca()->mode(), lcm_SAutomatic);
+  // The key files have no default text, so the tunnel is not complete yet.
+  EXPECT_FALSE(v.isValid());
+  EXPECT_EQ(v.displayPath("ca"), "");
+
+  // The template of the document's kind: only the QBM one has a tls-timeout line, and
+  // kinds without one of their own fall back to it.
+  struct Case {
+    const char* code;
+    TForm_SetupVer kind;
+    std::int32_t tlsTimeout;
+  };
+  const Case cases[] = {{"VU6", svVU6, -1}, {"ZRK-A", svZRK_A, -1}, {"QBM-C", svQBMC, 20}, {"VU6E", svVU6e, 20}};
+  for (const Case& k : cases) {
+    test::ProductDoc doc(k.code);
+    ASSERT_EQ(doc.GetgwVersion2(), k.kind) << k.code;
+    TLinuxConf_VPN t(0, &doc);
+    EXPECT_TRUE(Has(t.conf()->data(), "dev tun0")) << k.code;
+    EXPECT_EQ(t.data().tls_timeout, k.tlsTimeout) << k.code;
+  }
+}
+
+TEST(OpenVPN, TunnelThreeReadsTunThreeEverywhere) {
+  TLinuxConf_VPN v(3);
+  EXPECT_FALSE(AnyHolds(v.conf()->data(), "tun0"));
+  for (const char* line : {"dev tun3", "ca /etc/openvpn/tun3/ca.crt", "cert /etc/openvpn/tun3/client.crt",
+                           "key /etc/openvpn/tun3/client.key", "tls-auth /etc/openvpn/tun3/t.key 1",
+                           "log /var/log/openvpn.tun3.log", "#up /etc/openvpn/tun3/client_up.sh"})
+    EXPECT_TRUE(Has(v.conf()->data(), line)) << line;
+  struct Case {
+    TLinuxConfFile* file;
+    const char* path;
+  };
+  const Case cases[] = {{v.conf(), "etc\\openvpn\\client3.conf"},
+                        {v.ca(), "etc\\openvpn\\tun3\\ca.crt"},
+                        {v.cert(), "etc\\openvpn\\tun3\\client.crt"},
+                        {v.key(), "etc\\openvpn\\tun3\\client.key"},
+                        {v.tlskey(), "etc\\openvpn\\tun3\\t.key"}};
+  for (const Case& k : cases) EXPECT_EQ(k.file->LinuxPath(), k.path);
+  EXPECT_EQ(v.devName(), "tun3");
+  EXPECT_EQ(v.tunID(), 3);
+  EXPECT_EQ(v.data().tunID, 3);
+  // Numbers outside 0..1000 are ignored.
+  v.SettunID(1001);
+  v.SettunID(-2);
+  EXPECT_EQ(v.tunID(), 3);
+  v.AddLogStatus();
+  EXPECT_EQ(v.data().log, "/var/log/openvpn.tun3.log");
+  EXPECT_EQ(v.data().status, "/var/log/openvpn.tun3.st 5");
+}
+
+TEST(OpenVPN, GeneratingTheParsedTemplateDropsIfconfigAndKeepsTlsAuthOnlyWithItsKey) {
+  for (bool withKey : {false, true}) {
+    TLinuxConf_VPN v(0);
+    if (withKey) v.data().TLSkey = "-----BEGIN OpenVPN Static key V1-----\r\n";
+    const Lines before = v.conf()->data();
+    v.fromData();
+    const Lines& after = v.conf()->data();
+    EXPECT_FALSE(AnyHolds(after, "ifconfig"));
+    EXPECT_EQ(Has(after, "tls-auth /etc/openvpn/tun0/t.key 1"), withKey);
+    EXPECT_EQ(AnyHolds(after, "tls-auth"), withKey);
+    // Lines the record does not own stay where they were.
+    for (const char* line : {"proto udp", "nobind", "persist-key", "ns-cert-type server", "verb 0",
+                             "status-version 2", "#script-security 2", "# The server and its port."})
+      EXPECT_EQ(IndexOf(after, line) >= 0, true) << line;
+    EXPECT_EQ(IndexOf(after, "remote 192.168.55.250 1194"), IndexOf(before, "remote 192.168.55.250 1194"));
+    EXPECT_EQ(v.tlskey()->content(), withKey ? "-----BEGIN OpenVPN Static key V1-----\r\n" : "");
+    // Generating again changes nothing more.
+    const Lines once = after;
+    v.toData();
+    v.fromData();
+    EXPECT_EQ(v.conf()->data(), once);
+  }
+}
+
+TEST(OpenVPN, NumbersAreWrittenOrRemovedByTheirRules) {
+  struct Case {
+    void (*set)(TLinuxConf_VPN_Data&);
+    const char* present;  // a line that must be there, or empty
+    const char* absent;   // a directive whose line must be gone, or empty
+  };
+  const Case cases[] = {
+      {[](TLinuxConf_VPN_Data& d) { d.replay_window_n = 64, d.replay_window_t = 15; }, "", "replay-window"},
+      {[](TLinuxConf_VPN_Data& d) { d.replay_window_n = 128, d.replay_window_t = 15; }, "replay-window 128 15", ""},
+      {[](TLinuxConf_VPN_Data& d) { d.inactive = 0; }, "inactive 0", ""},
+      {[](TLinuxConf_VPN_Data& d) { d.inactive = -1; }, "", "inactive"},
+      {[](TLinuxConf_VPN_Data& d) { d.ping = 0; }, "", "ping"},
+      {[](TLinuxConf_VPN_Data& d) { d.ping = 25; }, "ping 25", ""},
+      {[](TLinuxConf_VPN_Data& d) { d.ping_exit = 0; }, "", "ping-exit"},
+      {[](TLinuxConf_VPN_Data& d) { d.tls_timeout = 0; }, "", "tls-timeout"},
+      {[](TLinuxConf_VPN_Data& d) { d.fragment = 1300; }, "fragment 1300", ""},
+      {[](TLinuxConf_VPN_Data& d) { d.fragment = 0; }, "", "fragment"},
+      {[](TLinuxConf_VPN_Data& d) { d.cipher = ""; }, "", "cipher"},
+      {[](TLinuxConf_VPN_Data& d) { d.cipher = "AES-256-GCM"; }, "cipher AES-256-GCM", ""},
+      {[](TLinuxConf_VPN_Data& d) { d.LZOcompression = false; }, "#comp-lzo", "comp-lzo"},
+      {[](TLinuxConf_VPN_Data& d) { d.remote = "remote vpn.example.org 443"; }, "remote vpn.example.org 443", ""},
+  };
+  for (const Case& k : cases) {
+    TLinuxConf_VPN v(0);
+    k.set(v.data());
+    v.fromData();
+    if (*k.present) {
+      EXPECT_TRUE(Has(v.conf()->data(), k.present)) << k.present;
+    }
+    if (*k.absent) {
+      const std::string prefix = std::string(k.absent) + " ";
+      EXPECT_FALSE(std::any_of(v.conf()->data().begin(), v.conf()->data().end(),
+                               [&](const std::string& l) { return l.starts_with(prefix) || l == k.absent; }))
+          << k.absent;
+    }
+  }
+  // The fragment line comes with mssfix.
+  TLinuxConf_VPN v(0);
+  v.data().fragment = 1300;
+  v.fromData();
+  EXPECT_TRUE(Has(v.conf()->data(), "mssfix"));
+  v.toData();
+  EXPECT_EQ(v.data().fragment, 1300);
+}
+
+TEST(OpenVPN, FlagsAreCommentedOutAndRestoredInPlace) {
+  TLinuxConf_VPN v(0);
+  // The flag's line follows "pull" in the template; generation keeps it there.
+  auto afterPull = [&v] {
+    const Lines& l = v.conf()->data();
+    const int p = IndexOf(l, "pull") >= 0 ? IndexOf(l, "pull") : IndexOf(l, "#pull");
+    return p >= 0 && p + 1 < static_cast<int>(l.size()) ? l[static_cast<std::size_t>(p) + 1] : std::string();
+  };
+  EXPECT_EQ(afterPull(), "#route-nopull");
+  v.data().route_nopull = true;
+  v.fromData();
+  EXPECT_EQ(afterPull(), "route-nopull");
+  EXPECT_EQ(std::count(v.conf()->data().begin(), v.conf()->data().end(), "route-nopull"), 1);
+  v.toData();
+  EXPECT_TRUE(v.data().route_nopull);
+  EXPECT_TRUE(v.routeNoPull());
+  v.data().route_nopull = false;
+  v.fromData();
+  EXPECT_EQ(afterPull(), "#route-nopull");
+  // route-nopull only goes with pull or client.
+  v.data().route_nopull = true;
+  v.data().pull = false;
+  v.fromData();
+  EXPECT_EQ(afterPull(), "#route-nopull");
+  EXPECT_TRUE(Has(v.conf()->data(), "#pull"));
+  // Without pull or client the ifconfig line stays.
+  v.data().ifconfig = "ifconfig 10.8.0.2 10.8.0.1";
+  v.fromData();
+  EXPECT_TRUE(Has(v.conf()->data(), "ifconfig 10.8.0.2 10.8.0.1"));
+  EXPECT_EQ(v.local_ip(), "10.8.0.2");
+}
+
+TEST(OpenVPN, InlineBlocksCountAsPresentAndAreNotParsed) {
+  TLinuxConf_VPN v(0);
+  v.conf()->Setdata({"client", "dev tun", "remote a.example 1194", "<ca>", "-----BEGIN CERTIFICATE-----",
+                     "remote b.example 1", "Mtun0xY", "-----END CERTIFICATE-----", "</ca>", "cert /etc/openvpn/tun0/client.crt",
+                     "key /etc/openvpn/tun0/client.key", "<dh>", "DH", "</dh>"});
+  v.cert()->Setcontent("CERT");
+  v.key()->Setcontent("KEY");
+  v.toData();
+  EXPECT_TRUE(v.isValid());
+  EXPECT_EQ(v.displayPath("ca"), "inlined");
+  EXPECT_EQ(v.displayPath("ca.crt"), "inlined");
+  EXPECT_EQ(v.displayPath("dh"), "inlined");
+  EXPECT_EQ(v.displayPath("cert"), "etc\\openvpn\\tun0\\client.crt");
+  EXPECT_EQ(v.displayPath("client.key"), "etc\\openvpn\\tun0\\client.key");
+  EXPECT_EQ(v.displayPath("tls-auth"), "");
+  EXPECT_EQ(v.displayPath("verb"), "");
+  EXPECT_EQ(v.data().remote, "remote a.example 1194");
+  EXPECT_EQ(v.data().ca, "");
+  EXPECT_EQ(v.data().cert, "CERT\r\n");
+  EXPECT_TRUE(v.data().ok());
+  // A block's text is kept as it is, even where it happens to hold "tun0".
+  TLinuxConf_VPN t2(2);
+  t2.conf()->Setdata(v.conf()->data());
+  t2.cert()->Setcontent("CERT");
+  t2.toData();
+  t2.fromData();
+  EXPECT_TRUE(Has(t2.conf()->data(), "Mtun0xY"));
+  EXPECT_TRUE(Has(t2.conf()->data(), "dev tun2"));
+
+  struct Case {
+    Lines conf;
+    bool valid;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"<ca>", "C", "</ca>", "<cert>", "C", "</cert>", "<key>", "K", "</key>"}, true},
+      {{"<ca>", "C", "</ca>", "<cert>", "C", "</cert>"}, false},
+      // A file named by the standard path counts only with text.
+      {{"<ca>", "C", "</ca>", "<cert>", "C", "</cert>", "key /etc/openvpn/tun0/client.key"}, false},
+      {{"ca /etc/openvpn/tun0/ca.crt", "cert /etc/openvpn/tun0/client.crt", "key /etc/openvpn/tun0/client.key"},
+       true},
+      {{"ca /etc/openvpn/tun0/ca.crt", "cert /home/x/client.crt", "key /etc/openvpn/tun0/client.key"}, false},
+  };
+  for (const Case& k : cases) {
+    TLinuxConf_VPN c(0);
+    c.conf()->Setdata(k.conf);
+    for (TLinuxConfFile* f : {c.ca(), c.cert(), c.key()}) f->Setcontent("X");
+    c.key()->Setcontent(k.conf.size() == 7 ? "" : "X");
+    c.toData();
+    EXPECT_EQ(c.isValid(), k.valid) << testing::PrintToString(k.conf);
+  }
+}
+
+TEST(OpenVPN, AnUnclosedBlockDoesNotSwallowTheLinesWrittenAfterIt) {
+  TLinuxConf_VPN v(0);
+  v.conf()->Setdata({"dev tun0", "<key>", "KEY"});
+  v.toData();
+  v.data().ping = 30;
+  v.fromData();
+  // tls-auth was written and then taken out again (no key); ping stays where it belongs.
+  EXPECT_EQ(v.conf()->data(), (Lines{"dev tun0", "<key>", "KEY", "ping 30"}));
+  v.fromData();
+  EXPECT_EQ(v.conf()->data(), (Lines{"dev tun0", "<key>", "KEY", "ping 30"}));
+}
+
+TEST(OpenVPN, TheTunnelListNumbersCopiesAndDropsTunnels) {
+  TLinuxConf_VPNList list;
+  list.AddVPN(0);
+  list.AddVPN(2);
+  TLinuxConf_VPN* t1 = list.AddVPN(-1);
+  ASSERT_NE(t1, nullptr);
+  EXPECT_EQ(t1->tunID(), 1);
+  EXPECT_EQ(list.AddVPN(-1)->tunID(), 3);
+  EXPECT_EQ(list.GetByIfName("tun2"), list.GetItem(1));
+  EXPECT_EQ(list.GetByIfName("tun9"), nullptr);
+  EXPECT_EQ(list.GetItem(4), nullptr);
+  // A tunnel the user cleared is no longer ok and goes at the next generation.
+  list.GetItem(1)->data().Setok(false);
+  Lines names;
+  list.GetIfListA(names);
+  EXPECT_EQ(names, (Lines{"tun0", "tun1", "tun3"}));
+  list.toFiles();
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.GetByIfName("tun2"), nullptr);
+
+  // A copy keeps the numbers, texts and flags of the source.
+  list.GetItem(2)->data().cipher = "AES-128-GCM";
+  list.GetItem(2)->data().ca = "CA";
+  list.GetItem(0)->data().Setvalid(false);
+  TLinuxConf_VPNList copy;
+  copy.AddVPN(7);
+  copy.CopyFrom(list);
+  ASSERT_EQ(copy.Count(), 3);
+  EXPECT_EQ(copy.GetItem(2)->tunID(), 3);
+  EXPECT_EQ(copy.GetItem(2)->data().cipher, "AES-128-GCM");
+  EXPECT_EQ(copy.GetItem(2)->ca()->content(), "CA\r\n");
+  EXPECT_FALSE(copy.GetItem(0)->data().ok());
+  EXPECT_TRUE(copy.GetItem(1)->data().ok());
+  EXPECT_EQ(copy.GetItem(1)->conf()->data(), list.GetItem(1)->conf()->data());
+
+  // fromFiles parses the tunnels that are ok.
+  copy.GetItem(1)->conf()->Setdata({"dev tun1", "ping 33"});
+  copy.fromFiles();
+  EXPECT_EQ(copy.GetItem(1)->data().ping, 33);
+}
+
+TEST(OpenVPN, FilesOverTheLimitReadAsEmpty) {
+  test::TestSettings s;
+  const std::string d = s.dir("sizes");
+  test::WriteBytes(d + "limit.crt", std::string(TLinuxConf_VPN::MaxFileSize - 1, 'a') + "\n");
+  test::WriteBytes(d + "over.crt", std::string(TLinuxConf_VPN::MaxFileSize, 'a') + "\n");
+  TLinuxConf_VPN v(0);
+  v.LoadFile(d + "limit.crt", "ca", false);
+  EXPECT_EQ(v.ca()->data().size(), 1u);
+  EXPECT_EQ(v.displayPath("ca"), "etc\\openvpn\\tun0\\ca.crt");
+  v.LoadFile(d + "over.crt", "ca", false);
+  EXPECT_TRUE(v.ca()->data().empty());
+  EXPECT_FALSE(AnyHolds(v.conf()->data(), "ca /"));
+  v.LoadFile(d + "over.crt", "config", false);
+  EXPECT_TRUE(v.conf()->data().empty());
+}
+
+TEST(OpenVPN, LoadingKeyFilesInlineOrByPath) {
+  test::TestSettings s;
+  const std::string d = s.dir("keys");
+  test::WriteBytes(d + "ca.pem", "-----BEGIN CERTIFICATE-----\nAAA\n");
+  test::WriteBytes(d + "dh.pem", "DH PARAMS\n");
+  test::WriteBytes(d + "ta.key", "STATIC KEY\n");
+  TLinuxConf_VPN v(0);
+  v.LoadFile(d + "ca.pem", "ca", true);
+  Lines& conf = v.conf()->data();
+  EXPECT_FALSE(AnyHolds(conf, "ca /etc"));
+  EXPECT_EQ(conf[conf.size() - 4], "<ca>");
+  EXPECT_EQ(conf.back(), "</ca>");
+  EXPECT_TRUE(v.ca()->data().empty());
+  // Loading again replaces the block instead of adding a second one.
+  v.LoadFile(d + "ca.pem", "ca", true);
+  EXPECT_EQ(std::count(conf.begin(), conf.end(), "<ca>"), 1);
+  // By path: the block goes, the directive names the tunnel's file.
+  v.LoadFile(d + "ca.pem", "ca.crt", false);
+  EXPECT_EQ(std::count(conf.begin(), conf.end(), "<ca>"), 0);
+  EXPECT_TRUE(Has(conf, "ca /etc/openvpn/tun0/ca.crt"));
+  EXPECT_EQ(v.data().ca, "-----BEGIN CERTIFICATE-----\r\nAAA\r\n");
+  // Directives without a file of their own become blocks; unknown ids do nothing.
+  v.LoadFile(d + "dh.pem", "dh", false);
+  EXPECT_TRUE(Has(conf, "<dh>"));
+  const Lines before = conf;
+  v.LoadFile(d + "dh.pem", "verb", false);
+  EXPECT_EQ(conf, before);
+  // tls-auth from a file drops a tls-crypt block.
+  v.LoadFile(d + "ta.key", "tls-crypt", false);
+  EXPECT_TRUE(Has(conf, "<tls-crypt>"));
+  v.LoadFile(d + "ta.key", "tls-auth", false);
+  EXPECT_FALSE(Has(conf, "<tls-crypt>"));
+  EXPECT_TRUE(Has(conf, "tls-auth /etc/openvpn/tun0/t.key"));
+  // No file: block and directive go.
+  v.LoadFile(d + "missing.pem", "ca", false);
+  EXPECT_FALSE(AnyHolds(conf, "ca /etc"));
+}
+
+TEST(OpenVPN, FileNamesOfDirectiveValues) {
+  struct Case {
+    const char* value;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"ca.crt", "ca.crt"},
+      {"  keys/ca.crt  ", "keys/ca.crt"},
+      {"ta.key 1", "ta.key"},
+      {"\"my keys/ca.crt\"", "my keys/ca.crt"},
+      {"'my ca.crt'", "my ca.crt"},
+      // Read unescaped it is longer, so it stays as written: the same file.
+      {"keys\\\\ca.crt", "keys//ca.crt"},
+      {"\"keys/ca.crt\"", "keys/ca.crt"},
+      {"keys\\ca.crt", "keys/ca.crt"},
+      {"", ""},
+  };
+  for (const Case& k : cases) EXPECT_EQ(TLinuxConf_VPN::FileNameOfValue(k.value), k.name) << k.value;
+}
+
+// A provider's folder: a configuration naming its files and the files themselves.
+std::string ProviderFolder(const test::TestSettings& s, const std::string& name, const std::string& conf) {
+  const std::string d = s.dir(name);
+  test::WriteBytes(d + "client.ovpn", conf);
+  test::WriteBytes(d + "keys/ca.crt", "CA CERT\n");
+  test::WriteBytes(d + "keys/client.crt", "CLIENT CERT\n");
+  test::WriteBytes(d + "keys/client.key", "CLIENT KEY\n");
+  test::WriteBytes(d + "ta.key", "TA KEY\n");
+  return d;
+}
+
+const char* const kProviderConf =
+    "client\ndev tun\nproto udp\nremote vpn.example.net 1194\nca keys/ca.crt\ncert keys\\client.crt\n"
+    "key \"keys/client.key\"\ntls-auth ta.key 1\ncipher AES-256-CBC\nverb 3\n";
+
+TEST(OpenVPN, ImportReadsTheFilesBelowTheConfigurationsFolder) {
+  test::TestSettings s;
+  const std::string d = ProviderFolder(s, "provider", kProviderConf);
+  for (bool inlineAll : {false, true}) {
+    TLinuxConf_VPN v(1);
+    v.ImportConf(d + "client.ovpn", inlineAll);
+    EXPECT_TRUE(v.importWarnings().empty()) << testing::PrintToString(v.importWarnings());
+    const Lines& conf = v.conf()->data();
+    EXPECT_TRUE(Has(conf, "remote vpn.example.net 1194"));
+    EXPECT_TRUE(v.isValid());
+    if (inlineAll) {
+      EXPECT_EQ(v.displayPath("ca"), "inlined");
+      EXPECT_TRUE(v.ca()->data().empty());
+      EXPECT_EQ(conf[IndexOf(conf, "<ca>") + 1], "CA CERT");
+      EXPECT_TRUE(Has(conf, "<tls-auth>"));
+    } else {
+      EXPECT_TRUE(Has(conf, "ca /etc/openvpn/tun1/ca.crt"));
+      EXPECT_TRUE(Has(conf, "cert /etc/openvpn/tun1/client.crt"));
+      EXPECT_TRUE(Has(conf, "key /etc/openvpn/tun1/client.key"));
+      EXPECT_EQ(v.ca()->content(), "CA CERT\r\n");
+      EXPECT_EQ(v.key()->content(), "CLIENT KEY\r\n");
+      EXPECT_EQ(v.tlskey()->content(), "TA KEY\r\n");
+    }
+    v.toData();
+    v.fromData();
+    EXPECT_TRUE(Has(v.conf()->data(), "dev tun1"));
+    EXPECT_EQ(Has(v.conf()->data(), "tls-auth /etc/openvpn/tun1/t.key 1"), !inlineAll);
+  }
+}
+
+TEST(OpenVPN, ImportNeverReadsOutsideItsOwnFolder) {
+  test::TestSettings s;
+  const std::string secretDir = s.dir("secret");
+  test::WriteBytes(secretDir + "id_rsa", "PRIVATE\n");
+  const std::string d = ProviderFolder(
+      s, "hostile",
+      "client\ndev tun\nca ../secret/id_rsa\ncert /etc/passwd\nkey keys/link.key\ndh keys/../../secret/id_rsa\n"
+      "tls-auth ta.key 1\n");
+  fs::create_symlink(secretDir + "id_rsa", d + "keys/link.key");
+  TLinuxConf_VPN v(0);
+  v.ImportConf(d + "client.ovpn", false);
+  for (TLinuxConfFile* f : {v.ca(), v.cert(), v.key()}) EXPECT_TRUE(f->data().empty()) << f->LinuxPath();
+  EXPECT_FALSE(AnyHolds(v.conf()->data(), "PRIVATE"));
+  EXPECT_FALSE(AnyHolds(v.conf()->data(), "root:"));
+  EXPECT_EQ(v.tlskey()->content(), "TA KEY\r\n");
+  const Lines& w = v.importWarnings();
+  for (const char* named : {"ca ../secret/id_rsa", "key keys/link.key", "dh keys/../../secret/id_rsa"})
+    EXPECT_TRUE(Has(w, std::string("WARNING: \"") + named + "\" names a file outside the imported folder; it was "
+                                                             "not read"))
+        << named << testing::PrintToString(w);
+  // An absolute name is looked for inside the folder, as the older platform did.
+  EXPECT_FALSE(AnyHolds(w, "/etc/passwd"));
+  test::WriteBytes(d + "etc/passwd", "INSIDE\n");
+  TLinuxConf_VPN again(0);
+  again.ImportConf(d + "client.ovpn", false);
+  EXPECT_EQ(again.cert()->content(), "INSIDE\r\n");
+}
+
+TEST(OpenVPN, DirectivesThatRunProgramsAreKeptAndReported) {
+  test::TestSettings s;
+  const std::string d = ProviderFolder(s, "scripts",
+                                       std::string(kProviderConf) +
+                                           "script-security 2\nup /etc/openvpn/up.sh\n  down \"/etc/openvpn/down.sh\"\n"
+                                           "plugin /usr/lib/openvpn/plugin.so\n#up /commented.sh\n"
+                                           "<ca>\nup inside a block\n</ca>\n");
+  TLinuxConf_VPN v(0);
+  v.ImportConf(d + "client.ovpn", false);
+  const Lines& w = v.importWarnings();
+  ASSERT_EQ(w.size(), 4u) << testing::PrintToString(w);
+  EXPECT_EQ(w[0], "WARNING: \"client.ovpn\", line 11: \"script-security 2\" lets the tunnel run programs on the device");
+  EXPECT_EQ(w[1], "WARNING: \"client.ovpn\", line 12: \"up /etc/openvpn/up.sh\" lets the tunnel run programs on the "
+                  "device");
+  EXPECT_NE(w[2].find("line 13: \"down \"/etc/openvpn/down.sh\"\""), std::string::npos) << w[2];
+  EXPECT_NE(w[3].find("\"plugin /usr/lib/openvpn/plugin.so\""), std::string::npos) << w[3];
+  // The lines stay as the provider wrote them.
+  for (const char* line : {"script-security 2", "up /etc/openvpn/up.sh", "plugin /usr/lib/openvpn/plugin.so"})
+    EXPECT_TRUE(Has(v.conf()->data(), line)) << line;
+}
+
+TEST(OpenVPN, ArchivesAreImportedThroughSevenZip) {
+  test::TestSettings s;
+  const std::string d = ProviderFolder(s, "zipped", kProviderConf);
+  ASSERT_TRUE(test::RunIn(d, {"zip", "-qr", "provider.zip", "client.ovpn", "keys", "ta.key"}));
+  ASSERT_TRUE(test::RunIn(d, {"tar", "-czf", "provider.tgz", "client.ovpn", "keys", "ta.key"}));
+  for (const char* archive : {"provider.zip", "provider.tgz"}) {
+    TLinuxConf_VPN v(0);
+    // A name that is no configuration goes to the archive import.
+    v.ImportConf(d + archive, false);
+    EXPECT_TRUE(v.importWarnings().empty()) << testing::PrintToString(v.importWarnings());
+    EXPECT_TRUE(v.isValid()) << archive;
+    EXPECT_EQ(v.ca()->content(), "CA CERT\r\n") << archive;
+    EXPECT_TRUE(s.leftInWorkFolder().empty());
+  }
+
+  struct Bad {
+    std::string file;
+    std::string bytes;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {"broken.7z", "7z\xBC\xAF\x27\x1C garbage", "ERROR: Cannot unpack"},
+      {"huge.zip", std::string(TLinuxConf_VPN::MaxFileSize + 1, 'z'), "is larger than 100000 bytes"},
+      {"empty.tar", std::string(1024, '\0'), "holds no \".conf\" or \".ovpn\" file"},
+  };
+  for (const Bad& b : bad) {
+    test::WriteBytes(d + b.file, b.bytes);
+    TLinuxConf_VPN v(0);
+    const Lines before = v.conf()->data();
+    v.ImportArchive(d + b.file, false);
+    ASSERT_EQ(v.importWarnings().size(), 1u) << b.file;
+    EXPECT_NE(v.importWarnings()[0].find(b.says), std::string::npos) << v.importWarnings()[0];
+    EXPECT_EQ(v.conf()->data(), before) << b.file;
+    EXPECT_TRUE(s.leftInWorkFolder().empty());
+  }
+  TLinuxConf_VPN v(0);
+  v.ImportArchive(d + "missing.7z", false);
+  ASSERT_EQ(v.importWarnings().size(), 1u);
+  EXPECT_NE(v.importWarnings()[0].find("does not exist"), std::string::npos);
+}
+
+TEST(OpenVPN, TheLastConfigurationOfAFolderIsImported) {
+  test::TestSettings s;
+  const std::string d = s.dir("find");
+  EXPECT_EQ(TLinuxConf_VPN::FindConfInFolder(d), "");
+  test::WriteBytes(d + "a/x.ovpn", "");
+  test::WriteBytes(d + "b/y.ovpn", "");
+  EXPECT_EQ(TLinuxConf_VPN::FindConfInFolder(d), d + "b/y.ovpn");
+  test::WriteBytes(d + "a/z.conf", "");
+  EXPECT_EQ(TLinuxConf_VPN::FindConfInFolder(d), d + "a/z.conf");
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// Real keys for OpenVPN: a CA, a client certificate signed by it and a static TLS key.
+bool MakeKeys(const std::string& d) {
+  return test::RunIn(d, {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                         "ca.crt", "-subj", "/CN=test-ca", "-days", "2"}) &&
+         test::RunIn(d, {"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "client.key", "-out",
+                         "client.csr", "-subj", "/CN=test-client"}) &&
+         test::RunIn(d, {"openssl", "x509", "-req", "-in", "client.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                         "-CAcreateserial", "-out", "client.crt", "-days", "2"}) &&
+         test::RunIn(d, {"openvpn", "--genkey", "secret", "ta.key"});
+}
+
+// OpenVPN takes the configuration when it gets as far as its link to the server. It runs
+// in a network namespace of its own, where nothing it sends leaves the namespace.
+void ExpectOpenVPNTakes(const std::string& log, const std::string& what) {
+  EXPECT_EQ(log.find("Options error"), std::string::npos) << what << "\n" << log;
+  EXPECT_NE(log.find("UDPv4 link remote: [AF_INET]127.0.0.1:1194"), std::string::npos) << what << "\n" << log;
+}
+
+TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  for (const char* tool : {"openvpn", "openssl", "timeout"})
+    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  test::TestSettings s;
+  const std::string keys = s.dir("keys");
+  ASSERT_TRUE(MakeKeys(keys));
+  const std::string openvpn = test::FindTool("openvpn");
+
+  // A provider's configuration imported with its keys inline.
+  test::WriteBytes(keys + "provider.ovpn",
+                   "client\ndev tun\nproto udp\nremote 127.0.0.1 1194\nnobind\nca ca.crt\ncert client.crt\n"
+                   "key client.key\ntls-auth ta.key 1\nkey-direction 1\nremote-cert-tls server\nverb 3\n");
+  {
+    TLinuxConf_VPN v(0);
+    v.ImportConf(keys + "provider.ovpn", true);
+    ASSERT_TRUE(v.importWarnings().empty()) << testing::PrintToString(v.importWarnings());
+    v.toData();
+    v.fromData();
+    const std::string tree = s.dir("inline");
+    ASSERT_TRUE(v.conf()->SaveAsLinuxFileD(tree));
+    const test::TToolRun r = test::RunTool(
+        {"timeout", "3", "unshare", "-n", openvpn, "--config", tree + "etc/openvpn/client0.conf"}, true);
+    ASSERT_TRUE(r.started);
+    ExpectOpenVPNTakes(r.output, "inline keys");
+  }
+
+  // The template of tunnel 2 with key files at its standard paths, where the device has them.
+  const test::TToolRun probe = test::RunTool({"unshare", "-m", "true"}, true);
+  if (!probe.started || probe.exitCode != 0) GTEST_SKIP() << "cannot create a mount namespace here: " << probe.output;
+  if (!std::filesystem::is_directory("/etc/openvpn")) GTEST_SKIP() << "no /etc/openvpn to stand in for";
+  TLinuxConf_VPN v(2);
+  v.toData();
+  v.data().remote = "remote 127.0.0.1 1194";
+  v.data().ifconfig.clear();
+  v.fromData();
+  for (const auto& [id, file] : {std::pair{"ca", "ca.crt"}, std::pair{"cert", "client.crt"},
+                                 std::pair{"key", "client.key"}, std::pair{"tls-auth", "ta.key"}})
+    v.LoadFile(keys + file, id, false);
+  v.toData();
+  v.data().log = "/var/log/openvpn.tun2.log";
+  v.fromData();
+  EXPECT_TRUE(v.isValid());
+  const std::string tree = s.dir("device");
+  for (TLinuxConfFile* f : {v.conf(), v.ca(), v.cert(), v.key(), v.tlskey()}) ASSERT_TRUE(f->SaveAsLinuxFileD(tree));
+  std::filesystem::create_directories(tree + "var/log");
+  const test::TToolRun r = test::RunTool(
+      {"timeout", "3", "unshare", "-m", "-n", "sh", "-c",
+       "mount --bind \"$1etc/openvpn\" /etc/openvpn && mount --bind \"$1var/log\" /var/log && "
+       "exec \"$2\" --config /etc/openvpn/client2.conf --verb 3",
+       "sh", tree, openvpn},
+      true);
+  ASSERT_TRUE(r.started);
+  ExpectOpenVPNTakes(test::ReadFile(tree + "var/log/openvpn.tun2.log") + r.output, "template of tunnel 2");
+}
+
+}  // namespace
+}  // namespace gw

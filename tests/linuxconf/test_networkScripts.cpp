@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "linux_test_doc.h"
+
+namespace gw {
+namespace {
+
+using test::Lines;
+using L = std::vector<std::string>;
+
+// The generated part of a start script: the start function's lines after its own ones.
+L StartBlock(const TLinuxConfFile* f) {
+  const L& d = f->data();
+  L r;
+  std::size_t i = 0;
+  while (i < d.size() && d[i].find("Starting network") == std::string::npos) ++i;
+  ++i;
+  if (i < d.size() && d[i].find("ip link set lo up") != std::string::npos) ++i;
+  for (; i < d.size() && d[i] != "}"; ++i) r.push_back(d[i]);
+  return r;
+}
+
+bool Has(const L& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+TEST(StartScriptText, ReplacingMarkedRanges) {
+  const L text = Lines({"a", "# eth0 begin", "old", "# ETH0 END", "b"});
+  struct Case {
+    L lines;
+    bool replaced;
+    L expected;
+  };
+  const Case cases[] = {
+      {Lines({"x", "y", "z"}), true, Lines({"a", "x", "y", "z", "b"})},
+      {Lines({}), true, Lines({"a", "b"})},
+  };
+  for (const Case& c : cases) {
+    L t = text;
+    EXPECT_EQ(ReplaceNamedBlock(t, c.lines, "ETH0"), c.replaced);
+    EXPECT_EQ(t, c.expected);
+  }
+  for (const L& broken : {Lines({"# ETH0 END", "# ETH0 BEGIN"}), Lines({"# ETH0 BEGIN"}), Lines({"# ETH1 BEGIN", "# ETH1 END"})}) {
+    L t = broken;
+    EXPECT_FALSE(ReplaceNamedBlock(t, Lines({"x"}), "ETH0"));
+    EXPECT_EQ(t, broken);
+  }
+  L t = Lines({"stop", "#stopconfig", "#STOPCONFIG", "end"});
+  EXPECT_TRUE(ReplaceMarkerLine(t, Lines({"s1", "s2"}), "#STOPCONFIG"));
+  EXPECT_EQ(t, Lines({"stop", "s1", "s2", "#STOPCONFIG", "end"}));
+  EXPECT_TRUE(ReplaceMarkerLine(t, {}, "#STOPCONFIG"));
+  EXPECT_EQ(t, Lines({"stop", "s1", "s2", "end"}));
+  EXPECT_FALSE(ReplaceMarkerLine(t, {}, "#STOPCONFIG"));
+}
+
+TEST(StartScriptText, CollectingCommands) {
+  const L source = Lines({"  ip link set eth0 up  ", "echo ip", "ip route add 10.0.0.0/8 \\", "   via 10.0.0.1 \\",
+                          "dev eth0", "ipsec start", "brctl addif br0 \\", "eth1", "ip a \\"});
+  L r;
+  CollectIpLines(source, r);
+  EXPECT_EQ(r, Lines({"ip link set eth0 up", "ip route add 10.0.0.0/8 via 10.0.0.1 dev eth0", "ipsec start", "ip a"}));
+  CollectBrctlLines(source, r);
+  EXPECT_EQ(r, Lines({"brctl addif br0 eth1"}));
+}
+
+TEST(StartScripts, OnePortBlock) {
+  test::ProductDoc doc("QBM-C");
+  TLinuxConf lc(&doc);
+  lc.loadDefaults();
+  TLinuxConf_Network1& n = *lc.network1();
+  ASSERT_EQ(n.eth().Items(0)->ipAndMask(), "192.168.0.111/24");
+  n.fromData();
+  EXPECT_EQ(StartBlock(lc.Getfile_network_eth(0)),
+            Lines({"# ETH0 BEGIN", "ip address add dev eth0 local 192.168.0.111/24", "ip link set eth0 up", "",
+                   "# additional addresses", "", "# VLAN", "", "# Routes", "", "# ETH0 END", ""}));
+  // Writing again from the default text gives the same file.
+  const L once = lc.Getfile_network_eth(0)->data();
+  n.fromData();
+  EXPECT_EQ(lc.Getfile_network_eth(0)->data(), once);
+}
+
+// A VU6e device: three ports and a bridge.
+struct Vu6e {
+  test::ProductDoc doc{"VU6E"};
+  TLinuxConf lc{&doc};
+  TLinuxConf_Network1& n = *lc.network1();
+  Vu6e() { lc.loadDefaults(); }
+  TLinuxConf_Network_ethX* eth(int i) { return n.eth().Items(i); }
+  TLinuxConf_Network_ethBrX* br() { return n.br().Items(0); }
+  L block(int i) { return StartBlock(lc.Getfile_network_eth(i)); }
+};
+
+TEST(StartScripts, BridgeOverTwoPorts) {
+  Vu6e t;
+  t.br()->enabled = true;
+  t.br()->Setinterfaces(Lines({"eth1", "eth2"}));
+  t.br()->SetipAndMask("10.10.0.1/24");
+  t.br()->stp.enabled = true;
+  t.br()->stp.priority = 4096;
+  t.br()->vlan()->Add(7, "10.7.0.1", 24);
+  t.n.fromData();
+  const L b0 = t.block(0);
+  EXPECT_EQ(b0, Lines({"# ETH0 BEGIN", "ip address add dev eth0 local 192.168.0.111/24", "ip link set eth0 up", "",
+                       "# additional addresses", "", "# VLAN", "", "# Routes", "", "# ETH0 END", "", "",
+                       "# BR0 BEGIN", "brctl addbr br0", "brctl stp br0 on", "brctl setbridgeprio br0 4096",
+                       "brctl setfd br0 15", "brctl sethello br0 2", "brctl setmaxage br0 20",
+                       "ip address add dev br0 local 10.10.0.1/24", "ip link set br0 promisc on",
+                       "ip link set br0 up", "", "# additional addresses", "", "# VLAN", "brctl addbr br0.7",
+                       "brctl stp br0.7 on", "brctl setbridgeprio br0.7 4096", "brctl setfd br0.7 15",
+                       "brctl sethello br0.7 2", "brctl setmaxage br0.7 20",
+                       "ip address add dev br0.7 local 10.7.0.1/24", "ip link set br0.7 promisc on",
+                       "ip link set br0.7 up",
+                       "/sbin/ebtables -t broute -A BROUTING -i eth1 -p 0x8100 --vlan-id 7 -j DROP",
+                       "/sbin/ebtables -t broute -A BROUTING -i eth2 -p 0x8100 --vlan-id 7 -j DROP", "",
+                       "# Routes", "# BR0 END", ""}));
+  EXPECT_EQ(t.block(2),
+            Lines({"# ETH2 BEGIN", "ip link set eth2 up", "# ETH2 END", "", "# BR0 BEGIN", "brctl addif br0 eth2", "",
+                   "# VLAN", "ip link add link eth2 name eth2.7 txqueuelen 1000 type vlan id 7",
+                   "ip link set eth2.7 up", "brctl addif br0.7 eth2.7", "", "# BR0 END", ""}));
+
+  // The first port as a member: its short block first, the "brctl addif" after the bridge's lines.
+  t.br()->Setinterfaces(Lines({"eth0", "eth1"}));
+  t.br()->vlan()->ClearAndFree();
+  t.br()->stp.enabled = false;
+  t.eth(0)->SetkeepLinkAddr("ip link set eth0 address 02:00:00:00:00:10");
+  t.n.fromData();
+  EXPECT_EQ(t.block(0), Lines({"# ETH0 BEGIN", "ip link set eth0 address 02:00:00:00:00:10", "ip link set eth0 up",
+                               "# ETH0 END", "", "", "# BR0 BEGIN", "brctl addbr br0", "brctl stp br0 off",
+                               "ip address add dev br0 local 10.10.0.1/24", "ip link set br0 promisc on",
+                               "ip link set br0 up", "", "# additional addresses", "", "# VLAN", "", "# Routes", "",
+                               "brctl addif br0 eth0", "", "# VLAN", "# BR0 END", ""}));
+
+  // Read back: members, STP and the bridge's address come from the scripts.
+  t.n.toData();
+  EXPECT_TRUE(t.br()->enabled);
+  EXPECT_EQ(t.br()->interfaces(), Lines({"eth0", "eth1"}));
+  EXPECT_EQ(t.br()->ipAndMask(), "10.10.0.1/24");
+  EXPECT_FALSE(t.br()->stp.enabled);
+  EXPECT_EQ(t.eth(0)->keepLinkAddr(), "ip link set eth0 address 02:00:00:00:00:10");
+}
+
+TEST(StartScripts, SingleMemberBridgeIsNotWritten) {
+  Vu6e t;
+  t.br()->enabled = true;
+  t.br()->Setinterfaces(Lines({"eth1"}));
+  t.br()->SetipAndMask("10.10.0.1/24");
+  t.n.fromData();
+  for (int i = 0; i < 3; ++i) {
+    const L b = t.block(i);
+    EXPECT_FALSE(std::any_of(b.begin(), b.end(), [](const std::string& l) { return l.find("br0") != std::string::npos; }));
+  }
+  EXPECT_TRUE(Has(t.block(1), "ip address add dev eth1 local 192.168.1.111/24"));
+}
+
+TEST(StartScripts, DefaultRouteForms) {
+  struct Case {
+    const char* gwip;
+    int port;  // whose section holds the default route
+    const char* line;
+  };
+  const Case cases[] = {
+      {"192.168.1.1", 1, "ip route add default via 192.168.1.1"},
+      {"10.99.0.1", 0, "ip route add default via 10.99.0.1"},  // in no network: the first valid port
+      {"eth2", 2, "ip route add default dev eth2"},
+      // A gateway named by another interface goes through it ("via ppp0" is no route).
+      {"ppp0", 0, "ip route add default dev ppp0"},
+  };
+  for (const Case& c : cases) {
+    Vu6e t;
+    t.n.Setgwip(c.gwip);
+    t.n.fromData();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Has(t.block(i), c.line), i == c.port) << c.gwip << " port " << i;
+    t.n.toData();
+    EXPECT_EQ(t.n.gwip(), c.gwip);
+  }
+}
+
+TEST(StartScripts, StaticRoutesAndOneToOneNat) {
+  Vu6e t;
+  TNameValueStrings routes;
+  routes.SetValues("192.168.0.254", "10.20.0.0/16,10.30.0.5/32");
+  routes.SetValues("172.16.0.1", "10.40.0.0/16");  // in no network: not written
+  t.n.Setroutes(routes);
+  TNameValueStrings nat;
+  nat.SetValues("192.168.1.10", "203.0.113.5,203.0.113.6");
+  nat.SetValues("192.168.2.0/25", "198.51.100.0/25");
+  t.n.Setnat1to1(nat);
+  t.n.fromData();
+  const L b0 = t.block(0), b1 = t.block(1), b2 = t.block(2);
+  EXPECT_TRUE(Has(b0, "ip route add 10.20.0.0/16 via 192.168.0.254"));
+  EXPECT_TRUE(Has(b0, "ip route add 10.30.0.5/32 via 192.168.0.254"));
+  EXPECT_FALSE(Has(b1, "ip route add 10.20.0.0/16 via 192.168.0.254"));
+  EXPECT_TRUE(Has(b1, "ip route add 203.0.113.5/32 via 192.168.1.10 dev eth1 # 1:1 NAT"));
+  EXPECT_TRUE(Has(b1, "ip route add 203.0.113.6/32 via 192.168.1.10 dev eth1 # 1:1 NAT"));
+  EXPECT_TRUE(Has(b2, "ip route add 198.51.100.0/25 via 192.168.2.111 dev eth2 # 1:1 NAT NETMAP 192.168.2.0/25"));
+  for (const L* b : {&b0, &b1, &b2}) EXPECT_FALSE(Has(*b, "ip route add 10.40.0.0/16 via 172.16.0.1"));
+
+  t.n.toData();
+  EXPECT_EQ(t.n.routes().Values("192.168.0.254"), "10.20.0.0/16,10.30.0.5/32");
+  EXPECT_EQ(t.n.routes().Count(), 1);
+  EXPECT_EQ(t.n.gateways().Values("eth0"), "192.168.0.254");
+  EXPECT_EQ(t.n.nat1to1().Values("192.168.1.10"), "203.0.113.5,203.0.113.6");
+  EXPECT_EQ(t.n.nat1to1().Values("192.168.2.0/25"), "198.51.100.0/25");
+}
+
+// Every outside address or network the model takes comes back from the scripts: a
+// network mapped onto a host, a single address mapped onto a network.
+TEST(StartScripts, OneToOneNatOfEveryFormComesBack) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"192.168.1.10", "203.0.113.0/29", "ip route add 203.0.113.0/29 via 192.168.1.10 dev eth1 # 1:1 NAT"},
+      {"192.168.2.0/25", "203.0.113.5",
+       "ip route add 203.0.113.5/32 via 192.168.2.111 dev eth2 # 1:1 NAT NETMAP 192.168.2.0/25"},
+  };
+  for (const Case& c : cases) {
+    Vu6e t;
+    TNameValueStrings nat;
+    nat.SetValues(c.key, c.value);
+    t.n.Setnat1to1(nat);
+    t.n.fromData();
+    bool found = false;
+    for (int i = 0; i < 3; ++i) found = found || Has(t.block(i), c.line);
+    EXPECT_TRUE(found) << c.line;
+    t.n.toData();
+    EXPECT_EQ(t.n.nat1to1().Values(c.key), c.value) << c.key;
+  }
+}
+
+TEST(StartScripts, PolicyRoutingTablesInWritingOrder) {
+  Vu6e t;
+  t.n.splitAccess = true;
+  t.n.SetwanInterfaces(Lines({"eth0", "eth2"}));
+  t.eth(2)->Setgateway("192.168.2.1");
+  t.n.fromData();
+  const L b0 = t.block(0), b2 = t.block(2);
+  for (const char* l : {"ip route add 192.168.0.0/24 dev eth0 src 192.168.0.111 table T1",
+                        "ip rule add from 192.168.0.111 table T1", "ip route add 192.168.1.0/24 dev eth1 table T1",
+                        "ip route add 192.168.2.0/24 dev eth2 table T1", "ip route add 127.0.0.0/8 dev lo table T1"})
+    EXPECT_TRUE(Has(b0, l)) << l;
+  EXPECT_FALSE(Has(b0, "ip route add 192.168.0.0/24 dev eth0 table T1"));
+  for (const char* l : {"ip route add default via 192.168.2.1 table T2", "ip rule add from 192.168.2.111 table T2"})
+    EXPECT_TRUE(Has(b2, l)) << l;
+  EXPECT_EQ(t.n.tableid, 3);
+  // Policy lines are not read back as routes.
+  t.n.toData();
+  EXPECT_EQ(t.n.routes().Count(), 0);
+  EXPECT_EQ(t.n.gwip(), "");
+}
+
+TEST(StartScripts, ReadingKeepsWhatTheScriptsDoNotSay) {
+  Vu6e t;
+  t.eth(1)->SetipAndMask("10.1.0.1/16");
+  // A script without the port's address line keeps the address.
+  TLinuxConfFile* s1 = t.lc.Getfile_network_eth(1);
+  s1->Setdata(Lines({"# ETH1 BEGIN", "ip link set eth1 up", "# ETH1 END"}));
+  t.n.toData();
+  EXPECT_EQ(t.eth(1)->ipAndMask(), "10.1.0.1/16");
+  // A user's alias and VLAN lines in the writer's form are read.
+  s1->Setdata(Lines({"ip address add dev eth1 local 10.1.0.1/16", "ip address add dev eth1 local 10.1.1.1/24 label eth1:2",
+                     "ip link add link eth1 name eth1.9 txqueuelen 1000 type vlan id 9",
+                     "ip address add dev eth1.9 local 10.9.0.1/24"}));
+  t.n.toData();
+  ASSERT_EQ(t.eth(1)->aip()->Count(), 1);
+  EXPECT_EQ(t.eth(1)->aip()->Items(0)->ipAndMask(), "10.1.1.1/24");
+  ASSERT_EQ(t.eth(1)->vlan()->Count(), 1);
+  EXPECT_EQ(t.eth(1)->vlan()->Items(0)->ipAndMask(), "10.9.0.1/24");
+  // Reading twice gives the same model.
+  t.n.toData();
+  EXPECT_EQ(t.eth(1)->aip()->Count(), 1);
+  EXPECT_EQ(t.eth(1)->vlan()->Count(), 1);
+}
+
+TEST(StartScripts, VirtualInterfacesNeedTheProductsCapability) {
+  struct Case {
+    const char* code;
+    int read;
+  };
+  for (const Case& c : {Case{"QBM-C", 1}, Case{"ZRK-A", 0}}) {
+    test::ProductDoc doc(c.code);
+    TLinuxConf lc(&doc);
+    lc.loadDefaults();
+    TLinuxConf_Network1& n = *lc.network1();
+    n.vif().Add(0, "10.9.0.1", 32);
+    n.fromData();
+    L b = StartBlock(lc.Getfile_network_eth(0));
+    EXPECT_EQ(b[0], "# VIRTUAL BEGIN") << c.code;
+    EXPECT_TRUE(Has(b, "ip tuntap add dev virtual0 mode tun")) << c.code;
+    n.toData();
+    ASSERT_EQ(n.vif().Count(), c.read) << c.code;
+    if (c.read) {
+      EXPECT_EQ(n.vif().Items(0)->ipAndMask(), "10.9.0.1/32");
+    }
+    n.fromData();
+    b = StartBlock(lc.Getfile_network_eth(0));
+    EXPECT_EQ(Has(b, "# VIRTUAL BEGIN"), c.read == 1) << c.code;
+  }
+}
+
+TEST(StartScripts, HostileScriptLinesAreNotTaken) {
+  Vu6e t;
+  t.br()->enabled = false;
+  TLinuxConfFile* s0 = t.lc.Getfile_network_eth(0);
+  L text = s0->data();
+  text.insert(text.begin() + 1, {"ip link set eth0 address 02:00:00:00:00:01; reboot",
+                                 "brctl addif br0 $(reboot)", "brctl addif br0 eth1",
+                                 "brctl addif br0 eth9",  // no port of this device
+                                 "ip route add default via `reboot`", "ip route add 10.0.0.0/8 via gw$(id)",
+                                 "ip route add 10.50.0.0/16 via 192.168.0.9"});
+  s0->Setdata(text);
+  t.n.toData();
+  EXPECT_EQ(t.eth(0)->keepLinkAddr(), "");
+  EXPECT_EQ(t.br()->interfaces(), Lines({"eth1"}));
+  EXPECT_EQ(t.n.gwip(), "");
+  EXPECT_EQ(t.n.routes().Values("192.168.0.9"), "10.50.0.0/16");
+  EXPECT_EQ(t.n.routes().Count(), 1);
+  EXPECT_EQ(t.n.problems().size(), 5U);
+  for (const std::string& p : t.n.problems()) EXPECT_TRUE(p.starts_with("WARNING: etc\\init.d\\S40network: ")) << p;
+  t.n.fromData();
+  for (const std::string& l : s0->data()) EXPECT_EQ(l.find("reboot"), std::string::npos) << l;
+}
+
+TEST(StartScripts, RepeatedLinesDoNotMakeInterfacesTwice) {
+  test::ProductDoc doc("VU6E");
+  TLinuxConf lc(&doc);
+  lc.loadDefaults();
+  TLinuxConf_Network1& n = *lc.network1();
+  TLinuxConfFile* s0 = lc.Getfile_network_eth(0);
+  L text = s0->data();
+  text.insert(text.begin() + 1, {"brctl addif br0 eth2", "brctl addif br0 eth2",
+                                 "ip address add dev virtual0 local 10.9.0.1/30",
+                                 "ip address add dev virtual0 local 10.9.1.1/30",
+                                 "ip address add dev virtual1 local 10.9.2.1/30"});
+  s0->Setdata(text);
+  n.toData();
+  // One port named twice is no working bridge.
+  EXPECT_EQ(n.br().Items(0)->interfaces(), Lines({"eth2"}));
+  EXPECT_FALSE(n.br().Items(0)->bridgeOK());
+  ASSERT_EQ(n.vif().Count(), 2);
+  EXPECT_EQ(n.vif().Items(0)->ipAndMask(), "10.9.0.1/30");
+  EXPECT_EQ(n.vif().Items(1)->ifname(), "virtual1");
+  ASSERT_EQ(n.problems().size(), 1U);
+  EXPECT_EQ(n.problems()[0], "WARNING: etc\\init.d\\S40network: a second address line for \"virtual0\" is dropped: "
+                             "\"ip address add dev virtual0 local 10.9.1.1/30\"");
+}
+
+TEST(StartScripts, ScriptsPassTheShellsSyntaxCheck) {
+  ASSERT_TRUE(test::ToolOnPath("dash")) << "dash is installed by scripts/deps";
+  Vu6e t;
+  t.br()->enabled = true;
+  t.br()->Setinterfaces(Lines({"eth1", "eth2"}));
+  t.br()->vlan()->Add(3, "10.3.0.1", 24);
+  t.n.vif().Add(0, "10.9.0.1", 30);
+  t.n.Setgwip("192.168.0.1");
+  t.n.splitAccess = true;
+  t.n.SetwanInterfaces(Lines({"eth0"}));
+  t.n.fromData();
+  test::TempDir dir;
+  for (int i = 0; i < 3; ++i) {
+    TLinuxConfFile* f = t.lc.Getfile_network_eth(i);
+    ASSERT_TRUE(f->SaveAsLinuxFileD(dir.folder()));
+    const test::TToolRun r = test::RunTool({"dash", "-n", dir.path(DevicePathToLocal(f->LinuxPath()))}, true);
+    EXPECT_EQ(r.exitCode, 0) << f->LinuxPath() << ": " << r.output;
+  }
+}
+
+// Runs the start scripts, in boot order, with errors stopping the run, in a private
+// network (and mount) namespace in which stand-ins of the device's ports exist.
+test::TToolRun RunScriptsInNamespace(const TLinuxConf& lc, int ports, const test::TempDir& dir) {
+  std::string runner =
+      "set -e\n"
+      "mount -t tmpfs none /etc/iproute2\n"
+      "printf '255 local\\n254 main\\n253 default\\n0 unspec\\n1 T1\\n2 T2\\n3 T3\\n' > /etc/iproute2/rt_tables\n"
+      "ip link set lo up\n";
+  for (int i = 0; i < ports; ++i) {
+    const std::string e = "eth" + std::to_string(i);
+    runner += "ip link add " + e + " type veth peer name peer" + std::to_string(i) + "\n";
+    runner += "ip link set peer" + std::to_string(i) + " up\n";
+  }
+  for (int i = 0; i < ports; ++i) {
+    const TLinuxConfFile* f = lc.Getfile_network_eth(i);
+    runner += "dash -e '" + dir.path(DevicePathToLocal(f->LinuxPath())) + "' start >/dev/null\n";
+  }
+  runner += "ip -o address show\nip route show\n";
+  dir.write("runner.sh", runner);
+  return test::RunTool({"unshare", "-n", "-m", "dash", dir.path("runner.sh")}, true);
+}
+
+TEST(StartScripts, GeneratedBlocksRunInANetworkNamespace) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_FALSE(test::FindTool("brctl").empty()) << "brctl (package bridge-utils) is installed by scripts/deps";
+  Vu6e t;
+  t.eth(0)->SetkeepLinkAddr("ip link set eth0 address 02:00:00:00:00:01");
+  t.eth(0)->aip()->Add(1, "192.168.10.1", 24);
+  t.br()->enabled = true;
+  t.br()->Setinterfaces(Lines({"eth1", "eth2"}));
+  t.br()->SetipAndMask("10.10.0.1/24");
+  t.br()->stp.enabled = true;
+  t.n.vif().Add(0, "10.9.0.1", 30);
+  t.n.vif().Add(1, "10.8.0.1", 32);
+  t.n.Setgwip("192.168.0.1");
+  TNameValueStrings routes;
+  routes.SetValues("10.10.0.254", "10.20.0.0/16,10.30.0.0/24");
+  t.n.Setroutes(routes);
+  TNameValueStrings nat;
+  nat.SetValues("192.168.0.10", "203.0.113.5,203.0.113.64/29");
+  nat.SetValues("10.10.0.0/25", "198.51.100.0/25,198.51.100.200");
+  t.n.Setnat1to1(nat);
+  // A WAN interface's table names the other interfaces' networks, which must be up by
+  // then: the bridge's section comes after the first port's.
+  t.n.splitAccess = true;
+  t.n.SetwanInterfaces(Lines({"br0"}));
+  t.br()->Setgateway("10.10.0.254");
+  t.n.fromData();
+  test::TempDir dir;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.lc.Getfile_network_eth(i)->SaveAsLinuxFileD(dir.folder()));
+  const test::TToolRun r = RunScriptsInNamespace(t.lc, 3, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.output << "\n" << t.lc.Getfile_network_eth(0)->content();
+  for (const char* expected : {"eth0    inet 192.168.0.111/24", "eth0    inet 192.168.10.1/24", "br0    inet 10.10.0.1/24",
+                               "virtual0    inet 10.9.0.1/30", "virtual1    inet 10.8.0.1/32",
+                               "default via 192.168.0.1 dev eth0", "10.20.0.0/16 via 10.10.0.254 dev br0",
+                               "203.0.113.5 via 192.168.0.10 dev eth0", "203.0.113.64/29 via 192.168.0.10 dev eth0",
+                               "198.51.100.0/25 via 10.10.0.1 dev br0", "198.51.100.200 via 10.10.0.1 dev br0"})
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+}
+
+TEST(StartScripts, VlanBlocksRunWhereTheKernelHasVlans) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const test::TToolRun probe = test::RunTool(
+      {"unshare", "-n", "dash", "-ec",
+       "ip link add v0 type veth peer name v1; ip link add link v0 name v0.9 type vlan id 9"},
+      true);
+  if (probe.exitCode != 0) GTEST_SKIP() << "this kernel has no 802.1Q VLAN support: " << probe.output;
+  Vu6e t;
+  t.eth(0)->vlan()->Add(5, "10.5.0.1", 24);
+  t.br()->enabled = true;
+  t.br()->Setinterfaces(Lines({"eth1", "eth2"}));
+  t.br()->vlan()->Add(7, "10.7.0.1", 24);
+  t.n.fromData();
+  test::TempDir dir;
+  // The VLAN bridge's ebtables lines need the broute table, which a namespace may lack.
+  for (int i = 0; i < 3; ++i) {
+    TLinuxConfFile* f = t.lc.Getfile_network_eth(i);
+    L d = f->data();
+    std::erase_if(d, [](const std::string& l) { return l.starts_with("/sbin/ebtables"); });
+    f->Setdata(d);
+    ASSERT_TRUE(f->SaveAsLinuxFileD(dir.folder()));
+  }
+  const test::TToolRun r = RunScriptsInNamespace(t.lc, 3, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("eth0.5    inet 10.5.0.1/24"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("br0.7    inet 10.7.0.1/24"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace gw

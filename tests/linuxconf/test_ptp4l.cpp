@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "linux_test_doc.h"
+#include "setup_LinuxConf_PTP.h"
+#include "setup_ptp4l.h"
+
+namespace gw {
+namespace {
+
+using test::Lines;
+
+TStrings Written(const TPTP4LFormat& f) {
+  TStrings out;
+  f.GetStrings(out);
+  return out;
+}
+
+TEST(PTP4LFormat, DefaultInstanceOnEth0) {
+  TPTP4LConf c;
+  c.Seteth("eth0");
+  TPTP4LFormat f;
+  c.ToConf(f);
+  EXPECT_EQ(Written(f), Lines({"",
+                               "[global]",
+                               "logging_level            2",
+                               "message_tag              [PTP0]",
+                               "masterOnly               0",
+                               "slaveOnly                0",
+                               "delay_mechanism          Auto",
+                               "domainNumber             0",
+                               "clock_servo              pi",
+                               "uds_address              /var/run/ptp4l.0.socket",
+                               "network_transport        UDPv4",
+                               "time_stamping            software",
+                               "step_threshold           1.0",
+                               "",
+                               "[eth0]"}));
+}
+
+TEST(PTP4LFormat, ParseAndWriteKeepOrderAndComments) {
+  TPTP4LFormat f;
+  f.SetStrings(Lines({"# head comment", "[global]", "  # a comment", "", "twoStepFlag 1", "# NTPStratum 12",
+                      "a_very_long_option_name_over_24 x y", "# a comment", "[eth1]", "", "[eth0]",
+                      "delay_mechanism P2P", "   ", "[eth1]", "logAnnounceInterval 1"}));
+  EXPECT_EQ(Written(f), Lines({"# head comment", "", "[global]", "# a comment", "twoStepFlag              1",
+                               "# NTPStratum 12", "a_very_long_option_name_over_24 x y", "", "[eth1]",
+                               "logAnnounceInterval      1", "", "[eth0]", "delay_mechanism          P2P"}));
+  // Written text parses back to itself.
+  TPTP4LFormat g;
+  g.SetStrings(Written(f));
+  EXPECT_EQ(Written(g), Written(f));
+}
+
+TEST(PTP4LFormat, KeyEndingInTheDelimiterHasNoLine) {
+  TPTP4LFormat f;
+  f.SetStrings(Lines({"[global]", "odd/ 1", "kept 2"}));
+  EXPECT_EQ(Written(f), Lines({"", "[global]", "", "[odd]", "kept                     2"}));
+}
+
+TEST(PTP4LConf, SettersNormalise) {
+  struct Case {
+    void (TPTP4LConf::*set)(const std::string&);
+    std::string (*get)(const TPTP4LConf&);
+    const char* in;
+    const char* out;
+  };
+  auto id = [](const TPTP4LConf& c) { return c.id(); };
+  auto role = [](const TPTP4LConf& c) { return c.role(); };
+  auto dm = [](const TPTP4LConf& c) { return c.delayMechanism(); };
+  auto dom = [](const TPTP4LConf& c) { return c.domainNr(); };
+  auto st = [](const TPTP4LConf& c) { return c.NTPStratum(); };
+  auto eth = [](const TPTP4LConf& c) { return c.eth(); };
+  const Case cases[] = {
+      {&TPTP4LConf::Setid, id, "3", "3"},           {&TPTP4LConf::Setid, id, "12", "-1"},
+      {&TPTP4LConf::Setid, id, "x", "-1"},          {&TPTP4LConf::Setrole, role, "mASTER", "Master"},
+      {&TPTP4LConf::Setrole, role, "slave", "Slave"}, {&TPTP4LConf::Setrole, role, "boss", "Auto"},
+      {&TPTP4LConf::SetdelayMechanism, dm, "p2p", "P2P"}, {&TPTP4LConf::SetdelayMechanism, dm, "e2e", "E2E"},
+      {&TPTP4LConf::SetdelayMechanism, dm, "x", "Auto"}, {&TPTP4LConf::SetdomainNr, dom, "300", "255"},
+      {&TPTP4LConf::SetdomainNr, dom, "-4", "0"},   {&TPTP4LConf::SetdomainNr, dom, "x", "0"},
+      {&TPTP4LConf::SetNTPStratum, st, "Off", "Off"}, {&TPTP4LConf::SetNTPStratum, st, "99", "15"},
+      {&TPTP4LConf::SetNTPStratum, st, "0", "0"},   {&TPTP4LConf::Seteth, eth, "eth0, eth1", "eth0,eth1"},
+  };
+  for (const Case& c : cases) {
+    TPTP4LConf p;
+    (p.*c.set)(c.in);
+    EXPECT_EQ(c.get(p), c.out) << c.in;
+  }
+}
+
+TEST(PTP4LConf, FromConfReadsRoleServoStratumAndInterfaces) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* role;
+    const char* stratum;
+    const char* eth;
+  };
+  const Case cases[] = {
+      {{"[global]", "masterOnly 1", "slaveOnly 1"}, "Master", "Off", ""},
+      {{"[global]", "slaveOnly true", "clock_servo ntpshm"}, "Slave", "0", ""},
+      {{"[global]", "clock_servo ntpshm", "# NTPStratum 12", "[eth0]", "[unicast_master_table]", "[eth1]"},
+       "Auto", "12", "eth0,eth1"},
+      {{"[global]", "clock_servo ntpshm", "# NTPStratum 123"}, "Auto", "12", ""},
+      {{"[global]", "clock_servo linreg", "# NTPStratum 5"}, "Auto", "Off", ""},
+  };
+  for (const Case& c : cases) {
+    TPTP4LFormat f;
+    f.SetStrings(c.lines);
+    TPTP4LConf p;
+    p.FromConf(f);
+    EXPECT_EQ(p.role(), c.role) << c.lines[1];
+    EXPECT_EQ(p.NTPStratum(), c.stratum) << c.lines[1];
+    EXPECT_EQ(p.eth(), c.eth) << c.lines[1];
+  }
+}
+
+TEST(PTP4LConf, ToConfServoAndStaleSections) {
+  TPTP4LFormat f;
+  f.SetStrings(Lines({"[global]", "clock_servo linreg", "custom 7", "[eth0]", "[eth1]", "[eth2]", "[eth3]"}));
+  TPTP4LConf c;
+  c.Seteth("eth0");
+  c.ToConf(f);
+  // Another servo stays while NTP is off; the other interfaces' sections go.
+  EXPECT_EQ(f.GetKVP("global/clock_servo"), "linreg");
+  EXPECT_EQ(f.GetKVP("global/custom"), "7");
+  EXPECT_EQ(f.keys(), Lines({"global", "eth0"}));
+
+  c.SetNTPStratum("0");
+  c.ToConf(f);
+  EXPECT_EQ(f.GetKVP("global/clock_servo"), "ntpshm");
+  EXPECT_EQ(f.GetKVP("global/ntpshm_segment"), "0");
+  EXPECT_FALSE(f.HasKey("global/# NTPStratum"));
+  TStrings ntp;
+  c.ToNTP(ntp);
+  EXPECT_EQ(ntp, Lines({"# PTP0", "server 127.127.28.0 minpoll 3 maxpoll 4 mode 1",
+                        "fudge 127.127.28.0 refid PTP0 stratum 0"}));
+
+  c.SetNTPStratum("4");
+  c.ToConf(f);
+  EXPECT_EQ(f.GetKVP("global/# NTPStratum"), "4");
+  c.SetNTPStratum("Off");
+  c.ToConf(f);
+  EXPECT_EQ(f.GetKVP("global/clock_servo"), "pi");
+  EXPECT_FALSE(f.HasKey("global/# NTPStratum"));
+  EXPECT_FALSE(f.HasKey("global/ntpshm_segment"));
+  ntp.clear();
+  c.ToNTP(ntp);
+  EXPECT_TRUE(ntp.empty());
+}
+
+TEST(PTP4LConf, InvalidInstanceNumberWritesNoSocketOrSegment) {
+  TPTP4LConf c;
+  c.Setid("12");
+  c.Seteth("eth0");
+  c.SetNTPStratum("3");
+  TPTP4LFormat f;
+  c.ToConf(f);
+  EXPECT_EQ(f.GetKVP("global/message_tag"), "[PTP-1]");
+  EXPECT_FALSE(f.HasKey("global/uds_address"));
+  EXPECT_FALSE(f.HasKey("global/ntpshm_segment"));
+}
+
+TEST(PTPList, InstancesAreNumberedByPositionAndEmptyOnesGo) {
+  TLinuxConf_PTP_List list;
+  for (const char* n : {"0", "2", "5"}) {
+    TLinuxConf_PTP* p = list.AddPTP(n);
+    p->file()->Setdata(TStrings{"[global]", "domainNumber 7", std::string("[eth") + n + "]"});
+  }
+  list.AddPTP("7");  // no interface: dropped
+  list.toData();
+  ASSERT_EQ(list.Count(), 3);
+  list.Items(1)->ptp4l().Seteth("");
+  list.fromData();
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Items(0)->file()->LinuxPath(), "etc\\ptp4l.d\\ptp4l.0.cfg");
+  EXPECT_EQ(list.Items(1)->file()->LinuxPath(), "etc\\ptp4l.d\\ptp4l.1.cfg");
+  TPTP4LFormat f;
+  f.SetStrings(list.Items(1)->file()->data());
+  EXPECT_EQ(f.GetKVP("global/message_tag"), "[PTP1]");
+  EXPECT_EQ(f.GetKVP("global/domainNumber"), "7");
+  EXPECT_TRUE(f.IsSection("eth5"));
+}
+
+TEST(PTPList, AnEleventhInstanceIsRefused) {
+  TLinuxConf_PTP_List list;
+  for (int i = 0; i < 10; ++i) list.AddPTP(std::to_string(i));
+  EXPECT_THROW(list.AddPTP("10"), EPTPListError);
+  EXPECT_EQ(list.Count(), 10);
+}
+
+TEST(PTPList, EnabledByInstanceOrManualFile) {
+  TLinuxConf_PTP_List list;
+  EXPECT_FALSE(list.enabled());
+  list.manualPTP().file_manual_cliopt->Setcontent("-i eth0");
+  EXPECT_TRUE(list.enabled());
+  list.loadDefaults();
+  EXPECT_FALSE(list.enabled());
+  list.AddPTP("0");
+  EXPECT_TRUE(list.enabled());
+}
+
+TEST(PTPList, CloneAndCopyFiles) {
+  TLinuxConf_PTP_List list;
+  TLinuxConf_PTP* p = list.AddPTP("0");
+  p->file()->Setdata(Lines({"[global]", "custom 1", "clock_servo ntpshm", "# NTPStratum 3", "[eth0]"}));
+  list.AddPTP("1")->file()->Setdata(Lines({"[global]", "[eth1]"}));
+  list.toData();
+  list.fromData();
+  const auto clone = list.Items(1)->Clone();
+  EXPECT_TRUE(clone->file()->data().empty());
+  clone->fromData();
+  TPTP4LFormat f;
+  f.SetStrings(clone->file()->data());
+  EXPECT_EQ(f.GetKVP("global/message_tag"), "[PTP0]");
+  EXPECT_EQ(f.GetKVP("global/uds_address"), "/var/run/ptp4l.0.socket");
+  EXPECT_EQ(clone->ptp4l().eth(), "eth1");
+
+  TLinuxConf_PTP_List copy;
+  copy.manualPTP().file_manual_phc2sys->Setcontent("old");
+  list.manualPTP().file_manual_ptp4l->Setcontent("[global]");
+  copy.CopyFiles(list);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy.Items(0)->file()->data(), list.Items(0)->file()->data());
+  EXPECT_EQ(copy.manualPTP().file_manual_ptp4l->data(), Lines({"[global]"}));
+  EXPECT_TRUE(copy.manualPTP().file_manual_phc2sys->data().empty());
+  copy.toData();
+  EXPECT_EQ(copy.Items(0)->ptp4l().NTPStratum(), "3");
+}
+
+// ptp4l reads the generated files: it keeps running (stopped after a second) instead of
+// ending with a configuration error.
+TEST(PTP4LInterop, GeneratedFilesLoadInPtp4l) {
+  const std::string ptp4l = test::FindTool("ptp4l");
+  if (ptp4l.empty()) GTEST_SKIP() << "ptp4l (package linuxptp) is not installed";
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  if (!test::ToolOnPath("timeout")) GTEST_SKIP() << "timeout is not installed";
+  TLinuxConf_PTP_List list;
+  list.AddPTP("0")->ptp4l().Seteth("lo");
+  TLinuxConf_PTP* b = list.AddPTP("1");
+  b->ptp4l().Seteth("eth0,eth1");
+  b->ptp4l().Setrole("slave");
+  b->ptp4l().SetdelayMechanism("P2P");
+  b->ptp4l().SetdomainNr("24");
+  b->ptp4l().SetNTPStratum("5");
+  TLinuxConf_PTP* c = list.AddPTP("2");
+  c->ptp4l().Seteth("eth2");
+  c->ptp4l().Setrole("master");
+  c->ptp4l().SetNTPStratum("0");
+  list.fromData();
+  test::TempDir dir;
+  for (const auto& p : list) {
+    ASSERT_TRUE(p->Getconf()->SaveAsLinuxFileD(dir.folder()));
+    const std::string file = dir.path(DevicePathToLocal(p->conf()->LinuxPath()));
+    const test::TToolRun r =
+        test::RunTool({"unshare", "-n", "timeout", "1", ptp4l, "-f", file, "-i", "lo", "-m", "-q"}, true);
+    EXPECT_EQ(r.exitCode, 124) << file << ":\n" << r.output;
+    EXPECT_EQ(r.output.find("failed to parse configuration file"), std::string::npos) << r.output;
+  }
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "linux_test_doc.h"
+#include "setup_LinuxConf_Serial.h"
+
+namespace gw {
+namespace {
+
+using test::Lines;
+using L = std::vector<std::string>;
+
+std::string Key(const TLinuxConf_SerialIF_data& s, const char* key) { return KeyLineValue(s.conf()->data(), key); }
+
+TEST(SerialInterface, DefaultFileAndReading) {
+  TLinuxConf_SerialIF_data s;
+  EXPECT_EQ(s.conf()->LinuxPathN(), "/etc/ppp/serial0.conf");
+  EXPECT_EQ(s.conf()->mode(), lcm_SAutomatic);
+  EXPECT_EQ(s.baudrate(), 9600);
+  EXPECT_EQ(s.mtu(), 200);
+  EXPECT_EQ(s.mru(), 200);
+  EXPECT_EQ(s.ifname(), "serial0");
+
+  struct Case {
+    L text;
+    int tty, baud, mru, mtu;
+    const char* local;
+    bool defRoute;
+  };
+  const Case cases[] = {
+      {Lines({"PORT_TTY=\"x\"", "SERIALIF_BAUDRATE=\"115200\"", "MTU=\"576\"", "DEFAULT_ROUTE=\"yes\""}), 0, 115200,
+       200, 576, "", true},
+      {Lines({"PORT_TTY=3", "SERIALIF_LOCAL_IP=\"10.0.0.1\"", "DEFAULT_ROUTE=\"Yes\""}), 3, 9600, 200, 200,
+       "10.0.0.1", false},
+      {Lines({"port_tty=\"2\"", "MRU=\"1500\""}), 2, 9600, 1500, 200, "", false},
+  };
+  for (const Case& c : cases) {
+    s.conf()->Setdata(c.text);
+    s.toData();
+    EXPECT_EQ(s.tty(), c.tty) << c.text[0];
+    EXPECT_EQ(s.baudrate(), c.baud) << c.text[0];
+    EXPECT_EQ(s.mru(), c.mru) << c.text[0];
+    EXPECT_EQ(s.mtu(), c.mtu) << c.text[0];
+    EXPECT_EQ(s.local_ip(), c.local) << c.text[0];
+    EXPECT_EQ(s.defRoute(), c.defRoute) << c.text[0];
+  }
+}
+
+TEST(SerialInterface, WritingKeysInPlace) {
+  TLinuxConf_SerialIF_data s;
+  s.conf()->Setdata(Lines({"# own comment", "MTU=\"1\"", "SERIALIF_UNIT=\"7\"", "EXTRA=1"}));
+  s.toData();
+  s.Settty(2);
+  s.Setlocal_ip("10.0.0.1");
+  s.Setremote_ip("10.0.0.2");
+  s.SetdefRoute(true);
+  s.Setid(4);
+  s.fromData();
+  EXPECT_EQ(s.conf()->data(),
+            Lines({"# own comment", "MTU=\"1\"", "SERIALIF_UNIT=\"204\"", "EXTRA=1", "PORT_TTY=\"2\"",
+                   "SERIALIF_BAUDRATE=\"9600\"", "MRU=\"200\"", "SERIALIF_LOCAL_IP=\"10.0.0.1\"",
+                   "SERIALIF_REMOTE_IP=\"10.0.0.2\"", "IF_NUMBER=\"4\"", "DEFAULT_ROUTE=\"yes\""}));
+  EXPECT_EQ(s.conf()->LinuxPath(), "etc\\ppp\\serial4.conf");
+  EXPECT_EQ(s.unitnr(), 204);
+}
+
+TEST(SerialInterface, FileFoundUnderAnotherNumber) {
+  test::TempDir tree;
+  tree.write("etc/ppp/serial3.conf", "IF_NUMBER=\"0\"\nSERIALIF_LOCAL_IP=\"10.3.0.1\"\n");
+  tree.write("etc/ppp/serial5.conf", "SERIALIF_LOCAL_IP=\"10.5.0.1\"\n");  // no number: keeps 5
+  test::ProductDoc doc("QBM-C");
+  TLinuxConf lc(&doc);
+  TLinuxConf_Network1& net = *lc.network1();
+  net.loadSerialFiles(tree.folder());
+  ASSERT_EQ(net.sx().Count(), 2);
+  EXPECT_EQ(net.sx().Items(0)->id(), 0);
+  EXPECT_EQ(net.sx().Items(0)->Getconf()->LinuxPath(), "etc\\ppp\\serial0.conf");
+  EXPECT_EQ(net.sx().Items(1)->id(), 5);
+  net.fromData();
+  EXPECT_EQ(Key(*net.sx().Items(0), "SERIALIF_UNIT"), "\"200\"");
+  // Saving renumbers: the file under the old number goes, so a later load finds one copy.
+  net.saveSerialFiles(tree.folder());
+  EXPECT_TRUE(tree.exists("etc/ppp/serial0.conf"));
+  EXPECT_FALSE(tree.exists("etc/ppp/serial3.conf"));
+  EXPECT_TRUE(tree.exists("etc/ppp/serial5.conf"));
+  net.loadSerialFiles(tree.folder());
+  ASSERT_EQ(net.sx().Count(), 2);
+  EXPECT_EQ(net.sx().Items(0)->local_ip(), "10.3.0.1");
+}
+
+TEST(SerialInterface, TwoFilesOnOneNumberAreBothKept) {
+  test::TempDir tree;
+  tree.write("etc/ppp/serial0.conf", "IF_NUMBER=\"0\"\nSERIALIF_LOCAL_IP=\"10.0.0.1\"\n");
+  tree.write("etc/ppp/serial3.conf", "IF_NUMBER=\"0\"\nSERIALIF_LOCAL_IP=\"10.3.0.1\"\n");
+  test::ProductDoc doc("QBM-C");
+  TLinuxConf lc(&doc);
+  lc.network1()->loadSerialFiles(tree.folder());
+  lc.network1()->saveSerialFiles(tree.folder());
+  // Both write serial0.conf; deleting serial3.conf would lose the second interface.
+  EXPECT_TRUE(tree.exists("etc/ppp/serial3.conf"));
+}
+
+TEST(SerialInterface, AddressesAreCheckedBothWays) {
+  TLinuxConf_SerialIF_data s;
+  for (const char* bad : {"10.0.0.1\"; reboot; \"", "$(reboot)", "10.0.0.256", "10.0.0.1 "}) {
+    EXPECT_THROW(s.Setlocal_ip(bad), ENetworkValueError) << bad;
+    EXPECT_THROW(s.Setremote_ip(bad), ENetworkValueError) << bad;
+  }
+  EXPECT_THROW(s.Setid(-1), ENetworkValueError);
+  s.conf()->Setdata(Lines({"SERIALIF_LOCAL_IP=\"$(reboot)\"", "SERIALIF_REMOTE_IP=\"10.0.0.9\"", "IF_NUMBER=\"-3\""}));
+  s.toData();
+  EXPECT_EQ(s.local_ip(), "");
+  EXPECT_EQ(s.remote_ip(), "10.0.0.9");
+  EXPECT_EQ(s.id(), 0);
+  ASSERT_EQ(s.problems().size(), 1U);
+  EXPECT_EQ(s.problems()[0],
+            "WARNING: etc\\ppp\\serial0.conf: SERIALIF_LOCAL_IP \"$(reboot)\" is not an IPv4 address; it is left empty");
+  s.fromData();
+  EXPECT_EQ(Key(s, "SERIALIF_LOCAL_IP"), "\"\"");
+}
+
+// The file is sourced by the shell: a hand-written file in the shell's freedom of form
+// is read as the shell reads it, and a write changes the value where it stands instead
+// of adding a second line that would win.
+TEST(SerialInterface, HandWrittenShellFormsAreReadAndWrittenInPlace) {
+  struct Case {
+    std::string line;
+    int mtu;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"MTU=\"1500\"   # jumbo frames", 1500, "MTU=\"1400\"   # jumbo frames"},
+      {"MTU=1500", 1500, "MTU=\"1400\""},
+      {"MTU='1500'", 1500, "MTU=\"1400\""},
+      {"  MTU=\"1500\"", 1500, "  MTU=\"1400\""},
+      {"\tMTU=1500 # tab", 1500, "\tMTU=\"1400\" # tab"},
+      {"export MTU=1500", 1500, "export MTU=\"1400\""},
+      {"MTU=\"1500\"; reboot", 1500, "MTU=\"1400\""},
+  };
+  for (const Case& c : cases) {
+    TLinuxConf_SerialIF_data s;
+    s.conf()->Setdata(Lines({"# link to the substation", c.line.c_str(), "SERIALIF_REMOTE_IP=\"10.0.0.2\" # peer"}));
+    s.toData();
+    EXPECT_EQ(s.mtu(), c.mtu) << c.line;
+    EXPECT_EQ(s.remote_ip(), "10.0.0.2") << c.line;
+    s.Setmtu(1400);
+    s.fromData();
+    const L& d = s.conf()->data();
+    ASSERT_GE(d.size(), 3U);
+    EXPECT_EQ(d[1], c.written);
+    EXPECT_EQ(d[2], "SERIALIF_REMOTE_IP=\"10.0.0.2\" # peer");
+    EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const std::string& l) { return l.find("MTU=") != l.npos; }), 1)
+        << c.line;
+  }
+}
+
+TEST(SerialInterface, TheShellReadsTheValuesWritten) {
+  if (!test::ToolOnPath("dash")) GTEST_SKIP() << "dash is not installed";
+  TLinuxConf_SerialIF_data s;
+  s.Setid(2);
+  s.Settty(1);
+  s.Setlocal_ip("192.168.50.1");
+  s.Setremote_ip("192.168.50.2");
+  s.SetdefRoute(true);
+  s.fromData();
+  test::TempDir dir;
+  ASSERT_TRUE(s.Getconf()->SaveAsLinuxFileD(dir.folder()));
+  const std::string file = dir.path("etc/ppp/serial2.conf");
+  const test::TToolRun r = test::RunTool(
+      {"dash", "-c",
+       ". \"$1\"; printf '%s|%s|%s|%s|%s|%s' \"$PORT_TTY\" \"$SERIALIF_LOCAL_IP\" \"$SERIALIF_REMOTE_IP\" "
+       "\"$SERIALIF_UNIT\" \"$IF_NUMBER\" \"$DEFAULT_ROUTE\"",
+       "dash", file},
+      true);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, "1|192.168.50.1|192.168.50.2|202|2|yes");
+}
+
+TEST(SerialInterface, CopiesFieldsNotLines) {
+  TLinuxConf_SerialIF_data a;
+  a.Setid(3);
+  a.Setmtu(1000);
+  a.Setlocal_ip("10.1.1.1");
+  a.conf()->Setdata(Lines({"MARK=1"}));
+  TLinuxConf_serialXList list;
+  TLinuxConf_SerialIF_data* b = list.AddCopy(a);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(b->id(), 3);
+  EXPECT_EQ(b->mtu(), 1000);
+  EXPECT_EQ(b->local_ip(), "10.1.1.1");
+  EXPECT_EQ(b->Getconf()->LinuxPath(), "etc\\ppp\\serial3.conf");
+  EXPECT_NE(b->conf()->data(), a.conf()->data());
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,213 @@
+// swanctl.conf written from the connections and read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ipsec_fixture.h"
+#include "l2tp_fixture.h"
+#include "setup_LinuxConf_IPSec.h"
+
+namespace gw {
+namespace {
+
+using Lines = std::vector<std::string>;
+using test::AddConnection;
+using test::FakeIPsecParent;
+
+bool HasLine(const Lines& lines, const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
+
+struct ViciModel {
+  FakeIPsecParent parent;
+  TLinuxConf_IPsec_strongSwan m{&parent};
+  ViciModel() { m.SetsetupFormat("vici"); }
+  Lines Write() {
+    m.fromData();
+    return m.file_swanctl_conf->data();
+  }
+};
+
+TEST(IPsecVICI, OneConnectionFromAnEmptyStore) {
+  ViciModel v;
+  AddConnection(v.m, "192.0.2.10", "eth0", "10.0.0.0/24", "secret")->IKEv = "2";
+  const Lines expected = {"connections {",
+                          "  con0 {",
+                          "    version = 2",
+                          "    unique = replace",
+                          "    fragmentation = yes",
+                          "    remote_addrs = 192.0.2.10",
+                          "    local {",
+                          "      id = %any",
+                          "      auth = psk",
+                          "    }",
+                          "    remote {",
+                          "      id = 192.0.2.10",
+                          "      auth = psk",
+                          "    }",
+                          "    dpd_delay = 60s",
+                          "    dpd_timeout = 360s",
+                          "    rekey_time = 12h",
+                          "    proposals = aes256-sha256-modp2048,default",
+                          "    children {",
+                          "      con0_0 {",
+                          "        mode = tunnel",
+                          "        policies = yes",
+                          "        esp_proposals = aes256-sha384-modp2048,default",
+                          "        rekey_time = 1h",
+                          "        sha256_96 = no",
+                          "        updown = /usr/libexec/ipsec/_updown iptables",
+                          "        ipcomp = yes",
+                          "        local_ts = 192.168.1.0/24",
+                          "        remote_ts = 10.0.0.0/24",
+                          "        start_action = trap",
+                          "        dpd_action = trap",
+                          "      }",
+                          "    }",
+                          "  }",
+                          "}",
+                          "secrets {",
+                          "  ike-0 {",
+                          "    secret = 0sc2VjcmV0",
+                          "    id-0 = %any",
+                          "    id-1 = 192.0.2.10",
+                          "  }",
+                          "}"};
+  EXPECT_EQ(v.Write(), expected);
+  EXPECT_TRUE(v.m.file_ipsec_conf->data().empty());
+  EXPECT_TRUE(v.m.file_racoon_conf->data().empty());
+
+  TLinuxConf_IPsec_strongSwan r(&v.parent);
+  r.CopyFiles(v.m);
+  r.toData();
+  EXPECT_EQ(r.setupFormat(), "vici");
+  ASSERT_EQ(r.IPsecList.Count(), 1);
+  const TLinuxConf_IPsecSS_Item& b = *r.IPsecList.GetItems(0);
+  EXPECT_EQ(b.IKEv, "2");
+  EXPECT_EQ(b.ph1PreSharedKey, "secret");
+  EXPECT_EQ(b.ph1RemotePeer, "192.0.2.10");
+  EXPECT_TRUE(b.DPD_enable);
+  EXPECT_EQ(b.dpd_maxfail, 5);
+  EXPECT_EQ(b.ph1P.GetText(), "aes256-sha256-modp2048,default");
+  EXPECT_EQ(b.ph2P.GetText(), "aes256-sha384-modp2048,default");
+  EXPECT_EQ(b.ph2SA_net().Value("eth0"), "10.0.0.0/24");
+  EXPECT_EQ(b.ph2SP_net().Value("eth0"), "10.0.0.0/24");
+}
+
+TEST(IPsecVICI, DpdWithoutDelayIsWrittenOffAndReadsBackOff) {
+  ViciModel v;
+  AddConnection(v.m, "192.0.2.10", "eth0", "10.0.0.0/24")->dpd_delay = 0;
+  const Lines l = v.Write();
+  EXPECT_TRUE(HasLine(l, "    dpd_delay = 0s"));
+  EXPECT_TRUE(HasLine(l, "    dpd_timeout = 0s"));
+  EXPECT_FALSE(HasLine(l, "        dpd_action = trap"));
+  v.m.toData();
+  EXPECT_FALSE(v.m.IPsecList.GetItems(0)->DPD_enable);
+}
+
+TEST(IPsecVICI, WhatTheUserTypedSurvives) {
+  ViciModel v;
+  v.m.file_swanctl_conf->Setdata({"connections {", "  con0 {", "    version = 1", "    remote_addrs = 192.0.2.10",
+                                  "    children {", "      con0_0 {", "        mode = transport",
+                                  "        start_action = start", "        local_ts = 192.168.1.0/24",
+                                  "        remote_ts = 10.0.0.0/24", "      }", "    }", "  }", "}", "pools {",
+                                  "  office { addrs = 10.3.0.0/24 }", "}"});
+  v.m.toData();
+  ASSERT_EQ(v.m.IPsecList.Count(), 1);
+  EXPECT_EQ(v.m.IPsecList.GetItems(0)->IKEv, "1");
+  const Lines l = v.Write();
+  for (const char* kept : {"        mode = transport", "        start_action = start", "pools {", "    addrs = 10.3.0.0/24",
+                           "    version = 1"})
+    EXPECT_TRUE(HasLine(l, kept)) << kept;
+}
+
+TEST(IPsecVICI, AMissingFirstChildKeepsTheInitialPhaseTwo) {
+  ViciModel v;
+  v.m.file_swanctl_conf->Setdata({"connections {", "  con0 {", "    children {", "      con0_1 {",
+                                  "        esp_proposals = aes128-sha1", "        rekey_time = 20m",
+                                  "        local_ts = 192.168.1.0/24", "        remote_ts = 10.7.0.0/16", "      }",
+                                  "    }", "  }", "}"});
+  v.m.toData();
+  const TLinuxConf_IPsecSS_Item& b = *v.m.IPsecList.GetItems(0);
+  EXPECT_EQ(b.ph2P.GetText(), "aes256-sha384-modp2048,default");
+  EXPECT_EQ(b.ph2Keylife, "1h");
+  EXPECT_EQ(b.ph2SA_net().Value("eth0"), "10.7.0.0/16");
+  EXPECT_EQ(b.IKEv, "");
+  EXPECT_TRUE(HasLine(v.Write(), "    version = "));
+}
+
+TEST(IPsecVICI, ASecretThatIsNoTextStaysAsWritten) {
+  ViciModel v;
+  v.m.file_swanctl_conf->Setdata(
+      {"connections {", "  con0 {", "  }", "}", "secrets {", "  ike-0 {", "    secret = 0sAAEC", "  }", "}"});
+  v.m.toData();
+  EXPECT_EQ(v.m.IPsecList.GetItems(0)->ph1PreSharedKey, "0sAAEC");
+  EXPECT_TRUE(HasLine(v.Write(), "    secret = 0sAAEC"));
+}
+
+TEST(IPsecVICI, ConnectionsPastTheTenthReadBackAndGoneOnesAreRemoved) {
+  ViciModel v;
+  for (int n = 0; n < 11; ++n)
+    AddConnection(v.m, "192.0.2." + std::to_string(n + 1), "eth0", "10.0." + std::to_string(n) + ".0/24",
+                  "k" + std::to_string(n));
+  v.Write();
+  TLinuxConf_IPsec_strongSwan r(&v.parent);
+  r.CopyFiles(v.m);
+  r.toData();
+  ASSERT_EQ(r.IPsecList.Count(), 11);
+  EXPECT_EQ(r.IPsecList.GetItems(10)->ph1PreSharedKey, "k10");
+  EXPECT_EQ(r.IPsecList.GetItems(10)->ph2SA_net().Value("eth0"), "10.0.10.0/24");
+  v.m.IPsecList.Delete(10);
+  const Lines l = v.Write();
+  EXPECT_FALSE(HasLine(l, "  con10 {"));
+  EXPECT_FALSE(HasLine(l, "  ike-10 {"));
+  EXPECT_TRUE(HasLine(l, "  con9 {"));
+}
+
+struct ViciL2TP : ::testing::Test {
+  FakeIPsecParent parent;
+  TLinuxConf_L2TP l2tp;
+  TLinuxConf_IPsec_strongSwan m{&parent};
+  void SetUp() override {
+    parent.l2tp = &l2tp;
+    l2tp.Setipsec_enabled(true);
+    test::AddTunnel(l2tp, 101, "198.51.100.1")->ipsec_psk = "lac1";
+    test::AddTunnel(l2tp, 102, "198.51.100.2")->ipsec_psk = "lac2";
+    l2tp.lns().enabled = true;
+    l2tp.lns().ipsec_psk = "server";
+    m.SetsetupFormat("vici");
+  }
+};
+
+TEST_F(ViciL2TP, TunnelSectionsAreWrittenReadAndRemoved) {
+  m.fromData();
+  const Lines& l = m.file_swanctl_conf->data();
+  const auto at = [&](const std::string& x) { return std::find(l.begin(), l.end(), x) - l.begin(); };
+  ASSERT_TRUE(HasLine(l, "  l2tp-lac-lns101 {"));
+  // The child comes before the common keys: it is made first.
+  EXPECT_LT(at("        start_action = start"), at("    version = 1"));
+  for (const char* s : {"    remote_addrs = 198.51.100.2", "  l2tp-lns {", "        local_ts = dynamic[17/1701]",
+                        "    proposals = 3des-sha1-modp1024", "  ike-l2tp-lac-101 {", "  ike-l2tp-lns {",
+                        "    secret = 0sc2VydmVy"})
+    EXPECT_TRUE(HasLine(l, s)) << s;
+
+  for (int i = 0; i < 2; ++i) l2tp.laclnsListd().GetLACLNSObjects(i)->ipsec_psk.clear();
+  l2tp.lns().ipsec_psk.clear();
+  TLinuxConf_IPsec_strongSwan r(&parent);
+  r.CopyFiles(m);
+  l2tp.Setipsec_enabled(false);
+  r.toData();
+  EXPECT_TRUE(l2tp.ipsec_enabled());
+  EXPECT_EQ(l2tp.laclnsListd().GetLACLNSObjects(1)->ipsec_psk, "lac2");
+  EXPECT_EQ(l2tp.lns().ipsec_psk, "server");
+
+  delete l2tp.laclnsListd().GetLACLNSObjects(1);
+  auto kept = std::make_unique<TLACLNSStringList>();
+  kept->AddLACLNSObject("", l2tp.laclnsListd().GetLACLNSObjects(0));
+  l2tp.SetlaclnsListd(std::move(kept));
+  m.fromData();
+  EXPECT_FALSE(HasLine(l, "  l2tp-lac-lns102 {"));
+  EXPECT_FALSE(HasLine(l, "  ike-l2tp-lac-102 {"));
+  EXPECT_TRUE(HasLine(l, "  l2tp-lac-lns101 {"));
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,153 @@
+// What the document answers its formula parsers, and how a formula that does not convert
+// reaches the check file and the writer of a BIN image.
+#include <gtest/gtest.h>
+
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Py.h"
+#include "setup_binfrm.h"
+#include "setup_data_fixture.h"
+#include "setup_frm.h"
+
+namespace gw {
+namespace {
+
+using test::AddDevice;
+using test::AddFormula;
+using test::AddPort;
+using test::MakeDoc;
+
+TEST(FormulaServices, DefaultDialectByProductAndLegacyOption) {
+  struct Case {
+    const char* code;
+    bool legacy;
+    char dialect;
+  } cases[] = {{"VU6e", false, 'C'}, {"VU6e", true, 'L'}, {"QB5", false, 'B'}, {"QB5", true, 'L'}};
+  for (const Case& c : cases) {
+    auto doc = MakeDoc(c.code);
+    doc->UseLegacyFormula = c.legacy;
+    EXPECT_EQ(doc->GetDefaultFormulaParser(), c.dialect) << c.code << c.legacy;
+    ObjektFrm* f = AddFormula(*doc, "@1");
+    EXPECT_EQ(f->parser().rt(), RulesTypeFromText(std::string(1, c.dialect))) << c.code;
+    EXPECT_EQ(f->parser().XMLBased(), doc->product()->bsetupGroup_XML()) << c.code;
+  }
+}
+
+TEST(FormulaServices, AddressesAreCheckedAgainstTheObjects) {
+  auto doc = MakeDoc("VU6e");
+  Device* d = AddDevice(*doc, AddPort(*doc, 1), 3);
+  struct Obj {
+    std::uint8_t type;
+    std::uint32_t up;
+    const char* name;
+  } objs[] = {{otDO, 10, "valve"}, {otAO, 11, "setpoint"}, {otAI, 12, "temp"}};
+  for (int j = 0; j < 3; ++j) {
+    Objekt* o = d->ObjectList().Items(j + 1);
+    o->SetobjectType(objs[j].type);
+    o->SetobjectAddrUp(objs[j].up);
+    o->SetAddrName(objs[j].name);
+  }
+  struct Case {
+    const char* formula;
+    TTokenErrType err;
+  } cases[] = {
+      {"@10", ftet_addr_is_DO}, {"@valve", ftet_addr_is_DO}, {"@11", ftet_addr_is_AO},
+      {"@12+1", ftet_init},     {"@temp", ftet_init},        {"@0", ftet_addr_not_found},
+      {"@13", ftet_addr_not_found}, {"@nobody", ftet_addr_not_found},
+  };
+  for (const Case& c : cases) {
+    ObjektFrm* f = AddFormula(*doc, c.formula);
+    EXPECT_EQ(f->parser().errToken().errType, c.err) << c.formula;
+    EXPECT_EQ(doc->formulaToRPNTest(f), c.err == ftet_init) << c.formula;
+  }
+}
+
+TEST(FormulaServices, PythonCallsNeedAFunctionOfTheDevice) {
+  auto doc = MakeDoc("VU6e");
+  AddDevice(*doc, AddPort(*doc, 1), 1)->ObjectList().Items(1)->SetobjectAddrUp(5);
+  EXPECT_FALSE(doc->hasPy());
+  TLinuxConf_Py& py = *doc->LinuxConf().functionsPy();
+  py.file_functions_py->Setcontent("def pyScale(x, k):\n    return x * k\n");
+  py.toData();
+  EXPECT_TRUE(doc->hasPy());  // the file has text, though no formula calls it
+  struct Case {
+    const char* name;
+    std::int32_t argc;
+    TTokenErrType err;
+  } cases[] = {
+      {"pyScale", 2, ftet_init},         {"pyScale", 3, ftet_py_argc}, {"pyScale", 0, ftet_py_zero_argc},
+      {"pyOffset", 2, ftet_py_not_found}, {"pyOffset", 0, ftet_py_not_found},
+  };
+  for (const Case& c : cases) {
+    TFrmToken call;
+    call.token = c.name;
+    call.argc = c.argc;
+    EXPECT_EQ(doc->CheckFrmPy(call).errType, c.err) << c.name << " " << c.argc;
+  }
+  // Through a formula's own parser.
+  EXPECT_TRUE(doc->formulaToRPNTest(AddFormula(*doc, "pyScale(@5;2)")));
+  EXPECT_FALSE(doc->formulaToRPNTest(AddFormula(*doc, "pyScale(@5;2;3)")));
+  EXPECT_FALSE(doc->formulaToRPNTest(AddFormula(*doc, "pyOffset(@5)")));
+
+  auto other = MakeDoc("VU6e");
+  AddFormula(*other, "pyOffset(@5)");
+  EXPECT_TRUE(other->hasPy());  // no file, but a formula calls one
+}
+
+TEST(FormulaServices, ConversionReportsAndKeepsTheErrorCode) {
+  auto doc = MakeDoc("VU6e");
+  AddDevice(*doc, AddPort(*doc, 1), 1)->ObjectList().Items(1)->SetobjectAddrUp(5);
+  ObjektFrm* good = AddFormula(*doc, "@5*2");
+  ObjektFrm* bad = AddFormula(*doc, "@5*(");
+  std::string code = "untouched";
+  EXPECT_TRUE(doc->formulaToRPN(good, code));
+  EXPECT_EQ(code, "untouched");
+  EXPECT_TRUE(doc->formulaToRPN_e(good));  // no handler: only the result
+  EXPECT_FALSE(doc->formulaToRPN(bad, code));
+  EXPECT_EQ(code, bad->parser().errText());
+  EXPECT_FALSE(code.empty());
+
+  std::vector<std::string> reports;
+  doc->OnStatusMessage = [&](TGWSetupBaseData*, const void* subject, const std::string& status,
+                             const std::string& msg) {
+    reports.push_back((subject == good ? "good " : subject == bad ? "bad " : "? ") + status + ": " + msg);
+  };
+  doc->formulaToRPN_e(good);
+  doc->formulaToRPN_e(bad);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], "good OK: Formula OK");
+  EXPECT_EQ(reports[1], "bad Error: " + bad->parser().errText());
+}
+
+TEST(FormulaServices, AFormulaThatDoesNotConvertIsNeverSavedAsIfItWereTheConstant) {
+  auto doc = MakeDoc("QB5");
+  AddDevice(*doc, AddPort(*doc, 1), 1)->ObjectList().Items(1)->SetobjectAddrUp(5);
+  AddFormula(*doc, "@5+1");
+  ObjektFrm* bad = AddFormula(*doc, "@5+");
+  // The writer's fallback keeps the image valid but tells that the formula is lost.
+  std::string err;
+  EXPECT_FALSE(doc->formulaToRPN0(bad, err));
+  EXPECT_EQ(err, "Formula 2: " + bad->parser().errText());
+  const TFormulaMembersList& m = bad->FormulaMembers();
+  ASSERT_EQ(m.Count(), 1);
+  EXPECT_EQ(m[0].formulaID, 1);
+  EXPECT_EQ(m[0].operation, 0);
+  EXPECT_EQ(m[0].operandType, 1);
+  EXPECT_EQ(m[0].operand, 0u);
+  // The save's check names it, and the caller learns that the check failed.
+  {
+    TSaveBracket bracket(*doc);
+    EXPECT_FALSE(doc->SaveCheckOK());
+    const auto errors = doc->SaveCheckErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "ERROR: Formula 2: " + bad->parser().errText());
+  }
+  bad->SetFormula("@5+2");
+  {
+    TSaveBracket bracket(*doc);
+    EXPECT_TRUE(doc->SaveCheckOK());
+    EXPECT_TRUE(doc->SaveCheckErrors().empty());
+  }
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,326 @@
+// The full document: its Linux side, the save bracket around every file write, copies,
+// bulk forbidden-port edits, the IEC 61850 down addresses and the setup-version switch.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Net.h"
+#include "setup_data_fixture.h"
+#include "setup_data_pseudo.h"
+#include "setup_IntegerRangeFP.h"
+#include "setup_saveHistoryData.h"
+
+namespace gw {
+namespace {
+
+using test::AddDevice;
+using test::AddPort;
+using test::MakeDoc;
+
+// What the lists hold beyond the document's own ports, in list order.
+std::string PseudoPorts(TGWSetupData& doc) {
+  std::string s;
+  for (Port* p : *doc.PortList) {
+    const char* n = p == doc.gprs->prt() ? "modem" : p == doc.qbmio0->prt() ? "qbmio" : p == doc.slcio0->prt() ? "vuvio" : nullptr;
+    if (n) s += (s.empty() ? "" : ",") + std::string(n);
+  }
+  return s;
+}
+
+TEST(SaveBracket, PseudoPortsGoInByKindAndComeOutAgain) {
+  struct Case {
+    const char* code;
+    const char* inserted;
+  } cases[] = {
+      {"QBM-C1-D-M1", "modem,qbmio"},
+      {"HLK-LA-R4-HH", "vuvio,modem"},
+      {"HLK-CL-S4-DD-PI", "modem,qbmio"},
+      {"VU6", ""},
+      {"QB5", ""},
+  };
+  for (const Case& c : cases) {
+    auto doc = MakeDoc(c.code);
+    doc->GeneralConf->GPRSModem_enabled = true;
+    AddDevice(*doc, AddPort(*doc, 1), 2);
+    const std::int32_t ports = doc->PortCount(), devices = doc->DeviceCount();
+    doc->SaveBegin();
+    EXPECT_EQ(PseudoPorts(*doc), c.inserted) << c.code;
+    for (Device* d : *doc->DeviceList) EXPECT_EQ(d, doc->DeviceList->Items(d->id())) << c.code;
+    doc->SaveEnd();
+    EXPECT_EQ(PseudoPorts(*doc), "") << c.code;
+    EXPECT_EQ(doc->PortCount(), ports) << c.code;
+    EXPECT_EQ(doc->DeviceCount(), devices) << c.code;
+    EXPECT_EQ(doc->SaveDepth(), 0) << c.code;
+  }
+}
+
+TEST(SaveBracket, NestedBracketsWorkOnceAtTheOutermostLevel) {
+  auto doc = MakeDoc("QBM-C1-D-M1");
+  doc->GeneralConf->GPRSModem_enabled = true;
+  auto& check = doc->LinuxConf().file_check->data();
+  doc->SaveBegin();
+  const std::int32_t inserted = doc->PortCount();
+  check = {"outer check"};
+  doc->SaveBegin();  // the file format's own pair only counts
+  EXPECT_EQ(check, TStrings{"outer check"});
+  EXPECT_EQ(doc->PortCount(), inserted);
+  doc->SaveEnd();
+  EXPECT_EQ(PseudoPorts(*doc), "modem,qbmio");
+  doc->SaveEnd();
+  EXPECT_EQ(PseudoPorts(*doc), "");
+  doc->SaveEnd();  // unmatched: nothing opens below zero
+  EXPECT_EQ(doc->SaveDepth(), 0);
+  doc->SaveBegin();
+  EXPECT_NE(check, TStrings{"outer check"});  // the next save checks again
+  doc->SaveEnd();
+}
+
+TEST(SaveBracket, AWriterThatRaisesLeavesTheCountBalanced) {
+  auto doc = MakeDoc("HLK-LA-R4-HH");
+  auto& check = doc->LinuxConf().file_check->data();
+  EXPECT_THROW(
+      {
+        TSaveBracket bracket(*doc);
+        EXPECT_EQ(PseudoPorts(*doc), "vuvio");
+        throw std::runtime_error("disk full");
+      },
+      std::runtime_error);
+  EXPECT_EQ(doc->SaveDepth(), 0);
+  EXPECT_EQ(PseudoPorts(*doc), "");
+  check = {"stale"};
+  {
+    TSaveBracket bracket(*doc);
+    EXPECT_NE(check, TStrings{"stale"});
+  }
+  EXPECT_EQ(PseudoPorts(*doc), "");
+}
+
+TEST(SaveBracket, ThePortStatusDeviceIsInTheListOnlyDuringTheSave) {
+  auto doc = MakeDoc("VU6");
+  Port* p = AddPort(*doc, 0);
+  p->statusAddr = 700;
+  AddDevice(*doc, p, 1);
+  const std::int32_t devices = doc->DeviceCount();
+  doc->SaveBegin();
+  ASSERT_EQ(doc->DeviceCount(), devices + 1);
+  EXPECT_TRUE(doc->DeviceList->Items(devices)->isPortStatusDev());
+  doc->SaveEnd();
+  EXPECT_EQ(doc->DeviceCount(), devices);
+}
+
+TEST(SaveBracket, DisabledFieldsAreResetOnlyWhenAsked) {
+  for (bool reset : {true, false}) {
+    auto doc = MakeDoc("VU6");
+    doc->SetDisabledCellsToDefault = reset;
+    Device* d = AddDevice(*doc, AddPort(*doc, 0), 1);
+    Objekt* ao = d->ObjectList().Items(1);
+    ao->SetobjectType(otAO);
+    ao->fnCode = 7;
+    ao->index = 9;
+    doc->SaveBegin();
+    doc->SaveEnd();
+    EXPECT_EQ(ao->fnCode, reset ? 0 : 7);
+    EXPECT_EQ(ao->index, reset ? 1 : 9);
+  }
+}
+
+TEST(Document, OwnsItsLinuxSideAndHistory) {
+  auto doc = MakeDoc("QBM-C1-D-M1");
+  EXPECT_TRUE(doc->LinuxConfAssigned());
+  EXPECT_EQ(&doc->LinuxConf(), doc->LinuxConfBase());
+  EXPECT_EQ(doc->saveHistory->code(), doc->product()->code());
+  EXPECT_TRUE(doc->SetDisabledCellsToDefault);
+  EXPECT_FALSE(doc->UseLegacyFormula);
+  EXPECT_FALSE(doc->canFixLogSettings());
+  doc->PLCString = {"<project/>"};
+  doc->SetDisabledCellsToDefault = false;
+  doc->ResetArrays();
+  EXPECT_TRUE(doc->PLCString.empty());
+  EXPECT_FALSE(doc->SetDisabledCellsToDefault);  // kept across resets
+}
+
+TEST(Document, DestroyTellsItsListenerAndSurvivesItsFailure) {
+  int calls = 0;
+  {
+    auto doc = MakeDoc("VU6");
+    doc->OnDestroy = [&](TGWSetupData*) {
+      ++calls;
+      throw std::runtime_error("listener failed");
+    };
+  }
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Document, FirstPortsAndDevicesWithAProtocol) {
+  auto doc = MakeDoc("VU6");
+  EXPECT_EQ(doc->getFirstDownPort(), 102);
+  Port* up = AddPort(*doc, 0);
+  EXPECT_EQ(doc->getFirstDownPort(), 102);
+  Port* spa = AddPort(*doc, 11);
+  Port* iec = AddPort(*doc, 1);
+  EXPECT_EQ(doc->getFirstDownPort(), 1);
+  EXPECT_EQ(doc->getFirstPortWith(std::uint8_t{1}), iec);
+  EXPECT_EQ(doc->getFirstDownPort(std::uint8_t{11}), spa);
+  EXPECT_EQ(doc->getFirstPortWith(std::uint8_t{13}), nullptr);
+  (void)up;
+  Device* d1 = AddDevice(*doc, iec);
+  AddDevice(*doc, iec);
+  EXPECT_EQ(doc->getFirstDeviceWith(1), d1);
+  EXPECT_EQ(doc->getFirstDeviceWith(11), nullptr);
+  EXPECT_EQ(doc->getFirstDeviceWith(1, static_cast<std::uint8_t>(d1->ProtocolSubVersionNr())), d1);
+  EXPECT_EQ(doc->getFirstDeviceWith(1, 77), nullptr);
+}
+
+TEST(Document, ForbiddenPortsByDeviceList) {
+  struct Case {
+    const char* op;
+    const char* devices;
+    const char* expect[3];  // forbidden ports of an object of device 1..3
+  } cases[] = {
+      {"set", "1,7", {"4,5", "2", "2"}},  // device 7 is beyond the count and ends the walk
+      {"set", "2..3", {"2", "4,5", "4,5"}},
+      {"add", "3", {"2", "2", "2,4,5"}},
+      {"remove", "1,2", {"", "", "2"}},
+      {"add", "", {"2", "2", "2"}},
+  };
+  for (const Case& c : cases) {
+    auto doc = MakeDoc("VU6");
+    Port* p = AddPort(*doc, 1);
+    for (int i = 0; i < 3; ++i) AddDevice(*doc, p, 1)->ObjectList().Items(1)->Setstring_forbiddenPorts("2");
+    const std::string op = c.op;
+    if (op == "set") doc->ForbPortsSet("4,5", c.devices);
+    if (op == "add") doc->ForbPortsAdd("4,5", c.devices);
+    if (op == "remove") doc->ForbPortsRemove("2", c.devices);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(doc->GetObj(i, 1)->forbiddenPorts2().rangeString(), c.expect[i]) << c.op << " " << c.devices << " " << i;
+  }
+}
+
+TEST(Document, ForbiddenPortsForEverything) {
+  auto doc = MakeDoc("QBM-C1-D-M1");
+  Device* d = AddDevice(*doc, AddPort(*doc, 1), 1);
+  ObjektFrm* f = test::AddFormula(*doc, "@1");
+  doc->ForbPortsAddAll("3");
+  EXPECT_TRUE(d->ObjectList().Items(1)->forbiddenPorts2().IsInRange(3));
+  EXPECT_TRUE(f->forbiddenPorts2().IsInRange(3));
+  ASSERT_GT(doc->qbmio0->obj().Count(), 1);
+  EXPECT_TRUE(doc->qbmio0->obj().Items(1)->forbiddenPorts2().IsInRange(3));
+}
+
+TEST(Document, IEC61850DeviceObjectsShareTheDownAddressOfTheirReference) {
+  auto doc = MakeDoc("VU6e");
+  Device* d = AddDevice(*doc, AddPort(*doc, 13), 4);
+  Device* other = AddDevice(*doc, AddPort(*doc, 1), 2);
+  const char* refs[] = {"", "LD0/GGIO1.Ind1", "", "LD0/GGIO1.Ind1", "LD0/MMXU1.A"};
+  for (int j = 0; j < 5; ++j) d->ObjectList().Items(j)->SetS61850(refs[j]);
+  other->ObjectList().Items(1)->SetobjectAddrDown(55);
+  doc->setObject61850DownAdresses();
+  const std::uint32_t expect[] = {1, 2, 3, 2, 5};
+  for (int j = 0; j < 5; ++j) EXPECT_EQ(d->ObjectList().Items(j)->objectAddrDown(), expect[j]) << j;
+  EXPECT_EQ(other->ObjectList().Items(1)->objectAddrDown(), 55u);
+}
+
+TEST(Document, CopyTakesTheSourceCodeUnlessConverting) {
+  auto src = MakeDoc("VU6e");
+  AddDevice(*src, AddPort(*src, 1), 3)->SetComment("meter");
+  test::AddFormula(*src, "@1+1");
+  src->GeneralConf->IpAddress = "10.1.2.3";
+  src->saveHistory->AddNew();
+  src->LinuxConf().file_check->data() = {"ERROR: x"};
+  for (bool convert : {false, true}) {
+    auto doc = MakeDoc("VU6");
+    doc->CopyFrom(src.get(), convert);
+    EXPECT_EQ(doc->product()->code(), convert ? MakeDoc("VU6")->product()->code() : src->product()->code());
+    ASSERT_EQ(doc->DeviceCount(), 1);
+    EXPECT_EQ(doc->GetDev(0)->Comment(), "meter");
+    EXPECT_EQ(doc->GetDev(0)->objectCount(), src->GetDev(0)->objectCount());
+    EXPECT_EQ(doc->FormulaCount(), 1);
+    EXPECT_EQ(doc->GeneralConf->IpAddress, "10.1.2.3");
+    EXPECT_EQ(doc->saveHistory->Count(), 1);
+    EXPECT_EQ(doc->LinuxConf().file_check->data(), TStrings{"ERROR: x"});
+    EXPECT_GE(doc->defaultStatusObjectNr, 65000);  // restarted there, then one per copied device
+  }
+  auto doc = MakeDoc("VU6");
+  doc->CopyFrom(doc.get(), false);  // onto itself: nothing
+  doc->CopyFrom(nullptr, false);
+}
+
+TEST(Document, LogSettingsAreFixedForFilesOfOldBuilds) {
+  struct Case {
+    bool enabled;
+    const char* zxtVer;  // nullptr: empty history
+    bool fixed;
+  } cases[] = {
+      {true, "1.0.0.2108", false}, {true, "1.0.0.2022", true}, {true, "1.0.0.abc", true},
+      {true, nullptr, true},       {false, "1.0.0.2022", false},
+  };
+  for (const Case& c : cases) {
+    auto doc = MakeDoc("VU6");
+    doc->SetcanFixLogSettings(c.enabled);
+    Objekt* ai = AddDevice(*doc, AddPort(*doc, 1), 1)->ObjectList().Items(1);
+    ai->SetobjectType(otAI);
+    if (c.zxtVer) {
+      doc->saveHistory->AddNew();
+      doc->saveHistory->Last().zxtVer = c.zxtVer;
+    }
+    doc->doFixLogSettings();
+    EXPECT_EQ(ai->noCsvLog, c.fixed) << (c.zxtVer ? c.zxtVer : "empty");
+  }
+}
+
+TEST(Document, OpcDataIsSavedByKindAndPort) {
+  struct Case {
+    const char* code;
+    bool opcPort;
+    bool opc;
+  } cases[] = {
+      {"HLK-LA-R4-HH", false, true}, {"VU6e", true, true},  {"VU6e", false, false},
+      {"HLK-CL-S4-N", true, true},   {"VU6", true, false},  {"QBM-C1-D-M1", true, true},
+  };
+  for (const Case& c : cases) {
+    auto doc = MakeDoc(c.code);
+    if (c.opcPort) AddPort(*doc, 34);
+    EXPECT_EQ(doc->CanSaveOPC(), c.opc) << c.code << c.opcPort;
+  }
+}
+
+TEST(Document, SetupVersionSwitchMovesTheNetworkSettings) {
+  auto doc = MakeDoc("VU6e");
+  std::vector<std::pair<int, int>> seen;
+  doc->SetonSetupVerChange([&](TGWSetupData*, std::int32_t o, std::int32_t n) { seen.emplace_back(o, n); });
+  doc->GeneralConf->SetsetupVer(3);
+  doc->GeneralConf->IpAddress = "10.0.0.5";
+  doc->GeneralConf->netMaskBitCount = 16;
+  doc->GeneralConf->SetsetupVer(4);
+  auto* eth0 = doc->LinuxConf().network1()->eth().Items(0);
+  EXPECT_EQ(eth0->ipAddr, "10.0.0.5");
+  EXPECT_EQ(eth0->mask, 16);
+  EXPECT_TRUE(doc->product()->v4());
+  eth0->ipAddr = "10.9.9.9";
+  doc->GeneralConf->SetsetupVer(3);
+  EXPECT_EQ(doc->GeneralConf->IpAddress, "10.9.9.9");
+  EXPECT_FALSE(doc->product()->v4());
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1], std::make_pair(3, 4));
+  EXPECT_EQ(seen[2], std::make_pair(4, 3));
+}
+
+TEST(Document, AfterLoadEveryUndefinedSubTypeIsRepaired) {
+  auto doc = MakeDoc("VU6");
+  Port* mb = AddPort(*doc, 3);  // Modbus master
+  Device* d = AddDevice(*doc, mb, 1);
+  Objekt* ai = d->ObjectList().Items(1);
+  ai->SetobjectType(otAI);
+  // As a file reader stores bytes: no repair on the way in.
+  ai->objectSubTypeDown = 200;
+  d->ProtocolSubVersion().SetProtocolSubVersionBin(0xFFFF);
+  const std::string shown = ai->setObjectSubTypeDownFromNrToStr();
+  doc->FixUndefinedAfterLoad();
+  EXPECT_EQ(ai->objectSubTypeDown, 0);
+  EXPECT_EQ(ai->setObjectSubTypeDownFromNrToStr(), shown);
+  EXPECT_FALSE(d->ProtocolSubVersion().RepairUndefined(3));  // nothing left to repair
+}
+
+}  // namespace
+}  // namespace gw
