@@ -45,8 +45,11 @@ TLinuxConf_SNMP::TLinuxConf_SNMP(TLinuxConf* vparent) : Fparent(vparent) {
 }
 
 TLinuxConf_SNMP::~TLinuxConf_SNMP() {
-  delete file_snmpd_conf;
-  delete file_snmpd;
+  // The files stand in the aggregate's list, which may have freed them already
+  // (FreeConfFiles); only those still listed are freed here.
+  const TLinuxConfFileList* list = Fparent->LinuxConfFileList();
+  for (TLinuxConfFile* f : {file_snmpd_conf, file_snmpd})
+    if (list && list->IndexOf(f) >= 0) delete f;
 }
 
 std::string TLinuxConf_SNMP::ManagerNetblocksSt() const { return DelimitedListText(ManagerNetblocks, ','); }
