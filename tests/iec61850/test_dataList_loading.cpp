@@ -62,6 +62,36 @@ class DataListLoading : public ::testing::Test {
   TempDir dir;
 };
 
+// A digest is taken from memory only for the file as it was hashed, and only once its
+// times lie far enough back that a second write within one clock tick cannot hide.
+TEST_F(DataListLoading, DigestsRememberedForSettledFilesOnly) {
+  const std::string f = dir.File("s.scd");
+  test::WriteText(f, "<SCL/>");
+  TFileIdentity id;
+  ASSERT_TRUE(FileIdentityOf(f, id));
+  RememberFileMD5(f, id, "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(KnownFileMD5(f, id), "");  // written just now
+  TFileIdentity settled = id;
+  settled.mtimeNs -= 10'000'000'000;
+  settled.ctimeNs -= 10'000'000'000;
+  RememberFileMD5(f, settled, "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(KnownFileMD5(f, settled), "0123456789ABCDEF0123456789ABCDEF");
+  for (auto change : {&TFileIdentity::size, &TFileIdentity::mtimeNs, &TFileIdentity::ctimeNs}) {
+    TFileIdentity other = settled;
+    other.*change += 1;
+    EXPECT_EQ(KnownFileMD5(f, other), "");
+  }
+  TFileIdentity moved = settled;
+  moved.ino += 1;
+  EXPECT_EQ(KnownFileMD5(f, moved), "");
+  EXPECT_EQ(KnownFileMD5(f + "x", settled), "");
+  // The file as it is now has another identity than the one remembered: it is hashed.
+  EXPECT_EQ(FileMD5HexKnown(f, 1 << 20), BytesMD5Hex("<SCL/>"));
+  EXPECT_FALSE(IsMD5Hex("../0123456789ABCDEF0123456789AB"));
+  EXPECT_FALSE(IsMD5Hex("0123456789ABCDEF0123456789ABCDEG"));
+  EXPECT_TRUE(IsMD5Hex("0123456789abcdef0123456789ABCDEF"));
+}
+
 TEST_F(DataListLoading, NamesFromAConfigurationAreLookedUpInTheSearchFolders) {
   const std::string folder = dir.File("scl") + "/";
   fs::create_directory(folder);

@@ -5,6 +5,7 @@
 
 #include "gw_text.h"
 #include "iec61850_SCL_Loader.h"
+#include "scd_generator.h"
 #include "scl_fixture.h"
 #include "setup_fileFunctions.h"
 
@@ -502,6 +503,35 @@ TEST(SclLoader, TypesAndPrefixedDocuments) {
   auto r = LoadScl(text);
   EXPECT_EQ(r->data.datasets(), std::vector<std::string>{"PL/LLN0$D"});
   EXPECT_EQ(test::Objects(r->data), "2|PL/LLN0$ST$Cnt|0|0|0||0|D\n");
+}
+
+// The synthetic files of the benchmark load whole: every member, every command with
+// the address its Oper carries.
+TEST(SclLoader, SyntheticStationLoadsWhole) {
+  test::TempDir dir;
+  for (bool controls : {false, true}) {
+    bench::TScdShape shape;
+    shape.ieds = 12;
+    shape.controls = controls;
+    const std::string file = dir.File(controls ? "c.scd" : "m.scd");
+    const bench::TScdCounts c = bench::WriteSyntheticScd(file, shape);
+    T61850SCL_DXML loader;
+    T61850Data m;
+    loader.Load(file, m);
+    EXPECT_EQ(static_cast<std::int64_t>(m.iedList().size()), c.ieds);
+    EXPECT_EQ(static_cast<std::int64_t>(m.datasets().size()), c.datasets);
+    EXPECT_EQ(static_cast<std::int64_t>(m.objList().size()), c.fcdas + c.commands);
+    EXPECT_EQ(static_cast<std::int64_t>(m.rpcList().size()), c.reports * 5);
+    std::int64_t commands = 0;
+    for (const T61850Obj* o : m.objList()) {
+      if (o->typ() != 100) continue;
+      ++commands;
+      EXPECT_GE(o->IECaddr(), 1000);
+      EXPECT_EQ(o->subTypeDownNewFormat(), 11);
+      EXPECT_EQ(o->ctlModel(), "sbo-with-enhanced-security");
+    }
+    EXPECT_EQ(commands, c.commands);
+  }
 }
 
 TEST(SclLoader, HeaderWithoutParsing) {
