@@ -298,8 +298,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   Device* findDevByIED(const std::string& iedName) const;
   // The first object from index 1 (never the status object) of that reference.
   Objekt* findObjBy61850(Device* dev, const std::string& st) const;
-  // The file names of the IEC 61850 client devices, added to dest (kept sorted and without
-  // duplicates when dest is).
+  // The file names of the IEC 61850 client devices, appended to dest.
   void GetRequired61850FileNameList(std::vector<std::string>& dest) const;
   // Every file the devices name, loaded into iec61850List when not loaded yet.
   void preload61850Files();
