@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,14 @@ using namespace gw;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The processor time of the whole process in ms, every thread counted: on a machine other
+// programs keep busy it tells the work done apart from the waiting for a processor.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double StatusMB(const char* key) {
   std::ifstream f("/proc/self/status");
@@ -138,18 +147,22 @@ void BM_FullLoadVsBareParse(benchmark::State& state) {
   const std::string& scd = fx.scd[k];
   const bench::TScdCounts& counts = fx.counts[k];
   // On a shared machine the fastest of several runs tells the work apart from the waiting.
-  double bare = 1e300, load = 1e300;
+  double bare = 1e300, load = 1e300, bareCpu = 1e300, loadCpu = 1e300;
   std::size_t fcdas = 0, objects = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
+    const double c0 = CpuMs();
     fcdas = BareParseAndWalk(scd);
     auto t1 = Clock::now();
+    const double c1 = CpuMs();
     objects = FullLoad(scd);
     auto t2 = Clock::now();
+    const double c2 = CpuMs();
     bare = std::min(bare, Ms(t1 - t0));
     load = std::min(load, Ms(t2 - t1));
+    bareCpu = std::min(bareCpu, c1 - c0);
+    loadCpu = std::min(loadCpu, c2 - c1);
   }
-  const double n = 1;
   const double barePeak = PeakMB([&] { BareParseAndWalk(scd); });
   const double loadPeak = PeakMB([&] { FullLoad(scd); });
   if (fcdas != static_cast<std::size_t>(counts.fcdas) ||
@@ -158,16 +171,19 @@ void BM_FullLoadVsBareParse(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(counts.bytes) / 1e6;
   state.counters["fcdas"] = static_cast<double>(fcdas);
   state.counters["objects"] = static_cast<double>(objects);
-  state.counters["bare_ms"] = bare / n;
-  state.counters["load_ms"] = load / n;
+  state.counters["bare_ms"] = bare;
+  state.counters["load_ms"] = load;
   state.counters["time_ratio"] = load / bare;
+  state.counters["bare_cpu_ms"] = bareCpu;
+  state.counters["load_cpu_ms"] = loadCpu;
+  state.counters["cpu_ratio"] = loadCpu / bareCpu;
   state.counters["bare_peak_MB"] = barePeak;
   state.counters["load_peak_MB"] = loadPeak;
   state.counters["memory_ratio"] = loadPeak / barePeak;
-  std::printf("file %zu (%.0f MB, %zu objects): full load %.0f ms, bare parse and FCDA walk %.0f ms: %.2f times; "
-              "peak memory %.0f MB against %.0f MB: %.2f times\n",
-              k, static_cast<double>(counts.bytes) / 1e6, objects, load / n, bare / n, load / bare, loadPeak, barePeak,
-              loadPeak / barePeak);
+  std::printf("file %zu (%.0f MB, %zu objects): full load %.0f ms, bare parse and FCDA walk %.0f ms: %.2f times "
+              "(processor time %.0f ms against %.0f ms: %.2f times); peak memory %.0f MB against %.0f MB: %.2f times\n",
+              k, static_cast<double>(counts.bytes) / 1e6, objects, load, bare, load / bare, loadCpu, bareCpu,
+              loadCpu / bareCpu, loadPeak, barePeak, loadPeak / barePeak);
 }
 BENCHMARK(BM_FullLoadVsBareParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -232,18 +248,17 @@ void BM_CacheHitVsParse(benchmark::State& state) {
     read = std::min(read, Ms(t4 - t3));
     sidecar = std::min(sidecar, Ms(t5 - t4));
   }
-  const double n = 1;
   state.counters["objects"] = static_cast<double>(objects);
-  state.counters["parse_ms"] = parse / n;
-  state.counters["hit_ms"] = hit / n;
+  state.counters["parse_ms"] = parse;
+  state.counters["hit_ms"] = hit;
   state.counters["hit_ratio"] = parse / hit;
-  state.counters["hashed_hit_ms"] = hitHashed / n;
+  state.counters["hashed_hit_ms"] = hitHashed;
   state.counters["hashed_hit_ratio"] = parse / hitHashed;
-  state.counters["cache_read_ms"] = read / n;
-  state.counters["sidecar_ms"] = sidecar / n;
+  state.counters["cache_read_ms"] = read;
+  state.counters["sidecar_ms"] = sidecar;
   std::printf("file %zu: parse %.0f ms; cache hit %.1f ms: %.1f times faster; with the file hashed first %.0f ms: "
               "%.1f times; the cache read alone %.1f ms; a cache beside the file %.1f ms: %.1f times\n",
-              k, parse / n, hit / n, parse / hit, hitHashed / n, parse / hitHashed, read / n, sidecar / n,
+              k, parse, hit, parse / hit, hitHashed, parse / hitHashed, read, sidecar,
               parse / sidecar);
 }
 BENCHMARK(BM_CacheHitVsParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -616,17 +616,32 @@ struct T61850SCL_DXML::TWalk {
       if (doi) {
         desc = Attr(doi.node, "desc");
         o->Setdesc(desc);
-        TEl sdi = dotted ? NamedChild(doi, "SDI", name1) : TEl{};
+        // The instances the member reads, each the first of its name, in one pass.
+        TEl sdi, ctl, dais[3];
+        static const std::string_view kStatus[] = {"stVal", "general", "dirGeneral"};
+        for (pugi::xml_node c = doi.node.first_child(); c; c = c.next_sibling()) {
+          const bool isDai = IsNamed(c, "DAI");
+          if (!isDai && !(dotted && !sdi && IsNamed(c, "SDI"))) continue;
+          if (!InNs(c, doi)) continue;
+          const std::string_view name = Attr(c, "name");
+          if (!isDai) {
+            if (name == name1) sdi = TEl{c, ChildNs(c, doi)};
+            continue;
+          }
+          if (!ctl && name == "ctlModel") ctl = TEl{c, ChildNs(c, doi)};
+          for (std::size_t k = 0; k < 3; ++k)
+            if (!dais[k] && name == kStatus[k]) dais[k] = TEl{c, ChildNs(c, doi)};
+        }
         if (sdi) {
           o->SetIECaddr(IoaOf(sdi.node));
         } else {
-          for (const char* name : {"stVal", "general", "dirGeneral"})
-            if (TEl dai = NamedChild(doi, "DAI", name)) {
+          for (const TEl& dai : dais)
+            if (dai) {
               o->SetIECaddr(IoaOf(dai.node));
               break;
             }
         }
-        if (TEl ctl = NamedChild(doi, "DAI", "ctlModel"); ctl && Child(ctl, "Val")) o->SetctlModel(FirstValText(ctl));
+        if (ctl && Child(ctl, "Val")) o->SetctlModel(FirstValText(ctl));
       }
     } catch (const TUnreadable& u) {
       Unreadable(ied, memberAddr, u);
