@@ -233,6 +233,13 @@ TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* 
     if (err) *err = errno;
     return frCannotOpen;
   }
+  // The size a regular file has now saves copies as the text grows; reading still runs to
+  // the end, wherever that is.
+  {
+    std::error_code ec;
+    const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    if (!ec && size > 0) bytes.reserve(static_cast<std::size_t>(size));
+  }
   // Block reads: a read error then sets the stream's bad state instead of throwing from
   // inside the stream buffer or passing for the end of the file.
   char buf[1 << 16];

@@ -201,6 +201,18 @@ std::string ChildNamespace(pugi::xml_node child, pugi::xml_node parent, const st
   return XMLLookupNamespace(child, p);
 }
 
+}  // namespace
+
+bool XMLChildInNamespace(pugi::xml_node child, pugi::xml_node parent, const std::string& parentNs) {
+  return InNamespace(child, parent, parentNs);
+}
+
+std::string XMLChildNamespace(pugi::xml_node child, pugi::xml_node parent, const std::string& parentNs) {
+  return ChildNamespace(child, parent, parentNs);
+}
+
+namespace {
+
 bool NameMatches(pugi::xml_node n, std::string_view tag) {
   std::string_view q = n.name();
   return q == tag || XMLLocalName(q) == tag;
@@ -349,6 +361,7 @@ std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
 
 // All whitespace is kept while parsing; StripIndentation then drops what only indents.
 constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_ws_pcdata;
+constexpr unsigned kParseFlagsBlankAlone = pugi::parse_full | pugi::parse_ws_pcdata_single;
 
 // The encoding named in an XML declaration at the start of the text, or "".
 std::string DeclaredEncoding(std::string_view bytes) {
@@ -1147,12 +1160,24 @@ void TXMLDocument::LoadFromText(std::string_view text, const TXMLReadLimits& lim
 
 void TXMLDocument::LoadOwnedBuffer(char* bufferIn, std::size_t size, const std::string& where,
                                    const TXMLReadLimits& limits) {
+  LoadChecked(bufferIn, size, where, limits, nullptr);
+}
+
+void TXMLDocument::LoadOwnedBuffer(char* bufferIn, std::size_t size, const std::string& where,
+                                   const TXMLReadLimits& limits, const TXMLCheckResult& checked) {
+  LoadChecked(bufferIn, size, where, limits, &checked);
+}
+
+void TXMLDocument::LoadChecked(char* bufferIn, std::size_t size, const std::string& where,
+                               const TXMLReadLimits& limits, const TXMLCheckResult* checked) {
   TOwnedBuffer buffer = AsUtf8(TOwnedBuffer(bufferIn, size), where);
-  const TXMLCheckResult r = CheckXMLWellFormed(buffer.View(), limits.MaxDepth);
+  if (buffer.p != bufferIn) checked = nullptr;  // converted: these are other bytes
+  const TXMLCheckResult r = checked ? *checked : CheckXMLWellFormed(buffer.View(), limits.MaxDepth);
   if (!r.WellFormed()) ThrowFault(where, r);
   pugi::xml_document doc;
   const std::size_t n = buffer.size;
-  pugi::xml_parse_result res = doc.load_buffer_inplace_own(buffer.Release(), n, kParseFlags, pugi::encoding_utf8);
+  const unsigned flags = FOptions.BlankTextOnlyAlone ? kParseFlagsBlankAlone : kParseFlags;
+  pugi::xml_parse_result res = doc.load_buffer_inplace_own(buffer.Release(), n, flags, pugi::encoding_utf8);
   if (!res) throw EXMLDocError(where + ": " + res.description());
   if (!doc.document_element()) throw EXMLDocError(where + ": no document element");
   Adopt(std::move(doc));
@@ -1166,7 +1191,7 @@ void TXMLDocument::Adopt(pugi::xml_document&& doc) {
     c = next;
   }
   pugi::xml_node root = doc.document_element();
-  StripIndentation(root, XMLNamespaceOf(root));
+  if (!FOptions.BlankTextOnlyAlone) StripIndentation(root, XMLNamespaceOf(root));
   // Views of the former content may still be held: its tree stays allocated, and they
   // fail on use.
   if (FDoc.first_child()) FRetired.push_back(std::make_unique<pugi::xml_document>(std::move(FDoc)));

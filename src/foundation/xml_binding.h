@@ -97,6 +97,7 @@ class EXMLValueError : public Error {
 
 class TXMLDocument;
 struct TXMLClassInfo;
+struct TXMLCheckResult;
 
 // One (tag, class) pair a class registers for its children.
 struct TXMLRegistration {
@@ -133,6 +134,11 @@ struct TXMLDocOptions {
   // A single child that a getter creates goes to its place in the schema's sequence (the
   // order of the class's rows); when off it is appended after the last child.
   bool CreateInSchemaOrder = false;
+  // Text of blanks only is kept where it is an element's whole content; between elements
+  // it is dropped while parsing. When off, it is kept around the elements of mixed and
+  // foreign content too (and dropped after parsing elsewhere), at the cost of time and
+  // memory: readers that only read values turn it on.
+  bool BlankTextOnlyAlone = false;
 };
 
 // What a read may be before it is refused (0: no limit).
@@ -156,6 +162,11 @@ std::string XMLLookupNamespace(pugi::xml_node node, std::string_view prefix);
 // The namespace URI of an element (its prefix resolved in scope).
 std::string XMLNamespaceOf(pugi::xml_node node);
 std::string_view XMLLocalName(std::string_view qualifiedName);
+// Whether a child element is in its parent's namespace, the parent's being known (an
+// empty one takes every child), and the namespace of a child so known; most children
+// are answered without looking at their ancestors.
+bool XMLChildInNamespace(pugi::xml_node child, pugi::xml_node parent, const std::string& parentNs);
+std::string XMLChildNamespace(pugi::xml_node child, pugi::xml_node parent, const std::string& parentNs);
 std::string_view XMLPrefix(std::string_view qualifiedName);
 
 class TXMLNodeList;
@@ -414,6 +425,11 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // file is held once. `where` starts the error messages.
   void LoadOwnedBuffer(char* buffer, std::size_t size, const std::string& where,
                        const TXMLReadLimits& limits = {});
+  // The same when the well-formedness check has run on these very bytes already (with the
+  // same depth limit), as a reader may run it beside other work: its result stands for the
+  // check, unless the text is converted to UTF-8 first, which is then checked as usual.
+  void LoadOwnedBuffer(char* buffer, std::size_t size, const std::string& where, const TXMLReadLimits& limits,
+                       const TXMLCheckResult& checked);
   bool Active() const { return FActive; }
 
   const TXMLDocOptions& Options() const { return FOptions; }
@@ -468,6 +484,8 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
 
  private:
   explicit TXMLDocument(const TXMLDocOptions& options) : FOptions(options) {}
+  void LoadChecked(char* buffer, std::size_t size, const std::string& where, const TXMLReadLimits& limits,
+                   const TXMLCheckResult* checked);
   void Adopt(pugi::xml_document&& doc);
   void EnsureDocumentElement(std::string_view tag, std::string_view namespaceURI);
 

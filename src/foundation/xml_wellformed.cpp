@@ -933,6 +933,14 @@ std::string XMLValueProblem(std::string_view text) {
 std::size_t FirstInvalidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
+    // Eight ASCII bytes at a time: most of a file is ASCII.
+    while (i + 8 <= text.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
     if (p[i] < 0x80) {
       ++i;
       continue;

@@ -48,6 +48,19 @@ TXMLSCL LoadSCLFile(const std::filesystem::path& file, const TSCLReadLimits& lim
   });
 }
 
+TXMLSCL LoadSCLOwnedBuffer(char* buffer, std::size_t size, const std::string& where, const TSCLReadLimits& limits,
+                           const TXMLDocOptions& options, const TXMLCheckResult* checked) {
+  auto doc = TXMLDocument::Create(options);
+  return Limited(where, limits, [&] {
+    if (checked) {
+      doc->LoadOwnedBuffer(buffer, size, where, ReadLimits(limits), *checked);
+    } else {
+      doc->LoadOwnedBuffer(buffer, size, where, ReadLimits(limits));
+    }
+    return BindSCL(doc);
+  });
+}
+
 TXMLSCL LoadSCLText(std::string_view text, const TSCLReadLimits& limits) {
   const std::string where = "The SCL text";
   return Limited(where, limits, [&] {

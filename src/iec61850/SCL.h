@@ -5,6 +5,7 @@
 // back to the file.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "xml_binding.h"
@@ -35,6 +36,12 @@ std::shared_ptr<TXMLDocument> NewSCLDocument();
 // supported". A text that is not well-formed fails with EXMLParseError (code, line, column).
 TXMLSCL LoadSCLFile(const std::filesystem::path& file, const TSCLReadLimits& limits = {});
 TXMLSCL LoadSCLText(std::string_view text, const TSCLReadLimits& limits = {});
+// The same with a buffer from pugixml's allocator, which belongs to the document from here
+// on (also when the load fails), parsed where it lies into a document with these options.
+// `checked`, when given, is the well-formedness check's result for these bytes, run already
+// with the limits' depth.
+TXMLSCL LoadSCLOwnedBuffer(char* buffer, std::size_t size, const std::string& where, const TSCLReadLimits& limits,
+                           const TXMLDocOptions& options, const TXMLCheckResult* checked = nullptr);
 // Binds the document element of a loaded document as the SCL root.
 TXMLSCL BindSCL(const std::shared_ptr<TXMLDocument>& doc);
 // The deepest element nesting of an XML text (the root counts 1), as the well-formedness

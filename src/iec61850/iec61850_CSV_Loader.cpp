@@ -1,7 +1,11 @@
 #include "iec61850_CSV_Loader.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <iterator>
 #include <cstring>
+#include <deque>
 
 #include "gw_text.h"
 #include "setup_fileFunctions.h"
@@ -16,6 +20,14 @@ bool IsBlank(char c) {
   auto u = static_cast<unsigned char>(c);
   return u >= 1 && u <= 32;
 }
+
+// The characters that end an unquoted field: ";" and those of code 1 to 32.
+constexpr auto kFieldEnd = [] {
+  std::array<bool, 256> t{};
+  for (int c = 1; c <= 32; ++c) t[static_cast<std::size_t>(c)] = true;
+  t[static_cast<unsigned char>(';')] = true;
+  return t;
+}();
 
 std::string TypText(std::uint8_t typ) {
   switch (typ) {
@@ -71,39 +83,10 @@ std::string ReadCacheBytes(const std::string& FileName) {
 // --- fields
 
 void DecodeCsvRecord(std::string_view line, std::vector<std::string>& fields) {
-  fields.clear();
-  std::size_t p = 0;
-  const std::size_t n = line.size();
-  while (p < n && IsBlank(line[p])) ++p;
-  while (p < n) {
-    std::string s;
-    if (line[p] == '"') {
-      ++p;
-      while (p < n) {
-        if (line[p] == '"') {
-          if (p + 1 < n && line[p + 1] == '"') {
-            s += '"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        s += line[p++];
-      }
-    } else {
-      std::size_t b = p;
-      while (p < n && !IsBlank(line[p]) && line[p] != ';') ++p;
-      s.assign(line.substr(b, p - b));
-    }
-    fields.push_back(std::move(s));
-    while (p < n && IsBlank(line[p])) ++p;
-    if (p < n && line[p] == ';') {
-      if (p + 1 == n) fields.emplace_back();
-      ++p;
-      while (p < n && IsBlank(line[p])) ++p;
-    }
-  }
+  std::vector<std::string_view> views;
+  std::deque<std::string> scratch;
+  DecodeCsvRecordViews(line, views, scratch);
+  fields.assign(views.begin(), views.end());
 }
 
 std::string EncodeCsvRecord(const std::vector<std::string>& fields) {
@@ -211,14 +194,21 @@ std::string XmlLineBreaksEscaped(std::string_view x) {
   return out;
 }
 
-std::vector<std::string> ReadCacheLines(const std::string& FileName) {
-  const std::string bytes = ReadCacheBytes(FileName);
+std::string ReadCacheText(const std::string& FileName) {
+  std::string bytes = ReadCacheBytes(FileName);
   TEncoding bom;
-  if (DetectBufferBOM(bytes, bom) > 0) return SplitLines(DecodeTextBytes(bytes, std::nullopt));
-  std::vector<std::string> lines = SplitLines(DecodeTextBytes(bytes, TEncoding::ANSI()));
-  std::vector<std::string> fields;
-  for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
-    DecodeCsvRecord(lines[i], fields);
+  if (DetectBufferBOM(bytes, bom) > 0) return DecodeTextBytes(bytes, std::nullopt);
+  // The marker is ASCII, so it is found in the bytes as in their code-page reading.
+  std::vector<std::string_view> fields;
+  std::deque<std::string> scratch;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 5 && at < bytes.size(); ++i) {
+    std::size_t e = at;
+    while (e < bytes.size() && bytes[e] != '\r' && bytes[e] != '\n') ++e;
+    DecodeCsvRecordViews(std::string_view(bytes).substr(at, e - at), fields, scratch);
+    if (e < bytes.size() && bytes[e] == '\r') ++e;
+    if (e < bytes.size() && bytes[e] == '\n') ++e;
+    at = e;
     if (fields.empty() || fields[0] != "UTF8") continue;
     if (const std::size_t bad = FirstInvalidUtf8(bytes); bad != std::string::npos) {
       // This program writes the marker; bytes that are not UTF-8 after it mean damage.
@@ -232,9 +222,68 @@ std::vector<std::string> ReadCacheLines(const std::string& FileName) {
       throw E61850CacheStale("Cache file \"" + FileName + "\", line " + std::to_string(line) + ", column " +
                              std::to_string(column) + ": bytes that are not UTF-8");
     }
-    return SplitLines(bytes);
+    return bytes;
   }
-  return lines;
+  return DecodeTextBytes(bytes, TEncoding::ANSI());
+}
+
+std::vector<std::string> ReadCacheLines(const std::string& FileName) { return SplitLines(ReadCacheText(FileName)); }
+
+void DecodeCsvRecordViews(std::string_view line, std::vector<std::string_view>& fields,
+                          std::deque<std::string>& scratch) {
+  fields.clear();
+  scratch.clear();
+  std::size_t p = 0;
+  const std::size_t n = line.size();
+  while (p < n && IsBlank(line[p])) ++p;
+  while (p < n) {
+    if (line[p] == '"') {
+      const std::size_t b = ++p;
+      bool doubled = false;
+      // To the next quote that is not doubled.
+      for (;;) {
+        const auto* q = static_cast<const char*>(std::memchr(line.data() + p, '"', n - p));
+        if (!q) {
+          p = n;
+          break;
+        }
+        p = static_cast<std::size_t>(q - line.data());
+        if (p + 1 < n && line[p + 1] == '"') {
+          doubled = true;
+          p += 2;
+          continue;
+        }
+        break;
+      }
+      std::string_view v = line.substr(b, p - b);
+      if (p < n) ++p;  // the closing quote
+      if (doubled) {
+        std::string& u = scratch.emplace_back();
+        u.reserve(v.size());
+        for (std::size_t i = 0; i < v.size();) {
+          const std::size_t q = v.find('"', i);
+          if (q == std::string_view::npos) {
+            u.append(v.substr(i));
+            break;
+          }
+          u.append(v.substr(i, q + 1 - i));  // one of each doubled pair
+          i = q + 2;
+        }
+        v = u;
+      }
+      fields.push_back(v);
+    } else {
+      const std::size_t b = p;
+      while (p < n && !kFieldEnd[static_cast<unsigned char>(line[p])]) ++p;
+      fields.push_back(line.substr(b, p - b));
+    }
+    while (p < n && IsBlank(line[p])) ++p;
+    if (p < n && line[p] == ';') {
+      if (p + 1 == n) fields.emplace_back();
+      ++p;
+      while (p < n && IsBlank(line[p])) ++p;
+    }
+  }
 }
 
 // --- reading
@@ -242,24 +291,24 @@ std::vector<std::string> ReadCacheLines(const std::string& FileName) {
 namespace {
 
 // Field k of the record, or an error naming the line when the record ends before it.
-const std::string& Field(const std::vector<std::string>& f, std::size_t k, std::size_t lineNo,
-                         const std::string& source) {
+std::string_view Field(const std::vector<std::string_view>& f, std::size_t k, std::size_t lineNo,
+                       const std::string& source) {
   if (k < f.size()) return f[k];
   std::string where = source.empty() ? "Line " : "Cache file \"" + source + "\", line ";
-  throw ERangeError(where + std::to_string(lineNo) + ": the " + f[0] + " record is cut short (field " +
+  throw ERangeError(where + std::to_string(lineNo) + ": the " + std::string(f[0]) + " record is cut short (field " +
                     std::to_string(k) + " missing)");
 }
 
 // The header records; true when the tag was one of them.
-bool ApplyHeader(const std::vector<std::string>& f, T61850Data& data, T61850CSV& csv, std::size_t lineNo,
+bool ApplyHeader(const std::vector<std::string_view>& f, T61850Data& data, T61850CSV& csv, std::size_t lineNo,
                  const std::string& source) {
-  const std::string& tag = f[0];
+  const std::string_view tag = f[0];
   if (tag == "VER") {
-    data.Setversion(Field(f, 1, lineNo, source));
+    data.Setversion(std::string(Field(f, 1, lineNo, source)));
   } else if (tag == "MD5") {
-    data.Setmd5sum(Field(f, 1, lineNo, source));
+    data.Setmd5sum(std::string(Field(f, 1, lineNo, source)));
   } else if (tag == "FNAME") {
-    data.SetFileName(Field(f, 1, lineNo, source));
+    data.SetFileName(std::string(Field(f, 1, lineNo, source)));
   } else if (tag == "PARSER") {
     data.SetparserVer(StrToIntDef(Field(f, 1, lineNo, source), 0));
   } else if (tag == "SAVE_VERSION") {
@@ -274,15 +323,52 @@ bool ApplyHeader(const std::vector<std::string>& f, T61850Data& data, T61850CSV&
 
 }  // namespace
 
+// The lines of a text as the platform's string list splits it (CR LF, CR or LF end a line,
+// and a break at the very end adds no empty line), or of a list, one at a time.
+struct T61850CSV::TLines {
+  explicit TLines(std::string_view text) : FText(text) {}
+  explicit TLines(const std::vector<std::string>& lines) : FList(&lines) {}
+  bool Next(std::string_view& line) {
+    if (FList) {
+      if (FAt >= FList->size()) return false;
+      line = (*FList)[FAt++];
+      return true;
+    }
+    if (FAt >= FText.size()) return false;
+    const char* p = FText.data() + FAt;
+    const char* end = FText.data() + FText.size();
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    if (const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)))) stop = cr;
+    line = std::string_view(p, static_cast<std::size_t>(stop - p));
+    if (stop < end && *stop == '\r') ++stop;
+    if (stop < end && *stop == '\n') ++stop;
+    FAt = static_cast<std::size_t>(stop - FText.data());
+    return true;
+  }
+
+ private:
+  std::string_view FText;
+  const std::vector<std::string>* FList = nullptr;
+  std::size_t FAt = 0;
+};
+
 void T61850CSV::InitData(const std::string& FileName, T61850Data& data) {
-  InitLines(ReadCacheLines(FileName), data, FileName);
+  const std::string text = ReadCacheText(FileName);
+  TLines lines(text);
+  InitLines(lines, data, FileName);
 }
 
-void T61850CSV::InitDataStl(const std::vector<std::string>& lines, T61850Data& data) { InitLines(lines, data, ""); }
+void T61850CSV::InitDataStl(const std::vector<std::string>& lines, T61850Data& data) {
+  TLines l(lines);
+  InitLines(l, data, "");
+}
 
 void T61850CSV::Load(const std::string& FileName, T61850Data& data) {
   try {
-    LoadLines(ReadCacheLines(FileName), data, FileName);
+    const std::string text = ReadCacheText(FileName);
+    TLines lines(text);
+    LoadLines(lines, data, FileName);
   } catch (const E61850CacheStale&) {
     throw;
   } catch (const ERangeError& e) {
@@ -299,20 +385,26 @@ void T61850CSV::Load(const std::string& FileName, T61850Data& data) {
                              : "Cache file \"" + FileName + "\": " + FStale);
 }
 
-void T61850CSV::LoadStl(const std::vector<std::string>& lines, T61850Data& data) { LoadLines(lines, data, ""); }
+void T61850CSV::LoadStl(const std::vector<std::string>& lines, T61850Data& data) {
+  TLines l(lines);
+  LoadLines(l, data, "");
+}
 
-void T61850CSV::InitLines(const std::vector<std::string>& lines, T61850Data& data, const std::string& source) {
+void T61850CSV::InitLines(TLines& lines, T61850Data& data, const std::string& source) {
   data.clearLists();
   utf8 = false;
-  for (std::size_t i = 0; i < lines.size() && i < 6; ++i) {
-    DecodeCsvRecord(lines[i], csvLine);
-    if (csvLine.empty() || csvLine[0].empty() || csvLine[0][0] == '#') continue;
-    ApplyHeader(csvLine, data, *this, i + 1, source);
+  std::vector<std::string_view> f;
+  std::deque<std::string> scratch;
+  std::string_view line;
+  for (std::size_t i = 0; i < 6 && lines.Next(line); ++i) {
+    DecodeCsvRecordViews(line, f, scratch);
+    if (f.empty() || f[0].empty() || f[0][0] == '#') continue;
+    ApplyHeader(f, data, *this, i + 1, source);
   }
   data.updateLists();
 }
 
-void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& data, const std::string& source) {
+void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& source) {
   data.clearLists();
   utf8 = false;
   complete = false;
@@ -321,13 +413,15 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
   TDatasetItem* ds = nullptr;
   std::size_t ieds = 0, objects = 0;
   bool ended = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t no = i + 1;
-    DecodeCsvRecord(lines[i], csvLine);
-    if (csvLine.empty() || csvLine[0].empty() || csvLine[0][0] == '#') continue;
-    const std::vector<std::string>& f = csvLine;
-    const std::string& tag = f[0];
-    auto field = [&](std::size_t k) -> const std::string& { return Field(f, k, no, source); };
+  // Fields are views into the lines; only a field with doubled quotes is copied.
+  std::vector<std::string_view> f;
+  std::deque<std::string> scratch;
+  std::string_view line;
+  for (std::size_t no = 1; lines.Next(line); ++no) {
+    DecodeCsvRecordViews(line, f, scratch);
+    if (f.empty() || f[0].empty() || f[0][0] == '#') continue;
+    const std::string_view tag = f[0];
+    auto field = [&](std::size_t k) { return std::string(Field(f, k, no, source)); };
     if (ended) {
       FStale = "line " + std::to_string(no) + ": a record after the end record";
       complete = false;
@@ -340,9 +434,9 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
       if (read && static_cast<std::size_t>(wroteIeds) == ieds && static_cast<std::size_t>(wroteObjects) == objects) {
         complete = FStale.empty();
       } else {
-        FStale = "line " + std::to_string(no) + ": the end record counts " + (f.size() > 1 ? f[1] : "?") +
-                 " IEDs and " + (f.size() > 2 ? f[2] : "?") + " objects, the file holds " + std::to_string(ieds) +
-                 " and " + std::to_string(objects);
+        FStale = "line " + std::to_string(no) + ": the end record counts " +
+                 std::string(f.size() > 1 ? f[1] : "?") + " IEDs and " + std::string(f.size() > 2 ? f[2] : "?") +
+                 " objects, the file holds " + std::to_string(ieds) + " and " + std::to_string(objects);
       }
       ended = true;
       continue;
@@ -376,29 +470,26 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
         ds = nullptr;
         continue;
       }
-      const std::string& name = field(1);
-      const std::string& addr = field(2);
-      const std::string& desc = field(3);
+      std::string name = field(1), addr = field(2), desc = field(3);
       ds = ied->AddDataset();
-      ds->Setname(name);
-      ds->Setaddr(addr);
-      ds->Setdesc(desc);
+      ds->Setname(std::move(name));
+      ds->Setaddr(std::move(addr));
+      ds->Setdesc(std::move(desc));
     } else if (tag == "OBJ") {
-      const std::string& typ = field(1);
-      const std::string& addr = field(2);
-      const std::string& sub = field(3);
-      const std::string& subDown = field(4);
-      const std::string& desc = field(5);
+      const std::string_view typ = Field(f, 1, no, source), addr = Field(f, 2, no, source),
+                             sub = Field(f, 3, no, source), subDown = Field(f, 4, no, source),
+                             desc = Field(f, 5, no, source);
       if (!ied) continue;
       ++objects;
       T61850Obj* o = ied->NewObj();
       o->Settyp(TypCode(typ));
-      o->Setaddr(addr);
+      o->Setaddr(std::string(addr));
       o->SetsubType(static_cast<std::uint16_t>(StrToIntDef(sub, 0)));
       o->SetsubTypeDown(static_cast<std::uint16_t>(StrToIntDef(subDown, 0)));
-      o->Setdesc(desc);
-      if (f.size() > 6) o->SetctlModel(f[6]);
+      o->Setdesc(std::string(desc));
+      if (f.size() > 6) o->SetctlModel(std::string(f[6]));
       if (f.size() > 7) o->SetdatSetIndx(StrToIntDef(f[7], 0));
+      if (f.size() > 8) o->SetIECaddr(StrToIntDef(f[8], 0));
       o->Setied(ied);
       if (ds) {
         o->Setdataset(ds);
@@ -406,12 +497,19 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
       } else {
         ied->objListT().push_back(o);
       }
+    } else if (tag == "OSI_SUPPLIED") {
+      // Which OSI values the SCL file gave; other readers skip the record.
+      if (!ied) continue;
+      bool* flags[] = {&ied->FosiTselSupplied,      &ied->FosiSselSupplied,        &ied->FosiPselSupplied,
+                       &ied->FosiApTitleSupplied,   &ied->FosiApInvokeSupplied,    &ied->FosiAeQualifierSupplied,
+                       &ied->FosiAeInvokeSupplied};
+      for (std::size_t k = 0; k < std::size(flags); ++k) *flags[k] = k + 1 < f.size() && f[k + 1] == "1";
     } else if (tag == "RPC") {
-      const std::string& name = field(1);
+      std::string name = field(1);
       if (ds) {
-        ds->rpcList().push_back(name);
+        ds->rpcList().push_back(std::move(name));
       } else if (ied) {
-        ied->rpcList().push_back(name);
+        ied->rpcList().push_back(std::move(name));
       }
     } else {
       ApplyHeader(f, data, *this, no, source);
@@ -446,9 +544,11 @@ void T61850CSV::SaveStl(std::vector<std::string>& lines, const T61850Data& data)
     for (auto& f : csvLine) f = OneLine(f);
     lines.push_back(EncodeCsvRecord(csvLine));
   };
+  // The IEC 60870-5 address follows the fields other readers know, so that a cache gives
+  // the objects the SCL file gives.
   auto emitObj = [&emit](const T61850Obj& o) {
     emit({"OBJ", TypText(o.typ()), o.addr(), std::to_string(o.subType()), std::to_string(o.subTypeDown()), o.desc(),
-          o.ctlModel(), std::to_string(o.datSetIndx())});
+          o.ctlModel(), std::to_string(o.datSetIndx()), std::to_string(o.IECaddr())});
   };
 
   if (utf8) emit({"UTF8"});
@@ -466,6 +566,14 @@ void T61850CSV::SaveStl(std::vector<std::string>& lines, const T61850Data& data)
     if (n >= 4) csvLine.push_back(XmlLineBreaksEscaped(ied.dynDataSetXml()));
     for (auto& f : csvLine) f = OneLine(f);
     lines.push_back(EncodeCsvRecord(csvLine));
+    const bool flags[] = {ied.FosiTselSupplied,     ied.FosiSselSupplied,        ied.FosiPselSupplied,
+                          ied.FosiApTitleSupplied,  ied.FosiApInvokeSupplied,    ied.FosiAeQualifierSupplied,
+                          ied.FosiAeInvokeSupplied};
+    if (std::find(std::begin(flags), std::end(flags), true) != std::end(flags)) {
+      csvLine = {"OSI_SUPPLIED"};
+      for (bool b : flags) csvLine.push_back(b ? "1" : "0");
+      lines.push_back(EncodeCsvRecord(csvLine));
+    }
     for (const auto& r : ied.rpcList()) emit({"RPC", r});
     for (const T61850Obj* o : ied.objListT()) emitObj(*o);
     for (const auto& ds : ied.datasets()) {

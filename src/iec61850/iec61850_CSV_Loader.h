@@ -2,6 +2,7 @@
 // The parse cache of an SCL file (".cache.csv"): one record per line, fields split by
 // ";", read back instead of parsing the SCL file again.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,17 @@ class T61850CSV : public T61850_Loader {
 
  private:
   std::string FStale;  // why the last full read is not complete, when known
-  void LoadLines(const std::vector<std::string>& lines, T61850Data& data, const std::string& source);
-  void InitLines(const std::vector<std::string>& lines, T61850Data& data, const std::string& source);
+  struct TLines;
+  void LoadLines(TLines& lines, T61850Data& data, const std::string& source);
+  void InitLines(TLines& lines, T61850Data& data, const std::string& source);
 };
 
 // Splits one line into fields by the cache's rules (blanks separate unquoted fields).
 void DecodeCsvRecord(std::string_view line, std::vector<std::string>& fields);
+// The same with fields that are views into the line; a field with doubled quotes is
+// unquoted into scratch (emptied first), which must live as long as the fields.
+void DecodeCsvRecordViews(std::string_view line, std::vector<std::string_view>& fields,
+                          std::deque<std::string>& scratch);
 // Joins fields, quoting those with ";", a double quote or a character of code 1 to 32.
 std::string EncodeCsvRecord(const std::vector<std::string>& fields);
 // Rewrites the line breaks of an XML text so that it fits on one line and still parses
@@ -63,5 +69,7 @@ std::string XmlLineBreaksEscaped(std::string_view xml);
 // "UTF8" marker record in its first five lines) as UTF-8, where bytes that are not UTF-8
 // fail with E61850CacheStale naming line and column; split at CR LF, CR and LF.
 std::vector<std::string> ReadCacheLines(const std::string& FileName);
+// The same text, not split.
+std::string ReadCacheText(const std::string& FileName);
 
 }  // namespace gw

@@ -29,6 +29,15 @@ int CompareOrdinal(std::string_view a, std::string_view b) {
   std::size_t k = 0;
   while (k < n && a[k] == b[k]) ++k;
   if (k == a.size() && k == b.size()) return 0;
+  // Where the shared part ends in an ASCII character, both texts start a character next:
+  // an ASCII one sorts before every other character and before every byte that is no UTF-8.
+  if (k == 0 || static_cast<unsigned char>(a[k - 1]) < 0x80) {
+    const unsigned ca = k < a.size() ? static_cast<unsigned char>(a[k]) : 0x100;
+    const unsigned cb = k < b.size() ? static_cast<unsigned char>(b[k]) : 0x100;
+    if (ca == 0x100) return -1;  // a ends: the shorter first
+    if (cb == 0x100) return 1;
+    if (ca < 0x80 || cb < 0x80) return ca < cb ? -1 : 1;
+  }
   // Back to a character start both texts share, then character by character.
   std::size_t p = k == 0 ? 0 : k - 1;
   while (p > 0 && IsContinuation(a[p])) --p;
@@ -179,6 +188,7 @@ void T61850Obj::doCopy(const T61850Obj& source) {
   FsubTypeDown = source.FsubTypeDown;
   FCtlModel = source.FCtlModel;
   FdatSetIndx = source.FdatSetIndx;
+  FIECaddr = source.FIECaddr;
 }
 
 // --- datasets
@@ -210,9 +220,10 @@ void TDatasetItem::doCopy(const TDatasetItem& source) {
 
 // --- IEDs
 
-T61850Obj* TIEDItem::NewObj() {
-  FObjStore.push_back(std::make_unique<T61850Obj>());
-  return FObjStore.back().get();
+T61850Obj* TIEDItem::NewObj() { return &FObjStore.emplace_back(); }
+
+void TIEDItem::DiscardNewObj(T61850Obj* obj) {
+  if (!FObjStore.empty() && &FObjStore.back() == obj) FObjStore.pop_back();
 }
 
 TDatasetItem* TIEDItem::AddDataset() {
@@ -234,6 +245,15 @@ void TIEDItem::doCopy(const TIEDItem& source) {
   FosiAeInvoke = source.FosiAeInvoke;
   FreportSettingsXml = source.FreportSettingsXml;
   FdynDataSetXml = source.FdynDataSetXml;
+  // A copy stands for the same file: what the file gave is kept, so that a copied
+  // document writes the same configuration as its source.
+  FosiTselSupplied = source.FosiTselSupplied;
+  FosiSselSupplied = source.FosiSselSupplied;
+  FosiPselSupplied = source.FosiPselSupplied;
+  FosiApTitleSupplied = source.FosiApTitleSupplied;
+  FosiApInvokeSupplied = source.FosiApInvokeSupplied;
+  FosiAeQualifierSupplied = source.FosiAeQualifierSupplied;
+  FosiAeInvokeSupplied = source.FosiAeInvokeSupplied;
   FrpcList = source.FrpcList;
   for (const auto& sd : source.Fdatasets) AddDataset()->doCopy(*sd);
   for (const T61850Obj* so : source.FobjListT) {
@@ -290,6 +310,17 @@ void T61850Data::clearLists() {
 }
 
 void T61850Data::updateLists() {
+  std::size_t objects = FobjList.size(), rpcs = FrpcList.size(), datasets = Fdatasets.size();
+  for (const auto& iedp : FiedList) {
+    rpcs += iedp->FrpcList.size();
+    datasets += iedp->Fdatasets.size();
+    objects += iedp->FobjListT.size();
+    for (const auto& ds : iedp->Fdatasets) objects += ds->objList().size();
+  }
+  FobjList.reserve(objects);
+  FrpcList.reserve(rpcs);
+  Fdatasets.reserve(datasets);
+  FAddrSearchList.Reserve(objects);
   for (const auto& iedp : FiedList) {
     TIEDItem& ied = *iedp;
     ied.FParent = this;
@@ -305,7 +336,7 @@ void T61850Data::updateLists() {
   }
   for (T61850Obj* o : FobjList) FAddrSearchList.Add(o->addr(), o);
   FIEDSearchList.Sort();
-  FAddrSearchList.Sort();
+  // The address index is ordered on its first lookup: a load needs none.
 }
 
 void T61850Data::doCopy(const T61850Data& source) {
@@ -315,6 +346,7 @@ void T61850Data::doCopy(const T61850Data& source) {
   Fmd5sum = source.Fmd5sum;
   FVersion = source.FVersion;
   FparserVer = source.FparserVer;
+  FdigestChecked = source.FdigestChecked;
   for (const auto& si : source.FiedList) AddIED()->doCopy(*si);
   updateLists();
 }

@@ -3,6 +3,7 @@
 // configuration turns into objects of its own, and the report control block names.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,18 +71,44 @@ class T61850SearchList {
   }
   void Sort() const {
     if (FSorted) return;
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const TItem& a, const TItem& b) { return CompareOrdinal(a.key, b.key) < 0; });
-    // Runs of equal keys are in adding order now.
+    // Keys and positions are sorted, not the items: moving long keys costs more.
+    struct TRef {
+      std::string_view key;
+      std::uint32_t at;
+    };
+    std::vector<TRef> refs(FItems.size());
+    for (std::size_t i = 0; i < refs.size(); ++i) refs[i] = TRef{FItems[i].key, static_cast<std::uint32_t>(i)};
+    // ASCII keys sort by their bytes as by their UTF-16 code units.
+    bool ascii = true;
+    for (std::size_t i = 0; i < refs.size() && ascii; ++i)
+      for (unsigned char ch : refs[i].key)
+        if (ch >= 0x80) {
+          ascii = false;
+          break;
+        }
+    if (ascii) {
+      std::sort(refs.begin(), refs.end(), [](const TRef& a, const TRef& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.at < b.at;  // equal keys stay in adding order
+      });
+    } else {
+      std::sort(refs.begin(), refs.end(), [](const TRef& a, const TRef& b) {
+        const int c = CompareOrdinal(a.key, b.key);
+        return c != 0 ? c < 0 : a.at < b.at;
+      });
+    }
+    std::vector<std::uint32_t> order(refs.size());
+    for (std::size_t i = 0; i < refs.size(); ++i) order[i] = refs[i].at;
+    refs = {};
     std::vector<TItem> out;
     out.reserve(FItems.size());
-    for (std::size_t i = 0; i < FItems.size();) {
+    for (std::size_t i = 0; i < order.size();) {
       std::size_t j = i + 1;
-      while (j < FItems.size() && FItems[j].key == FItems[i].key) ++j;
+      while (j < order.size() && FItems[order[j]].key == FItems[order[i]].key) ++j;
       if (FDuplicates == dupIgnore) {
-        out.push_back(std::move(FItems[i]));
+        out.push_back(std::move(FItems[order[i]]));
       } else {
-        for (std::size_t k = j; k > i; --k) out.push_back(std::move(FItems[k - 1]));
+        for (std::size_t k = j; k > i; --k) out.push_back(std::move(FItems[order[k - 1]]));
       }
       i = j;
     }
@@ -99,6 +126,7 @@ class T61850SearchList {
     FItems.clear();
     FSorted = true;
   }
+  void Reserve(std::size_t n) { FItems.reserve(n); }
   std::size_t Count() const { return FItems.size(); }
   // In sorted order once sorted.
   const TItem& Items(std::size_t i) const {
@@ -296,6 +324,8 @@ class TIEDItem {
   // A new object owned by this IED (freed with it); the caller puts it into a
   // dataset's objList or into objListT.
   T61850Obj* NewObj();
+  // Frees an object made by NewObj that no list refers to; only the latest one made.
+  void DiscardNewObj(T61850Obj* obj);
   // A new dataset appended to datasets, its ied set to this IED.
   TDatasetItem* AddDataset();
 
@@ -331,8 +361,9 @@ class TIEDItem {
   std::string FreportSettingsXml;
   std::string FdynDataSetXml;
   std::vector<std::string> FdatasetList;
-  // Storage of every object the IED has, whichever list refers to it.
-  std::vector<std::unique_ptr<T61850Obj>> FObjStore;
+  // Storage of every object the IED has, whichever list refers to it; in blocks, so that a
+  // file of many objects does not cost an allocation for each.
+  std::deque<T61850Obj> FObjStore;
 };
 
 class T61850Data {
@@ -357,6 +388,10 @@ class T61850Data {
   void SetparserVer(std::int32_t v) { FparserVer = v; }
   bool fromCache() const { return FfromCache; }
   void SetfromCache(bool v) { FfromCache = v; }
+  // md5sum is the digest of the SCL file's bytes as read here (a parse, or a cache
+  // compared with its SCL file), not only what a cache says of itself.
+  bool digestChecked() const { return FdigestChecked; }
+  void SetdigestChecked(bool v) { FdigestChecked = v; }
   // FileName without its folder (Windows folders too: caches come from Windows copies).
   std::string FileNameOnly() const;
 
@@ -383,6 +418,7 @@ class T61850Data {
   std::string Fmd5sum;
   std::int32_t FparserVer = 0;
   bool FfromCache = false;
+  bool FdigestChecked = false;
 };
 
 // The loader of one source into a model.

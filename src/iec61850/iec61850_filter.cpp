@@ -32,9 +32,33 @@ void T61850Filter::getData(T61850DataList& list) {
   FileName = data->FileNameOnly();
 }
 
-void T61850Filter::GetObjects(TStrObjList<T61850Obj>& list, bool filtered) const {
+void T61850Filter::GetObjects(TStrObjList<T61850Obj>& list, const T61850DSObjectSelection* selection) const {
+  if (ied) ied->GetObjects(list, selection);
+}
+
+void T61850Filter::GetObjects(TStrObjList<T61850Obj>& list, std::uint8_t typ) const {
   if (!ied) return;
-  ied->GetObjects(list, filtered ? FdsList.get() : nullptr);
+  for (T61850Obj* o : ied->objList())
+    if (o->typ() == typ) list.push_back(TStrObj<T61850Obj>{o->addr(), o});
+}
+
+void T61850Filter::GetObjects(TStrObjList<T61850Obj>& list, bool filtered) const {
+  if (ied) ied->GetObjects(list, filtered ? FdsList.get() : nullptr);
+}
+
+std::string T61850Filter::GetObjectLNDSByAddr(std::string_view addr) const {
+  T61850Obj* o = nullptr;
+  if (!FindObjectByAddr(addr, o) || !o->dataset()) return {};
+  return o->dataset()->LNDS();
+}
+
+std::string T61850Filter::ShortName() const {
+  const auto p = FileName.find_last_of("/\\:");
+  return p == std::string::npos ? FileName : FileName.substr(p + 1);
+}
+
+std::string T61850Filter::shortFileAndIEDDS() const {
+  return ShortName() + "->" + iedName + "->" + FdsList->stl().DelimitedText();
 }
 
 void T61850Filter::CheckDSList() {

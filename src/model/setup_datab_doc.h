@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "iec61850_data.h"
 #include "setup_LinuxConf_Base.h"
 #include "setup_TSSDictionary.h"
 #include "setup_dataLists.h"
@@ -273,6 +274,34 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // b true: refilled with the DI objects of the devices on the virtual port whose up
   // sub-type is 2 or 3; false: as it stands. Owned by the document.
   const std::vector<Objekt*>& GetDiagnosticObjects(bool b);
+
+  // ---- IEC 61850 devices (setup_data_61850.cpp) ----
+  // The device of an IED, made with its port when there is none, bound to the IED, its
+  // selection set from DSString ("keep-as-is" keeps it) and its objects brought up to date;
+  // none for an IED without objects (or when no port or device may be added).
+  Device* Add61850Device(TIEDItem* ied, const std::string& DSString);
+  void Add61850Devices(T61850Data* dat, const std::string& DSString);
+  void Add61850Devices(const std::vector<TIEDItem*>& list, const std::string& DSString);
+  void Add61850Devices(const TStrObjList<TIEDItem>& stl, const std::string& DSString);
+  // The device's objects marked against its IED's (loaded when needed): found again,
+  // added, or left to be deleted; nothing changes without file and IED.
+  void Update61850Objects(Device* dev, bool filtered);
+  void Set61850Objects(Device* dev, const TStrObjList<T61850Obj>& objList);
+  void Set61850Objects(Device* dev, const T61850ObjList& objList);
+  // How many distinct references the device holds (cbase), how many of them the list does
+  // not (cdel) and how many of the list's the device does not (cadd). objList must be in
+  // ordinal order.
+  void compare61850(Device* dev, const std::vector<std::string>& objList, std::int32_t& cbase, std::int32_t& cadd,
+                    std::int32_t& cdel);
+  void compare61850(Device* dev, const T61850ObjList& objList, std::int32_t& cbase, std::int32_t& cadd,
+                    std::int32_t& cdel);
+  Device* findDevByIED(const std::string& iedName) const;
+  // The first object from index 1 (never the status object) of that reference.
+  Objekt* findObjBy61850(Device* dev, const std::string& st) const;
+  // The file names of the IEC 61850 client devices, appended to dest.
+  void GetRequired61850FileNameList(std::vector<std::string>& dest) const;
+  // Every file the devices name, loaded into iec61850List when not loaded yet.
+  void preload61850Files();
 
   // ---- Formula object cache ----
   TSetupObjCache& cache() const { return *FFrmObjCache; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <variant>
@@ -839,3 +840,62 @@ TEST(XmlBinding, SaveToFileReplacesTarget) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw::xbtest {
+namespace {
+
+char* OwnedCopy(std::string_view text) {
+  auto* b = static_cast<char*>(pugi::get_memory_allocation_function()(text.size() + 1));
+  std::memcpy(b, text.data(), text.size());
+  return b;
+}
+
+// A document that keeps blank text only where it is an element's whole content reads the
+// values the usual document reads; blank runs between elements are not kept.
+TEST(XmlBinding, BlankTextOnlyAloneReadsTheSameValues) {
+  const std::string xml =
+      "<Root desc=' d '>\n  <Header version='1'/>\n  <Comment> </Comment>\n  <Item name='a'/>  <Item name='b'/>\n"
+      "  <Special>x <b/> y</Special>\n</Root>";
+  TXMLDocOptions fast;
+  fast.BlankTextOnlyAlone = true;
+  auto usual = TXMLDocument::Create(), alone = TXMLDocument::Create(fast);
+  usual->LoadFromText(xml);
+  alone->LoadFromText(xml);
+  TXMLRoot a = usual->GetDocBinding<TXMLRoot>("Root", ""), b = alone->GetDocBinding<TXMLRoot>("Root", "");
+  EXPECT_EQ(b.desc(), a.desc());
+  EXPECT_EQ(b.Comment(), " ");
+  EXPECT_EQ(b.Comment(), a.Comment());
+  EXPECT_EQ(b.Item().Count(), 2);
+  EXPECT_EQ(b.Item().Items(1).name(), "b");
+  EXPECT_EQ(b.Header().version(), "1");
+  EXPECT_EQ(b.ChildNodes().Count(), a.ChildNodes().Count());
+  // Mixed content keeps its words and loses only the blanks between elements.
+  EXPECT_EQ(a.Special().XML(), "<Special>x <b/> y</Special>");
+  EXPECT_EQ(b.Special().XML(), "<Special>x <b/> y</Special>");
+}
+
+// A check run beside other work stands for the check of a UTF-8 text; a text converted to
+// UTF-8 first is checked again.
+TEST(XmlBinding, ACheckRunAlreadyStandsForTheCheck) {
+  const std::string good = "<Root desc='x'/>";
+  const TXMLCheckResult fault = CheckXMLWellFormed("<Root a='1' a='2'/>");
+  ASSERT_FALSE(fault.WellFormed());
+  auto doc = TXMLDocument::Create();
+  EXPECT_NE(test::ErrorOf([&] { doc->LoadOwnedBuffer(OwnedCopy(good), good.size(), "T", {}, fault); })
+                .find("T: "),
+            std::string::npos);
+  const TXMLCheckResult ok = CheckXMLWellFormed(good);
+  doc->LoadOwnedBuffer(OwnedCopy(good), good.size(), "T", {}, ok);
+  EXPECT_EQ(doc->GetDocBinding<TXMLRoot>("Root", "").desc(), "x");
+  // UTF-16 with its mark: converted, so the result given does not count.
+  std::string wide = "\xFF\xFE";
+  for (char c : good) {
+    wide += c;
+    wide += '\0';
+  }
+  doc->LoadOwnedBuffer(OwnedCopy(wide), wide.size(), "T", {}, fault);
+  EXPECT_EQ(doc->GetDocBinding<TXMLRoot>("Root", "").desc(), "x");
+}
+
+}  // namespace
+}  // namespace gw::xbtest

@@ -1,11 +1,36 @@
 #pragma once
 // Models built by hand for the tests, and a dump that makes two models comparable.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "iec61850_data.h"
 
 namespace gw::test {
+
+// A folder of its own under the temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "gw_61850_XXXXXX").string();
+    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
+    FPath = t;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(FPath, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const { return (FPath / name).string(); }
+  std::string Path() const { return FPath.string(); }
+
+ private:
+  std::filesystem::path FPath;
+};
 
 inline T61850Obj* AddObj(TIEDItem* ied, TDatasetItem* ds, std::uint8_t typ, const std::string& addr,
                          const std::string& ctl = "") {
@@ -69,7 +94,9 @@ inline std::string Dump(const T61850Data& m) {
     s << "IED " << ied->name() << "|" << ied->desc() << "|" << ied->ip() << "|" << ied->osiTsel() << "|"
       << ied->osiSsel() << "|" << ied->osiPsel() << "|" << ied->osiApTitle() << "|" << ied->osiApInvoke() << "|"
       << ied->osiAeQualifier() << "|" << ied->osiAeInvoke() << "|" << ied->reportSettingsXml() << "|"
-      << ied->dynDataSetXml() << "|" << (ied->parent() == &m) << "\n";
+      << ied->dynDataSetXml() << "|" << (ied->parent() == &m) << "|" << ied->FosiTselSupplied
+      << ied->FosiSselSupplied << ied->FosiPselSupplied << ied->FosiApTitleSupplied << ied->FosiApInvokeSupplied
+      << ied->FosiAeQualifierSupplied << ied->FosiAeInvokeSupplied << "\n";
     for (const auto& r : ied->rpcList()) s << " RPC " << r << "\n";
     for (const auto* o : ied->objListT()) obj(o);
     for (const auto& ds : ied->datasets()) {

@@ -16,12 +16,15 @@ struct TScdShape {
   std::int32_t fcdas = 24;         // per dataset
   std::int32_t reports = 2;        // per LN0
   std::int32_t doisPerLn = 4;      // each with an SDI holding DAIs with a Val
+  // Every logical node also has a controllable position "Pos" (a double point command
+  // with select before operate) whose Oper carries an IEC 60870-5-104 address.
+  bool controls = false;
 };
 
 struct TScdCounts {
   std::int64_t ieds = 0, accessPoints = 0, ldevices = 0, ln0 = 0, lns = 0, datasets = 0, fcdas = 0,
                reports = 0, dois = 0, sdis = 0, dais = 0, vals = 0, connectedAPs = 0, ps = 0, lnodeTypes = 0,
-               doTypes = 0, daTypes = 0, enumTypes = 0;
+               doTypes = 0, daTypes = 0, enumTypes = 0, commands = 0;
   std::int64_t bytes = 0;
 };
 
@@ -40,7 +43,9 @@ TScdCounts GenerateScd(const TScdShape& shape, Sink&& sink) {
   const char* lnClasses[] = {"XCBR", "CSWI", "MMXU", "GGIO", "PTOC", "XSWI", "MMTR", "ATCC"};
 
   s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  s += "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\" version=\"2007\" revision=\"B\" release=\"4\">\n";
+  s += "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\" version=\"2007\" revision=\"B\" release=\"4\"";
+  if (shape.controls) s += " xmlns:eTr_104=\"http://www.iec.ch/61850-80-1/2007/IEC_60870-5-104\"";
+  s += ">\n";
   s += "  <Header id=\"synthetic\" version=\"1\" revision=\"A\" toolID=\"gen\" nameStructure=\"IEDName\"/>\n";
   s += "  <Communication>\n    <SubNetwork name=\"StationBus\" type=\"8-MMS\">\n";
   for (std::int32_t i = 0; i < shape.ieds; ++i) {
@@ -112,6 +117,17 @@ TScdCounts GenerateScd(const TScdShape& shape, Sink&& sink) {
                "\"><Val>100</Val></DAI></SDI>\n";
           s += "            </DOI>\n";
         }
+        if (shape.controls) {
+          c.dois++;
+          c.sdis++;
+          c.dais += 2;
+          c.vals++;
+          c.commands++;
+          s += "            <DOI name=\"Pos\" desc=\"position\">\n              <SDI name=\"Oper\"><DAI name=\"ctlVal\">"
+               "<Private type=\"IEC_60870_5_104\"><eTr_104:Address casdu=\"1\" ioa=\"" +
+               std::to_string(1000 + n) + "\" ti=\"46\"/></Private></DAI></SDI>\n"
+               "              <DAI name=\"ctlModel\"><Val>sbo-with-enhanced-security</Val></DAI>\n            </DOI>\n";
+        }
         s += "          </LN>\n";
       }
       s += "        </LDevice>\n";
@@ -127,6 +143,7 @@ TScdCounts GenerateScd(const TScdShape& shape, Sink&& sink) {
     s += "    <LNodeType id=\"" + std::string(cls) + "_T\" lnClass=\"" + cls + "\">\n";
     for (std::int32_t o = 0; o < shape.fcdas || o < shape.doisPerLn; ++o)
       s += "      <DO name=\"" + name("Ind", o) + "\" type=\"SPS_T\"/>\n";
+    if (shape.controls) s += "      <DO name=\"Pos\" type=\"DPC_T\"/>\n";
     s += "    </LNodeType>\n";
     c.lnodeTypes++;
   }
@@ -137,6 +154,16 @@ TScdCounts GenerateScd(const TScdShape& shape, Sink&& sink) {
        "      <DA name=\"ctlModel\" bType=\"Enum\" type=\"ctlModel_E\" fc=\"CF\"><Val>status-only</Val></DA>\n"
        "    </DOType>\n";
   c.doTypes += 2;
+  if (shape.controls) {
+    s += "    <DOType id=\"DPC_T\" cdc=\"DPC\">\n      <DA name=\"stVal\" bType=\"Dbpos\" fc=\"ST\"/>\n"
+         "      <DA name=\"SBOw\" bType=\"Struct\" type=\"Oper_T\" fc=\"CO\"/>\n"
+         "      <DA name=\"Oper\" bType=\"Struct\" type=\"Oper_T\" fc=\"CO\"/>\n"
+         "      <DA name=\"ctlModel\" bType=\"Enum\" type=\"ctlModel_E\" fc=\"CF\"/>\n    </DOType>\n";
+    s += "    <DAType id=\"Oper_T\">\n      <BDA name=\"ctlVal\" bType=\"BOOLEAN\"/>\n"
+         "      <BDA name=\"ctlNum\" bType=\"INT8U\"/>\n    </DAType>\n";
+    c.doTypes++;
+    c.daTypes++;
+  }
   s += "    <DAType id=\"Pulse_T\">\n      <BDA name=\"onDur\" bType=\"INT32U\"/>\n    </DAType>\n";
   c.daTypes++;
   s += "    <EnumType id=\"Mod_E\"><EnumVal ord=\"1\">on</EnumVal><EnumVal ord=\"5\">off</EnumVal></EnumType>\n";

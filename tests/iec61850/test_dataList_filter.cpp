@@ -145,14 +145,14 @@ TEST(DataList61850, CopyAndClear) {
   auto model = std::make_unique<T61850Data>();
   test::BuildSample(*model);
   a.Add(std::move(model));
-  a.searchFolders = {"/data/scl"};
+  a.addSearchFolder("/data/scl/");
   int removed = 0;
   b.OnNotify = [&](T61850Data*, T61850ListAction act) { removed += act == la61850Removed; };
   b.CopyData(a);
   ASSERT_EQ(b.Count(), 1);
   EXPECT_NE(b.Items(0), a.Items(0));
   EXPECT_EQ(test::Dump(*b.Items(0)), test::Dump(*a.Items(0)));
-  EXPECT_EQ(b.searchFolders, a.searchFolders);
+  EXPECT_EQ(b.searchFolders(), a.searchFolders());
   b.ClearAndFreeData();
   EXPECT_EQ(b.Count(), 0);
   EXPECT_EQ(removed, 1);

@@ -18,22 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "gw_csv_XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
-    FPath = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string File(const std::string& name) const { return (FPath / name).string(); }
-
- private:
-  fs::path FPath;
-};
+using test::TempDir;
 
 std::string ReadBytes(const std::string& f) {
   std::ifstream in(f, std::ios::binary);
@@ -107,6 +92,12 @@ TEST(T61850CSV, RoundTripThroughFile) {
   m.iedList()[1]->SetdynDataSetXml("<DynDataSet max=\"5\"/>");
   m.iedList()[1]->SetosiPsel("");
   m.iedList()[0]->datasets()[0]->objList()[0]->Setdesc("Schalter \xC3\xA4 \"Q0\"; offen");
+  // What the SCL file gave beyond the older records: IEC 60870-5 addresses and the OSI
+  // values it supplied.
+  m.iedList()[0]->datasets()[0]->objList()[0]->SetIECaddr(1001);
+  m.iedList()[0]->objListT()[0]->SetIECaddr(-7);
+  m.iedList()[1]->FosiPselSupplied = true;
+  m.iedList()[1]->FosiAeInvokeSupplied = true;
   const std::string f = dir.File("station.scd.cache.csv");
   T61850CSV w;
   w.Save(f, m);

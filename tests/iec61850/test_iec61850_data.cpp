@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gw_text.h"
 #include "iec61850_data.h"
 #include "model_fixture.h"
 
@@ -216,6 +217,29 @@ TEST(CompareOrdinal, Utf16Order) {
   EXPECT_LT(CompareOrdinal("\xC3\xA4", "\xEF\xBC\x81"), 0);
 }
 
+// Texts that part at ASCII, at other characters and at cut characters: the order is the
+// one of their UTF-16 forms, and for bytes that are no UTF-8 the one the set above fixes.
+TEST(CompareOrdinal, EveryWayTextsPart) {
+  const std::vector<std::string> pieces = {"", "a", "B", "/", "$", "\xC3\xA4", "\xC3", "\xEF\xBC\x81", "\xF0\x9F\x98\x80", "\x80"};
+  std::vector<std::string> texts;
+  for (const auto& x : pieces)
+    for (const auto& y : pieces) texts.push_back("IED1LD0/" + x + y);
+  for (const auto& a : texts)
+    for (const auto& b : texts) {
+      const int c = CompareOrdinal(a, b);
+      EXPECT_EQ(c == 0, a == b) << a << " / " << b;
+      EXPECT_EQ(c, -CompareOrdinal(b, a)) << a << " / " << b;
+      if (IsValidUtf8(a) && IsValidUtf8(b)) {
+        const int u = CompareUtf16Ordinal(a, b);
+        EXPECT_EQ(c < 0, u < 0) << a << " / " << b;
+      }
+      for (const auto& d : texts)
+        if (c < 0 && CompareOrdinal(b, d) < 0) {
+          EXPECT_LT(CompareOrdinal(a, d), 0) << a << " / " << b << " / " << d;
+        }
+    }
+}
+
 // Texts with bytes that are no UTF-8 (a code-page name read as UTF-8): one strict order,
 // equal only for equal bytes, so that every entry of the search lists is found again.
 TEST(CompareOrdinal, BytesThatAreNoUtf8) {
@@ -306,6 +330,7 @@ TEST(T61850Data, DeepCopy) {
   test::BuildSample(m);
   for (auto* o : m.objList()) const_cast<T61850Obj*>(o)->SetIECaddr(4711);
   m.iedList()[0]->FosiTselSupplied = true;
+  m.iedList()[0]->FosiAeInvokeSupplied = true;
   m.SetfromCache(true);
   T61850Data c;
   c.doCopy(m);
@@ -314,12 +339,12 @@ TEST(T61850Data, DeepCopy) {
   for (std::size_t i = 0; i < c.objList().size(); ++i) {
     const T61850Obj* co = c.objList()[i];
     EXPECT_NE(co, m.objList()[i]);
-    EXPECT_EQ(co->IECaddr(), 0);
+    EXPECT_EQ(co->IECaddr(), 4711);  // the copy yields the objects the file yields
     EXPECT_EQ(co->ied()->parent(), &c);
   }
-  EXPECT_FALSE(c.iedList()[0]->FosiTselSupplied);
-  // The copy equals the source except for the values the copy leaves out.
-  for (auto* o : m.objList()) const_cast<T61850Obj*>(o)->SetIECaddr(0);
+  EXPECT_TRUE(c.iedList()[0]->FosiTselSupplied);
+  EXPECT_TRUE(c.iedList()[0]->FosiAeInvokeSupplied);
+  EXPECT_FALSE(c.iedList()[0]->FosiPselSupplied);
   EXPECT_EQ(test::Dump(c), test::Dump(m));
   T61850Obj* o = nullptr;
   ASSERT_TRUE(c.FindByAddr("IED1LD0/MMXU1$MX$TotW", o));
