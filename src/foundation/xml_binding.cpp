@@ -2,7 +2,10 @@
 
 #include "setup_fileFunctions.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -484,6 +487,40 @@ TOwnedBuffer WideToUtf8(std::string_view bytes, int width, bool bigEndian, const
   return out;
 }
 
+// Text in an 8-bit or other byte encoding to UTF-8 in a new buffer. Bytes the encoding
+// does not define fail where they stand: read as "?" they would change the text quietly.
+TOwnedBuffer BytesToUtf8(std::string_view bytes, const std::string& encoding, const std::string& where) {
+  iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw EXMLDocError(where + ": unknown encoding \"" + encoding + "\"");
+  std::string out(bytes.size() * 3 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  std::size_t used = 0;
+  while (inLeft > 0) {
+    char* o = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    used = static_cast<std::size_t>(o - out.data());
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    iconv_close(cd);
+    const auto at = static_cast<std::size_t>(in - bytes.data());
+    ThrowFault(where,
+               XMLFaultAt(bytes, at, xfInvalidChar, "Bytes that the encoding \"" + encoding + "\" does not define"));
+  }
+  iconv_close(cd);
+  out.resize(used);
+  return CopyToBuffer(out);
+}
+
+bool IsUnicodeName(const std::string& lowerName) {
+  return lowerName == "utf-8" || lowerName == "utf8" || lowerName.starts_with("utf-16") ||
+         lowerName.starts_with("utf-32");
+}
+
 // The text as UTF-8 in a buffer the parser can own: by byte-order mark, by the first
 // characters of UTF-16 and UTF-32 text, by the declared encoding, and without a
 // declaration as UTF-8 when it is valid UTF-8, else in the default code page.
@@ -496,25 +533,28 @@ TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
       if (static_cast<unsigned char>(b[i++]) != x) return false;
     return true;
   };
-  if (starts({0xEF, 0xBB, 0xBF})) return in;
+  const std::string declared = LowerCase(DeclaredEncoding(b));
+  if (starts({0xEF, 0xBB, 0xBF})) {
+    // Readers disagree on such a text (the mark or the declaration wins): none is right.
+    if (!declared.empty() && !IsUnicodeName(declared))
+      ThrowFault(where, XMLFaultAt(b, b.find("encoding"), xfBadDeclaration,
+                                   "The text starts with the UTF-8 byte-order mark but declares the encoding \"" +
+                                       DeclaredEncoding(b) + "\""));
+    return in;
+  }
   if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C})) return WideToUtf8(b, 4, true, where);
   if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00})) return WideToUtf8(b, 4, false, where);
   if (starts({0xFE, 0xFF}) || (b.size() >= 4 && starts({0x00, 0x3C, 0x00}) && b[3] != 0))
     return WideToUtf8(b, 2, true, where);
   if (starts({0xFF, 0xFE}) || (b.size() >= 4 && starts({0x3C, 0x00}) && b[2] != 0 && b[3] == 0))
     return WideToUtf8(b, 2, false, where);
-  const std::string declared = LowerCase(DeclaredEncoding(b));
-  if (declared == "utf-8" || declared == "utf8" || declared.starts_with("utf-16") || declared.starts_with("utf-32"))
+  if (IsUnicodeName(declared))
     return in;  // UTF-16/32 declared over bytes of one width: the check judges them as UTF-8
   if (declared.empty()) {
     if (IsValidUtf8(b)) return in;
-    return CopyToBuffer(CodePageToUtf8(b));  // written in the 8-bit code page without a declaration
+    return BytesToUtf8(b, DefaultCodePage(), where);  // written in the 8-bit code page without a declaration
   }
-  try {
-    return CopyToBuffer(CodePageToUtf8(b, declared));
-  } catch (const Error&) {
-    throw EXMLDocError(where + ": unknown encoding \"" + declared + "\"");
-  }
+  return BytesToUtf8(b, declared, where);
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& where, std::uint64_t size, std::uint64_t limit) {
@@ -1155,6 +1195,10 @@ void TXMLDocument::LoadOwnedBuffer(char* bufferIn, std::size_t size, const std::
   pugi::xml_parse_result res = doc.load_buffer_inplace_own(buffer.Release(), n, kParseFlags, pugi::encoding_utf8);
   if (!res) throw EXMLDocError(where + ": " + res.description());
   if (!doc.document_element()) throw EXMLDocError(where + ": no document element");
+  // The text is held, and written, as UTF-8 whatever it was read from.
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (pugi::xml_attribute e = n.type() == pugi::node_declaration ? n.attribute("encoding") : pugi::xml_attribute())
+      if (!SameText(e.value(), "UTF-8")) e.set_value("UTF-8");
   Adopt(std::move(doc));
 }
 

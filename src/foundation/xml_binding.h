@@ -405,8 +405,10 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // Reads a file or takes a text, checks it and parses it; the former content is dropped
   // (views of it fail from then on). A text in a declared 8-bit encoding, or without
   // declaration and not valid UTF-8 (taken as the default code page), and UTF-16 or
-  // UTF-32 text are converted to UTF-8 first. A text that is not well-formed fails with
-  // EXMLParseError naming the check's code, line and column.
+  // UTF-32 text are converted to UTF-8 first; bytes the encoding does not define, and a
+  // UTF-8 byte-order mark before a declaration of another encoding, fail. A declared
+  // encoding then reads UTF-8, as the document is held and written. A text that is not
+  // well-formed fails with EXMLParseError naming the check's code, line and column.
   void LoadFromFile(const std::filesystem::path& file, const TXMLReadLimits& limits = {});
   void LoadFromText(std::string_view text, const TXMLReadLimits& limits = {});
   // The same with a buffer from pugixml's allocator, which belongs to the document from

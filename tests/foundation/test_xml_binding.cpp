@@ -634,6 +634,12 @@ TEST(XmlBinding, LoadRefusesWhatIsNotWellFormed) {
       {"<?xml version='1.0' encoding='UTF-8'?><Root desc='K\xE4se'/>", xfInvalidUtf8, 1, 52},
       {"\xEF\xBB\xBF<Root desc='\xC0\xAF'/>", xfInvalidUtf8, 1, 13},
       {"<Root>&#xD800;</Root>", xfBadReference, 1, 7},
+      // Bytes the declared encoding, or the code page, does not define: not read as "?".
+      {"<?xml version='1.0' encoding='US-ASCII'?><Root desc='\xE9'/>", xfInvalidChar, 1, 54},
+      {"<?xml version='1.0' encoding='windows-1252'?>\n<Root desc='\x81'/>", xfInvalidChar, 2, 13},
+      {"<Root desc='\xE9\x81'/>", xfInvalidChar, 1, 14},
+      // The mark and the declaration disagree: readers take one or the other.
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><Root/>", xfBadDeclaration, 1, 21},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);
