@@ -760,17 +760,20 @@ pugi::xml_node TXMLNode::FindChild(std::string_view tag) const {
   return {};
 }
 
-pugi::xml_node TXMLNode::CreateChild(std::string_view tag) const {
+pugi::xml_node TXMLNode::CreateChild(std::string_view tag) const { return CreateInSequence(tag, FClass); }
+
+pugi::xml_node TXMLNode::CreateInSequence(std::string_view tag, const TXMLClassInfo* cls) const {
   const std::string q = QualifiedInOwner(FNode, tag);
-  const int k = Options().CreateInSchemaOrder ? SchemaIndex(FClass, tag) : -1;
+  const int k = Options().CreateInSchemaOrder && cls ? SchemaIndex(cls, tag) : -1;
   if (k >= 0) {
-    // After the last child that comes earlier in the sequence, else before the first
-    // child the class knows; children it does not know keep their places.
+    // After the last child that comes earlier in the sequence, or is of the same kind,
+    // else before the first child the class knows; children it does not know keep
+    // their places.
     pugi::xml_node first;
     const std::string& ns = Ns();
     for (pugi::xml_node c = FNode.last_child(); c; c = c.previous_sibling()) {
       if (c.type() != pugi::node_element || !InNamespace(c, FNode, ns)) continue;
-      const int i = SchemaIndex(FClass, XMLLocalName(c.name()));
+      const int i = SchemaIndex(cls, XMLLocalName(c.name()));
       if (i < 0) continue;
       if (i <= k) {
         if (c == FNode.last_child()) break;  // the end: appended below
@@ -1072,10 +1075,12 @@ TXMLNodeCollection::TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::
 }
 
 TXMLNodeCollection::TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::xml_node host,
-                                       const char* itemTag, const TXMLClassInfo* itemClass)
+                                       const char* itemTag, const TXMLClassInfo* itemClass,
+                                       const TXMLClassInfo* hostClass)
     : TXMLNode(std::move(doc), host, &TXMLNodeCollection::Info),
       FItemTag(itemTag),
-      FItemClass(itemClass) {}
+      FItemClass(itemClass),
+      FHostClass(hostClass) {}
 
 const std::vector<pugi::xml_node>& TXMLNodeCollection::Items() const {
   return FDoc->ItemsOf(*this, FItemTag);
@@ -1090,10 +1095,10 @@ TXMLNode TXMLNodeCollection::ItemNode(std::int32_t index) const {
 }
 
 TXMLNode TXMLNodeCollection::AddItem() const {
-  pugi::xml_node n = Live();
-  pugi::xml_node c = n.append_child(QualifiedInOwner(n, FItemTag).c_str());
-  FDoc->ChildAppended(n, c, Ns());
-  return ChildView<TXMLNode>(c, FItemClass);
+  Live();
+  // A hosted list's items keep their place in the host's sequence: after the items, before
+  // what the schema puts after them.
+  return ChildView<TXMLNode>(CreateInSequence(FItemTag, FHostClass), FItemClass);
 }
 
 TXMLNode TXMLNodeCollection::InsertItem(std::int32_t index) const {

@@ -130,8 +130,9 @@ struct TXMLDocOptions {
   bool InsertPastEndAppends = false;
   // Setting an attribute to null removes it; when off it writes an empty attribute.
   bool NullAttributeRemoves = false;
-  // A single child that a getter creates goes to its place in the schema's sequence (the
-  // order of the class's rows); when off it is appended after the last child.
+  // A single child that a getter creates, and an item Add gives a hosted list, go to their
+  // place in the schema's sequence (the order of the class's rows); when off they are
+  // appended after the last child.
   bool CreateInSchemaOrder = false;
 };
 
@@ -248,7 +249,7 @@ class TXMLNode {
   void SetChildScope(const TXMLNode& child) const;
   template <class L>
   L HostedList(const char* itemTag, const TXMLClassInfo* itemClass) const {
-    L l(FDoc, Live(), itemTag, itemClass);
+    L l(FDoc, Live(), itemTag, itemClass, FClass);
     CopyScope(*this, l);
     return l;
   }
@@ -287,6 +288,9 @@ class TXMLNode {
   // Creates the single child with the tag: appended, or at its place in the schema's
   // sequence of this view's class when the document says so.
   pugi::xml_node CreateChild(std::string_view tag) const;
+  // Creates a child with the tag after the children of its kind: at its place in the
+  // sequence of cls when the document says so, else at the end.
+  pugi::xml_node CreateInSequence(std::string_view tag, const TXMLClassInfo* cls) const;
 
   template <class F>
   auto ConvertAttr(const char* name, F convert) const;
@@ -337,9 +341,10 @@ class TXMLNodeCollection : public TXMLNode {
   // Element collections: the item tag and class come from the class info.
   TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::xml_node node,
                      const TXMLClassInfo* cls);
-  // Hosted lists.
+  // Hosted lists; the host's class places new items in its schema's sequence.
   TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::xml_node host,
-                     const char* itemTag, const TXMLClassInfo* itemClass);
+                     const char* itemTag, const TXMLClassInfo* itemClass,
+                     const TXMLClassInfo* hostClass = nullptr);
 
   std::int32_t Count() const;
   void Clear() const;
@@ -355,6 +360,7 @@ class TXMLNodeCollection : public TXMLNode {
 
   const char* FItemTag = nullptr;
   const TXMLClassInfo* FItemClass = nullptr;
+  const TXMLClassInfo* FHostClass = nullptr;
 };
 
 // Typed operations of a collection whose items are of class T.

@@ -759,6 +759,13 @@ TEST(XmlBinding, CreatedChildrenTakeTheirPlaceInSchemaOrder) {
       {"<Root><Unknown/><Special/></Root>", [](const TXMLRoot& r) { r.Header(); },
        "<Root><Unknown/><Header/><Special/></Root>"},
       {"<Root><Unknown/></Root>", [](const TXMLRoot& r) { r.Header(); }, "<Root><Unknown/><Header/></Root>"},
+      // Items of a hosted list go after the items, before what follows them.
+      {"<Root><Header/><History/></Root>", [](const TXMLRoot& r) { r.Item().Add(); },
+       "<Root><Header/><Item/><History/></Root>"},
+      {"<Root><Item name='1'/><History/></Root>", [](const TXMLRoot& r) { r.Item().Add().Setname("2"); },
+       "<Root><Item name=\"1\"/><Item name=\"2\"/><History/></Root>"},
+      {"<Root><Comment/></Root>", [](const TXMLRoot& r) { r.Name().Add("n"); },
+       "<Root><Name>n</Name><Comment/></Root>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);
