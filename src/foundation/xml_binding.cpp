@@ -219,6 +219,19 @@ std::string QualifiedInOwner(pugi::xml_node owner, std::string_view tag) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+// The place of a node in an item list, looked for from both ends at once: the changes
+// near either end, the usual ones, are found at once.
+template <class V>
+auto FindInList(V& items, pugi::xml_node node) {
+  std::size_t i = 0, j = items.size();
+  while (i < j) {
+    if (items[i] == node) return items.begin() + static_cast<std::ptrdiff_t>(i);
+    if (items[--j] == node) return items.begin() + static_cast<std::ptrdiff_t>(j);
+    ++i;
+  }
+  return items.end();
+}
+
 struct StringWriter : pugi::xml_writer {
   std::string out;
   void write(const void* data, std::size_t size) override {
@@ -778,14 +791,14 @@ pugi::xml_node TXMLNode::CreateInSequence(std::string_view tag, const TXMLClassI
       if (i <= k) {
         if (c == FNode.last_child()) break;  // the end: appended below
         pugi::xml_node made = FNode.insert_child_after(q.c_str(), c);
-        if (FDoc) FDoc->ChildrenChanged(FNode);
+        if (FDoc) FDoc->ChildInserted(FNode, made, ns);
         return made;
       }
       first = c;
     }
     if (first) {
       pugi::xml_node made = FNode.insert_child_before(q.c_str(), first);
-      if (FDoc) FDoc->ChildrenChanged(FNode);
+      if (FDoc) FDoc->ChildInserted(FNode, made, ns);
       return made;
     }
   }
@@ -836,7 +849,7 @@ TXMLNode TXMLNode::AddChildNS(std::string_view qualifiedName, std::string_view n
     if (appended) {
       FDoc->ChildAppended(n, c, Ns());
     } else {
-      FDoc->ChildrenChanged(n);
+      FDoc->ChildInserted(n, c, Ns());
     }
   }
   return WrapChild(c);
@@ -869,7 +882,7 @@ void TXMLNode::SetText(std::string_view text) const {
   }
   while (pugi::xml_node c = n.first_child()) {
     if (FDoc) {
-      FDoc->Detach(c);
+      FDoc->Detach(c, false);
     } else {
       n.remove_child(c);
     }
@@ -1019,13 +1032,14 @@ TXMLNode TXMLNodeList::Nodes(std::string_view name) const {
 
 std::int32_t TXMLNodeList::IndexOf(const TXMLNode& node) const {
   const auto& items = Items();
-  auto it = std::find(items.begin(), items.end(), node.FNode);
+  auto it = FindInList(items, node.FNode);
   return it == items.end() ? -1 : static_cast<std::int32_t>(it - items.begin());
 }
 
 void TXMLNodeList::Clear() const {
   pugi::xml_node n = FOwner.Live();
-  while (pugi::xml_node c = n.first_child()) FOwner.FDoc->Detach(c);
+  while (pugi::xml_node c = n.first_child()) FOwner.FDoc->Detach(c, false);
+  FOwner.FDoc->ChildrenChanged(n);
 }
 
 void TXMLNodeList::Delete(std::int32_t index) const {
@@ -1057,7 +1071,7 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
     moved = owner.insert_move_before(target, before);
   }
   if (!moved) throw Error("Cannot move the node \"" + std::string(target.name()) + "\" there");
-  FOwner.FDoc->Reattached(moved, from, owner);
+  FOwner.FDoc->Reattached(moved, from, owner, FOwner.Ns());
 }
 
 // ---------------------------------------------------------------------------------
@@ -1109,7 +1123,8 @@ TXMLNode TXMLNodeCollection::InsertItem(std::int32_t index) const {
 
 void TXMLNodeCollection::Clear() const {
   std::vector<pugi::xml_node> items = Items();
-  for (pugi::xml_node n : items) FDoc->Detach(n);
+  for (pugi::xml_node n : items) FDoc->Detach(n, false);
+  FDoc->ChildrenChanged(Live());
 }
 
 void TXMLNodeCollection::Delete(std::int32_t index) const {
@@ -1120,7 +1135,7 @@ void TXMLNodeCollection::Delete(std::int32_t index) const {
 
 std::int32_t TXMLNodeCollection::Remove(const TXMLNode& item) const {
   const auto& items = Items();
-  auto it = std::find(items.begin(), items.end(), item.FNode);
+  auto it = FindInList(items, item.FNode);
   if (it == items.end()) return -1;
   auto i = static_cast<std::int32_t>(it - items.begin());
   FDoc->Detach(item.FNode);
@@ -1308,21 +1323,51 @@ void TXMLDocument::ChildrenChanged(pugi::xml_node host) {
   for (TItemList& l : it->second.lists) l.valid = false;
 }
 
+namespace {
+
+// Whether a child belongs in a list of host (tag nullptr: every child).
+bool IsItemOf(const char* tag, pugi::xml_node c, pugi::xml_node host, const std::string& hostNs) {
+  return !tag || (c.type() == pugi::node_element && XMLLocalName(c.name()) == tag && InNamespace(c, host, hostNs));
+}
+
+// Whether every prefix the subtree takes from outside means the same at both places.
+bool SameScope(pugi::xml_node top, pugi::xml_node a, pugi::xml_node b) {
+  if (a == b) return true;
+  std::vector<std::string> prefixes = PrefixesDeclaredOutside(top);
+  prefixes.emplace_back();  // the default namespace
+  for (const std::string& p : prefixes)
+    if (XMLLookupNamespace(a, p) != XMLLookupNamespace(b, p)) return false;
+  return true;
+}
+
+}  // namespace
+
 void TXMLDocument::ChildAppended(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs) {
+  ChildInserted(host, child, hostNs);
+}
+
+void TXMLDocument::ChildInserted(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs) {
   auto it = FCache.find(host.internal_object());
   if (it == FCache.end()) return;
   for (TItemList& l : it->second.lists) {
-    if (!l.valid || l.generation != FGeneration) continue;
-    if (!l.tag) {
+    if (!l.valid || l.generation != FGeneration || !IsItemOf(l.tag, child, host, hostNs)) continue;
+    // Before the next item that follows it, found from the end for children appended.
+    pugi::xml_node next = child.next_sibling();
+    while (next && !IsItemOf(l.tag, next, host, hostNs)) next = next.next_sibling();
+    if (!next) {
       l.items.push_back(child);
-    } else if (child.type() == pugi::node_element && XMLLocalName(child.name()) == l.tag &&
-               InNamespace(child, host, hostNs)) {
-      l.items.push_back(child);
+      continue;
+    }
+    auto at = FindInList(l.items, next);
+    if (at == l.items.end()) {
+      l.valid = false;
+    } else {
+      l.items.insert(at, child);
     }
   }
 }
 
-void TXMLDocument::Detach(pugi::xml_node node) {
+void TXMLDocument::Detach(pugi::xml_node node, bool listsFollow) {
   if (!node) return;
   pugi::xml_node parent = node.parent();
   if (!FRemovedHolder) {
@@ -1334,7 +1379,17 @@ void TXMLDocument::Detach(pugi::xml_node node) {
   FRemovedFrom[node.internal_object()] = parent;
   FRemovedHolder.append_move(node);
   FMayHaveDead = true;
-  ChildrenChanged(parent);
+  if (!listsFollow) {
+    ChildrenChanged(parent);
+    return;
+  }
+  auto it = FCache.find(parent.internal_object());
+  if (it == FCache.end()) return;
+  for (TItemList& l : it->second.lists) {
+    if (!l.valid || l.generation != FGeneration) continue;
+    auto at = FindInList(l.items, node);
+    if (at != l.items.end()) l.items.erase(at);
+  }
 }
 
 pugi::xml_node TXMLDocument::FormerParent(pugi::xml_node node) const {
@@ -1342,15 +1397,24 @@ pugi::xml_node TXMLDocument::FormerParent(pugi::xml_node node) const {
   return it == FRemovedFrom.end() ? node.parent() : it->second;
 }
 
-void TXMLDocument::Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent) {
+void TXMLDocument::Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent,
+                              const std::string& newParentNs) {
   if (FRemoved.count(node.internal_object())) {
     ForEachInSubtree(node, [this](pugi::xml_node n) { FRemoved.erase(n.internal_object()); });
     FRemovedFrom.erase(node.internal_object());
+  } else if (auto it = FCache.find(oldParent.internal_object()); it != FCache.end()) {
+    for (TItemList& l : it->second.lists) {
+      auto at = FindInList(l.items, node);
+      if (at != l.items.end()) l.items.erase(at);
+    }
   }
-  ChildrenChanged(oldParent);
-  ChildrenChanged(newParent);
-  // Elsewhere in the tree other namespaces may be in scope for what moved.
-  if (oldParent != newParent) Changed();
+  // Elsewhere in the tree other namespaces may be in scope for what moved: then every
+  // list and namespace the views know is found again.
+  if (!SameScope(node, oldParent, newParent)) {
+    Changed();
+    return;
+  }
+  ChildInserted(newParent, node, newParentNs);
 }
 
 bool TXMLDocument::IsDead(pugi::xml_node node) const {

@@ -462,13 +462,18 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   const std::string* Intern(std::string_view ns);
   // The children of host changed: its item lists are rebuilt on next use.
   void ChildrenChanged(pugi::xml_node host);
-  // child was appended to host, in host's namespace: the lists grow instead.
+  // child was appended to host, or inserted anywhere among its children (host's namespace
+  // given): the lists take it at its place instead of being rebuilt.
   void ChildAppended(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs);
+  void ChildInserted(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs);
   // Takes the node out of the tree without freeing it; views of it and of everything
-  // below it are dead from here on.
-  void Detach(pugi::xml_node node);
-  // The node came back into the tree (from the removed ones or from another place).
-  void Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent);
+  // below it are dead from here on. The parent's lists drop it, or (listsFollow off, for
+  // many removals in a row) are rebuilt on next use.
+  void Detach(pugi::xml_node node, bool listsFollow = true);
+  // The node came back into the tree (from the removed ones or from another place);
+  // newParentNs is the namespace of its new parent.
+  void Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent,
+                  const std::string& newParentNs);
   // The parent a node had before Detach, or its parent when it was never removed.
   pugi::xml_node FormerParent(pugi::xml_node node) const;
   bool MayHaveDeadViews() const { return FMayHaveDead; }

@@ -738,6 +738,51 @@ TEST(XmlBinding, ItemListsFollowChangesInEveryHost) {
   b.root.ChildNodes().Insert(0, history);
   check("move");
   EXPECT_EQ(b.root.ChildNodes()[0].NodeName(), "History");
+  // The lists follow each change at its place, none rebuilt: a fresh reading agrees.
+  items.Insert(3).Setname("middle");
+  ++expected["items"];
+  ++expected["children"];
+  check("insert among other children");
+  TXMLItem last = items.Items(items.Count() - 1);
+  b.root.ChildNodes().Remove(last);
+  b.root.ChildNodes().Insert(1, last);
+  check("last item moved to the front");
+  b.root.ChildNodes().Insert(-1, items.Items(0));
+  check("first item moved to the end");
+  TXMLItem moved = items.Items(1);
+  history.ChildNodes().Insert(0, moved);
+  --expected["items"];
+  --expected["children"];
+  check("item moved into another host");
+  b.root.ChildNodes().Insert(2, moved);
+  ++expected["items"];
+  ++expected["children"];
+  check("and back");
+  TXMLNode foreign = b.root.AddChildNS("Other", "urn:other");
+  ++expected["children"];
+  foreign.ChildNodes().Insert(0, moved);
+  --expected["items"];
+  --expected["children"];
+  check("item moved where another default namespace holds");
+  EXPECT_EQ(moved.NamespaceURI(), "urn:other");
+  b.root.ChildNodes().Insert(0, moved);
+  ++expected["items"];
+  ++expected["children"];
+  check("and back again");
+  EXPECT_EQ(moved.NamespaceURI(), "urn:a");
+  history.ChildNodes().Insert(0, history.Items(0));
+  b.root.ChildNodes().Insert(0, history.Items(history.Count() - 1));
+  --expected["hitems"];
+  ++expected["children"];
+  check("history item moved into the root");
+  const std::int32_t count = items.Count();
+  items.Clear();
+  expected["items"] = 0;
+  expected["children"] -= count;
+  check("items cleared");
+  history.SetText("t");
+  expected["hitems"] = 0;
+  check("history text");
 }
 
 // ---- created children in the schema's order ------------------------------------------
