@@ -37,6 +37,10 @@ std::uint8_t TypCode(std::string_view s) {
   return 0;
 }
 
+// The digest the end record carries: of the lines before it, each ended by CR LF, as read
+// (so whatever line ends and encoding the file was given since).
+std::string CacheDigest(const std::string& lines) { return BytesMD5Hex(lines); }
+
 // A plain text field cannot hold a line break; a parser would have read it as a blank.
 std::string OneLine(std::string_view s) {
   std::string out;
@@ -321,8 +325,13 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
   TDatasetItem* ds = nullptr;
   std::size_t ieds = 0, objects = 0;
   bool ended = false;
+  std::string before;  // the lines read so far, for the digest of the end record
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t no = i + 1;
+    if (i > 0) {
+      before += lines[i - 1];
+      before += "\r\n";
+    }
     DecodeCsvRecord(lines[i], csvLine);
     if (csvLine.empty() || csvLine[0].empty() || csvLine[0][0] == '#') continue;
     const std::vector<std::string>& f = csvLine;
@@ -334,11 +343,16 @@ void T61850CSV::LoadLines(const std::vector<std::string>& lines, T61850Data& dat
       ended = false;
     }
     if (tag == "END") {
-      // The counts the writer wrote: a cut file, or one whose lines were lost, differs.
+      // The counts the writer wrote: a cut file, or one whose lines were lost, differs. The
+      // digest of every line before (where written) shows any other line lost or changed.
       std::int64_t wroteIeds = -1, wroteObjects = -1;
       const bool read = f.size() >= 3 && TryStrToInt64(f[1], wroteIeds) && TryStrToInt64(f[2], wroteObjects);
       if (read && static_cast<std::size_t>(wroteIeds) == ieds && static_cast<std::size_t>(wroteObjects) == objects) {
         complete = FStale.empty();
+        if (f.size() >= 4 && !SameText(f[3], CacheDigest(before))) {
+          complete = false;
+          FStale = "line " + std::to_string(no) + ": the lines before the end record are not those written";
+        }
       } else {
         FStale = "line " + std::to_string(no) + ": the end record counts " + (f.size() > 1 ? f[1] : "?") +
                  " IEDs and " + (f.size() > 2 ? f[2] : "?") + " objects, the file holds " + std::to_string(ieds) +
@@ -474,8 +488,13 @@ void T61850CSV::SaveStl(std::vector<std::string>& lines, const T61850Data& data)
       for (const T61850Obj* o : ds->objList()) emitObj(*o);
     }
   }
-  // Closes the file: a reader knows from it that nothing was cut.
-  emit({"END", std::to_string(data.iedList().size()), std::to_string(data.objList().size())});
+  // Closes the file: a reader knows from it that nothing was cut or changed.
+  std::string before;
+  for (const auto& l : lines) {
+    before += l;
+    before += "\r\n";
+  }
+  emit({"END", std::to_string(data.iedList().size()), std::to_string(data.objList().size()), CacheDigest(before)});
 }
 
 void T61850CSV::Save(const std::string& FileName, const T61850Data& data) {
