@@ -3,6 +3,10 @@
 // Benchmark fits the complexity; "ratio_to_small" gives the measured growth).
 //   - one element with very many attributes through the well-formedness check;
 //   - adding PLCopen variables and counting the lists after each add;
+//   - moving PLCopen variables one at a time, last to first within a list (remove, then
+//     insert) and first of one list to the end of another, counting after each move:
+//     the lists follow each move at its place; a move to the front shifts the list in
+//     memory, so that case grows faster than the others, with a small constant;
 //   - asking every IED of an SCL file for its absent Services element;
 //   - walking a deep SDI nesting down through the typed views.
 #include <benchmark/benchmark.h>
@@ -83,6 +87,36 @@ void BM_AddVariablesAndCount(benchmark::State& state) {
   Report(state, "variables", n, 10000, seconds);
 }
 BENCHMARK(BM_AddVariablesAndCount)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_MoveVariablesAndCount(benchmark::State& state) {
+  const auto n = state.range(0);
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tc6::IXMLProject p = tc6::NewTC6Project();
+    auto iface = p.types().pous().Add().interface();
+    auto from = iface.localVars().Add();
+    auto to = iface.tempVars().Add();
+    auto vars = from.variable();
+    for (std::int64_t i = 0; i < n; ++i) vars.Add().Setname("v" + std::to_string(i));
+    state.ResumeTiming();
+    seconds = Seconds([&] {
+      for (std::int64_t i = 0; i < n; ++i) {
+        TXMLNode last = vars.Items(vars.Count() - 1);
+        from.ChildNodes().Remove(last);
+        from.ChildNodes().Insert(0, last);
+        benchmark::DoNotOptimize(vars.Count());
+      }
+      for (std::int64_t i = 0; i < n; ++i) {
+        to.ChildNodes().Insert(-1, vars.Items(0));
+        benchmark::DoNotOptimize(vars.Count() + to.variable().Count());
+      }
+    });
+    if (to.variable().Count() != n || to.variable().Items(0).name() != "v0") state.SkipWithError("moves lost order");
+  }
+  Report(state, "moves", n, 10000, seconds);
+}
+BENCHMARK(BM_MoveVariablesAndCount)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_AbsentServicesOfEveryIed(benchmark::State& state) {
   const auto n = state.range(0);

@@ -225,6 +225,25 @@ std::string BytesMD5Hex(std::string_view bytes) {
   return HexDigest(md, len);
 }
 
+TMD5Stream::TMD5Stream() : FCtx(EVP_MD_CTX_new()) {
+  EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(FCtx), EVP_md5(), nullptr);
+}
+
+TMD5Stream::~TMD5Stream() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(FCtx)); }
+
+void TMD5Stream::Add(std::string_view bytes) {
+  EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(FCtx), bytes.data(), bytes.size());
+}
+
+std::string TMD5Stream::Hex() const {
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> copy(EVP_MD_CTX_new());
+  EVP_MD_CTX_copy_ex(copy.get(), static_cast<const EVP_MD_CTX*>(FCtx));
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(copy.get(), md, &len);
+  return HexDigest(md, len);
+}
+
 TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* err) {
   bytes.clear();
   errno = 0;

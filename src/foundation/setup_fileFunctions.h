@@ -68,6 +68,20 @@ std::string FileMD5Hex(const std::string& path);
 std::string StringMD5Hex(std::string_view text);
 // MD5 of raw bytes, upper-case hex.
 std::string BytesMD5Hex(std::string_view bytes);
+// MD5 of bytes given piece by piece, upper-case hex, without joining them first.
+class TMD5Stream {
+ public:
+  TMD5Stream();
+  ~TMD5Stream();
+  TMD5Stream(const TMD5Stream&) = delete;
+  TMD5Stream& operator=(const TMD5Stream&) = delete;
+  void Add(std::string_view bytes);
+  // The digest of what was added so far; more may be added after.
+  std::string Hex() const;
+
+ private:
+  void* FCtx;
+};
 
 // Checks an XML text (never a file) with the one well-formedness check (xml_wellformed.h):
 // nothing is loaded or expanded, and DTD entities are refused. True when well formed;

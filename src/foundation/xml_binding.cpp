@@ -2,7 +2,10 @@
 
 #include "setup_fileFunctions.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -226,6 +229,19 @@ std::string QualifiedInOwner(pugi::xml_node owner, std::string_view tag) {
 
 [[noreturn]] void ThrowIndex(std::int64_t index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+// The place of a node in an item list, looked for from both ends at once: the changes
+// near either end, the usual ones, are found at once.
+template <class V>
+auto FindInList(V& items, pugi::xml_node node) {
+  std::size_t i = 0, j = items.size();
+  while (i < j) {
+    if (items[i] == node) return items.begin() + static_cast<std::ptrdiff_t>(i);
+    if (items[--j] == node) return items.begin() + static_cast<std::ptrdiff_t>(j);
+    ++i;
+  }
+  return items.end();
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -497,6 +513,40 @@ TOwnedBuffer WideToUtf8(std::string_view bytes, int width, bool bigEndian, const
   return out;
 }
 
+// Text in an 8-bit or other byte encoding to UTF-8 in a new buffer. Bytes the encoding
+// does not define fail where they stand: read as "?" they would change the text quietly.
+TOwnedBuffer BytesToUtf8(std::string_view bytes, const std::string& encoding, const std::string& where) {
+  iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw EXMLDocError(where + ": unknown encoding \"" + encoding + "\"");
+  std::string out(bytes.size() * 3 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  std::size_t used = 0;
+  while (inLeft > 0) {
+    char* o = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    used = static_cast<std::size_t>(o - out.data());
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    iconv_close(cd);
+    const auto at = static_cast<std::size_t>(in - bytes.data());
+    ThrowFault(where,
+               XMLFaultAt(bytes, at, xfInvalidChar, "Bytes that the encoding \"" + encoding + "\" does not define"));
+  }
+  iconv_close(cd);
+  out.resize(used);
+  return CopyToBuffer(out);
+}
+
+bool IsUnicodeName(const std::string& lowerName) {
+  return lowerName == "utf-8" || lowerName == "utf8" || lowerName.starts_with("utf-16") ||
+         lowerName.starts_with("utf-32");
+}
+
 // The text as UTF-8 in a buffer the parser can own: by byte-order mark, by the first
 // characters of UTF-16 and UTF-32 text, by the declared encoding, and without a
 // declaration as UTF-8 when it is valid UTF-8, else in the default code page.
@@ -509,25 +559,28 @@ TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
       if (static_cast<unsigned char>(b[i++]) != x) return false;
     return true;
   };
-  if (starts({0xEF, 0xBB, 0xBF})) return in;
+  const std::string declared = LowerCase(DeclaredEncoding(b));
+  if (starts({0xEF, 0xBB, 0xBF})) {
+    // Readers disagree on such a text (the mark or the declaration wins): none is right.
+    if (!declared.empty() && !IsUnicodeName(declared))
+      ThrowFault(where, XMLFaultAt(b, b.find("encoding"), xfBadDeclaration,
+                                   "The text starts with the UTF-8 byte-order mark but declares the encoding \"" +
+                                       DeclaredEncoding(b) + "\""));
+    return in;
+  }
   if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C})) return WideToUtf8(b, 4, true, where);
   if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00})) return WideToUtf8(b, 4, false, where);
   if (starts({0xFE, 0xFF}) || (b.size() >= 4 && starts({0x00, 0x3C, 0x00}) && b[3] != 0))
     return WideToUtf8(b, 2, true, where);
   if (starts({0xFF, 0xFE}) || (b.size() >= 4 && starts({0x3C, 0x00}) && b[2] != 0 && b[3] == 0))
     return WideToUtf8(b, 2, false, where);
-  const std::string declared = LowerCase(DeclaredEncoding(b));
-  if (declared == "utf-8" || declared == "utf8" || declared.starts_with("utf-16") || declared.starts_with("utf-32"))
+  if (IsUnicodeName(declared))
     return in;  // UTF-16/32 declared over bytes of one width: the check judges them as UTF-8
   if (declared.empty()) {
     if (IsValidUtf8(b)) return in;
-    return CopyToBuffer(CodePageToUtf8(b));  // written in the 8-bit code page without a declaration
+    return BytesToUtf8(b, DefaultCodePage(), where);  // written in the 8-bit code page without a declaration
   }
-  try {
-    return CopyToBuffer(CodePageToUtf8(b, declared));
-  } catch (const Error&) {
-    throw EXMLDocError(where + ": unknown encoding \"" + declared + "\"");
-  }
+  return BytesToUtf8(b, declared, where);
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& where, std::uint64_t size, std::uint64_t limit) {
@@ -733,29 +786,32 @@ pugi::xml_node TXMLNode::FindChild(std::string_view tag) const {
   return {};
 }
 
-pugi::xml_node TXMLNode::CreateChild(std::string_view tag) const {
+pugi::xml_node TXMLNode::CreateChild(std::string_view tag) const { return CreateInSequence(tag, FClass); }
+
+pugi::xml_node TXMLNode::CreateInSequence(std::string_view tag, const TXMLClassInfo* cls) const {
   const std::string q = QualifiedInOwner(FNode, tag);
-  const int k = Options().CreateInSchemaOrder ? SchemaIndex(FClass, tag) : -1;
+  const int k = Options().CreateInSchemaOrder && cls ? SchemaIndex(cls, tag) : -1;
   if (k >= 0) {
-    // After the last child that comes earlier in the sequence, else before the first
-    // child the class knows; children it does not know keep their places.
+    // After the last child that comes earlier in the sequence, or is of the same kind,
+    // else before the first child the class knows; children it does not know keep
+    // their places.
     pugi::xml_node first;
     const std::string& ns = Ns();
     for (pugi::xml_node c = FNode.last_child(); c; c = c.previous_sibling()) {
       if (c.type() != pugi::node_element || !InNamespace(c, FNode, ns)) continue;
-      const int i = SchemaIndex(FClass, XMLLocalName(c.name()));
+      const int i = SchemaIndex(cls, XMLLocalName(c.name()));
       if (i < 0) continue;
       if (i <= k) {
         if (c == FNode.last_child()) break;  // the end: appended below
         pugi::xml_node made = FNode.insert_child_after(q.c_str(), c);
-        if (FDoc) FDoc->ChildrenChanged(FNode);
+        if (FDoc) FDoc->ChildInserted(FNode, made, ns);
         return made;
       }
       first = c;
     }
     if (first) {
       pugi::xml_node made = FNode.insert_child_before(q.c_str(), first);
-      if (FDoc) FDoc->ChildrenChanged(FNode);
+      if (FDoc) FDoc->ChildInserted(FNode, made, ns);
       return made;
     }
   }
@@ -806,7 +862,7 @@ TXMLNode TXMLNode::AddChildNS(std::string_view qualifiedName, std::string_view n
     if (appended) {
       FDoc->ChildAppended(n, c, Ns());
     } else {
-      FDoc->ChildrenChanged(n);
+      FDoc->ChildInserted(n, c, Ns());
     }
   }
   return WrapChild(c);
@@ -839,7 +895,7 @@ void TXMLNode::SetText(std::string_view text) const {
   }
   while (pugi::xml_node c = n.first_child()) {
     if (FDoc) {
-      FDoc->Detach(c);
+      FDoc->Detach(c, false);
     } else {
       n.remove_child(c);
     }
@@ -989,13 +1045,14 @@ TXMLNode TXMLNodeList::Nodes(std::string_view name) const {
 
 std::int32_t TXMLNodeList::IndexOf(const TXMLNode& node) const {
   const auto& items = Items();
-  auto it = std::find(items.begin(), items.end(), node.FNode);
+  auto it = FindInList(items, node.FNode);
   return it == items.end() ? -1 : static_cast<std::int32_t>(it - items.begin());
 }
 
 void TXMLNodeList::Clear() const {
   pugi::xml_node n = FOwner.Live();
-  while (pugi::xml_node c = n.first_child()) FOwner.FDoc->Detach(c);
+  while (pugi::xml_node c = n.first_child()) FOwner.FDoc->Detach(c, false);
+  FOwner.FDoc->ChildrenChanged(n);
 }
 
 void TXMLNodeList::Delete(std::int32_t index) const {
@@ -1027,7 +1084,7 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
     moved = owner.insert_move_before(target, before);
   }
   if (!moved) throw Error("Cannot move the node \"" + std::string(target.name()) + "\" there");
-  FOwner.FDoc->Reattached(moved, from, owner);
+  FOwner.FDoc->Reattached(moved, from, owner, FOwner.Ns());
 }
 
 // ---------------------------------------------------------------------------------
@@ -1045,10 +1102,12 @@ TXMLNodeCollection::TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::
 }
 
 TXMLNodeCollection::TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::xml_node host,
-                                       const char* itemTag, const TXMLClassInfo* itemClass)
+                                       const char* itemTag, const TXMLClassInfo* itemClass,
+                                       const TXMLClassInfo* hostClass)
     : TXMLNode(std::move(doc), host, &TXMLNodeCollection::Info),
       FItemTag(itemTag),
-      FItemClass(itemClass) {}
+      FItemClass(itemClass),
+      FHostClass(hostClass) {}
 
 const std::vector<pugi::xml_node>& TXMLNodeCollection::Items() const {
   return FDoc->ItemsOf(*this, FItemTag);
@@ -1063,10 +1122,10 @@ TXMLNode TXMLNodeCollection::ItemNode(std::int32_t index) const {
 }
 
 TXMLNode TXMLNodeCollection::AddItem() const {
-  pugi::xml_node n = Live();
-  pugi::xml_node c = n.append_child(QualifiedInOwner(n, FItemTag).c_str());
-  FDoc->ChildAppended(n, c, Ns());
-  return ChildView<TXMLNode>(c, FItemClass);
+  Live();
+  // A hosted list's items keep their place in the host's sequence: after the items, before
+  // what the schema puts after them.
+  return ChildView<TXMLNode>(CreateInSequence(FItemTag, FHostClass), FItemClass);
 }
 
 TXMLNode TXMLNodeCollection::InsertItem(std::int32_t index) const {
@@ -1077,7 +1136,8 @@ TXMLNode TXMLNodeCollection::InsertItem(std::int32_t index) const {
 
 void TXMLNodeCollection::Clear() const {
   std::vector<pugi::xml_node> items = Items();
-  for (pugi::xml_node n : items) FDoc->Detach(n);
+  for (pugi::xml_node n : items) FDoc->Detach(n, false);
+  FDoc->ChildrenChanged(Live());
 }
 
 void TXMLNodeCollection::Delete(std::int32_t index) const {
@@ -1088,7 +1148,7 @@ void TXMLNodeCollection::Delete(std::int32_t index) const {
 
 std::int32_t TXMLNodeCollection::Remove(const TXMLNode& item) const {
   const auto& items = Items();
-  auto it = std::find(items.begin(), items.end(), item.FNode);
+  auto it = FindInList(items, item.FNode);
   if (it == items.end()) return -1;
   auto i = static_cast<std::int32_t>(it - items.begin());
   FDoc->Detach(item.FNode);
@@ -1180,6 +1240,10 @@ void TXMLDocument::LoadChecked(char* bufferIn, std::size_t size, const std::stri
   pugi::xml_parse_result res = doc.load_buffer_inplace_own(buffer.Release(), n, flags, pugi::encoding_utf8);
   if (!res) throw EXMLDocError(where + ": " + res.description());
   if (!doc.document_element()) throw EXMLDocError(where + ": no document element");
+  // The text is held, and written, as UTF-8 whatever it was read from.
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (pugi::xml_attribute e = n.type() == pugi::node_declaration ? n.attribute("encoding") : pugi::xml_attribute())
+      if (!SameText(e.value(), "UTF-8")) e.set_value("UTF-8");
   Adopt(std::move(doc));
 }
 
@@ -1284,21 +1348,51 @@ void TXMLDocument::ChildrenChanged(pugi::xml_node host) {
   for (TItemList& l : it->second.lists) l.valid = false;
 }
 
+namespace {
+
+// Whether a child belongs in a list of host (tag nullptr: every child).
+bool IsItemOf(const char* tag, pugi::xml_node c, pugi::xml_node host, const std::string& hostNs) {
+  return !tag || (c.type() == pugi::node_element && XMLLocalName(c.name()) == tag && InNamespace(c, host, hostNs));
+}
+
+// Whether every prefix the subtree takes from outside means the same at both places.
+bool SameScope(pugi::xml_node top, pugi::xml_node a, pugi::xml_node b) {
+  if (a == b) return true;
+  std::vector<std::string> prefixes = PrefixesDeclaredOutside(top);
+  prefixes.emplace_back();  // the default namespace
+  for (const std::string& p : prefixes)
+    if (XMLLookupNamespace(a, p) != XMLLookupNamespace(b, p)) return false;
+  return true;
+}
+
+}  // namespace
+
 void TXMLDocument::ChildAppended(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs) {
+  ChildInserted(host, child, hostNs);
+}
+
+void TXMLDocument::ChildInserted(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs) {
   auto it = FCache.find(host.internal_object());
   if (it == FCache.end()) return;
   for (TItemList& l : it->second.lists) {
-    if (!l.valid || l.generation != FGeneration) continue;
-    if (!l.tag) {
+    if (!l.valid || l.generation != FGeneration || !IsItemOf(l.tag, child, host, hostNs)) continue;
+    // Before the next item that follows it, found from the end for children appended.
+    pugi::xml_node next = child.next_sibling();
+    while (next && !IsItemOf(l.tag, next, host, hostNs)) next = next.next_sibling();
+    if (!next) {
       l.items.push_back(child);
-    } else if (child.type() == pugi::node_element && XMLLocalName(child.name()) == l.tag &&
-               InNamespace(child, host, hostNs)) {
-      l.items.push_back(child);
+      continue;
+    }
+    auto at = FindInList(l.items, next);
+    if (at == l.items.end()) {
+      l.valid = false;
+    } else {
+      l.items.insert(at, child);
     }
   }
 }
 
-void TXMLDocument::Detach(pugi::xml_node node) {
+void TXMLDocument::Detach(pugi::xml_node node, bool listsFollow) {
   if (!node) return;
   pugi::xml_node parent = node.parent();
   if (!FRemovedHolder) {
@@ -1310,7 +1404,17 @@ void TXMLDocument::Detach(pugi::xml_node node) {
   FRemovedFrom[node.internal_object()] = parent;
   FRemovedHolder.append_move(node);
   FMayHaveDead = true;
-  ChildrenChanged(parent);
+  if (!listsFollow) {
+    ChildrenChanged(parent);
+    return;
+  }
+  auto it = FCache.find(parent.internal_object());
+  if (it == FCache.end()) return;
+  for (TItemList& l : it->second.lists) {
+    if (!l.valid || l.generation != FGeneration) continue;
+    auto at = FindInList(l.items, node);
+    if (at != l.items.end()) l.items.erase(at);
+  }
 }
 
 pugi::xml_node TXMLDocument::FormerParent(pugi::xml_node node) const {
@@ -1318,15 +1422,24 @@ pugi::xml_node TXMLDocument::FormerParent(pugi::xml_node node) const {
   return it == FRemovedFrom.end() ? node.parent() : it->second;
 }
 
-void TXMLDocument::Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent) {
+void TXMLDocument::Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent,
+                              const std::string& newParentNs) {
   if (FRemoved.count(node.internal_object())) {
     ForEachInSubtree(node, [this](pugi::xml_node n) { FRemoved.erase(n.internal_object()); });
     FRemovedFrom.erase(node.internal_object());
+  } else if (auto it = FCache.find(oldParent.internal_object()); it != FCache.end()) {
+    for (TItemList& l : it->second.lists) {
+      auto at = FindInList(l.items, node);
+      if (at != l.items.end()) l.items.erase(at);
+    }
   }
-  ChildrenChanged(oldParent);
-  ChildrenChanged(newParent);
-  // Elsewhere in the tree other namespaces may be in scope for what moved.
-  if (oldParent != newParent) Changed();
+  // Elsewhere in the tree other namespaces may be in scope for what moved: then every
+  // list and namespace the views know is found again.
+  if (!SameScope(node, oldParent, newParent)) {
+    Changed();
+    return;
+  }
+  ChildInserted(newParent, node, newParentNs);
 }
 
 bool TXMLDocument::IsDead(pugi::xml_node node) const {

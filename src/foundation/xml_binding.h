@@ -131,8 +131,9 @@ struct TXMLDocOptions {
   bool InsertPastEndAppends = false;
   // Setting an attribute to null removes it; when off it writes an empty attribute.
   bool NullAttributeRemoves = false;
-  // A single child that a getter creates goes to its place in the schema's sequence (the
-  // order of the class's rows); when off it is appended after the last child.
+  // A single child that a getter creates, and an item Add gives a hosted list, go to their
+  // place in the schema's sequence (the order of the class's rows); when off they are
+  // appended after the last child.
   bool CreateInSchemaOrder = false;
   // Text of blanks only is kept where it is an element's whole content; between elements
   // it is dropped while parsing. When off, it is kept around the elements of mixed and
@@ -259,7 +260,7 @@ class TXMLNode {
   void SetChildScope(const TXMLNode& child) const;
   template <class L>
   L HostedList(const char* itemTag, const TXMLClassInfo* itemClass) const {
-    L l(FDoc, Live(), itemTag, itemClass);
+    L l(FDoc, Live(), itemTag, itemClass, FClass);
     CopyScope(*this, l);
     return l;
   }
@@ -298,6 +299,9 @@ class TXMLNode {
   // Creates the single child with the tag: appended, or at its place in the schema's
   // sequence of this view's class when the document says so.
   pugi::xml_node CreateChild(std::string_view tag) const;
+  // Creates a child with the tag after the children of its kind: at its place in the
+  // sequence of cls when the document says so, else at the end.
+  pugi::xml_node CreateInSequence(std::string_view tag, const TXMLClassInfo* cls) const;
 
   template <class F>
   auto ConvertAttr(const char* name, F convert) const;
@@ -348,9 +352,10 @@ class TXMLNodeCollection : public TXMLNode {
   // Element collections: the item tag and class come from the class info.
   TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::xml_node node,
                      const TXMLClassInfo* cls);
-  // Hosted lists.
+  // Hosted lists; the host's class places new items in its schema's sequence.
   TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::xml_node host,
-                     const char* itemTag, const TXMLClassInfo* itemClass);
+                     const char* itemTag, const TXMLClassInfo* itemClass,
+                     const TXMLClassInfo* hostClass = nullptr);
 
   std::int32_t Count() const;
   void Clear() const;
@@ -366,6 +371,7 @@ class TXMLNodeCollection : public TXMLNode {
 
   const char* FItemTag = nullptr;
   const TXMLClassInfo* FItemClass = nullptr;
+  const TXMLClassInfo* FHostClass = nullptr;
 };
 
 // Typed operations of a collection whose items are of class T.
@@ -416,8 +422,10 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // Reads a file or takes a text, checks it and parses it; the former content is dropped
   // (views of it fail from then on). A text in a declared 8-bit encoding, or without
   // declaration and not valid UTF-8 (taken as the default code page), and UTF-16 or
-  // UTF-32 text are converted to UTF-8 first. A text that is not well-formed fails with
-  // EXMLParseError naming the check's code, line and column.
+  // UTF-32 text are converted to UTF-8 first; bytes the encoding does not define, and a
+  // UTF-8 byte-order mark before a declaration of another encoding, fail. A declared
+  // encoding then reads UTF-8, as the document is held and written. A text that is not
+  // well-formed fails with EXMLParseError naming the check's code, line and column.
   void LoadFromFile(const std::filesystem::path& file, const TXMLReadLimits& limits = {});
   void LoadFromText(std::string_view text, const TXMLReadLimits& limits = {});
   // The same with a buffer from pugixml's allocator, which belongs to the document from
@@ -470,13 +478,18 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   const std::string* Intern(std::string_view ns);
   // The children of host changed: its item lists are rebuilt on next use.
   void ChildrenChanged(pugi::xml_node host);
-  // child was appended to host, in host's namespace: the lists grow instead.
+  // child was appended to host, or inserted anywhere among its children (host's namespace
+  // given): the lists take it at its place instead of being rebuilt.
   void ChildAppended(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs);
+  void ChildInserted(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs);
   // Takes the node out of the tree without freeing it; views of it and of everything
-  // below it are dead from here on.
-  void Detach(pugi::xml_node node);
-  // The node came back into the tree (from the removed ones or from another place).
-  void Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent);
+  // below it are dead from here on. The parent's lists drop it, or (listsFollow off, for
+  // many removals in a row) are rebuilt on next use.
+  void Detach(pugi::xml_node node, bool listsFollow = true);
+  // The node came back into the tree (from the removed ones or from another place);
+  // newParentNs is the namespace of its new parent.
+  void Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent,
+                  const std::string& newParentNs);
   // The parent a node had before Detach, or its parent when it was never removed.
   pugi::xml_node FormerParent(pugi::xml_node node) const;
   bool MayHaveDeadViews() const { return FMayHaveDead; }

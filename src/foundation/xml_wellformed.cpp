@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -155,12 +156,14 @@ class TChecker {
   bool Namespaces(std::size_t nameAt, std::size_t colon);
   bool Duplicates();
   void PopDeclarations(std::size_t mark);
+  std::string_view NormalizedValue(const TAttr& a, std::string& store) const;
   bool Bound(std::string_view prefix, std::string_view& uri) const;
 
   bool Doctype();
   bool ExternalId(bool notation);
   bool InternalSubset();
   bool ElementDecl();
+  bool ContentModel();
   bool AttlistDecl();
   bool NotationDecl();
 
@@ -177,6 +180,9 @@ class TChecker {
   std::size_t FPrefixed = 0;                // prefixed attributes of the tag being read
   std::vector<std::uint32_t> FTable;        // the duplicate search among many attributes
   std::vector<std::string_view> FDeclared;  // prefixes declared by the open elements, in order
+  // The namespace names of those declarations whose text differs from their value
+  // (references, line breaks, tabs), in the same order; null where the text is the value.
+  std::vector<std::unique_ptr<std::string>> FNormalized;
   std::unordered_map<std::string_view, std::vector<std::string_view>> FScope;
 };
 
@@ -442,20 +448,63 @@ void TChecker::PopDeclarations(std::size_t mark) {
   while (FDeclared.size() > mark) {
     FScope[FDeclared.back()].pop_back();
     FDeclared.pop_back();
+    FNormalized.pop_back();
   }
 }
 
+// The value of an attribute as a parser reads it: references replaced, each line
+// break and tab a blank. The text itself when it holds none of them.
+std::string_view TChecker::NormalizedValue(const TAttr& a, std::string& store) const {
+  const std::string_view raw = View(a.value, a.valueLen);
+  if (raw.find_first_of("&\t\n\r") == std::string_view::npos) return raw;
+  store.clear();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '\r') {
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+      store += ' ';
+    } else if (c == '\n' || c == '\t') {
+      store += ' ';
+    } else if (c != '&') {
+      store += c;
+    } else {
+      // The check has read the reference already: "&#x..;", "&#..;" or a predefined entity.
+      const std::size_t end = raw.find(';', i);
+      const std::string_view ref = raw.substr(i + 1, end - i - 1);
+      if (ref.starts_with('#')) {
+        const bool hex = ref.size() > 1 && ref[1] == 'x';
+        std::uint32_t v = 0;
+        for (char d : ref.substr(hex ? 2 : 1))
+          v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
+        std::u16string unit;
+        if (v >= 0x10000) {
+          v -= 0x10000;
+          unit = {static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+        } else {
+          unit = {static_cast<char16_t>(v)};
+        }
+        store += Utf16ToUtf8(unit);
+      } else {
+        store += ref == "lt" ? '<' : ref == "gt" ? '>' : ref == "amp" ? '&' : ref == "quot" ? '"' : '\'';
+      }
+      i = end;
+    }
+  }
+  return store;
+}
+
 bool TChecker::Namespaces(std::size_t nameAt, std::size_t colon) {
+  std::string store;
   for (const TAttr& a : FAttrs) {
     std::string_view name = View(a.name, a.nameLen);
-    std::string_view value = View(a.value, a.valueLen);
+    if (name != "xmlns" && (a.colon == kNone || name.substr(0, a.colon) != "xmlns")) continue;
+    std::string_view value = NormalizedValue(a, store);
     if (name == "xmlns") {
       if (value == kXmlNs || value == kXmlnsNs)
         return Fail(xfBadNamespaceDecl, "The namespace \"" + std::string(value) + "\" cannot be the default namespace",
                     a.name);
       continue;
     }
-    if (a.colon == kNone || name.substr(0, a.colon) != "xmlns") continue;
     std::string_view prefix = name.substr(a.colon + 1);
     if (prefix == "xmlns") return Fail(xfBadNamespaceDecl, "The prefix \"xmlns\" cannot be declared", a.name);
     if (prefix == "xml") {
@@ -470,8 +519,14 @@ bool TChecker::Namespaces(std::size_t nameAt, std::size_t colon) {
           a.name);
     if (value.empty())
       return Fail(xfBadNamespaceDecl, "The prefix \"" + std::string(prefix) + "\" cannot be declared empty", a.name);
+    std::unique_ptr<std::string> owned;
+    if (value.data() == store.data()) {
+      owned = std::make_unique<std::string>(store);
+      value = *owned;
+    }
     FScope[prefix].push_back(value);
     FDeclared.push_back(prefix);
+    FNormalized.push_back(std::move(owned));
   }
   std::string_view uri;
   if (colon != kNone) {
@@ -690,29 +745,7 @@ bool TChecker::ElementDecl() {
   } else if (At("ANY")) {
     FI += 3;
   } else if (FI < FN && FP[FI] == '(') {
-    int depth = 0;
-    do {
-      SkipSpace();
-      if (FI >= FN) return End("an element declaration");
-      const unsigned char b = FP[FI];
-      if (b == '(') {
-        ++depth;
-        ++FI;
-      } else if (b == ')') {
-        --depth;
-        ++FI;
-        if (FI < FN && (FP[FI] == '?' || FP[FI] == '*' || FP[FI] == '+')) ++FI;
-      } else if (b == '|' || b == ',') {
-        ++FI;
-      } else if (b == '%') {
-        return Fail(xfEntityDeclaration, "Parameter entity references are not supported", FI);
-      } else if (At("#PCDATA")) {
-        FI += 7;
-      } else {
-        if (!Name(len)) return false;
-        if (FI < FN && (FP[FI] == '?' || FP[FI] == '*' || FP[FI] == '+')) ++FI;
-      }
-    } while (depth > 0);
+    if (!ContentModel()) return false;
   } else {
     return Fail(xfBadDoctype, "Invalid content of an element declaration", FI);
   }
@@ -721,6 +754,72 @@ bool TChecker::ElementDecl() {
   if (FP[FI] != '>') return Fail(xfBadDoctype, "\">\" was expected to close the element declaration", FI);
   ++FI;
   return true;
+}
+
+// The content model of an element declaration from its "(": mixed content, or groups
+// of names joined all by "|" or all by ",". Nested groups are kept on a stack.
+bool TChecker::ContentModel() {
+  auto modifier = [this]() {
+    if (FI < FN && (FP[FI] == '?' || FP[FI] == '*' || FP[FI] == '+')) ++FI;
+  };
+  ++FI;
+  SkipSpace();
+  if (At("#PCDATA")) {
+    FI += 7;
+    bool names = false;
+    for (;;) {
+      SkipSpace();
+      if (FI >= FN) return End("an element declaration");
+      if (FP[FI] == '|') {
+        ++FI;
+        SkipSpace();
+        std::size_t len = 0;
+        if (!Name(len)) return false;
+        names = true;
+        continue;
+      }
+      if (FP[FI] != ')') return Fail(xfBadDoctype, "\"|\" or \")\" was expected in mixed content", FI);
+      ++FI;
+      if (FI < FN && FP[FI] == '*') {
+        ++FI;
+      } else if (names) {
+        return Fail(xfBadDoctype, "Mixed content with names must end with \")*\"", FI);
+      }
+      return true;
+    }
+  }
+  std::vector<unsigned char> separators{0};  // of each open group: none yet, '|' or ','
+  bool particle = true;                       // a name or a group is expected
+  for (;;) {
+    SkipSpace();
+    if (FI >= FN) return End("an element declaration");
+    const unsigned char b = FP[FI];
+    if (b == '%') return Fail(xfEntityDeclaration, "Parameter entity references are not supported", FI);
+    if (particle) {
+      if (b == '(') {
+        ++FI;
+        separators.push_back(0);
+        continue;
+      }
+      std::size_t len = 0;
+      if (!Name(len)) return false;
+      modifier();
+      particle = false;
+    } else if (b == '|' || b == ',') {
+      unsigned char& sep = separators.back();
+      if (sep != 0 && sep != b) return Fail(xfBadDoctype, "A group cannot mix \"|\" and \",\"", FI);
+      sep = b;
+      ++FI;
+      particle = true;
+    } else if (b == ')') {
+      ++FI;
+      modifier();
+      separators.pop_back();
+      if (separators.empty()) return true;
+    } else {
+      return Fail(xfBadDoctype, "\"|\", \",\" or \")\" was expected in the content model", FI);
+    }
+  }
 }
 
 bool TChecker::AttlistDecl() {
@@ -738,19 +837,24 @@ bool TChecker::AttlistDecl() {
     if (FP[FI] == '%') return Fail(xfEntityDeclaration, "Parameter entity references are not supported", FI);
     if (!space) return Fail(xfBadDoctype, "A blank must separate the attribute definitions", FI);
     if (!Name(len) || !SkipSpace()) return Fail(xfBadDoctype, "Invalid attribute definition", FI);
-    auto group = [this]() {  // "(" tokens separated by "|" ")"
+    auto group = [this](bool names) {  // "(" names or name tokens separated by "|" ")"
       ++FI;
       for (;;) {
         SkipSpace();
         const std::size_t end = FI;
         std::size_t k = end;
-        while (k < FN) {
-          std::uint32_t c = 0;
-          const std::size_t l = DecodeUtf8(FP + k, FN - k, c);
-          if (l == 0 || !IsNameChar(c)) break;
-          k += l;
+        if (names) {
+          k = ScanName(end);
+        } else {
+          while (k < FN) {
+            std::uint32_t c = 0;
+            const std::size_t l = DecodeUtf8(FP + k, FN - k, c);
+            if (l == 0 || !IsNameChar(c)) break;
+            k += l;
+          }
         }
-        if (k == end) return Fail(xfBadDoctype, "A name token was expected", FI);
+        if (k == end)
+          return Fail(xfBadDoctype, names ? "A notation name was expected" : "A name token was expected", FI);
         FI = k;
         SkipSpace();
         if (FI < FN && FP[FI] == '|') {
@@ -765,11 +869,11 @@ bool TChecker::AttlistDecl() {
       }
     };
     if (FI < FN && FP[FI] == '(') {
-      if (!group()) return false;
+      if (!group(false)) return false;
     } else if (At("NOTATION")) {
       FI += 8;
       if (!SkipSpace() || FI >= FN || FP[FI] != '(') return Fail(xfBadDoctype, "\"(\" was expected after NOTATION", FI);
-      if (!group()) return false;
+      if (!group(true)) return false;
     } else {
       const std::size_t at = FI;
       if (!Name(len)) return false;

@@ -49,6 +49,7 @@ std::uint8_t TypCode(std::string_view s) {
   return 0;
 }
 
+
 // A plain text field cannot hold a line break; a parser would have read it as a blank.
 std::string OneLine(std::string_view s) {
   std::string out;
@@ -416,8 +417,16 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
   // Fields are views into the lines; only a field with doubled quotes is copied.
   std::vector<std::string_view> f;
   std::deque<std::string> scratch;
-  std::string_view line;
+  std::string_view line, previous;
+  // The end record carries the digest of the lines before it, each ended by CR LF, as read
+  // (so whatever line ends and encoding the file was given since).
+  TMD5Stream before;
   for (std::size_t no = 1; lines.Next(line); ++no) {
+    if (no > 1) {
+      before.Add(previous);
+      before.Add("\r\n");
+    }
+    previous = line;
     DecodeCsvRecordViews(line, f, scratch);
     if (f.empty() || f[0].empty() || f[0][0] == '#') continue;
     const std::string_view tag = f[0];
@@ -428,11 +437,16 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
       ended = false;
     }
     if (tag == "END") {
-      // The counts the writer wrote: a cut file, or one whose lines were lost, differs.
+      // The counts the writer wrote: a cut file, or one whose lines were lost, differs. The
+      // digest of every line before (where written) shows any other line lost or changed.
       std::int64_t wroteIeds = -1, wroteObjects = -1;
       const bool read = f.size() >= 3 && TryStrToInt64(f[1], wroteIeds) && TryStrToInt64(f[2], wroteObjects);
       if (read && static_cast<std::size_t>(wroteIeds) == ieds && static_cast<std::size_t>(wroteObjects) == objects) {
         complete = FStale.empty();
+        if (f.size() >= 4 && !SameText(f[3], before.Hex())) {
+          complete = false;
+          FStale = "line " + std::to_string(no) + ": the lines before the end record are not those written";
+        }
       } else {
         FStale = "line " + std::to_string(no) + ": the end record counts " +
                  std::string(f.size() > 1 ? f[1] : "?") + " IEDs and " + std::string(f.size() > 2 ? f[2] : "?") +
@@ -582,8 +596,13 @@ void T61850CSV::SaveStl(std::vector<std::string>& lines, const T61850Data& data)
       for (const T61850Obj* o : ds->objList()) emitObj(*o);
     }
   }
-  // Closes the file: a reader knows from it that nothing was cut.
-  emit({"END", std::to_string(data.iedList().size()), std::to_string(data.objList().size())});
+  // Closes the file: a reader knows from it that nothing was cut or changed.
+  TMD5Stream before;
+  for (const auto& l : lines) {
+    before.Add(l);
+    before.Add("\r\n");
+  }
+  emit({"END", std::to_string(data.iedList().size()), std::to_string(data.objList().size()), before.Hex()});
 }
 
 void T61850CSV::Save(const std::string& FileName, const T61850Data& data) {

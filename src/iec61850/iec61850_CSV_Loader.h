@@ -28,8 +28,8 @@ class T61850CSV : public T61850_Loader {
   void InitDataStl(const std::vector<std::string>& lines, T61850Data& data);
   // Everything; the model's derived lists are rebuilt and fromCache set. A file without
   // its end record, or whose end record counts other IEDs and objects than it holds, or
-  // with bytes that are not UTF-8 after its UTF8 marker, fails with E61850CacheStale and
-  // leaves the model empty.
+  // whose lines before it differ from the digest it carries, or with bytes that are not
+  // UTF-8 after its UTF8 marker, fails with E61850CacheStale and leaves the model empty.
   void Load(const std::string& FileName, T61850Data& data) override;
   // The records of the lines; `complete` tells whether the end record closed them.
   void LoadStl(const std::vector<std::string>& lines, T61850Data& data);

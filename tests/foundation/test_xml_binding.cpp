@@ -635,6 +635,12 @@ TEST(XmlBinding, LoadRefusesWhatIsNotWellFormed) {
       {"<?xml version='1.0' encoding='UTF-8'?><Root desc='K\xE4se'/>", xfInvalidUtf8, 1, 52},
       {"\xEF\xBB\xBF<Root desc='\xC0\xAF'/>", xfInvalidUtf8, 1, 13},
       {"<Root>&#xD800;</Root>", xfBadReference, 1, 7},
+      // Bytes the declared encoding, or the code page, does not define: not read as "?".
+      {"<?xml version='1.0' encoding='US-ASCII'?><Root desc='\xE9'/>", xfInvalidChar, 1, 54},
+      {"<?xml version='1.0' encoding='windows-1252'?>\n<Root desc='\x81'/>", xfInvalidChar, 2, 13},
+      {"<Root desc='\xE9\x81'/>", xfInvalidChar, 1, 14},
+      // The mark and the declaration disagree: readers take one or the other.
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><Root/>", xfBadDeclaration, 1, 21},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -733,6 +739,51 @@ TEST(XmlBinding, ItemListsFollowChangesInEveryHost) {
   b.root.ChildNodes().Insert(0, history);
   check("move");
   EXPECT_EQ(b.root.ChildNodes()[0].NodeName(), "History");
+  // The lists follow each change at its place, none rebuilt: a fresh reading agrees.
+  items.Insert(3).Setname("middle");
+  ++expected["items"];
+  ++expected["children"];
+  check("insert among other children");
+  TXMLItem last = items.Items(items.Count() - 1);
+  b.root.ChildNodes().Remove(last);
+  b.root.ChildNodes().Insert(1, last);
+  check("last item moved to the front");
+  b.root.ChildNodes().Insert(-1, items.Items(0));
+  check("first item moved to the end");
+  TXMLItem moved = items.Items(1);
+  history.ChildNodes().Insert(0, moved);
+  --expected["items"];
+  --expected["children"];
+  check("item moved into another host");
+  b.root.ChildNodes().Insert(2, moved);
+  ++expected["items"];
+  ++expected["children"];
+  check("and back");
+  TXMLNode foreign = b.root.AddChildNS("Other", "urn:other");
+  ++expected["children"];
+  foreign.ChildNodes().Insert(0, moved);
+  --expected["items"];
+  --expected["children"];
+  check("item moved where another default namespace holds");
+  EXPECT_EQ(moved.NamespaceURI(), "urn:other");
+  b.root.ChildNodes().Insert(0, moved);
+  ++expected["items"];
+  ++expected["children"];
+  check("and back again");
+  EXPECT_EQ(moved.NamespaceURI(), "urn:a");
+  history.ChildNodes().Insert(0, history.Items(0));
+  b.root.ChildNodes().Insert(0, history.Items(history.Count() - 1));
+  --expected["hitems"];
+  ++expected["children"];
+  check("history item moved into the root");
+  const std::int32_t count = items.Count();
+  items.Clear();
+  expected["items"] = 0;
+  expected["children"] -= count;
+  check("items cleared");
+  history.SetText("t");
+  expected["hitems"] = 0;
+  check("history text");
 }
 
 // ---- created children in the schema's order ------------------------------------------
@@ -754,6 +805,13 @@ TEST(XmlBinding, CreatedChildrenTakeTheirPlaceInSchemaOrder) {
       {"<Root><Unknown/><Special/></Root>", [](const TXMLRoot& r) { r.Header(); },
        "<Root><Unknown/><Header/><Special/></Root>"},
       {"<Root><Unknown/></Root>", [](const TXMLRoot& r) { r.Header(); }, "<Root><Unknown/><Header/></Root>"},
+      // Items of a hosted list go after the items, before what follows them.
+      {"<Root><Header/><History/></Root>", [](const TXMLRoot& r) { r.Item().Add(); },
+       "<Root><Header/><Item/><History/></Root>"},
+      {"<Root><Item name='1'/><History/></Root>", [](const TXMLRoot& r) { r.Item().Add().Setname("2"); },
+       "<Root><Item name=\"1\"/><Item name=\"2\"/><History/></Root>"},
+      {"<Root><Comment/></Root>", [](const TXMLRoot& r) { r.Name().Add("n"); },
+       "<Root><Name>n</Name><Comment/></Root>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);

@@ -439,8 +439,9 @@ TEST(T61850CSV, CutOrForeignCacheIsStale) {
   const std::string whole = dir.File("whole.cache.csv");
   T61850CSV().Save(whole, m);
   const std::string bytes = ReadBytes(whole);
-  EXPECT_TRUE(bytes.ends_with("END;" + std::to_string(m.iedList().size()) + ";" + std::to_string(m.objList().size()) +
-                              "\r\n"));
+  const std::string end = "END;" + std::to_string(m.iedList().size()) + ";" + std::to_string(m.objList().size()) + ";";
+  ASSERT_NE(bytes.find("\r\n" + end), std::string::npos);
+  EXPECT_EQ(bytes.size() - bytes.find("\r\n" + end), 2 + end.size() + 32 + 2);  // the digest, then CR LF
   const std::string f = dir.File("cut.cache.csv");
   std::size_t loaded = 0;
   for (std::size_t n = 0; n < bytes.size(); ++n) {
@@ -455,7 +456,7 @@ TEST(T61850CSV, CutOrForeignCacheIsStale) {
       EXPECT_TRUE(r.iedList().empty()) << n;
     }
   }
-  EXPECT_LE(loaded, 2u);  // the whole file less its CR LF, or less its LF
+  EXPECT_LE(loaded, 3u);  // the whole file less its CR LF, its LF, or the digest after the counts
   std::string random(4096, '\0');
   std::uint32_t x = 12345;
   for (char& c : random) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
@@ -484,6 +485,62 @@ TEST(T61850CSV, CutOrForeignCacheIsStale) {
       EXPECT_FALSE(r.fromCache()) << c.what;
     }
   }
+}
+
+// A line lost, changed, doubled or moved, anywhere, is found by the digest of the end
+// record, also where the counts still match. Caches written before the digest, and the
+// same lines with other line ends, still load.
+TEST(T61850CSV, DamagedLinesMakeTheCacheStale) {
+  TempDir dir;
+  T61850Data m;
+  test::BuildSample(m);
+  const std::string whole = dir.File("whole.cache.csv");
+  T61850CSV().Save(whole, m);
+  std::vector<std::string> lines;
+  {
+    const std::string bytes = ReadBytes(whole);
+    for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(bytes.substr(at, end - at));
+  }
+  ASSERT_TRUE(lines.back().starts_with("END;"));
+  auto join = [](const std::vector<std::string>& l, const char* eol) {
+    std::string s;
+    for (const auto& x : l) s += x + eol;
+    return s;
+  };
+  auto loads = [&](const std::string& bytes) {
+    const std::string f = dir.File("damaged.cache.csv");
+    WriteBytes(f, bytes);
+    T61850Data r;
+    try {
+      T61850CSV().Load(f, r);
+    } catch (const E61850CacheStale&) {
+      EXPECT_TRUE(r.iedList().empty());
+      return false;
+    }
+    EXPECT_EQ(test::Dump(r), test::Dump(m));
+    return true;
+  };
+  const std::size_t records = lines.size() - 1;  // the end record aside
+  for (std::size_t i = 0; i < records; ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + lines[i]);
+    auto dropped = lines, zeroed = lines, doubled = lines, swapped = lines;
+    dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(i));
+    zeroed[i] = std::string(zeroed[i].size(), '\0');
+    doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(i), lines[i]);
+    if (i + 1 < records) std::swap(swapped[i], swapped[i + 1]);
+    EXPECT_FALSE(loads(join(dropped, "\r\n"))) << "dropped";
+    EXPECT_FALSE(loads(join(zeroed, "\r\n"))) << "zeroed";
+    EXPECT_FALSE(loads(join(doubled, "\r\n"))) << "doubled";
+    if (swapped[i] != lines[i]) {
+      EXPECT_FALSE(loads(join(swapped, "\r\n"))) << "swapped with the next";
+    }
+  }
+  EXPECT_TRUE(loads(join(lines, "\r\n")));
+  EXPECT_TRUE(loads(join(lines, "\n")));
+  auto old = lines;
+  old.back() = old.back().substr(0, old.back().rfind(';'));  // as written before the digest
+  EXPECT_TRUE(loads(join(old, "\r\n")));
 }
 
 TEST(XmlLineBreaks, Escaped) {

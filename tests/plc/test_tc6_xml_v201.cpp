@@ -325,6 +325,110 @@ TEST(TC6Binding, NewProjectValidates) {
   std::filesystem::remove(path);
 }
 
+// Items added to a list after what the schema puts behind the list still go in front of
+// it: each edit gives a project that validates.
+TEST(TC6Binding, ListItemsAddedLateValidate) {
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint not found: install libxml2-utils to validate saved projects";
+  auto st = [](const IXMLBody& body) { body.ST().AddChildNS("xhtml:p", kXHTMLNamespace).SetText("x := 1;"); };
+  auto program = [&](const IXMLProject& p) {
+    auto pou = p.types().pous().Add();
+    pou.Setname("a");
+    pou.SetpouType("program");
+    return pou;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const IXMLProject&)> edit;
+  } cases[] = {
+      {"body after documentation", [&](const IXMLProject& p) {
+         auto pou = program(p);
+         pou.documentation().AddChildNS("xhtml:p", kXHTMLNamespace).SetText("d");
+         st(pou.body().Add());
+       }},
+      {"action after addData", [&](const IXMLProject& p) {
+         auto pou = program(p);
+         pou.addData();
+         pou.actions().Add().Setname("x");
+         st(pou.body().Add());
+         st(pou.actions()[0].body());
+       }},
+      {"variables after addData", [&](const IXMLProject& p) {
+         auto pou = program(p);
+         pou.interface().addData();
+         auto v = pou.interface().localVars().Add().variable().Add();
+         v.Setname("x");
+         v.type().BOOL();
+         st(pou.body().Add());
+       }},
+      {"array dimension after its base type", [](const IXMLProject& p) {
+         auto t = p.types().dataTypes().Add();
+         t.Setname("t");
+         auto array = t.baseType().array();
+         array.baseType().INT();
+         auto d = array.dimension().Add();
+         d.Setlower("0");
+         d.Setupper("1");
+       }},
+      {"resource after global variables", [](const IXMLProject& p) {
+         auto c = p.instances().configurations().Add();
+         c.Setname("c");
+         c.globalVars().Add();
+         c.resource().Add().Setname("r");
+       }},
+      {"task after a program instance", [](const IXMLProject& p) {
+         auto c = p.instances().configurations().Add();
+         c.Setname("c");
+         auto r = c.resource().Add();
+         r.Setname("r");
+         auto i = r.pouInstance().Add();
+         i.SetAttribute("name", "i");
+         i.SetAttribute("typeName", "a");
+         auto t = r.task().Add();
+         t.SetAttribute("name", "t");
+         t.SetAttribute("priority", "1");
+       }},
+      {"connection point after addData", [&](const IXMLProject& p) {
+         auto fbd = program(p).body().Add().FBD();
+         auto out = fbd.outVariable();
+         out.SetlocalId(2);
+         out.Setexpression("y");
+         out.position().Setx("0");
+         out.position().Sety("0");
+         auto connection = out.connectionPointIn().connection().Add();
+         connection.SetrefLocalId(1);
+         connection.addData();
+         auto at = connection.position().Add();
+         at.Setx("1");
+         at.Sety("1");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IXMLProject p = NewTC6Project();
+    auto file = p.fileHeader();
+    file.SetcompanyName("c");
+    file.SetproductName("p");
+    file.SetproductVersion("1");
+    file.SetcreationDateTime("2024-01-01T00:00:00");
+    p.contentHeader().Setname("n");
+    auto coordinates = p.contentHeader().coordinateInfo();
+    for (TXMLNode scaling : {TXMLNode(coordinates.fbd().scaling()), TXMLNode(coordinates.ld().scaling()),
+                             TXMLNode(coordinates.sfc().scaling())}) {
+      scaling.SetAttribute("x", "1");
+      scaling.SetAttribute("y", "1");
+    }
+    p.types().dataTypes();
+    p.types().pous();
+    p.instances().configurations();
+    c.edit(p);
+    auto path = TempFile("late.xml");
+    SaveTC6Project(p, path);
+    std::string messages;
+    EXPECT_EQ(ValidateWithXmllint(path.string(), messages), 0) << messages << TC6ProjectText(p);
+    std::filesystem::remove(path);
+  }
+}
+
 // ---- frame and project -------------------------------------------------------------
 
 const char* const kNs = "xmlns=\"http://www.plcopen.org/xml/tc6_0201\"";
@@ -565,8 +669,9 @@ TEST(TC6Binding, HostedListPositions) {
     const char* xml;
   };
   const Case cases[] = {
-      {"add after baseType", [](const IXMLArray_& a) { a.dimension().Add().Setlower("1"); },
-       "<array><dimension lower=\"0\"/><baseType/><dimension lower=\"1\"/></array>"},
+      // In the schema's sequence: after the dimensions, before baseType.
+      {"add before baseType", [](const IXMLArray_& a) { a.dimension().Add().Setlower("1"); },
+       "<array><dimension lower=\"0\"/><dimension lower=\"1\"/><baseType/></array>"},
       {"insert 0 before all", [](const IXMLArray_& a) { a.dimension().Insert(0).Setlower("1"); },
        "<array><dimension lower=\"1\"/><dimension lower=\"0\"/><baseType/></array>"},
       {"insert past end appends", [](const IXMLArray_& a) { a.dimension().Insert(7); },
