@@ -151,7 +151,8 @@ std::string Extract(const std::string& archive, const TArchiveFolderCallback& ca
   const std::string& folder = guard.folder;
 
   // Listed first, so that nothing unsafe is ever written.
-  TRun list = Run7z({tool, "l", "-slt", "-ba", "--", abs});
+  // -spd: 7-Zip would read "*" and "?" in the name as a pattern matching other archives.
+  TRun list = Run7z({tool, "l", "-slt", "-ba", "-spd", "--", abs});
   if (list.exitCode != 0) return RunFailure(archive, list);
   std::vector<TArchiveEntry> entries;
   std::string why;
@@ -160,7 +161,7 @@ std::string Extract(const std::string& archive, const TArchiveFolderCallback& ca
   why = CheckArchiveEntries(entries, limits);
   if (!why.empty()) return Quoted(archive) + " is not unpacked: " + why;
 
-  TRun x = Run7z({tool, "x", "-y", "-aoa", "-o" + folder, "--", abs}, folder, limits.maxTotalBytes);
+  TRun x = Run7z({tool, "x", "-y", "-aoa", "-spd", "-o" + folder, "--", abs}, folder, limits.maxTotalBytes);
   if (x.stoppedTooBig)
     return Quoted(archive) + " is not unpacked: it unpacks to more than " + std::to_string(limits.maxTotalBytes) +
            " bytes";

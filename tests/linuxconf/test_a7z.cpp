@@ -97,6 +97,21 @@ TEST(ArchiveImport, OneNestedTarIsUnpackedWhenNoConfigurationComesFirst) {
   }
 }
 
+TEST(ArchiveImport, AnArchiveNameIsNeverAPatternForOtherArchives) {
+  TestSettings s;
+  const std::string d = s.dir("patterns");
+  WriteBytes(d + "src/chosen.ovpn", "client\n");
+  WriteBytes(d + "src/other.conf", "client\n");
+  ASSERT_TRUE(RunIn(d + "src", {"zip", "-q", "../pick.zip", "chosen.ovpn"}));
+  ASSERT_TRUE(RunIn(d + "src", {"zip", "-q", "../xyz.zip", "other.conf"}));
+  for (const char* name : {"x*.zip", "x?z.zip", "[x]yz.zip"}) {
+    fs::copy_file(d + "pick.zip", d + name, fs::copy_options::overwrite_existing);
+    Seen seen;
+    EXPECT_EQ(ExtractArchiveWith7Zip(d + name, std::ref(seen), true), "") << name;
+    EXPECT_EQ(seen.files, (std::map<std::string, std::string>{{"chosen.ovpn", "client\n"}})) << name;
+  }
+}
+
 TEST(ArchiveImport, ADamagedOrMissingArchiveGivesAClearErrorAndNoFolder) {
   TestSettings s;
   const std::string d = s.dir("bad");
