@@ -263,6 +263,9 @@ void TDosThread::Execute() {
     posix_spawn_file_actions_addopen(&s.fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&s.fa, out[1], 1);
     posix_spawn_file_actions_adddup2(&s.fa, out[1], 2);
+    // Nothing else of this program's: a file or pipe end held open by a child outlives
+    // the one who opened it, and a reader waiting for a pipe's end would wait for the child.
+    posix_spawn_file_actions_addclosefrom_np(&s.fa, 3);
     // Its own process group, so that stopping it reaches what it started as well.
     sigset_t none, defaults;
     sigemptyset(&none);

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -157,6 +159,19 @@ TEST(DosThread, AProgramThatReadsStandardInputGetsItsEndAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
     EXPECT_EQ(r.lines, k.lines);
   }
+}
+
+TEST(DosThread, AProgramGetsNoOtherFileOfThisOne) {
+  // Opened without close-on-exec, as streams and most libraries open their files.
+  const int fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 3);
+  TDosThreadCont c;
+  Recorder r;
+  r.Attach(c);
+  const std::string probe = "test -e /proc/self/fd/" + std::to_string(fd) + " && echo open || echo closed";
+  EXPECT_EQ(RunToEnd(c, {"sh", "-c", probe}), 0);
+  EXPECT_EQ(r.lines, std::vector<std::string>{"closed"});
+  close(fd);
 }
 
 TEST(DosThread, AProcessLeftBehindDoesNotHoldTheRunOpen) {
