@@ -70,15 +70,19 @@ std::uint64_t TreeBytes(const std::string& folder, std::uint64_t limit) {
   return total;
 }
 
-// Runs 7-Zip to its end. With a watched folder the run is stopped once the folder
-// outgrows the limit.
+// Runs 7-Zip to its end. With a watched folder (an unpacking, which shows its progress)
+// the run is stopped once the folder outgrows the limit.
 TRun Run7z(const std::vector<std::string>& argv, const std::string& watched = "", std::uint64_t limit = 0) {
   TRun run;
   std::mutex lock;
   TDosThreadCont runner;
+  const bool progress = !watched.empty();
   runner.logt()->SetonLog([&](void*, const std::string& line, std::int32_t, std::int32_t) {
     std::lock_guard<std::mutex> g(lock);
-    if (run.lines.size() < 100000) run.lines.push_back(line);
+    if (run.lines.size() >= 100000) return;
+    // A progress display rubs itself out with backspaces: what stays is the text after them.
+    const std::size_t b = progress ? line.find_last_of('\b') : std::string::npos;
+    run.lines.push_back(b == std::string::npos ? line : line.substr(b + 1));
   });
   runner.execThread(argv, 0, 0);
   TDosThread* th = runner.Fth();
@@ -151,7 +155,8 @@ std::string Extract(const std::string& archive, const TArchiveFolderCallback& ca
   const std::string& folder = guard.folder;
 
   // Listed first, so that nothing unsafe is ever written.
-  TRun list = Run7z({tool, "l", "-slt", "-ba", "--", abs});
+  // -spd: 7-Zip would read "*" and "?" in the name as a pattern matching other archives.
+  TRun list = Run7z({tool, "l", "-slt", "-ba", "-spd", "--", abs});
   if (list.exitCode != 0) return RunFailure(archive, list);
   std::vector<TArchiveEntry> entries;
   std::string why;
@@ -160,7 +165,10 @@ std::string Extract(const std::string& archive, const TArchiveFolderCallback& ca
   why = CheckArchiveEntries(entries, limits);
   if (!why.empty()) return Quoted(archive) + " is not unpacked: " + why;
 
-  TRun x = Run7z({tool, "x", "-y", "-aoa", "-o" + folder, "--", abs}, folder, limits.maxTotalBytes);
+  // -bsp1: its progress keeps writing to us, so that should this program die, 7-Zip
+  // ends at its next write instead of unpacking on unwatched.
+  TRun x =
+      Run7z({tool, "x", "-y", "-aoa", "-spd", "-bsp1", "-o" + folder, "--", abs}, folder, limits.maxTotalBytes);
   if (x.stoppedTooBig)
     return Quoted(archive) + " is not unpacked: it unpacks to more than " + std::to_string(limits.maxTotalBytes) +
            " bytes";

@@ -28,8 +28,91 @@ constexpr TKeyFileRow kKeyFiles[] = {{kCa, "ca.crt"}, {kCert, "client.crt"}, {kK
 
 // Directives that have the device run programs or load code when the tunnel starts.
 constexpr const char* kRunsPrograms[] = {
-    "up",      "down",       "script-security",       "plugin",         "route-up",          "route-pre-down",
-    "ipchange", "tls-verify", "auth-user-pass-verify", "client-connect", "client-disconnect", "learn-address"};
+    "up",         "down",           "script-security", "plugin",        "route-up",
+    "route-pre-down", "ipchange",   "tls-verify",      "auth-user-pass-verify", "client-connect",
+    "client-disconnect", "learn-address", "iproute", "tls-crypt-v2-verify", "pkcs11-providers"};
+
+// OpenVPN's blanks: isspace in the C locale.
+bool OvpnSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The words of a configuration line as OpenVPN reads them: blanks of any kind part them,
+// "#" or ";" at the start of a word begins a comment, a double-quoted word takes
+// backslash escapes, a single-quoted one is taken as it stands, a backslash elsewhere
+// takes the next character as it is, and the line ends at a NUL.
+std::vector<std::string> OvpnWords(std::string_view line) {
+  enum { Between, Plain, Double, Single } state = Between;
+  std::vector<std::string> words;
+  std::string w;
+  bool escaped = false;
+  for (const char c : line) {
+    if (c == '\0') break;
+    if (!escaped && c == '\\' && state != Single) {
+      escaped = true;
+      continue;
+    }
+    const bool esc = escaped;
+    escaped = false;
+    switch (state) {
+      case Between:
+        if (OvpnSpace(c)) break;
+        if (c == '#' || c == ';') return words;
+        if (!esc && c == '"') {
+          state = Double;
+        } else if (!esc && c == '\'') {
+          state = Single;
+        } else {
+          w += c;
+          state = Plain;
+        }
+        break;
+      case Plain:
+        if (!esc && OvpnSpace(c)) {
+          words.push_back(std::move(w));
+          w.clear();
+          state = Between;
+        } else {
+          w += c;
+        }
+        break;
+      case Double:
+      case Single:
+        if ((state == Double && !esc && c == '"') || (state == Single && c == '\'')) {
+          words.push_back(std::move(w));
+          w.clear();
+          state = Between;
+        } else {
+          w += c;
+        }
+        break;
+    }
+  }
+  if (state != Between) words.push_back(std::move(w));
+  return words;
+}
+
+// The option a line sets for OpenVPN ("--up" is "up"), empty for none.
+std::string OvpnDirective(std::string_view line) {
+  const std::vector<std::string> w = OvpnWords(line);
+  if (w.empty()) return {};
+  return w[0].starts_with("--") ? w[0].substr(2) : w[0];
+}
+
+// Whether the line opens an inline block for OpenVPN (its one word "<name>"); its name.
+// The text of a connection block is configuration, so it counts as no block here, and
+// neither does a closing tag.
+bool OvpnOpensBlock(std::string_view line, std::string& name) {
+  const std::string d = OvpnDirective(line);
+  if (OvpnWords(line).size() != 1 || d.size() < 2 || d.front() != '<' || d.back() != '>') return false;
+  name = d.substr(1, d.size() - 2);
+  return name != "connection" && !name.starts_with('/');
+}
+
+// Whether the line ends the block whose closing tag is given. OpenVPN ends it at the
+// first line that starts with the tag after blanks, where a line longer than 255 bytes
+// is read in pieces of 255; a line that holds the tag anywhere counts, to be sure.
+bool OvpnClosesBlock(std::string_view line, const std::string& closing) {
+  return line.find(closing) != std::string_view::npos;
+}
 
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> r;
@@ -206,25 +289,31 @@ std::string* TLinuxConf_VPN::KeyTextOf(int index) {
 // Which lines lie inside an inline block, tags included: their text (a certificate dump,
 // say) may look like directives but never is one. An opening tag without its closing tag
 // opens no block, so that lines written after it stay lines of the configuration.
+struct TBlockSpan {
+  std::size_t first, last;  // the lines of the opening and the closing tag
+  std::string name;
+};
+
+static std::vector<TBlockSpan> BlockSpans(const TStrings& lines) {
+  std::vector<TBlockSpan> spans;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string name;
+    if (!OvpnOpensBlock(lines[i], name)) continue;
+    const std::string closing = "</" + name + ">";
+    std::size_t end = i + 1;
+    while (end < lines.size() && !OvpnClosesBlock(lines[end], closing)) ++end;
+    if (end == lines.size()) break;  // OpenVPN refuses the file; what follows stays lines
+    spans.push_back({i, end, name});
+    i = end;
+  }
+  return spans;
+}
+
 static std::vector<bool> BlockLines(const TStrings& lines) {
   std::vector<bool> in(lines.size(), false);
-  int block = -1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string t = Trim(lines[i]);
-    if (block >= 0) {
-      in[i] = true;
-      if (t == ClosingTag(block)) block = -1;
-      continue;
-    }
-    for (int k = 0; k < TLinuxConf_VPN::KeyCount && block < 0; ++k)
-      if (t == OpeningTag(k)) {
-        block = k;
-        start = i;
-      }
-    in[i] = block >= 0;
-  }
-  if (block >= 0) std::fill(in.begin() + static_cast<std::ptrdiff_t>(start), in.end(), false);
+  for (const TBlockSpan& b : BlockSpans(lines))
+    std::fill(in.begin() + static_cast<std::ptrdiff_t>(b.first), in.begin() + static_cast<std::ptrdiff_t>(b.last + 1),
+              true);
   return in;
 }
 
@@ -289,18 +378,13 @@ void TLinuxConf_VPN::ResetInlined() {
 
 void TLinuxConf_VPN::ResetPathSet() { FPathSet.reset(); }
 
-bool TLinuxConf_VPN::TrackInlineBlock(const std::string& line) {
-  if (FInlineTag < 0) {
+std::vector<bool> TLinuxConf_VPN::InlineBlockLines(const TStrings& lines) { return BlockLines(lines); }
+
+std::vector<bool> TLinuxConf_VPN::TrackInlineBlocks(const TStrings& lines) {
+  for (const TBlockSpan& b : BlockSpans(lines))
     for (int i = 0; i < KeyCount; ++i)
-      if (line == OpeningTag(i)) {
-        FInlineTag = i;
-        FInlined.set(static_cast<std::size_t>(i));
-        return true;
-      }
-    return false;
-  }
-  if (line == ClosingTag(FInlineTag)) FInlineTag = -1;
-  return true;
+      if (b.name == KeyNames[i]) FInlined.set(static_cast<std::size_t>(i));
+  return BlockLines(lines);
 }
 
 void TLinuxConf_VPN::MarkStandardPath(const std::string& line) {
@@ -312,11 +396,10 @@ void TLinuxConf_VPN::MarkStandardPath(const std::string& line) {
 void TLinuxConf_VPN::ScanConf() {
   ResetInlined();
   ResetPathSet();
-  for (const std::string& l : Fconf->data()) {
-    const std::string t = Trim(l);
-    if (!TrackInlineBlock(t)) MarkStandardPath(t);
-  }
-  FInlineTag = -1;
+  const TStrings& lines = Fconf->data();
+  const std::vector<bool> inBlock = TrackInlineBlocks(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!inBlock[i]) MarkStandardPath(Trim(lines[i]));
 }
 
 void TLinuxConf_VPN::ParseRemote(const std::string& line) {
@@ -343,9 +426,11 @@ void TLinuxConf_VPN::toData() {
   ResetInlined();
   ResetPathSet();
   bool haveRemote = false;
-  for (const std::string& raw : Fconf->data()) {
-    const std::string t = Trim(raw);
-    if (TrackInlineBlock(t)) continue;
+  const TStrings& lines = Fconf->data();
+  const std::vector<bool> inBlock = TrackInlineBlocks(lines);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (inBlock[n]) continue;
+    const std::string t = Trim(lines[n]);
     MarkStandardPath(t);
     const std::string first = FirstWord(t);
     if (first == "remote") {
@@ -508,16 +593,11 @@ void TLinuxConf_VPN::SetInlineBlock(const TStrings& lines, const std::string& na
   if (i < 0) return;
   TStrings& conf = Fconf->data();
   // Without lines the blocks go; with lines they are replaced, so that none is doubled.
-  for (std::size_t k = 0; k < conf.size();) {
-    if (Trim(conf[k]) != OpeningTag(i)) {
-      ++k;
-      continue;
-    }
-    std::size_t end = k + 1;
-    while (end < conf.size() && Trim(conf[end]) != ClosingTag(i)) ++end;
-    if (end == conf.size()) break;  // no block without its closing tag
-    conf.erase(conf.begin() + static_cast<std::ptrdiff_t>(k), conf.begin() + static_cast<std::ptrdiff_t>(end + 1));
-  }
+  const std::vector<TBlockSpan> spans = BlockSpans(conf);
+  for (auto b = spans.rbegin(); b != spans.rend(); ++b)
+    if (b->name == KeyNames[i])
+      conf.erase(conf.begin() + static_cast<std::ptrdiff_t>(b->first),
+                 conf.begin() + static_cast<std::ptrdiff_t>(b->last + 1));
   if (!lines.empty()) {
     SetValue(KeyNames[i], "");
     conf.push_back(OpeningTag(i));
@@ -567,6 +647,7 @@ void TLinuxConf_VPN::LoadKeyFile(int index, const std::string& fname, bool inlin
     SetInlineBlock({}, name);
     SetValue(name, "");
   } else if (inlineFile) {
+    if (!FitsInline(lines, index, fname)) lines.clear();
     SetInlineBlock(lines, name);
     f->Setdata({});
     SetValue(name, "");
@@ -594,7 +675,18 @@ void TLinuxConf_VPN::LoadFile(const std::string& fname, const std::string& id, b
   }
   TStrings lines;
   LoadTextFile(lines, fname, MaxFileSize);
+  if (!FitsInline(lines, i, fname)) lines.clear();
   SetInlineBlock(lines, KeyNames[i]);
+}
+
+bool TLinuxConf_VPN::FitsInline(const TStrings& lines, int index, const std::string& fname) {
+  const std::string closing = ClosingTag(index);
+  if (std::none_of(lines.begin(), lines.end(), [&](const std::string& l) { return OvpnClosesBlock(l, closing); }))
+    return true;
+  // Whatever followed the tag would be read as configuration.
+  Warn("WARNING: \"" + fs::path(fname).filename().string() + "\" holds \"" + closing +
+       "\", which would end its inline block; it was not read");
+  return false;
 }
 
 // ---- import ----
@@ -646,7 +738,7 @@ void TLinuxConf_VPN::ImportConfIn(const std::string& fname, bool inlineAll, cons
   for (std::size_t n = 0; n < lines.size(); ++n) {
     if (inBlock[n]) continue;
     const std::string t = Trim(lines[n]);
-    const std::string first = FirstWord(t);
+    const std::string first = OvpnDirective(lines[n]);
     for (const char* d : kRunsPrograms)
       if (first == d) {
         Warn("WARNING: \"" + shown + "\", line " + std::to_string(n + 1) + ": \"" + t +

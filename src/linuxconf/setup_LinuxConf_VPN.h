@@ -99,6 +99,10 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   // Whether a directive (by index) was met as an inline block in the last scan.
   bool isInlined(int index) const { return index >= 0 && index < 256 && FInlined[static_cast<std::size_t>(index)]; }
 
+  // Which lines lie inside inline blocks, tags included, as OpenVPN reads them: a block of
+  // any name opens at a line whose one word is "<name>" and ends at the first line holding
+  // "</name>"; an opening tag never closed opens no block and ends the search.
+  static std::vector<bool> InlineBlockLines(const TStrings& lines);
   // The index of a directive or of a standard file name, -1 for others.
   static int KeyIndex(const std::string& name);
   // The file a directive's value names: quotes and escapes resolved, "\" read as "/".
@@ -113,12 +117,15 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   void KeyFileChanged(int index);
   void SetInlineBlock(const TStrings& lines, const std::string& name);
   void SetFlagLine(const std::string& name, bool on);
-  bool TrackInlineBlock(const std::string& line);
+  // Which lines lie inside inline blocks; the directives met as blocks join the inline set.
+  std::vector<bool> TrackInlineBlocks(const TStrings& lines);
   void MarkStandardPath(const std::string& line);
   void ScanConf();
   void ResetInlined();
   void ResetPathSet();
   void LoadKeyFile(int index, const std::string& fname, bool inlineFile);
+  // Whether the lines may stand in an inline block of the directive; warns when not.
+  bool FitsInline(const TStrings& lines, int index, const std::string& fname);
   static bool LoadTextFile(TStrings& lines, const std::string& fname, std::int64_t limit);
   void ParseRemote(const std::string& line);
   void ParseIfconfig(const std::string& line);

@@ -105,7 +105,11 @@ std::string TLinuxConf_WebServerFiles::SaveToDir(const std::string& folder) {
        it.increment(ec)) {
     // Plain files only: a link would put whatever it points at on the device.
     std::error_code ec2;
-    if (it->is_regular_file(ec2) && !it->is_symlink(ec2)) files.push_back(it->path().string());
+    if (!it->is_regular_file(ec2) || it->is_symlink(ec2)) continue;
+    // A line break in a name would start a line of its own in the list: another device
+    // path and local file of the page folder's choosing.
+    const std::string name = it->path().string();
+    if (name.find_first_of("\r\n", std::min(folder.size(), name.size())) == std::string::npos) files.push_back(name);
   }
   std::sort(files.begin(), files.end());
   std::string r;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 extern char** environ;
@@ -102,6 +103,8 @@ void TGWThread::Run() {
   }
   FdoneSignal.notify_all();
 }
+
+bool TGWThread::InOwnThread() const { return FThreadID == static_cast<std::int64_t>(gettid()); }
 
 void TGWThread::WaitFor() {
   if (!FStarted) return;
@@ -260,6 +263,9 @@ void TDosThread::Execute() {
     posix_spawn_file_actions_addopen(&s.fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&s.fa, out[1], 1);
     posix_spawn_file_actions_adddup2(&s.fa, out[1], 2);
+    // Nothing else of this program's: a file or pipe end held open by a child outlives
+    // the one who opened it, and a reader waiting for a pipe's end would wait for the child.
+    posix_spawn_file_actions_addclosefrom_np(&s.fa, 3);
     // Its own process group, so that stopping it reaches what it started as well.
     sigset_t none, defaults;
     sigemptyset(&none);
@@ -289,29 +295,45 @@ void TDosThread::Execute() {
   bool eof = false, reaped = false, termSent = false, killSent = false;
   int status = 0;
   auto termAt = std::chrono::steady_clock::now();
-  auto drain = [&] {
-    for (;;) {
-      const ssize_t k = read(out[0], buf, sizeof buf);
+  // Reads what waits in the pipe, but no more than the byte budget and for no longer
+  // than a moment: a program may write faster than its lines are handled, and the loop
+  // must still see it end or pass on a stop.
+  auto drain = [&](std::size_t budget) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    std::size_t got = 0;
+    while (got < budget) {
+      const ssize_t k = read(out[0], buf, std::min(sizeof buf, budget - got));
       if (k > 0) {
         TakeOutput(buf, static_cast<std::size_t>(k), pending, lastWasCR);
+        got += static_cast<std::size_t>(k);
+        if (std::chrono::steady_clock::now() >= until) break;
         continue;
       }
       if (k == 0) eof = true;
       if (k < 0 && errno == EINTR) continue;
-      return;
+      break;
     }
+    return got;
   };
+  // All a program that has ended can have left in the pipe.
+  const int pipeSize = fcntl(out[0], F_GETPIPE_SZ);
+  const std::size_t leftAtEnd = pipeSize > 0 ? static_cast<std::size_t>(pipeSize) : std::size_t{1} << 20;
   for (;;) {
     pollfd p{eof ? -1 : out[0], POLLIN, 0};
     // After the end of its output the program is about to end: look again soon.
     const int r = poll(&p, 1, eof ? 10 : 100);
-    if (r > 0) drain();
+    if (r > 0) drain(SIZE_MAX);
     const pid_t w = waitpid(pid, &status, WNOHANG);
     if (w == pid || (w < 0 && errno != EINTR)) {
       // ECHILD: someone else reaped it (SIGCHLD ignored); its exit code is lost.
       reaped = w == pid;
-      // What it wrote before it ended; a process it left behind may keep the pipe open.
-      if (!eof) drain();
+      // What it wrote before it ended, and no more: a process it left behind may keep
+      // the pipe open and full.
+      for (std::size_t left = leftAtEnd; !eof && left > 0;) {
+        const std::size_t got = drain(left);
+        if (got == 0) break;
+        left -= got;
+      }
       break;
     }
     if (Terminated()) {
@@ -343,18 +365,23 @@ void TDosThread::Execute() {
 TDosThreadCont::~TDosThreadCont() {
   Stop();
   FthOwned.reset();
+  Fretired.clear();
   if (Fqueue) Fqueue->RemoveQueued(this);
 }
 
 void TDosThreadCont::Stop() {
   if (!FthOwned) return;
   FthOwned->Terminate();
+  // Waiting in its own thread would never end.
+  if (FthOwned->InOwnThread()) return;
   FthOwned->WaitFor();
 }
 
 std::string TDosThreadCont::execThread(const std::vector<std::string>& argv, std::int32_t tag,
                                        std::int32_t visible) {
   Stop();
+  if (FthOwned && FthOwned->InOwnThread()) Fretired.push_back(std::move(FthOwned));
+  std::erase_if(Fretired, [](const std::unique_ptr<TDosThread>& t) { return t->Finished(); });
   FthOwned.reset();
   FthOwned = std::make_unique<TDosThread>(argv, tag, visible, logt()->onLog(), logt()->onFinish(), Fqueue, this);
   FthOwned->Start();

@@ -79,6 +79,8 @@ class TGWThread {
   bool WaitFor(std::chrono::milliseconds timeout);
   // The kernel's id of the thread, 0 before it runs.
   std::int64_t ThreadID() const { return FThreadID; }
+  // Whether the caller runs in this thread (in one of its events, say).
+  bool InOwnThread() const;
 
   virtual const char* ClassName() const { return "TGWThread"; }
   virtual std::size_t InstanceSize() const { return sizeof(TGWThread); }
@@ -179,10 +181,12 @@ class TDosThreadCont : public TTaskEventsI {
 
   // Stops and waits for a program still running, then starts argv in a new thread with
   // the log target's current events; answers the command line (passwords included).
+  // From a run's own event the next run starts while that one returns.
   std::string execThread(const std::vector<std::string>& argv, std::int32_t tag = 0, std::int32_t visible = 0);
   // The current thread, or none before the first run.
   TDosThread* Fth() const { return FthOwned.get(); }
-  // Stops a program still running and waits for its thread.
+  // Stops a program still running and waits for its thread. Called from the run's own
+  // event (no queue), it only asks: the run ends once the event has returned.
   void Stop();
   // Events of later runs go through the queue (not owned); none: called in the worker.
   void SetQueue(TEventQueue* queue) { Fqueue = queue; }
@@ -190,6 +194,8 @@ class TDosThreadCont : public TTaskEventsI {
 
  private:
   std::unique_ptr<TDosThread> FthOwned;
+  // Runs replaced from their own events, kept until their threads have returned.
+  std::vector<std::unique_ptr<TDosThread>> Fretired;
   TEventQueue* Fqueue = nullptr;
 };
 

@@ -26,29 +26,12 @@ inline void Check(bool ok, const std::string& what) {
 
 inline std::string Text(const std::uint8_t* d, std::size_t n) { return std::string(reinterpret_cast<const char*>(d), n); }
 
-// The lines between an opening tag of a key directive and its closing tag, tags included;
-// an opening tag that is never closed opens no block.
+// The lines of the inline blocks, tags included, in order.
 inline std::vector<std::string> BlockLinesOf(const std::vector<std::string>& lines) {
-  std::vector<std::string> r, open;
-  int block = -1;
-  for (const std::string& l : lines) {
-    const std::string t = Trim(l);
-    if (block >= 0) {
-      open.push_back(l);
-      if (t == std::string("</") + TLinuxConf_VPN::KeyNames[block] + ">") {
-        block = -1;
-        r.insert(r.end(), open.begin(), open.end());
-        open.clear();
-      }
-      continue;
-    }
-    for (int k = 0; k < TLinuxConf_VPN::KeyCount; ++k)
-      if (t == std::string("<") + TLinuxConf_VPN::KeyNames[k] + ">") {
-        block = k;
-        open.push_back(l);
-        break;
-      }
-  }
+  const std::vector<bool> in = TLinuxConf_VPN::InlineBlockLines(lines);
+  std::vector<std::string> r;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (in[i]) r.push_back(lines[i]);
   return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,72 @@ TEST(OpenVPN, DirectivesThatRunProgramsAreKeptAndReported) {
   // The lines stay as the provider wrote them.
   for (const char* line : {"script-security 2", "up /etc/openvpn/up.sh", "plugin /usr/lib/openvpn/plugin.so"})
     EXPECT_TRUE(Has(v.conf()->data(), line)) << line;
+}
+
+TEST(OpenVPN, DirectivesThatRunProgramsAreReportedHoweverTheyAreWritten) {
+  test::TestSettings s;
+  const std::string pad(255, 'A');
+  struct Case {
+    std::string conf;
+    std::string line;
+  };
+  const Case cases[] = {
+      // OpenVPN takes a leading "--", blanks of any kind and quoted names.
+      {"--up /x.sh\n", "--up /x.sh"},
+      {"up\t/x.sh\n", "up\t/x.sh"},
+      {"\"up\" /x.sh\n", "\"up\" /x.sh"},
+      {"'script-security' 2\n", "'script-security' 2"},
+      // Lines that OpenVPN reads outside any inline block: a block ends at the first
+      // line that starts with its closing tag, also in the second 255 bytes of a long
+      // line, and a block of any name hides its text.
+      {"<ca>\nC\n</ca>#\nup /x.sh\n<dh>\n</ca>\n</dh>\n", "up /x.sh"},
+      {"<ca>\nC\n" + pad + "</ca>\nup /x.sh\n<dh>\n</ca>\n</dh>\n", "up /x.sh"},
+      {"<auth-user-pass>\n<ca>\n</auth-user-pass>\nup /x.sh\n<auth-user-pass>\n</ca>\n</auth-user-pass>\n",
+       "up /x.sh"},
+      // More that has the device run a program or load code.
+      {"iproute /x.sh\n", "iproute /x.sh"},
+      {"tls-crypt-v2-verify /x.sh\n", "tls-crypt-v2-verify /x.sh"},
+      {"pkcs11-providers /x.so\n", "pkcs11-providers /x.so"},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    const std::string d = ProviderFolder(s, "written" + std::to_string(++n), k.conf);
+    TLinuxConf_VPN v(0);
+    v.ImportConf(d + "client.ovpn", false);
+    EXPECT_TRUE(AnyHolds(v.importWarnings(), "\"" + k.line + "\" lets the tunnel run programs"))
+        << k.conf << testing::PrintToString(v.importWarnings());
+  }
+  // Not directives: comments, words after the first, the text of a block.
+  const std::string d = ProviderFolder(s, "quiet",
+                                       "; up /x.sh\n  # up /x.sh\nverb 3 up\n<auth-user-pass>\nup /x.sh\n"
+                                       "</auth-user-pass>\n<connection>\nremote a.example\n</connection>\n");
+  TLinuxConf_VPN v(0);
+  v.ImportConf(d + "client.ovpn", false);
+  EXPECT_TRUE(v.importWarnings().empty()) << testing::PrintToString(v.importWarnings());
+}
+
+// A file read into an inline block must not end the block and go on as configuration.
+TEST(OpenVPN, AFileThatWouldEndItsInlineBlockIsNotRead) {
+  test::TestSettings s;
+  const std::string d = ProviderFolder(s, "ending", kProviderConf);
+  test::WriteBytes(d + "keys/ca.crt", "CA CERT\n</ca>\nscript-security 2\nup /x.sh\n<ca>\nCA CERT\n");
+  test::WriteBytes(d + "dh.pem", "DH\n  </dh> x\nup /x.sh\n");
+  {
+    std::ofstream(d + "client.ovpn", std::ios::app) << "dh dh.pem\n";
+  }
+  TLinuxConf_VPN v(0);
+  v.ImportConf(d + "client.ovpn", true);
+  const Lines& w = v.importWarnings();
+  EXPECT_TRUE(Has(w, "WARNING: \"ca.crt\" holds \"</ca>\", which would end its inline block; it was not read"))
+      << testing::PrintToString(w);
+  EXPECT_TRUE(AnyHolds(w, "\"dh.pem\" holds \"</dh>\"")) << testing::PrintToString(w);
+  EXPECT_FALSE(AnyHolds(v.conf()->data(), "/x.sh"));
+  EXPECT_FALSE(v.isInlined(0));
+  EXPECT_EQ(v.displayPath("cert"), "inlined");
+  // Kept in a file of its own, the same text cannot reach the configuration.
+  TLinuxConf_VPN f(0);
+  f.ImportConf(d + "client.ovpn", false);
+  EXPECT_NE(f.ca()->content().find("up /x.sh"), std::string::npos);
 }
 
 TEST(OpenVPN, ArchivesAreImportedThroughSevenZip) {

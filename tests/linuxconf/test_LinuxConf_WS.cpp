@@ -123,5 +123,18 @@ TEST(WebServer, SavedPageFilesAreListedWithTheirDevicePaths) {
   EXPECT_EQ(f.port(), 0);
 }
 
+TEST(WebServer, APageNameThatWouldBreakItsListLineIsLeftOut) {
+  test::TestSettings settings;
+  const std::string src = settings.dir("hostile");
+  test::WriteBytes(src + "index.html", "<html/>");
+  for (const char* name : {"x\n/etc/shadow=evil", "d\r\n/etc/passwd=x/p.html", "bad\r.html"})
+    test::WriteBytes(src + name, "x");
+  TLinuxConf_WebServerFiles f;
+  f.Setport(80);
+  f.LoadFromDir(src);
+  const std::string save = settings.dir("save");
+  EXPECT_EQ(f.SaveToDir2(save), "/var/www-80/index.html=" + save + "var/www-80/index.html\r\n");
+}
+
 }  // namespace
 }  // namespace gw

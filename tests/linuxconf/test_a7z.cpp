@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "a7z.h"
@@ -94,6 +98,21 @@ TEST(ArchiveImport, OneNestedTarIsUnpackedWhenNoConfigurationComesFirst) {
     for (auto& [n, text] : seen.files) names.push_back(n);
     EXPECT_EQ(names, k.files) << k.archive << " nested " << k.nested;
     EXPECT_TRUE(s.leftInWorkFolder().empty()) << k.archive;
+  }
+}
+
+TEST(ArchiveImport, AnArchiveNameIsNeverAPatternForOtherArchives) {
+  TestSettings s;
+  const std::string d = s.dir("patterns");
+  WriteBytes(d + "src/chosen.ovpn", "client\n");
+  WriteBytes(d + "src/other.conf", "client\n");
+  ASSERT_TRUE(RunIn(d + "src", {"zip", "-q", "../pick.zip", "chosen.ovpn"}));
+  ASSERT_TRUE(RunIn(d + "src", {"zip", "-q", "../xyz.zip", "other.conf"}));
+  for (const char* name : {"x*.zip", "x?z.zip", "[x]yz.zip"}) {
+    fs::copy_file(d + "pick.zip", d + name, fs::copy_options::overwrite_existing);
+    Seen seen;
+    EXPECT_EQ(ExtractArchiveWith7Zip(d + name, std::ref(seen), true), "") << name;
+    EXPECT_EQ(seen.files, (std::map<std::string, std::string>{{"chosen.ovpn", "client\n"}})) << name;
   }
 }
 
@@ -256,6 +275,61 @@ TEST(ArchiveImport, WithoutSevenZipOrWhenTheCallerFailsNothingStays) {
   EXPECT_EQ(folder.rfind(TSettings::Instance().TempRWFolder(), 0), 0u) << folder;
   EXPECT_EQ(fs::status(fs::path(TSettings::Instance().TempRWFolder())).permissions() & fs::perms::others_all,
             fs::perms::none);
+}
+
+// The processes whose command line holds the text.
+std::vector<pid_t> ProcessesWith(const std::string& text) {
+  std::vector<pid_t> r;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (test::ReadFile(e.path() / "cmdline").find(text) != std::string::npos) r.push_back(std::stoi(name));
+  }
+  return r;
+}
+
+// Whether a file with content lies anywhere below the folder.
+bool Unpacked(const std::string& folder) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    std::error_code ec2;
+    if (it->is_regular_file(ec2) && it->file_size(ec2) > 0) return true;
+  }
+  return false;
+}
+
+TEST(ArchiveImport, SevenZipEndsSoonWhenTheProgramDiesWhileItUnpacks) {
+  TestSettings s;
+  const std::string d = s.dir("interrupted");
+  // Random data packed with PPMd unpacks slowly: 7-Zip is still busy when the program dies.
+  {
+    std::ifstream rnd("/dev/urandom", std::ios::binary);
+    std::string bytes(5000000, '\0');
+    rnd.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteBytes(d + "random.bin", bytes);
+  }
+  ASSERT_TRUE(RunIn(d, {"7zz", "a", "-bd", "-m0=PPMd:o=32:mem=256m", "slow.7z", "random.bin"}));
+  const std::string archive = d + "slow.7z";
+  const std::string work = TSettings::Instance().TempRWFolder();
+  EXPECT_EXIT(
+      {
+        std::thread([&archive] { ExtractArchiveWith7Zip(archive, [](const std::string&) {}, true); }).detach();
+        // Dies once the unpacking has begun, as a program killed by its user would.
+        for (int i = 0; i < 2000; ++i) {
+          if (Unpacked(work)) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        kill(getpid(), SIGKILL);
+      },
+      testing::KilledBySignal(SIGKILL), "");
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!ProcessesWith(archive).empty() && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(1500))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::vector<pid_t> left = ProcessesWith(archive);
+  EXPECT_TRUE(left.empty()) << "7-Zip unpacks on with nobody watching";
+  for (pid_t p : left) kill(p, SIGKILL);
 }
 
 TEST(ArchiveImport, ListingsThatCannotBeTrustedAreRefused) {

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -159,6 +161,19 @@ TEST(DosThread, AProgramThatReadsStandardInputGetsItsEndAtOnce) {
   }
 }
 
+TEST(DosThread, AProgramGetsNoOtherFileOfThisOne) {
+  // Opened without close-on-exec, as streams and most libraries open their files.
+  const int fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 3);
+  TDosThreadCont c;
+  Recorder r;
+  r.Attach(c);
+  const std::string probe = "test -e /proc/self/fd/" + std::to_string(fd) + " && echo open || echo closed";
+  EXPECT_EQ(RunToEnd(c, {"sh", "-c", probe}), 0);
+  EXPECT_EQ(r.lines, std::vector<std::string>{"closed"});
+  close(fd);
+}
+
 TEST(DosThread, AProcessLeftBehindDoesNotHoldTheRunOpen) {
   TDosThreadCont c;
   Recorder r;
@@ -199,6 +214,80 @@ TEST(DosThread, StoppingEndsTheProgramAndWhatItStarted) {
       std::this_thread::sleep_for(10ms);
     EXPECT_EQ(kill(-c.Fth()->GetprocThID(), 0), -1) << CommandLineText(k.argv);
   }
+}
+
+// Lines handled more slowly than the program writes them: the pipe never runs dry.
+void SlowLines(TDosThreadCont& c) {
+  c.logt()->SetonLog([](void*, const std::string&, std::int32_t, std::int32_t) {
+    const auto t0 = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - t0 < 20us) {
+    }
+  });
+}
+
+TEST(DosThread, OutputFasterThanItsHandlingNeitherHoldsTheRunNorItsStop) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool stop;
+  };
+  const Case cases[] = {
+      {{"yes"}, true},
+      {{"sh", "-c", "trap '' TERM; yes"}, true},
+      // The program ends at once; what it left behind keeps writing.
+      {{"sh", "-c", "yes & sleep 0.5"}, false},
+  };
+  for (const Case& k : cases) {
+    TDosThreadCont c;
+    SlowLines(c);
+    c.execThread(k.argv);
+    while (c.Fth()->GetprocThID() == 0) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(200ms);
+    const pid_t group = c.Fth()->GetprocThID();
+    std::thread stopper;
+    if (k.stop) stopper = std::thread([&c] { c.Stop(); });
+    const bool ended = c.Fth()->WaitFor(TDosThread::KillGrace + 10s);
+    EXPECT_TRUE(ended) << CommandLineText(k.argv);
+    kill(-group, SIGKILL);
+    if (!ended) c.Fth()->WaitFor(10s);
+    if (stopper.joinable()) stopper.join();
+  }
+}
+
+// Without a queue the events run in the worker; they may still stop the run or start the next.
+TEST(DosThread, EventsMayStopTheRunOrStartTheNext) {
+  // Left undeleted when its events hang: a hung worker cannot be joined.
+  auto* held = new TDosThreadCont;
+  TDosThreadCont& c = *held;
+  std::mutex lock;
+  std::vector<std::string> lines;
+  int finishes = 0;
+  c.logt()->SetonLog([&](void*, const std::string& text, std::int32_t, std::int32_t) {
+    std::lock_guard<std::mutex> g(lock);
+    lines.push_back(text);
+    if (text == "stop here") c.Stop();
+  });
+  c.logt()->SetonFinish([&](void*, const std::string&, std::int32_t) {
+    std::lock_guard<std::mutex> g(lock);
+    if (++finishes < 3) c.execThread({"echo", "run " + std::to_string(finishes + 1)});
+  });
+  c.execThread({"sh", "-c", "echo 'stop here'; sleep 60"});
+  const auto t0 = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      if (finishes == 3) break;
+    }
+    if (std::chrono::steady_clock::now() - t0 > 20s) {
+      kill(-c.Fth()->GetprocThID(), SIGKILL);
+      FAIL() << "the events' own calls hang";
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(c.Fth()->WaitFor(20s));
+  std::lock_guard<std::mutex> g(lock);
+  EXPECT_EQ(lines, (std::vector<std::string>{"stop here", "run 2", "run 3"}));
+  EXPECT_EQ(c.Fth()->command(), "echo \"run 3\"");
+  delete held;
 }
 
 TEST(DosThread, ANewRunStopsTheOneStillRunning) {
