@@ -252,7 +252,7 @@ void TLinuxConf_L2TP_LAC::fromData() {
 
   chap_entry = LocalHostUserName + " * \"" + password + "\" " + RemoteIP;
   dialer_entry = ifname() + " " + RemoteHostUserName();
-  if (parent && parent->ipsec_enabled) dialer_entry += " " + RemoteIP;
+  if (model && model->ipsec_enabled()) dialer_entry += " " + RemoteIP;
 
   TStrings options = file_pppX_options->data();
   SetNamedValue(options, "unit", std::to_string(FIfIndex), ' ');
@@ -455,22 +455,29 @@ void TLinuxConf_L2TP::Setipsec_enabled(bool v) {
   FlaclnsListf->ipsec_enabled = v;
 }
 
-std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsList(std::unique_ptr<TLACLNSStringList> list) {
+std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::ReplaceList(std::unique_ptr<TLACLNSStringList>& mine,
+                                                                std::unique_ptr<TLACLNSStringList> list) {
   if (!list) list = std::make_unique<TLACLNSStringList>();
-  std::swap(FlaclnsList, list);
+  std::swap(mine, list);
+  mine->ipsec_enabled = Fipsec_enabled;
+  // The entries handed back are no longer this model's; those taken over are.
+  for (int i = 0; i < list->Count(); ++i)
+    if (TLinuxConf_L2TP_LAC* e = list->GetLACLNSObjects(i); e && e->model == this) e->model = nullptr;
+  for (int i = 0; i < mine->Count(); ++i)
+    if (TLinuxConf_L2TP_LAC* e = mine->GetLACLNSObjects(i)) e->model = this;
   return list;
+}
+
+std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsList(std::unique_ptr<TLACLNSStringList> list) {
+  return ReplaceList(FlaclnsList, std::move(list));
 }
 
 std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsListd(std::unique_ptr<TLACLNSStringList> list) {
-  if (!list) list = std::make_unique<TLACLNSStringList>();
-  std::swap(FlaclnsListd, list);
-  return list;
+  return ReplaceList(FlaclnsListd, std::move(list));
 }
 
 std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsListf(std::unique_ptr<TLACLNSStringList> list) {
-  if (!list) list = std::make_unique<TLACLNSStringList>();
-  std::swap(FlaclnsListf, list);
-  return list;
+  return ReplaceList(FlaclnsListf, std::move(list));
 }
 
 void TLinuxConf_L2TP::CheckValues() const {
@@ -502,8 +509,11 @@ void TLinuxConf_L2TP::fromData() {
   for (int i = 0; i < FlaclnsListd->Count(); ++i) {
     TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i);
     if (!e) continue;
+    e->model = this;
     e->fromData();
-    FlaclnsList->AddLACLNSObject("", new TLinuxConf_L2TP_LAC(e));
+    auto* copy = new TLinuxConf_L2TP_LAC(e);
+    copy->model = this;
+    FlaclnsList->AddLACLNSObject("", copy);
     conf.insert(conf.end(), e->xl2tpd_section.begin(), e->xl2tpd_section.end());
     chap.push_back(e->chap_entry);
     dialer.push_back(e->dialer_entry);
@@ -537,6 +547,7 @@ void TLinuxConf_L2TP::toData() {
       Flns->from_xl2tpd();
     } else if (StartsWith(head, "[lac ")) {
       auto e = std::make_unique<TLinuxConf_L2TP_LAC>();
+      e->model = this;
       e->udpPort = udpPort;
       e->xl2tpd_section = section;
       e->from_xl2tpd();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "gw_test_support.h"
 #include "l2tp_fixture.h"
@@ -251,6 +252,41 @@ TEST(L2TPFiles, TunnelListLookupsAndUserLines) {
   EXPECT_EQ(u.chapEntry(), "alice * \"my pass\" 10.0.0.5");
   u.SetchapEntry("bob * secret");
   EXPECT_EQ(u.user, "alice") << "three words change nothing";
+}
+
+TEST(L2TPFiles, TheDialerLineFollowsTheFlagOfTheModel) {
+  // The entry reads the flag of the model whose tunnel it is, whatever list it was last
+  // added to: a view of the dialog, freed or not, or a list that replaced the model's.
+  enum How { viewFreed, viewKept, listReplaced };
+  struct Case {
+    const char* name;
+    How how;
+    bool ipsec;
+    const char* dialer;
+  } cases[] = {
+      {"a view freed, IPsec on", viewFreed, true, "ppp105 lns105 192.0.2.1"},
+      {"a view kept, IPsec on", viewKept, true, "ppp105 lns105 192.0.2.1"},
+      {"a view kept, IPsec off", viewKept, false, "ppp105 lns105"},
+      {"the list replaced, IPsec on", listReplaced, true, "ppp105 lns105 192.0.2.1"},
+      {"the list replaced, IPsec off", listReplaced, false, "ppp105 lns105"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLinuxConf_L2TP m;
+    m.Setipsec_enabled(c.ipsec);
+    TLinuxConf_L2TP_LAC* e = AddTunnel(m, 105, "192.0.2.1");
+    auto other = std::make_unique<TLACLNSStringList>();
+    other->ipsec_enabled = !c.ipsec;
+    other->AddLACLNSObject("", e);
+    if (c.how == viewFreed) other.reset();
+    if (c.how == listReplaced) {
+      std::unique_ptr<TLACLNSStringList> old = m.SetlaclnsListd(std::move(other));
+      old->ClearF(false);
+    }
+    m.fromData();
+    EXPECT_EQ(m.file_dialer_conf->data(), Lines{c.dialer});
+    EXPECT_EQ(m.ipsec_enabled(), c.ipsec);
+  }
 }
 
 // ---- the up and down scripts ----
