@@ -8,6 +8,7 @@
 #include "gw_text.h"
 #include "setup_IPV4Net.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_NTP.h"
 #include "setup_general.h"
 #include "setup_productConfSettings.h"
 
@@ -644,7 +645,6 @@ bool TLinuxConf_Network1::l2tpIpsecEnabled() const { return Fparent->l2tp() && F
 void TLinuxConf_Network1::ipsecRoutesFor(const std::string& ifname, TStrings& lines) const {
   if (Fparent->ipsec()) Fparent->ipsec()->RoutesFor(ifname, lines);
 }
-// No NTP model exists yet: the local NTP server is off.
-bool TLinuxConf_Network1::ntpServerEnabled() const { return false; }
+bool TLinuxConf_Network1::ntpServerEnabled() const { return Fparent->ntp() && Fparent->ntp()->server_enabled; }
 
 }  // namespace gw

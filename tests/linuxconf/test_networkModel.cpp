@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "linux_test_doc.h"
+#include "setup_LinuxConf_NTP.h"
 
 namespace gw {
 namespace {
@@ -300,9 +301,11 @@ TEST(NetworkModel, HostsFile) {
   n.eth().Items(0)->vlan()->Add(5, "10.5.0.1", 24);
   n.updateLists();
   n.fromData();
+  // The default NTP setup serves the local clock: its line follows localhost.
+  ASSERT_TRUE(t.lc.ntp()->server_enabled);
   EXPECT_EQ(n.file_hosts->data(),
-            Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost", "192.168.0.111 gateway",
-                   "192.168.1.111 gateway", "192.168.2.111 gateway", "10.5.0.1 gateway"}));
+            Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost", "127.127.1.0 ntp_local_server",
+                   "192.168.0.111 gateway", "192.168.1.111 gateway", "192.168.2.111 gateway", "10.5.0.1 gateway"}));
   EXPECT_EQ(n.statichosts(), n.file_hosts->data());
   // Read back, the generated lines are recognised again; without a host name only
   // localhost is generated.
@@ -310,7 +313,8 @@ TEST(NetworkModel, HostsFile) {
   EXPECT_EQ(n.statichosts(), Lines({"10.0.0.5 printer", "# plant hosts"}));
   n.Sethostname("");
   n.fromData();
-  EXPECT_EQ(n.file_hosts->data(), Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost"}));
+  EXPECT_EQ(n.file_hosts->data(),
+            Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost", "127.127.1.0 ntp_local_server"}));
   EXPECT_TRUE(n.file_hostname->data().empty());
 }
 
