@@ -68,10 +68,15 @@ bool IsCommentLine(std::string_view line) {
   return !t.empty() && (t.front() == '#' || t.front() == ';');
 }
 
+void CheckListedIfName(std::string_view text, std::string_view what) {
+  if (!IsValidListedIfName(text))
+    throw ENetworkValueError(std::string(what) + " \"" + std::string(text) + "\" is not a valid interface name");
+}
+
 void CheckNameValueList(const TNameValueStrings& list, const char* nameWhat, bool nameIsIf, const char* valueWhat) {
   for (const auto& [name, value] : list) {
     if (nameIsIf)
-      CheckIfName(name, nameWhat);
+      CheckListedIfName(name, nameWhat);
     else
       CheckIPv4AddressOrNetwork(name, nameWhat);
     for (const std::string& v : SplitCommaList(value)) CheckIPv4AddressOrNetwork(v, valueWhat);
@@ -189,7 +194,7 @@ void TLinuxConf_Network1::Setstatichosts(const TStrings& list) {
 }
 
 void TLinuxConf_Network1::SetsshInterface(const TStrings& names) {
-  for (const std::string& n : names) CheckIfName(n, "SSH interface");
+  for (const std::string& n : names) CheckListedIfName(n, "SSH interface");
   FsshInterface = names;
 }
 

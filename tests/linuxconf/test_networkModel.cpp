@@ -407,6 +407,36 @@ TEST(NetworkModel, SettersRefuseWhatWouldChangeTheFiles) {
   EXPECT_EQ(n.gwip(), "ppp0");
 }
 
+TEST(NetworkModel, ManagementInterfacesAreWhatTheInterfaceListsOffer) {
+  Net3 t;
+  TLinuxConf_Network1& n = t.n;
+  // Every name the lists offer, whatever model it comes from.
+  const TStrings offered{"eth0",        "eth0:1",          "eth0.100",         "any",
+                      "WAN",         "ppp0",            "pppX(alice)",      "pppX(j.doe-2)",
+                      "wg+office",   "ipsec0:eth0",     "ipsec12:eth0.100", "ipsec3:10.1.0.0/24",
+                      "ipsec4:fd00::/64"};
+  for (const std::string& name : offered) {
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(n.SetsshInterface(TStrings{name}));
+    EXPECT_EQ(n.sshInterface(), TStrings{name});
+    TNameValueStrings managers;
+    managers.SetValues(name, "10.0.0.0/8");
+    EXPECT_NO_THROW(n.SetsshManagerNetIP_NVPL(managers));
+  }
+  // Still refused: what would change a line of a script or of the main configuration text.
+  const TStrings refused{"pppX(al ice)", "pppX(a;reboot)", "pppX($(id))", "pppX(a\nb)", "pppX()",   "pppX(a,b)",
+                      "pppX(a)b",     "ipsec0:a b",     "ipsec0:$x",   "ipsec0:10.1.0.0/24;x",
+                      "wg=1",         "eth0 eth1",      "-eth0",       "pppX(a\"b)", "pppX(a=b)"};
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(n.SetsshInterface(TStrings{name}), ENetworkValueError);
+    TNameValueStrings managers;
+    managers.SetValues(name, "10.0.0.0/8");
+    EXPECT_THROW(n.SetsshManagerNetIP_NVPL(managers), ENetworkValueError);
+  }
+  EXPECT_EQ(n.sshInterface(), TStrings{offered.back()});
+}
+
 TEST(NetworkModel, ValuesTheFilesHoldAreCheckedWhenRead) {
   Net3 t;
   TLinuxConf_Network1& n = t.n;
