@@ -224,10 +224,14 @@ void TLinuxConf_IPsec_strongSwan::appendSecret(TStrings& lines, const std::strin
 }
 
 void TLinuxConf_IPsec_strongSwan::CheckSecrets() {
-  // A line break in a peer would start a secrets line of its own (a key for any peer).
+  // A line break in a peer would start a secrets line of its own (a key for any peer); a
+  // blank separates identities, so "192.0.2.1 %any" would give the key to any peer and
+  // "192.0.2.1 : PSK other" would set another key.
   auto check = [](const std::string& what, const std::string& peer) {
     if (ipsec::HasControl(peer))
       throw EIPsecValueError("IPsec: the peer " + ipsec::Shown(peer) + " of " + what + " may not hold control characters");
+    if (peer.find(' ') != std::string::npos)
+      throw EIPsecValueError("IPsec: the peer " + ipsec::Shown(peer) + " of " + what + " may not hold blanks");
   };
   for (int n = 0; n < IPsecList.Count(); ++n) check(Fmt("connection %d", n), IPsecList.GetItems(n)->ph1RemotePeer);
   if (l2tpIPsecLinked()) {

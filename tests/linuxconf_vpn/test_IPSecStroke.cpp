@@ -291,6 +291,35 @@ TEST(IPsecSecrets, APeerWithALineBreakIsRefusedAndNothingChanges) {
   EXPECT_EQ(s.m.file_racoon_conf->data(), Lines({"log info;"}));
 }
 
+// A blank in a peer separates identities in ipsec.secrets: the key would serve further
+// peers, or the rest of the line would be read as another key.
+TEST(IPsecSecrets, APeerWithABlankIsRefusedAndNothingChanges) {
+  struct Case {
+    const char* peer;
+    bool lac;  // the peer of an L2TP tunnel rather than of a connection
+    const char* message;
+  } cases[] = {
+      {"192.0.2.10 : PSK other", false, "IPsec: the peer \"192.0.2.10 : PSK other\" of connection 0 may not hold blanks"},
+      {"192.0.2.10 %any", false, "IPsec: the peer \"192.0.2.10 %any\" of connection 0 may not hold blanks"},
+      {"192.0.2.10 %any", true, "IPsec: the peer \"192.0.2.10 %any\" of the L2TP tunnel 101 may not hold blanks"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.peer);
+    StrokeModel s;
+    TLinuxConf_L2TP l2tp;
+    s.parent.l2tp = &l2tp;
+    l2tp.Setipsec_enabled(true);
+    test::AddTunnel(l2tp, 101, c.lac ? c.peer : "198.51.100.1")->ipsec_psk = "lac key";
+    AddConnection(s.m, c.lac ? "192.0.2.10" : c.peer, "", "", "k");
+    s.m.file_ipsec_conf->Setdata({"conn con0"});
+    s.m.file_ipsec_secrets->Setdata({"# mine"});
+    const std::string e = test::ErrorOf([&] { s.m.fromData(); });
+    EXPECT_EQ(e, c.message);
+    EXPECT_EQ(s.m.file_ipsec_conf->data(), Lines({"conn con0"}));
+    EXPECT_EQ(s.m.file_ipsec_secrets->data(), Lines({"# mine"}));
+  }
+}
+
 struct StrokeL2TP : ::testing::Test {
   FakeIPsecParent parent;
   TLinuxConf_L2TP l2tp;
