@@ -134,6 +134,43 @@ TEST(IPsecStroke, WhatTheUserWroteSurvivesAWrite) {
     EXPECT_TRUE(HasLine(l, kept)) << kept;
 }
 
+// A connection takes what it lacks from the sections its also= lines name, then from
+// "conn %default", as the starter reads it; the model reads the same, and a write adds no
+// key of its own that would override what the connection takes from them.
+TEST(IPsecStroke, KeysFromAlsoAndDefaultSectionsAreTheConnections) {
+  StrokeModel s;
+  s.m.file_ipsec_conf->Setdata({"conn %default", "\tkeyexchange=ikev2", "\tikelifetime=60m", "\tdpdaction=clear",
+                                "\tdpddelay=30s", "\ttype=transport", "\tauthby=psk", "\tauto=add", "conn base",
+                                "\tesp=aes128gcm16-ecp256", "\tcompress=no", "\talso=more", "conn more",
+                                "\tesp=3des-md5", "\tlifetime=2h", "\tdpdaction=hold", "conn con0", "\talso=base",
+                                "\tright=192.0.2.1", "\tlifetime=30m", "\tleftsubnet=192.168.1.0/24",
+                                "\trightsubnet=10.0.0.0/24"});
+  s.m.toData();
+  ASSERT_EQ(s.m.IPsecList.Count(), 1);
+  const TLinuxConf_IPsecSS_Item& c = *s.m.IPsecList.GetItems(0);
+  EXPECT_EQ(c.IKEv, "2");
+  EXPECT_EQ(c.ph1Keylife, "60m");
+  EXPECT_EQ(c.ph2Keylife, "30m");  // its own line first
+  EXPECT_EQ(c.ph2P.FfirstP, "aes128gcm16-ecp256");  // then also= before %default
+  EXPECT_TRUE(c.DPD_enable);  // "hold" through base and more
+  EXPECT_EQ(c.dpd_delay, 30);
+  EXPECT_EQ(c.dpd_maxfail, 4) << "no dpdtimeout: the starter's 150 s";
+  EXPECT_EQ(c.ph2SA_net().Value("eth0"), "10.0.0.0/24");
+  const Lines l = s.Write();
+  const auto con0 = std::find(l.begin(), l.end(), "conn con0");
+  ASSERT_NE(con0, l.end());
+  const Lines own(con0, std::find(con0, l.end(), "conn con0_0"));
+  for (const char* inherited : {"\ttype", "\tauthby", "\tcompress", "\tdpdaction"})
+    EXPECT_FALSE(std::any_of(own.begin(), own.end(), [&](const std::string& k) { return k.rfind(inherited, 0) == 0; }))
+        << inherited;
+  for (const char* set : {"\tkeyexchange = ikev2", "\tikelifetime = 60m", "\tdpddelay = 30s", "\tdpdtimeout = 150s",
+                          "\tesp = aes128gcm16-ecp256", "\tfragmentation = yes"})
+    EXPECT_TRUE(HasLine(own, set)) << set;
+  // The subnet section takes auto=add from %default too.
+  const auto sub = std::find(l.begin(), l.end(), "conn con0_0");
+  EXPECT_FALSE(std::any_of(sub, l.end(), [](const std::string& k) { return k.rfind("\tauto", 0) == 0; }));
+}
+
 TEST(IPsecStroke, ALocalNetworkOfNoInterfaceStaysAsRead) {
   StrokeModel s;
   s.m.file_ipsec_conf->Setdata({"conn con0", "\tright=2001:db8::1", "conn con0_0", "\tleftsubnet=fd00:1::/64",
