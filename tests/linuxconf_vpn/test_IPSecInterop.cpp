@@ -199,6 +199,61 @@ TEST_F(IPsecSwanctl, FilesOfUsersReadAndWrittenBackLoadTheSame) {
   EXPECT_EQ(c.ph2SA_net().Value("eth1"), "10.2.0.0/16[tcp/443]");
 }
 
+// Every encryption and integrity choice of the first IKE and ESP proposal, with every DH
+// group of the tables: what the writer takes, charon takes, and what it refuses, charon
+// refuses too (it would discard the connection, or run ESP without integrity).
+TEST_F(IPsecSwanctl, EveryProposalTheWriterTakesLoadsAndTheOthersCharonRefuses) {
+  FakeIPsecParent parent;
+  TLinuxConf_IPsec_strongSwan all(&parent);
+  all.SetsetupFormat("vici");
+  int taken = 0;
+  std::vector<std::string> refused;
+  auto add = [&](bool esp, int e, int a, std::uint8_t group) {
+    TLinuxConf_IPsecSS_Item* c = AddConnection(all, "192.0.2.1", "eth0", "10.0.0.0/24", "k");
+    TIPSecSSProposalList& p = esp ? c->ph2P : c->ph1P;
+    p.SetEncryption(static_cast<TIPsecEncryption>(e));
+    p.SetAuthentication(static_cast<TIPsecAuthentication>(a));
+    p.SetDHGroup(group);
+    try {
+      all.fromData();
+      ++taken;
+    } catch (const EIPsecValueError&) {
+      refused.push_back(p.FfirstP + (esp ? " (ESP)" : " (IKE)"));
+      all.IPsecList.Delete(all.IPsecList.Count() - 1);
+    }
+  };
+  for (bool esp : {false, true})
+    for (int e = 1; e < kIPsecEncryptionCount; ++e)
+      for (int a = 0; a < kIPsecAuthenticationCount; ++a) add(esp, e, a, 14);
+  for (std::uint8_t g : {1, 2, 5, 14, 15, 16, 17, 18, 19, 20, 21, 25, 26, 27, 28, 29, 30, 31}) {
+    add(false, ipse_AES256, ipsa_SHA2_256, g);
+    add(true, ipse_AES128GCM128, ipsa_none, g);
+  }
+  all.fromData();
+  const test::Loaded r = test::LoadIntoCharon(charon_, "all.conf", JoinLines(all.file_swanctl_conf->data()));
+  EXPECT_EQ(r.exitCode, 0) << JoinLines(r.loaded);
+  EXPECT_TRUE(test::Has(r.loaded, "successfully loaded " + std::to_string(taken) + " connections"))
+      << JoinLines(r.loaded);
+  // IKE: each of the 18 ciphers without integrity or with DES or 3DES; ESP: the 9 ciphers
+  // that are no AEAD with DES or 3DES.
+  EXPECT_EQ(refused.size(), 18u * 3 + 9 * 2);
+  for (const std::string& text : refused) {
+    const bool esp = text.find("(ESP)") != std::string::npos;
+    const std::string p = text.substr(0, text.find(' '));
+    const std::string conf = "connections {\n c {\n  remote_addrs = 192.0.2.1\n  local { auth = psk }\n"
+                             "  remote { auth = psk }\n" +
+                             (esp ? "  children { n { esp_proposals = " + p + " } }\n"
+                                  : "  proposals = " + p + "\n  children { n { } }\n") +
+                             " }\n}\n";
+    const test::Loaded one = test::LoadIntoCharon(charon_, "one.conf", conf);
+    // charon refuses the IKE proposal; the ESP one it reads as two ciphers and no integrity.
+    if (esp)
+      EXPECT_TRUE(test::Has(one.loaded, "loaded connection 'c'")) << text;
+    else
+      EXPECT_NE(one.exitCode, 0) << text << "\n" << JoinLines(one.loaded);
+  }
+}
+
 // The same for ipsec.conf and ipsec.secrets: what the starter reads of every section but
 // the program's own is unchanged, its own connection keeps every setting the starter read
 // (also those it takes from also= and %default) and so does "config setup", and charon
