@@ -90,10 +90,11 @@ void CheckName(const std::string& what, const std::string& v) {
       Refuse(what, v, "may not hold blanks, control characters or any of \" ' ` $ \\ ; # [ ] *");
 }
 
-// pppd reads the secret between double quotes and takes a backslash as an escape.
+// pppd reads the secret between double quotes and takes a backslash as an escape. The
+// message never shows the secret.
 void CheckSecret(const std::string& what, const std::string& v) {
   if (v.find('"') != std::string::npos || v.find('\\') != std::string::npos || HasControl(v))
-    Refuse(what, v, "may not hold a double quote, a backslash or control characters");
+    throw EL2TPValueError("L2TP: " + what + " may not hold a double quote, a backslash or control characters");
 }
 
 void CheckAddressOrHost(const std::string& what, const std::string& v) {

@@ -504,7 +504,7 @@ TEST(L2TPValues, HostileValuesNeverReachAFile) {
       {"route that is no network", [](TLinuxConf_L2TP& m) { AddTunnel(m, 101, "192.0.2.1", "10.1.0.5/16"); },
        "\"10.1.0.5/16\"", true},
       {"password with a double quote",
-       [](TLinuxConf_L2TP& m) { AddTunnel(m, 101, "192.0.2.1", "", "gw", "pa\"ss"); }, "\"pa\"ss\"", false},
+       [](TLinuxConf_L2TP& m) { AddTunnel(m, 101, "192.0.2.1", "", "gw", "pa\"ss"); }, "the password may not", false},
       {"remote address with a command", [](TLinuxConf_L2TP& m) { AddTunnel(m, 101, "$(reboot)"); }, "\"$(reboot)\"",
        false},
       {"server user address from a device file",
@@ -557,7 +557,9 @@ TEST(L2TPValues, HostileValuesNeverReachAFile) {
   u.user = "alice";
   u.password = "a\"b";
   u.ipaddr = "10.0.0.5";
-  EXPECT_NE(test::ErrorOf([&] { (void)u.chapEntry(); }).find("password"), std::string::npos);
+  const std::string err = test::ErrorOf([&] { (void)u.chapEntry(); });
+  EXPECT_NE(err.find("password"), std::string::npos);
+  EXPECT_EQ(err.find("a\"b"), std::string::npos) << "a secret is never shown: " << err;
   u.password = "fine pass";
   u.user = "\"; reboot; \"";
   EXPECT_THROW((void)u.chapEntry(), EL2TPValueError);
