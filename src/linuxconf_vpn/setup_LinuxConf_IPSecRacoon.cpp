@@ -141,6 +141,8 @@ TLinuxConf_IPsec_strongSwan::RacoonTexts TLinuxConf_IPsec_strongSwan::BuildRacoo
     const std::string what = ConnName(n, item.ph1RemotePeer);
     CheckPeer(Fmt("connection %d", n), item.ph1RemotePeer);
     CheckKey(what, item.ph1PreSharedKey);
+    // racoon speaks IKEv1 only: a connection asked for IKEv2 would never come up.
+    if (item.IKEv == "2") Refuse(what + ": racoon has no IKEv2");
     // A proposal racoon has no words for would leave racoon.conf unreadable.
     const TIPSecSSProposalList& p1 = item.ph1P;
     const TIPSecSSProposalList& p2 = item.ph2P;

@@ -42,7 +42,7 @@ struct IPsecDevice {
     l2tp.lns().enabled = true;
     l2tp.lns().ipsec_psk = "server \"key\"";
     TLinuxConf_IPsecSS_Item* a = AddConnection(m, "192.0.2.10", "eth0", "10.0.0.0/24,10.1.0.0/24", "secret one");
-    a->IKEv = "2";
+    if (format != "racoon") a->IKEv = "2";  // racoon speaks IKEv1 only
     a->ph2SA_net().SetValue("eth1", "10.2.0.0/16");
     TLinuxConf_IPsecSS_Item* b = AddConnection(m, "peer.example.org", "eth0.5", "10.9.0.0/16", "J\xC3\xBCrgen: #1");
     b->IKEv = "1";

@@ -322,6 +322,8 @@ TEST(IPsecRacoon, HostileValuesAreRefusedAndNoFileChanges) {
        "IPsec: the racoon log level \"info;\\nscript \"/tmp/x\" phase1_up\" may hold only letters and digits"},
       {"key", [](auto&, auto&, auto& c) { c.ph1PreSharedKey = "secret\n10.9.9.9 other"; },
        "IPsec: the pre-shared key of connection 0 (peer \"192.0.2.10\") may not hold control characters"},
+      {"IKE version", [](auto&, auto&, auto& c) { c.IKEv = "2"; },
+       "IPsec: connection 0 (peer \"192.0.2.10\"): racoon has no IKEv2"},
   };
   for (const auto& c : cases) {
     RacoonModel r;
