@@ -460,12 +460,8 @@ std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::ReplaceList(std::unique_ptr<
                                                                 std::unique_ptr<TLACLNSStringList> list) {
   if (!list) list = std::make_unique<TLACLNSStringList>();
   std::swap(mine, list);
+  // The list handed back may hold entries the caller has freed: nothing of it is touched.
   mine->ipsec_enabled = Fipsec_enabled;
-  // The entries handed back are no longer this model's; those taken over are.
-  for (int i = 0; i < list->Count(); ++i)
-    if (TLinuxConf_L2TP_LAC* e = list->GetLACLNSObjects(i); e && e->model == this) e->model = nullptr;
-  for (int i = 0; i < mine->Count(); ++i)
-    if (TLinuxConf_L2TP_LAC* e = mine->GetLACLNSObjects(i)) e->model = this;
   return list;
 }
 
@@ -512,9 +508,8 @@ void TLinuxConf_L2TP::fromData() {
     if (!e) continue;
     e->model = this;
     e->fromData();
-    auto* copy = new TLinuxConf_L2TP_LAC(e);
-    copy->model = this;
-    FlaclnsList->AddLACLNSObject("", copy);
+    e->model = nullptr;
+    FlaclnsList->AddLACLNSObject("", new TLinuxConf_L2TP_LAC(e));
     conf.insert(conf.end(), e->xl2tpd_section.begin(), e->xl2tpd_section.end());
     chap.push_back(e->chap_entry);
     dialer.push_back(e->dialer_entry);
@@ -548,7 +543,6 @@ void TLinuxConf_L2TP::toData() {
       Flns->from_xl2tpd();
     } else if (StartsWith(head, "[lac ")) {
       auto e = std::make_unique<TLinuxConf_L2TP_LAC>();
-      e->model = this;
       e->udpPort = udpPort;
       e->xl2tpd_section = section;
       e->from_xl2tpd();

@@ -75,8 +75,8 @@ class TLinuxConf_L2TP_LAC : public TLinuxConfGeneralMain {
   std::string pppoptfile;
   std::string ipsec_psk;
   TLACLNSStringList* parent = nullptr;  // the list the entry was last added to; never read
-  // The model whose tunnel this is: fromData reads its IPsec flag. The model sets it for
-  // the entries of its lists; a list may be freed while an entry lives on, a model not.
+  // The model writing the entry, set by it around fromData, which reads its IPsec flag
+  // there (a list the entry was added to may be gone by then); nullptr otherwise.
   const TLinuxConf_L2TP* model = nullptr;
 
  private:
