@@ -43,10 +43,15 @@ bool TrailingComment(const std::string& line) {
   return t.find('#') != std::string::npos && t[0] != '#';
 }
 
-bool Latin1(std::string_view s) {
-  for (char16_t c : Utf8ToUtf16(s))
-    if (c > 0xFF) return false;
-  return IsValidUtf8(s);
+// The octets a decoded secret stands for: every character of it is one octet.
+std::string Octets(std::string_view decoded) {
+  std::string o;
+  for (char16_t c : Utf8ToUtf16(decoded)) o += static_cast<char>(c & 0xFF);
+  return o;
+}
+
+bool PrintableAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 32 && c <= 126; });
 }
 
 }  // namespace
@@ -77,13 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)TimeToSeconds(value, 60);
     (void)AddSecondsUnit(value, "s");
     (void)Base64Decode(value, "0s");
-    // A secret that already has the form of an encoded one is kept as it is.
-    if (Latin1(value) && !IsHexPrefixed(value) && !IsBase64Prefixed(value)) {
+    // A secret that already has the form of an encoded one is kept as it is. Any other is
+    // encoded as its UTF-8 octets (the key a peer holding it in a UTF-8 file uses); decoding
+    // gives one character per octet, and the readers keep a key that is not printable ASCII
+    // in its encoded form, so what a file holds comes back whatever the key.
+    if (IsValidUtf8(value) && !IsHexPrefixed(value) && !IsBase64Prefixed(value)) {
       const std::string secret = EncodeSecret(value);
-      GW_FUZZ_CHECK(DecodeSecret(secret) == value, fuzz::Shown(value) + " encoded as " + fuzz::Shown(secret) +
-                                                       " decodes as " + fuzz::Shown(DecodeSecret(secret)));
+      const std::string decoded = DecodeSecret(secret);
+      GW_FUZZ_CHECK(Octets(decoded) == value, fuzz::Shown(value) + " encoded as " + fuzz::Shown(secret) +
+                                                  " decodes as " + fuzz::Shown(decoded));
+      const std::string read = DecodeSecretPrintable(secret);
+      GW_FUZZ_CHECK(read == (PrintableAscii(value) ? value : secret) && EncodeSecret(read) == secret,
+                    fuzz::Shown(value) + " encoded as " + fuzz::Shown(secret) + " reads as " + fuzz::Shown(read));
       const std::string b64 = Base64Encode(value, "0s");
-      GW_FUZZ_CHECK(Base64Decode(b64, "0s") == value, fuzz::Shown(value) + " in Base64 " + fuzz::Shown(b64));
+      GW_FUZZ_CHECK(Octets(Base64Decode(b64, "0s")) == value, fuzz::Shown(value) + " in Base64 " + fuzz::Shown(b64));
     }
   }
   return 0;

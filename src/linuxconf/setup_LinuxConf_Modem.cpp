@@ -11,9 +11,31 @@ namespace gw {
 
 const char* const kSIMPINPlaceholder = "[SIMPIN]";
 
-std::string SIMDefaultPIN(bool vmx53) {
-  const TZXTOptionsIni& o = TSettings::Instance().Options();
+namespace {
+
+bool IsSIMPIN(const std::string& v) {
+  return v.size() >= 4 && v.size() <= 8 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const std::string& PINSetting(const TZXTOptionsIni& o, bool vmx53) {
   return vmx53 ? o.VMX53SIMDefaultPIN() : o.SIMDefaultPIN();
+}
+
+}  // namespace
+
+std::string SIMDefaultPIN(bool vmx53) {
+  const std::string& v = PINSetting(TSettings::Instance().Options(), vmx53);
+  if (IsSIMPIN(v)) return v;
+  return PINSetting(TZXTOptionsIni(), vmx53);
+}
+
+TStrings SIMDefaultPINProblems() {
+  TStrings r;
+  for (const bool vmx53 : {false, true})
+    if (!IsSIMPIN(PINSetting(TSettings::Instance().Options(), vmx53)))
+      r.push_back(std::string("the setting ") + (vmx53 ? "VMX53SIMDefaultPIN" : "SIMDefaultPIN") +
+                  " is no SIM PIN of four to eight digits; the default chat scripts use " + SIMDefaultPIN(vmx53));
+  return r;
 }
 
 // ---- the SIM record ----
@@ -311,6 +333,7 @@ void TLinuxConf::keepSIMValues(int sim, const TLinuxConfFile* file) {
 }
 
 void TLinuxConf::toChatFiles(const std::string& from) {
+  for (const std::string& p : SIMDefaultPINProblems()) problem(nullptr, p);
   auto is = [&](const TLinuxConfFile* f) { return !from.empty() && (from == f->LinuxPath() || from == f->LinuxPathN()); };
   const TLinuxConfFile* files[2][3] = {{file_sim1_conf, file_VMX53_sim1_chat, file_sim1_chat},
                                        {file_sim2_conf, file_VMX53_sim2_chat, file_sim2_chat}};

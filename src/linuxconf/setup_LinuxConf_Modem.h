@@ -52,8 +52,12 @@ class TLinuxConf_ChatFile {
 };
 
 // The PIN of the default chat scripts (of the VMX53 board's, when vmx53), from the
-// settings; the default texts carry the placeholder "[SIMPIN]" for it.
+// settings; the default texts carry the placeholder "[SIMPIN]" for it. A setting that is
+// no SIM PIN (four to eight digits) would end up in a chat script as it stands, and an
+// empty one would keep the user's PIN from replacing it: the built-in PIN stands instead.
 std::string SIMDefaultPIN(bool vmx53);
+// One line for each PIN setting that SIMDefaultPIN passes over (the value is not shown).
+TStrings SIMDefaultPINProblems();
 extern const char* const kSIMPINPlaceholder;
 
 // Readers of one chat script.

@@ -8,6 +8,7 @@
 #include "gw_text.h"
 #include "setup_IPV4Net.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_NTP.h"
 #include "setup_general.h"
 #include "setup_productConfSettings.h"
 
@@ -67,10 +68,15 @@ bool IsCommentLine(std::string_view line) {
   return !t.empty() && (t.front() == '#' || t.front() == ';');
 }
 
+void CheckListedIfName(std::string_view text, std::string_view what) {
+  if (!IsValidListedIfName(text))
+    throw ENetworkValueError(std::string(what) + " \"" + std::string(text) + "\" is not a valid interface name");
+}
+
 void CheckNameValueList(const TNameValueStrings& list, const char* nameWhat, bool nameIsIf, const char* valueWhat) {
   for (const auto& [name, value] : list) {
     if (nameIsIf)
-      CheckIfName(name, nameWhat);
+      CheckListedIfName(name, nameWhat);
     else
       CheckIPv4AddressOrNetwork(name, nameWhat);
     for (const std::string& v : SplitCommaList(value)) CheckIPv4AddressOrNetwork(v, valueWhat);
@@ -188,7 +194,7 @@ void TLinuxConf_Network1::Setstatichosts(const TStrings& list) {
 }
 
 void TLinuxConf_Network1::SetsshInterface(const TStrings& names) {
-  for (const std::string& n : names) CheckIfName(n, "SSH interface");
+  for (const std::string& n : names) CheckListedIfName(n, "SSH interface");
   FsshInterface = names;
 }
 
@@ -644,7 +650,6 @@ bool TLinuxConf_Network1::l2tpIpsecEnabled() const { return Fparent->l2tp() && F
 void TLinuxConf_Network1::ipsecRoutesFor(const std::string& ifname, TStrings& lines) const {
   if (Fparent->ipsec()) Fparent->ipsec()->RoutesFor(ifname, lines);
 }
-// No NTP model exists yet: the local NTP server is off.
-bool TLinuxConf_Network1::ntpServerEnabled() const { return false; }
+bool TLinuxConf_Network1::ntpServerEnabled() const { return Fparent->ntp() && Fparent->ntp()->server_enabled; }
 
 }  // namespace gw

@@ -43,6 +43,29 @@ bool IsValidIfName(std::string_view text) { return IsIfNameWithExtra(text, ""); 
 
 bool IsValidIfLabel(std::string_view text) { return IsIfNameWithExtra(text, ":"); }
 
+bool IsValidListedIfName(std::string_view text) {
+  if (IsValidIfLabel(text) || IsIfNameWithExtra(text, "+")) return true;
+  if (text.size() > 64) return false;
+  if (text.starts_with("pppX(") && text.ends_with(")") && text.size() > 6) {
+    static constexpr std::string_view forbidden = "\"'`$\\;#[]*,()=&|<>";
+    const std::string_view user = text.substr(5, text.size() - 6);
+    return std::all_of(user.begin(), user.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u > 0x20 && u != 0x7F && forbidden.find(c) == std::string_view::npos;
+    });
+  }
+  if (!text.starts_with("ipsec")) return false;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 5 || colon > 8) return false;
+  const std::string_view number = text.substr(5, colon - 5);
+  const std::string_view local = text.substr(colon + 1);
+  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  // The local side names an interface, or is a network (IPv4 or IPv6).
+  return IsValidIfLabel(local) ||
+         (local.find('/') != std::string_view::npos &&
+          std::all_of(local.begin(), local.end(), [](char c) { return IsHex(c) || c == '.' || c == ':' || c == '/'; }));
+}
+
 bool IsValidMacAddress(std::string_view text) {
   if (text.size() != 17) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -26,6 +26,12 @@ class ENetworkValueError : public Error {
 bool IsValidIfName(std::string_view text);
 // An interface name or an address label ("eth0:1"): as an interface name, ":" allowed.
 bool IsValidIfLabel(std::string_view text);
+// A name the interface lists offer (a management interface is chosen from them): an
+// interface name or address label, a WireGuard name with "+", "ipsec<N>:" followed by a
+// connection's local interface or network, or "pppX(<user>)" for a dial-in user. Nothing
+// that a script line or the main configuration text would read differently: no blanks,
+// control characters, quotes, "=", "," or shell characters.
+bool IsValidListedIfName(std::string_view text);
 // Six pairs of hexadecimal digits separated by ":".
 bool IsValidMacAddress(std::string_view text);
 // "ip link set [dev] NAME address MAC" and nothing else: the one command line an

@@ -258,7 +258,39 @@ void TLinuxConf_IPsec_strongSwan::toData() {
   readZXTconf();
 }
 
+// A first proposal made of the dialog's choices (every keyword known) that strongSwan
+// cannot take: an IKE proposal needs an encryption and an integrity or PRF algorithm (charon
+// discards the connection otherwise), and strongSwan has no DES or 3DES integrity (the
+// keyword would be read as a second cipher, leaving ESP without integrity). Proposals the
+// file holds in a form of its own stay as they are.
+void TLinuxConf_IPsec_strongSwan::CheckProposals() const {
+  for (int n = 0; n < IPsecList.Count(); ++n) {
+    const TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
+    if (!item.ipsec_enabled) continue;
+    for (const TIPSecSSProposalList* list : {&item.ph1P, &item.ph2P}) {
+      const TIPSecSSProposal& p = list->FfirstR;
+      if (p.FUnknown != 0 || list->FfirstP.empty()) continue;
+      const bool ike = list == &item.ph1P;
+      const bool desIntegrity = p.Authentication == ipsa_DES || p.Authentication == ipsa_3DES;
+      const bool aead = EncryptionKeyword(p.Encryption).find("gcm") != std::string_view::npos;
+      std::string lacks;
+      if (ike && p.Encryption == ipse_none)
+        lacks = "an encryption algorithm";
+      else if (ike && (p.Authentication == ipsa_none || desIntegrity))
+        lacks = aead ? "a PRF algorithm" : "an integrity algorithm";
+      else if (!ike && !aead && desIntegrity)
+        lacks = "an integrity algorithm (strongSwan has no DES or 3DES integrity)";
+      if (lacks.empty()) continue;
+      throw EIPsecValueError(Fmt("IPsec: connection %d (peer %s): the %s proposal \"%s\" lacks ", n,
+                                 ipsec::Shown(item.ph1RemotePeer).c_str(), ike ? "IKE" : "ESP",
+                                 list->FfirstP.c_str()) +
+                             lacks);
+    }
+  }
+}
+
 void TLinuxConf_IPsec_strongSwan::fromData() {
+  if (FFormat == "stroke" || FFormat == "vici") CheckProposals();
   if (FFormat == "cli") {
     file_swanctl_conf->Setdata({kIgnoreMarker});
     file_ipsec_conf->Setdata({kIgnoreMarker});

@@ -296,6 +296,7 @@ class TLinuxConf_IPsec_strongSwan : public TLinuxConfGeneralMain {
   void CommitRacoon(RacoonTexts&& texts);
   // The checks of the strongSwan writers.
   void CheckSecrets();
+  void CheckProposals() const;
   std::string LocalNetwork(const std::string& entryName) const;
 
   TVICIFormat FVICI;

@@ -87,6 +87,24 @@ std::string LifetimeText(const TStrings& words) {
   return std::to_string(std::clamp<std::int64_t>(s, INT32_MIN, INT32_MAX));
 }
 
+// racoon reads a key as the rest of its psk.txt line after the blanks that follow the
+// peer, and one beginning with "0x" as hexadecimal; it has no Base64 form. A key held in
+// the "0x" or "0s" form, or one racoon would read otherwise (leading blanks, a "0x" that
+// is no hexadecimal), goes in hexadecimal, so racoon uses the octets strongSwan would.
+std::string RacoonKey(const std::string& key) {
+  const bool plain = !IsHexPrefixed(key) && !IsBase64Prefixed(key) && key.rfind("0x", 0) != 0 &&
+                     (key.empty() || (key.front() != ' ' && key.front() != '\t'));
+  if (plain) return key;
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex = "0x";
+  for (const char c : SecretOctets(key)) {
+    const auto u = static_cast<unsigned char>(c);
+    hex += kDigits[u >> 4];
+    hex += kDigits[u & 15];
+  }
+  return hex;
+}
+
 struct Scratch {
   std::unique_ptr<TLinuxConf_IPsecSS_Item> item = std::make_unique<TLinuxConf_IPsecSS_Item>();
 };
@@ -123,6 +141,8 @@ TLinuxConf_IPsec_strongSwan::RacoonTexts TLinuxConf_IPsec_strongSwan::BuildRacoo
     const std::string what = ConnName(n, item.ph1RemotePeer);
     CheckPeer(Fmt("connection %d", n), item.ph1RemotePeer);
     CheckKey(what, item.ph1PreSharedKey);
+    // racoon speaks IKEv1 only: a connection asked for IKEv2 would never come up.
+    if (item.IKEv == "2") Refuse(what + ": racoon has no IKEv2");
     // A proposal racoon has no words for would leave racoon.conf unreadable.
     const TIPSecSSProposalList& p1 = item.ph1P;
     const TIPSecSSProposalList& p2 = item.ph2P;
@@ -154,11 +174,11 @@ TLinuxConf_IPsec_strongSwan::RacoonTexts TLinuxConf_IPsec_strongSwan::BuildRacoo
 
   // psk.txt
   for (const auto& item : IPsecList)
-    if (item->ipsec_enabled) t.psk.push_back(item->ph1RemotePeer + " " + item->ph1PreSharedKey);
+    if (item->ipsec_enabled) t.psk.push_back(item->ph1RemotePeer + " " + RacoonKey(item->ph1PreSharedKey));
   if (lacs)
     for (int i = 0; i < lacs->Count(); ++i)
-      t.psk.push_back(lacs->GetLACLNSObjects(i)->RemoteIP + " " + lacs->GetLACLNSObjects(i)->ipsec_psk);
-  if (lns) t.psk.push_back("* " + lns->ipsec_psk);
+      t.psk.push_back(lacs->GetLACLNSObjects(i)->RemoteIP + " " + RacoonKey(lacs->GetLACLNSObjects(i)->ipsec_psk));
+  if (lns) t.psk.push_back("* " + RacoonKey(lns->ipsec_psk));
 
   // racoon.conf
   TStrings& c = t.conf;

@@ -1,5 +1,6 @@
 // ipsec.conf and ipsec.secrets: the stroke setup of strongSwan.
 #include <algorithm>
+#include <functional>
 
 #include "gw_text.h"
 #include "setup_LinuxConf_IPSec.h"
@@ -35,6 +36,39 @@ std::vector<std::int32_t> SubNumbers(const TConfSection& store, std::int32_t n) 
 
 // The numbers N of the main sections "conn con<N>".
 std::vector<std::int32_t> MainNumbers(const TConfSection& store) { return NumberedSections(&store, "conn con"); }
+
+// A key of a connection as the starter reads it: the section's own line, else that of the
+// sections its also= lines name (in their order, each with its own also= lines), else that
+// of "conn %default". False when none of them has the key.
+bool EffectiveValue(const TConfSection& store, const std::string& conn, const std::string& key, std::string& value) {
+  TStrings seen;
+  std::function<bool(const std::string&)> find = [&](const std::string& name) {
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;
+    seen.push_back(name);
+    const TConfSection* c = store.FindLocalSection(name);
+    if (!c) return false;
+    if (c->TryGetValue(key, value)) return true;
+    for (const std::string& k : c->keys()) {
+      if (TConfSection::KeyName(k) != "also" || c->IsSection(k)) continue;
+      const std::string* other = c->LocalEntry(k);
+      if (other && find("conn " + Trim(*other))) return true;
+    }
+    return false;
+  };
+  return find(conn) || find("conn %default");
+}
+
+std::string EffectiveValue(const TConfSection& store, const std::string& conn, const std::string& key) {
+  std::string value;
+  return EffectiveValue(store, conn, key, value) ? value : std::string();
+}
+
+// Written when the connection has no value of its own and none from also= or %default.
+void SetDefaultUnlessInherited(TConfSection& store, const std::string& conn, const std::string& key,
+                               const std::string& value) {
+  std::string v;
+  if (!EffectiveValue(store, conn, key, v)) store.SetKVP(conn + "." + key, value);
+}
 
 }  // namespace
 
@@ -121,8 +155,10 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     if (!item.ipsec_enabled) continue;
     const std::string c = Conn(n) + ".";
     s.SetKVP(c + "keyexchange", ikeVersionKeyword(item.IKEv));
-    s.SetDefault(c + "fragmentation", "yes");
-    s.SetDefault(c + "authby", "secret");
+    // Keys written only where missing keep what the connection takes from also= and %default.
+    const std::string conn = Conn(n);
+    SetDefaultUnlessInherited(s, conn, "fragmentation", "yes");
+    SetDefaultUnlessInherited(s, conn, "authby", "secret");
     s.SetKVP(c + "leftauth", "psk");
     s.SetKVP(c + "right", item.ph1RemotePeer);
     s.SetKVP(c + "rightid", item.ph1RemotePeer);
@@ -130,7 +166,8 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     if (item.DPD_enable) {
       s.SetKVP(c + "dpddelay", SecondsText(item.dpd_delay));
       s.SetKVP(c + "dpdtimeout", SecondsText((item.dpd_maxfail + 1) * item.dpd_delay));
-      s.SetDefault2(c + "dpdaction", "none", "restart");
+      const std::string action = EffectiveValue(s, conn, "dpdaction");
+      if (action.empty() || action == "none") s.SetKVP(c + "dpdaction", "restart");
     } else {
       s.Remove(c + "dpddelay");
       s.Remove(c + "dpdtimeout");
@@ -143,17 +180,17 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     s.SetKVP(c + "esp", item.ph2P.GetText());
     s.SetKVP(c + "lifetime", AddSecondsUnit(item.ph2Keylife, item.ph2Keylife));
     s.SetKVP(c + "sha256_96", item.ph2P.IsSHA256_96() ? "yes" : "no");
-    s.SetDefault(c + "installpolicy", "yes");
-    s.SetDefault(c + "type", "tunnel");
-    s.SetDefault(c + "compress", "yes");
-    s.SetDefault(c + "leftfirewall", "yes");
+    SetDefaultUnlessInherited(s, conn, "installpolicy", "yes");
+    SetDefaultUnlessInherited(s, conn, "type", "tunnel");
+    SetDefaultUnlessInherited(s, conn, "compress", "yes");
+    SetDefaultUnlessInherited(s, conn, "leftfirewall", "yes");
 
     std::int32_t m = 0;
     for (const auto& [name, value] : item.ph2SA_net().Items())
       for (const std::string& remote : CommaItems(value)) {
         const std::string sc = SubConn(n, m) + ".";
         s.SetKVP(sc + "also", Fmt("con%d", n));
-        s.SetDefault(sc + "auto", "route");
+        SetDefaultUnlessInherited(s, SubConn(n, m), "auto", "route");
         s.SetKVP(sc + "leftsubnet", LocalNetwork(name));
         s.SetKVP(sc + "rightsubnet", remote);
         ++m;
@@ -180,35 +217,37 @@ void TLinuxConf_IPsec_strongSwan::fromStroke(const TStrings& lines) {
   FStroke.SetStrings(lines);
   if (Fparent && Fparent->L2TPModel()) Fparent->L2TPModel()->Setipsec_enabled(FStroke.IsSection("conn l2tp"));
   for (std::int32_t n : MainNumbers(FStroke)) {
-    const TConfSection* c = FStroke.FindLocalSection(Conn(n));
+    const std::string conn = Conn(n);
+    auto value = [&](const std::string& key) { return EffectiveValue(FStroke, conn, key); };
     TLinuxConf_IPsecSS_Item& item = *IPsecList.AddNew();
     item.FparsedID = n;
     item.ipsec_enabled = true;
-    item.IKEv = ikeVersionNumber(ValueOf(c, "keyexchange"));
+    item.IKEv = ikeVersionNumber(value("keyexchange"));
     item.ph1P.t = FFormat;
-    item.ph1P.SetText(ValueOf(c, "ike"));
-    item.ph1RemotePeer = ValueOf(c, "right");
-    item.ph1Keylife = AddSecondsUnit(ValueOf(c, "ikelifetime"), "3600s");
-    const std::string action = ValueOf(c, "dpdaction");
+    item.ph1P.SetText(value("ike"));
+    item.ph1RemotePeer = value("right");
+    item.ph1Keylife = AddSecondsUnit(value("ikelifetime"), "3600s");
+    const std::string action = value("dpdaction");
     item.DPD_enable = action == "clear" || action == "hold" || action == "restart";
     if (item.DPD_enable) {
-      const std::int32_t delay = TimeToSeconds(ValueOf(c, "dpddelay"), 0);
+      const std::int32_t delay = TimeToSeconds(value("dpddelay"), 0);
       item.dpd_delay = static_cast<std::uint16_t>(std::clamp(delay, 0, 65535));
       if (delay > 0) {
-        const std::int32_t fails = TimeToSeconds(ValueOf(c, "dpdtimeout"), 0) / delay - 1;
+        // Without the key the starter takes 150 s.
+        const std::int32_t fails = TimeToSeconds(value("dpdtimeout"), 150) / delay - 1;
         item.dpd_maxfail = static_cast<std::uint16_t>(std::clamp(fails, 0, 65535));
       }
     }
     item.ph2P.t = FFormat;
-    item.ph2P.SetText(ValueOf(c, "esp"));
-    item.ph2Keylife = AddSecondsUnit(ValueOf(c, "lifetime"), "3600s");
-    item.ph2P.Setsha256_96(ValueOf(c, "sha256_96") == "yes");
+    item.ph2P.SetText(value("esp"));
+    item.ph2Keylife = AddSecondsUnit(value("lifetime"), "3600s");
+    item.ph2P.Setsha256_96(value("sha256_96") == "yes");
     const std::vector<std::int32_t> subs = SubNumbers(FStroke, n);
     for (std::int32_t m : subs) {
       const TConfSection* sc = FStroke.FindLocalSection(SubConn(n, m));
       addSubnetPair(item, ValueOf(sc, "leftsubnet"), ValueOf(sc, "rightsubnet"));
     }
-    if (subs.empty()) addSubnetPair(item, ValueOf(c, "leftsubnet"), ValueOf(c, "rightsubnet"));
+    if (subs.empty()) addSubnetPair(item, value("leftsubnet"), value("rightsubnet"));
   }
 }
 
@@ -224,10 +263,14 @@ void TLinuxConf_IPsec_strongSwan::appendSecret(TStrings& lines, const std::strin
 }
 
 void TLinuxConf_IPsec_strongSwan::CheckSecrets() {
-  // A line break in a peer would start a secrets line of its own (a key for any peer).
+  // A line break in a peer would start a secrets line of its own (a key for any peer); a
+  // blank separates identities, so "192.0.2.1 %any" would give the key to any peer and
+  // "192.0.2.1 : PSK other" would set another key.
   auto check = [](const std::string& what, const std::string& peer) {
     if (ipsec::HasControl(peer))
       throw EIPsecValueError("IPsec: the peer " + ipsec::Shown(peer) + " of " + what + " may not hold control characters");
+    if (peer.find(' ') != std::string::npos)
+      throw EIPsecValueError("IPsec: the peer " + ipsec::Shown(peer) + " of " + what + " may not hold blanks");
   };
   for (int n = 0; n < IPsecList.Count(); ++n) check(Fmt("connection %d", n), IPsecList.GetItems(n)->ph1RemotePeer);
   if (l2tpIPsecLinked()) {

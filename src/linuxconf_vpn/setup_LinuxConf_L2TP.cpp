@@ -90,10 +90,11 @@ void CheckName(const std::string& what, const std::string& v) {
       Refuse(what, v, "may not hold blanks, control characters or any of \" ' ` $ \\ ; # [ ] *");
 }
 
-// pppd reads the secret between double quotes and takes a backslash as an escape.
+// pppd reads the secret between double quotes and takes a backslash as an escape. The
+// message never shows the secret.
 void CheckSecret(const std::string& what, const std::string& v) {
   if (v.find('"') != std::string::npos || v.find('\\') != std::string::npos || HasControl(v))
-    Refuse(what, v, "may not hold a double quote, a backslash or control characters");
+    throw EL2TPValueError("L2TP: " + what + " may not hold a double quote, a backslash or control characters");
 }
 
 void CheckAddressOrHost(const std::string& what, const std::string& v) {
@@ -252,7 +253,7 @@ void TLinuxConf_L2TP_LAC::fromData() {
 
   chap_entry = LocalHostUserName + " * \"" + password + "\" " + RemoteIP;
   dialer_entry = ifname() + " " + RemoteHostUserName();
-  if (parent && parent->ipsec_enabled) dialer_entry += " " + RemoteIP;
+  if (model && model->ipsec_enabled()) dialer_entry += " " + RemoteIP;
 
   TStrings options = file_pppX_options->data();
   SetNamedValue(options, "unit", std::to_string(FIfIndex), ' ');
@@ -455,22 +456,25 @@ void TLinuxConf_L2TP::Setipsec_enabled(bool v) {
   FlaclnsListf->ipsec_enabled = v;
 }
 
-std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsList(std::unique_ptr<TLACLNSStringList> list) {
+std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::ReplaceList(std::unique_ptr<TLACLNSStringList>& mine,
+                                                                std::unique_ptr<TLACLNSStringList> list) {
   if (!list) list = std::make_unique<TLACLNSStringList>();
-  std::swap(FlaclnsList, list);
+  std::swap(mine, list);
+  // The list handed back may hold entries the caller has freed: nothing of it is touched.
+  mine->ipsec_enabled = Fipsec_enabled;
   return list;
+}
+
+std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsList(std::unique_ptr<TLACLNSStringList> list) {
+  return ReplaceList(FlaclnsList, std::move(list));
 }
 
 std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsListd(std::unique_ptr<TLACLNSStringList> list) {
-  if (!list) list = std::make_unique<TLACLNSStringList>();
-  std::swap(FlaclnsListd, list);
-  return list;
+  return ReplaceList(FlaclnsListd, std::move(list));
 }
 
 std::unique_ptr<TLACLNSStringList> TLinuxConf_L2TP::SetlaclnsListf(std::unique_ptr<TLACLNSStringList> list) {
-  if (!list) list = std::make_unique<TLACLNSStringList>();
-  std::swap(FlaclnsListf, list);
-  return list;
+  return ReplaceList(FlaclnsListf, std::move(list));
 }
 
 void TLinuxConf_L2TP::CheckValues() const {
@@ -502,7 +506,9 @@ void TLinuxConf_L2TP::fromData() {
   for (int i = 0; i < FlaclnsListd->Count(); ++i) {
     TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i);
     if (!e) continue;
+    e->model = this;
     e->fromData();
+    e->model = nullptr;
     FlaclnsList->AddLACLNSObject("", new TLinuxConf_L2TP_LAC(e));
     conf.insert(conf.end(), e->xl2tpd_section.begin(), e->xl2tpd_section.end());
     chap.push_back(e->chap_entry);

@@ -36,6 +36,7 @@ class EL2TPValueError : public Error {
 };
 
 class TLACLNSStringList;
+class TLinuxConf_L2TP;
 
 // One outgoing tunnel.
 class TLinuxConf_L2TP_LAC : public TLinuxConfGeneralMain {
@@ -73,7 +74,10 @@ class TLinuxConf_L2TP_LAC : public TLinuxConfGeneralMain {
   std::int32_t udpPort = 1701;
   std::string pppoptfile;
   std::string ipsec_psk;
-  TLACLNSStringList* parent = nullptr;  // the list the entry was last added to
+  TLACLNSStringList* parent = nullptr;  // the list the entry was last added to; never read
+  // The model writing the entry, set by it around fromData, which reads its IPsec flag
+  // there (a list the entry was added to may be gone by then); nullptr otherwise.
+  const TLinuxConf_L2TP* model = nullptr;
 
  private:
   std::int32_t FIfIndex = 1;
@@ -190,6 +194,8 @@ class TLinuxConf_L2TP : public TLinuxConfGeneralMain {
 
  private:
   void CheckValues() const;
+  std::unique_ptr<TLACLNSStringList> ReplaceList(std::unique_ptr<TLACLNSStringList>& mine,
+                                                 std::unique_ptr<TLACLNSStringList> list);
   // Both scripts; raises EL2TPValueError for a value they cannot take.
   void BuildScripts(TStrings& up, TStrings& down);
 

@@ -572,7 +572,9 @@ bool IsHexPrefixed(std::string_view text) { return StartsText("0x", text) && IsH
 
 bool IsBase64Prefixed(std::string_view text) { return StartsText("0s", text) && IsBase64Value(text); }
 
-std::string HexDecode(std::string_view text) {
+namespace {
+
+std::string HexOctets(std::string_view text) {
   if (StartsText("0x", text)) text.remove_prefix(2);
   std::string octets;
   int high = -1;
@@ -586,7 +588,17 @@ std::string HexDecode(std::string_view text) {
       high = -1;
     }
   }
-  return OctetsToText(octets);
+  return octets;
+}
+
+}  // namespace
+
+std::string HexDecode(std::string_view text) { return OctetsToText(HexOctets(text)); }
+
+std::string SecretOctets(std::string_view text) {
+  if (IsHexPrefixed(text)) return HexOctets(text);
+  if (IsBase64Prefixed(text)) return DecodeOctets(text, "0s");
+  return std::string(text);
 }
 
 std::string EncodeSecret(std::string_view text) {

@@ -38,6 +38,8 @@ std::string HexDecode(std::string_view text);
 std::string EncodeSecret(std::string_view text);
 std::string DecodeSecret(std::string_view text);
 std::string DecodeSecretPrintable(std::string_view text);
+// The octets a key stands for: those of its "0x" or "0s" form, else its UTF-8 bytes.
+std::string SecretOctets(std::string_view text);
 bool IsTimeValue(std::string_view text);
 std::string SecondsText(std::int32_t seconds);
 std::string AddSecondsUnit(std::string_view text, std::string_view def);

@@ -11,6 +11,7 @@
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Comtrade.h"
+#include "setup_LinuxConf_IPSec.h"
 #include "setup_LinuxConf_NTP.h"
 #include "setup_LinuxConf_Py.h"
 #include "setup_LinuxConf_Net.h"
@@ -179,7 +180,7 @@ void TGWSetupData::updateComtradeToPorts() {
 void TGWSetupData::getIfnameListStl(TStrings& stl) {
   TLinuxConf& lc = LinuxConf();
   if (lc.network1()->WANInterfaceConfigured()) stl.push_back("WAN");
-  // The IPsec connections' names ("ipsec%d:%s") come here with the IPsec model.
+  lc.ipsec()->GetIfListA(stl);
   lc.interfacesListA(stl);
   if (GeneralConf->GPRSModem_enabled) stl.insert(stl.begin(), "ppp0");
   stl.insert(stl.begin(), "any");
@@ -194,6 +195,7 @@ std::string TGWSetupData::getIfnameList() {
 void TGWSetupData::getIfNameWithCommentListStl(TStrings& stl) {
   TLinuxConf& lc = LinuxConf();
   if (lc.network1()->WANInterfaceConfigured()) stl.push_back("WAN");
+  lc.ipsec()->GetIfListA(stl);
   TStrings names;
   lc.interfacesListA(names);
   for (const std::string& n : names) {

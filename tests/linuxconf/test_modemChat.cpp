@@ -328,5 +328,50 @@ TEST(ChatFiles, DefaultPINComesFromTheSettings) {
   o.SetSIMDefaultPIN(saved);
 }
 
+TEST(ChatFiles, ADefaultPINSettingThatIsNoPINIsNeverWritten) {
+  struct Setting {
+    const char* name;
+    const std::string& (TZXTOptionsIni::*get)() const;
+    void (TZXTOptionsIni::*set)(const std::string&);
+  } settings[] = {
+      {"SIMDefaultPIN", &TZXTOptionsIni::SIMDefaultPIN, &TZXTOptionsIni::SetSIMDefaultPIN},
+      {"VMX53SIMDefaultPIN", &TZXTOptionsIni::VMX53SIMDefaultPIN, &TZXTOptionsIni::SetVMX53SIMDefaultPIN},
+  };
+  const std::string refused[] = {"", "12 34", "12$(reboot)", "1234\"\n\"\" ATD0", "abcd", "123456789", "\xD9\xA1\xD9\xA2"};
+  TZXTOptionsIni& o = TSettings::Instance().Options();
+  for (const Setting& s : settings) {
+    const std::string saved = (o.*s.get)();
+    for (const std::string& value : refused) {
+      SCOPED_TRACE(std::string(s.name) + " " + value);
+      (o.*s.set)(value);
+      Aggregate a;
+      a.sim(0).apn = "m2m.example";
+      a.lc.fromChatFiles();
+      // The built-in PINs stand in the default scripts and the hint.
+      EXPECT_EQ(parsePIN(a.lc.file_modem_chat->data()), "7391");
+      EXPECT_EQ(KeyLineValue(a.lc.file_sim1_conf->data(), "#PIN"), "7391");
+      // A PIN of the user's still replaces them.
+      a.sim(0).pin = "2468";
+      a.lc.fromChatFiles();
+      EXPECT_EQ(parsePIN(a.lc.file_sim1_chat->data()), "2468");
+      EXPECT_EQ(parsePIN(a.lc.file_VMX53_sim1_chat->data()), "2468");
+      if (!value.empty()) {
+        for (const TLinuxConfFile* f : {a.lc.file_modem_chat, a.lc.file_sim1_chat, a.lc.file_VMX53_sim1_chat,
+                                        a.lc.file_sim2_chat, a.lc.file_VMX53_sim2_chat, a.lc.file_sim1_conf})
+          EXPECT_EQ(f->content().find(value), std::string::npos) << f->LinuxPath();
+      }
+      a.lc.fromFiles();
+      const TStrings& p = a.lc.problems();
+      EXPECT_TRUE(std::any_of(p.begin(), p.end(), [&](const std::string& l) {
+        return l.find(s.name) != std::string::npos && (value.empty() || l.find(value) == std::string::npos);
+      })) << JoinStrings(p, "\n");
+    }
+    (o.*s.set)(saved);
+    Aggregate a;
+    a.lc.fromFiles();
+    for (const std::string& l : a.lc.problems()) EXPECT_EQ(l.find(s.name), std::string::npos) << l;
+  }
+}
+
 }  // namespace
 }  // namespace gw

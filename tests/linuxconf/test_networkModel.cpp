@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "linux_test_doc.h"
+#include "setup_LinuxConf_NTP.h"
 
 namespace gw {
 namespace {
@@ -300,9 +301,11 @@ TEST(NetworkModel, HostsFile) {
   n.eth().Items(0)->vlan()->Add(5, "10.5.0.1", 24);
   n.updateLists();
   n.fromData();
+  // The default NTP setup serves the local clock: its line follows localhost.
+  ASSERT_TRUE(t.lc.ntp()->server_enabled);
   EXPECT_EQ(n.file_hosts->data(),
-            Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost", "192.168.0.111 gateway",
-                   "192.168.1.111 gateway", "192.168.2.111 gateway", "10.5.0.1 gateway"}));
+            Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost", "127.127.1.0 ntp_local_server",
+                   "192.168.0.111 gateway", "192.168.1.111 gateway", "192.168.2.111 gateway", "10.5.0.1 gateway"}));
   EXPECT_EQ(n.statichosts(), n.file_hosts->data());
   // Read back, the generated lines are recognised again; without a host name only
   // localhost is generated.
@@ -310,7 +313,8 @@ TEST(NetworkModel, HostsFile) {
   EXPECT_EQ(n.statichosts(), Lines({"10.0.0.5 printer", "# plant hosts"}));
   n.Sethostname("");
   n.fromData();
-  EXPECT_EQ(n.file_hosts->data(), Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost"}));
+  EXPECT_EQ(n.file_hosts->data(),
+            Lines({"10.0.0.5 printer", "# plant hosts", "127.0.0.1 localhost", "127.127.1.0 ntp_local_server"}));
   EXPECT_TRUE(n.file_hostname->data().empty());
 }
 
@@ -401,6 +405,36 @@ TEST(NetworkModel, SettersRefuseWhatWouldChangeTheFiles) {
   n.Sethostname("GW-Plant_7");
   n.Setnat1to1(nv("192.168.0.0/24", "203.0.113.0/24"));
   EXPECT_EQ(n.gwip(), "ppp0");
+}
+
+TEST(NetworkModel, ManagementInterfacesAreWhatTheInterfaceListsOffer) {
+  Net3 t;
+  TLinuxConf_Network1& n = t.n;
+  // Every name the lists offer, whatever model it comes from.
+  const TStrings offered{"eth0",        "eth0:1",          "eth0.100",         "any",
+                      "WAN",         "ppp0",            "pppX(alice)",      "pppX(j.doe-2)",
+                      "wg+office",   "ipsec0:eth0",     "ipsec12:eth0.100", "ipsec3:10.1.0.0/24",
+                      "ipsec4:fd00::/64"};
+  for (const std::string& name : offered) {
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(n.SetsshInterface(TStrings{name}));
+    EXPECT_EQ(n.sshInterface(), TStrings{name});
+    TNameValueStrings managers;
+    managers.SetValues(name, "10.0.0.0/8");
+    EXPECT_NO_THROW(n.SetsshManagerNetIP_NVPL(managers));
+  }
+  // Still refused: what would change a line of a script or of the main configuration text.
+  const TStrings refused{"pppX(al ice)", "pppX(a;reboot)", "pppX($(id))", "pppX(a\nb)", "pppX()",   "pppX(a,b)",
+                      "pppX(a)b",     "ipsec0:a b",     "ipsec0:$x",   "ipsec0:10.1.0.0/24;x",
+                      "wg=1",         "eth0 eth1",      "-eth0",       "pppX(a\"b)", "pppX(a=b)"};
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(n.SetsshInterface(TStrings{name}), ENetworkValueError);
+    TNameValueStrings managers;
+    managers.SetValues(name, "10.0.0.0/8");
+    EXPECT_THROW(n.SetsshManagerNetIP_NVPL(managers), ENetworkValueError);
+  }
+  EXPECT_EQ(n.sshInterface(), TStrings{offered.back()});
 }
 
 TEST(NetworkModel, ValuesTheFilesHoldAreCheckedWhenRead) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
 
@@ -191,6 +193,20 @@ TEST(NTP, DefaultsFileReadsBackThroughTheShell) {
     const test::TToolRun r = test::RunTool(
         {"sh", "-c", std::string(". \"$0\"; printf %s \"$") + c.key + "\"", dir.path("etc/default/ntpd")});
     EXPECT_EQ(r.output, c.value) << c.key;
+  }
+}
+
+TEST(NTP, TheServerDecidesTheLocalServerHostsLine) {
+  const std::string line = "127.127.1.0 ntp_local_server";
+  Aggregate a;
+  a.lc.network1()->Setstatichosts(Lines({"10.0.0.5 printer"}));
+  for (bool server : {true, false, true}) {
+    SCOPED_TRACE(server);
+    a.ntp().server_enabled = server;
+    a.lc.fromNTP();
+    const TStrings& hosts = a.lc.network1()->file_hosts->data();
+    EXPECT_EQ(std::count(hosts.begin(), hosts.end(), line), server ? 1 : 0);
+    EXPECT_EQ(std::count(hosts.begin(), hosts.end(), "10.0.0.5 printer"), 1);
   }
 }
 

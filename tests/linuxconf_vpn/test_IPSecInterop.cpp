@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "gw_test_support.h"
 #include "ipsec_fixture.h"
@@ -40,7 +42,7 @@ struct IPsecDevice {
     l2tp.lns().enabled = true;
     l2tp.lns().ipsec_psk = "server \"key\"";
     TLinuxConf_IPsecSS_Item* a = AddConnection(m, "192.0.2.10", "eth0", "10.0.0.0/24,10.1.0.0/24", "secret one");
-    a->IKEv = "2";
+    if (format != "racoon") a->IKEv = "2";  // racoon speaks IKEv1 only
     a->ph2SA_net().SetValue("eth1", "10.2.0.0/16");
     TLinuxConf_IPsecSS_Item* b = AddConnection(m, "peer.example.org", "eth0.5", "10.9.0.0/16", "J\xC3\xBCrgen: #1");
     b->IKEv = "1";
@@ -117,6 +119,193 @@ TEST(IPsecStarter, WrittenIpsecConfAndSecretsReachCharon) {
     if (l.find("[CFG]") == std::string::npos) continue;
     for (const char* bad : {"invalid", "malformed", "missing", "failed", "error", "unable", "line "})
       EXPECT_EQ(l.find(bad), std::string::npos) << l;
+  }
+}
+
+std::string ThirdParty(const std::string& name) {
+  return test::ReadFile(std::string(GW_THIRD_PARTY_DATA) + "/strongswan/" + name);
+}
+std::string Fixture(const std::string& name) { return test::ReadFile(std::string(GW_TEST_FIXTURES) + "/linuxconf/" + name); }
+
+// A listing split at its unindented lines: the block of each connection of swanctl's list
+// ("con0: IKEv2, ..." under "con0"), of each section of the starter's report ("Loading conn
+// 'con0'" under "conn 'con0'").
+std::map<std::string, std::string> Blocks(const std::string& listing) {
+  std::map<std::string, std::string> blocks;
+  std::string name;
+  for (const std::string& l : test::SplitLines(listing)) {
+    if (!l.empty() && l[0] != ' ')
+      name = l.rfind("Loading ", 0) == 0 ? l.substr(8) : l.substr(0, l.find(':'));
+    if (!name.empty()) blocks[name] += l + "\n";
+  }
+  return blocks;
+}
+
+// The program's connections and the section whose keys it sets ("con0", "conn 'con0_1'",
+// "config setup").
+bool Owned(std::string name) {
+  if (name == "config setup") return true;
+  if (name.rfind("conn '", 0) == 0) name = name.substr(6);
+  return name.rfind("con", 0) == 0 && name.size() > 3 && std::isdigit(static_cast<unsigned char>(name[3]));
+}
+
+// What users wrote (Debian's shipped files and one using every key and secret kind), read
+// and written back without a change: charon loads the same, and connections, pools and
+// secrets other than the program's own are exactly what they were.
+TEST_F(IPsecSwanctl, FilesOfUsersReadAndWrittenBackLoadTheSame) {
+  for (const char* name : {"swanctl.conf", "swanctl_every_key.conf"}) {
+    SCOPED_TRACE(name);
+    const std::string text = ThirdParty(name);
+    ASSERT_FALSE(text.empty());
+    const test::Loaded before = test::LoadIntoCharon(charon_, "before.conf", text);
+    ASSERT_EQ(before.exitCode, 0) << JoinLines(before.loaded);
+    FakeIPsecParent parent;
+    TLinuxConf_IPsec_strongSwan m(&parent);
+    m.file_swanctl_conf->Setdata(test::SplitLines(text));
+    m.toData();
+    EXPECT_EQ(m.setupFormat(), "vici");
+    m.fromData();
+    const test::Loaded after = test::LoadIntoCharon(charon_, "after.conf", JoinLines(m.file_swanctl_conf->data()));
+    EXPECT_EQ(after.exitCode, 0) << JoinLines(after.loaded);
+    EXPECT_EQ(after.loaded, before.loaded);
+    EXPECT_EQ(after.pools, before.pools);
+    auto b = Blocks(before.conns), a = Blocks(after.conns);
+    EXPECT_EQ(a.size(), b.size());
+    for (const auto& [conn, block] : b) {
+      if (Owned(conn)) continue;
+      EXPECT_EQ(a[conn], block) << conn;
+    }
+  }
+  // The program's connection among them is read as charon reads it.
+  FakeIPsecParent parent;
+  TLinuxConf_IPsec_strongSwan m(&parent);
+  m.file_swanctl_conf->Setdata(test::SplitLines(ThirdParty("swanctl_every_key.conf")));
+  m.toData();
+  ASSERT_EQ(m.IPsecList.Count(), 1);
+  const TLinuxConf_IPsecSS_Item& c = *m.IPsecList.GetItems(0);
+  EXPECT_EQ(c.IKEv, "2");
+  EXPECT_EQ(c.ph1RemotePeer, "192.0.2.10");
+  EXPECT_EQ(c.ph1PreSharedKey, "the office key");
+  EXPECT_EQ(c.ph1P.GetText(), "aes128gcm16-prfsha256-ecp256,aes256-sha384-curve25519");
+  EXPECT_EQ(c.ph1P.GetEncryption(), ipse_AES128GCM128);
+  EXPECT_EQ(c.ph1P.GetAuthentication(), ipsa_SHA2_256);
+  EXPECT_EQ(c.ph1P.GetDHGroup(), 19);
+  EXPECT_EQ(c.ph2P.GetDHGroup(), 20);
+  EXPECT_EQ(c.ph1Keylife, "28800s");
+  EXPECT_TRUE(c.DPD_enable);
+  EXPECT_EQ(c.dpd_delay, 30);
+  EXPECT_EQ(c.dpd_maxfail, 4);
+  EXPECT_EQ(c.ph2SA_net().Value("eth0"), "10.0.0.0/24,10.1.0.0/24");
+  EXPECT_EQ(c.ph2SA_net().Value("eth1"), "10.2.0.0/16[tcp/443]");
+}
+
+// Every encryption and integrity choice of the first IKE and ESP proposal, with every DH
+// group of the tables: what the writer takes, charon takes, and what it refuses, charon
+// refuses too (it would discard the connection, or run ESP without integrity).
+TEST_F(IPsecSwanctl, EveryProposalTheWriterTakesLoadsAndTheOthersCharonRefuses) {
+  FakeIPsecParent parent;
+  TLinuxConf_IPsec_strongSwan all(&parent);
+  all.SetsetupFormat("vici");
+  int taken = 0;
+  std::vector<std::string> refused;
+  auto add = [&](bool esp, int e, int a, std::uint8_t group) {
+    TLinuxConf_IPsecSS_Item* c = AddConnection(all, "192.0.2.1", "eth0", "10.0.0.0/24", "k");
+    TIPSecSSProposalList& p = esp ? c->ph2P : c->ph1P;
+    p.SetEncryption(static_cast<TIPsecEncryption>(e));
+    p.SetAuthentication(static_cast<TIPsecAuthentication>(a));
+    p.SetDHGroup(group);
+    try {
+      all.fromData();
+      ++taken;
+    } catch (const EIPsecValueError&) {
+      refused.push_back(p.FfirstP + (esp ? " (ESP)" : " (IKE)"));
+      all.IPsecList.Delete(all.IPsecList.Count() - 1);
+    }
+  };
+  for (bool esp : {false, true})
+    for (int e = 1; e < kIPsecEncryptionCount; ++e)
+      for (int a = 0; a < kIPsecAuthenticationCount; ++a) add(esp, e, a, 14);
+  for (std::uint8_t g : {1, 2, 5, 14, 15, 16, 17, 18, 19, 20, 21, 25, 26, 27, 28, 29, 30, 31}) {
+    add(false, ipse_AES256, ipsa_SHA2_256, g);
+    add(true, ipse_AES128GCM128, ipsa_none, g);
+  }
+  all.fromData();
+  const test::Loaded r = test::LoadIntoCharon(charon_, "all.conf", JoinLines(all.file_swanctl_conf->data()));
+  EXPECT_EQ(r.exitCode, 0) << JoinLines(r.loaded);
+  EXPECT_TRUE(test::Has(r.loaded, "successfully loaded " + std::to_string(taken) + " connections"))
+      << JoinLines(r.loaded);
+  // IKE: each of the 18 ciphers without integrity or with DES or 3DES; ESP: the 9 ciphers
+  // that are no AEAD with DES or 3DES.
+  EXPECT_EQ(refused.size(), 18u * 3 + 9 * 2);
+  for (const std::string& text : refused) {
+    const bool esp = text.find("(ESP)") != std::string::npos;
+    const std::string p = text.substr(0, text.find(' '));
+    const std::string conf = "connections {\n c {\n  remote_addrs = 192.0.2.1\n  local { auth = psk }\n"
+                             "  remote { auth = psk }\n" +
+                             (esp ? "  children { n { esp_proposals = " + p + " } }\n"
+                                  : "  proposals = " + p + "\n  children { n { } }\n") +
+                             " }\n}\n";
+    const test::Loaded one = test::LoadIntoCharon(charon_, "one.conf", conf);
+    // charon refuses the IKE proposal; the ESP one it reads as two ciphers and no integrity.
+    if (esp)
+      EXPECT_TRUE(test::Has(one.loaded, "loaded connection 'c'")) << text;
+    else
+      EXPECT_NE(one.exitCode, 0) << text << "\n" << JoinLines(one.loaded);
+  }
+}
+
+// The same for ipsec.conf and ipsec.secrets: what the starter reads of every section but
+// the program's own is unchanged, its own connection keeps every setting the starter read
+// (also those it takes from also= and %default) and so does "config setup", and charon
+// loads the same secrets.
+TEST(IPsecStarter, FilesOfUsersReadAndWrittenBackReadTheSame) {
+  if (geteuid() != 0) GTEST_SKIP() << "the starter needs root to run charon in a network namespace of its own";
+  ASSERT_TRUE(fs::exists(test::kStarter)) << test::kStarter << " is missing (scripts/deps installs strongswan-starter)";
+  struct Case {
+    std::string conf, secrets;
+    const char* waitFor;
+  } cases[] = {
+      {ThirdParty("ipsec.conf"), ThirdParty("ipsec.secrets"), "loading secrets"},
+      {Fixture("ipsec_user_defaults.conf"), Fixture("ipsec_user.secrets"), "received stroke: route"},
+  };
+  auto secretLines = [](const std::string& log) {
+    Lines l;
+    for (const std::string& line : test::SplitLines(log))
+      if (line.find("[CFG]") != std::string::npos && line.find("loading secrets from") == std::string::npos &&
+          (line.find("secret") != std::string::npos || line.find("key") != std::string::npos))
+        l.push_back(line.substr(line.find("[CFG]")));
+    return l;
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(++n);
+    ASSERT_FALSE(c.conf.empty());
+    char tmpl[] = "/tmp/gw_ipsec_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    const test::StarterRun before = test::RunStarter(dir / "before", c.conf, c.secrets, c.waitFor);
+    FakeIPsecParent parent;
+    TLinuxConf_IPsec_strongSwan m(&parent);
+    m.file_ipsec_conf->Setdata(test::SplitLines(c.conf));
+    m.file_ipsec_secrets->Setdata(test::SplitLines(c.secrets));
+    m.toData();
+    EXPECT_EQ(m.setupFormat(), "stroke");
+    m.fromData();
+    const test::StarterRun after = test::RunStarter(dir / "after", JoinLines(m.file_ipsec_conf->data()),
+                                                    JoinLines(m.file_ipsec_secrets->data()), c.waitFor);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    EXPECT_EQ(after.report.find("parsing error"), std::string::npos) << after.report;
+    auto b = Blocks(before.report), a = Blocks(after.report);
+    for (const auto& [section, block] : b) {
+      if (!Owned(section)) {
+        EXPECT_EQ(a[section], block) << section;
+        continue;
+      }
+      for (const std::string& setting : test::SplitLines(block))
+        EXPECT_NE(a[section].find(setting + "\n"), std::string::npos) << setting << "\n" << a[section];
+    }
+    EXPECT_EQ(secretLines(after.charonLog), secretLines(before.charonLog));
   }
 }
 

@@ -322,6 +322,8 @@ TEST(IPsecRacoon, HostileValuesAreRefusedAndNoFileChanges) {
        "IPsec: the racoon log level \"info;\\nscript \"/tmp/x\" phase1_up\" may hold only letters and digits"},
       {"key", [](auto&, auto&, auto& c) { c.ph1PreSharedKey = "secret\n10.9.9.9 other"; },
        "IPsec: the pre-shared key of connection 0 (peer \"192.0.2.10\") may not hold control characters"},
+      {"IKE version", [](auto&, auto&, auto& c) { c.IKEv = "2"; },
+       "IPsec: connection 0 (peer \"192.0.2.10\"): racoon has no IKEv2"},
   };
   for (const auto& c : cases) {
     RacoonModel r;
@@ -332,6 +334,47 @@ TEST(IPsecRacoon, HostileValuesAreRefusedAndNoFileChanges) {
     EXPECT_EQ(test::ErrorOf([&] { r.m.fromData(); }), c.message) << c.what;
     for (TLinuxConfFile* f : {r.m.file_racoon_conf, r.m.file_psk_txt, r.m.file_ipsec_ipup, r.m.file_ipsec_ipdown})
       EXPECT_EQ(f->data(), Lines({"before"})) << c.what;
+  }
+}
+
+// racoon takes a key as the rest of its psk.txt line and "0x..." as hexadecimal, and has
+// no Base64: a key read from a strongSwan file in its encoded form, or one racoon would
+// read otherwise, is written as the octets strongSwan uses, and read back they stay so.
+TEST(IPsecRacoon, KeysReachPskTxtAsTheOctetsStrongSwanUses) {
+  struct Case {
+    const char* key;
+    const char* line;  // in psk.txt, after the peer and one blank
+  } cases[] = {
+      {"plain key", "plain key"},
+      {"trailing blank ", "trailing blank "},
+      {"J\xC3\xBCrgen #1", "J\xC3\xBCrgen #1"},
+      {"0x4142", "0x4142"},
+      {"0X4142", "0x4142"},
+      {"0sYWJj", "0x616263"},
+      {"0sSsO8cmdlbiDigqw=", "0x4ac3bc7267656e20e282ac"},
+      {" leading blank", "0x206c656164696e6720626c616e6b"},
+      {"0xZZ", "0x30785a5a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FakeIPsecParent parent;
+    TLinuxConf_L2TP l2tp;
+    parent.l2tp = &l2tp;
+    l2tp.Setipsec_enabled(true);
+    test::AddTunnel(l2tp, 101, "198.51.100.1")->ipsec_psk = c.key;
+    l2tp.lns().enabled = true;
+    l2tp.lns().ipsec_psk = c.key;
+    TLinuxConf_IPsec_strongSwan m(&parent);
+    AddConnection(m, "192.0.2.10", "eth0", "10.0.0.0/24", c.key);
+    m.fromData();
+    EXPECT_EQ(m.file_psk_txt->data(), Lines({std::string("192.0.2.10 ") + c.line, std::string("198.51.100.1 ") + c.line,
+                                             std::string("* ") + c.line}));
+    TLinuxConf_IPsec_strongSwan back(&parent);
+    back.CopyFiles(m);
+    back.toData();
+    ASSERT_EQ(back.IPsecList.Count(), 1);
+    EXPECT_EQ(SecretOctets(back.IPsecList.GetItems(0)->ph1PreSharedKey), SecretOctets(c.key));
+    EXPECT_EQ(SecretOctets(l2tp.lns().ipsec_psk), SecretOctets(c.key));
   }
 }
 

@@ -134,6 +134,43 @@ TEST(IPsecStroke, WhatTheUserWroteSurvivesAWrite) {
     EXPECT_TRUE(HasLine(l, kept)) << kept;
 }
 
+// A connection takes what it lacks from the sections its also= lines name, then from
+// "conn %default", as the starter reads it; the model reads the same, and a write adds no
+// key of its own that would override what the connection takes from them.
+TEST(IPsecStroke, KeysFromAlsoAndDefaultSectionsAreTheConnections) {
+  StrokeModel s;
+  s.m.file_ipsec_conf->Setdata({"conn %default", "\tkeyexchange=ikev2", "\tikelifetime=60m", "\tdpdaction=clear",
+                                "\tdpddelay=30s", "\ttype=transport", "\tauthby=psk", "\tauto=add", "conn base",
+                                "\tesp=aes128gcm16-ecp256", "\tcompress=no", "\talso=more", "conn more",
+                                "\tesp=3des-md5", "\tlifetime=2h", "\tdpdaction=hold", "conn con0", "\talso=base",
+                                "\tright=192.0.2.1", "\tlifetime=30m", "\tleftsubnet=192.168.1.0/24",
+                                "\trightsubnet=10.0.0.0/24"});
+  s.m.toData();
+  ASSERT_EQ(s.m.IPsecList.Count(), 1);
+  const TLinuxConf_IPsecSS_Item& c = *s.m.IPsecList.GetItems(0);
+  EXPECT_EQ(c.IKEv, "2");
+  EXPECT_EQ(c.ph1Keylife, "60m");
+  EXPECT_EQ(c.ph2Keylife, "30m");  // its own line first
+  EXPECT_EQ(c.ph2P.FfirstP, "aes128gcm16-ecp256");  // then also= before %default
+  EXPECT_TRUE(c.DPD_enable);  // "hold" through base and more
+  EXPECT_EQ(c.dpd_delay, 30);
+  EXPECT_EQ(c.dpd_maxfail, 4) << "no dpdtimeout: the starter's 150 s";
+  EXPECT_EQ(c.ph2SA_net().Value("eth0"), "10.0.0.0/24");
+  const Lines l = s.Write();
+  const auto con0 = std::find(l.begin(), l.end(), "conn con0");
+  ASSERT_NE(con0, l.end());
+  const Lines own(con0, std::find(con0, l.end(), "conn con0_0"));
+  for (const char* inherited : {"\ttype", "\tauthby", "\tcompress", "\tdpdaction"})
+    EXPECT_FALSE(std::any_of(own.begin(), own.end(), [&](const std::string& k) { return k.rfind(inherited, 0) == 0; }))
+        << inherited;
+  for (const char* set : {"\tkeyexchange = ikev2", "\tikelifetime = 60m", "\tdpddelay = 30s", "\tdpdtimeout = 150s",
+                          "\tesp = aes128gcm16-ecp256", "\tfragmentation = yes"})
+    EXPECT_TRUE(HasLine(own, set)) << set;
+  // The subnet section takes auto=add from %default too.
+  const auto sub = std::find(l.begin(), l.end(), "conn con0_0");
+  EXPECT_FALSE(std::any_of(sub, l.end(), [](const std::string& k) { return k.rfind("\tauto", 0) == 0; }));
+}
+
 TEST(IPsecStroke, ALocalNetworkOfNoInterfaceStaysAsRead) {
   StrokeModel s;
   s.m.file_ipsec_conf->Setdata({"conn con0", "\tright=2001:db8::1", "conn con0_0", "\tleftsubnet=fd00:1::/64",
@@ -289,6 +326,35 @@ TEST(IPsecSecrets, APeerWithALineBreakIsRefusedAndNothingChanges) {
   EXPECT_EQ(e, "IPsec: the peer \"192.0.2.10\\n: PSK 0sAAAA\" of connection 0 may not hold control characters");
   EXPECT_EQ(s.m.file_ipsec_conf->data(), Lines({"conn con0"}));
   EXPECT_EQ(s.m.file_racoon_conf->data(), Lines({"log info;"}));
+}
+
+// A blank in a peer separates identities in ipsec.secrets: the key would serve further
+// peers, or the rest of the line would be read as another key.
+TEST(IPsecSecrets, APeerWithABlankIsRefusedAndNothingChanges) {
+  struct Case {
+    const char* peer;
+    bool lac;  // the peer of an L2TP tunnel rather than of a connection
+    const char* message;
+  } cases[] = {
+      {"192.0.2.10 : PSK other", false, "IPsec: the peer \"192.0.2.10 : PSK other\" of connection 0 may not hold blanks"},
+      {"192.0.2.10 %any", false, "IPsec: the peer \"192.0.2.10 %any\" of connection 0 may not hold blanks"},
+      {"192.0.2.10 %any", true, "IPsec: the peer \"192.0.2.10 %any\" of the L2TP tunnel 101 may not hold blanks"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.peer);
+    StrokeModel s;
+    TLinuxConf_L2TP l2tp;
+    s.parent.l2tp = &l2tp;
+    l2tp.Setipsec_enabled(true);
+    test::AddTunnel(l2tp, 101, c.lac ? c.peer : "198.51.100.1")->ipsec_psk = "lac key";
+    AddConnection(s.m, c.lac ? "192.0.2.10" : c.peer, "", "", "k");
+    s.m.file_ipsec_conf->Setdata({"conn con0"});
+    s.m.file_ipsec_secrets->Setdata({"# mine"});
+    const std::string e = test::ErrorOf([&] { s.m.fromData(); });
+    EXPECT_EQ(e, c.message);
+    EXPECT_EQ(s.m.file_ipsec_conf->data(), Lines({"conn con0"}));
+    EXPECT_EQ(s.m.file_ipsec_secrets->data(), Lines({"# mine"}));
+  }
 }
 
 struct StrokeL2TP : ::testing::Test {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gw_test_support.h"
 #include "ipsec_fixture.h"
 #include "l2tp_fixture.h"
 #include "setup_LinuxConf_IPSec.h"
@@ -90,6 +91,59 @@ TEST(IPsecVICI, OneConnectionFromAnEmptyStore) {
   EXPECT_EQ(b.ph2P.GetText(), "aes256-sha384-modp2048,default");
   EXPECT_EQ(b.ph2SA_net().Value("eth0"), "10.0.0.0/24");
   EXPECT_EQ(b.ph2SP_net().Value("eth0"), "10.0.0.0/24");
+}
+
+// A first proposal of the dialog's choices strongSwan cannot take is refused in both
+// strongSwan setups before a file changes; a text the file holds in a form of its own is
+// written as it stands.
+TEST(IPsecStrongSwan, AProposalStrongSwanCannotTakeIsRefused) {
+  struct Case {
+    bool esp;
+    TIPsecEncryption e;
+    TIPsecAuthentication a;
+    const char* text;  // the first proposal's text afterwards
+    const char* lacks;  // empty: taken
+  } cases[] = {
+      {false, ipse_AES256, ipsa_none, "aes256-modp2048", "an integrity algorithm"},
+      {false, ipse_AES256, ipsa_3DES, "aes256-3des-modp2048", "an integrity algorithm"},
+      {false, ipse_AES128GCM128, ipsa_none, "aes128gcm128-modp2048", "a PRF algorithm"},
+      {false, ipse_none, ipsa_SHA1, "sha1-modp2048", "an encryption algorithm"},
+      {true, ipse_3DES, ipsa_DES, "3des-des-modp2048",
+       "an integrity algorithm (strongSwan has no DES or 3DES integrity)"},
+      {true, ipse_AES128GCM128, ipsa_DES, "aes128gcm128-modp2048", ""},
+      {true, ipse_AES128, ipsa_none, "aes128-modp2048", ""},
+      {false, ipse_AES128GCM128, ipsa_SHA2_256, "aes128gcm128-prfsha256-modp2048", ""},
+  };
+  for (const char* setup : {"vici", "stroke"})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(setup) + " " + c.text);
+      FakeIPsecParent parent;
+      TLinuxConf_IPsec_strongSwan m(&parent);
+      m.SetsetupFormat(setup);
+      m.file_swanctl_conf->Setdata({"# before"});
+      m.file_ipsec_conf->Setdata({"# before"});
+      TLinuxConf_IPsecSS_Item* item = AddConnection(m, "192.0.2.1", "eth0", "10.0.0.0/24", "k");
+      TIPSecSSProposalList& p = c.esp ? item->ph2P : item->ph1P;
+      p.SetEncryption(c.e);
+      p.SetAuthentication(c.a);
+      p.SetDHGroup(14);
+      ASSERT_EQ(p.FfirstP, c.text);
+      const std::string error = test::ErrorOf([&] { m.fromData(); });
+      if (*c.lacks == 0) {
+        EXPECT_EQ(error, "");
+        continue;
+      }
+      EXPECT_EQ(error, std::string("IPsec: connection 0 (peer \"192.0.2.1\"): the ") + (c.esp ? "ESP" : "IKE") +
+                           " proposal \"" + c.text + "\" lacks " + c.lacks);
+      EXPECT_EQ(m.file_swanctl_conf->data(), Lines({"# before"}));
+      EXPECT_EQ(m.file_ipsec_conf->data(), Lines({"# before"}));
+    }
+  // A proposal of keywords the tables do not know is the file's: it goes out as read.
+  ViciModel v;
+  v.m.file_swanctl_conf->Setdata({"connections {", "  con0 {", "    remote_addrs = 192.0.2.1",
+                                  "    proposals = chacha20poly1305-prfsha256-x25519", "  }", "}"});
+  v.m.toData();
+  EXPECT_TRUE(HasLine(v.Write(), "    proposals = chacha20poly1305-prfsha256-x25519"));
 }
 
 TEST(IPsecVICI, DpdWithoutDelayIsWrittenOffAndReadsBackOff) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "gw_test_support.h"
 #include "l2tp_fixture.h"
@@ -253,6 +254,41 @@ TEST(L2TPFiles, TunnelListLookupsAndUserLines) {
   EXPECT_EQ(u.user, "alice") << "three words change nothing";
 }
 
+TEST(L2TPFiles, TheDialerLineFollowsTheFlagOfTheModel) {
+  // The entry reads the flag of the model whose tunnel it is, whatever list it was last
+  // added to: a view of the dialog, freed or not, or a list that replaced the model's.
+  enum How { viewFreed, viewKept, listReplaced };
+  struct Case {
+    const char* name;
+    How how;
+    bool ipsec;
+    const char* dialer;
+  } cases[] = {
+      {"a view freed, IPsec on", viewFreed, true, "ppp105 lns105 192.0.2.1"},
+      {"a view kept, IPsec on", viewKept, true, "ppp105 lns105 192.0.2.1"},
+      {"a view kept, IPsec off", viewKept, false, "ppp105 lns105"},
+      {"the list replaced, IPsec on", listReplaced, true, "ppp105 lns105 192.0.2.1"},
+      {"the list replaced, IPsec off", listReplaced, false, "ppp105 lns105"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLinuxConf_L2TP m;
+    m.Setipsec_enabled(c.ipsec);
+    TLinuxConf_L2TP_LAC* e = AddTunnel(m, 105, "192.0.2.1");
+    auto other = std::make_unique<TLACLNSStringList>();
+    other->ipsec_enabled = !c.ipsec;
+    other->AddLACLNSObject("", e);
+    if (c.how == viewFreed) other.reset();
+    if (c.how == listReplaced) {
+      std::unique_ptr<TLACLNSStringList> old = m.SetlaclnsListd(std::move(other));
+      old->ClearF(false);
+    }
+    m.fromData();
+    EXPECT_EQ(m.file_dialer_conf->data(), Lines{c.dialer});
+    EXPECT_EQ(m.ipsec_enabled(), c.ipsec);
+  }
+}
+
 // ---- the up and down scripts ----
 
 const char kHeader[] =
@@ -468,7 +504,7 @@ TEST(L2TPValues, HostileValuesNeverReachAFile) {
       {"route that is no network", [](TLinuxConf_L2TP& m) { AddTunnel(m, 101, "192.0.2.1", "10.1.0.5/16"); },
        "\"10.1.0.5/16\"", true},
       {"password with a double quote",
-       [](TLinuxConf_L2TP& m) { AddTunnel(m, 101, "192.0.2.1", "", "gw", "pa\"ss"); }, "\"pa\"ss\"", false},
+       [](TLinuxConf_L2TP& m) { AddTunnel(m, 101, "192.0.2.1", "", "gw", "pa\"ss"); }, "the password may not", false},
       {"remote address with a command", [](TLinuxConf_L2TP& m) { AddTunnel(m, 101, "$(reboot)"); }, "\"$(reboot)\"",
        false},
       {"server user address from a device file",
@@ -521,7 +557,9 @@ TEST(L2TPValues, HostileValuesNeverReachAFile) {
   u.user = "alice";
   u.password = "a\"b";
   u.ipaddr = "10.0.0.5";
-  EXPECT_NE(test::ErrorOf([&] { (void)u.chapEntry(); }).find("password"), std::string::npos);
+  const std::string err = test::ErrorOf([&] { (void)u.chapEntry(); });
+  EXPECT_NE(err.find("password"), std::string::npos);
+  EXPECT_EQ(err.find("a\"b"), std::string::npos) << "a secret is never shown: " << err;
   u.password = "fine pass";
   u.user = "\"; reboot; \"";
   EXPECT_THROW((void)u.chapEntry(), EL2TPValueError);

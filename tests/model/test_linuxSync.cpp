@@ -5,6 +5,7 @@
 
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Comtrade.h"
+#include "setup_LinuxConf_IPSec.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_data_fixture.h"
 
@@ -163,6 +164,30 @@ TEST(LinuxSync, InterfaceNamesOfPorts) {
   EXPECT_EQ(doc->GetInvalidPortIF(p), "tun7,bogus");
   p->ifname = "";
   EXPECT_EQ(doc->GetInvalidPortIF(p), "");
+}
+
+TEST(LinuxSync, InterfaceNamesOfIPsecConnections) {
+  auto doc = MakeDoc("VU6e");
+  doc->LinuxConf().network1()->SetwanInterfaces({"eth1"});
+  TLinuxConf_IPsecSS_Item* on = doc->LinuxConf().ipsec()->IPsecList.AddNew();
+  on->ipsec_enabled = true;
+  on->ph2SP_net().SetValue("eth0", "10.9.0.0/16");
+  TLinuxConf_IPsecSS_Item* off = doc->LinuxConf().ipsec()->IPsecList.AddNew();
+  off->ph2SP_net().SetValue("eth0", "10.8.0.0/16");
+  TStrings linux;
+  doc->LinuxConf().interfacesListA(linux);
+  TStrings names;
+  doc->getIfnameListStl(names);
+  TStrings expected{"any", "WAN", "ipsec0:eth0"};
+  expected.insert(expected.end(), linux.begin(), linux.end());
+  EXPECT_EQ(names, expected);
+  TStrings shown;
+  doc->getIfNameWithCommentListStl(shown);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(TStrings(shown.begin(), shown.begin() + 3), (TStrings{"any", "WAN", "ipsec0:eth0"}));
+  Port* p = AddPort(*doc, 0);
+  p->ifname = "IPSEC0:eth0,ipsec1:eth0";
+  EXPECT_EQ(doc->GetInvalidPortIF(p), "ipsec1:eth0") << "a connection that is off has no interface";
 }
 
 TEST(LinuxSync, WebServerAddress) {
