@@ -1,5 +1,7 @@
 #include "setup_LinuxConf_DelimitedText.h"
 
+#include "setup_general.h"
+
 namespace gw {
 
 namespace {
@@ -30,12 +32,12 @@ std::string DelimitedListText(const TStrings& items, char separator) {
 }
 
 TStrings SplitDelimitedList(std::string_view text, char separator, bool strict) {
+  if (strict) return SplitDelimitedStrict(text, separator);
   TStrings items;
   std::size_t i = 0;
   const std::size_t n = text.size();
   auto skipBlanks = [&] {
-    if (!strict)
-      while (i < n && IsBlankOrControl(text[i])) ++i;
+    while (i < n && IsBlankOrControl(text[i])) ++i;
   };
   skipBlanks();
   while (i < n) {
@@ -56,7 +58,7 @@ TStrings SplitDelimitedList(std::string_view text, char separator, bool strict) 
       }
     } else {
       const std::size_t start = i;
-      while (i < n && text[i] != separator && (strict || !IsBlankOrControl(text[i]))) ++i;
+      while (i < n && text[i] != separator && !IsBlankOrControl(text[i])) ++i;
       item.assign(text.substr(start, i - start));
     }
     items.push_back(std::move(item));
