@@ -43,19 +43,7 @@ TStrings SplitDelimitedList(std::string_view text, char separator, bool strict) 
   while (i < n) {
     std::string item;
     if (text[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i++];
-      }
+      item = ReadQuotedItem(text, i);
     } else {
       const std::size_t start = i;
       while (i < n && text[i] != separator && !IsBlankOrControl(text[i])) ++i;
