@@ -1,6 +1,7 @@
 // The keyword tables and the section tables of the CSV file: which reader takes the
 // data lines of each section on a load, and which writers a save runs, in file order.
 #include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_objects.h"
 
 namespace gw {
 
@@ -49,6 +50,9 @@ const TCSVDispatch& CSVFullLoadDispatch() {
   static const TCSVDispatch dispatch{
       // The ZRK-XA socket lines are read and dropped.
       {csvs_ZRKXASockets, TCSVLineReader{}},
+      {csvs_Object, TCSVObjectReader{ReadCSVObjectRow}},
+      {csvs_Formula, TCSVFormulaReader{ReadCSVFormulaRow}},
+      {csvs_SLObjects, TCSVLineReader{ReadCSVSLObjectRow}},
   };
   return dispatch;
 }
@@ -60,9 +64,9 @@ const std::vector<TCSVWriterRow>& CSVFullSaveSections() {
       {csvs_Port, {}},          {csvs_PortTCPIP, {}},        {csvs_PortIEC104Params, {}},
       {csvs_PortMirroring, {}}, {csvs_DirectProtoTrans, {}}, {csvs_PortTransparent, {}},
       {csvs_TimeZones, {}},     {csvs_SMSData, {}},          {csvs_Device, {}},
-      {csvs_61850Device, {}},   {csvs_61850ReportControl, {}}, {csvs_Object, {}},
-      {csvs_Formula, {}},       {csvs_ZRKAdditionalInfo, {}}, {csvs_QBMIO, {}},
-      {csvs_VUVIO, {}},         {csvs_SLObjects, {}},        {csvs_History, {}},
+      {csvs_61850Device, {}},   {csvs_61850ReportControl, {}}, {csvs_Object, WriteCSVObjectSection},
+      {csvs_Formula, WriteCSVFormulaSection},       {csvs_ZRKAdditionalInfo, {}}, {csvs_QBMIO, {}},
+      {csvs_VUVIO, {}},         {csvs_SLObjects, WriteCSVSLObjectSection},        {csvs_History, {}},
   };
   return rows;
 }
@@ -73,8 +77,8 @@ const std::vector<TCSVWriterRow>& CSVTemplateSections() {
       {csvs_Port, {}},          {csvs_PortTCPIP, {}},        {csvs_PortIEC104Params, {}},
       {csvs_PortMirroring, {}}, {csvs_DirectProtoTrans, {}}, {csvs_PortTransparent, {}},
       {csvs_TimeZones, {}},     {csvs_Device, {}},           {csvs_61850Device, {}},
-      {csvs_61850ReportControl, {}}, {csvs_Object, {}},      {csvs_Formula, {}},
-      {csvs_SLObjects, {}},
+      {csvs_61850ReportControl, {}}, {csvs_Object, WriteCSVObjectSection},      {csvs_Formula, WriteCSVFormulaSection},
+      {csvs_SLObjects, WriteCSVSLObjectSection},
   };
   return rows;
 }
