@@ -535,3 +535,35 @@ TEST(CSVObjects, DiagnosticInputsKeepTheirKind) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Rows beyond the document's limits are skipped and counted in the end-of-load report.
+TEST(CSVObjects, RowsBeyondTheLimitsAreSkippedAndReported) {
+  const struct {
+    const char* keyword;
+    const char* row;
+    std::int32_t rows;
+    const char* warning;
+    std::int32_t objects, formulas;
+  } cases[] = {
+      {"#Object Configuration", "'1;'DI", 8192 + 5, "5 objects not read (over limit)", 8192, 0},
+      {"#Formula Object Configuration", "'0;'0", 1024 + 3, "3 formulas not read (over 1024 limit)", 0, 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    test::TObjRoundTrip rt("VU6", {{1, 4}});
+    rt.b.doc->Setlimited(true);
+    rt.lines = {";.;74;VU6;Date:31/12/24 14:05:07", c.keyword, "#Nr"};
+    for (std::int32_t i = 0; i < c.rows; ++i) rt.lines.push_back(c.row);
+    rt.b.m.lines.clear();
+    rt.Read();
+    EXPECT_EQ(rt.b.m.Of(csvnWarning), std::vector<std::string>{c.warning});
+    EXPECT_EQ(rt.b.doc->GetDevF(0)->objectCount(), c.objects);
+    EXPECT_EQ(rt.b.doc->FormulaCount(), c.formulas);
+  }
+}
+
+}  // namespace
+}  // namespace gw
