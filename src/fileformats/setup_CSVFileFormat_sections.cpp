@@ -1,6 +1,7 @@
 // The keyword tables and the section tables of the CSV file: which reader takes the
 // data lines of each section on a load, and which writers a save runs, in file order.
 #include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 
 namespace gw {
@@ -66,6 +67,9 @@ const TCSVDispatch& CSVFullLoadDispatch() {
       {csvs_History, TCSVLineReader{CSVReadHistory}},
       // The ZRK-XA socket lines are read and dropped.
       {csvs_ZRKXASockets, TCSVLineReader{}},
+      {csvs_Object, TCSVObjectReader{ReadCSVObjectRow}},
+      {csvs_Formula, TCSVFormulaReader{ReadCSVFormulaRow}},
+      {csvs_SLObjects, TCSVLineReader{ReadCSVSLObjectRow}},
   };
   return dispatch;
 }
@@ -73,13 +77,27 @@ const TCSVDispatch& CSVFullLoadDispatch() {
 const std::vector<TCSVWriterRow>& CSVFullSaveSections() {
   // "#QBM IO" and "#QBM2 IO" share one writer, which writes the one the product has.
   static const std::vector<TCSVWriterRow> rows{
-      {csvs_General, CSVWriteGeneral},       {csvs_ZRKFilter, {}},        {csvs_Modem, CSVWriteModem},
-      {csvs_Port, CSVWritePorts},          {csvs_PortTCPIP, CSVWritePortTCPIP},        {csvs_PortIEC104Params, CSVWritePortIEC104},
-      {csvs_PortMirroring, CSVWritePortMirroring}, {csvs_DirectProtoTrans, CSVWriteDirectProtoTrans}, {csvs_PortTransparent, CSVWritePortTransparent},
-      {csvs_TimeZones, CSVWriteTimeZones},     {csvs_SMSData, CSVWriteSMS},          {csvs_Device, CSVWriteDevices},
-      {csvs_61850Device, CSVWrite61850Devices},   {csvs_61850ReportControl, CSVWrite61850ReportControl}, {csvs_Object, {}},
-      {csvs_Formula, {}},       {csvs_ZRKAdditionalInfo, {}}, {csvs_QBMIO, {}},
-      {csvs_VUVIO, {}},         {csvs_SLObjects, {}},        {csvs_History, CSVWriteHistory},
+      {csvs_General, CSVWriteGeneral},
+      {csvs_ZRKFilter, {}},
+      {csvs_Modem, CSVWriteModem},
+      {csvs_Port, CSVWritePorts},
+      {csvs_PortTCPIP, CSVWritePortTCPIP},
+      {csvs_PortIEC104Params, CSVWritePortIEC104},
+      {csvs_PortMirroring, CSVWritePortMirroring},
+      {csvs_DirectProtoTrans, CSVWriteDirectProtoTrans},
+      {csvs_PortTransparent, CSVWritePortTransparent},
+      {csvs_TimeZones, CSVWriteTimeZones},
+      {csvs_SMSData, CSVWriteSMS},
+      {csvs_Device, CSVWriteDevices},
+      {csvs_61850Device, CSVWrite61850Devices},
+      {csvs_61850ReportControl, CSVWrite61850ReportControl},
+      {csvs_Object, WriteCSVObjectSection},
+      {csvs_Formula, WriteCSVFormulaSection},
+      {csvs_ZRKAdditionalInfo, {}},
+      {csvs_QBMIO, {}},
+      {csvs_VUVIO, {}},
+      {csvs_SLObjects, WriteCSVSLObjectSection},
+      {csvs_History, CSVWriteHistory},
   };
   return rows;
 }
@@ -87,11 +105,19 @@ const std::vector<TCSVWriterRow>& CSVFullSaveSections() {
 const std::vector<TCSVWriterRow>& CSVTemplateSections() {
   // The port section's keyword follows the template's port-creation mode.
   static const std::vector<TCSVWriterRow> rows{
-      {csvs_Port, CSVWritePorts},          {csvs_PortTCPIP, CSVWritePortTCPIP},        {csvs_PortIEC104Params, CSVWritePortIEC104},
-      {csvs_PortMirroring, CSVWritePortMirroring}, {csvs_DirectProtoTrans, CSVWriteDirectProtoTrans}, {csvs_PortTransparent, CSVWritePortTransparent},
-      {csvs_TimeZones, CSVWriteTimeZones},     {csvs_Device, CSVWriteDevices},           {csvs_61850Device, CSVWrite61850Devices},
-      {csvs_61850ReportControl, CSVWrite61850ReportControl}, {csvs_Object, {}},      {csvs_Formula, {}},
-      {csvs_SLObjects, {}},
+      {csvs_Port, CSVWritePorts},
+      {csvs_PortTCPIP, CSVWritePortTCPIP},
+      {csvs_PortIEC104Params, CSVWritePortIEC104},
+      {csvs_PortMirroring, CSVWritePortMirroring},
+      {csvs_DirectProtoTrans, CSVWriteDirectProtoTrans},
+      {csvs_PortTransparent, CSVWritePortTransparent},
+      {csvs_TimeZones, CSVWriteTimeZones},
+      {csvs_Device, CSVWriteDevices},
+      {csvs_61850Device, CSVWrite61850Devices},
+      {csvs_61850ReportControl, CSVWrite61850ReportControl},
+      {csvs_Object, WriteCSVObjectSection},
+      {csvs_Formula, WriteCSVFormulaSection},
+      {csvs_SLObjects, WriteCSVSLObjectSection},
   };
   return rows;
 }
