@@ -53,7 +53,9 @@ void TCSVFileFormat::generateCSV(bool save7z, std::int32_t useminver) {
 }
 
 bool TCSVFileFormat::FileSaveEx(const std::string& fileName, const TEncoding* encoding, bool generate) {
-  if (encoding) SetEncoding(*encoding);
+  // A load leaves the name its own first line gave; the file goes out in FEncoding, so
+  // the first line must name that one or the next read would decode it wrongly.
+  SetEncoding(encoding ? *encoding : TEncoding(FEncoding));
   if (generate) {
     generateCSV(false, minver());
   } else if (!FCSVStringList.empty()) {
