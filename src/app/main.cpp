@@ -234,7 +234,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     if (declared.isValidCode())
       doc.product()->SetCode(declared.code());
     else if (form.empty()) {
-      std::cerr << "gwconf: " << in << ": line 1: \"" << declared.code()
+      std::cerr << "gwconf: " << in << ": line 1: \"" << f.FSaveCode
                 << "\" is not a valid order code; give --setup-form CODE\n";
       return 1;
     }
