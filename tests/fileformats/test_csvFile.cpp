@@ -313,3 +313,24 @@ TEST(CSVFile, AFileReadAsUTF8AndSavedInANSINamesANSI) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST(CSVFile, ADoubleQuoteAsSeparatorIsRefused) {
+  // Saved again, such a first line would not split back into the same cells.
+  for (const char* first : {"\"\"\"74\"VU6", ";\"\"\"\";74;VU6", "\",\"74"}) {
+    SCOPED_TRACE(first);
+    FileFixture t("VU6");
+    t.doc->AddPortsPS(nullptr, -1, 1);
+    EXPECT_FALSE(t.f.loadCSVConf({first, "#Port Configuration"}));
+    EXPECT_EQ(t.doc->PortCount(), 1);
+    EXPECT_EQ(t.m.Of(csvnError),
+              std::vector<std::string>{
+                  "Invalid csv separators: a double quote cannot be the delimiter or the decimal separator"});
+    EXPECT_EQ(t.f.deLimiter(), ';');
+  }
+}
+
+}  // namespace
+}  // namespace gw::test
