@@ -251,8 +251,10 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     doc.saveHistory->Setcode(doc.product()->code());
     doc.saveHistory->Setsettings(&settings);
     doc.saveHistory->AddNew();
-    const TEncoding ansi = TEncoding::ANSI();
-    if (!f.FileSaveEx(out, &ansi, true) || errors > 0) {
+    // Written only once the whole text stands without an error.
+    f.SetEncoding(TEncoding::ANSI());
+    f.generateCSV(false, f.minver());
+    if (errors > 0 || !f.WriteLines(out)) {
       std::cerr << "gwconf: " << out << ": not saved\n";
       return 1;
     }

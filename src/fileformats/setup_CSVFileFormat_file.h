@@ -38,13 +38,16 @@ class TCSVFileFormat : public TCSVFormat {
   // else ANSI. The lines are read into the list on the way.
   TEncoding DetectEncoding(const std::string& fileName);
 
+  // The lines as they stand, in FEncoding, replacing the file only once all is written;
+  // false (reported) when it cannot be.
+  bool WriteLines(const std::string& fileName);
+
   TStrings& CSVStringList() { return FCSVStringList; }
   const TStrings& CSVStringList() const { return FCSVStringList; }
 
  private:
   // The file's lines into the list; false (reported) when it cannot be read.
   bool ReadFileLines(const std::string& fileName);
-  bool WriteLines(const std::string& fileName);
 
   TEncoding FEncoding;
   TStrings FCSVStringList;
