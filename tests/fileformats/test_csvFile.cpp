@@ -89,6 +89,51 @@ TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
   }
 }
 
+// The default configuration with a few records of every kind: two ports, a device on
+// each with objects of several types, names, comments and a text that needs quoting, and
+// two formulas.
+void Populate(TGWSetupData& doc) {
+  doc.AddPortsPS(nullptr, -1, 2);
+  doc.GetPrt(0)->SetComment("Port, the first");
+  doc.GetPrt(1)->SetComment("Port \"two\"");
+  std::uint32_t up = 100;
+  for (std::int32_t d = 0; d < 2; ++d) {
+    Device* dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+    dev->SetPortNr(d);
+    dev->SetComment("Device " + std::to_string(d + 1));
+    Objekt* first = doc.AddObjectsPS(dev, nullptr, -1, 4);
+    (void)first;
+    const char* types[] = {"DI", "AI", "CN", "DO"};
+    for (std::int32_t i = 1; i < dev->objectCount(); ++i) {
+      Objekt* o = dev->ObjectList().Items(i);
+      o->SetioTypeS(types[(i - 1) % 4]);
+      o->SetobjectAddrUp(up++);
+      o->SetComment("Object; " + std::to_string(i));
+      o->SetAddrName("obj" + std::to_string(up));
+    }
+  }
+  doc.AddFormulasPS(nullptr, -1, 2);
+  doc.GetFrmObjX(0)->SetFormula("1+2");
+  doc.GetFrmObjX(1)->SetComment("Formula, with a comma");
+}
+
+TEST(CSVFile, EveryKindsConfigurationWithRecordsSurvivesSaveAndLoadByteForByte) {
+  for (const KindCase& k : kKinds) {
+    SCOPED_TRACE(k.code);
+    FileFixture a(k.code);
+    ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
+    Populate(*a.doc);
+    TStrings first;
+    ASSERT_TRUE(a.f.saveCSVConf(first, false, 0));
+    FileFixture b(k.code);
+    ASSERT_TRUE(b.f.loadCSVConf(first));
+    TStrings second;
+    ASSERT_TRUE(b.f.saveCSVConf(second, false, 0));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(b.m.Of(csvnError), std::vector<std::string>{});
+  }
+}
+
 TEST(CSVFile, DefaultConfigurationResourcesByProduct) {
   struct Case {
     TForm_SetupVer kind;
