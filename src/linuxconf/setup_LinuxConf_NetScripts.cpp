@@ -335,7 +335,9 @@ void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConf
   if (target == "default" && !table) {
     std::string gw = pairs.Values("via");
     if (gw.empty()) gw = pairs.Values("dev");
-    if (gw.empty() || IsValidGatewayText(gw))
+    if (IsNoGatewayAddress(gw))
+      Fgwip.clear();
+    else if (gw.empty() || IsValidGatewayText(gw))
       Fgwip = gw;
     else
       problem(file, "default gateway \"" + gw + "\" is neither an IPv4 address nor an interface name; it is dropped");

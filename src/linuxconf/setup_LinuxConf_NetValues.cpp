@@ -111,6 +111,8 @@ bool IsValidGatewayText(std::string_view text) {
          });
 }
 
+bool IsNoGatewayAddress(std::string_view text) { return text == "0.0.0.0"; }
+
 bool IsValidDecimalText(std::string_view text) {
   return !text.empty() && text.size() <= 9 &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -49,6 +49,8 @@ bool IsValidIPv4AddressOrNetwork(std::string_view text);
 // A next hop: an IPv4 address, or an interface name that does not look like a broken
 // address (it holds a letter).
 bool IsValidGatewayText(std::string_view text);
+// The unspecified address 0.0.0.0, by which the general settings say "no gateway".
+bool IsNoGatewayAddress(std::string_view text);
 // Decimal digits only, at most nine of them.
 bool IsValidDecimalText(std::string_view text);
 // No line break or other control character.
