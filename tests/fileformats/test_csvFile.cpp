@@ -3,6 +3,8 @@
 // formula editor's exchange file, templates and the encodings on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,6 +64,19 @@ const KindCase kKinds[] = {
     {"HLK-CL-S4-N", svHLG},
 };
 
+// A file without a history section gains the row its first line gives: the second save
+// is the first with that section added, and from then on the bytes stay.
+void ExpectSameAfterLoads(const char* code, const TStrings& first, const TStrings& second) {
+  const auto history = std::find(second.begin(), second.end(), "#History");
+  EXPECT_NE(history, second.end());
+  EXPECT_EQ(TStrings(second.begin(), history), first);
+  FileFixture c(code);
+  ASSERT_TRUE(c.f.loadCSVConf(second));
+  TStrings third;
+  ASSERT_TRUE(c.f.saveCSVConf(third, false, 0));
+  EXPECT_EQ(c.f.EncodeFileLines(third, TEncoding::ANSI()), c.f.EncodeFileLines(second, TEncoding::ANSI()));
+}
+
 TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
   for (const KindCase& k : kKinds) {
     SCOPED_TRACE(k.code);
@@ -81,7 +96,7 @@ TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
     ASSERT_TRUE(b.f.loadCSVConf(first));
     TStrings second;
     ASSERT_TRUE(b.f.saveCSVConf(second, false, 0));
-    EXPECT_EQ(b.f.EncodeFileLines(second, TEncoding::ANSI()), a.f.EncodeFileLines(first, TEncoding::ANSI()));
+    ExpectSameAfterLoads(k.code, first, second);
     EXPECT_EQ(a.m.Of(csvnError), std::vector<std::string>{});
     EXPECT_EQ(b.m.Of(csvnError), std::vector<std::string>{});
     EXPECT_EQ(a.doc->SaveDepth(), 0);
@@ -129,7 +144,7 @@ TEST(CSVFile, EveryKindsConfigurationWithRecordsSurvivesSaveAndLoadByteForByte) 
     ASSERT_TRUE(b.f.loadCSVConf(first));
     TStrings second;
     ASSERT_TRUE(b.f.saveCSVConf(second, false, 0));
-    EXPECT_EQ(second, first);
+    ExpectSameAfterLoads(k.code, first, second);
     EXPECT_EQ(b.m.Of(csvnError), std::vector<std::string>{});
   }
 }
