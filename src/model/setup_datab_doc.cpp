@@ -443,6 +443,22 @@ TXioData* TGWSetupBaseData::xio() const {
 // ---------------------------------------------------------------------------------------
 // Gates
 
+void TGWSetupBaseData::BeginBulkLoad() {
+  if (GlobalUpAddrCounter) GlobalUpAddrCounter->BeginDefer();
+}
+
+void TGWSetupBaseData::EndBulkLoad() {
+  if (GlobalUpAddrCounter) GlobalUpAddrCounter->EndDefer();
+}
+
+TGWBulkLoad::~TGWBulkLoad() {
+  try {
+    Fdoc.EndBulkLoad();
+  } catch (...) {
+    // What is still waiting goes in with the next read.
+  }
+}
+
 void TGWSetupBaseData::EndUpdate() {
   FUpdateLock = std::max(FUpdateLock - 1, 0);
   if (FUpdateLock == 0) ChangeEvent(dkAll, 0, -1);
