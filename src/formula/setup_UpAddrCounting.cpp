@@ -126,6 +126,25 @@ TUpAddrCounter::~TUpAddrCounter() {
 void TUpAddrCounter::Clear() {
   for (TUpAddrState* st : FStates) st->Forget();
   for (auto& d : FDictArr) d->Clear();
+  FNamesKept = false;
+}
+
+void TUpAddrCounter::KeepNames() const {
+  FNamesKept = true;
+  try {
+    for (TUpAddrState* st : FStates)
+      if (st->FHeld[cidAddr]) st->ApplyNames(std::to_string(st->Fobj->CounterAddrUp()), st->Fobj->CounterIoTypeS());
+  } catch (...) {
+    // Half made is not kept: the next read makes them again.
+    for (TUpAddrState* st : FStates) {
+      TCountDict& names = Dict(cidAddrName);
+      while (st->FNameCount > 0) names.RemoveFrom(st->FNames[--st->FNameCount], st->Fobj);
+      TCountDict& namesN = Dict(cidAddrNameN);
+      while (st->FNameNCount > 0) namesN.RemoveFrom(st->FNamesN[--st->FNameNCount], st->Fobj);
+    }
+    FNamesKept = false;
+    throw;
+  }
 }
 
 void TUpAddrCounter::Mark(TUpAddrState* st) {
@@ -354,6 +373,10 @@ void TUpAddrState::Apply() {
     held = dict.AddTo(std::move(ids[k]), Fobj);
   }
 
+  if (FCounter->FNamesKept) ApplyNames(a, ioType);
+}
+
+void TUpAddrState::ApplyNames(const std::string& a, const std::string& ioType) {
   const std::string d = Fobj->CounterDevName();
   const std::string t = LowerCase(ioType);
   const std::string n = NameKey(Fobj->CounterAddrName());
@@ -391,14 +414,14 @@ const TObjDict* TUpAddrState::GetObjList(TCounterIDType kind) const {
 }
 
 std::set<std::string> TUpAddrState::Names() const {
-  Current();
+  if (FCounter) FCounter->Current(cidAddrName);
   std::set<std::string> r;
   for (std::uint8_t i = 0; i < FNameCount; ++i) r.insert(FNames[i]->first);
   return r;
 }
 
 std::set<std::string> TUpAddrState::NamesN() const {
-  Current();
+  if (FCounter) FCounter->Current(cidAddrName);
   std::set<std::string> r;
   for (std::uint8_t i = 0; i < FNameNCount; ++i) r.insert(FNamesN[i]->first);
   return r;

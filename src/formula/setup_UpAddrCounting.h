@@ -105,13 +105,16 @@ class TUpAddrCounter {
   void Flush() const;
 
   TCountDict& GetDict(TCounterIDType kind) {
-    Flush();
+    Current(kind);
     return *FDictArr[kind];
   }
   const TCountDict& GetDict(TCounterIDType kind) const {
-    Flush();
+    Current(kind);
     return *FDictArr[kind];
   }
+  // Whether the name keys are kept: they are made for every object with the first read
+  // of them after a Clear, and kept up to date from then on.
+  bool NamesKept() const { return FNamesKept; }
   TCountDict& dictUpAddr() { return GetDict(cidAddr); }
   TCountDict& dictUpAddrType() { return GetDict(cidAddrType); }
   TCountDict& dictUpAddrTypeInUse() { return GetDict(cidAddrTypeInUse); }
@@ -141,6 +144,11 @@ class TUpAddrCounter {
   friend class TUpAddrState;
   // Without bringing the marked states in first.
   TCountDict& Dict(TCounterIDType kind) const { return *FDictArr[kind]; }
+  void Current(TCounterIDType kind) const {
+    Flush();
+    if (kind >= cidAddrName && !FNamesKept) KeepNames();
+  }
+  void KeepNames() const;
   void Mark(TUpAddrState* st);
   void Unmark(TUpAddrState* st);
 
@@ -150,6 +158,7 @@ class TUpAddrCounter {
   std::int32_t FDeferDepth = 0;
   // Marked states in marking order; a state that goes or leaves empties its slot.
   mutable std::vector<TUpAddrState*> FPending;
+  mutable bool FNamesKept = false;
 };
 
 // Defers a counter's registrations for as long as it lives (none: nothing).
@@ -223,6 +232,7 @@ class TUpAddrState {
   }
   // The keys into the counter now.
   void Apply();
+  void ApplyNames(const std::string& a, const std::string& ioType);
   void Withdraw();
   // The counter's entries are gone: nothing is held any more.
   void Forget();
