@@ -124,6 +124,8 @@ TUpAddrCounter::~TUpAddrCounter() {
 }
 
 void TUpAddrCounter::Clear() {
+  // What the marked states would have registered goes as well; their values stay read.
+  Flush();
   for (TUpAddrState* st : FStates) st->Forget();
   for (auto& d : FDictArr) d->Clear();
   FNamesKept = false;
