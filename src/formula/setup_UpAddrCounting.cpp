@@ -168,6 +168,12 @@ void TUpAddrCounter::EndDefer() {
 
 void TUpAddrCounter::Flush() const {
   if (FPending.empty()) return;
+  // Room for every marked state at once, rather than growing key by key.
+  const std::size_t marked = FPending.size();
+  for (int k = cidAddr; k <= (FNamesKept ? cidAddrNameN : cidAddrTypeInUse); ++k) {
+    auto& dict = Dict(static_cast<TCounterIDType>(k)).FDict;
+    dict.reserve(dict.size() + marked * (k >= cidAddrName ? 4 : 1));
+  }
   // A state failing to register keeps itself and the rest marked for the next read.
   for (std::size_t i = 0; i < FPending.size(); ++i) {
     TUpAddrState* st = FPending[i];
