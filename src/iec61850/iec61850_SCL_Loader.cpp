@@ -938,6 +938,8 @@ void T61850SCL_DXML::DropBuffer() {
   // The check reads the bytes: they stay until it has ended.
   if (FBufferCheck.valid()) FBufferCheck.wait();
   FBufferCheck = {};
+  if (FBufferParse.valid()) FBufferParse.wait();
+  FBufferParse = {};
   FBuffer = TFileBuffer();
   FBufferPath.clear();
 }
@@ -961,6 +963,7 @@ void T61850SCL_DXML::InitData(const std::string& FileName, T61850Data& data) {
     const std::string_view bytes(FBuffer.data, FBuffer.size);
     const std::int32_t depth = Limits.MaxDepth;
     FBufferCheck = std::async(std::launch::async, [bytes, depth] { return CheckXMLWellFormed(bytes, depth); });
+    FBufferParse = std::async(std::launch::async, [bytes] { return TXMLDocument::PreParse(bytes, true); });
     FBufferMD5 = BytesMD5Hex(bytes);
     RememberFileMD5(full, FBuffer.id, FBufferMD5);
     md5 = FBufferMD5;
@@ -977,8 +980,10 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
   const std::string full = data.FileName();
   TFileBuffer bytes;
   std::optional<TXMLCheckResult> checked;
+  std::shared_ptr<TXMLDocument::TPreParsed> parsed;
   if (FBuffer.data && FBufferPath == full) {
     if (FBufferCheck.valid()) checked = FBufferCheck.get();
+    if (FBufferParse.valid()) parsed = FBufferParse.get();
     bytes = std::move(FBuffer);
   } else {
     // The digest came from memory: it holds for these bytes when the file is unchanged.
@@ -995,8 +1000,15 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
   TXMLDocOptions options;
   options.BlankTextOnlyAlone = true;
   const std::size_t size = bytes.size;
-  TXMLSCL scl = LoadSCLOwnedBuffer(bytes.Release(), size, "File \"" + full + "\"", Limits, options,
-                                   checked ? &*checked : nullptr);
+  TXMLSCL scl;
+  if (parsed && checked) {
+    bytes = TFileBuffer();  // the parse holds a copy
+    scl = LoadSCLPreParsed(*parsed, "File \"" + full + "\"", Limits, options, *checked);
+    parsed.reset();
+  } else {
+    scl = LoadSCLOwnedBuffer(bytes.Release(), size, "File \"" + full + "\"", Limits, options,
+                             checked ? &*checked : nullptr);
+  }
 
   // Absent or empty values read as false, 0 or empty text for the length of the load.
   std::shared_ptr<TXMLDocument> doc = scl.OwnerDocument();
