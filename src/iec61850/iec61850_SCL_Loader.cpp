@@ -591,9 +591,8 @@ struct T61850SCL_DXML::TWalk {
     o->Setdataset(ds);
     o->Setied(ied);
     o->SetdatSetIndx(index);
-    const std::string memberAddr = Dollars(Join({ied->name(), ldInst, "/", prefix, lnClass, lnInst, "$", fc, "$",
-                                                 doName, daName.empty() ? "" : "$", daName}));
-    o->Setaddr(memberAddr);
+    o->Setaddr(Dollars(Join({ied->name(), ldInst, "/", prefix, lnClass, lnInst, "$", fc, "$",
+                             doName, daName.empty() ? "" : "$", daName})));
     o->Settyp(typ);
     if (typ == 1) o->SetsubType(1);
     std::vector<T61850Obj*> more;
@@ -611,11 +610,9 @@ struct T61850SCL_DXML::TWalk {
     const std::string_view name1 = dotted ? doName.substr(dot1 + 1, doName.find('.', dot1 + 1) - dot1 - 1) : "";
     if (name0.empty()) return done();
     const TEl doi = Named(DOIsOf(*ln), name0);
-    std::string desc;
     try {
       if (doi) {
-        desc = Attr(doi.node, "desc");
-        o->Setdesc(desc);
+        o->Setdesc(std::string(Attr(doi.node, "desc")));
         // The instances the member reads, each the first of its name, in one pass.
         TEl sdi, ctl, dais[3];
         static const std::string_view kStatus[] = {"stVal", "general", "dirGeneral"};
@@ -644,7 +641,7 @@ struct T61850SCL_DXML::TWalk {
         if (ctl && Child(ctl, "Val")) o->SetctlModel(FirstValText(ctl));
       }
     } catch (const TUnreadable& u) {
-      Unreadable(ied, memberAddr, u);
+      Unreadable(ied, o->addr(), u);
       ied->DiscardNewObj(o);
       return;
     }
@@ -654,6 +651,7 @@ struct T61850SCL_DXML::TWalk {
     if (typ == 1) {
       if (dotted) return done();
       // A measured value reported whole stands for each of its sub-data objects.
+      const std::string memberAddr = o->addr();
       const std::vector<TEl>& sdos = DOTypeLists(dot).b;
       for (std::size_t i = 0; i < sdos.size(); ++i) {
         const std::string_view sdoName = Attr(sdos[i].node, "name");
@@ -663,7 +661,7 @@ struct T61850SCL_DXML::TWalk {
         }
         T61850Obj* s = ied->NewObj();
         const std::string addr = memberAddr + "$" + Dollars(std::string(sdoName));
-        s->Setdesc(desc);
+        s->Setdesc(o->desc());
         s->Setdataset(ds);
         s->Setied(ied);
         s->SetdatSetIndx(static_cast<std::int32_t>(i));

@@ -220,10 +220,16 @@ void TDatasetItem::doCopy(const TDatasetItem& source) {
 
 // --- IEDs
 
-T61850Obj* TIEDItem::NewObj() { return &FObjStore.emplace_back(); }
+T61850Obj* TIEDItem::NewObj() {
+  if (FObjStore.empty() || FObjStore.back().size() == FObjStore.back().capacity()) {
+    const std::size_t room = FObjStore.empty() ? 8 : std::min<std::size_t>(FObjStore.back().capacity() * 2, 512);
+    FObjStore.emplace_back().reserve(room);
+  }
+  return &FObjStore.back().emplace_back();
+}
 
 void TIEDItem::DiscardNewObj(T61850Obj* obj) {
-  if (!FObjStore.empty() && &FObjStore.back() == obj) FObjStore.pop_back();
+  if (!FObjStore.empty() && !FObjStore.back().empty() && &FObjStore.back().back() == obj) FObjStore.back().pop_back();
 }
 
 TDatasetItem* TIEDItem::AddDataset() {

@@ -366,7 +366,8 @@ class TIEDItem {
   mutable bool FdatasetListBuilt = false;
   // Storage of every object the IED has, whichever list refers to it; in blocks, so that a
   // file of many objects does not cost an allocation for each.
-  std::deque<T61850Obj> FObjStore;
+  // Each block is filled to its capacity and never grows, so objects stay where they are.
+  std::vector<std::vector<T61850Obj>> FObjStore;
 };
 
 class T61850Data {
