@@ -1,6 +1,7 @@
 // The keyword tables and the section tables of the CSV file: which reader takes the
 // data lines of each section on a load, and which writers a save runs, in file order.
 #include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_io.h"
 
 namespace gw {
 
@@ -49,6 +50,11 @@ const TCSVDispatch& CSVFullLoadDispatch() {
   static const TCSVDispatch dispatch{
       // The ZRK-XA socket lines are read and dropped.
       {csvs_ZRKXASockets, TCSVLineReader{}},
+      {csvs_ZRKFilter, TCSVLineReader{ReadCSVZRKFilterLine}},
+      {csvs_ZRKAdditionalInfo, TCSVLineReader{ReadCSVZRKAdditionalInfoLine}},
+      {csvs_QBMIO, TCSVLineReader{ReadCSVQBMIOLine}},
+      {csvs_QBM2IO, TCSVLineReader{ReadCSVQBM2IOLine}},
+      {csvs_VUVIO, TCSVLineReader{ReadCSVVUVIOLine}},
   };
   return dispatch;
 }
@@ -56,13 +62,13 @@ const TCSVDispatch& CSVFullLoadDispatch() {
 const std::vector<TCSVWriterRow>& CSVFullSaveSections() {
   // "#QBM IO" and "#QBM2 IO" share one writer, which writes the one the product has.
   static const std::vector<TCSVWriterRow> rows{
-      {csvs_General, {}},       {csvs_ZRKFilter, {}},        {csvs_Modem, {}},
+      {csvs_General, {}},       {csvs_ZRKFilter, WriteCSVZRKFilterSection}, {csvs_Modem, {}},
       {csvs_Port, {}},          {csvs_PortTCPIP, {}},        {csvs_PortIEC104Params, {}},
       {csvs_PortMirroring, {}}, {csvs_DirectProtoTrans, {}}, {csvs_PortTransparent, {}},
       {csvs_TimeZones, {}},     {csvs_SMSData, {}},          {csvs_Device, {}},
       {csvs_61850Device, {}},   {csvs_61850ReportControl, {}}, {csvs_Object, {}},
-      {csvs_Formula, {}},       {csvs_ZRKAdditionalInfo, {}}, {csvs_QBMIO, {}},
-      {csvs_VUVIO, {}},         {csvs_SLObjects, {}},        {csvs_History, {}},
+      {csvs_Formula, {}},       {csvs_ZRKAdditionalInfo, WriteCSVZRKAdditionalInfo}, {csvs_QBMIO, WriteCSVQBMIOSections},
+      {csvs_VUVIO, WriteCSVVUVIOSection},         {csvs_SLObjects, {}},        {csvs_History, {}},
   };
   return rows;
 }
