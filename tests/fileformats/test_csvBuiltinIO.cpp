@@ -718,6 +718,17 @@ TEST(QBM2Reading, OtherTypesAreDroppedAndRowsFillInOrder) {
   EXPECT_EQ(x.m.Of(csvnError), Cells{});
 }
 
+TEST(QBM2Reading, AnOutputThatHadNoUpAddressTakesTheFilesAddress) {
+  CSVFixture x("QBM-C1-D");
+  const TStrings lines{";.;74;QBM-C1-D", "#QBM2 IO", "'9;'DO;'0;'DB S.Ex S-P.D;'1;'13;'None;'0;'0;'0;'0;'0;'250;'1;'out;'0"};
+  TCSVDispatch only{{csvs_QBM2IO, TCSVLineReader{ReadCSVQBM2IOLine}}};
+  // Read without emptying the document: the output still has its flag for no address.
+  x.doc->qbmio0->GetoDO(0)->Setifr(1);
+  ASSERT_TRUE(x.f.ReadLines(lines, only));
+  EXPECT_EQ(x.doc->qbmio0->GetoDO(0)->ifr(), 0);
+  EXPECT_EQ(x.doc->qbmio0->GetoDO(0)->objectAddrUp(), 13U);
+}
+
 // ---------------------------------------------------------------------------------------
 // Street-light controller
 
