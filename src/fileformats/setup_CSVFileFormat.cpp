@@ -268,6 +268,12 @@ bool TCSVFormat::ParseHeaderLine() {
     ReportError("Unable to aquire decimal separator from conf file, operation aborted-1-" + csvLine + "--" + listText());
     return false;
   }
+  // The quote character cannot separate: cells (and the first line itself) would not
+  // split back, and a save would write a file that reads otherwise.
+  if (delimiter == '"' || decimal == '"') {
+    ReportError("Invalid csv separators: a double quote cannot be the delimiter or the decimal separator");
+    return false;
+  }
   FdeLimiter = delimiter;
   FdecSeparator = decimal;
   if (cells.size() >= 3) {

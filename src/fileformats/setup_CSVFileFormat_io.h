@@ -37,12 +37,13 @@ void GetQBMIOSectionCSV(TCSVFormat& f, TStrings& out, char delimiter);
 // format's delimiter stays as it was.
 void readQBMIOSectionCSV(TCSVFormat& f, const TStrings& lines, char delimiter);
 
-// ---- Cells shared by the built-in I/O readers (setup_CSVFileFormat_zrkio.cpp) ----
+// ---- Cells shared by the built-in I/O readers (setup_CSVFileFormat_zrkio.cpp), with the
+// messages of the object section's cell readers ----
 namespace csvio {
 
 // An integer cell for a field of 0..hi. A missing or illegal cell reads as 0 with the
-// usual message; a number outside 0..hi is reported and the field keeps its value.
-// True when v is to be stored.
+// usual message; a number outside 0..hi is reported ("Number out of range") and the
+// field keeps its value. True when v is to be stored.
 bool ReadUIntCell(TCSVFormat& f, std::int64_t hi, std::int64_t& v);
 template <class T>
 void ReadUInt(TCSVFormat& f, T& field, std::int64_t hi) {

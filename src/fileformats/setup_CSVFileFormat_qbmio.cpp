@@ -5,6 +5,7 @@
 
 #include "gw_text.h"
 #include "setup_CSVFileFormat_io.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data.h"
 #include "setup_data_pseudo.h"
@@ -30,57 +31,6 @@ struct TRowSink {
   void Caption() { out.push_back("#" + TakeRow(f, delimiter)); }
   void Row() { out.push_back(TakeRow(f, delimiter)); }
 };
-
-// ---- The street-light column group inside a row ----
-
-void StreetLightCaptions(TCSVFormat& f) {
-  for (const char* c : {"Nr", "Feeder", "Pos", "BType", "FType", "BrowseName", "NodeID"}) f.AddCaption(c, 55);
-  f.AddCaption("Name", 54);
-  for (const char* c : {"Off", "On", "Used", "AlarmMin", "AlarmMax", "AlarmCheck", "FeedbackID", "Unit",
-                        "PeriodicSave"})
-    f.AddCaption(c, 55);
-}
-
-void StreetLightCells(TCSVFormat& f, const Objekt& o) {
-  f.AddInt(o.SlID, 55);
-  f.AddInt(o.Feeder, 55);
-  f.AddInt(o.Position, 55);
-  f.AddInt(static_cast<std::int32_t>(o.BaseType()), 55);
-  f.AddInt(o.FType, 55);
-  f.AddString(o.BrowseName, 55);
-  f.AddInt(o.NodeID, 55);
-  f.AddString(o.Comment(), 54);
-  f.AddString(o.OffState, 55);
-  f.AddString(o.OnState, 55);
-  f.AddBool(o.Used, 55);
-  f.AddInt(o.AlarmMin, 55);
-  f.AddInt(o.AlarmMax, 55);
-  f.AddString(o.AlarmCheck, 55);
-  f.AddInt(o.FeedbackID, 55);
-  f.AddString(o.UnitStr, 55);
-  f.AddBool(o.PeriodicSave, 55);
-}
-
-void ReadStreetLightCells(TCSVFormat& f, Objekt& o) {
-  if (f.confFileVer() <= 54) return;
-  o.SlID = f.ReadInt();
-  o.Feeder = f.ReadInt();
-  o.Position = f.ReadInt();
-  ++f.CurRowPos;  // the base type follows from the object type
-  ReadUInt(f, o.FType, kByte);
-  o.BrowseName = f.ReadString();
-  o.NodeID = f.ReadInt();
-  ++f.CurRowPos;  // the name is the comment, read before
-  o.OffState = f.ReadString();
-  o.OnState = f.ReadString();
-  o.Used = f.ReadBool();
-  o.AlarmMin = f.ReadInt();
-  o.AlarmMax = f.ReadInt();
-  o.AlarmCheck = f.ReadString();
-  o.FeedbackID = f.ReadInt();
-  o.UnitStr = f.ReadString();
-  o.PeriodicSave = f.ReadBool();
-}
 
 // ---- "#QBM IO" ----
 
@@ -192,7 +142,7 @@ void WriteQBM2IO(TRowSink& w) {
   f.AddCaption("IFR", 49);
   if (opc) {
     f.AddCaption("OPCLinkID", 54);
-    StreetLightCaptions(f);
+    AddCSVSLCaptions(f, true);
   }
   w.Caption();
   const TGWObjektList& list = doc.qbmio0->obj();
@@ -204,7 +154,7 @@ void WriteQBM2IO(TRowSink& w) {
     f.AddInt(o.ifr(), 49);
     if (opc) {
       f.AddInt(o.IoOpcId(), 54);
-      StreetLightCells(f, o);
+      AddCSVSLCells(f, o, true);
     }
     w.Row();
   }
@@ -293,9 +243,11 @@ void ReadQBM2Row(TCSVFormat& f, TXioData& io) {
   TIOReadOwner owner(io);
   ObjektZRK& o = ReadIOObjectStart(f, owner, false);
   if (f.confFileVer() >= 49) ReadIfr(f, o);
+  // Decided as the writer decides it: by the ports read before this section.
+  f.FOPCForElectric = f.GWSetup()->CanSaveOPCElectric();
   if (f.FOPCForElectric && f.confFileVer() >= 73) {
     o.SetIoOpcId(f.ReadInt());
-    ReadStreetLightCells(f, o);
+    ReadCSVSLCells(f, o, false);
   }
   PlaceIOObject(f, io, o);
 }
@@ -319,7 +271,7 @@ void WriteCSVVUVIOSection(TCSVFormat& f, TStrings& out, const TCSVWriteContext&)
   IOObjectCaptions(f);
   f.AddCaption("Comment");
   f.AddCaption("IFR");
-  StreetLightCaptions(f);
+  AddCSVSLCaptions(f, true);
   w.Caption();
   const TGWObjektList& list = doc.slcio0->obj();
   for (std::int32_t i = 1; i < list.Count(); ++i) {
@@ -329,7 +281,7 @@ void WriteCSVVUVIOSection(TCSVFormat& f, TStrings& out, const TCSVWriteContext&)
     IOObjectCells(f, o);
     f.AddString(o.Comment());
     f.AddInt(o.ifr());
-    StreetLightCells(f, o);
+    AddCSVSLCells(f, o, true);
     w.Row();
   }
 }
@@ -377,7 +329,7 @@ void ReadCSVVUVIOLine(TCSVFormat& f) {
   TIOReadOwner owner(io);
   ObjektZRK& o = ReadIOObjectStart(f, owner, f.confFileVer() >= 54);
   ReadIfr(f, o);
-  if (doc.gwVersion2() == svVUV) ReadStreetLightCells(f, o);
+  if (doc.gwVersion2() == svVUV) ReadCSVSLCells(f, o, false);
   PlaceIOObject(f, io, o);
 }
 

@@ -1,11 +1,11 @@
 // The CSV sections of the ZRK built-in I/O: "#ZRK Filter Configuration" (the filter
 // buttons, three DI/DO modules, the DI/DO/AI device) and "#ZRK Additional Info" (the
 // indicator and button panels), with the cell readers the built-in I/O sections share.
-#include <cmath>
 #include <limits>
 
 #include "gw_text.h"
 #include "setup_CSVFileFormat_io.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data.h"
 #include "setup_productConfSettings.h"
@@ -18,91 +18,22 @@ namespace gw {
 
 namespace csvio {
 
-namespace {
-
-constexpr std::size_t kCommentLimit = 100;
-
-void ReportOutOfRange(TCSVFormat& f, std::int32_t cell, std::int64_t hi) {
-  f.ReportCellError("Number out of range (0.." + std::to_string(hi) + ")", cell);
-}
-
-}  // namespace
-
-bool ReadUIntCell(TCSVFormat& f, std::int64_t hi, std::int64_t& v) {
-  const std::int32_t i = f.CurRowPos++;
-  v = 0;
-  if (i < 0 || static_cast<std::size_t>(i) >= f.csvRow.size()) {
-    f.ReportCellError("Missing Number", i);
-    return true;
-  }
-  std::int64_t n = 0;
-  if (!TryStrToInt64(f.csvRow[static_cast<std::size_t>(i)], n)) {
-    f.ReportCellError("Illegal Number", i);
-    return true;
-  }
-  if (n < 0 || n > hi) {
-    ReportOutOfRange(f, i, hi);
-    return false;
-  }
-  v = n;
-  return true;
-}
+bool ReadUIntCell(TCSVFormat& f, std::int64_t hi, std::int64_t& v) { return ReadCSVIntIn(f, 0, hi, v); }
 
 bool ReadScaledCell(TCSVFormat& f, double scale, bool round, std::int64_t hi, std::int64_t& v) {
-  const std::int32_t i = f.CurRowPos;
-  const double x = f.ReadFloat() * scale;
-  const double r = round ? std::round(x) : std::trunc(x);
-  if (!(r >= 0 && r <= static_cast<double>(hi))) {
-    ReportOutOfRange(f, i, hi);
-    return false;
-  }
-  v = static_cast<std::int64_t>(r);
+  const std::int64_t r = ReadCSVScaled(f, scale, !round, hi, -1);
+  if (r < 0) return false;
+  v = r;
   return true;
 }
 
-void ReadSingle(TCSVFormat& f, float& field) {
-  const std::int32_t i = f.CurRowPos;
-  const double x = f.ReadFloat();
-  if (std::fabs(x) > static_cast<double>(std::numeric_limits<float>::max())) {
-    f.ReportCellError("Floating Point Value out of range", i);
-    return;
-  }
-  field = static_cast<float>(x);
-}
+void ReadSingle(TCSVFormat& f, float& field) { field = ReadCSVSingle(f, field); }
 
-void ReadAddrUp(TCSVFormat& f, Objekt& o) {
-  std::uint32_t a = o.AddrUpHolder().objectAddrUp();
-  ReadUInt(f, a, std::numeric_limits<std::uint32_t>::max());
-  o.SetobjectAddrUp(a);
-}
+void ReadAddrUp(TCSVFormat& f, Objekt& o) { o.SetobjectAddrUp(ReadCSVDWord(f, o.AddrUpHolder().objectAddrUp())); }
 
-void ReadComment100(TCSVFormat& f, Objekt& o) {
-  const std::int32_t i = f.CurRowPos;
-  const std::string text = f.ReadString();
-  std::u16string u = Utf8ToUtf16(text);
-  if (u.size() <= kCommentLimit) {
-    o.SetComment(text);
-    return;
-  }
-  std::size_t n = kCommentLimit;
-  // A character outside the basic plane is not split.
-  if (u[n - 1] >= 0xD800 && u[n - 1] <= 0xDBFF) --n;
-  u.resize(n);
-  o.SetComment(Utf16ToUtf8(u));
-  f.ReportCellError("Comment longer than 100 characters cut", i);
-}
+void ReadComment100(TCSVFormat& f, Objekt& o) { ReadCSVComment(f, o); }
 
-void ReadForbiddenPorts(TCSVFormat& f, Objekt& o) {
-  if (f.confFileVer() < 35) {
-    std::int64_t v = 0;
-    if (!ReadUIntCell(f, 0xFFFF, v)) return;
-    TForm_SetupVer kind = f.saveType().baseForm();
-    if (kind == svQBM) kind = svQBMC;
-    o.SetforbiddenPort_conf(kind, static_cast<std::uint16_t>(v));
-    return;
-  }
-  o.forbiddenPorts2().Setplusform(f.ReadString());
-}
+void ReadForbiddenPorts(TCSVFormat& f, Objekt& o) { ReadCSVForbiddenPorts(f, o); }
 
 void WriteForbiddenPorts(TCSVFormat& f, const Objekt& o, const std::string& label) {
   if (f.SaveCSVVersion >= 35) {

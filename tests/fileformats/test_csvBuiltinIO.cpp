@@ -429,11 +429,11 @@ TEST(ZRKReading, EveryCellMessageAsSpelt) {
   const std::string l7 = "AI;Normalized;+ Range;1;2;c;655.36;128;1e39;4;5;6;None;128;-1;0;7;8";
   EXPECT_EQ(x.m.Of(csvnError),
             (Cells{
-                "Number out of range (0..4294967295) on line 4 at position 10: " + l4,
-                "Comment longer than 100 characters cut on line 4 at position 21: " + l4,
-                "Number out of range (0..255) on line 4 at position 128: " + l4,
-                "Number out of range (0..255) on line 4 at position 132: " + l4,
-                "Number out of range (0..65535) on line 4 at position 136: " + l4,
+                "Number out of range on line 4 at position 10: " + l4,
+                "Comment cut to 100 characters on line 4 at position 21: " + l4,
+                "Number out of range on line 4 at position 128: " + l4,
+                "Number out of range on line 4 at position 132: " + l4,
+                "Number out of range on line 4 at position 136: " + l4,
                 "Illegal Number on line 5 at position 8: " + l5,
                 "Missing Number on line 5 at position 9: " + l5,
                 "Missing String on line 5 at position 9: " + l5,
@@ -445,11 +445,11 @@ TEST(ZRKReading, EveryCellMessageAsSpelt) {
                 "Missing Number on line 5 at position 9: " + l5,
                 "Missing Number on line 5 at position 9: " + l5,
                 "Missing Number on line 5 at position 9: " + l5,
-                "Number out of range (0..65535) on line 7 at position 28: " + l7,
-                "Number out of range (0..255) on line 7 at position 35: " + l7,
-                "Floating Point Value out of range on line 7 at position 39: " + l7,
-                "Number out of range (0..255) on line 7 at position 55: " + l7,
-                "Number out of range (0..255) on line 7 at position 59: " + l7,
+                "Number out of range on line 7 at position 28: " + l7,
+                "Number out of range on line 7 at position 35: " + l7,
+                "Number out of range on line 7 at position 39: " + l7,
+                "Number out of range on line 7 at position 55: " + l7,
+                "Number out of range on line 7 at position 59: " + l7,
                 "Missing Boolean on line 9 at position 1: 1",
                 "Missing Boolean on line 9 at position 1: 1",
                 "Missing Boolean on line 9 at position 1: 1",
@@ -621,15 +621,16 @@ void FillStreetLight(TXioData& io) {
 
 // What the newer sections carry of an input or an output: the input filter of an input,
 // the pulse of an output, the OPC id and the street-light group when told. The down
-// address is the layout's.
+// address is the layout's; the up address is the one in use (the second half of a double
+// input has none, and the object section, read into the pseudo device, says so too).
 std::vector<std::string> XioFields(const TXioData& io, bool opc, bool group) {
   std::vector<std::string> r;
   auto one = [&](const ObjektZRK& o, bool input) {
     const FilterDIClass& d = o.fDI();
     std::string s = o.ioTypeS() + "|" + std::to_string(o.objectSubTypeUp()) + "|" +
                     std::to_string(o.objectSubTypeDown) + "|" + std::to_string(o.invertResult) + "|" +
-                    std::to_string(o.objectAddrDown()) + "|" + std::to_string(o.AddrUpHolder().objectAddrUp()) +
-                    "|" + o.Comment() + "|" + ForbText(o) + "|" + std::to_string(o.ifr()) + "|";
+                    std::to_string(o.objectAddrDown()) + "|" + std::to_string(o.objectAddrUp()) + "|" +
+                    o.Comment() + "|" + ForbText(o) + "|" + std::to_string(o.ifr()) + "|";
     if (input)
       s += std::to_string(d.tolerantPhase) + "," + std::to_string(d.intolerantPhase) + "," +
            std::to_string(d.filterBasePeriod) + "," + std::to_string(d.bounceCnt) + "," +
@@ -676,12 +677,14 @@ TEST_P(QBM2RoundTrip, InputsAndOutputsComeBack) {
     for (int i = 1; i < x.doc->qbmio0->obj().Count(); ++i) x.doc->qbmio0->obj().Items(i)->Setifr(0);
 
   CSVFixture y(c.code);
-  ASSERT_TRUE(y.f.ReadLines(lines, CSVFullLoadDispatch(), [&] {
-    y.doc->ResetArrays();
-    // The port rows tell the reader of OPC for electric.
-    y.f.FOPCForElectric = c.opc;
-  }));
+  // The port with protocol 34 comes back with the port section and tells the reader of
+  // OPC for electric.
+  ASSERT_TRUE(y.f.loadCSVConf(lines));
   EXPECT_EQ(y.m.Of(csvnError), Cells{});
+  // Which halves of double inputs are off follows from the inputs, as the program works
+  // it out before it shows or saves them.
+  x.doc->updateIOObjectsEnabled();
+  y.doc->updateIOObjectsEnabled();
   ExpectSameRows(XioFields(*y.doc->qbmio0, c.opc, c.opc), XioFields(*x.doc->qbmio0, c.opc, c.opc));
   // The layout's down addresses stay.
   CSVFixture z(c.code);
@@ -771,6 +774,8 @@ TEST_P(VUVRoundTrip, InputsAndOutputsComeBackByVersion) {
   CSVFixture y("HLK-LA-R4-HH");
   ASSERT_TRUE(y.f.loadCSVConf(lines));
   EXPECT_EQ(y.m.Of(csvnError), Cells{});
+  x.doc->updateIOObjectsEnabled();
+  y.doc->updateIOObjectsEnabled();
   ExpectSameRows(XioFields(*y.doc->slcio0, true, true), XioFields(*x.doc->slcio0, true, true));
 }
 
