@@ -1,6 +1,7 @@
 // The keyword tables and the section tables of the CSV file: which reader takes the
 // data lines of each section on a load, and which writers a save runs, in file order.
 #include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_io.h"
 #include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 
@@ -70,6 +71,11 @@ const TCSVDispatch& CSVFullLoadDispatch() {
       {csvs_Object, TCSVObjectReader{ReadCSVObjectRow}},
       {csvs_Formula, TCSVFormulaReader{ReadCSVFormulaRow}},
       {csvs_SLObjects, TCSVLineReader{ReadCSVSLObjectRow}},
+      {csvs_ZRKFilter, TCSVLineReader{ReadCSVZRKFilterLine}},
+      {csvs_ZRKAdditionalInfo, TCSVLineReader{ReadCSVZRKAdditionalInfoLine}},
+      {csvs_QBMIO, TCSVLineReader{ReadCSVQBMIOLine}},
+      {csvs_QBM2IO, TCSVLineReader{ReadCSVQBM2IOLine}},
+      {csvs_VUVIO, TCSVLineReader{ReadCSVVUVIOLine}},
   };
   return dispatch;
 }
@@ -78,7 +84,7 @@ const std::vector<TCSVWriterRow>& CSVFullSaveSections() {
   // "#QBM IO" and "#QBM2 IO" share one writer, which writes the one the product has.
   static const std::vector<TCSVWriterRow> rows{
       {csvs_General, CSVWriteGeneral},
-      {csvs_ZRKFilter, {}},
+      {csvs_ZRKFilter, WriteCSVZRKFilterSection},
       {csvs_Modem, CSVWriteModem},
       {csvs_Port, CSVWritePorts},
       {csvs_PortTCPIP, CSVWritePortTCPIP},
@@ -93,9 +99,9 @@ const std::vector<TCSVWriterRow>& CSVFullSaveSections() {
       {csvs_61850ReportControl, CSVWrite61850ReportControl},
       {csvs_Object, WriteCSVObjectSection},
       {csvs_Formula, WriteCSVFormulaSection},
-      {csvs_ZRKAdditionalInfo, {}},
-      {csvs_QBMIO, {}},
-      {csvs_VUVIO, {}},
+      {csvs_ZRKAdditionalInfo, WriteCSVZRKAdditionalInfo},
+      {csvs_QBMIO, WriteCSVQBMIOSections},
+      {csvs_VUVIO, WriteCSVVUVIOSection},
       {csvs_SLObjects, WriteCSVSLObjectSection},
       {csvs_History, CSVWriteHistory},
   };

@@ -115,6 +115,8 @@ void Objekt::CopyObj(const Objekt* c) {
   fnCode = c->fnCode;
   infoCode = c->infoCode;
   index = c->index;
+  // The flag first: under a flag still set the address would be stored as 0.
+  Setifr(c->Fifr);
   SetobjectAddrUp(c->GetobjectAddrUp());
   SetobjectAddrDown(c->GetobjectAddrDown());
   FonAddr = c->FonAddr;
@@ -149,7 +151,6 @@ void Objekt::CopyObj(const Objekt* c) {
   noMainLog = c->noMainLog;
   GIOff = c->GIOff;
   profile = c->profile;
-  Setifr(c->Fifr);
   wtime = c->wtime;
   steppoint = c->steppoint;
   SlID = c->SlID;
