@@ -31,6 +31,14 @@ struct FileFixture {
   }
 };
 
+// As every save does: the history gains the row of this save before the format writes.
+void AddSaveRow(TGWSetupData& doc) {
+  doc.saveHistory->SetUseDate(1735653907);
+  doc.saveHistory->Setftyp(gw_fileCSV);
+  doc.saveHistory->Setcode(doc.product()->code());
+  doc.saveHistory->AddNew();
+}
+
 std::string TempDir(const std::string& name) {
   const std::string dir = GetTempDir() + "gw_csvFile_" + name + "/";
   fs::remove_all(dir);
@@ -70,6 +78,7 @@ TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
     ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
     EXPECT_TRUE(a.doc->isDefaultConf());
     EXPECT_EQ(a.doc->saveHistory->Count(), 0);
+    AddSaveRow(*a.doc);
     TStrings first;
     ASSERT_TRUE(a.f.saveCSVConf(first, false, 0));
     ASSERT_FALSE(first.empty());
@@ -123,6 +132,7 @@ TEST(CSVFile, EveryKindsConfigurationWithRecordsSurvivesSaveAndLoadByteForByte) 
     FileFixture a(k.code);
     ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
     Populate(*a.doc);
+    AddSaveRow(*a.doc);
     TStrings first;
     ASSERT_TRUE(a.f.saveCSVConf(first, false, 0));
     FileFixture b(k.code);
