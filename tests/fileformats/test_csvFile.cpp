@@ -3,6 +3,7 @@
 // formula editor's exchange file, templates and the encodings on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -385,6 +386,108 @@ TEST(CSVFile, ADoubleQuoteAsSeparatorIsRefused) {
                   "Invalid csv separators: a double quote cannot be the delimiter or the decimal separator"});
     EXPECT_EQ(t.f.deLimiter(), ';');
   }
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+bool WritesSection(const std::vector<TCSVWriterRow>& rows, std::int32_t id) {
+  for (const TCSVWriterRow& r : rows)
+    if (r.id == id && r.write) return true;
+  return false;
+}
+
+std::vector<std::string> FormulaComments(TGWSetupData& doc) {
+  std::vector<std::string> r;
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i) r.push_back(doc.GetFrmObjX(i)->Comment());
+  return r;
+}
+
+TEST(CSVFile, FormulasTheEditorWroteReplaceTheDocumentsAndNothingElse) {
+  if (!CSVFullLoadDispatch().Has(csvs_Formula) || !WritesSection(CSVFullSaveSections(), csvs_Formula))
+    GTEST_SKIP() << "the formula section is not read and written yet";
+  FileFixture doc("VU6");
+  doc.doc->AddPortsPS(nullptr, -1, 2);
+  doc.doc->AddFormulasPS(nullptr, -1, 2);
+  doc.doc->GetFrmObjX(0)->SetComment("old 1");
+  doc.doc->GetFrmObjX(1)->SetComment("old 2");
+  // What the editor gives back: the second formula removed, two new ones added.
+  FileFixture editor("VU6");
+  editor.doc->AddFormulasPS(nullptr, -1, 3);
+  editor.doc->GetFrmObjX(0)->SetComment("old 1");
+  editor.doc->GetFrmObjX(1)->SetComment("new, first");
+  editor.doc->GetFrmObjX(2)->SetComment("new \"second\"");
+  TStrings exchange;
+  ASSERT_TRUE(editor.f.saveCSVConfForQX(exchange));
+  ASSERT_TRUE(doc.f.loadCSVFormulaImport(exchange));
+  EXPECT_EQ(FormulaComments(*doc.doc), (std::vector<std::string>{"old 1", "new, first", "new \"second\""}));
+  EXPECT_EQ(doc.doc->PortCount(), 2);
+  EXPECT_EQ(doc.m.Of(csvnError), std::vector<std::string>{});
+}
+
+TEST(CSVFile, TemplatePortKeywordFollowsThePortCreationMode) {
+  if (!WritesSection(CSVTemplateSections(), csvs_Port)) GTEST_SKIP() << "the port section is not written yet";
+  struct Case {
+    const char* portCreate;
+    const char* keyword;
+    bool req, temp;  // how the port reads back
+  };
+  const Case cases[] = {
+      {"Temp", "#TempPort Configuration", false, true},
+      {"Req", "#ReqPort Configuration", true, false},
+      {"temp", "#Port Configuration", false, false},
+      {"", "#Port Configuration", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.portCreate);
+    FileFixture t("VU6");
+    t.doc->AddPortsPS(nullptr, -1, 1);
+    TStrings out;
+    t.f.saveCSVTemplate(out, c.portCreate);
+    EXPECT_NE(std::find(out.begin(), out.end(), c.keyword), out.end());
+    for (const char* absent : {"#General Configuration", "#Modem Configuration", "#History"})
+      EXPECT_EQ(std::find(out.begin(), out.end(), absent), out.end()) << absent;
+    if (!CSVFullLoadDispatch().Has(csvs_Port)) continue;
+    FileFixture r("VU6");
+    ASSERT_TRUE(r.f.loadCSVConf(out));
+    ASSERT_EQ(r.doc->PortCount(), 1);
+    EXPECT_EQ(r.doc->GetPrt(0)->templateReq(), c.req);
+    EXPECT_EQ(r.doc->GetPrt(0)->templateTemp(), c.temp);
+  }
+}
+
+TEST(CSVFile, ImportOverwritesPortsInOrderAndReplacesDevicesAndFormulas) {
+  if (!CSVFullLoadDispatch().Has(csvs_Port) || !WritesSection(CSVFullSaveSections(), csvs_Port))
+    GTEST_SKIP() << "the port section is not read and written yet";
+  FileFixture into("VU6");
+  into.doc->AddPortsPS(nullptr, -1, 3);
+  for (std::int32_t i = 0; i < 3; ++i) into.doc->GetPrt(i)->SetComment(std::string("kept ") + char('a' + i));
+  into.doc->AddDevicesPS(nullptr, false, -1, 2);
+  into.doc->AddFormulasPS(nullptr, -1, 2);
+  const std::string ip = into.doc->GeneralConf->IpAddress;
+  FileFixture from("VU6");
+  from.doc->AddPortsPS(nullptr, -1, 2);
+  from.doc->GetPrt(0)->SetComment("from x");
+  from.doc->GetPrt(1)->SetComment("from y");
+  from.doc->AddDevicesPS(nullptr, false, -1, 1);
+  from.doc->GeneralConf->IpAddress = "10.1.2.3";
+  TStrings lines;
+  ASSERT_TRUE(from.f.saveCSVConf(lines, false, 0));
+  ASSERT_TRUE(into.f.loadCSVConfImport(lines));
+  ASSERT_EQ(into.doc->PortCount(), 3);
+  EXPECT_EQ(into.doc->GetPrt(0)->Comment(), "from x");
+  EXPECT_EQ(into.doc->GetPrt(1)->Comment(), "from y");
+  EXPECT_EQ(into.doc->GetPrt(2)->Comment(), "kept c");
+  EXPECT_EQ(into.doc->DeviceCount(), CSVFullLoadDispatch().Has(csvs_Device) ? 1 : 0);
+  EXPECT_EQ(into.doc->FormulaCount(), 0);
+  EXPECT_EQ(into.doc->GeneralConf->IpAddress, ip);  // the general settings are not imported
+  // A refused file changes nothing.
+  EXPECT_FALSE(into.f.loadCSVConfImport({";.;-1;VU6", "#Port Configuration"}));
+  EXPECT_EQ(into.doc->PortCount(), 3);
+  EXPECT_EQ(into.doc->GetPrt(0)->Comment(), "from x");
 }
 
 }  // namespace
