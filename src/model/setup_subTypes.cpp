@@ -348,7 +348,9 @@ void Objekt::setSubTypeUpFromStrToNr(const std::string& s) {
     return;
   }
   if (FobjectType != otDI && FobjectType != otAI) return;
-  std::string two = s.substr(0, 2), eight = s.substr(0, 8), u = UpperCase(s);
+  std::string two = s.substr(0, 2), u = UpperCase(s);
+  // The display texts "Obj.Diag." and "Frm.Diag." must read back as what they show.
+  std::string eight = u.substr(0, 8);
   std::uint8_t v;
   if (FobjectType == otDI) {
     v = two == "DB" ? 1 : eight == "OBJ.DIAG" ? 2 : eight == "FRM.DIAG" ? 3 : u == "DOUBLE" ? 1 : 0;

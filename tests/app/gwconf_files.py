@@ -18,13 +18,6 @@ ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC")
 KINDS = ["QB5", "VU6", "VU6-e1112-R211-C0", "ZRK-A", "ZRK-XA", "QBM-C", "QBM-C1-D",
          "HLK-LB-R4-HH", "HLK-GL-G4-CC", "HLK-CL-S4-N"]
 failures = []
-# The main section keywords as the writers spell them, lower-cased.
-KEYWORDS = {"#general configuration", "#zrk filter configuration", "#modem configuration", "#port configuration",
-            "#reqport configuration", "#tempport configuration", "#port tcp/ip configuration", "#port iec104 params",
-            "#device configuration", "#61850 device configuration", "#61850 reportcontrol configuration",
-            "#object configuration", "#formula object configuration", "#zrk additional info", "#port mirroring",
-            "#port direct protocol translation", "#port transparent", "#time zones", "#zrk-xa sockets", "#qbm io",
-            "#vuv io", "#slobjects", "#sms data", "#qbm2 io", "#history"}
 
 
 def check(cond, what):
@@ -58,14 +51,23 @@ def check_rows(path, code):
     head = rows[0]
     check(head[:5] == ["", ".", "74", code, "Date:31/12/24 14:05:07"] and head[5].startswith("Version:")
           and head[6] == "P:Win64" and head[7].startswith("Encoding:1252"), f"{path}: first line {head}")
+    # Sections whose data lines are bare texts: one cell, no escape prefix.
+    bare = {"#time zones", "#port mirroring", "#port direct protocol translation", "#port transparent"}
+    keywords = ("#general configuration", "#zrk filter configuration", "#modem configuration", "#port configuration",
+                "#reqport configuration", "#tempport configuration", "#port tcp/ip configuration",
+                "#port iec104 params", "#device configuration", "#61850 device configuration",
+                "#61850 reportcontrol configuration", "#object configuration", "#formula object configuration",
+                "#zrk additional info", "#zrk-xa sockets", "#qbm io", "#vuv io", "#slobjects", "#opcobjects",
+                "#sms data", "#qbm2 io", "#history") + tuple(bare)
     section = ""
     for n, row in enumerate(rows[1:], start=2):
         if row and row[0].startswith("#"):
-            if row[0].lower() in KEYWORDS:
+            if len(row) == 1 and row[0].lower() in keywords:
                 section = row[0].lower()
             continue  # keyword and caption lines carry no escape prefix
-        if section == "#time zones":
-            continue  # zone rules are bare lines
+        if section in bare:
+            check(len(row) == 1 and not row[0].startswith("'"), f"{path}: line {n} bare line {row}")
+            continue
         # Every value cell starts with the escape prefix; a lone empty cell is written "".
         check(row == [""] or all(cell.startswith("'") for cell in row), f"{path}: line {n} value cells {row}")
     return rows

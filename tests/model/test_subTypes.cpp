@@ -256,6 +256,8 @@ TEST(SubTypes, UpBothDirections) {
       {otAI, "BS STime", 0, 4 + 0x20}, {otAI, "FP NTime", 0x60, 1}, {otAI, "Step Position", 0, 2},
       {otAI, "NR LTime", 0, 0x40},    {otDI, "DB NTime/STime", 0, 1 + 0x60}, {otDI, "FRM.DIAG", 0, 3},
       {otDI, "double", 0, 1},         {otDI, "x", 5, 0},            {otDO, "12", 0, 12},
+      // The generation-6 display texts of the diagnostic kinds.
+      {otDI, "Obj.Diag.", 0, 2},      {otDI, "Frm.Diag.", 0, 3},
       {otDO, "x", 9, 9},              {otCN, "DB", 4, 4},
   };
   for (const auto& c : back) {

@@ -1,0 +1,509 @@
+// The object section of the CSV file ("#Object Configuration", device after device with
+// "#nextDeviceObjects" markers between them), the street-light column group and the
+// "#SLOBJECTS" section that carries that group for every object and formula.
+#include "setup_CSVFileFormat_objects.h"
+
+#include <cmath>
+#include <limits>
+
+#include "gw_text.h"
+#include "setup_Constants.h"
+#include "setup_IntegerRangeFP.h"
+#include "setup_data.h"
+#include "setup_data_device.h"
+#include "setup_productConfSettings.h"
+#include "setup_typeDefs_frm.h"
+#include "setup_typeDefs_io.h"
+
+namespace gw {
+
+namespace {
+
+constexpr std::size_t kCommentLimit = 100;
+constexpr std::string_view kOutOfRange = "Number out of range";
+
+bool IsAIorCN(const Objekt& o) { return o.objectType() == otAI || o.objectType() == otCN; }
+
+// The cell the last reader took.
+std::int32_t LastCell(const TCSVFormat& f) { return f.CurRowPos - 1; }
+
+bool CellExists(const TCSVFormat& f, std::int32_t cell) {
+  return cell >= 0 && static_cast<std::size_t>(cell) < f.csvRow.size();
+}
+
+std::uint8_t TypeFromName(std::string_view name) {
+  const std::string u = UpperCase(name);
+  for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
+    if (u == ObjTypeDownNames[i]) return static_cast<std::uint8_t>(100 + i);
+  for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
+    if (u == ObjTypeUpNames[i]) return static_cast<std::uint8_t>(i);
+  return otDI;
+}
+
+// Protocols whose down address is kept as text: Modbus, SPA-Bus and DALI masters, and
+// the unbalanced and balanced IEC 60870-5-101 masters.
+bool DownAddressAsText(std::uint8_t proto, std::int32_t sub) {
+  return proto == 3 || proto == 11 || proto == 37 || (proto == 1 && (sub == 1 || sub == 2));
+}
+
+std::string DownSubTypeText(const Objekt& o) {
+  if (o.canHaveProfileSubtype({otDI, otAI, otCN})) return o.profile;
+  const std::string t = o.setObjectSubTypeDownFromNrToStr();
+  if (t.empty()) return "0";
+  if (t == "FB") return "I-FB";
+  return t;
+}
+
+enum class TDeadBand2 { High, Zero, HighReadAsNoZero };
+
+TDeadBand2 DeadBand2Kind(const TGWSetupData& doc, std::int32_t version) {
+  if (!doc.product()->DB2isZeroDB() || version < 46) return TDeadBand2::High;
+  const TForm_SetupVer kind = doc.gwVersion2();
+  if ((kind == svVUV || kind == svHLG) && version < 60) return TDeadBand2::HighReadAsNoZero;
+  return TDeadBand2::Zero;
+}
+
+void ReadDownAddress(TCSVFormat& f, Objekt& o, std::uint8_t proto, std::int32_t sub) {
+  const std::int32_t cell = f.CurRowPos;
+  if (proto == 1 || proto == 3 || proto == 11 || proto == 37) {
+    const std::string text = f.ReadString();
+    if (!o.SetobjectAddrDownStr(text)) {
+      std::string why = o.DownAddrPartsWarning(text);
+      if (why.starts_with("WARNING: ")) why.erase(0, 9);
+      f.ReportCellError(why.empty() ? std::string("Illegal Down Address") : why, cell);
+    } else if (o.MaxDownAddressCount() > 1) {
+      // The model lowers each part of a multi-address text to the device's limit.
+      const std::uint32_t limit = o.DownAddressLimit();
+      for (const std::string& part : SplitString(text, "/")) {
+        std::int64_t v = 0;
+        if (TryStrToInt64(part, v) && v > static_cast<std::int64_t>(limit)) {
+          f.ReportCellError(std::string(kOutOfRange) + " (down address above " + std::to_string(limit) + ")", cell);
+          break;
+        }
+      }
+    }
+  } else {
+    const std::uint32_t v = ReadCSVDWord(f, o.objectAddrDown());
+    o.SetobjectAddrDown(v);
+    o.SetobjectAddrDownStr(std::to_string(v));
+  }
+  if (proto == 13) {
+    o.SetobjectAddrDown(static_cast<std::uint32_t>(o.id() + 1));
+  } else if (proto == 1 && sub == 3) {
+    o.SetobjectAddrDown(o.GetobjectAddrDownIEC103());
+  }
+}
+
+void AddObjectCaptions(TCSVFormat& f, bool qb5, bool vuv, bool opc) {
+  f.ClearRow();
+  for (const char* c : {"Nr", "ObjTyp", "ObjSubTypUp", "ObjSubTypDn", "FnCode", "ICode", "Index", "ObjAddrDwn", "Invert"})
+    f.AddCaption(c);
+  f.AddCaption("noFlags", 6);
+  for (const char* c : {"ObjAddrUp", "DB1", "DB2", "RawMax", "RawMin", "ScaleMax", "ScaleMin", "ForbbPorts", "Comment",
+                        "CritMin/OnEv", "CritMax/OffEv"})
+    f.AddCaption(c);
+  f.AddCaption("MedEv", 47);
+  f.AddCaption("ErrorEv", 47);
+  f.AddCaption("IFR", 49);
+  f.AddCaption("callingForbidden");
+  f.AddCaption("channelNr", 2);
+  f.AddCaption("analogGroup", 3);
+  f.AddCaption("61850 Down", 4);
+  f.AddCaption("Time", 51);
+  f.AddCaption("RegStep", 51);
+  f.AddCaption("OPCID", 54);
+  if (vuv) AddCSVSLCaptions(f, true);
+  if (!qb5) {
+    f.AddCaption("NoCsvLog", 61);
+    f.AddCaption("NoMainLog", 61);
+    f.AddCaption("GIOff", 61);
+    f.AddCaption("FilterChange", 64);
+    f.AddCaption("ObjName", 71);
+  }
+  if (opc) AddCSVSLCaptions(f, true);
+}
+
+void AddObjectRow(TCSVFormat& f, Device& dev, Objekt& o, std::int32_t nr, bool qb5, bool vuv, bool opc) {
+  const std::uint8_t proto = dev.Protocol();
+  const std::int32_t sub = dev.ProtocolSubVersionNr();
+  f.ClearRow();
+  f.AddInt(nr);
+  f.AddString(o.ioTypeS());
+  f.AddString(qb5 ? o.setObjectSubTypeUpFromNrToStr() : o.setObjectSubTypeUpFromNrToStrFirstHalf());
+  f.AddString(CSVOneLine(DownSubTypeText(o)));
+  f.AddInt(o.fnCode);
+  f.AddInt(o.infoCode);
+  f.AddInt(o.index);
+  // The saved configuration holds the IEC 60870-5-103 form, as the device takes it.
+  if (proto == 1 && sub == 3) o.SetobjectAddrDown(o.GetobjectAddrDownIEC103());
+  if (DownAddressAsText(proto, sub))
+    f.AddString(o.objectAddrDownStr());
+  else
+    f.AddInt(o.objectAddrDown());
+  f.AddInt(o.invertResult);
+  f.AddInt(o.noFlags, 6);
+  f.AddInt(o.objectAddrUp());
+  f.AddFloat(o.MidDeadBand / 100.0);
+  AddCSVDeadBand2(f, o);
+  f.AddFloat(o.LowMax);
+  f.AddFloat(o.LowMin);
+  f.AddFloat(o.HiMax);
+  f.AddFloat(o.HiMin);
+  AddCSVForbiddenPorts(f, o);
+  f.AddString(CSVOneLine(o.Comment()));
+  if (proto == 11 && f.SaveCSVVersion >= 47) {
+    f.AddString(o.onEvNrStr());
+    f.AddString(o.offEvNrStr());
+  } else {
+    f.AddFloat(o.critMin / 2.0);
+    f.AddFloat(o.critMax / 2.0);
+  }
+  f.AddString(o.medEvNrStr(), 47);
+  f.AddString(o.errEvNrStr(), 47);
+  f.AddInt(o.ifr(), 49);
+  f.AddInt(o.callingforbidden);
+  f.AddInt(o.channelNr, 2);
+  f.AddInt(o.analogGroup, 3);
+  f.AddString(CSVOneLine(o.S61850()), 4);
+  f.AddInt(o.wtime, 51);
+  f.AddInt(o.steppoint, 51);
+  f.AddInt(vuv || opc ? o.IoOpcId() : 0, 54);
+  if (vuv) AddCSVSLCells(f, o, true);
+  if (!qb5) {
+    f.AddBool(o.noCsvLog, 61);
+    f.AddBool(o.noMainLog, 61);
+    f.AddBool(o.GIOff, 61);
+    f.AddBool(o.FilterChange, 64);
+    f.AddString(CSVOneLine(o.AddrName()), 71);
+  }
+  if (opc) AddCSVSLCells(f, o, true);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Shared cells
+
+std::string CSVOneLine(std::string_view text) {
+  std::string r;
+  r.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      r += ' ';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      r += ' ';
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t& value) {
+  const std::int32_t i = f.CurRowPos++;
+  if (!CellExists(f, i)) {
+    f.ReportCellError("Missing Number", i);
+    value = 0;
+    return true;
+  }
+  std::int64_t v = 0;
+  if (!TryStrToInt64(f.csvRow[static_cast<std::size_t>(i)], v)) {
+    f.ReportCellError("Illegal Number", i);
+    value = 0;
+    return true;
+  }
+  if (v < lo || v > hi) {
+    f.ReportCellError(std::string(kOutOfRange), i);
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+std::uint8_t ReadCSVByte(TCSVFormat& f, std::uint8_t keep) {
+  std::int64_t v = 0;
+  return ReadCSVIntIn(f, 0, 255, v) ? static_cast<std::uint8_t>(v) : keep;
+}
+
+std::uint16_t ReadCSVWord(TCSVFormat& f, std::uint16_t keep) {
+  std::int64_t v = 0;
+  return ReadCSVIntIn(f, 0, 65535, v) ? static_cast<std::uint16_t>(v) : keep;
+}
+
+std::uint32_t ReadCSVDWord(TCSVFormat& f, std::uint32_t keep) {
+  std::int64_t v = 0;
+  return ReadCSVIntIn(f, 0, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
+}
+
+float ReadCSVSingle(TCSVFormat& f, float keep) {
+  const double v = f.ReadFloat();
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+    f.ReportCellError(std::string(kOutOfRange), LastCell(f));
+    return keep;
+  }
+  return static_cast<float>(v);
+}
+
+std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep) {
+  const double x = f.ReadFloat() * scale;
+  const double r = truncate ? std::trunc(x) : std::nearbyint(x);
+  if (!std::isfinite(r) || r < 0 || r > static_cast<double>(hi)) {
+    f.ReportCellError(std::string(kOutOfRange), LastCell(f));
+    return keep;
+  }
+  return static_cast<std::int64_t>(r);
+}
+
+void ReadCSVComment(TCSVFormat& f, Objekt& obj) {
+  std::string text = f.ReadString();
+  if (Utf16Length(text) > kCommentLimit) {
+    std::u16string u = Utf8ToUtf16(text);
+    u.resize(kCommentLimit);
+    // Never half a surrogate pair.
+    if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
+    text = Utf16ToUtf8(u);
+    f.ReportCellError("Comment cut to 100 characters", LastCell(f));
+  }
+  obj.SetComment(text);
+}
+
+void AddCSVDeadBand2(TCSVFormat& f, const Objekt& obj) {
+  if (DeadBand2Kind(*f.GWSetup(), f.SaveCSVVersion) == TDeadBand2::Zero)
+    f.AddFloat(obj.ZeroDeadBand / 100.0);
+  else
+    f.AddFloat(obj.HighDeadBand / 2.0);
+}
+
+void ReadCSVDeadBand2(TCSVFormat& f, Objekt& obj) {
+  switch (DeadBand2Kind(*f.GWSetup(), f.confFileVer())) {
+    case TDeadBand2::Zero:
+      obj.ZeroDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, obj.ZeroDeadBand));
+      break;
+    case TDeadBand2::HighReadAsNoZero:
+      f.ReadFloat();
+      obj.ZeroDeadBand = 0;
+      break;
+    case TDeadBand2::High:
+      obj.HighDeadBand = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, false, 255, obj.HighDeadBand));
+      break;
+  }
+}
+
+void AddCSVForbiddenPorts(TCSVFormat& f, const Objekt& obj) {
+  if (f.SaveCSVVersion < 35)
+    f.AddInt(obj.forbiddenPorts());
+  else
+    f.AddString(obj.forbiddenPorts2().plusform());
+}
+
+void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj) {
+  if (f.confFileVer() < 35) {
+    std::int64_t v = 0;
+    if (!ReadCSVIntIn(f, 0, 65535, v)) return;
+    // The binary layout is that of the product the file was written for.
+    TForm_SetupVer kind = f.saveType().baseForm();
+    if (kind == svQBM) kind = svQBMC;
+    obj.SetforbiddenPort_conf(kind, static_cast<std::uint16_t>(v));
+  } else {
+    obj.forbiddenPorts2().Setplusform(f.ReadString());
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The street-light column group
+
+void AddCSVSLCaptions(TCSVFormat& f, bool inside) {
+  const std::int32_t v = inside ? 55 : 0;
+  for (const char* c : {"Nr", "Feeder", "Pos", "BType", "FType", "BrowseName", "NodeID"}) f.AddCaption(c, v);
+  if (!inside) f.AddCaption("Obj.addr^");
+  f.AddCaption("Name", inside ? 54 : 0);
+  for (const char* c : {"Off", "On", "Used", "AlarmMin", "AlarmMax", "AlarmCheck", "FeedbackID", "Unit", "PeriodicSave"})
+    f.AddCaption(c, v);
+}
+
+void AddCSVSLCells(TCSVFormat& f, const Objekt& o, bool inside) {
+  const std::int32_t v = inside ? 55 : 0;
+  f.AddInt(o.SlID, v);
+  f.AddInt(o.Feeder, v);
+  f.AddInt(o.Position, v);
+  f.AddInt(static_cast<std::int32_t>(o.BaseType()), v);
+  f.AddInt(o.FType, v);
+  f.AddString(CSVOneLine(o.BrowseName), v);
+  f.AddInt(o.NodeID, v);
+  if (!inside) f.AddInt(o.objectAddrUp());
+  f.AddString(CSVOneLine(o.Comment()), inside ? 54 : 0);
+  f.AddString(CSVOneLine(o.OffState), v);
+  f.AddString(CSVOneLine(o.OnState), v);
+  f.AddBool(o.Used, v);
+  f.AddInt(o.AlarmMin, v);
+  f.AddInt(o.AlarmMax, v);
+  f.AddString(CSVOneLine(o.AlarmCheck), v);
+  f.AddInt(o.FeedbackID, v);
+  f.AddString(CSVOneLine(o.UnitStr), v);
+  f.AddBool(o.PeriodicSave, v);
+}
+
+void ReadCSVSLCells(TCSVFormat& f, Objekt& o, bool withAddr) {
+  if (f.confFileVer() <= 54) return;
+  o.SlID = f.ReadInt();
+  o.Feeder = f.ReadInt();
+  o.Position = f.ReadInt();
+  f.ReadInt();  // the base type follows from the object's type
+  o.FType = ReadCSVByte(f, o.FType);
+  o.BrowseName = f.ReadString();
+  o.NodeID = f.ReadInt();
+  if (withAddr) f.ReadString();  // the up address that found the object
+  f.ReadString();                // the name is the object's comment
+  o.OffState = f.ReadString();
+  o.OnState = f.ReadString();
+  o.Used = f.ReadBool();
+  o.AlarmMin = f.ReadInt();
+  o.AlarmMax = f.ReadInt();
+  o.AlarmCheck = f.ReadString();
+  o.FeedbackID = f.ReadInt();
+  o.UnitStr = f.ReadString();
+  o.PeriodicSave = f.ReadBool();
+}
+
+// ---------------------------------------------------------------------------------------
+// "#Object Configuration"
+
+void WriteCSVObjectSection(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
+  TGWSetupData* doc = f.GWSetup();
+  if (!doc) return;
+  doc->setObject61850DownAdresses();
+  f.FOPCForElectric = doc->CanSaveOPCElectric();
+  const TForm_SetupVer kind = doc->gwVersion2();
+  const bool qb5 = kind == svQB5, vuv = kind == svVUV, opc = f.FOPCForElectric;
+  out.push_back("#Object Configuration");
+  AddObjectCaptions(f, qb5, vuv, opc);
+  f.WriteCaptionLine(out);
+  for (std::int32_t d = 0; d < doc->DeviceCount(); ++d) {
+    Device* dev = doc->GetDevF(d);
+    if (!dev || dev->objectCount() == 0) continue;
+    if (d > 0) out.push_back("#nextDeviceObjects " + std::to_string(d + 1));
+    for (std::int32_t j = 0; j < dev->objectCount(); ++j) {
+      AddObjectRow(f, *dev, *dev->ObjectList().Items(j), j + 1, qb5, vuv, opc);
+      f.WriteRow(out);
+    }
+  }
+}
+
+void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
+  TGWSetupData& doc = *f.GWSetup();
+  Device* dev = o.OwnerDevice();
+  const std::uint8_t proto = dev ? dev->Protocol() : 22;
+  const std::int32_t sub = dev ? dev->ProtocolSubVersionNr() : 99;
+  const std::int32_t ver = f.confFileVer();
+  const TForm_SetupVer kind = doc.gwVersion2();
+  const bool qb5 = kind == svQB5;
+
+  f.ReadInt();  // the number follows from the row's place
+  o.SetobjectType(TypeFromName(f.ReadString()));
+  o.setSubTypeUpFromStrToNr(f.ReadString());
+  o.setSubTypedownFromStrToNr(f.ReadString());
+  o.fnCode = ReadCSVByte(f, o.fnCode);
+  o.infoCode = ReadCSVByte(f, o.infoCode);
+  o.index = ReadCSVByte(f, o.index);
+  if (o.index == 0) o.index = 1;
+  ReadDownAddress(f, o, proto, sub);
+  const std::int32_t invert = f.ReadInt();
+  if (invert < 0 || invert > 1) {
+    o.invertResult = 0;
+    f.ReportError("Device " + std::to_string(f.p_i + 1) + " Object " + std::to_string(o.id() + 1) +
+                  " InvertResult parameter out of range, please check it.");
+  } else {
+    o.invertResult = static_cast<std::uint8_t>(invert);
+  }
+  if (ver >= 6) o.noFlags = ReadCSVByte(f, o.noFlags);
+  o.SetobjectAddrUp(ReadCSVDWord(f, o.AddrUpHolder().objectAddrUp()));
+  o.MidDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, o.MidDeadBand));
+  ReadCSVDeadBand2(f, o);
+  o.LowMax = ReadCSVSingle(f, o.LowMax);
+  o.LowMin = ReadCSVSingle(f, o.LowMin);
+  o.HiMax = ReadCSVSingle(f, o.HiMax);
+  o.HiMin = ReadCSVSingle(f, o.HiMin);
+  ReadCSVForbiddenPorts(f, o);
+  ReadCSVComment(f, o);
+  if (proto == 11 && ver >= 47) {
+    o.SetonEvNrStr(f.ReadString());
+    o.SetoffEvNrStr(f.ReadString());
+  } else {
+    o.critMin = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, o.critMin));
+    o.critMax = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, o.critMax));
+  }
+  if (ver >= 47) {
+    o.SetmedEvNrStr(f.ReadString());
+    o.SeterrEvNrStr(f.ReadString());
+  }
+  if (ver >= 49) o.Setifr(ReadCSVByte(f, o.ifr()));
+  o.callingforbidden = ReadCSVByte(f, o.callingforbidden);
+  if (ver >= 2) o.channelNr = ReadCSVWord(f, o.channelNr);
+  if (ver >= 3) o.analogGroup = ReadCSVByte(f, o.analogGroup);
+  if (ver >= 4) o.SetS61850(f.ReadString());
+  if (ver >= 51) {
+    std::int64_t w = 0;
+    if (ReadCSVIntIn(f, -128, 127, w)) o.wtime = static_cast<std::int8_t>(w);
+    o.steppoint = ReadCSVByte(f, o.steppoint);
+  }
+  if (ver >= 54) o.SetIoOpcId(f.ReadInt());
+  if (kind == svVUV) ReadCSVSLCells(f, o, false);
+  if (ver <= 60 || qb5) {
+    if (IsAIorCN(o)) o.noCsvLog = o.noMainLog = true;
+  } else {
+    o.noCsvLog = f.ReadBool();
+    o.noMainLog = f.ReadBool();
+    o.GIOff = f.ReadBool();
+  }
+  if (ver < 64 || qb5)
+    o.FilterChange = true;
+  else
+    o.FilterChange = f.ReadBool();
+  if (ver <= 70 || qb5)
+    o.SetAddrName("");
+  else
+    o.SetAddrName(f.ReadString());
+  if (f.FOPCForElectric && ver >= 73) ReadCSVSLCells(f, o, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// "#SLOBJECTS"
+
+void WriteCSVSLObjectSection(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
+  TGWSetupData* doc = f.GWSetup();
+  if (!doc) return;
+  f.FOPCForElectric = doc->CanSaveOPCElectric();
+  if (!f.SectionWanted(55, doc->product()->hasSLCio() || f.FOPCForElectric)) return;
+  out.push_back("#SLOBJECTS");
+  f.ClearRow();
+  AddCSVSLCaptions(f, false);
+  f.WriteCaptionLine(out);
+  for (Device* dev : *doc->DeviceList)
+    for (Objekt* o : dev->ObjectList()) {
+      if (dynamic_cast<const ObjektZRK*>(o)) continue;
+      f.ClearRow();
+      AddCSVSLCells(f, *o, false);
+      f.WriteRow(out);
+    }
+  for (Objekt* o : doc->FormulaDev()->ObjectList()) {
+    f.ClearRow();
+    AddCSVSLCells(f, *o, false);
+    f.WriteRow(out);
+  }
+}
+
+void ReadCSVSLObjectRow(TCSVFormat& f) {
+  constexpr std::int32_t kAddrCell = 7;
+  std::int64_t addr = -1;
+  Objekt* o = nullptr;
+  if (CellExists(f, kAddrCell) && TryStrToInt64(f.csvRow[kAddrCell], addr) && addr >= 0 && addr <= 0xFFFFFFFFLL &&
+      f.GWSetup()->GetObjectByUpAddr(static_cast<std::uint32_t>(addr), o) && o) {
+    ReadCSVSLCells(f, *o, true);
+    return;
+  }
+  f.ReportCellError("ReadSLObj, object not found!", kAddrCell);
+}
+
+}  // namespace gw

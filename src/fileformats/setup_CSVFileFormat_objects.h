@@ -1,0 +1,65 @@
+#pragma once
+// The object, street-light object and formula sections of the CSV file: their writers
+// and row readers, and the cell helpers they share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "setup_CSVFileFormat.h"
+
+namespace gw {
+
+class Objekt;
+class ObjektFrm;
+
+// ---- Section writers (the section tables call them) ----
+void WriteCSVObjectSection(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx);
+void WriteCSVSLObjectSection(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx);
+void WriteCSVFormulaSection(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx);
+
+// ---- Row readers ----
+// One "#Object Configuration" row into the object the dispatch appended.
+void ReadCSVObjectRow(TCSVFormat& f, Objekt& obj);
+// One "#SLOBJECTS" row: the street-light cells of the object its up address names.
+void ReadCSVSLObjectRow(TCSVFormat& f);
+// One "#Formula Object Configuration" row into the formula the dispatch appended.
+void ReadCSVFormulaRow(TCSVFormat& f, ObjektFrm& frm);
+
+// ---- The street-light column group ----
+// inside: as part of another section's row (columns from version 55, "Name" from 54);
+// else every column from 0 with the up address after "NodeID".
+void AddCSVSLCaptions(TCSVFormat& f, bool inside);
+void AddCSVSLCells(TCSVFormat& f, const Objekt& obj, bool inside);
+// Reads nothing from files of version 54 and below. withAddr: the up-address cell is
+// consumed after "NodeID".
+void ReadCSVSLCells(TCSVFormat& f, Objekt& obj, bool withAddr);
+
+// ---- Cells shared by objects and formulas ----
+// The second dead band: the zero dead band from version 46 on products that have it,
+// else the high dead band.
+void AddCSVDeadBand2(TCSVFormat& f, const Objekt& obj);
+void ReadCSVDeadBand2(TCSVFormat& f, Objekt& obj);
+void AddCSVForbiddenPorts(TCSVFormat& f, const Objekt& obj);
+void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj);
+
+// A text cell as a line can hold it: a line break would end the line in the file and
+// make the rest of the value a line of its own, so each break becomes one blank.
+std::string CSVOneLine(std::string_view text);
+// An integer cell that must lie in lo..hi: missing or not a number as the integer
+// reader reports it (0 then); outside the range the message "Number out of range" and
+// keep. True when the value read is used.
+bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t& value);
+std::uint8_t ReadCSVByte(TCSVFormat& f, std::uint8_t keep);
+std::uint16_t ReadCSVWord(TCSVFormat& f, std::uint16_t keep);
+std::uint32_t ReadCSVDWord(TCSVFormat& f, std::uint32_t keep);
+// A float cell as a single-precision value; beyond its range the message "Number out
+// of range" and keep.
+float ReadCSVSingle(TCSVFormat& f, float keep);
+// A float cell times a scale, rounded (or truncated) into 0..hi; outside the range the
+// message "Number out of range" and keep.
+std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep);
+// A comment read through the object's setter; one longer than 100 characters is cut
+// to its first 100, with a message.
+void ReadCSVComment(TCSVFormat& f, Objekt& obj);
+
+}  // namespace gw
