@@ -1,4 +1,5 @@
-// Saving and loading a configuration at the limits of the limited mode (256 ports, 256
+// Saving and loading a configuration at the limits of the limited mode (256 ports asked,
+// as many as the document takes: it keeps the numbers above 100 for its pseudo ports; 256
 // devices with 8,192 objects in all, 1,024 formulas) through the CSV file format, against
 // a bare read of the same file split into lines and cells, all timed in the same
 // iteration; the ratios and the times are printed.

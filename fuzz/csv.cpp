@@ -155,6 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static int n = 0;
   ++n;
   if (loaded && n % 8 == 0) {
+    // As every save does: the history gains the save's row first (without one, the
+    // load of the saved file would make a row from its first line).
+    doc.saveHistory->SetUseDate(1735653907);
+    doc.saveHistory->AddNew();
     TStrings first;
     f.saveCSVConf(first, false, 0);
     CheckWithinLimits(doc);

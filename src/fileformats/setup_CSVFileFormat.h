@@ -113,6 +113,8 @@ class TCSVDispatch {
   bool Has(std::int32_t id) const;
   // The same readers for the given sections only; every other section is skipped.
   TCSVDispatch Only(std::initializer_list<std::int32_t> ids) const;
+  const TCSVRowReader& Row(std::int32_t id) const;
+  void Set(std::int32_t id, TCSVRowReader read);
 
  private:
   std::array<TCSVRowReader, CSVSectionIdCount> FRows;
@@ -251,6 +253,10 @@ class TCSVFormat : public TFileFormat {
   std::int32_t minAllowedCSVVersion(std::int32_t limit);
 
   // ---- Side files and the built-in defaults ----
+  // Some sections of a file into the open configuration: its devices and formulas are
+  // replaced, its ports overwritten row by row, the rest kept. False, with the document
+  // as it was, when the first line is refused.
+  bool loadCSVConfImport(const TStrings& csvString);
   // The formula editor's exchange file: ";" and ".", the formula caption always there;
   // the separators are set back afterwards.
   bool saveCSVConfForQX(TStrings& csvString);
@@ -285,6 +291,8 @@ class TCSVFormat : public TFileFormat {
 
   // ---- Reading state ----
   bool FLoadingDefault = false;
+  // The next port an import's port row overwrites.
+  std::int32_t FImportPortIndex = 0;
   std::int32_t confFileCurrentPos = -1;
   std::int32_t confFileLineCount = 0;
   std::string csvLine;

@@ -40,6 +40,11 @@ bool TCSVFileFormat::FileLoad(const std::string& fileName) {
   return loadCSVConf(FCSVStringList);
 }
 
+bool TCSVFileFormat::loadConfImport(const std::string& fileName) {
+  if (!ReadFileLines(fileName)) return false;
+  return loadCSVConfImport(FCSVStringList);
+}
+
 bool TCSVFileFormat::LoadInfo(const std::string& fileName) {
   if (!ReadFileLines(fileName)) return false;
   return LoadInfoStl(FCSVStringList);

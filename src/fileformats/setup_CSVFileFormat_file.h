@@ -31,6 +31,8 @@ class TCSVFileFormat : public TCSVFormat {
   // reported) when it cannot be.
   bool FileSaveEx(const std::string& fileName, const TEncoding* encoding, bool generate);
   void generateCSV(bool save7z, std::int32_t useminver);
+  // Some sections of a file into the open configuration (loadCSVConfImport).
+  bool loadConfImport(const std::string& fileName);
   // A device template in ANSI, or in the given encoding.
   bool saveTemplate(const std::string& fileName, const std::string& portCreate);
   bool saveTemplate(const std::string& fileName, const std::string& portCreate, const TEncoding& encoding);

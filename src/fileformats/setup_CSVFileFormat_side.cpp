@@ -2,6 +2,7 @@
 // device templates, the QBM built-in I/O text and the built-in default configurations.
 #include "setup_CSVFileFormat.h"
 #include "setup_data.h"
+#include "setup_data_port.h"
 #include "setup_productConfSettings.h"
 #include "setup_resources.h"
 #include "setup_saveHistoryData.h"
@@ -13,6 +14,15 @@ TCSVDispatch TCSVDispatch::Only(std::initializer_list<std::int32_t> ids) const {
   for (std::int32_t id : ids)
     if (Has(id)) d.FRows[static_cast<std::size_t>(id)] = FRows[static_cast<std::size_t>(id)];
   return d;
+}
+
+const TCSVRowReader& TCSVDispatch::Row(std::int32_t id) const {
+  static const TCSVRowReader none;
+  return id > 0 && id < CSVSectionIdCount ? FRows[static_cast<std::size_t>(id)] : none;
+}
+
+void TCSVDispatch::Set(std::int32_t id, TCSVRowReader read) {
+  if (id > 0 && id < CSVSectionIdCount && id != csvs_Skip) FRows[static_cast<std::size_t>(id)] = std::move(read);
 }
 
 namespace {
@@ -71,6 +81,52 @@ bool TCSVFormat::loadCSVFormulaImport(const TStrings& csvString) {
         static const TCSVDispatch formulasOnly = CSVFullLoadDispatch().Only({csvs_Formula});
         // The formulas go only once the first line is accepted: a refused file leaves them.
         ok = ReadLines(csvString, formulasOnly, [doc] { doc->RemoveAllFormulasS(); });
+      }
+    } catch (...) {
+      try {
+        DoFinishLoad();
+      } catch (...) {
+        // The reader's failure is the one the caller hears of.
+      }
+      throw;
+    }
+  }
+  DoFinishLoad();
+  return ok;
+}
+
+bool TCSVFormat::loadCSVConfImport(const TStrings& csvString) {
+  DoBeforeLoad();
+  FprogressReport.start();
+  bool ok = false;
+  {
+    TSeparatorScope separators(*this);
+    try {
+      if (TGWSetupData* doc = FZXTData) {
+        static const TCSVDispatch importDispatch = [] {
+          const TCSVDispatch& full = CSVFullLoadDispatch();
+          TCSVDispatch d = full.Only({csvs_ZRKFilter, csvs_PortTCPIP, csvs_Device, csvs_61850ReportControl,
+                                      csvs_Object, csvs_Formula, csvs_ZRKAdditionalInfo, csvs_ZRKXASockets,
+                                      csvs_QBMIO, csvs_QBM2IO, csvs_VUVIO, csvs_SLObjects, csvs_PortIEC104Params,
+                                      csvs_61850Device});
+          // Port rows overwrite the document's ports in order.
+          if (const auto* read = std::get_if<TCSVPortReader>(&full.Row(csvs_Port)); read && *read) {
+            d.Set(csvs_Port, TCSVLineReader{[read = *read](TCSVFormat& f) {
+              TGWSetupData& doc = *f.GWSetup();
+              if (doc.PortCount() >= doc.PortHardLimit()) return;
+              if (f.FImportPortIndex >= doc.PortCount()) doc.AddPortsPS(nullptr, -1, 1);
+              read(f, *doc.PortList->Items(f.FImportPortIndex));
+              ++f.FImportPortIndex;
+            }});
+          }
+          return d;
+        }();
+        FImportPortIndex = 0;
+        // Devices and formulas go only once the first line is accepted.
+        ok = ReadLines(csvString, importDispatch, [doc] {
+          doc->RemoveAllDevicesS();
+          doc->RemoveAllFormulasS();
+        });
       }
     } catch (...) {
       try {

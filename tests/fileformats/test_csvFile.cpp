@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +31,14 @@ struct FileFixture {
     m.Install(f);
   }
 };
+
+// As every save does: the history gains the row of this save before the format writes.
+void AddSaveRow(TGWSetupData& doc) {
+  doc.saveHistory->SetUseDate(1735653907);
+  doc.saveHistory->Setftyp(gw_fileCSV);
+  doc.saveHistory->Setcode(doc.product()->code());
+  doc.saveHistory->AddNew();
+}
 
 std::string TempDir(const std::string& name) {
   const std::string dir = GetTempDir() + "gw_csvFile_" + name + "/";
@@ -64,19 +71,6 @@ const KindCase kKinds[] = {
     {"HLK-CL-S4-N", svHLG},
 };
 
-// A file without a history section gains the row its first line gives: the second save
-// is the first with that section added, and from then on the bytes stay.
-void ExpectSameAfterLoads(const char* code, const TStrings& first, const TStrings& second) {
-  const auto history = std::find(second.begin(), second.end(), "#History");
-  EXPECT_NE(history, second.end());
-  EXPECT_EQ(TStrings(second.begin(), history), first);
-  FileFixture c(code);
-  ASSERT_TRUE(c.f.loadCSVConf(second));
-  TStrings third;
-  ASSERT_TRUE(c.f.saveCSVConf(third, false, 0));
-  EXPECT_EQ(c.f.EncodeFileLines(third, TEncoding::ANSI()), c.f.EncodeFileLines(second, TEncoding::ANSI()));
-}
-
 TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
   for (const KindCase& k : kKinds) {
     SCOPED_TRACE(k.code);
@@ -85,6 +79,7 @@ TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
     ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
     EXPECT_TRUE(a.doc->isDefaultConf());
     EXPECT_EQ(a.doc->saveHistory->Count(), 0);
+    AddSaveRow(*a.doc);
     TStrings first;
     ASSERT_TRUE(a.f.saveCSVConf(first, false, 0));
     ASSERT_FALSE(first.empty());
@@ -96,7 +91,7 @@ TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
     ASSERT_TRUE(b.f.loadCSVConf(first));
     TStrings second;
     ASSERT_TRUE(b.f.saveCSVConf(second, false, 0));
-    ExpectSameAfterLoads(k.code, first, second);
+    EXPECT_EQ(b.f.EncodeFileLines(second, TEncoding::ANSI()), a.f.EncodeFileLines(first, TEncoding::ANSI()));
     EXPECT_EQ(a.m.Of(csvnError), std::vector<std::string>{});
     EXPECT_EQ(b.m.Of(csvnError), std::vector<std::string>{});
     EXPECT_EQ(a.doc->SaveDepth(), 0);
@@ -138,13 +133,14 @@ TEST(CSVFile, EveryKindsConfigurationWithRecordsSurvivesSaveAndLoadByteForByte) 
     FileFixture a(k.code);
     ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
     Populate(*a.doc);
+    AddSaveRow(*a.doc);
     TStrings first;
     ASSERT_TRUE(a.f.saveCSVConf(first, false, 0));
     FileFixture b(k.code);
     ASSERT_TRUE(b.f.loadCSVConf(first));
     TStrings second;
     ASSERT_TRUE(b.f.saveCSVConf(second, false, 0));
-    ExpectSameAfterLoads(k.code, first, second);
+    EXPECT_EQ(second, first);
     EXPECT_EQ(b.m.Of(csvnError), std::vector<std::string>{});
   }
 }
@@ -390,6 +386,108 @@ TEST(CSVFile, ADoubleQuoteAsSeparatorIsRefused) {
                   "Invalid csv separators: a double quote cannot be the delimiter or the decimal separator"});
     EXPECT_EQ(t.f.deLimiter(), ';');
   }
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+bool WritesSection(const std::vector<TCSVWriterRow>& rows, std::int32_t id) {
+  for (const TCSVWriterRow& r : rows)
+    if (r.id == id && r.write) return true;
+  return false;
+}
+
+std::vector<std::string> FormulaComments(TGWSetupData& doc) {
+  std::vector<std::string> r;
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i) r.push_back(doc.GetFrmObjX(i)->Comment());
+  return r;
+}
+
+TEST(CSVFile, FormulasTheEditorWroteReplaceTheDocumentsAndNothingElse) {
+  if (!CSVFullLoadDispatch().Has(csvs_Formula) || !WritesSection(CSVFullSaveSections(), csvs_Formula))
+    GTEST_SKIP() << "the formula section is not read and written yet";
+  FileFixture doc("VU6");
+  doc.doc->AddPortsPS(nullptr, -1, 2);
+  doc.doc->AddFormulasPS(nullptr, -1, 2);
+  doc.doc->GetFrmObjX(0)->SetComment("old 1");
+  doc.doc->GetFrmObjX(1)->SetComment("old 2");
+  // What the editor gives back: the second formula removed, two new ones added.
+  FileFixture editor("VU6");
+  editor.doc->AddFormulasPS(nullptr, -1, 3);
+  editor.doc->GetFrmObjX(0)->SetComment("old 1");
+  editor.doc->GetFrmObjX(1)->SetComment("new, first");
+  editor.doc->GetFrmObjX(2)->SetComment("new \"second\"");
+  TStrings exchange;
+  ASSERT_TRUE(editor.f.saveCSVConfForQX(exchange));
+  ASSERT_TRUE(doc.f.loadCSVFormulaImport(exchange));
+  EXPECT_EQ(FormulaComments(*doc.doc), (std::vector<std::string>{"old 1", "new, first", "new \"second\""}));
+  EXPECT_EQ(doc.doc->PortCount(), 2);
+  EXPECT_EQ(doc.m.Of(csvnError), std::vector<std::string>{});
+}
+
+TEST(CSVFile, TemplatePortKeywordFollowsThePortCreationMode) {
+  if (!WritesSection(CSVTemplateSections(), csvs_Port)) GTEST_SKIP() << "the port section is not written yet";
+  struct Case {
+    const char* portCreate;
+    const char* keyword;
+    bool req, temp;  // how the port reads back
+  };
+  const Case cases[] = {
+      {"Temp", "#TempPort Configuration", false, true},
+      {"Req", "#ReqPort Configuration", true, false},
+      {"temp", "#Port Configuration", false, false},
+      {"", "#Port Configuration", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.portCreate);
+    FileFixture t("VU6");
+    t.doc->AddPortsPS(nullptr, -1, 1);
+    TStrings out;
+    t.f.saveCSVTemplate(out, c.portCreate);
+    EXPECT_NE(std::find(out.begin(), out.end(), c.keyword), out.end());
+    for (const char* absent : {"#General Configuration", "#Modem Configuration", "#History"})
+      EXPECT_EQ(std::find(out.begin(), out.end(), absent), out.end()) << absent;
+    if (!CSVFullLoadDispatch().Has(csvs_Port)) continue;
+    FileFixture r("VU6");
+    ASSERT_TRUE(r.f.loadCSVConf(out));
+    ASSERT_EQ(r.doc->PortCount(), 1);
+    EXPECT_EQ(r.doc->GetPrt(0)->templateReq(), c.req);
+    EXPECT_EQ(r.doc->GetPrt(0)->templateTemp(), c.temp);
+  }
+}
+
+TEST(CSVFile, ImportOverwritesPortsInOrderAndReplacesDevicesAndFormulas) {
+  if (!CSVFullLoadDispatch().Has(csvs_Port) || !WritesSection(CSVFullSaveSections(), csvs_Port))
+    GTEST_SKIP() << "the port section is not read and written yet";
+  FileFixture into("VU6");
+  into.doc->AddPortsPS(nullptr, -1, 3);
+  for (std::int32_t i = 0; i < 3; ++i) into.doc->GetPrt(i)->SetComment(std::string("kept ") + char('a' + i));
+  into.doc->AddDevicesPS(nullptr, false, -1, 2);
+  into.doc->AddFormulasPS(nullptr, -1, 2);
+  const std::string ip = into.doc->GeneralConf->IpAddress;
+  FileFixture from("VU6");
+  from.doc->AddPortsPS(nullptr, -1, 2);
+  from.doc->GetPrt(0)->SetComment("from x");
+  from.doc->GetPrt(1)->SetComment("from y");
+  from.doc->AddDevicesPS(nullptr, false, -1, 1);
+  from.doc->GeneralConf->IpAddress = "10.1.2.3";
+  TStrings lines;
+  ASSERT_TRUE(from.f.saveCSVConf(lines, false, 0));
+  ASSERT_TRUE(into.f.loadCSVConfImport(lines));
+  ASSERT_EQ(into.doc->PortCount(), 3);
+  EXPECT_EQ(into.doc->GetPrt(0)->Comment(), "from x");
+  EXPECT_EQ(into.doc->GetPrt(1)->Comment(), "from y");
+  EXPECT_EQ(into.doc->GetPrt(2)->Comment(), "kept c");
+  EXPECT_EQ(into.doc->DeviceCount(), CSVFullLoadDispatch().Has(csvs_Device) ? 1 : 0);
+  EXPECT_EQ(into.doc->FormulaCount(), 0);
+  EXPECT_EQ(into.doc->GeneralConf->IpAddress, ip);  // the general settings are not imported
+  // A refused file changes nothing.
+  EXPECT_FALSE(into.f.loadCSVConfImport({";.;-1;VU6", "#Port Configuration"}));
+  EXPECT_EQ(into.doc->PortCount(), 3);
+  EXPECT_EQ(into.doc->GetPrt(0)->Comment(), "from x");
 }
 
 }  // namespace
