@@ -1,5 +1,5 @@
 // Long lists of the Linux side: L2TP dial-in users with their secrets and routes, and
-// static routes of the network model. Each benchmark runs its work at 1,000 and at
+// static routes and hosts lines of the network model. Each benchmark runs its work at 1,000 and at
 // 10,000 entries in the same iteration and prints both times and their ratio ("growth"):
 // about 10 for work that grows with the list, about 100 for work that grows with its
 // square.
@@ -123,5 +123,24 @@ void BM_NetworkRoutesThroughOneGateway(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_NetworkRoutesThroughOneGateway)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// n lines of the hosts file: given to the model, written and read back.
+void BM_NetworkStaticHostsWriteAndRead(benchmark::State& state) {
+  Growth(state, [](int n) {
+    TLinuxConf lc(nullptr);
+    lc.loadDefaults();
+    TLinuxConf_Network1& net = *lc.network1();
+    TStrings hosts;
+    for (int i = 0; i < n; ++i) hosts.push_back(Host(i) + " host" + std::to_string(i));
+    const double t = Timed([&] {
+      net.Setstatichosts(hosts);
+      net.fromData();
+      net.toData();
+    });
+    if (net.statichosts().size() < static_cast<std::size_t>(n)) throw std::runtime_error("the hosts did not come back");
+    return t;
+  });
+}
+BENCHMARK(BM_NetworkStaticHostsWriteAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
