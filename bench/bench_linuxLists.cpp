@@ -14,6 +14,7 @@
 #include "setup_LinuxConf_L2TP.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_LinuxConf_NetIf.h"
+#include "setup_wireguard.h"
 
 namespace {
 
@@ -142,5 +143,26 @@ void BM_NetworkStaticHostsWriteAndRead(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_NetworkStaticHostsWriteAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A WireGuard interface with n peers: its text parsed, then generated.
+void BM_WireGuardPeersParseAndWrite(benchmark::State& state) {
+  Growth(state, [](int n) {
+    TStrings text{"[Interface]", "PrivateKey = " + std::string(43, 'A') + "=", "ListenPort = 51820"};
+    for (int i = 0; i < n; ++i) {
+      std::string key = std::to_string(i);
+      key = std::string(43 - key.size(), 'B') + key + "=";
+      text.insert(text.end(), {"", "[Peer]", "PublicKey = " + key, "AllowedIPs = " + Host(i) + "/32"});
+    }
+    TWGINIConf conf;
+    TStrings out;
+    const double t = Timed([&] {
+      conf.LoadFromStl(text);
+      conf.SaveToStl(out);
+    });
+    if (conf.PeerList().Count() != n) throw std::runtime_error("the peers did not come back");
+    return t;
+  });
+}
+BENCHMARK(BM_WireGuardPeersParseAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
