@@ -1,11 +1,12 @@
-// Long lists of the Linux side: L2TP dial-in users with their secrets and routes, and
-// static routes and hosts lines of the network model. Each benchmark runs its work at 1,000 and at
-// 10,000 entries in the same iteration and prints both times and their ratio ("growth"):
-// about 10 for work that grows with the list, about 100 for work that grows with its
-// square.
+// Long lists of the Linux side: L2TP dial-in users with their secrets and routes, static
+// routes and hosts lines of the network model, WireGuard peers. Each benchmark runs its
+// work at 1,000 and at 10,000 entries in the same iteration and prints both processor
+// times and their ratio ("growth"): about 10 for work that grows with the list, about 100
+// for work that grows with its square.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,13 +31,20 @@ std::string Dotted(int a, int b, int c, int d) {
 // The i-th address of 10.1.0.0/16 above .1.
 std::string Host(int i) { return Dotted(10, 1, (i + 2) / 256, (i + 2) % 256); }
 
-// Runs one size: set-up is not timed, the work is; seconds.
+// Runs one size: set-up is not timed, the work is; processor seconds.
 using TSized = std::function<double(int)>;
 
+// Processor time of this process: the figures hold on a machine busy with other work.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Timed(const std::function<void()>& work) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return CpuSeconds() - t0;
 }
 
 void Growth(benchmark::State& state, const TSized& run) {
