@@ -1,11 +1,12 @@
-// Long lists of the Linux side: L2TP dial-in users with their secrets and routes, and
-// static routes of the network model. Each benchmark runs its work at 1,000 and at
-// 10,000 entries in the same iteration and prints both times and their ratio ("growth"):
-// about 10 for work that grows with the list, about 100 for work that grows with its
-// square.
+// Long lists of the Linux side: L2TP dial-in users with their secrets and routes, static
+// routes and hosts lines of the network model, WireGuard peers. Each benchmark runs its
+// work at 1,000 and at 10,000 entries in the same iteration and prints both processor
+// times and their ratio ("growth"): about 10 for work that grows with the list, about 100
+// for work that grows with its square.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "setup_LinuxConf_L2TP.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_LinuxConf_NetIf.h"
+#include "setup_wireguard.h"
 
 namespace {
 
@@ -29,13 +31,20 @@ std::string Dotted(int a, int b, int c, int d) {
 // The i-th address of 10.1.0.0/16 above .1.
 std::string Host(int i) { return Dotted(10, 1, (i + 2) / 256, (i + 2) % 256); }
 
-// Runs one size: set-up is not timed, the work is; seconds.
+// Runs one size: set-up is not timed, the work is; processor seconds.
 using TSized = std::function<double(int)>;
 
+// Processor time of this process: the figures hold on a machine busy with other work.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Timed(const std::function<void()>& work) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return CpuSeconds() - t0;
 }
 
 void Growth(benchmark::State& state, const TSized& run) {
@@ -123,5 +132,45 @@ void BM_NetworkRoutesThroughOneGateway(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_NetworkRoutesThroughOneGateway)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// n lines of the hosts file: given to the model, written and read back.
+void BM_NetworkStaticHostsWriteAndRead(benchmark::State& state) {
+  Growth(state, [](int n) {
+    TLinuxConf lc(nullptr);
+    lc.loadDefaults();
+    TLinuxConf_Network1& net = *lc.network1();
+    TStrings hosts;
+    for (int i = 0; i < n; ++i) hosts.push_back(Host(i) + " host" + std::to_string(i));
+    const double t = Timed([&] {
+      net.Setstatichosts(hosts);
+      net.fromData();
+      net.toData();
+    });
+    if (net.statichosts().size() < static_cast<std::size_t>(n)) throw std::runtime_error("the hosts did not come back");
+    return t;
+  });
+}
+BENCHMARK(BM_NetworkStaticHostsWriteAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A WireGuard interface with n peers: its text parsed, then generated.
+void BM_WireGuardPeersParseAndWrite(benchmark::State& state) {
+  Growth(state, [](int n) {
+    TStrings text{"[Interface]", "PrivateKey = " + std::string(43, 'A') + "=", "ListenPort = 51820"};
+    for (int i = 0; i < n; ++i) {
+      std::string key = std::to_string(i);
+      key = std::string(43 - key.size(), 'B') + key + "=";
+      text.insert(text.end(), {"", "[Peer]", "PublicKey = " + key, "AllowedIPs = " + Host(i) + "/32"});
+    }
+    TWGINIConf conf;
+    TStrings out;
+    const double t = Timed([&] {
+      conf.LoadFromStl(text);
+      conf.SaveToStl(out);
+    });
+    if (conf.PeerList().Count() != n) throw std::runtime_error("the peers did not come back");
+    return t;
+  });
+}
+BENCHMARK(BM_WireGuardPeersParseAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -147,6 +147,7 @@ void TLinuxConf::fromFiles(const std::string& from) {
   Fsnmp->toData();
   Fproblems.insert(Fproblems.end(), Fsnmp->problems().begin(), Fsnmp->problems().end());
   Fcomtrade->toData();
+  Fproblems.insert(Fproblems.end(), Fcomtrade->settings()->problems().begin(), Fcomtrade->settings()->problems().end());
   Fterminals->toData();
   for (const auto& t : *Fterminals) Fproblems.insert(Fproblems.end(), t->problems().begin(), t->problems().end());
   // Then the main configuration text (whose per-interface gateways and comments go to the

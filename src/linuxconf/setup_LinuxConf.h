@@ -49,8 +49,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void toFiles();
   void regenerateALL();
   // What the last fromFiles found in the files and did not take ("WARNING: " lines naming
-  // the file and the value): the network model's, then those of the modem, NTP, SNMP and
-  // terminal files. The single reading steps (toNTP, toChatFiles) add theirs.
+  // the file and the value): the network model's, then those of the modem, NTP, SNMP,
+  // COMTRADE settings and terminal files. The single reading steps (toNTP, toChatFiles) add theirs.
   const TStrings& problems() const { return Fproblems; }
   // Makes this a copy of the source through the file texts.
   void CopyByFiles(const TLinuxConf& source);

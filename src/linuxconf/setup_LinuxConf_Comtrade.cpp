@@ -19,19 +19,6 @@ std::string JoinFields(std::initializer_list<std::string> fields) {
   return r;
 }
 
-std::string RemoveQuotes(std::string s) {
-  std::erase(s, '"');
-  return s;
-}
-
-// The file is sourced by the device's shell: a value stays inside its double quotes and
-// expands nothing there.
-std::string ShellQuotedValue(const std::string& s) {
-  std::string r = "\"";
-  for (char c : s)
-    if (c != '"' && c != '\\' && c != '$' && c != '`' && static_cast<unsigned char>(c) >= 32) r += c;
-  return r + "\"";
-}
 
 std::int32_t NumberOr(const std::string& text, std::int32_t def) {
   std::int32_t v = 0;
@@ -91,17 +78,30 @@ void SetSingleKey(TStrings& lines, const std::string& key, const std::string& va
 }
 }  // namespace
 
+// The file is sourced by the device's shell: each value reads there exactly as it is here.
 void TLinuxConf_Comtrade_settings::writeLines(TStrings& lines) {
-  SetSingleKey(lines, "FILES_PATH", ShellQuotedValue(path));
+  if (!IsShellLineValue(path))
+    throw EComtradeValueError("COMTRADE files path " + ShownValue(path) +
+                              " holds a line break or another control character, which the collector's settings "
+                              "file cannot hold");
+  SetSingleKey(lines, "FILES_PATH", ShellDoubleQuoted(path));
   SetSingleKey(lines, "FILES_SIZE_MAX", "");
-  SetSingleKey(lines, "IED_FILES_SIZE_MAX", ShellQuotedValue(std::to_string(IEDCapacity)));
-  SetSingleKey(lines, "MOUNT_SD", ShellQuotedValue(mountSD ? "yes" : "no"));
-  SetSingleKey(lines, "DELETE_OLDEST", ShellQuotedValue(deleteOld ? "yes" : "no"));
+  SetSingleKey(lines, "IED_FILES_SIZE_MAX", ShellDoubleQuoted(std::to_string(IEDCapacity)));
+  SetSingleKey(lines, "MOUNT_SD", ShellDoubleQuoted(mountSD ? "yes" : "no"));
+  SetSingleKey(lines, "DELETE_OLDEST", ShellDoubleQuoted(deleteOld ? "yes" : "no"));
 }
 
 void TLinuxConf_Comtrade_settings::readLines(const TStrings& lines) {
-  auto value = [&lines](const char* key) { return RemoveQuotes(KeyLineValue(lines, key)); };
-  path = value("FILES_PATH");
+  auto value = [&lines](const char* key) { return ShellAssignedValue(KeyLineValue(lines, key)); };
+  Fproblems.clear();
+  bool unsafe = false;
+  path = ShellAssignedValue(KeyLineValue(lines, "FILES_PATH"), &unsafe);
+  if (unsafe || !IsShellLineValue(path)) {
+    Fproblems.push_back(FileWarning(conf(), "FILES_PATH " + ShownValue(path) +
+                                                " holds a line break or something the shell would expand or run; "
+                                                "it is left out"));
+    path.clear();
+  }
   capacity = NumberOr(value("FILES_SIZE_MAX"), 1024);
   IEDCapacity = NumberOr(value("IED_FILES_SIZE_MAX"), 20);
   mountSD = value("MOUNT_SD") == "yes";

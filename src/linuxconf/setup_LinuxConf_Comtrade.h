@@ -10,6 +10,12 @@
 
 namespace gw {
 
+// A settings value that the shell-read settings file cannot hold.
+class EComtradeValueError : public Error {
+ public:
+  using Error::Error;
+};
+
 // One record provider: a line "providerIP,providerPort,iedIP,folder".
 class TLinuxConf_Comtrade_data : public TLinuxConfGeneralMain {
  public:
@@ -82,14 +88,23 @@ class TLinuxConf_ComtradeSSHListFile : public TLinuxConf_ComtradeFile<TLinuxConf
 class TLinuxConf_Comtrade_settings : public TLinuxConf_FileParser {
  public:
   TLinuxConf_Comtrade_settings();
+  // Raises EComtradeValueError, changing nothing, for a path with a line break or
+  // another control character; any other path reads in the shell as it is.
   void writeLines(TStrings& lines) override;
+  // A path the shell would expand or run, or one writeLines would refuse, is left out
+  // with a line in problems.
   void readLines(const TStrings& lines) override;
+  // What the last read did not take ("WARNING: " lines naming the file and the value).
+  const TStrings& problems() const { return Fproblems; }
 
   std::string path;
   std::int32_t IEDCapacity = 20;
   bool mountSD = false;
   std::int32_t capacity = 1024;
   bool deleteOld = false;
+
+ private:
+  TStrings Fproblems;
 };
 
 class TLinuxConf_Comtrade : public TLinuxConfGeneralMain {

@@ -50,6 +50,16 @@ void AddUniqueLine(TStrings& lines, const std::string& line) {
     lines.push_back(line);
 }
 
+// The lines without repeats (letter case aside), the first of each kept: one pass, for
+// hosts files of many thousand lines.
+TStrings UniqueLines(const TStrings& lines) {
+  TStrings unique;
+  std::unordered_set<std::string> seen;
+  for (const std::string& l : lines)
+    if (seen.insert(LowerCase(l)).second) unique.push_back(l);
+  return unique;
+}
+
 void RemoveLine(TStrings& lines, std::string_view line) {
   auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return SameText(l, line); });
   if (it != lines.end()) lines.erase(it);
@@ -416,9 +426,7 @@ void TLinuxConf_Network1::removeGeneratedHosts(TStrings& hosts) const {
   // is the usual form): such a line is one of the generated ones too.
   for (std::string& h : hosts) std::replace(h.begin(), h.end(), '\t', ' ');
   CollapseBlanksInLines(hosts);
-  TStrings unique;
-  for (const std::string& h : hosts) AddUniqueLine(unique, h);
-  hosts = std::move(unique);
+  hosts = UniqueLines(hosts);
   for (int i = 0; i < ifCount(); ++i)
     if (const TLinuxConf_Network_ethX* x = GetIface(i)) RemoveLine(hosts, x->ipAddr + " " + Fhostname);
   RemoveLine(hosts, "127.127.1.0 ntp_local_server");
@@ -439,8 +447,7 @@ void TLinuxConf_Network1::addGeneratedHosts(TStrings& hosts) const {
 }
 
 void TLinuxConf_Network1::toHostFile() {
-  TStrings hosts;
-  for (const std::string& h : Fstatichosts) AddUniqueLine(hosts, h);
+  TStrings hosts = UniqueLines(Fstatichosts);
   removeGeneratedHosts(hosts);
   addGeneratedHosts(hosts);
   Fstatichosts = hosts;
@@ -448,8 +455,7 @@ void TLinuxConf_Network1::toHostFile() {
 }
 
 void TLinuxConf_Network1::fromHostFile() {
-  TStrings hosts;
-  for (const std::string& h : file_hosts->data()) AddUniqueLine(hosts, h);
+  TStrings hosts = UniqueLines(file_hosts->data());
   removeGeneratedHosts(hosts);
   Fstatichosts = hosts;
 }

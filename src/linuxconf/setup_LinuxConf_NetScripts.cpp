@@ -351,8 +351,10 @@ void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConf
     }
     std::string v = target;
     if (const std::size_t p = v.find("/32"); p != std::string::npos) v.erase(p, 3);
-    const std::string old = Fnat1to1.Values(key);
-    Fnat1to1.SetValues(key, old.empty() ? v : old + "," + v);
+    if (const int ni = Fnat1to1.IndexOfName(key); ni >= 0)
+      Fnat1to1.AppendToValue(ni, v);
+    else
+      Fnat1to1.Add(key, v);
     return;
   }
   if (table || !IsValidIPv4NetworkText(target)) return;

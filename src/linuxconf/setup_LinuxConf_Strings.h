@@ -14,4 +14,19 @@ TStrings TextToLines(std::string_view text);
 // Every line followed by the line break, the last one too.
 std::string LinesToText(const TStrings& lines, std::string_view lineBreak = "\r\n");
 
+// Values of the "KEY=value" lines of files that the device's shell sources.
+// Whether a value fits on such a line: no line break or other control character (a tab
+// may stand).
+bool IsShellLineValue(std::string_view value);
+// The value in double quotes with ", $, ` and \ escaped, so that the shell reads exactly
+// the value and expands nothing. Only for values IsShellLineValue takes.
+std::string ShellDoubleQuoted(std::string_view value);
+// What the shell assigns for the text after "=": quotes removed and escapes resolved, up
+// to the first blank outside quotes. unsafe (when given) tells whether the line does more
+// in the shell than assign that value: an expansion ("$X", "`cmd`", a leading "~"), a
+// command or redirection after it, or an open quote. Such parts stay as they are written.
+std::string ShellAssignedValue(std::string_view text, bool* unsafe = nullptr);
+// A value as a message shows it: in double quotes, control characters as \n, \r, \t or \xNN.
+std::string ShownValue(std::string_view value);
+
 }  // namespace gw

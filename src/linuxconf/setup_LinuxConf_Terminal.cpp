@@ -25,15 +25,11 @@ void TLinuxConf_Terminal::Copy(const TLinuxConf_Terminal& src) {
 
 namespace {
 
-// The file is read by the shell: the type stands in double quotes.
-bool IsTerminalType(std::string_view v) {
-  for (char c : v)
-    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F' || c == '"' || c == '$' || c == '`' || c == '\\')
-      return false;
-  return true;
-}
+// The file is read by the shell: every value reads there as it is here, on its one line.
+bool IsTerminalType(std::string_view v) { return IsShellLineValue(v); }
 
-const char* const kTypeRefusal = "holds a line break, a quote or a character the shell would expand";
+const char* const kTypeRefusal = "holds a line break or another control character";
+const char* const kReadRefusal = "holds a line break or something the shell would expand or run";
 
 std::string TerminalPath(std::int32_t port) { return "etc\\terminals\\terminal-" + std::to_string(port) + ".conf"; }
 
@@ -41,24 +37,25 @@ std::string TerminalPath(std::int32_t port) { return "etc\\terminals\\terminal-"
 
 void TLinuxConf_Terminal::writeLines(TStrings& lines) {
   if (!IsTerminalType(Fterminal))
-    throw ETerminalValueError("Terminal type \"" + Fterminal + "\" of port " + std::to_string(Fport) + " " +
+    throw ETerminalValueError("Terminal type " + ShownValue(Fterminal) + " of port " + std::to_string(Fport) + " " +
                               kTypeRefusal);
-  SetKeyLineValue(lines, "PORT", "\"" + std::to_string(Fport) + "\"");
-  SetKeyLineValue(lines, "BAUDRATE", "\"" + std::to_string(Fbaudrate) + "\"");
-  SetKeyLineValue(lines, "TERMINALTYPE", "\"" + Fterminal + "\"");
+  SetKeyLineValue(lines, "PORT", ShellDoubleQuoted(std::to_string(Fport)));
+  SetKeyLineValue(lines, "BAUDRATE", ShellDoubleQuoted(std::to_string(Fbaudrate)));
+  SetKeyLineValue(lines, "TERMINALTYPE", ShellDoubleQuoted(Fterminal));
 }
 
 void TLinuxConf_Terminal::readLines(const TStrings& lines) {
-  Fport = StrToIntDef(StripQuotes(KeyLineValue(lines, "PORT", '=')), 0);
-  Fbaudrate = StrToIntDef(StripQuotes(KeyLineValue(lines, "BAUDRATE", '=')), 9600);
-  Fterminal = StripQuotes(KeyLineValue(lines, "TERMINALTYPE", '='));
+  Fport = StrToIntDef(ShellAssignedValue(KeyLineValue(lines, "PORT", '=')), 0);
+  Fbaudrate = StrToIntDef(ShellAssignedValue(KeyLineValue(lines, "BAUDRATE", '=')), 9600);
+  bool unsafe = false;
+  Fterminal = ShellAssignedValue(KeyLineValue(lines, "TERMINALTYPE", '='), &unsafe);
   Fproblems.clear();
-  // What writeLines would refuse is left out, so that a hand-edited file never keeps the
-  // configuration from being written.
-  if (!IsTerminalType(Fterminal)) {
+  // What writeLines would refuse, and what the shell would not take as written, is left
+  // out, so that a hand-edited file never keeps the configuration from being written.
+  if (unsafe || !IsTerminalType(Fterminal)) {
     // Named as the file is saved: after its port.
     Fproblems.push_back(
-        FileWarning(TerminalPath(Fport), "TERMINALTYPE \"" + Fterminal + "\" " + kTypeRefusal + "; it is left out"));
+        FileWarning(TerminalPath(Fport), "TERMINALTYPE " + ShownValue(Fterminal) + " " + kReadRefusal + "; it is left out"));
     Fterminal.clear();
   }
 }

@@ -12,7 +12,7 @@ namespace gw {
 // The text with every double quote removed.
 std::string StripQuotes(std::string_view text);
 
-// A terminal type that would end its quotes or add a line to the terminal file.
+// A terminal type that would add a line to the terminal file.
 class ETerminalValueError : public Error {
  public:
   using Error::Error;
@@ -25,7 +25,8 @@ class TLinuxConf_Terminal : public TLinuxConf_FileParser {
 
   // Raises ETerminalValueError, changing nothing, for a terminal type the file cannot hold.
   void writeLines(TStrings& lines) override;
-  // A type writeLines would refuse is left out with a line in problems.
+  // A type writeLines would refuse, or one the shell would expand or run, is left out
+  // with a line in problems.
   void readLines(const TStrings& lines) override;
   // What the last read found in the file and did not take ("WARNING: " lines naming the
   // file and the value).

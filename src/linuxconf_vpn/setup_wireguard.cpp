@@ -350,9 +350,9 @@ void TWGINIConf::LoadFromFile(const std::string& FileName) {
 void TWGINIConf::SaveToFile(const std::string& FileName) {
   TStrings lines;
   GenText(lines);
-  // The file holds the private key: a new one is for its owner only (wg-quick warns
-  // about any other mode); a replaced one keeps the mode it had.
-  if (WriteFileReplacing(FileName, LinesToText(lines, "\n"), nullptr, -1, 0600) != fwOK)
+  // The file holds the private key: it is for its owner only (wg-quick warns about any
+  // other mode), also when it replaces one others could read.
+  if (WriteFileReplacing(FileName, LinesToText(lines, "\n"), nullptr, 0600) != fwOK)
     throw Error("Cannot write file \"" + FileName + "\"");
 }
 

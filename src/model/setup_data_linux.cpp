@@ -46,10 +46,15 @@ bool ContainsText(const TStrings& list, const std::string& s) {
 }
 
 // A name list whose values are integer-range texts, keys compared without regard to
-// letter case, in the order the keys first came.
+// letter case, in the order the keys first came. A key that would break its line (a line
+// break or another control character, or the "=" that ends it) is left out: no interface
+// has such a name.
 class TRangeByName {
  public:
   void Add(const std::string& key, std::int32_t value) {
+    if (key.find('=') != std::string::npos ||
+        std::any_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+      return;
     auto it = std::find_if(Fitems.begin(), Fitems.end(), [&](const auto& p) { return SameText(p.first, key); });
     if (it == Fitems.end()) {
       Fitems.emplace_back(key, TIntegerRange());

@@ -143,7 +143,7 @@ inline int ComtradeFiles(const std::uint8_t* d, std::size_t n) {
                                  t1 = c.settings()->conf()->data();
   c.toData();
   const std::string path = c.settings()->path;
-  Check(path.find_first_of("\"$`\\") == std::string::npos, "a path the shell would expand: " + path);
+  Check(IsShellLineValue(path), "a path the settings line cannot hold: " + path);
   c.fromData();
   Check(c.providers()->conf()->data() == p1, "providers read back differently");
   Check(c.servers()->conf()->data() == s1, "SSH destinations read back differently");

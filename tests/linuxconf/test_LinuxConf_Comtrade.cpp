@@ -109,37 +109,70 @@ TEST(Comtrade, SettingsAreWrittenInPlaceAndTheSizeLineGoes) {
                                      "DELETE_OLDEST=\"no\""}));
 }
 
+// The device's shell reads every path exactly as the model holds it, and runs no part of it.
 TEST(Comtrade, TheSettingsFileReadsBackInTheShellAsTheModelHoldsIt) {
-  if (!test::ToolOnPath("sh")) GTEST_SKIP() << "no sh on this machine";
+  if (!test::ToolOnPath("dash")) GTEST_SKIP() << "no dash on this machine";
   test::TempDir dir;
-  struct Case {
-    const char* path;
-    const char* shellSees;
-  };
-  const Case cases[] = {
-      {"/data/comtrade rec", "/data/comtrade rec"},
-      // Nothing in the path can end its quotes or expand: the shell runs no part of it.
-      {"/x\"; touch TOUCHED; echo \"", "/x; touch TOUCHED; echo "},
-      {"/home/$USER/`id`/\\n", "/home/USER/id/n"},
-  };
-  for (const Case& k : cases) {
+  for (const char* path : {"/data/comtrade rec", "/x\"; touch TOUCHED; echo \"", "/home/$USER/`id`/\\n",
+                           "it's", "'; touch TOUCHED; '", "  blanks around  ", "tab\there", "#not a comment",
+                           "\\", "$(touch TOUCHED)", "\xC3\xA4"}) {
     TLinuxConf_Comtrade_settings s;
-    s.path = k.path;
+    s.path = path;
     s.mountSD = true;
     s.fromData();
     ASSERT_TRUE(s.conf()->SaveAsLinuxFileD(dir.folder()));
     const std::string file = dir.path("etc/default/comtraded");
     const test::TToolRun r = test::RunTool(
-        {"sh", "-c", "cd \"$2\" && . \"$1\" && printf '%s|%s|%s' \"$FILES_PATH\" \"$MOUNT_SD\" \"$IED_FILES_SIZE_MAX\"",
-         "sh", file, dir.folder()},
+        {"dash", "-c", "cd \"$2\" && . \"$1\" && printf '%s|%s|%s' \"$FILES_PATH\" \"$MOUNT_SD\" \"$IED_FILES_SIZE_MAX\"",
+         "dash", file, dir.folder()},
         true);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, std::string(k.shellSees) + "|yes|10");
-    EXPECT_FALSE(dir.exists("TOUCHED"));
-    // And the model reads what it wrote, less what it left out.
+    EXPECT_EQ(r.output, std::string(path) + "|yes|10");
+    EXPECT_FALSE(dir.exists("TOUCHED")) << path;
+    // And the model reads what it wrote.
+    s.path.clear();
     s.toData();
-    EXPECT_EQ(s.path, k.shellSees);
+    EXPECT_EQ(s.path, path);
+  }
+}
+
+TEST(Comtrade, APathTheSettingsLineCannotHoldIsRefused) {
+  for (const char* path : {"/a\nFILES_PATH=/b", "/a\r", "/a\x01"}) {
+    TLinuxConf_Comtrade_settings s;
+    const auto before = s.conf()->data();
+    s.path = path;
+    const std::string e = test::ErrorOf([&] { s.fromData(); });
+    EXPECT_NE(e.find("COMTRADE files path"), std::string::npos) << e;
+    EXPECT_NE(e.find("line break"), std::string::npos) << e;
+    EXPECT_EQ(e.find('\n'), std::string::npos) << e;
+    EXPECT_EQ(s.conf()->data(), before) << path;
+  }
+}
+
+// A file edited on the device is read as its shell reads it.
+TEST(Comtrade, AnEditedSettingsFileIsReadAsTheShellReadsIt) {
+  const struct {
+    const char* line;
+    const char* path;
+  } cases[] = {
+      {"FILES_PATH='/data/rec'", "/data/rec"},
+      {"FILES_PATH=/data/rec # the card", "/data/rec"},
+      {"FILES_PATH=\"/a \\\"b\\\"\"", "/a \"b\""},
+      {"FILES_PATH=/a\\ b", "/a b"},
+      {"FILES_PATH=\"/a\\n\"", "/a\\n"},
+      // What the shell would expand or run is no path the model can show: left out.
+      {"FILES_PATH=\"$HOME/rec\"", ""},
+      {"FILES_PATH=/rec; reboot", ""},
+      {"FILES_PATH=/rec reboot", ""},
+      {"FILES_PATH=\"/rec", ""},
+  };
+  for (const auto& c : cases) {
+    TLinuxConf_Comtrade_settings s;
+    s.conf()->Setdata({c.line});
+    s.toData();
+    EXPECT_EQ(s.path, c.path) << c.line;
+    EXPECT_EQ(s.problems().size(), *c.path ? 0u : 1u) << c.line;
   }
 }
 

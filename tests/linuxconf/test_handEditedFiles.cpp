@@ -29,7 +29,7 @@ bool AnyFileHolds(const TLinuxConf& lc, const std::string& text) {
     if (holds(f)) return true;
   for (const auto& t : *lc.terminals())
     if (holds(t->conf())) return true;
-  return false;
+  return holds(lc.comtrade()->settings()->conf());
 }
 
 // A value the writers refuse, typed into a device file by hand: the configuration still
@@ -53,6 +53,8 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
        "inter net"},
       {[](TLinuxConf& l) { return l.file_ntp_conf; }, {"server `id`"}, "`id`"},
       {[](TLinuxConf& l) { return l.file_ntpd; }, {"NTPDATE_OPTS=\"-t 2 -p $(reboot)\""}, "$(reboot)"},
+      {[](TLinuxConf& l) { return l.comtrade()->settings()->conf(); }, {"FILES_PATH=\"/rec/$(reboot)\""}, "$(reboot)"},
+      {[](TLinuxConf& l) { return l.comtrade()->settings()->conf(); }, {"FILES_PATH=/rec;reboot"}, ";reboot"},
   };
   for (const Case& c : cases) {
     Aggregate a;
@@ -74,8 +76,8 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
   a.lc.terminals()->Add(3)->conf()->Setdata({"PORT=3", "TERMINALTYPE=\"vt`id`\""});
   ASSERT_NO_THROW(a.lc.fromFiles());
   EXPECT_EQ(a.lc.problems(),
-            Lines({"WARNING: etc\\terminals\\terminal-3.conf: TERMINALTYPE \"vt`id`\" holds a line break, a quote or a "
-                   "character the shell would expand; it is left out"}));
+            Lines({"WARNING: etc\\terminals\\terminal-3.conf: TERMINALTYPE \"vt`id`\" holds a line break or something "
+                   "the shell would expand or run; it is left out"}));
   ASSERT_NO_THROW(a.lc.toFiles());
   EXPECT_FALSE(AnyFileHolds(a.lc, "`id`"));
   // Each load starts afresh.

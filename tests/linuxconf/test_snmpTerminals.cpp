@@ -288,6 +288,51 @@ TEST(Terminals, FileReadsBackThroughTheShell) {
   }
 }
 
+// The device's shell reads every terminal type exactly as the model holds it, and runs
+// no part of it; one that no line can hold is refused with the file unchanged.
+TEST(Terminals, TheTypeReadsBackInTheShellAsTheModelHoldsIt) {
+  if (!test::ToolOnPath("dash")) GTEST_SKIP() << "no dash on this machine";
+  test::TempDir dir;
+  for (const char* type : {"vt100", "vt 100", "it's", "\"; touch TOUCHED; \"", "$(touch TOUCHED)", "`touch TOUCHED`",
+                           "$TERM", "back\\slash", " blanks ", "tab\there", "'"}) {
+    TLinuxConf_Terminal t;
+    t.Setport(2);
+    t.Setterminal(type);
+    t.fromData();
+    ASSERT_TRUE(t.Getconf()->SaveAsLinuxFileD(dir.folder()));
+    const test::TToolRun r =
+        test::RunTool({"dash", "-c", "cd \"$1\" && . \"$0\" && printf %s \"$TERMINALTYPE\"",
+                       dir.path("etc/terminals/terminal-2.conf"), dir.folder()});
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 0) << type;
+    EXPECT_EQ(r.output, type);
+    EXPECT_FALSE(dir.exists("TOUCHED")) << type;
+    t.Setterminal("");
+    t.toData();
+    EXPECT_EQ(t.terminal(), type);
+    EXPECT_TRUE(t.problems().empty()) << type;
+  }
+  for (const char* type : {"vt100\nPORT=9", "vt100\r", "\x1b[2J"}) {
+    TLinuxConf_Terminal t;
+    const auto before = t.conf()->data();
+    t.Setterminal(type);
+    const std::string e = test::ErrorOf([&] { t.fromData(); });
+    EXPECT_NE(e.find("line break"), std::string::npos) << e;
+    EXPECT_EQ(e.find('\n'), std::string::npos) << e;
+    EXPECT_EQ(t.conf()->data(), before);
+  }
+}
+
+// A file edited on the device is read as its shell reads it.
+TEST(Terminals, AnEditedFileIsReadAsTheShellReadsIt) {
+  TLinuxConf_Terminal t;
+  t.conf()->Setdata(Lines({"PORT='5'", "BAUDRATE=9600 # slow line", "TERMINALTYPE='vt \"52\"'"}));
+  t.toData();
+  EXPECT_EQ(t.port(), 5);
+  EXPECT_EQ(t.baudrate(), 9600);
+  EXPECT_EQ(t.terminal(), "vt \"52\"");
+}
+
 TEST(Terminals, ListKeepsOnePerPort) {
   TlinuxConf_TerminalList l;
   TLinuxConf_Terminal* a = l.Add(4);

@@ -237,6 +237,10 @@ TEST(WireGuardText, FilesOnDiskAndCopies) {
   struct stat st {};
   ASSERT_EQ(stat(t.path("out.conf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600U);
+  ASSERT_EQ(chmod(t.path("out.conf").c_str(), 0644), 0);
+  c.SaveToFile(t.path("out.conf"));
+  ASSERT_EQ(stat(t.path("out.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600U) << "a replaced file others could read";
   EXPECT_NE(ErrorOf([&] { c.LoadFromFile(t.path("missing.conf")); }).find("missing.conf"), std::string::npos);
   EXPECT_TRUE(c.valid()) << "a file that cannot be read changes nothing";
 

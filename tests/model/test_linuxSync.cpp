@@ -143,6 +143,18 @@ TEST(LinuxSync, InterfacePairs) {
   EXPECT_EQ(doc->getIFNamePortNrPairs(), "eth0=1,3,5\r\neth1,eth2=4\r\n");
 }
 
+// An interface text that would break the lines or their "=" gives no line; the other
+// ports still give theirs.
+TEST(LinuxSync, InterfacePairsLeaveOutNamesThatBreakTheLines) {
+  for (const char* bad : {"eth0\r\nppp0", "eth1\nx=1", "eth0=9", "eth\x01"}) {
+    auto doc = MakeDoc("VU6e");
+    TcpPort(*doc, 0, gw_pctTcpIPServer, "eth0", 2404);
+    TcpPort(*doc, 0, gw_pctTcpIPServer, bad, 2405);
+    EXPECT_EQ(doc->getIFNameNetPortPairs(), "eth0=2404\r\n") << bad;
+    EXPECT_EQ(doc->getIFNamePortNrPairs(), "eth0=1\r\n") << bad;
+  }
+}
+
 TEST(LinuxSync, InterfaceNamesOfPorts) {
   auto doc = MakeDoc("VU6e");
   doc->GeneralConf->GPRSModem_enabled = true;
