@@ -400,8 +400,10 @@ TEST(CSVPortSections, TemplatePortKeywords) {
     ctx.portCreate = c.kind;
     t.lines.clear();
     t.lines.push_back(t.src.f.HeaderLine(74));
+    t.src.f.csvRow = {"cells of the line read last"};  // not written
     t.src.f.WriteSectionList(t.lines, CSVTemplateSections(), ctx);
     ASSERT_FALSE(t.Section(c.keyword).empty()) << c.kind;
+    EXPECT_TRUE(t.Section(c.keyword)[1].starts_with("#Prot;")) << t.Section(c.keyword)[1];
     ASSERT_TRUE(t.dst.f.loadCSVConf(t.lines));
     ASSERT_EQ(t.dst.doc->PortCount(), 1) << c.kind;
     EXPECT_EQ(t.dst.doc->GetPrt(0)->Comment(), "tp");
