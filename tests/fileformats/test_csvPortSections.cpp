@@ -292,6 +292,20 @@ TEST(CSVPortSections, TheTimezoneCell) {
   EXPECT_EQ(t.dst.doc->GetPrt(2)->TimezoneName, "Nowhere");
 }
 
+TEST(CSVPortSections, AZoneNamedLocaltimeWithoutALocalZoneIsNotAddedAgainOnEveryRead) {
+  CSVRoundTrip t("VU6");
+  ASSERT_TRUE(t.src.doc->TimeZoneList().SetlocaltimeCsv("##"));  // no local zone
+  t.src.doc->AddPortsPS(nullptr, -1, 1)->TimezoneName = "localtime";
+  ASSERT_TRUE(t.src.doc->TimeZoneList().SetbyName("localtime", "UTC-3"));
+  const int zones = t.src.doc->TimeZoneList().Count();
+  for (int round = 0; round < 3; ++round) {
+    t.Run();
+    EXPECT_EQ(t.dst.doc->TimeZoneList().Count(), zones) << round;
+    EXPECT_EQ(t.dst.doc->TimeZoneList().GetbyName("localtime"), "UTC-3") << round;
+    ASSERT_TRUE(t.src.f.loadCSVConf(t.lines));
+  }
+}
+
 TEST(CSVPortSections, CommentsAreCutTo100CharactersAndLineBreaksCannotShiftLines) {
   struct Case {
     std::string comment, read;
