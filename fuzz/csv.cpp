@@ -1,8 +1,9 @@
 // The CSV configuration reader: a file's bytes decoded by their mark or first line, the
 // first line alone, then the line loop into ports, devices, objects and formulas through
-// every cell reader; every 64th input also as a whole load and a save with a version
-// bound. Checks: each data line's cells, written again by the cell writer, split back to
-// the same cells; the lines the dispatch counted add up to the data lines read.
+// every cell reader and the object, formula and street-light row readers; every 64th
+// input also as a whole load and a save with a version bound. Checks: each data line's
+// cells, written again by the cell writer, split back to the same cells; the lines the
+// dispatch counted add up to the data lines read.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "AppParamsConfig.h"
 #include "fuzz_support.h"
 #include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_data.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
@@ -72,9 +74,19 @@ const TCSVDispatch& Dispatch() {
       {csvs_Device, TCSVDeviceReader{[](TCSVFormat& f, Device&) { ReadCells(f); }}},
       {csvs_Object, TCSVObjectReader{[](TCSVFormat& f, Objekt& o) {
          ReadCells(f);
-         o.SetComment(f.csvRow.empty() ? std::string() : f.csvRow[0]);
+         f.CurRowPos = 0;
+         ReadCSVObjectRow(f, o);
        }}},
-      {csvs_Formula, TCSVFormulaReader{[](TCSVFormat& f, ObjektFrm&) { ReadCells(f); }}},
+      {csvs_Formula, TCSVFormulaReader{[](TCSVFormat& f, ObjektFrm& frm) {
+         ReadCells(f);
+         f.CurRowPos = 0;
+         ReadCSVFormulaRow(f, frm);
+       }}},
+      {csvs_SLObjects, TCSVLineReader{[](TCSVFormat& f) {
+         ReadCells(f);
+         f.CurRowPos = 0;
+         ReadCSVSLObjectRow(f);
+       }}},
       {csvs_ZRKXASockets, TCSVLineReader{}},
   };
   return d;
