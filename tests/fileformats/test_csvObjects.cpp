@@ -122,7 +122,8 @@ TEST(CSVObjects, RowsHaveTheCellsOfTheirCaptions) {
   struct TProduct {
     const char* code;
     bool opcPort;
-  } products[] = {{"VU6", false}, {"QB5", false}, {"HLK-LA-R4-HH", false}, {"VU6e", true}};
+  } products[] = {{"VU6", false},         {"QB5", false},         {"HLK-LA-R4-HH", false},
+                  {"VU6e", true},          {"QBM-C1-D-M1", false}, {"HLK-CL-S4-N", true}};
   for (const TProduct& p : products) {
     for (std::int32_t v : {0, 2, 3, 4, 6, 14, 15, 25, 34, 35, 46, 47, 49, 51, 53, 54, 55, 60, 61, 63, 64, 70, 71, 73, 74}) {
       SCOPED_TRACE(std::string(p.code) + " version " + std::to_string(v));
