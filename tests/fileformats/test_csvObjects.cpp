@@ -375,6 +375,28 @@ TEST(CSVObjects, ForbiddenPortsBelowVersion35AreTheProductsBinaryForm) {
   }
 }
 
+// Before version 35 the cell is the binary form of the product the file names.
+TEST(CSVObjects, OldForbiddenPortWordsAreReadByTheFilesProduct) {
+  const struct {
+    const char* fileProduct;
+    const char* word;
+    const char* ports;
+  } cases[] = {
+      {"QB5", "5", "1+3"},                 // bit n-1 for port n
+      {"VU6", "5", "5"},                   // up to three 5-bit port numbers
+      {"VU6", "4193", "1+3+4"},          // 1, 3 and 4 in bits 0, 5 and 10
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fileProduct) + " " + c.word);
+    THandFile h;
+    h.rt.lines = {std::string(";.;30;") + c.fileProduct + ";Date:31/12/24 14:05:07", "#Object Configuration", "#Nr",
+                  std::string("'1;'DI;'SN;'0;'0;'0;'1;'0;'0;'0;'0;'0;'0;'0;'0;'0;'0;'") + c.word};
+    h.rt.Read();
+    ASSERT_NE(h.rt.Back(0, 0), nullptr);
+    EXPECT_EQ(h.rt.Back(0, 0)->forbiddenPorts2().plusform(), c.ports);
+  }
+}
+
 // A text holding a line break cannot end its line early.
 TEST(CSVObjects, LineBreaksInTextsStayInTheirLine) {
   TObjRoundTrip rt("VU6", {{1, 4}});
