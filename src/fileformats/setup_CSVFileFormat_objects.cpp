@@ -4,7 +4,9 @@
 #include "setup_CSVFileFormat_objects.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <unordered_map>
 
 #include "gw_text.h"
 #include "setup_Constants.h"
@@ -494,16 +496,59 @@ void WriteCSVSLObjectSection(TCSVFormat& f, TStrings& out, const TCSVWriteContex
   }
 }
 
+namespace {
+
+// The formulas by up address, made for the "#SLOBJECTS" section being read when a row
+// first needs it (p_i counts the section's rows).
+struct TSLFormulaIndex {
+  const TCSVFormat* owner = nullptr;
+  bool built = false;
+  std::unordered_multimap<std::uint32_t, ObjektFrm*> byAddr;
+};
+
+TSLFormulaIndex& SLFormulaIndex(TCSVFormat& f) {
+  static TSLFormulaIndex index;
+  if (f.p_i++ == 0 || index.owner != &f) {
+    index.owner = &f;
+    index.built = false;
+    index.byAddr.clear();
+  }
+  return index;
+}
+
+}  // namespace
+
 void ReadCSVSLObjectRow(TCSVFormat& f) {
   constexpr std::int32_t kAddrCell = 7;
+  TGWSetupData& doc = *f.GWSetup();
+  TSLFormulaIndex& formulas = SLFormulaIndex(f);
   std::int64_t addr = -1;
   Objekt* o = nullptr;
-  if (CellExists(f, kAddrCell) && TryStrToInt64(f.csvRow[kAddrCell], addr) && addr >= 0 && addr <= 0xFFFFFFFFLL &&
-      f.GWSetup()->GetObjectByUpAddr(static_cast<std::uint32_t>(addr), o) && o) {
-    ReadCSVSLCells(f, *o, true);
+  if (!CellExists(f, kAddrCell) || !TryStrToInt64(f.csvRow[kAddrCell], addr) || addr < 0 || addr > 0xFFFFFFFFLL ||
+      !doc.GetObjectByUpAddr(static_cast<std::uint32_t>(addr), o) || !o) {
+    f.ReportCellError("ReadSLObj, object not found!", kAddrCell);
     return;
   }
-  f.ReportCellError("ReadSLObj, object not found!", kAddrCell);
+  // Where the object rows carried their street-light cells, a row whose up address
+  // several objects share would give one object another's cells; only formulas, whose
+  // rows carry none, still need it, and their rows follow those of the objects.
+  const bool carried = doc.gwVersion2() == svVUV || (f.FOPCForElectric && f.confFileVer() >= 73);
+  if (carried && doc.GlobalUpAddrCounter->GetAddrCount(addr) > 1) {
+    if (!formulas.built) {
+      for (Objekt* x : doc.FormulaDev()->ObjectList())
+        if (auto* frm = dynamic_cast<ObjektFrm*>(x)) formulas.byAddr.emplace(frm->objectAddrUp(), frm);
+      formulas.built = true;
+    }
+    const auto [first, last] = formulas.byAddr.equal_range(static_cast<std::uint32_t>(addr));
+    const auto count = std::distance(first, last);
+    if (count == 0) return;
+    if (count > 1) {
+      f.ReportCellError("ReadSLObj, formulas share the up address", kAddrCell);
+      return;
+    }
+    o = first->second;
+  }
+  ReadCSVSLCells(f, *o, true);
 }
 
 }  // namespace gw

@@ -506,6 +506,50 @@ TEST(CSVObjects, StreetLightObjectRowsFindTheirObjectByUpAddress) {
   }
 }
 
+// Objects sharing an up address keep the street-light cells of their own rows; a
+// formula sharing it gets its own.
+TEST(CSVObjects, ObjectsSharingAnUpAddressKeepTheirStreetLightCells) {
+  const struct {
+    const char* code;
+    bool opcPort;
+  } cases[] = {{"HLK-LA-R4-HH", false}, {"VU6e", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TObjRoundTrip rt(c.code, {{1, 4}});
+    if (c.opcPort) rt.AddPort(34);
+    Objekt* a = rt.Add(0, otDI);
+    Objekt* b = rt.Add(0, otDI);
+    Objekt* d = rt.Add(0, otAI);
+    a->BrowseName = "a";
+    b->BrowseName = "b";
+    d->SetobjectAddrUp(7);
+    d->BrowseName = "d";
+    ObjektFrm* frm = rt.AddFormula();
+    frm->SetobjectAddrUp(7);
+    frm->BrowseName = "f";
+    rt.RoundTrip();
+    EXPECT_EQ(rt.Back(0, 0)->BrowseName, "a");
+    EXPECT_EQ(rt.Back(0, 1)->BrowseName, "b");
+    EXPECT_EQ(rt.Back(0, 2)->BrowseName, "d");
+    EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->BrowseName, "f");
+    EXPECT_EQ(rt.b.m.Of(csvnError), std::vector<std::string>{});
+  }
+}
+
+TEST(CSVObjects, FormulasSharingAnUpAddressAreReported) {
+  TObjRoundTrip rt("HLK-LA-R4-HH", {{1, 4}});
+  for (const char* name : {"f1", "f2"}) {
+    ObjektFrm* frm = rt.AddFormula();
+    frm->SetobjectAddrUp(9);
+    frm->BrowseName = name;
+  }
+  rt.RoundTrip();
+  const auto errors = rt.b.m.Of(csvnError);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(errors[0].starts_with("ReadSLObj, formulas share the up address on line ")) << errors[0];
+  EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->BrowseName, "");
+}
+
 TEST(CSVObjects, StreetLightSectionOnlyWhereStreetLightOrOPCObjectsAre) {
   const struct {
     const char* code;
