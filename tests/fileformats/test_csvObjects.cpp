@@ -590,6 +590,28 @@ TEST(CSVObjects, IEC101CommandsKeepWhatTheyShow) {
   }
 }
 
+// A regulating-step command (steppoint 2) shows "RS"; its down byte keeps bit 2.
+TEST(CSVObjects, RegulatingStepCommandsKeepTheirKind) {
+  const struct {
+    TDevSpec dev;
+    std::uint8_t type;
+    std::uint8_t byte;
+  } cases[] = {
+      {{1, 4}, otDO, 4 | 8},  {{1, 1}, otDO, 4 | 2 | 0x10}, {{1, 4}, otDO_P139, 4 | 0x18},
+      {{3, 0}, otDO, 4 | 8},  {{13, 0}, otDO, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    TObjRoundTrip rt("VU6", {c.dev});
+    Objekt* o = rt.Add(0, c.type);
+    o->objectSubTypeDown = c.byte;
+    o->steppoint = 2;
+    rt.RoundTrip();
+    EXPECT_EQ(rt.Back(0, 0)->objectSubTypeDown, c.byte);
+    EXPECT_EQ(rt.Back(0, 0)->steppoint, 2);
+  }
+}
+
 TEST(CSVObjects, DiagnosticInputsKeepTheirKind) {
   for (std::uint8_t up : {0, 1, 2, 3}) {
     SCOPED_TRACE(static_cast<int>(up));
