@@ -18,6 +18,7 @@
 #include "setup_fileFunctions.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs.h"
+#include "setup_UpAddrCounting.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void BM_LoadAgainstBareSplit(benchmark::State& state) {
   doc->Setlimited(false);
   TCSVFormat f;
   f.SetGWSetup(doc.get());
-  double bare = 0, reader = 0, load = 0;
+  double bare = 0, reader = 0, load = 0, names = 0;
   std::size_t cellCount = 0;
   TPlainObject sink;
   for (auto _ : state) {
@@ -177,9 +178,14 @@ void BM_LoadAgainstBareSplit(benchmark::State& state) {
       f.ReadLines(lines, DocumentDispatch());
     }
     auto t3 = Clock::now();
+    // The name keys are made with their first use: one lookup by name pays for all.
+    TUpAddrObject* found = nullptr;
+    if (!doc->GlobalUpAddrCounter->GetObjectByName("1000", found)) state.SkipWithError("name missing");
+    auto t4 = Clock::now();
     bare += std::chrono::duration<double, std::milli>(t1 - t0).count();
     reader += std::chrono::duration<double, std::milli>(t2 - t1).count();
     load += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    names += std::chrono::duration<double, std::milli>(t4 - t3).count();
     if (doc->TotalObjectCount() != objects) state.SkipWithError("objects missing");
   }
   benchmark::DoNotOptimize(cellCount);
@@ -190,6 +196,8 @@ void BM_LoadAgainstBareSplit(benchmark::State& state) {
   state.counters["load_ms"] = load / n;
   state.counters["reader_ratio"] = reader / bare;
   state.counters["load_ratio"] = load / bare;
+  state.counters["names_ms"] = names / n;
+  state.counters["load_names_ratio"] = (load + names) / bare;
   std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadAgainstBareSplit)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,9 +1,12 @@
 // The CSV configuration reader: a file's bytes decoded by their mark or first line, the
-// first line alone, then the line loop into ports, devices, objects and formulas through
-// every cell reader and the object, formula and street-light row readers; every 64th
-// input also as a whole load and a save with a version bound. Checks: each data line's
-// cells, written again by the cell writer, split back to the same cells; the lines the
-// dispatch counted add up to the data lines read.
+// first line alone, the line loop through every cell reader, then the whole load with
+// every section reader into a document; every 8th loaded input is saved, loaded into a
+// second document and saved again, every 64th also saved with a version bound. Checks:
+// each data line's cells, written again by the cell writer, split back to the same
+// cells; the lines the dispatch counted add up to the data lines read; the document
+// stays within its limits with no save bracket left open; a saved configuration loads
+// and saves to the same lines.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +14,7 @@
 #include "AppParamsConfig.h"
 #include "fuzz_support.h"
 #include "setup_CSVFileFormat.h"
-#include "setup_CSVFileFormat_objects.h"
+#include "setup_CSVFileFormat_file.h"
 #include "setup_data.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
@@ -74,21 +77,19 @@ const TCSVDispatch& Dispatch() {
       {csvs_Device, TCSVDeviceReader{[](TCSVFormat& f, Device&) { ReadCells(f); }}},
       {csvs_Object, TCSVObjectReader{[](TCSVFormat& f, Objekt& o) {
          ReadCells(f);
-         f.CurRowPos = 0;
-         ReadCSVObjectRow(f, o);
+         o.SetComment(f.csvRow.empty() ? std::string() : f.csvRow[0]);
        }}},
-      {csvs_Formula, TCSVFormulaReader{[](TCSVFormat& f, ObjektFrm& frm) {
-         ReadCells(f);
-         f.CurRowPos = 0;
-         ReadCSVFormulaRow(f, frm);
-       }}},
-      {csvs_SLObjects, TCSVLineReader{[](TCSVFormat& f) {
-         ReadCells(f);
-         f.CurRowPos = 0;
-         ReadCSVSLObjectRow(f);
-       }}},
+      {csvs_Formula, TCSVFormulaReader{[](TCSVFormat& f, ObjektFrm&) { ReadCells(f); }}},
       {csvs_ZRKXASockets, TCSVLineReader{}},
   };
+  return d;
+}
+
+TGWSetupData* NewDocument() {
+  auto* d = new TGWSetupData();
+  d->product()->SetCode("VU6");
+  d->initDefaults();
+  d->ResetArrays();
   return d;
 }
 
@@ -99,24 +100,37 @@ TGWSetupData& Document() {
     start.tempDir = GetTempDir();
     start.exeDirWritable = true;
     TSettings::SetInstance(std::make_unique<TSettings>(start));
-    auto* d = new TGWSetupData();
-    d->product()->SetCode("VU6");
-    d->initDefaults();
-    d->ResetArrays();
-    return d;
+    return NewDocument();
   }();
   return *doc;
+}
+
+TGWSetupData& SecondDocument() {
+  static TGWSetupData* doc = (Document(), NewDocument());
+  return *doc;
+}
+
+void Quiet(TCSVFormat& f) {
+  f.SetOnCSVNotify([](TCSVFormat*, std::int32_t, const std::string&, const std::string&, std::int32_t& ret) {
+    ret = 0;
+  });
+  f.SetUseDate(45657.5);
+}
+
+void CheckWithinLimits(TGWSetupData& doc) {
+  GW_FUZZ_CHECK(doc.SaveDepth() == 0, "a save bracket left open");
+  GW_FUZZ_CHECK(doc.PortCount() <= doc.PortHardLimit(), "ports beyond the limit");
+  GW_FUZZ_CHECK(doc.DeviceCount() <= doc.DeviceHardLimit(), "devices beyond the limit");
+  GW_FUZZ_CHECK(doc.FormulaCount() <= doc.FormulaHardLimit(), "formulas beyond the limit");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TGWSetupData& doc = Document();
-  TCSVFormat f;
+  TCSVFileFormat f;
   f.SetGWSetup(&doc);
-  f.SetOnCSVNotify([](TCSVFormat*, std::int32_t, const std::string&, const std::string&, std::int32_t& ret) {
-    ret = 0;
-  });
+  Quiet(f);
   TStrings lines;
   f.DecodeFileBytes(std::string_view(reinterpret_cast<const char*>(data), size), lines);
   f.LoadInfoStl(lines);
@@ -134,9 +148,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GW_FUZZ_CHECK(counted >= dataLines, "lines counted " + std::to_string(counted));
     GW_FUZZ_CHECK(doc.PortCount() <= doc.PortHardLimit(), "ports beyond the limit");
   }
+
+  // The whole load, with every section reader of the file format.
+  const bool loaded = f.loadCSVConf(lines);
+  CheckWithinLimits(doc);
   static int n = 0;
-  if (++n % 64 == 0) {
-    f.loadCSVConf(lines);
+  ++n;
+  if (loaded && n % 8 == 0) {
+    TStrings first;
+    f.saveCSVConf(first, false, 0);
+    CheckWithinLimits(doc);
+    GW_FUZZ_CHECK(!first.empty(), "a save without its first line");
+    TGWSetupData& doc2 = SecondDocument();
+    TCSVFileFormat g;
+    g.SetGWSetup(&doc2);
+    Quiet(g);
+    GW_FUZZ_CHECK(g.loadCSVConf(first), "a saved configuration refused: " + fuzz::Shown(first[0]));
+    TStrings second;
+    g.saveCSVConf(second, false, 0);
+    CheckWithinLimits(doc2);
+    // A file without history gains the row its first line gives, and keeps it from then on.
+    if (std::find(first.begin(), first.end(), "#History") == first.end())
+      second.erase(std::find(second.begin(), second.end(), "#History"), second.end());
+    for (std::size_t i = 0; i < first.size() && i < second.size(); ++i)
+      GW_FUZZ_CHECK(first[i] == second[i], "line " + std::to_string(i + 1) + " saved as " + fuzz::Shown(first[i]) +
+                                                " comes back as " + fuzz::Shown(second[i]));
+    GW_FUZZ_CHECK(first.size() == second.size(), "a saved configuration of " + std::to_string(first.size()) +
+                                                     " lines comes back with " + std::to_string(second.size()));
+  }
+  if (n % 64 == 0) {
     TStrings out;
     f.saveCSVConf(out, false, 1);
     GW_FUZZ_CHECK(!out.empty() && doc.SaveDepth() == 0, "a save without its first line or bracket open");

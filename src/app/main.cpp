@@ -1,5 +1,10 @@
-// gwconf: the configurator's program. Until the application shell exists it answers
-// questions about a product code on the command line.
+// gwconf: the configurator's program. Until the application shell exists it runs the
+// command line's start-up actions without a window: the product's new configuration or a
+// file opened, then saved; with only a product code it describes that product.
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -7,9 +12,12 @@
 
 #include "AppParamsConfig.h"
 #include "gw_text.h"
+#include "setup_CSVFileFormat_file.h"
 #include "setup_Constants.h"
+#include "setup_data.h"
 #include "setup_orderCodeHelp.h"
 #include "setup_productConfSettings.h"
+#include "setup_saveHistoryData.h"
 
 namespace {
 
@@ -17,7 +25,9 @@ using namespace gw;
 
 constexpr std::string_view kUsage =
     "Vanko GW's configurator\n"
-    "usage: gwconf --setup-form CODE   describe a product order code\n";
+    "usage: gwconf --setup-form CODE   describe a product order code\n"
+    "       gwconf [--setup-form CODE] [--setup-file FILE] [--setup-filew FILE] [--exit]\n"
+    "              start from the product's new configuration or open FILE, then save it\n";
 
 constexpr std::string_view kGroupNames[TProductConfSettings::SetupGroupCount] = {
     "bsetupGroup_6", "bsetupGroup_XML", "bsetupGroup_Timezone", "bsetupGroup_Mirroring3",
@@ -90,6 +100,168 @@ int DescribeProductCode(std::string_view typed) {
   return 0;
 }
 
+// ---------------------------------------------------------------------------------------
+// Start-up actions without a window
+
+// The file kind by the name's ending, as the loader/saver chooses it: exact and
+// case-sensitive, a trailing ".tmp" allowed.
+TGW_SaveType TypeFromExtension(const std::string& name) {
+  const std::string_view base =
+      name.size() >= 4 && name.ends_with(".tmp") ? std::string_view(name).substr(0, name.size() - 4) : name;
+  for (TGW_SaveType t : {gw_fileCSV, gw_fileBIN, gw_fileTARXZ, gw_fileXML})
+    if (base.ends_with("." + std::string(SaveTypeExtNames[t]))) return t;
+  return gw_fileAny;
+}
+
+// Empty when the program can read or write files of that name, else why not.
+std::string UnsupportedType(const std::string& name) {
+  switch (TypeFromExtension(name)) {
+    case gw_fileCSV:
+      return {};
+    case gw_fileBIN:
+      return "BIN configuration images are not supported yet";
+    case gw_fileTARXZ:
+      return "tar.xz setup archives are not supported yet";
+    case gw_fileXML:
+      return "XML configurations are not supported yet";
+    default:
+      return "unknown file type (the name should end in .csv)";
+  }
+}
+
+// A long message (a refused first line quotes the whole file) is cut for the terminal.
+std::string Shortened(const std::string& text) {
+  constexpr std::size_t kMax = 400;
+  std::string t = StringReplaceAll(text, "\r\n", " | ");
+  if (t.size() <= kMax) return t;
+  std::size_t cut = kMax;
+  while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+  return t.substr(0, cut) + "...";
+}
+
+// The save date of every file and history row, fixed by SOURCE_DATE_EPOCH when it is set
+// (reproducible output), else now.
+void ApplySourceDateEpoch(TCSVFileFormat& f, TGWSetupData& doc) {
+  const char* env = std::getenv("SOURCE_DATE_EPOCH");
+  if (!env || !*env) return;
+  long long seconds = 0;
+  const std::string_view text(env);
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || seconds <= 0) {
+    std::cerr << "gwconf: SOURCE_DATE_EPOCH \"" << text << "\" is not a positive number of seconds; ignored\n";
+    return;
+  }
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  TDateTime dt = 0;
+  if (!TryEncodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0}, dt))
+    return;
+  f.SetUseDate(dt);
+  doc.saveHistory->SetUseDate(t);
+}
+
+int RunStartupActions(const TZXT_CLIparams& cmd) {
+  const std::string& form = cmd.setup_form();
+  const std::string& in = cmd.setup_file();
+  const std::string& out = cmd.setup_filew();
+  // Every name is checked before anything is read or written.
+  if (!form.empty()) {
+    TProductConfSettings p;
+    p.SetCode(form);
+    if (!p.isValidCode()) {
+      std::cerr << "gwconf: \"" << form << "\" is not a valid order code\n";
+      return 1;
+    }
+  }
+  for (const std::string* name : {&in, &out}) {
+    if (name->empty()) continue;
+    if (const std::string why = UnsupportedType(*name); !why.empty()) {
+      std::cerr << "gwconf: " << *name << ": " << why << "\n";
+      return 1;
+    }
+  }
+  if (in.empty() && form.empty() && !out.empty()) {
+    std::cerr << "gwconf: nothing to save: give --setup-form CODE or --setup-file FILE\n";
+    return 1;
+  }
+
+  TSettings& settings = TSettings::Instance();
+  TGWSetupData doc;
+  TCSVFileFormat f;
+  f.SetGWSetup(&doc);
+  ApplySourceDateEpoch(f, doc);
+  std::string current;  // the file the messages are about
+  std::string linePrefix;
+  std::int32_t errors = 0;
+  f.SetOnCSVNotify([&](TCSVFormat*, std::int32_t typ, const std::string& mes1, const std::string&, std::int32_t& ret) {
+    ret = 0;
+    if (typ == csvnError) {
+      ++errors;
+      std::cerr << "gwconf: " << current << ": " << linePrefix << Shortened(mes1) << "\n";
+    } else if (typ == csvnWarning || typ == csvnQuestion) {
+      std::cerr << "gwconf: " << current << ": WARNING: " << linePrefix << Shortened(mes1) << "\n";
+    }
+  });
+
+  if (!form.empty()) {
+    current = "new configuration for " + form;
+    doc.product()->SetCode(form);
+    doc.initDefaults();
+    doc.ResetArrays();
+    if (!f.FileLoad(TCSVFileFormat::DefaultsName) || errors > 0) {
+      std::cerr << "gwconf: the default configuration of " << form << " could not be loaded\n";
+      return 1;
+    }
+  }
+  if (in == TCSVFileFormat::DefaultsName) {
+    // That bare name is the product's new configuration, never a file on disk.
+    if (form.empty()) {
+      std::cerr << "gwconf: " << in << " names the product's new configuration: give --setup-form CODE\n";
+      return 1;
+    }
+  } else if (!in.empty()) {
+    current = in;
+    // The first line names the product; until it is accepted the document is untouched.
+    linePrefix = "line 1: ";
+    if (!f.LoadInfo(in)) return 1;
+    if (f.confFileVer() <= 0) {
+      std::cerr << "gwconf: " << in << ": line 1: not a configuration file: the first line names no file version\n";
+      return 1;
+    }
+    linePrefix.clear();
+    TProductConfSettings& declared = f.saveType();
+    if (declared.isValidCode())
+      doc.product()->SetCode(declared.code());
+    else if (form.empty()) {
+      std::cerr << "gwconf: " << in << ": line 1: \"" << f.FSaveCode
+                << "\" is not a valid order code; give --setup-form CODE\n";
+      return 1;
+    }
+    doc.saveHistory->Setftyp(gw_fileCSV);
+    if (!f.FileLoad(in) || errors > 0) {
+      std::cerr << "gwconf: " << in << ": not opened" << (errors > 0 ? " (errors above)" : "") << "\n";
+      return 1;
+    }
+  }
+  if (!out.empty()) {
+    current = out;
+    TSaveBracket bracket(doc);
+    doc.saveHistory->Setftyp(gw_fileCSV);
+    doc.saveHistory->Setcode(doc.product()->code());
+    doc.saveHistory->Setsettings(&settings);
+    doc.saveHistory->AddNew();
+    // Written only once the whole text stands without an error.
+    f.SetEncoding(TEncoding::ANSI());
+    f.generateCSV(false, f.minver());
+    if (errors > 0 || !f.WriteLines(out)) {
+      std::cerr << "gwconf: " << out << ": not saved\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +273,16 @@ int main(int argc, char** argv) {
   // The settings parse the same arguments when they are first used.
   TSettings::SetProgramArguments(args);
   const TZXT_CLIparams cmd(args);
-  if (!cmd.setup_form().empty()) return DescribeProductCode(cmd.setup_form());
-  std::cerr << kUsage;
-  return 2;
+  const bool actions = !cmd.setup_file().empty() || !cmd.setup_filew().empty() || cmd.exit_on_finish();
+  if (!cmd.setup_form().empty() && !actions) return DescribeProductCode(cmd.setup_form());
+  if (!actions) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  try {
+    return RunStartupActions(cmd);
+  } catch (const std::exception& e) {
+    std::cerr << "gwconf: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -268,6 +268,12 @@ bool TCSVFormat::ParseHeaderLine() {
     ReportError("Unable to aquire decimal separator from conf file, operation aborted-1-" + csvLine + "--" + listText());
     return false;
   }
+  // The quote character cannot separate: cells (and the first line itself) would not
+  // split back, and a save would write a file that reads otherwise.
+  if (delimiter == '"' || decimal == '"') {
+    ReportError("Invalid csv separators: a double quote cannot be the delimiter or the decimal separator");
+    return false;
+  }
   FdeLimiter = delimiter;
   FdecSeparator = decimal;
   if (cells.size() >= 3) {
@@ -317,14 +323,42 @@ std::string TCSVFormat::HeaderEncodingName(std::string_view firstLine) {
 // ---------------------------------------------------------------------------------------
 // Encodings
 
+namespace {
+
+bool AllAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Most code pages read every ASCII byte as itself, not all of them do: the encoding is
+// asked, so that a file of ASCII bytes alone needs no conversion where that holds.
+bool ReadsAsciiAsItself(const TEncoding& e) {
+  std::string probe;
+  for (int c = 0; c < 0x80; ++c) probe += static_cast<char>(c);
+  try {
+    return e.Decode(probe) == probe;
+  } catch (...) {
+    return false;
+  }
+}
+
+TStrings DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii) {
+  if (ascii && ReadsAsciiAsItself(e)) return SplitLines(bytes);
+  return SplitLines(e.Decode(bytes));
+}
+
+}  // namespace
+
 TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
   TEncoding marked;
   if (const std::size_t mark = DetectBufferBOM(bytes, marked); mark > 0) {
     lines = SplitLines(marked.Decode(bytes.substr(mark)));
     return marked;
   }
+  const bool ascii = AllAscii(bytes);
   const TEncoding ansi = TEncoding::ANSI();
-  lines = SplitLines(ansi.Decode(bytes));
+  lines = DecodedLines(ansi, bytes, ascii);
   const std::string name = lines.empty() ? std::string() : HeaderEncodingName(lines[0]);
   if (name.empty()) return ansi;
   TEncoding named;
@@ -335,7 +369,7 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
     return ansi;
   }
   if (named == ansi) return ansi;
-  lines = SplitLines(named.Decode(bytes));
+  lines = DecodedLines(named, bytes, ascii);
   return named;
 }
 

@@ -111,6 +111,8 @@ class TCSVDispatch {
   TCSVDispatch(std::initializer_list<TCSVDispatchRow> rows);
   void Dispatch(TCSVFormat& f, std::int32_t& mainSection) const;
   bool Has(std::int32_t id) const;
+  // The same readers for the given sections only; every other section is skipped.
+  TCSVDispatch Only(std::initializer_list<std::int32_t> ids) const;
 
  private:
   std::array<TCSVRowReader, CSVSectionIdCount> FRows;
@@ -247,6 +249,26 @@ class TCSVFormat : public TFileFormat {
   // The lowest version, not below limit (0: minver), that still holds everything the
   // configuration uses; never below 33. Also sets FOPCForElectric.
   std::int32_t minAllowedCSVVersion(std::int32_t limit);
+
+  // ---- Side files and the built-in defaults ----
+  // The formula editor's exchange file: ";" and ".", the formula caption always there;
+  // the separators are set back afterwards.
+  bool saveCSVConfForQX(TStrings& csvString);
+  // The formulas the editor wrote replace the document's; nothing else changes. False,
+  // with the formulas as they were, when the first line is refused.
+  bool loadCSVFormulaImport(const TStrings& csvString);
+  // A device template: no hooks, no save bracket; the port keyword follows portCreate.
+  void saveCSVTemplate(TStrings& csvString, const std::string& portCreate);
+  void WriteTemplateSections(TStrings& csvString, const std::string& portCreate);
+  // Only the QBM built-in I/O sections, with this delimiter and no escape prefix.
+  void GetQBMIOSectionCSV(TStrings& csvString, char delimiter);
+  // The product's built-in default configuration into the document.
+  bool LoadDefaults();
+  // The lines of the product's built-in default configuration; empty when none is built in.
+  void LoadDefaultLines(TStrings& list) const;
+  // Resource name and type of a product's default configuration.
+  static std::string DefaultConfResourceType(TForm_SetupVer baseForm);
+  static std::string DefaultConfResourceName(TForm_SetupVer baseForm, std::uint8_t com4);
 
   // ---- Layout state ----
   TFormatSettings csvFormatSettings;

@@ -4,9 +4,7 @@
 #include "setup_CSVFileFormat_objects.h"
 
 #include <cmath>
-#include <iterator>
 #include <limits>
-#include <unordered_map>
 
 #include "gw_text.h"
 #include "setup_Constants.h"
@@ -498,30 +496,43 @@ void WriteCSVSLObjectSection(TCSVFormat& f, TStrings& out, const TCSVWriteContex
 
 namespace {
 
-// The formulas by up address, made for the "#SLOBJECTS" section being read when a row
-// first needs it (p_i counts the section's rows).
-struct TSLFormulaIndex {
+bool IsBlankRow(std::string_view line) {
+  for (char c : line)
+    if (c != ';' && c != ',' && c != '\'') return false;
+  return true;
+}
+
+// The data rows of the "#SLOBJECTS" section being read, counted at its first row (p_i
+// counts the section's rows as they are read).
+struct TSLSection {
   const TCSVFormat* owner = nullptr;
-  bool built = false;
-  std::unordered_multimap<std::uint32_t, ObjektFrm*> byAddr;
+  std::int32_t rows = 0;
 };
 
-TSLFormulaIndex& SLFormulaIndex(TCSVFormat& f) {
-  static TSLFormulaIndex index;
-  if (f.p_i++ == 0 || index.owner != &f) {
-    index.owner = &f;
-    index.built = false;
-    index.byAddr.clear();
+// The index of the current row within the section.
+std::int32_t SLSectionRow(TCSVFormat& f, TSLSection& s) {
+  const std::int32_t row = f.p_i++;
+  if (row == 0 || s.owner != &f) {
+    s.owner = &f;
+    s.rows = 0;
+    if (f.csvString)
+      for (std::size_t i = static_cast<std::size_t>(f.confFileCurrentPos); i < f.csvString->size(); ++i) {
+        const std::string& line = (*f.csvString)[i];
+        if (line.starts_with("#")) break;
+        if (!IsBlankRow(line)) ++s.rows;
+      }
+    s.rows += row;
   }
-  return index;
+  return row;
 }
 
 }  // namespace
 
 void ReadCSVSLObjectRow(TCSVFormat& f) {
   constexpr std::int32_t kAddrCell = 7;
+  static TSLSection section;
   TGWSetupData& doc = *f.GWSetup();
-  TSLFormulaIndex& formulas = SLFormulaIndex(f);
+  const std::int32_t row = SLSectionRow(f, section);
   std::int64_t addr = -1;
   Objekt* o = nullptr;
   if (!CellExists(f, kAddrCell) || !TryStrToInt64(f.csvRow[kAddrCell], addr) || addr < 0 || addr > 0xFFFFFFFFLL ||
@@ -530,23 +541,15 @@ void ReadCSVSLObjectRow(TCSVFormat& f) {
     return;
   }
   // Where the object rows carried their street-light cells, a row whose up address
-  // several objects share would give one object another's cells; only formulas, whose
-  // rows carry none, still need it, and their rows follow those of the objects.
+  // several objects share would give the first of them every such row's cells. The
+  // objects have theirs already; a formula's row (formulas follow the objects, in list
+  // order) goes to the formula at its place when that one has the address.
   const bool carried = doc.gwVersion2() == svVUV || (f.FOPCForElectric && f.confFileVer() >= 73);
   if (carried && doc.GlobalUpAddrCounter->GetAddrCount(addr) > 1) {
-    if (!formulas.built) {
-      for (Objekt* x : doc.FormulaDev()->ObjectList())
-        if (auto* frm = dynamic_cast<ObjektFrm*>(x)) formulas.byAddr.emplace(frm->objectAddrUp(), frm);
-      formulas.built = true;
-    }
-    const auto [first, last] = formulas.byAddr.equal_range(static_cast<std::uint32_t>(addr));
-    const auto count = std::distance(first, last);
-    if (count == 0) return;
-    if (count > 1) {
-      f.ReportCellError("ReadSLObj, formulas share the up address", kAddrCell);
-      return;
-    }
-    o = first->second;
+    const std::int32_t k = row - (section.rows - doc.FormulaCount());
+    ObjektFrm* frm = k >= 0 ? doc.GetFrmObjX(k) : nullptr;
+    if (!frm || frm->objectAddrUp() != static_cast<std::uint32_t>(addr)) return;
+    o = frm;
   }
   ReadCSVSLCells(f, *o, true);
 }

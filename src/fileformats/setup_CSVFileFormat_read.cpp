@@ -311,6 +311,8 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     csvHeader.clear();
     FNextDeviceMarkerPending = false;
     FprogressReport.setStep(0.9f, confFileLineCount + 1);
+    // The records' counts go in once, after the last line.
+    TGWBulkLoad bulk(*doc);
     while (NextLine()) {
       if (!IsBlankLine(csvLine)) {
         if (csvLine[0] == '#') {

@@ -2,6 +2,7 @@
 // data lines of each section on a load, and which writers a save runs, in file order.
 #include "setup_CSVFileFormat.h"
 #include "setup_CSVFileFormat_objects.h"
+#include "setup_CSVFileFormat_sectionsGPD.h"
 
 namespace gw {
 
@@ -48,6 +49,22 @@ const std::array<TCSVKeyword, 9> CSVSubSections{{
 
 const TCSVDispatch& CSVFullLoadDispatch() {
   static const TCSVDispatch dispatch{
+      {csvs_General, TCSVLineReader{CSVReadGeneral}},
+      {csvs_Modem, TCSVLineReader{CSVReadModem}},
+      {csvs_Port, TCSVPortReader{CSVReadPort}},
+      {csvs_ReqPort, TCSVPortReader{CSVReadPort}},
+      {csvs_TempPort, TCSVPortReader{CSVReadPort}},
+      {csvs_PortTCPIP, TCSVLineReader{CSVReadPortTCPIP}},
+      {csvs_PortIEC104Params, TCSVLineReader{CSVReadPortIEC104}},
+      {csvs_Device, TCSVDeviceReader{CSVReadDevice}},
+      {csvs_61850Device, TCSVLineReader{CSVRead61850Device}},
+      {csvs_61850ReportControl, TCSVLineReader{CSVRead61850ReportControl}},
+      {csvs_PortMirroring, TCSVLineReader{CSVReadPortMirroring}},
+      {csvs_DirectProtoTrans, TCSVLineReader{CSVReadDirectProtoTrans}},
+      {csvs_PortTransparent, TCSVLineReader{CSVReadPortTransparent}},
+      {csvs_TimeZones, TCSVLineReader{CSVReadTimeZone}},
+      {csvs_SMSData, TCSVLineReader{CSVReadSMS}},
+      {csvs_History, TCSVLineReader{CSVReadHistory}},
       // The ZRK-XA socket lines are read and dropped.
       {csvs_ZRKXASockets, TCSVLineReader{}},
       {csvs_Object, TCSVObjectReader{ReadCSVObjectRow}},
@@ -60,13 +77,27 @@ const TCSVDispatch& CSVFullLoadDispatch() {
 const std::vector<TCSVWriterRow>& CSVFullSaveSections() {
   // "#QBM IO" and "#QBM2 IO" share one writer, which writes the one the product has.
   static const std::vector<TCSVWriterRow> rows{
-      {csvs_General, {}},       {csvs_ZRKFilter, {}},        {csvs_Modem, {}},
-      {csvs_Port, {}},          {csvs_PortTCPIP, {}},        {csvs_PortIEC104Params, {}},
-      {csvs_PortMirroring, {}}, {csvs_DirectProtoTrans, {}}, {csvs_PortTransparent, {}},
-      {csvs_TimeZones, {}},     {csvs_SMSData, {}},          {csvs_Device, {}},
-      {csvs_61850Device, {}},   {csvs_61850ReportControl, {}}, {csvs_Object, WriteCSVObjectSection},
-      {csvs_Formula, WriteCSVFormulaSection},       {csvs_ZRKAdditionalInfo, {}}, {csvs_QBMIO, {}},
-      {csvs_VUVIO, {}},         {csvs_SLObjects, WriteCSVSLObjectSection},        {csvs_History, {}},
+      {csvs_General, CSVWriteGeneral},
+      {csvs_ZRKFilter, {}},
+      {csvs_Modem, CSVWriteModem},
+      {csvs_Port, CSVWritePorts},
+      {csvs_PortTCPIP, CSVWritePortTCPIP},
+      {csvs_PortIEC104Params, CSVWritePortIEC104},
+      {csvs_PortMirroring, CSVWritePortMirroring},
+      {csvs_DirectProtoTrans, CSVWriteDirectProtoTrans},
+      {csvs_PortTransparent, CSVWritePortTransparent},
+      {csvs_TimeZones, CSVWriteTimeZones},
+      {csvs_SMSData, CSVWriteSMS},
+      {csvs_Device, CSVWriteDevices},
+      {csvs_61850Device, CSVWrite61850Devices},
+      {csvs_61850ReportControl, CSVWrite61850ReportControl},
+      {csvs_Object, WriteCSVObjectSection},
+      {csvs_Formula, WriteCSVFormulaSection},
+      {csvs_ZRKAdditionalInfo, {}},
+      {csvs_QBMIO, {}},
+      {csvs_VUVIO, {}},
+      {csvs_SLObjects, WriteCSVSLObjectSection},
+      {csvs_History, CSVWriteHistory},
   };
   return rows;
 }
@@ -74,10 +105,18 @@ const std::vector<TCSVWriterRow>& CSVFullSaveSections() {
 const std::vector<TCSVWriterRow>& CSVTemplateSections() {
   // The port section's keyword follows the template's port-creation mode.
   static const std::vector<TCSVWriterRow> rows{
-      {csvs_Port, {}},          {csvs_PortTCPIP, {}},        {csvs_PortIEC104Params, {}},
-      {csvs_PortMirroring, {}}, {csvs_DirectProtoTrans, {}}, {csvs_PortTransparent, {}},
-      {csvs_TimeZones, {}},     {csvs_Device, {}},           {csvs_61850Device, {}},
-      {csvs_61850ReportControl, {}}, {csvs_Object, WriteCSVObjectSection},      {csvs_Formula, WriteCSVFormulaSection},
+      {csvs_Port, CSVWritePorts},
+      {csvs_PortTCPIP, CSVWritePortTCPIP},
+      {csvs_PortIEC104Params, CSVWritePortIEC104},
+      {csvs_PortMirroring, CSVWritePortMirroring},
+      {csvs_DirectProtoTrans, CSVWriteDirectProtoTrans},
+      {csvs_PortTransparent, CSVWritePortTransparent},
+      {csvs_TimeZones, CSVWriteTimeZones},
+      {csvs_Device, CSVWriteDevices},
+      {csvs_61850Device, CSVWrite61850Devices},
+      {csvs_61850ReportControl, CSVWrite61850ReportControl},
+      {csvs_Object, WriteCSVObjectSection},
+      {csvs_Formula, WriteCSVFormulaSection},
       {csvs_SLObjects, WriteCSVSLObjectSection},
   };
   return rows;

@@ -7,17 +7,71 @@
 
 namespace gw {
 
+// ---- TObjDict ----
+
+namespace {
+// From this many objects under one key on, positions are indexed.
+constexpr std::size_t kIndexFrom = 32;
+}  // namespace
+
+std::ptrdiff_t TObjDict::IndexOf(TUpAddrObject* o) const {
+  if (FMany.empty()) return o && FOne == o ? 0 : -1;
+  if (FPos) {
+    auto it = FPos->find(o);
+    return it == FPos->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+  }
+  for (std::size_t i = 0; i < FMany.size(); ++i)
+    if (FMany[i] == o) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+bool TObjDict::Contains(TUpAddrObject* o) const { return IndexOf(o) >= 0; }
+
+void TObjDict::ObjAdd(TUpAddrObject* o) {
+  if (!o || IndexOf(o) >= 0) return;
+  if (FMany.empty()) {
+    if (!FOne) {
+      FOne = o;
+      return;
+    }
+    FMany.reserve(4);
+    FMany.push_back(FOne);
+    FOne = nullptr;
+  }
+  FMany.push_back(o);
+  if (FPos) {
+    FPos->emplace(o, FMany.size() - 1);
+  } else if (FMany.size() >= kIndexFrom) {
+    FPos = std::make_unique<std::unordered_map<TUpAddrObject*, std::size_t>>();
+    FPos->reserve(FMany.size() * 2);
+    for (std::size_t i = 0; i < FMany.size(); ++i) FPos->emplace(FMany[i], i);
+  }
+}
+
+void TObjDict::ObjRemove(TUpAddrObject* o) {
+  const std::ptrdiff_t i = IndexOf(o);
+  if (i < 0) return;
+  if (FMany.empty()) {
+    FOne = nullptr;
+    return;
+  }
+  TUpAddrObject* last = FMany.back();
+  FMany[static_cast<std::size_t>(i)] = last;
+  FMany.pop_back();
+  if (FPos) {
+    FPos->erase(o);
+    if (last != o) (*FPos)[last] = static_cast<std::size_t>(i);
+    if (FMany.size() < kIndexFrom / 2) FPos.reset();
+  }
+  if (FMany.size() == 1) {
+    FOne = FMany.front();
+    FMany = {};
+  }
+}
+
 // ---- TCountDict ----
 
-TCountDict::TCountDict(std::size_t capacity) {
-  FDict.reserve(capacity);
-  FObjList.reserve(capacity);
-}
-
-void TCountDict::Clear() {
-  FDict.clear();
-  FObjList.clear();
-}
+TCountDict::TCountDict(std::size_t capacity) { FDict.reserve(capacity); }
 
 std::int32_t TCountDict::getCount(const std::string& key) const {
   auto it = FDict.find(key);
@@ -42,92 +96,102 @@ std::vector<std::string> TCountDict::Keys() const {
   return r;
 }
 
-std::string TCountDict::GetObj(TUpAddrObject* obj) const {
-  auto it = FObjList.find(obj);
-  return it == FObjList.end() ? std::string() : it->second;
+TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj) {
+  auto it = FDict.try_emplace(std::move(key)).first;
+  it->second.ObjAdd(obj);
+  return &*it;
 }
 
-void TCountDict::AddTo(const std::string& key, TUpAddrObject* obj) { FDict[key].ObjAdd(obj); }
-
-void TCountDict::RemoveFrom(const std::string& key, TUpAddrObject* obj) {
-  auto it = FDict.find(key);
-  if (it == FDict.end()) return;
-  it->second.ObjRemove(obj);
-  if (it->second.Count() == 0) FDict.erase(it);
-}
-
-void TCountDict::SetObj(TUpAddrObject* obj, const std::string& key) {
-  auto cur = FObjList.find(obj);
-  if (cur != FObjList.end()) {
-    if (cur->second == key) return;
-    RemoveFrom(cur->second, obj);
-  } else if (key.empty()) {
-    return;
-  }
-  if (!key.empty()) {
-    AddTo(key, obj);
-    FObjList[obj] = key;
-  } else {
-    FObjList.erase(obj);
-  }
-}
-
-// ---- TCountDictM ----
-
-void TCountDictM::SetObj(TUpAddrObject* obj, const std::string& value) {
-  std::set<std::string> keys;
-  for (auto& line : SplitString(value, "\n"))
-    if (!line.empty()) keys.insert(line);
-  SetObjKeys(obj, keys);
-}
-
-std::string TCountDictM::GetObj(TUpAddrObject* obj) const {
-  auto it = FKeys.find(obj);
-  if (it == FKeys.end()) return {};
-  std::string r;
-  for (const auto& k : it->second) {
-    if (!r.empty()) r += '\n';
-    r += k;
-  }
-  return r;
-}
-
-void TCountDictM::SetObjKeys(TUpAddrObject* obj, const std::set<std::string>& keys) {
-  auto it = FKeys.find(obj);
-  if (it == FKeys.end()) {
-    if (keys.empty()) return;
-    for (const auto& k : keys) AddTo(k, obj);
-    FKeys.emplace(obj, keys);
-    return;
-  }
-  std::set<std::string>& cur = it->second;
-  if (cur == keys) return;
-  for (const auto& k : cur)
-    if (!keys.count(k)) RemoveFrom(k, obj);
-  for (const auto& k : keys)
-    if (!cur.count(k)) AddTo(k, obj);
-  if (keys.empty())
-    FKeys.erase(it);
-  else
-    cur = keys;
+void TCountDict::RemoveFrom(TEntry* entry, TUpAddrObject* obj) {
+  entry->second.ObjRemove(obj);
+  if (entry->second.Count() != 0) return;
+  auto it = FDict.find(entry->first);
+  if (it != FDict.end()) FDict.erase(it);
 }
 
 // ---- TUpAddrCounter ----
 
-namespace {
-std::unique_ptr<TCountDict> NewDict(int kind) {
-  if (kind >= cidAddrName) return std::make_unique<TCountDictM>();
-  return std::make_unique<TCountDict>();
+TUpAddrCounter::TUpAddrCounter() {
+  for (auto& d : FDictArr) d = std::make_unique<TCountDict>();
 }
-}  // namespace
 
-TUpAddrCounter::TUpAddrCounter() { Clear(); }
 TUpAddrCounter::~TUpAddrCounter() {
-  for (TUpAddrState* st : FStates) st->FCounter = nullptr;
+  for (TUpAddrState* st : FStates) {
+    st->Forget();
+    st->FCounter = nullptr;
+    st->FPendingAt = -1;
+  }
 }
 
 void TUpAddrCounter::Clear() {
-  for (int k = 0; k < kCounterIDTypeCount; ++k) FDictArr[k] = NewDict(k);
+  // What the marked states would have registered goes as well; their values stay read.
+  Flush();
+  for (TUpAddrState* st : FStates) st->Forget();
+  for (auto& d : FDictArr) d->Clear();
+  FNamesKept = false;
+}
+
+void TUpAddrCounter::KeepNames() const {
+  FNamesKept = true;
+  try {
+    for (TUpAddrState* st : FStates)
+      if (st->FHeld[cidAddr]) st->ApplyNames(std::to_string(st->Fobj->CounterAddrUp()), st->Fobj->CounterIoTypeS());
+  } catch (...) {
+    // Half made is not kept: the next read makes them again.
+    for (TUpAddrState* st : FStates) {
+      TCountDict& names = Dict(cidAddrName);
+      while (st->FNameCount > 0) names.RemoveFrom(st->FNames[--st->FNameCount], st->Fobj);
+      TCountDict& namesN = Dict(cidAddrNameN);
+      while (st->FNameNCount > 0) namesN.RemoveFrom(st->FNamesN[--st->FNameNCount], st->Fobj);
+    }
+    FNamesKept = false;
+    throw;
+  }
+}
+
+void TUpAddrCounter::Mark(TUpAddrState* st) {
+  st->FPendingAt = static_cast<std::int32_t>(FPending.size());
+  FPending.push_back(st);
+}
+
+void TUpAddrCounter::Unmark(TUpAddrState* st) {
+  const std::int32_t at = st->FPendingAt;
+  if (at < 0) return;
+  if (static_cast<std::size_t>(at) < FPending.size() && FPending[static_cast<std::size_t>(at)] == st)
+    FPending[static_cast<std::size_t>(at)] = nullptr;
+  st->FPendingAt = -1;
+}
+
+void TUpAddrCounter::EndDefer() {
+  if (FDeferDepth > 0 && --FDeferDepth == 0) Flush();
+}
+
+void TUpAddrCounter::Flush() const {
+  if (FPending.empty()) return;
+  // Room for every marked state at once, rather than growing key by key.
+  const std::size_t marked = FPending.size();
+  for (int k = cidAddr; k <= (FNamesKept ? cidAddrNameN : cidAddrTypeInUse); ++k) {
+    auto& dict = Dict(static_cast<TCounterIDType>(k)).FDict;
+    dict.reserve(dict.size() + marked * (k >= cidAddrName ? 4 : 1));
+  }
+  // A state failing to register keeps itself and the rest marked for the next read.
+  for (std::size_t i = 0; i < FPending.size(); ++i) {
+    TUpAddrState* st = FPending[i];
+    if (!st) continue;
+    st->Apply();
+    FPending[i] = nullptr;
+    st->FPendingAt = -1;
+  }
+  FPending.clear();
+}
+
+TUpAddrDeferScope::~TUpAddrDeferScope() {
+  if (!Fc) return;
+  try {
+    Fc->EndDefer();
+  } catch (...) {
+    // The states still marked register with the next read.
+  }
 }
 
 std::int32_t TUpAddrCounter::GetAddrCount(const std::string& addr) const {
@@ -189,23 +253,50 @@ TUpAddrState::TUpAddrState(TUpAddrObject* obj, TUpAddrCounter* counter) : Fobj(o
 }
 
 TUpAddrState::~TUpAddrState() {
+  if (!FCounter) return;
+  FCounter->Unmark(this);
   Withdraw();
-  if (FCounter) FCounter->FStates.erase(this);
+  FCounter->FStates.erase(this);
+}
+
+void TUpAddrState::Forget() {
+  for (auto& h : FHeld) h = nullptr;
+  FNameCount = FNameNCount = 0;
 }
 
 void TUpAddrState::Withdraw() {
   if (!FCounter) return;
-  for (int k = cidAddr; k <= cidAddrNameN; ++k) FCounter->GetDict(static_cast<TCounterIDType>(k)).SetObj(Fobj, "");
+  for (int k = cidAddr; k <= cidAddrTypeInUse; ++k) {
+    if (!FHeld[k]) continue;
+    FCounter->Dict(static_cast<TCounterIDType>(k)).RemoveFrom(FHeld[k], Fobj);
+    FHeld[k] = nullptr;
+  }
+  TCountDict& names = FCounter->Dict(cidAddrName);
+  while (FNameCount > 0) names.RemoveFrom(FNames[--FNameCount], Fobj);
+  TCountDict& namesN = FCounter->Dict(cidAddrNameN);
+  while (FNameNCount > 0) namesN.RemoveFrom(FNamesN[--FNameNCount], Fobj);
 }
 
 void TUpAddrState::SetCounter(TUpAddrCounter* counter) {
   if (counter != FCounter) {
-    Withdraw();
-    if (FCounter) FCounter->FStates.erase(this);
+    if (FCounter) {
+      FCounter->Unmark(this);
+      Withdraw();
+      FCounter->FStates.erase(this);
+    }
     FCounter = counter;
     if (FCounter) FCounter->FStates.insert(this);
   }
   Update();
+}
+
+void TUpAddrState::Update() {
+  if (!FCounter) return;
+  if (FCounter->FDeferDepth > 0) {
+    if (FPendingAt < 0) FCounter->Mark(this);
+    return;
+  }
+  Apply();
 }
 
 std::string TUpAddrState::NameKey(std::string_view addrName) {
@@ -217,55 +308,131 @@ std::string TUpAddrState::NameKey(std::string_view addrName) {
 }
 
 namespace {
-void AddGroup(std::set<std::string>& to, const std::string& k, const std::string& d, const std::string& t) {
-  to.insert(k);
-  to.insert(d + "." + k + "." + t);
-  to.insert(k + "." + t);
-  to.insert(d + "." + k);
+// The name keys of k: k, d.k.t, k.t and d.k, each once.
+void AddGroup(std::string* keys, std::size_t& count, const std::string& k, const std::string& d, const std::string& t) {
+  const auto add = [&](std::string key) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (keys[i] == key) return;
+    keys[count++] = std::move(key);
+  };
+  add(k);
+  std::string dk;
+  dk.reserve(d.size() + k.size() + t.size() + 2);
+  dk.append(d).append(1, '.').append(k);
+  std::string kt;
+  kt.reserve(k.size() + t.size() + 1);
+  kt.append(k).append(1, '.').append(t);
+  add(dk + "." + t);
+  add(std::move(kt));
+  add(std::move(dk));
 }
 }  // namespace
 
-void TUpAddrState::Update() {
-  if (!FCounter) return;
-  std::uint32_t addr = Fobj->CounterAddrUp();
-  std::string a = std::to_string(addr);
-  std::string ioType = Fobj->CounterIoTypeS();
-  FZero = addr == 0;
-  Fid[cidAddr] = a;
-  Fid[cidAddrType] = a + "_" + ioType;
-  FInUse = Fobj->CounterInUse();
-  Fid[cidAddrTypeInUse] = Fid[cidAddrType] + "_" + FInUse;
-  for (int k = cidAddr; k <= cidAddrTypeInUse; ++k)
-    FCounter->GetDict(static_cast<TCounterIDType>(k)).SetObj(Fobj, Fid[k]);
+void TUpAddrState::MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint8_t& heldCount,
+                            std::string* keys, std::size_t keyCount) {
+  bool kept[kNameKeys] = {};
+  std::uint8_t out = 0;
+  for (std::uint8_t i = 0; i < heldCount; ++i) {
+    TEntry* e = held[i];
+    bool wanted = false;
+    for (std::size_t j = 0; j < keyCount; ++j)
+      if (!kept[j] && keys[j] == e->first) {
+        kept[j] = wanted = true;
+        break;
+      }
+    if (wanted)
+      held[out++] = e;
+    else
+      dict.RemoveFrom(e, obj);
+  }
+  heldCount = out;
+  for (std::size_t j = 0; j < keyCount; ++j) {
+    if (kept[j]) continue;
+    held[heldCount] = dict.AddTo(std::move(keys[j]), obj);
+    ++heldCount;
+  }
+}
 
-  std::string d = Fobj->CounterDevName();
-  std::string t = LowerCase(ioType);
-  std::string n = NameKey(Fobj->CounterAddrName());
-  FNames.clear();
-  FNamesN.clear();
-  AddGroup(FNames, a, d, t);
-  AddGroup(FNames, n, d, t);
-  if (n != "?") AddGroup(FNamesN, n, d, t);
-  static_cast<TCountDictM&>(FCounter->GetDict(cidAddrName)).SetObjKeys(Fobj, FNames);
-  static_cast<TCountDictM&>(FCounter->GetDict(cidAddrNameN)).SetObjKeys(Fobj, FNamesN);
+void TUpAddrState::Apply() {
+  if (!FCounter) return;
+  const std::uint32_t addr = Fobj->CounterAddrUp();
+  const std::string a = std::to_string(addr);
+  const std::string ioType = Fobj->CounterIoTypeS();
+  FZero = addr == 0;
+  FInUse = Fobj->CounterInUse();
+  std::string ids[kCounterIDTypeCount];
+  ids[cidAddr] = a;
+  ids[cidAddrType].reserve(a.size() + ioType.size() + 1);
+  ids[cidAddrType].append(a).append(1, '_').append(ioType);
+  ids[cidAddrTypeInUse].reserve(ids[cidAddrType].size() + FInUse.size() + 1);
+  ids[cidAddrTypeInUse].append(ids[cidAddrType]).append(1, '_').append(FInUse);
+  for (int k = cidAddr; k <= cidAddrTypeInUse; ++k) {
+    TEntry*& held = FHeld[k];
+    if (held && held->first == ids[k]) {
+      Fid[k] = std::move(ids[k]);
+      continue;
+    }
+    TCountDict& dict = FCounter->Dict(static_cast<TCounterIDType>(k));
+    if (held) {
+      dict.RemoveFrom(held, Fobj);
+      held = nullptr;
+    }
+    Fid[k] = ids[k];
+    held = dict.AddTo(std::move(ids[k]), Fobj);
+  }
+
+  if (FCounter->FNamesKept) ApplyNames(a, ioType);
+}
+
+void TUpAddrState::ApplyNames(const std::string& a, const std::string& ioType) {
+  const std::string d = Fobj->CounterDevName();
+  const std::string t = LowerCase(ioType);
+  const std::string n = NameKey(Fobj->CounterAddrName());
+  std::string keys[kNameKeys];
+  std::size_t count = 0;
+  AddGroup(keys, count, a, d, t);
+  AddGroup(keys, count, n, d, t);
+  MoveKeys(FCounter->Dict(cidAddrName), Fobj, FNames, FNameCount, keys, count);
+  std::string keysN[kNameKeysN];
+  std::size_t countN = 0;
+  if (n != "?") AddGroup(keysN, countN, n, d, t);
+  MoveKeys(FCounter->Dict(cidAddrNameN), Fobj, FNamesN, FNameNCount, keysN, countN);
 }
 
 bool TUpAddrState::isDuplicate(TCounterIDType kind) const {
-  if (FZero || !FCounter || kind < cidAddr || kind > cidAddrTypeInUse) return false;
+  if (!FCounter || kind < cidAddr || kind > cidAddrTypeInUse) return false;
+  FCounter->Flush();
+  if (FZero) return false;
   if (kind == cidAddrTypeInUse && FInUse != "1") return false;
-  return FCounter->GetDict(kind).getCount(Fid[kind]) > 1;
+  return FCounter->Dict(kind).getCount(Fid[kind]) > 1;
 }
 
 TCounterIDType TUpAddrState::isDuplicateType() const {
   if (!FCounter) return cidNone;
+  FCounter->Flush();
   for (TCounterIDType k : {cidAddrTypeInUse, cidAddrType, cidAddr})
-    if (FCounter->GetDict(k).getCount(Fid[k]) > 1) return k;
+    if (FCounter->Dict(k).getCount(Fid[k]) > 1) return k;
   return cidNone;
 }
 
 const TObjDict* TUpAddrState::GetObjList(TCounterIDType kind) const {
   if (!FCounter || kind < cidAddr || kind > cidAddrTypeInUse) return nullptr;
-  return FCounter->GetDict(kind).Find(Fid[kind]);
+  FCounter->Flush();
+  return FCounter->Dict(kind).Find(Fid[kind]);
+}
+
+std::set<std::string> TUpAddrState::Names() const {
+  if (FCounter) FCounter->Current(cidAddrName);
+  std::set<std::string> r;
+  for (std::uint8_t i = 0; i < FNameCount; ++i) r.insert(FNames[i]->first);
+  return r;
+}
+
+std::set<std::string> TUpAddrState::NamesN() const {
+  if (FCounter) FCounter->Current(cidAddrName);
+  std::set<std::string> r;
+  for (std::uint8_t i = 0; i < FNameNCount; ++i) r.insert(FNamesN[i]->first);
+  return r;
 }
 
 // ---- TFormulaUpAddrCounter ----

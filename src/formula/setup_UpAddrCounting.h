@@ -31,29 +31,41 @@ class TUpAddrObject {
   virtual std::string CounterInUse() = 0;
 };
 
-// The objects registered under one key.
+// The objects registered under one key, in no particular order. Most keys hold one
+// object, kept in place; large sets get a position index so that removal stays cheap.
 class TObjDict {
  public:
-  void ObjAdd(TUpAddrObject* o) { FSet.insert(o); }
-  void ObjRemove(TUpAddrObject* o) { FSet.erase(o); }
-  std::size_t Count() const { return FSet.size(); }
-  bool Contains(TUpAddrObject* o) const { return FSet.count(o) != 0; }
-  auto begin() const { return FSet.begin(); }
-  auto end() const { return FSet.end(); }
-  std::vector<TUpAddrObject*> ToArray() const { return {FSet.begin(), FSet.end()}; }
+  TObjDict() = default;
+  TObjDict(const TObjDict&) = delete;
+  TObjDict& operator=(const TObjDict&) = delete;
+  TObjDict(TObjDict&&) noexcept = default;
+  TObjDict& operator=(TObjDict&&) noexcept = default;
+
+  void ObjAdd(TUpAddrObject* o);
+  void ObjRemove(TUpAddrObject* o);
+  std::size_t Count() const { return FMany.empty() ? (FOne ? 1 : 0) : FMany.size(); }
+  bool Contains(TUpAddrObject* o) const;
+  TUpAddrObject* const* begin() const { return FMany.empty() ? &FOne : FMany.data(); }
+  TUpAddrObject* const* end() const { return begin() + Count(); }
+  std::vector<TUpAddrObject*> ToArray() const { return {begin(), end()}; }
 
  private:
-  std::unordered_set<TUpAddrObject*> FSet;
+  std::ptrdiff_t IndexOf(TUpAddrObject* o) const;
+
+  TUpAddrObject* FOne = nullptr;
+  std::vector<TUpAddrObject*> FMany;
+  std::unique_ptr<std::unordered_map<TUpAddrObject*, std::size_t>> FPos;
 };
 
+class TUpAddrState;
+
+// Keys and the objects under them. Only the states change what a dictionary holds.
 class TCountDict {
  public:
   explicit TCountDict(std::size_t capacity = 4096);
-  virtual ~TCountDict() = default;
   TCountDict(const TCountDict&) = delete;
   TCountDict& operator=(const TCountDict&) = delete;
 
-  virtual void Clear();
   std::int32_t getCount(const std::string& key) const;
   // The set under a key; raises gw::Error for an absent key.
   const TObjDict& GetItem(const std::string& key) const;
@@ -61,35 +73,17 @@ class TCountDict {
   std::size_t KeyCount() const { return FDict.size(); }
   std::vector<std::string> Keys() const;
 
-  virtual std::string GetObj(TUpAddrObject* obj) const;
-  virtual void SetObj(TUpAddrObject* obj, const std::string& key);
-
- protected:
-  void AddTo(const std::string& key, TUpAddrObject* obj);
-  void RemoveFrom(const std::string& key, TUpAddrObject* obj);
+ private:
+  friend class TUpAddrState;
+  friend class TUpAddrCounter;
+  using TEntry = std::pair<const std::string, TObjDict>;
+  // The entry stays where it is until its last object leaves.
+  TEntry* AddTo(std::string&& key, TUpAddrObject* obj);
+  void RemoveFrom(TEntry* entry, TUpAddrObject* obj);
+  void Clear() { FDict.clear(); }
 
   std::unordered_map<std::string, TObjDict> FDict;
-  std::unordered_map<TUpAddrObject*, std::string> FObjList;
 };
-
-// The value given for an object is a list of keys, one per line.
-class TCountDictM : public TCountDict {
- public:
-  explicit TCountDictM(std::size_t capacity = 4096) : TCountDict(capacity) { FKeys.reserve(capacity); }
-  void Clear() override {
-    TCountDict::Clear();
-    FKeys.clear();
-  }
-  void SetObj(TUpAddrObject* obj, const std::string& value) override;
-  std::string GetObj(TUpAddrObject* obj) const override;
-  // The same with the keys given as a set: only the keys that differ are moved.
-  void SetObjKeys(TUpAddrObject* obj, const std::set<std::string>& keys);
-
- private:
-  std::unordered_map<TUpAddrObject*, std::set<std::string>> FKeys;
-};
-
-class TUpAddrState;
 
 class TUpAddrCounter {
  public:
@@ -100,8 +94,27 @@ class TUpAddrCounter {
 
   // Drops every registration; the states re-enter with their next Update.
   void Clear();
-  TCountDict& GetDict(TCounterIDType kind) { return *FDictArr[kind]; }
-  const TCountDict& GetDict(TCounterIDType kind) const { return *FDictArr[kind]; }
+  // Between BeginDefer and the matching EndDefer an Update only marks its state; the
+  // marked states register once, at the outermost EndDefer or before anything is read
+  // from the counter or from one of them, whichever comes first. What is read is always
+  // what the one-by-one updates would have given.
+  void BeginDefer() { ++FDeferDepth; }
+  void EndDefer();
+  bool Deferred() const { return FDeferDepth > 0; }
+  std::size_t PendingCount() const { return FPending.size(); }
+  void Flush() const;
+
+  TCountDict& GetDict(TCounterIDType kind) {
+    Current(kind);
+    return *FDictArr[kind];
+  }
+  const TCountDict& GetDict(TCounterIDType kind) const {
+    Current(kind);
+    return *FDictArr[kind];
+  }
+  // Whether the name keys are kept: they are made for every object with the first read
+  // of them after a Clear, and kept up to date from then on.
+  bool NamesKept() const { return FNamesKept; }
   TCountDict& dictUpAddr() { return GetDict(cidAddr); }
   TCountDict& dictUpAddrType() { return GetDict(cidAddrType); }
   TCountDict& dictUpAddrTypeInUse() { return GetDict(cidAddrTypeInUse); }
@@ -129,9 +142,37 @@ class TUpAddrCounter {
 
  private:
   friend class TUpAddrState;
+  // Without bringing the marked states in first.
+  TCountDict& Dict(TCounterIDType kind) const { return *FDictArr[kind]; }
+  void Current(TCounterIDType kind) const {
+    Flush();
+    if (kind >= cidAddrName && !FNamesKept) KeepNames();
+  }
+  void KeepNames() const;
+  void Mark(TUpAddrState* st);
+  void Unmark(TUpAddrState* st);
+
   std::unique_ptr<TCountDict> FDictArr[kCounterIDTypeCount];
   // The states attached here; a counter that goes first detaches them.
   std::unordered_set<TUpAddrState*> FStates;
+  std::int32_t FDeferDepth = 0;
+  // Marked states in marking order; a state that goes or leaves empties its slot.
+  mutable std::vector<TUpAddrState*> FPending;
+  mutable bool FNamesKept = false;
+};
+
+// Defers a counter's registrations for as long as it lives (none: nothing).
+class TUpAddrDeferScope {
+ public:
+  explicit TUpAddrDeferScope(TUpAddrCounter* c) : Fc(c) {
+    if (Fc) Fc->BeginDefer();
+  }
+  ~TUpAddrDeferScope();
+  TUpAddrDeferScope(const TUpAddrDeferScope&) = delete;
+  TUpAddrDeferScope& operator=(const TUpAddrDeferScope&) = delete;
+
+ private:
+  TUpAddrCounter* Fc;
 };
 
 // One per data object: its keys in a counter, re-registered on every change.
@@ -161,26 +202,54 @@ class TUpAddrState {
   const TObjDict* objListUpAddrType() const { return GetObjList(cidAddrType); }
   const TObjDict* objListUpAddrTypeInUse() const { return GetObjList(cidAddrTypeInUse); }
 
-  const std::string& Id(TCounterIDType kind) const { return Fid[kind]; }
-  const std::string& InUse() const { return FInUse; }
-  bool Zero() const { return FZero; }
-  const std::set<std::string>& Names() const { return FNames; }
-  const std::set<std::string>& NamesN() const { return FNamesN; }
+  const std::string& Id(TCounterIDType kind) const {
+    Current();
+    return Fid[kind];
+  }
+  const std::string& InUse() const {
+    Current();
+    return FInUse;
+  }
+  bool Zero() const {
+    Current();
+    return FZero;
+  }
+  // The name keys the object holds in its counter.
+  std::set<std::string> Names() const;
+  std::set<std::string> NamesN() const;
 
   // N of the name keys: the trimmed, lower-cased name, or "?" when it is no identifier.
   static std::string NameKey(std::string_view addrName);
 
  private:
   friend class TUpAddrCounter;
+  using TEntry = TCountDict::TEntry;
+  static constexpr std::size_t kNameKeys = 8, kNameKeysN = 4;
+
+  // A marked state registers before its values are read.
+  void Current() const {
+    if (FPendingAt >= 0 && FCounter) FCounter->Flush();
+  }
+  // The keys into the counter now.
+  void Apply();
+  void ApplyNames(const std::string& a, const std::string& ioType);
   void Withdraw();
+  // The counter's entries are gone: nothing is held any more.
+  void Forget();
+  static void MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint8_t& heldCount,
+                       std::string* keys, std::size_t keyCount);
 
   TUpAddrObject* Fobj;
   std::string Fid[kCounterIDTypeCount];
   std::string FInUse = "1";
   bool FZero = true;
   TUpAddrCounter* FCounter;
-  std::set<std::string> FNames;
-  std::set<std::string> FNamesN;
+  std::int32_t FPendingAt = -1;
+  // The entries this object is registered under, per kind.
+  TEntry* FHeld[kCounterIDTypeCount] = {};
+  TEntry* FNames[kNameKeys] = {};
+  TEntry* FNamesN[kNameKeysN] = {};
+  std::uint8_t FNameCount = 0, FNameNCount = 0;
 };
 
 // How often each object address occurs in one formula.

@@ -287,6 +287,25 @@ bool NormalizeOrderCode(std::string_view code, std::string& normalized) {
   return false;
 }
 
+std::string ReadQuotedItem(std::string_view text, std::size_t& i) {
+  std::string item;
+  const std::size_t n = text.size();
+  ++i;
+  while (i < n) {
+    if (text[i] == '"') {
+      if (i + 1 < n && text[i + 1] == '"') {
+        item += '"';
+        i += 2;
+        continue;
+      }
+      ++i;
+      break;
+    }
+    item += text[i++];
+  }
+  return item;
+}
+
 std::vector<std::string> SplitDelimitedStrict(std::string_view text, char delimiter) {
   std::vector<std::string> items;
   std::size_t i = 0;
@@ -294,19 +313,7 @@ std::vector<std::string> SplitDelimitedStrict(std::string_view text, char delimi
   while (i < n) {
     std::string item;
     if (text[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i++];
-      }
+      item = ReadQuotedItem(text, i);
     } else {
       const std::size_t start = i;
       while (i < n && text[i] != delimiter) ++i;

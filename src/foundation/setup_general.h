@@ -54,6 +54,9 @@ bool IsKnownValidOrderCode(std::string_view code);
 bool NormalizeOrderCode(std::string_view code, std::string& normalized);
 
 // --- Delimited text ---
+// The item in double quotes that starts at text[i] (a doubled quote is one quote);
+// i ends past its closing quote, or at the end of an unclosed one.
+std::string ReadQuotedItem(std::string_view text, std::size_t& i);
 // Split strictly at the delimiter: an item that starts with a double quote is a quoted
 // string ("" inside stands for "), and a delimiter at the very end yields an empty item.
 std::vector<std::string> SplitDelimitedStrict(std::string_view text, char delimiter);

@@ -1247,6 +1247,42 @@ void TXMLDocument::LoadChecked(char* bufferIn, std::size_t size, const std::stri
   Adopt(std::move(doc));
 }
 
+struct TXMLDocument::TPreParsed {
+  pugi::xml_document doc;
+  pugi::xml_parse_result result;
+  bool blankTextOnlyAlone = false;
+};
+
+std::shared_ptr<TXMLDocument::TPreParsed> TXMLDocument::PreParse(std::string_view bytes, bool blankTextOnlyAlone) {
+  try {
+    auto* copy = static_cast<char*>(pugi::get_memory_allocation_function()(bytes.size() + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    TOwnedBuffer utf8 = AsUtf8(TOwnedBuffer(copy, bytes.size()), "");
+    if (utf8.p != copy) return nullptr;  // converted: loaded the usual way
+    auto p = std::make_shared<TPreParsed>();
+    p->blankTextOnlyAlone = blankTextOnlyAlone;
+    const unsigned flags = blankTextOnlyAlone ? kParseFlagsBlankAlone : kParseFlags;
+    p->result = p->doc.load_buffer_inplace_own(utf8.Release(), bytes.size(), flags, pugi::encoding_utf8);
+    return p;
+  } catch (...) {
+    return nullptr;  // the usual load tells what is wrong
+  }
+}
+
+void TXMLDocument::LoadPreParsed(TPreParsed& parsed, const std::string& where, const TXMLCheckResult& checked) {
+  if (!checked.WellFormed()) ThrowFault(where, checked);
+  if (parsed.blankTextOnlyAlone != FOptions.BlankTextOnlyAlone)
+    throw EXMLDocError(where + ": parsed ahead with other options");
+  if (!parsed.result) throw EXMLDocError(where + ": " + parsed.result.description());
+  pugi::xml_document& doc = parsed.doc;
+  if (!doc.document_element()) throw EXMLDocError(where + ": no document element");
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (pugi::xml_attribute e = n.type() == pugi::node_declaration ? n.attribute("encoding") : pugi::xml_attribute())
+      if (!SameText(e.value(), "UTF-8")) e.set_value("UTF-8");
+  Adopt(std::move(doc));
+}
+
 void TXMLDocument::Adopt(pugi::xml_document&& doc) {
   // Whitespace outside the root is dropped.
   for (pugi::xml_node c = doc.first_child(); c;) {

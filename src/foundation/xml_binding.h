@@ -438,6 +438,13 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // check, unless the text is converted to UTF-8 first, which is then checked as usual.
   void LoadOwnedBuffer(char* buffer, std::size_t size, const std::string& where, const TXMLReadLimits& limits,
                        const TXMLCheckResult& checked);
+  // A parse of a copy of some bytes, made ahead (a reader runs it beside the hashing and the
+  // check of the bytes); none where the bytes are no UTF-8 as they stand, or where the copy
+  // cannot be made. LoadPreParsed then loads the document LoadOwnedBuffer would load from
+  // the same bytes with that check result, and its errors.
+  struct TPreParsed;
+  static std::shared_ptr<TPreParsed> PreParse(std::string_view bytes, bool blankTextOnlyAlone);
+  void LoadPreParsed(TPreParsed& parsed, const std::string& where, const TXMLCheckResult& checked);
   bool Active() const { return FActive; }
 
   const TXMLDocOptions& Options() const { return FOptions; }

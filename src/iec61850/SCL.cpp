@@ -61,6 +61,15 @@ TXMLSCL LoadSCLOwnedBuffer(char* buffer, std::size_t size, const std::string& wh
   });
 }
 
+TXMLSCL LoadSCLPreParsed(TXMLDocument::TPreParsed& parsed, const std::string& where, const TSCLReadLimits& limits,
+                         const TXMLDocOptions& options, const TXMLCheckResult& checked) {
+  auto doc = TXMLDocument::Create(options);
+  return Limited(where, limits, [&] {
+    doc->LoadPreParsed(parsed, where, checked);
+    return BindSCL(doc);
+  });
+}
+
 TXMLSCL LoadSCLText(std::string_view text, const TSCLReadLimits& limits) {
   const std::string where = "The SCL text";
   return Limited(where, limits, [&] {

@@ -42,6 +42,9 @@ TXMLSCL LoadSCLText(std::string_view text, const TSCLReadLimits& limits = {});
 // with the limits' depth.
 TXMLSCL LoadSCLOwnedBuffer(char* buffer, std::size_t size, const std::string& where, const TSCLReadLimits& limits,
                            const TXMLDocOptions& options, const TXMLCheckResult* checked = nullptr);
+// The same from a parse made ahead of the same bytes (TXMLDocument::PreParse).
+TXMLSCL LoadSCLPreParsed(TXMLDocument::TPreParsed& parsed, const std::string& where, const TSCLReadLimits& limits,
+                         const TXMLDocOptions& options, const TXMLCheckResult& checked);
 // Binds the document element of a loaded document as the SCL root.
 TXMLSCL BindSCL(const std::shared_ptr<TXMLDocument>& doc);
 // The deepest element nesting of an XML text (the root counts 1), as the well-formedness

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <cstring>
 #include <deque>
+#include <future>
 
 #include "gw_text.h"
 #include "setup_fileFunctions.h"
@@ -195,7 +196,25 @@ std::string XmlLineBreaksEscaped(std::string_view x) {
   return out;
 }
 
-std::string ReadCacheText(const std::string& FileName) {
+namespace {
+
+// The error for bytes that are not UTF-8 at `bad`, naming line and column.
+E61850CacheStale NotUtf8(const std::string& FileName, std::string_view bytes, std::size_t bad) {
+  std::size_t line = 1, lineStart = 0;
+  for (std::size_t k = 0; k < bad; ++k)
+    if (bytes[k] == '\n' || (bytes[k] == '\r' && !(k + 1 < bytes.size() && bytes[k + 1] == '\n'))) {
+      ++line;
+      lineStart = k + 1;
+    }
+  const std::size_t column = Utf16Length(bytes.substr(lineStart, bad - lineStart)) + 1;
+  return E61850CacheStale("Cache file \"" + FileName + "\", line " + std::to_string(line) + ", column " +
+                          std::to_string(column) + ": bytes that are not UTF-8");
+}
+
+// The text of a cache file; with the UTF8 marker the bytes are returned as read and
+// utf8Unchecked set: the caller checks them (FirstInvalidUtf8, NotUtf8).
+std::string ReadCacheTextUnchecked(const std::string& FileName, bool& utf8Unchecked) {
+  utf8Unchecked = false;
   std::string bytes = ReadCacheBytes(FileName);
   TEncoding bom;
   if (DetectBufferBOM(bytes, bom) > 0) return DecodeTextBytes(bytes, std::nullopt);
@@ -211,21 +230,21 @@ std::string ReadCacheText(const std::string& FileName) {
     if (e < bytes.size() && bytes[e] == '\n') ++e;
     at = e;
     if (fields.empty() || fields[0] != "UTF8") continue;
-    if (const std::size_t bad = FirstInvalidUtf8(bytes); bad != std::string::npos) {
-      // This program writes the marker; bytes that are not UTF-8 after it mean damage.
-      std::size_t line = 1, lineStart = 0;
-      for (std::size_t k = 0; k < bad; ++k)
-        if (bytes[k] == '\n' || (bytes[k] == '\r' && !(k + 1 < bytes.size() && bytes[k + 1] == '\n'))) {
-          ++line;
-          lineStart = k + 1;
-        }
-      const std::size_t column = Utf16Length(std::string_view(bytes).substr(lineStart, bad - lineStart)) + 1;
-      throw E61850CacheStale("Cache file \"" + FileName + "\", line " + std::to_string(line) + ", column " +
-                             std::to_string(column) + ": bytes that are not UTF-8");
-    }
+    // This program writes the marker; bytes that are not UTF-8 after it mean damage.
+    utf8Unchecked = true;
     return bytes;
   }
   return DecodeTextBytes(bytes, TEncoding::ANSI());
+}
+
+}  // namespace
+
+std::string ReadCacheText(const std::string& FileName) {
+  bool unchecked = false;
+  std::string text = ReadCacheTextUnchecked(FileName, unchecked);
+  if (unchecked)
+    if (const std::size_t bad = FirstInvalidUtf8(text); bad != std::string::npos) throw NotUtf8(FileName, text, bad);
+  return text;
 }
 
 std::vector<std::string> ReadCacheLines(const std::string& FileName) { return SplitLines(ReadCacheText(FileName)); }
@@ -336,6 +355,7 @@ struct T61850CSV::TLines {
       return true;
     }
     if (FAt >= FText.size()) return false;
+    FLineStart = FAt;
     const char* p = FText.data() + FAt;
     const char* end = FText.data() + FText.size();
     const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
@@ -347,12 +367,64 @@ struct T61850CSV::TLines {
     FAt = static_cast<std::size_t>(stop - FText.data());
     return true;
   }
+  // Where in the text the line Next gave last starts.
+  std::size_t LineStart() const { return FLineStart; }
+  std::string_view Text() const { return FText; }
+  // How many of the lines that follow start with the text (a hint for reserving room).
+  std::size_t CountAhead(std::string_view start) const {
+    if (FList) return 0;
+    std::size_t n = 0, at = FAt;
+    while (at < FText.size() && FText.substr(at, start.size()) == start) {
+      ++n;
+      const auto* lf = static_cast<const char*>(std::memchr(FText.data() + at, '\n', FText.size() - at));
+      if (!lf) break;
+      at = static_cast<std::size_t>(lf - FText.data()) + 1;
+    }
+    return n;
+  }
 
  private:
   std::string_view FText;
   const std::vector<std::string>* FList = nullptr;
-  std::size_t FAt = 0;
+  std::size_t FAt = 0, FLineStart = 0;
 };
+
+// What a worker finds in the text of a cache file while its records are read.
+struct T61850CSV::TTextDigest {
+  std::size_t lastLineStart = 0;  // where the end record of a whole file stands
+  bool crlfOnly = false;          // every line before it ends with CR LF
+  std::string md5;                // of the text before it, when crlfOnly
+  std::size_t badUtf8 = std::string::npos;
+  std::future<void> work;
+  void Wait() {
+    if (work.valid()) work.get();
+  }
+};
+
+namespace {
+
+std::size_t LastLineStart(std::string_view text) {
+  std::size_t end = text.size();
+  if (end && text[end - 1] == '\n') --end;
+  if (end && text[end - 1] == '\r') --end;
+  const std::size_t p = text.find_last_of("\r\n", end ? end - 1 : 0);
+  return (p == std::string_view::npos || end == 0) ? 0 : p + 1;
+}
+
+// Whether every line break of the text is CR LF.
+bool OnlyCrLf(std::string_view t) {
+  for (std::size_t at = 0;;) {
+    const auto* lf = static_cast<const char*>(std::memchr(t.data() + at, '\n', t.size() - at));
+    const std::size_t stop = lf ? static_cast<std::size_t>(lf - t.data()) : t.size();
+    if (lf && (stop == at || t[stop - 1] != '\r')) return false;
+    const std::size_t limit = lf ? stop - 1 : stop;  // a CR stands only right before the LF
+    if (limit > at && std::memchr(t.data() + at, '\r', limit - at)) return false;
+    if (!lf) return true;
+    at = stop + 1;
+  }
+}
+
+}  // namespace
 
 void T61850CSV::InitData(const std::string& FileName, T61850Data& data) {
   const std::string text = ReadCacheText(FileName);
@@ -366,18 +438,42 @@ void T61850CSV::InitDataStl(const std::vector<std::string>& lines, T61850Data& d
 }
 
 void T61850CSV::Load(const std::string& FileName, T61850Data& data) {
+  bool utf8Unchecked = false;
+  const std::string text = ReadCacheTextUnchecked(FileName, utf8Unchecked);
+  // The UTF-8 check and the digest of the lines run beside the reading of the records.
+  TTextDigest digest;
+  digest.lastLineStart = LastLineStart(text);
+  digest.work = std::async(std::launch::async, [&digest, &text, utf8Unchecked] {
+    const std::string_view before = std::string_view(text).substr(0, digest.lastLineStart);
+    digest.crlfOnly = OnlyCrLf(before);
+    if (digest.crlfOnly) digest.md5 = BytesMD5Hex(before);
+    if (utf8Unchecked) digest.badUtf8 = FirstInvalidUtf8(text);
+  });
+  // Bytes that are not UTF-8 after the marker are told before anything else.
+  auto utf8 = [&] {
+    digest.Wait();
+    if (digest.badUtf8 == std::string::npos) return;
+    data.clearLists();
+    data.SetfromCache(false);
+    throw NotUtf8(FileName, text, digest.badUtf8);
+  };
   try {
-    const std::string text = ReadCacheText(FileName);
     TLines lines(text);
-    LoadLines(lines, data, FileName);
+    LoadLines(lines, data, FileName, &digest);
   } catch (const E61850CacheStale&) {
+    utf8();
     throw;
   } catch (const ERangeError& e) {
+    utf8();
     // A record cut short: the file was cut, or is no cache.
     data.clearLists();
     data.SetfromCache(false);
     throw E61850CacheStale(e.what());
+  } catch (...) {
+    digest.Wait();
+    throw;
   }
+  utf8();
   if (complete) return;
   data.clearLists();
   data.SetfromCache(false);
@@ -405,7 +501,7 @@ void T61850CSV::InitLines(TLines& lines, T61850Data& data, const std::string& so
   data.updateLists();
 }
 
-void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& source) {
+void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& source, TTextDigest* text) {
   data.clearLists();
   utf8 = false;
   complete = false;
@@ -421,8 +517,23 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
   // The end record carries the digest of the lines before it, each ended by CR LF, as read
   // (so whatever line ends and encoding the file was given since).
   TMD5Stream before;
+  // The digest of the lines before a line, as the end record carries it.
+  auto digestBefore = [&]() -> std::string {
+    if (!text) return before.Hex();
+    const std::size_t at = lines.LineStart();
+    text->Wait();
+    if (at == text->lastLineStart && text->crlfOnly) return text->md5;
+    TLines again(lines.Text());
+    TMD5Stream d;
+    std::string_view l;
+    while (again.Next(l) && again.LineStart() < at) {
+      d.Add(l);
+      d.Add("\r\n");
+    }
+    return d.Hex();
+  };
   for (std::size_t no = 1; lines.Next(line); ++no) {
-    if (no > 1) {
+    if (no > 1 && !text) {
       before.Add(previous);
       before.Add("\r\n");
     }
@@ -430,7 +541,17 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
     DecodeCsvRecordViews(line, f, scratch);
     if (f.empty() || f[0].empty() || f[0][0] == '#') continue;
     const std::string_view tag = f[0];
-    auto field = [&](std::size_t k) { return std::string(Field(f, k, no, source)); };
+    // A field unquoted into scratch is taken from there, not copied.
+    auto field = [&](std::size_t k) {
+      const std::string_view v = Field(f, k, no, source);
+      for (std::string& u : scratch)
+        if (!u.empty() && u.data() == v.data() && u.size() == v.size()) return std::move(u);
+      return std::string(v);
+    };
+    // Lists get room for the records of their kind that follow at once.
+    auto room = [&lines](auto& list, std::string_view kind) {
+      if (list.empty()) list.reserve(1 + lines.CountAhead(kind));
+    };
     if (ended) {
       FStale = "line " + std::to_string(no) + ": a record after the end record";
       complete = false;
@@ -443,7 +564,7 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
       const bool read = f.size() >= 3 && TryStrToInt64(f[1], wroteIeds) && TryStrToInt64(f[2], wroteObjects);
       if (read && static_cast<std::size_t>(wroteIeds) == ieds && static_cast<std::size_t>(wroteObjects) == objects) {
         complete = FStale.empty();
-        if (f.size() >= 4 && !SameText(f[3], before.Hex())) {
+        if (f.size() >= 4 && !SameText(f[3], digestBefore())) {
           complete = false;
           FStale = "line " + std::to_string(no) + ": the lines before the end record are not those written";
         }
@@ -490,25 +611,29 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
       ds->Setaddr(std::move(addr));
       ds->Setdesc(std::move(desc));
     } else if (tag == "OBJ") {
-      const std::string_view typ = Field(f, 1, no, source), addr = Field(f, 2, no, source),
-                             sub = Field(f, 3, no, source), subDown = Field(f, 4, no, source),
-                             desc = Field(f, 5, no, source);
+      // The first field missing is the one an error names.
+      const std::string_view typ = Field(f, 1, no, source);
+      Field(f, 2, no, source);
+      const std::string_view sub = Field(f, 3, no, source), subDown = Field(f, 4, no, source);
+      Field(f, 5, no, source);
       if (!ied) continue;
       ++objects;
       T61850Obj* o = ied->NewObj();
       o->Settyp(TypCode(typ));
-      o->Setaddr(std::string(addr));
+      o->Setaddr(field(2));
       o->SetsubType(static_cast<std::uint16_t>(StrToIntDef(sub, 0)));
       o->SetsubTypeDown(static_cast<std::uint16_t>(StrToIntDef(subDown, 0)));
-      o->Setdesc(std::string(desc));
-      if (f.size() > 6) o->SetctlModel(std::string(f[6]));
+      o->Setdesc(field(5));
+      if (f.size() > 6) o->SetctlModel(field(6));
       if (f.size() > 7) o->SetdatSetIndx(StrToIntDef(f[7], 0));
       if (f.size() > 8) o->SetIECaddr(StrToIntDef(f[8], 0));
       o->Setied(ied);
       if (ds) {
         o->Setdataset(ds);
+        room(ds->objList(), "OBJ;");
         ds->objList().push_back(o);
       } else {
+        room(ied->objListT(), "OBJ;");
         ied->objListT().push_back(o);
       }
     } else if (tag == "OSI_SUPPLIED") {
@@ -521,8 +646,10 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
     } else if (tag == "RPC") {
       std::string name = field(1);
       if (ds) {
+        room(ds->rpcList(), "RPC;");
         ds->rpcList().push_back(std::move(name));
       } else if (ied) {
+        room(ied->rpcList(), "RPC;");
         ied->rpcList().push_back(std::move(name));
       }
     } else {

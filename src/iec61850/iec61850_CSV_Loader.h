@@ -49,7 +49,9 @@ class T61850CSV : public T61850_Loader {
  private:
   std::string FStale;  // why the last full read is not complete, when known
   struct TLines;
-  void LoadLines(TLines& lines, T61850Data& data, const std::string& source);
+  struct TTextDigest;
+  // text: the digest of the lines before the last one and the UTF-8 check, made meanwhile.
+  void LoadLines(TLines& lines, T61850Data& data, const std::string& source, TTextDigest* text = nullptr);
   void InitLines(TLines& lines, T61850Data& data, const std::string& source);
 };
 

@@ -591,9 +591,8 @@ struct T61850SCL_DXML::TWalk {
     o->Setdataset(ds);
     o->Setied(ied);
     o->SetdatSetIndx(index);
-    const std::string memberAddr = Dollars(Join({ied->name(), ldInst, "/", prefix, lnClass, lnInst, "$", fc, "$",
-                                                 doName, daName.empty() ? "" : "$", daName}));
-    o->Setaddr(memberAddr);
+    o->Setaddr(Dollars(Join({ied->name(), ldInst, "/", prefix, lnClass, lnInst, "$", fc, "$",
+                             doName, daName.empty() ? "" : "$", daName})));
     o->Settyp(typ);
     if (typ == 1) o->SetsubType(1);
     std::vector<T61850Obj*> more;
@@ -611,11 +610,9 @@ struct T61850SCL_DXML::TWalk {
     const std::string_view name1 = dotted ? doName.substr(dot1 + 1, doName.find('.', dot1 + 1) - dot1 - 1) : "";
     if (name0.empty()) return done();
     const TEl doi = Named(DOIsOf(*ln), name0);
-    std::string desc;
     try {
       if (doi) {
-        desc = Attr(doi.node, "desc");
-        o->Setdesc(desc);
+        o->Setdesc(std::string(Attr(doi.node, "desc")));
         // The instances the member reads, each the first of its name, in one pass.
         TEl sdi, ctl, dais[3];
         static const std::string_view kStatus[] = {"stVal", "general", "dirGeneral"};
@@ -644,7 +641,7 @@ struct T61850SCL_DXML::TWalk {
         if (ctl && Child(ctl, "Val")) o->SetctlModel(FirstValText(ctl));
       }
     } catch (const TUnreadable& u) {
-      Unreadable(ied, memberAddr, u);
+      Unreadable(ied, o->addr(), u);
       ied->DiscardNewObj(o);
       return;
     }
@@ -654,6 +651,7 @@ struct T61850SCL_DXML::TWalk {
     if (typ == 1) {
       if (dotted) return done();
       // A measured value reported whole stands for each of its sub-data objects.
+      const std::string memberAddr = o->addr();
       const std::vector<TEl>& sdos = DOTypeLists(dot).b;
       for (std::size_t i = 0; i < sdos.size(); ++i) {
         const std::string_view sdoName = Attr(sdos[i].node, "name");
@@ -663,7 +661,7 @@ struct T61850SCL_DXML::TWalk {
         }
         T61850Obj* s = ied->NewObj();
         const std::string addr = memberAddr + "$" + Dollars(std::string(sdoName));
-        s->Setdesc(desc);
+        s->Setdesc(o->desc());
         s->Setdataset(ds);
         s->Setied(ied);
         s->SetdatSetIndx(static_cast<std::int32_t>(i));
@@ -938,6 +936,8 @@ void T61850SCL_DXML::DropBuffer() {
   // The check reads the bytes: they stay until it has ended.
   if (FBufferCheck.valid()) FBufferCheck.wait();
   FBufferCheck = {};
+  if (FBufferParse.valid()) FBufferParse.wait();
+  FBufferParse = {};
   FBuffer = TFileBuffer();
   FBufferPath.clear();
 }
@@ -961,6 +961,7 @@ void T61850SCL_DXML::InitData(const std::string& FileName, T61850Data& data) {
     const std::string_view bytes(FBuffer.data, FBuffer.size);
     const std::int32_t depth = Limits.MaxDepth;
     FBufferCheck = std::async(std::launch::async, [bytes, depth] { return CheckXMLWellFormed(bytes, depth); });
+    FBufferParse = std::async(std::launch::async, [bytes] { return TXMLDocument::PreParse(bytes, true); });
     FBufferMD5 = BytesMD5Hex(bytes);
     RememberFileMD5(full, FBuffer.id, FBufferMD5);
     md5 = FBufferMD5;
@@ -977,8 +978,10 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
   const std::string full = data.FileName();
   TFileBuffer bytes;
   std::optional<TXMLCheckResult> checked;
+  std::shared_ptr<TXMLDocument::TPreParsed> parsed;
   if (FBuffer.data && FBufferPath == full) {
     if (FBufferCheck.valid()) checked = FBufferCheck.get();
+    if (FBufferParse.valid()) parsed = FBufferParse.get();
     bytes = std::move(FBuffer);
   } else {
     // The digest came from memory: it holds for these bytes when the file is unchanged.
@@ -995,8 +998,15 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
   TXMLDocOptions options;
   options.BlankTextOnlyAlone = true;
   const std::size_t size = bytes.size;
-  TXMLSCL scl = LoadSCLOwnedBuffer(bytes.Release(), size, "File \"" + full + "\"", Limits, options,
-                                   checked ? &*checked : nullptr);
+  TXMLSCL scl;
+  if (parsed && checked) {
+    bytes = TFileBuffer();  // the parse holds a copy
+    scl = LoadSCLPreParsed(*parsed, "File \"" + full + "\"", Limits, options, *checked);
+    parsed.reset();
+  } else {
+    scl = LoadSCLOwnedBuffer(bytes.Release(), size, "File \"" + full + "\"", Limits, options,
+                             checked ? &*checked : nullptr);
+  }
 
   // Absent or empty values read as false, 0 or empty text for the length of the load.
   std::shared_ptr<TXMLDocument> doc = scl.OwnerDocument();

@@ -3,7 +3,7 @@
 // IEDs with their network addresses and service settings, their datasets and report
 // control block instances, and the data objects the configuration turns into objects of
 // its own (the dataset members, and the commands and setpoints of every logical node).
-// The file is read once into memory, hashed and parsed from that buffer; the walk reads
+// The file is read once into memory and hashed while a copy is checked and parsed; the walk reads
 // the parsed tree directly where the typed views would cost too much, with the views'
 // rules for names and namespaces.
 #include <cstdint>
@@ -58,6 +58,8 @@ class T61850SCL_DXML : public T61850_Loader {
   std::string FBufferMD5;
   TFileBuffer FBuffer;
   std::future<TXMLCheckResult> FBufferCheck;
+  // A parse of a copy of the bytes, made meanwhile too.
+  std::future<std::shared_ptr<TXMLDocument::TPreParsed>> FBufferParse;
   void DropBuffer();
 };
 

@@ -220,10 +220,16 @@ void TDatasetItem::doCopy(const TDatasetItem& source) {
 
 // --- IEDs
 
-T61850Obj* TIEDItem::NewObj() { return &FObjStore.emplace_back(); }
+T61850Obj* TIEDItem::NewObj() {
+  if (FObjStore.empty() || FObjStore.back().size() == FObjStore.back().capacity()) {
+    const std::size_t room = FObjStore.empty() ? 8 : std::min<std::size_t>(FObjStore.back().capacity() * 2, 512);
+    FObjStore.emplace_back().reserve(room);
+  }
+  return &FObjStore.back().emplace_back();
+}
 
 void TIEDItem::DiscardNewObj(T61850Obj* obj) {
-  if (!FObjStore.empty() && &FObjStore.back() == obj) FObjStore.pop_back();
+  if (!FObjStore.empty() && !FObjStore.back().empty() && &FObjStore.back().back() == obj) FObjStore.back().pop_back();
 }
 
 TDatasetItem* TIEDItem::AddDataset() {
@@ -302,42 +308,81 @@ TIEDItem* T61850Data::AddIED() {
 
 void T61850Data::clearLists() {
   FrpcList.clear();
+  FrpcListBuilt = false;
+  FAddrIndex.clear();
+  FAddrIndexBuilt = false;
   FiedList.clear();
   Fdatasets.clear();
+  FdatasetsBuilt = false;
   FobjList.clear();
   FIEDSearchList.Clear();
-  FAddrSearchList.Clear();
 }
 
 void T61850Data::updateLists() {
-  std::size_t objects = FobjList.size(), rpcs = FrpcList.size(), datasets = Fdatasets.size();
+  std::size_t objects = FobjList.size();
   for (const auto& iedp : FiedList) {
-    rpcs += iedp->FrpcList.size();
-    datasets += iedp->Fdatasets.size();
     objects += iedp->FobjListT.size();
     for (const auto& ds : iedp->Fdatasets) objects += ds->objList().size();
   }
   FobjList.reserve(objects);
-  FrpcList.reserve(rpcs);
-  Fdatasets.reserve(datasets);
-  FAddrSearchList.Reserve(objects);
   for (const auto& iedp : FiedList) {
     TIEDItem& ied = *iedp;
     ied.FParent = this;
-    FrpcList.insert(FrpcList.end(), ied.FrpcList.begin(), ied.FrpcList.end());
-    for (const auto& ds : ied.Fdatasets) {
-      Fdatasets.push_back(ds->addr());
-      ied.FdatasetList.push_back(ds->addr());
+    ied.FdatasetList.clear();
+    ied.FdatasetListBuilt = false;
+    std::size_t own = ied.FobjList.size() + ied.FobjListT.size();
+    for (const auto& ds : ied.Fdatasets) own += ds->objList().size();
+    ied.FobjList.reserve(own);
+    for (const auto& ds : ied.Fdatasets)
       ied.FobjList.insert(ied.FobjList.end(), ds->objList().begin(), ds->objList().end());
-    }
     ied.FobjList.insert(ied.FobjList.end(), ied.FobjListT.begin(), ied.FobjListT.end());
     FobjList.insert(FobjList.end(), ied.FobjList.begin(), ied.FobjList.end());
     FIEDSearchList.Add(ied.Fname, &ied);
   }
-  for (T61850Obj* o : FobjList) FAddrSearchList.Add(o->addr(), o);
   FIEDSearchList.Sort();
-  // The address index is ordered on its first lookup: a load needs none.
+  // The lists of report control blocks and dataset addresses, and the address index, are
+  // made on first use: a load needs none of them.
+  FrpcList.clear();
+  FrpcListBuilt = false;
+  Fdatasets.clear();
+  FdatasetsBuilt = false;
+  FAddrIndex.clear();
+  FAddrIndexBuilt = false;
 }
+
+const std::vector<std::string>& T61850Data::rpcList() const {
+  if (!FrpcListBuilt) {
+    std::size_t n = 0;
+    for (const auto& ied : FiedList) n += ied->FrpcList.size();
+    FrpcList.reserve(n);
+    for (const auto& ied : FiedList) FrpcList.insert(FrpcList.end(), ied->FrpcList.begin(), ied->FrpcList.end());
+    FrpcListBuilt = true;
+  }
+  return FrpcList;
+}
+
+const std::vector<std::string>& T61850Data::datasets() const {
+  if (!FdatasetsBuilt) {
+    std::size_t n = 0;
+    for (const auto& ied : FiedList) n += ied->Fdatasets.size();
+    Fdatasets.reserve(n);
+    for (const auto& ied : FiedList)
+      for (const auto& ds : ied->Fdatasets) Fdatasets.push_back(ds->addr());
+    FdatasetsBuilt = true;
+  }
+  return Fdatasets;
+}
+
+std::vector<std::string>& TIEDItem::datasetList() {
+  if (!FdatasetListBuilt) {
+    FdatasetList.reserve(FdatasetList.size() + Fdatasets.size());
+    for (const auto& ds : Fdatasets) FdatasetList.push_back(ds->addr());
+    FdatasetListBuilt = true;
+  }
+  return FdatasetList;
+}
+
+const std::vector<std::string>& TIEDItem::datasetList() const { return const_cast<TIEDItem*>(this)->datasetList(); }
 
 void T61850Data::doCopy(const T61850Data& source) {
   if (&source == this) return;
@@ -353,7 +398,15 @@ void T61850Data::doCopy(const T61850Data& source) {
 
 bool T61850Data::FindByAddr(std::string_view addr, T61850Obj*& obj) const {
   obj = nullptr;
-  return FAddrSearchList.Find(addr, obj);
+  if (!FAddrIndexBuilt) {
+    FAddrIndex.reserve(FobjList.size());
+    for (T61850Obj* o : FobjList) FAddrIndex.insert_or_assign(std::string_view(o->addr()), o);
+    FAddrIndexBuilt = true;
+  }
+  const auto it = FAddrIndex.find(addr);
+  if (it == FAddrIndex.end()) return false;
+  obj = it->second;
+  return true;
 }
 
 TIEDItem* T61850Data::GetIED(std::string_view name) const {

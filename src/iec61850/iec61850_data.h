@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -318,8 +319,9 @@ class TIEDItem {
   void SetreportSettingsXml(std::string v) { FreportSettingsXml = std::move(v); }
   const std::string& dynDataSetXml() const { return FdynDataSetXml; }
   void SetdynDataSetXml(std::string v) { FdynDataSetXml = std::move(v); }
-  std::vector<std::string>& datasetList() { return FdatasetList; }
-  const std::vector<std::string>& datasetList() const { return FdatasetList; }
+  // The addresses of its datasets, made on first use after the model's lists were updated.
+  std::vector<std::string>& datasetList();
+  const std::vector<std::string>& datasetList() const;
 
   // A new object owned by this IED (freed with it); the caller puts it into a
   // dataset's objList or into objListT.
@@ -360,10 +362,12 @@ class TIEDItem {
   std::string FosiAeInvoke = "0";
   std::string FreportSettingsXml;
   std::string FdynDataSetXml;
-  std::vector<std::string> FdatasetList;
+  mutable std::vector<std::string> FdatasetList;
+  mutable bool FdatasetListBuilt = false;
   // Storage of every object the IED has, whichever list refers to it; in blocks, so that a
   // file of many objects does not cost an allocation for each.
-  std::deque<T61850Obj> FObjStore;
+  // Each block is filled to its capacity and never grows, so objects stay where they are.
+  std::vector<std::vector<T61850Obj>> FObjStore;
 };
 
 class T61850Data {
@@ -377,9 +381,10 @@ class T61850Data {
   void Setversion(std::string v) { FVersion = std::move(v); }
   std::vector<std::unique_ptr<TIEDItem>>& iedList() { return FiedList; }
   const std::vector<std::unique_ptr<TIEDItem>>& iedList() const { return FiedList; }
-  const std::vector<std::string>& rpcList() const { return FrpcList; }
+  // The report control blocks of the IEDs and the dataset addresses, made on first use.
+  const std::vector<std::string>& rpcList() const;
   const T61850ObjList& objList() const { return FobjList; }
-  const std::vector<std::string>& datasets() const { return Fdatasets; }
+  const std::vector<std::string>& datasets() const;
   const std::string& FileName() const { return FFileName; }
   void SetFileName(std::string v) { FFileName = std::move(v); }
   const std::string& md5sum() const { return Fmd5sum; }
@@ -409,11 +414,17 @@ class T61850Data {
  private:
   std::string FVersion;
   std::vector<std::unique_ptr<TIEDItem>> FiedList;
-  std::vector<std::string> FrpcList;
+  // Derived lists a load does not need are made on first use; each object's address is set
+  // before updateLists (the index holds views of the addresses).
+  mutable std::vector<std::string> FrpcList;
+  mutable bool FrpcListBuilt = false;
   T61850ObjList FobjList;
-  std::vector<std::string> Fdatasets;
+  mutable std::vector<std::string> Fdatasets;
+  mutable bool FdatasetsBuilt = false;
   T61850SearchList<TIEDItem*> FIEDSearchList{T61850SearchList<TIEDItem*>::dupIgnore};
-  T61850SearchList<T61850Obj*> FAddrSearchList{T61850SearchList<T61850Obj*>::dupAccept};
+  // Of objects with one address, the last in objList.
+  mutable std::unordered_map<std::string_view, T61850Obj*> FAddrIndex;
+  mutable bool FAddrIndexBuilt = false;
   std::string FFileName;
   std::string Fmd5sum;
   std::int32_t FparserVer = 0;

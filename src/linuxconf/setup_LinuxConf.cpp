@@ -15,6 +15,7 @@ struct FileRow {
   const char* path;
   const char* res;
   TLinuxConfFileMode mode;
+  bool secret = false;  // holds a password or PIN: saved for the owner only
 };
 
 // The aggregate's own files in the order they are made (and listed).
@@ -26,7 +27,7 @@ const FileRow kFiles[] = {
     {&TLinuxConf::file_ssh_auth_keys, "home\\kalvex\\.ssh\\authorized_keys", "SSHAUTHKEYS", lcm_Manual},
     {&TLinuxConf::file_TZ, "etc\\TZ", "TZ", lcm_SAutomatic},
     {&TLinuxConf::file_S39iptables, "etc\\init.d\\S39iptables", "S39IPTABLES", lcm_SAutomatic},
-    {&TLinuxConf::file_modem_chat, "etc\\ppp\\peers\\modem_chat", "MODEMCHAT", lcm_SAutomatic},
+    {&TLinuxConf::file_modem_chat, "etc\\ppp\\peers\\modem_chat", "MODEMCHAT", lcm_SAutomatic, true},
     {&TLinuxConf::file_zxt_info_txt, "ZXT\\zxt.info.txt", "", lcm_SAutomatic},
     {&TLinuxConf::file_zxt_conf_txt, "ZXT\\zxt.conf.txt", "ZXTCONF", lcm_SAutomatic},
     {&TLinuxConf::file_log_conf_xml, "usr\\local\\etc\\vanko\\log-conf.xml", "LOGCONFXML", lcm_Manual},
@@ -37,15 +38,15 @@ const FileRow kFiles[] = {
     {&TLinuxConf::file_gwpinger_conf, "etc\\gwpinger.conf", "", lcm_Manual},
     {&TLinuxConf::file_crontab, "etc\\crontab", "", lcm_Manual},
     {&TLinuxConf::file_update_conf, "etc\\update.conf", "", lcm_Manual},
-    {&TLinuxConf::file_sim1_chat, "etc\\ppp\\peers\\sim1_chat", "SIM1CHAT", lcm_SAutomatic},
-    {&TLinuxConf::file_sim2_chat, "etc\\ppp\\peers\\sim2_chat", "SIM1CHAT", lcm_SAutomatic},
-    {&TLinuxConf::file_VMX53_sim1_chat, "etc\\ppp\\peers\\VMX53\\sim1_chat", "VMX53SIM1CHAT", lcm_SAutomatic},
-    {&TLinuxConf::file_VMX53_sim2_chat, "etc\\ppp\\peers\\VMX53\\sim2_chat", "VMX53SIM1CHAT", lcm_SAutomatic},
-    {&TLinuxConf::file_sim1_conf, "etc\\ppp\\peers\\sim1.conf", "", lcm_Manual},
-    {&TLinuxConf::file_sim2_conf, "etc\\ppp\\peers\\sim2.conf", "", lcm_Manual},
+    {&TLinuxConf::file_sim1_chat, "etc\\ppp\\peers\\sim1_chat", "SIM1CHAT", lcm_SAutomatic, true},
+    {&TLinuxConf::file_sim2_chat, "etc\\ppp\\peers\\sim2_chat", "SIM1CHAT", lcm_SAutomatic, true},
+    {&TLinuxConf::file_VMX53_sim1_chat, "etc\\ppp\\peers\\VMX53\\sim1_chat", "VMX53SIM1CHAT", lcm_SAutomatic, true},
+    {&TLinuxConf::file_VMX53_sim2_chat, "etc\\ppp\\peers\\VMX53\\sim2_chat", "VMX53SIM1CHAT", lcm_SAutomatic, true},
+    {&TLinuxConf::file_sim1_conf, "etc\\ppp\\peers\\sim1.conf", "", lcm_Manual, true},
+    {&TLinuxConf::file_sim2_conf, "etc\\ppp\\peers\\sim2.conf", "", lcm_Manual, true},
     {&TLinuxConf::file_ppp_cdma_chat, "etc\\ppp\\peers\\cdma_chat", "", lcm_Manual},
     {&TLinuxConf::file_ppp_options, "etc\\ppp\\options", "", lcm_Manual},
-    {&TLinuxConf::file_ppp_chap_secrets_cdma, "etc\\ppp\\chap-secrets-cdma", "", lcm_Manual},
+    {&TLinuxConf::file_ppp_chap_secrets_cdma, "etc\\ppp\\chap-secrets-cdma", "", lcm_Manual, true},
 };
 
 void CopyLines(TLinuxConfFile* to, const TLinuxConfFile* from) {
@@ -78,7 +79,10 @@ TLinuxConf::TLinuxConf(TLinuxConfDocument* owner) {
   Fl2tp = std::make_unique<TLinuxConf_L2TP>(owner, this);
   Fwg = std::make_unique<TLinuxConf_WG>(this);
   FPTPList = std::make_unique<TLinuxConf_PTP_List>();
-  for (const FileRow& r : kFiles) (this->*r.field)->Setmode(r.mode);
+  for (const FileRow& r : kFiles) {
+    (this->*r.field)->Setmode(r.mode);
+    (this->*r.field)->Setsecret(r.secret);
+  }
 }
 
 TLinuxConf::~TLinuxConf() {

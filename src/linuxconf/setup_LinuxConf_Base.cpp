@@ -286,8 +286,10 @@ bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::opt
   // UTF-8 goes without a mark, unless the text starts with U+FEFF: a reader would take
   // that character for the mark.
   if (enc.Kind() != ek_UTF8 || bytes.rfind(enc.Preamble(), 0) == 0) bytes.insert(0, enc.Preamble());
-  // A replaced file keeps its permissions (an init script stays executable).
-  if (WriteFileReplacing(fileName, bytes) != fwOK) throw Error("Cannot write file \"" + fileName + "\"");
+  // A replaced file keeps its permissions (an init script stays executable); passwords
+  // and keys are for the owner only, from the moment the file exists.
+  if (WriteFileReplacing(fileName, bytes, nullptr, Fsecret ? 0600 : -1) != fwOK)
+    throw Error("Cannot write file \"" + fileName + "\"");
   return true;
 }
 

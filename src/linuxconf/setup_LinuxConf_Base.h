@@ -144,6 +144,10 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   const TStrings& alternativePaths() const { return FalternativePaths; }
   TLinuxConfFileMode mode() const { return FMode; }
   void Setmode(TLinuxConfFileMode m) { FMode = m; }
+  // A file that holds passwords or keys: saved for its owner only (mode 0600), whatever
+  // mode a file it replaces had.
+  bool secret() const { return Fsecret; }
+  void Setsecret(bool v) { Fsecret = v; }
 
   TConfDestroyEvent onDestroy_F;
   TConfDestroyEvent onDestroy_LCF;
@@ -170,7 +174,8 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   // Nothing is written for a file without lines (false). Without an encoding the file is
   // written in the one it was read in (UTF-8 when it was not read); UTF-8 never gets a
   // mark, the other Unicode encodings do. A character the encoding cannot hold raises an
-  // error naming it and its line, and nothing is written.
+  // error naming it and its line, and nothing is written. A replaced file keeps its
+  // permissions, a secret one gets 0600.
   bool SaveAsLinuxFile(const std::string& fileName, const std::optional<TEncoding>& encoding = std::nullopt);
   bool SaveAsLinuxFileD(const std::string& folder, const std::optional<TEncoding>& encoding = std::nullopt);
   // The encoding of the last load; none after defaults or when nothing was read.
@@ -189,6 +194,7 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   TNameValueList Fdefaults;
   TStrings FalternativePaths;
   TLinuxConfFileMode FMode = lcm_Manual;
+  bool Fsecret = false;
   std::optional<TEncoding> FReadEncoding;
 };
 

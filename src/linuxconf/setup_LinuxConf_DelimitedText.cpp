@@ -1,5 +1,7 @@
 #include "setup_LinuxConf_DelimitedText.h"
 
+#include "setup_general.h"
+
 namespace gw {
 
 namespace {
@@ -30,33 +32,21 @@ std::string DelimitedListText(const TStrings& items, char separator) {
 }
 
 TStrings SplitDelimitedList(std::string_view text, char separator, bool strict) {
+  if (strict) return SplitDelimitedStrict(text, separator);
   TStrings items;
   std::size_t i = 0;
   const std::size_t n = text.size();
   auto skipBlanks = [&] {
-    if (!strict)
-      while (i < n && IsBlankOrControl(text[i])) ++i;
+    while (i < n && IsBlankOrControl(text[i])) ++i;
   };
   skipBlanks();
   while (i < n) {
     std::string item;
     if (text[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i++];
-      }
+      item = ReadQuotedItem(text, i);
     } else {
       const std::size_t start = i;
-      while (i < n && text[i] != separator && (strict || !IsBlankOrControl(text[i]))) ++i;
+      while (i < n && text[i] != separator && !IsBlankOrControl(text[i])) ++i;
       item.assign(text.substr(start, i - start));
     }
     items.push_back(std::move(item));

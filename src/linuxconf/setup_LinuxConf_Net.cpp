@@ -245,7 +245,8 @@ void TLinuxConf_Network1::Sethostname(const std::string& name) {
 void TLinuxConf_Network1::Setgwip(const std::string& value) {
   if (!value.empty() && !IsValidGatewayText(value))
     throw ENetworkValueError("Default gateway " + Quoted(value) + " is neither an IPv4 address nor an interface name");
-  Fgwip = value;
+  // A route "via 0.0.0.0" is none: the device would come up without its other routes.
+  Fgwip = IsNoGatewayAddress(value) ? std::string() : value;
 }
 
 void TLinuxConf_Network1::Setdomain(const std::string& name) {

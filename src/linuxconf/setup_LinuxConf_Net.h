@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "setup_LinuxConf_Base.h"
@@ -210,6 +211,8 @@ class TLinuxConf_Network1 {
   TStrings FsshInterface;
   TNameValueStrings FsshManagerNetIP_NVPL;
   TNameValueStrings Fgateways;
+  // "<interface in lower case>\n<gateway>" of the gateways read into Fgateways so far.
+  std::unordered_set<std::string> FgatewaysRead;
   TNameValueStrings Froutes;
   TNameValueStrings interfaceHash;
   TNameValueStrings vlanInterfaceHash;

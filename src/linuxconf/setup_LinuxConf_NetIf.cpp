@@ -261,7 +261,7 @@ void TLinuxConf_Network_ethX::SetkeepLinkAddr(const std::string& line) {
 void TLinuxConf_Network_ethX::Setgateway(const std::string& address) {
   const std::string a = Trim(address);
   if (!a.empty()) CheckIPv4Address(a, "Gateway");
-  Fgateway = a;
+  Fgateway = IsNoGatewayAddress(a) ? std::string() : a;
 }
 
 void TLinuxConf_Network_ethX::Geteth_iproute2Text(TStrings& lines) const {

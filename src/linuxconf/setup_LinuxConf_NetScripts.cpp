@@ -2,6 +2,7 @@
 // Ethernet port between the script's "# ETH<N> BEGIN" and "# ETH<N> END" lines, and the
 // stop lines at "#STOPCONFIG"; written from the network model and read back into it.
 #include <algorithm>
+#include <unordered_set>
 
 #include "gw_text.h"
 #include "setup_IPV4Net.h"
@@ -27,14 +28,12 @@ class TSectionLines {
  public:
   explicit TSectionLines(TStrings& out) : FOut(out) {}
   void Add(const std::string& line) {
-    if (std::find(FSeen.begin(), FSeen.end(), line) != FSeen.end()) return;
-    FSeen.push_back(line);
-    FOut.push_back(line);
+    if (FSeen.insert(line).second) FOut.push_back(line);
   }
 
  private:
   TStrings& FOut;
-  TStrings FSeen;
+  std::unordered_set<std::string> FSeen;
 };
 
 // The words of a brctl command split at every single blank (two blanks give an empty word).
@@ -335,7 +334,9 @@ void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConf
   if (target == "default" && !table) {
     std::string gw = pairs.Values("via");
     if (gw.empty()) gw = pairs.Values("dev");
-    if (gw.empty() || IsValidGatewayText(gw))
+    if (IsNoGatewayAddress(gw))
+      Fgwip.clear();
+    else if (gw.empty() || IsValidGatewayText(gw))
       Fgwip = gw;
     else
       problem(file, "default gateway \"" + gw + "\" is neither an IPv4 address nor an interface name; it is dropped");
@@ -365,18 +366,24 @@ void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConf
   if (gi < 0)
     Froutes.Add(gateway, target);
   else
-    Froutes.SetValues(gateway, Froutes.ValueFromIndex(gi) + "," + target);
+    Froutes.AppendToValue(gi, target);
   if (gateway.empty()) return;
   const std::string iface = getIPPArentIF(gateway);
   if (iface.empty()) return;
-  const std::string known = Fgateways.Values(iface);
-  if (!CommaListHas(known, gateway)) Fgateways.SetValues(iface, known.empty() ? gateway : known + "," + gateway);
+  // Each gateway once in its interface's list.
+  if (!FgatewaysRead.insert(LowerCase(iface) + '\n' + gateway).second) return;
+  const int ii = Fgateways.IndexOfName(iface);
+  if (ii < 0)
+    Fgateways.Add(iface, gateway);
+  else
+    Fgateways.AppendToValue(ii, gateway);
 }
 
 void TLinuxConf_Network1::fromNetworkFiles() {
   Fgwip.clear();
   Froutes.Clear();
   Fgateways.Clear();
+  FgatewaysRead.clear();
   Fnat1to1.Clear();
   interfaceHash.Clear();
   vlanInterfaceHash.Clear();

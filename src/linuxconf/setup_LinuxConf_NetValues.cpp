@@ -111,6 +111,8 @@ bool IsValidGatewayText(std::string_view text) {
          });
 }
 
+bool IsNoGatewayAddress(std::string_view text) { return text == "0.0.0.0"; }
+
 bool IsValidDecimalText(std::string_view text) {
   return !text.empty() && text.size() <= 9 &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -139,10 +141,35 @@ void CheckIPv4AddressOrNetwork(std::string_view text, std::string_view what) {
 
 // ---- name=value pairs ----
 
+namespace {
+// Below this a scan is quicker than the index.
+constexpr std::size_t kIndexedFrom = 16;
+}  // namespace
+
 int TNameValueStrings::IndexOfName(std::string_view name) const {
-  for (std::size_t i = 0; i < FItems.size(); ++i)
-    if (SameText(FItems[i].first, name)) return static_cast<int>(i);
-  return -1;
+  if (FItems.size() < kIndexedFrom) {
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+      if (SameText(FItems[i].first, name)) return static_cast<int>(i);
+    return -1;
+  }
+  if (!FIndexed) {
+    FIndex.clear();
+    FIndex.reserve(FItems.size());
+    for (std::size_t i = 0; i < FItems.size(); ++i) FIndex.try_emplace(LowerCase(FItems[i].first), static_cast<int>(i));
+    FIndexed = true;
+  }
+  const auto it = FIndex.find(LowerCase(name));
+  return it == FIndex.end() ? -1 : it->second;
+}
+
+void TNameValueStrings::Appended() const {
+  if (FIndexed) FIndex.try_emplace(LowerCase(FItems.back().first), static_cast<int>(FItems.size() - 1));
+}
+
+void TNameValueStrings::Clear() {
+  FItems.clear();
+  FIndex.clear();
+  FIndexed = false;
 }
 
 std::string TNameValueStrings::Values(std::string_view name) const {
@@ -153,17 +180,30 @@ std::string TNameValueStrings::Values(std::string_view name) const {
 void TNameValueStrings::SetValues(const std::string& name, const std::string& value) {
   const int i = IndexOfName(name);
   if (value.empty()) {
-    if (i >= 0) FItems.erase(FItems.begin() + i);
+    if (i >= 0) Delete(i);
   } else if (i >= 0) {
     FItems[static_cast<std::size_t>(i)].second = value;
   } else {
-    FItems.emplace_back(name, value);
+    Add(name, value);
   }
 }
 
-void TNameValueStrings::Add(const std::string& name, const std::string& value) { FItems.emplace_back(name, value); }
+void TNameValueStrings::Add(const std::string& name, const std::string& value) {
+  FItems.emplace_back(name, value);
+  Appended();
+}
 
-void TNameValueStrings::Delete(int i) { FItems.erase(FItems.begin() + i); }
+void TNameValueStrings::AppendToValue(int i, std::string_view item) {
+  std::string& v = FItems.at(static_cast<std::size_t>(i)).second;
+  if (!v.empty()) v += ',';
+  v += item;
+}
+
+void TNameValueStrings::Delete(int i) {
+  FItems.erase(FItems.begin() + i);
+  FIndex.clear();
+  FIndexed = false;
+}
 
 // ---- key=value lines ----
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,8 @@ bool IsValidIPv4AddressOrNetwork(std::string_view text);
 // A next hop: an IPv4 address, or an interface name that does not look like a broken
 // address (it holds a letter).
 bool IsValidGatewayText(std::string_view text);
+// The unspecified address 0.0.0.0, by which the general settings say "no gateway".
+bool IsNoGatewayAddress(std::string_view text);
 // Decimal digits only, at most nine of them.
 bool IsValidDecimalText(std::string_view text);
 // No line break or other control character.
@@ -60,7 +63,8 @@ void CheckIPv4Address(std::string_view text, std::string_view what);
 void CheckIPv4AddressOrNetwork(std::string_view text, std::string_view what);
 
 // Name=value pairs in order; names compare without regard to letter case. Setting an
-// empty value removes the name; setting a name that is there keeps its place.
+// empty value removes the name; setting a name that is there keeps its place. Lookups in
+// a long list go through an index, so a list of many thousand routes builds in linear time.
 class TNameValueStrings {
  public:
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -72,14 +76,21 @@ class TNameValueStrings {
   void SetValues(const std::string& name, const std::string& value);
   // Appends the pair even when the name is there.
   void Add(const std::string& name, const std::string& value);
+  // Appends an item to the comma list of the value at i, in place.
+  void AppendToValue(int i, std::string_view item);
   void Delete(int i);
-  void Clear() { FItems.clear(); }
+  void Clear();
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
-  friend bool operator==(const TNameValueStrings&, const TNameValueStrings&) = default;
+  friend bool operator==(const TNameValueStrings& a, const TNameValueStrings& b) { return a.FItems == b.FItems; }
 
  private:
+  void Appended() const;
   std::vector<std::pair<std::string, std::string>> FItems;
+  // Lower-case name -> first position; made by the first lookup in a long list, kept up
+  // by appends, dropped by a removal.
+  mutable std::unordered_map<std::string, int> FIndex;
+  mutable bool FIndexed = false;
 };
 
 // Key=value text lines: the line of a key is the first whose text before the first

@@ -50,6 +50,7 @@ TLinuxConf_SNMP::TLinuxConf_SNMP(TLinuxConf* vparent) : Fparent(vparent) {
   file_snmpd_conf = Fparent->LinuxConfFileList()->AddLinuxConfFile("etc\\snmp\\snmpd.conf", "SNMPDCONF",
                                                                     Fparent->ZXTData());
   file_snmpd = Fparent->LinuxConfFileList()->AddLinuxConfFile("etc\\default\\snmpd", "SNMPD", Fparent->ZXTData());
+  file_snmpd_conf->Setsecret(true);  // the community is the agent's password
 }
 
 TLinuxConf_SNMP::~TLinuxConf_SNMP() {

@@ -227,6 +227,8 @@ TLinuxConf_VPN::TLinuxConf_VPN(std::int32_t i, TLinuxConfDocument* doc) : Fdata(
   Fkey = AddConfFile("etc\\openvpn\\tun0\\client.key", "");
   FTLSkey = AddConfFile("etc\\openvpn\\tun0\\t.key", "");
   for (TLinuxConfFile* f : {Fca, Fcert, Fkey, FTLSkey}) f->Setmode(lcm_SAutomatic);
+  // The private keys; the configuration may hold them inline.
+  for (TLinuxConfFile* f : {Fconf, Fkey, FTLSkey}) f->Setsecret(true);
   loadDefaults(i);
   toData();
 }

@@ -23,6 +23,7 @@ std::string Joined(const std::string& base, const std::string& rest) {
 TLinuxConf_WebServerSSL::TLinuxConf_WebServerSSL() {
   Fcert = AddConfFile("etc\\ssl\\certs\\web_server_cert.pem", "");
   Fkey = AddConfFile("etc\\ssl\\private\\web_server_key.pem", "");
+  Fkey->Setsecret(true);
   loadDefaults();
   toData();
 }

@@ -108,6 +108,8 @@ TLinuxConf_IPsec_strongSwan::TLinuxConf_IPsec_strongSwan(TLinuxConfIPsecParent* 
   file_ipsec_ipup = AddConfFile("etc\\racoon\\ipsec-ip-up", "");
   file_ipsec_ipdown = AddConfFile("etc\\racoon\\ipsec-ip-down", "");
   file_ipsec_tools_conf = AddConfFile("etc\\ipsec-tools.conf", "IPSECTOOLSCONF");
+  // The pre-shared keys (racoon refuses a psk.txt that others may read).
+  for (TLinuxConfFile* f : {file_ipsec_secrets, file_swanctl_conf, file_psk_txt}) f->Setsecret(true);
   initRacoonTables();
   loadDefaults();
 }

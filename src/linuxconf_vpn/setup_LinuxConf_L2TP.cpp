@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "gw_text.h"
 #include "setup_general.h"
@@ -40,6 +41,25 @@ void SetNamedValue(TStrings& lines, const std::string& name, const std::string& 
   else
     lines[i] = std::move(line);
 }
+
+// The values of name=value lines by name, the first line of a name winning as in
+// GetNamedValue: one pass over the lines for any number of lookups.
+class TNamedValues {
+ public:
+  explicit TNamedValues(const TStrings& lines, char sep = '=') {
+    FValues.reserve(lines.size());
+    for (const std::string& line : lines)
+      if (const std::size_t p = line.find(sep); p != std::string::npos)
+        FValues.try_emplace(LowerCase(std::string_view(line).substr(0, p)), line.substr(p + 1));
+  }
+  std::string Get(const std::string& name) const {
+    const auto it = FValues.find(LowerCase(name));
+    return it == FValues.end() ? std::string() : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> FValues;
+};
 
 TStrings WithoutBlanksAroundEquals(const TStrings& lines) {
   TStrings copy = lines;
@@ -312,13 +332,14 @@ std::string TLinuxConf_L2TP_LNS::xl2tpd_LNS_default() const { return DefaultText
 void TLinuxConf_L2TP_LNS::CheckValues() const {
   CheckAddress("server: the local address", localIP);
   CheckRange("server: the address pool", remoteIPRange);
+  const TNamedValues routeOf(routes);
   for (const std::string& line : chap_entries) {
     CheckLine("server: the user line", line);
     TLinuxConf_L2TP_LNS_User u;
     u.SetchapEntry(line);
     if (u.ipaddr.empty() || u.ipaddr == "*") continue;
     CheckUserAddress("server: the address of user " + Shown(u.user), u.ipaddr);
-    RouteNetworks("server: the route of " + u.ipaddr, GetRoute(u.ipaddr));
+    RouteNetworks("server: the route of " + u.ipaddr, routeOf.Get(u.ipaddr));
   }
 }
 
@@ -425,6 +446,7 @@ TLinuxConf_L2TP::TLinuxConf_L2TP(TLinuxConfDocument* doc, TLinuxConfVPNParent* p
   file_dialer_conf = AddConfFile("etc\\l2tp\\dialer.conf", "");
   file_l2tp_ipup = AddConfFile("etc\\ppp\\l2tp-ip-up", "");
   file_l2tp_ipdown = AddConfFile("etc\\ppp\\l2tp-ip-down", "");
+  for (TLinuxConfFile* f : {file_l2tp_secrets, file_chap_secrets, file_pap_secrets}) f->Setsecret(true);
   loadDefaults();
 }
 
@@ -530,6 +552,10 @@ void TLinuxConf_L2TP::toData() {
     if (!t.empty() && t.front() == '[' && t.back() == ']') heads.emplace_back(i, t);
   }
   FlaclnsListd->ClearF(true);
+  // The tunnels last written by their options file (lower case), the first of a key winning.
+  std::unordered_map<std::string, const TLinuxConf_L2TP_LAC*> written;
+  for (int i = FlaclnsList->Count() - 1; i >= 0; --i)
+    written[LowerCase(FlaclnsList->Strings(i))] = FlaclnsList->GetLACLNSObjects(i);
   for (std::size_t h = 0; h < heads.size(); ++h) {
     const std::size_t from = heads[h].first;
     const std::size_t to = h + 1 < heads.size() ? heads[h + 1].first : conf.size();
@@ -546,9 +572,8 @@ void TLinuxConf_L2TP::toData() {
       e->udpPort = udpPort;
       e->xl2tpd_section = section;
       e->from_xl2tpd();
-      const int k = FlaclnsList->IndexOf(e->pppoptfile);
-      if (k >= 0) {
-        if (const TLinuxConf_L2TP_LAC* known = FlaclnsList->GetLACLNSObjects(k)) {
+      if (const auto k = written.find(LowerCase(e->pppoptfile)); k != written.end()) {
+        if (const TLinuxConf_L2TP_LAC* known = k->second) {
           e->file_pppX_options->Setdata(known->file_pppX_options->data());
           e->file_pppX_options->SetLinuxPath(known->file_pppX_options->LinuxPath());
           e->SetIfIndex(known->IfIndex());
@@ -561,11 +586,17 @@ void TLinuxConf_L2TP::toData() {
   }
 
   Flns->chap_entries.clear();
+  // A tunnel's password stands on the line of its remote address (the last tunnel of an
+  // address takes it); every other line is a user of the server.
+  std::unordered_map<std::string, TLinuxConf_L2TP_LAC*> byRemote;
+  for (int i = 0; i < FlaclnsListd->Count(); ++i)
+    if (TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i)) byRemote[e->RemoteIP] = e;
   for (const std::string& line : file_chap_secrets->data()) {
     TStrings words;
     SecretWords(line, words);
     if (words.size() != 4) continue;
-    if (TLinuxConf_L2TP_LAC* e = FlaclnsListd->findByRemoteIP(words[3]))
+    const auto known = byRemote.find(words[3]);
+    if (TLinuxConf_L2TP_LAC* e = known == byRemote.end() ? nullptr : known->second)
       e->password = Unquoted(words[2]);
     else
       Flns->chap_entries.push_back(line);
@@ -617,12 +648,13 @@ void TLinuxConf_L2TP::BuildScripts(TStrings& up, TStrings& down) {
 
   if (Flns->enabled) {
     const TLinuxConfFileMode mode = Fparent ? Fparent->FirewallMode() : lcm_Manual;
+    const TNamedValues routeOf(Flns->routes);
     for (const std::string& line : Flns->chap_entries) {
       TLinuxConf_L2TP_LNS_User u;
       u.SetchapEntry(line);
       if (u.ipaddr.empty() || u.ipaddr == "*") continue;
       CheckUserAddress("server: the address of user " + Shown(u.user), u.ipaddr);
-      const TStrings nets = RouteNetworks("server: the route of " + u.ipaddr, Flns->GetRoute(u.ipaddr));
+      const TStrings nets = RouteNetworks("server: the route of " + u.ipaddr, routeOf.Get(u.ipaddr));
       const std::string cond =
           std::string(branches == 0 ? "if" : "elif") + " [ \"$5\" = \"" + u.ipaddr + "\" ]; then";
       both(cond);
@@ -711,6 +743,10 @@ void TLinuxConf_L2TP::from_ipup() {
 
   TLinuxConf_L2TP_LAC* tunnel = nullptr;
   std::string address;
+  // The server's routes by user address (in lower case: names compare that way), in the
+  // order the addresses first come.
+  std::vector<std::pair<std::string, std::string>> lnsRoutes;
+  std::unordered_map<std::string, std::size_t> lnsRouteAt;
   for (const std::string& line : file_l2tp_ipup->data()) {
     const std::string t = LowerCase(Trim(line));
     if (StartsWith(t, "if") || StartsWith(t, "elif")) {
@@ -732,14 +768,17 @@ void TLinuxConf_L2TP::from_ipup() {
     } else if (StartsWith(t, "/sbin/ip")) {
       const std::string net = FirstValidIPv4Item(t, ' ', kIPv4NetworkPrefix);
       if (net.empty()) continue;
-      if (tunnel) {
-        tunnel->route = tunnel->route.empty() ? net : tunnel->route + "," + net;
-      } else {
-        const std::string old = Flns->GetRoute(address);
-        SetNamedValue(Flns->routes, address, old.empty() ? net : old + "," + net);
+      std::string* route = tunnel ? &tunnel->route : nullptr;
+      if (!tunnel) {
+        const auto [at, added] = lnsRouteAt.try_emplace(LowerCase(address), lnsRoutes.size());
+        if (added) lnsRoutes.emplace_back(address, std::string());
+        route = &lnsRoutes[at->second].second;
       }
+      if (!route->empty()) *route += ',';
+      *route += net;
     }
   }
+  for (auto& [name, route] : lnsRoutes) Flns->routes.push_back(name + "=" + route);
 }
 
 void TLinuxConf_L2TP::GetIfListA(TStrings& list) const {

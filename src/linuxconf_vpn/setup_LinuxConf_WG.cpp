@@ -10,7 +10,9 @@
 namespace gw {
 
 TLinuxConf_WG_Conf::TLinuxConf_WG_Conf()
-    : TLinuxConfFile("etc\\wireguard\\wg0.conf", ""), FParser(std::make_unique<TWGINIConf>()), Fifname("wg0") {}
+    : TLinuxConfFile("etc\\wireguard\\wg0.conf", ""), FParser(std::make_unique<TWGINIConf>()), Fifname("wg0") {
+  Setsecret(true);  // the interface's private key
+}
 
 std::string TLinuxConf_WG_Conf::port() const {
   const std::string p = FParser->I()->pListenPort();

@@ -78,6 +78,9 @@ class Device : public TObjOwnerDevice {
   Objekt* statusObj() const;
   void SetstatusObj(const Objekt* o);
   Objekt* AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount);
+  // The same, each copy adjusted before it enters the list.
+  Objekt* AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount,
+                      const std::function<void(Objekt&)>& adjust);
   Objekt* AddObjectsFrm(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount);
   Objekt* AddObjectsZRK(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount);
   std::int32_t RemoveObjects(std::int32_t Index, std::int32_t RemCount, std::int32_t fixed);

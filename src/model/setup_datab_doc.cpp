@@ -443,6 +443,22 @@ TXioData* TGWSetupBaseData::xio() const {
 // ---------------------------------------------------------------------------------------
 // Gates
 
+void TGWSetupBaseData::BeginBulkLoad() {
+  if (GlobalUpAddrCounter) GlobalUpAddrCounter->BeginDefer();
+}
+
+void TGWSetupBaseData::EndBulkLoad() {
+  if (GlobalUpAddrCounter) GlobalUpAddrCounter->EndDefer();
+}
+
+TGWBulkLoad::~TGWBulkLoad() {
+  try {
+    Fdoc.EndBulkLoad();
+  } catch (...) {
+    // What is still waiting goes in with the next read.
+  }
+}
+
 void TGWSetupBaseData::EndUpdate() {
   FUpdateLock = std::max(FUpdateLock - 1, 0);
   if (FUpdateLock == 0) ChangeEvent(dkAll, 0, -1);
@@ -605,15 +621,14 @@ void TGWSetupBaseData::AddDevices(std::int32_t copyFrom, bool copyObjects, std::
 Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t Index, std::int32_t AddCount) {
   TOpScope scope(*this);
   const bool spa = Dev->Protocol() == 11;
-  // The adjustments go to a working copy, so the prototype keeps its values.
-  Objekt work(const_cast<Objekt*>(p ? p : defaultStatusObject()), false);
-  if (!p) {
-    work.SetobjectAddrUp(0);
-    if (spa) work.critMin = work.critMax = 65;
-  } else if (spa && p->critMin == 0 && p->critMax == 0) {
-    work.critMin = work.critMax = 65;
-  }
-  Objekt* last = Dev->AddObjectsP(&work, Index, AddCount);
+  // The adjustments go to each copy before it enters the list, so the prototype keeps
+  // its values.
+  const bool noAddr = !p;
+  const bool spaEvents = spa && (!p || (p->critMin == 0 && p->critMax == 0));
+  Objekt* last = Dev->AddObjectsP(p ? p : defaultStatusObject(), Index, AddCount, [&](Objekt& o) {
+    if (noAddr) o.SetobjectAddrUp(0);
+    if (spaEvents) o.critMin = o.critMax = 65;
+  });
   if (!Fsilent) Dev->nodeOpen = true;
   if (AddCount > 0) ChangeEvent(dkObjects, Dev->id(), Index + AddCount);
   return last;

@@ -143,6 +143,12 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   void BeginUpdate() { ++FUpdateLock; }
   void EndUpdate();
   std::int32_t UpdateLock() const { return FUpdateLock; }
+  // Between BeginBulkLoad and the matching EndBulkLoad what the document can bring up
+  // to date once waits for the end: the objects' up-address and name counts go in at the
+  // outermost EndBulkLoad (or before the first read of them), as they would have one by
+  // one. TGWBulkLoad does both.
+  void BeginBulkLoad();
+  void EndBulkLoad();
   // Both hold for the next add or remove operation only.
   void silent() { Fsilent = FnoQuery = true; }
   void noQuery() { FnoQuery = true; }
@@ -408,6 +414,19 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   std::unique_ptr<std::vector<Objekt*>> FDiagObj;
   // Objects left a list since the diagnostic list was filled: it is filled again.
   bool FDiagObjStale = false;
+};
+
+// BeginBulkLoad on construction, EndBulkLoad on destruction: a load that raises
+// half-way still leaves every count right.
+class TGWBulkLoad {
+ public:
+  explicit TGWBulkLoad(TGWSetupBaseData& doc) : Fdoc(doc) { Fdoc.BeginBulkLoad(); }
+  ~TGWBulkLoad();
+  TGWBulkLoad(const TGWBulkLoad&) = delete;
+  TGWBulkLoad& operator=(const TGWBulkLoad&) = delete;
+
+ private:
+  TGWSetupBaseData& Fdoc;
 };
 
 }  // namespace gw

@@ -24,13 +24,15 @@ struct TToolRun {
   std::string output;  // standard output, and standard error when asked for
 };
 
-inline TToolRun RunTool(const std::vector<std::string>& argv, bool withStderr = false) {
+// stdinPath: the file the tool reads as its standard input.
+inline TToolRun RunTool(const std::vector<std::string>& argv, bool withStderr = false,
+                        const std::string& stdinPath = "/dev/null") {
   TToolRun run;
   int out[2];
   if (argv.empty() || pipe(out) != 0) return run;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   if (withStderr)
     posix_spawn_file_actions_adddup2(&fa, out[1], 2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "csv_fixture.h"
+#include "gw_text.h"
 
 namespace gw {
 namespace {
@@ -329,6 +330,21 @@ TEST(CSVLayout, FilesAreReadInTheEncodingOfTheirMarkOrTheirFirstLine) {
     std::string messages;
     for (const std::string& m : x.m.lines) messages += m;
     EXPECT_EQ(messages, c.messages);
+  }
+}
+
+// A file of ASCII bytes alone reads as converting it whole would read it, in code pages
+// that keep ASCII as it is and in those that do not.
+TEST(CSVLayout, FilesOfAsciiBytesReadAsTheirFullConversion) {
+  const char* firstLines[] = {",.,74,VU6", ",.,74,VU6,Encoding:utf8", ",.,74,VU6,Encoding:1257 (Baltic)",
+                              ",.,74,VU6,Encoding:1200 (Unicode)", ",.,74,VU6,Encoding:37 (IBM EBCDIC US-Canada)",
+                              ",.,74,VU6,Encoding:20127 (US-ASCII)"};
+  for (const char* first : firstLines) {
+    CSVFixture x;
+    const std::string bytes = std::string(first) + "\r\n#x~\\\r\n'1,'Zurich,'\t\r\n";
+    TStrings lines;
+    const TEncoding e = x.f.DecodeFileBytes(bytes, lines);
+    EXPECT_EQ(lines, SplitLines(e.Decode(bytes))) << first;
   }
 }
 

@@ -419,8 +419,13 @@ TEST(CSVObjects, LongCommentsAreCutWithAMessage) {
   rt.RoundTrip();
   EXPECT_EQ(Utf16Length(rt.Back(0, 0)->Comment()), 100u);
   EXPECT_TRUE(text.starts_with(rt.Back(0, 0)->Comment()));
+  // The message names the line of the object's row.
+  std::size_t line = 0;
+  while (line < rt.lines.size() && rt.lines[line].find(text) == std::string::npos) ++line;
   ASSERT_EQ(rt.b.m.Of(csvnError).size(), 1u);
-  EXPECT_TRUE(rt.b.m.Of(csvnError)[0].starts_with("Comment cut to 100 characters on line 5 at position "));
+  EXPECT_TRUE(rt.b.m.Of(csvnError)[0].starts_with("Comment cut to 100 characters on line " +
+                                                   std::to_string(line + 1) + " at position "))
+      << rt.b.m.Of(csvnError)[0];
 }
 
 // ---------------------------------------------------------------------------------------
@@ -536,18 +541,19 @@ TEST(CSVObjects, ObjectsSharingAnUpAddressKeepTheirStreetLightCells) {
   }
 }
 
-TEST(CSVObjects, FormulasSharingAnUpAddressAreReported) {
+TEST(CSVObjects, FormulasSharingAnUpAddressKeepTheirStreetLightCells) {
   TObjRoundTrip rt("HLK-LA-R4-HH", {{1, 4}});
-  for (const char* name : {"f1", "f2"}) {
+  rt.Add(0, otDI)->BrowseName = "object";
+  for (const char* name : {"f1", "f2", "f3"}) {
     ObjektFrm* frm = rt.AddFormula();
-    frm->SetobjectAddrUp(9);
     frm->BrowseName = name;
   }
   rt.RoundTrip();
-  const auto errors = rt.b.m.Of(csvnError);
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_TRUE(errors[0].starts_with("ReadSLObj, formulas share the up address on line ")) << errors[0];
-  EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->BrowseName, "");
+  EXPECT_EQ(rt.Back(0, 0)->BrowseName, "object");
+  EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->BrowseName, "f1");
+  EXPECT_EQ(rt.b.doc->GetFrmObjX(1)->BrowseName, "f2");
+  EXPECT_EQ(rt.b.doc->GetFrmObjX(2)->BrowseName, "f3");
+  EXPECT_EQ(rt.b.m.Of(csvnError), std::vector<std::string>{});
 }
 
 TEST(CSVObjects, StreetLightSectionOnlyWhereStreetLightOrOPCObjectsAre) {

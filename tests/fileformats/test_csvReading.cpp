@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 #include "csv_fixture.h"
+#include "setup_UpAddrCounting.h"
 #include "setup_saveHistoryData.h"
 
 namespace gw {
@@ -248,6 +250,96 @@ TEST(CSVReading, AnExceptionInAReaderReachesTheCallerWithTheSeparatorRestored) {
   EXPECT_THROW(x.f.ReadLines(lines, ScriptDispatch([](TCSVFormat&) { throw std::runtime_error("reader"); })),
                std::runtime_error);
   EXPECT_EQ(x.f.csvFormatSettings.DecimalSeparator, '.');
+}
+
+// What the document's counter answers for every object, against a recount of the
+// objects' own values: addresses, types, in-use, names, and the devices' repeated names.
+// Address 0 is left out: the built-in devices' objects hold it too.
+std::string CountsAgainstRecount(TGWSetupData& doc) {
+  std::map<std::string, int> addr, addrTypeInUse, names;
+  std::map<std::string, int> comments;
+  for (Device* d : *doc.DeviceList) ++comments[d->Comment()];
+  for (Device* d : *doc.DeviceList)
+    for (Objekt* o : d->ObjectList()) {
+      const std::string a = std::to_string(o->objectAddrUp());
+      ++names[TUpAddrState::NameKey(o->AddrName())];
+      if (a == "0") continue;
+      ++addr[a];
+      ++addrTypeInUse[a + "_" + o->ioTypeS() + "_" + (d->InUse() ? "1" : "0")];
+    }
+  std::string diff;
+  TUpAddrCounter& c = *doc.GlobalUpAddrCounter;
+  for (auto& [k, n] : addr)
+    if (c.GetAddrCount(k) != n) diff += "count of " + k + ";";
+  for (auto& [k, n] : addrTypeInUse)
+    if (c.dictUpAddrTypeInUse().getCount(k) != n) diff += "count of " + k + ";";
+  for (auto& [k, n] : names)
+    if (k != "?" && c.GetNameCount(k) != n) diff += "count of name " + k + ";";
+  for (Device* d : *doc.DeviceList) {
+    if (d->hasRepeatedComment() != (comments[d->Comment()] > 1)) diff += "repeated " + d->Comment() + ";";
+    for (Objekt* o : d->ObjectList()) {
+      const std::string a = std::to_string(o->objectAddrUp());
+      const std::string id = a + "_" + o->ioTypeS() + "_" + (d->InUse() ? "1" : "0");
+      if (o->upAddrState()->Id(cidAddrTypeInUse) != id) diff += "id of " + o->Comment() + ";";
+      if (o->duplicateUpAddr() != (o->objectAddrUp() != 0 && addr[a] > 1)) diff += "duplicate " + o->Comment() + ";";
+      if (o->upAddrState()->isDuplicateUpAddrTypeInUse() != (o->objectAddrUp() != 0 && d->InUse() && addrTypeInUse[id] > 1))
+        diff += "duplicate in use " + o->Comment() + ";";
+    }
+  }
+  return diff;
+}
+
+// The object lines' counts go in once, after the last line, or when the load fails
+// half-way: either way they are what adding the objects one by one gives.
+TEST(CSVReading, CountsAfterALoadAreThoseOfOneByOne) {
+  const TCSVDispatch dispatch{
+      {csvs_Device, TCSVDeviceReader{[](TCSVFormat& f, Device& d) {
+         d.SetComment(f.ReadString());
+         d.SetInUseBin(static_cast<std::uint8_t>(f.ReadInt()));
+       }}},
+      {csvs_Object, TCSVObjectReader{[](TCSVFormat& f, Objekt& o) {
+         o.SetComment(f.ReadString());
+         o.SetioTypeS(f.ReadString());
+         o.SetobjectAddrUp(static_cast<std::uint32_t>(f.ReadInt()));
+         const std::string name = f.ReadString();
+         if (name == "boom") throw std::runtime_error("reader");
+         o.SetAddrName(name);
+       }}},
+  };
+  struct Case {
+    const char* what;
+    TStrings objects;
+    bool fails;
+  } cases[] = {
+      {"repeated addresses and names",
+       {"#nextDeviceObjects 1", "'a1,'DI,'10,'flow", "'a2,'AI,'10,'Flow", "'a3,'DI,'11,'", "'a4,'DO,'0,'x",
+        "#nextDeviceObjects 2", "'b1,'DI,'10,'level", "'b2,'AI,'12,'flow", "#nextDeviceObjects 3", "'c1,'DI,'10,'"},
+       false},
+      {"fails half-way",
+       {"#nextDeviceObjects 1", "'a1,'DI,'10,'flow", "'a2,'AI,'10,'Flow", "#nextDeviceObjects 2", "'b1,'DI,'10,'level",
+        "'b2,'AI,'77,'boom", "'b3,'DI,'10,'never"},
+       true},
+  };
+  for (const Case& c : cases) {
+    CSVFixture x;
+    TStrings lines{",.,74,VU6", "#Device Configuration", "'Pump,'1", "'Pump,'1", "'Spare,'0", "#Object Configuration",
+                   "#ObjTyp"};
+    lines.insert(lines.end(), c.objects.begin(), c.objects.end());
+    if (c.fails) {
+      EXPECT_THROW(x.f.ReadLines(lines, dispatch), std::runtime_error) << c.what;
+      EXPECT_EQ(x.doc->GetDev(1)->objectCount(), 2) << c.what;
+    } else {
+      ASSERT_TRUE(x.f.ReadLines(lines, dispatch)) << c.what;
+    }
+    EXPECT_EQ(x.doc->GlobalUpAddrCounter->PendingCount(), 0u) << c.what;
+    EXPECT_FALSE(x.doc->GlobalUpAddrCounter->Deferred()) << c.what;
+    EXPECT_EQ(CountsAgainstRecount(*x.doc), "") << c.what;
+    EXPECT_EQ(x.doc->GlobalUpAddrCounter->GetAddrCount(10), c.fails ? 3 : 4) << c.what;
+    // And the counts follow later changes one by one.
+    x.doc->GetObj(0, 0)->SetobjectAddrUp(99);
+    x.doc->GetDev(2)->SetInUse(true);
+    EXPECT_EQ(CountsAgainstRecount(*x.doc), "") << c.what;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -238,3 +238,130 @@ TEST(UpAddrCounting, CounterGoneFirst) {
   o.state.Update();  // nothing to update without a counter
   EXPECT_FALSE(o.state.isDuplicateUpAddr());
 }
+
+namespace {
+
+// Everything a reader can ask of a counter and of the states attached to it.
+std::string Snapshot(TUpAddrCounter& c, const std::vector<std::unique_ptr<FakeObj>>& objs) {
+  std::string s;
+  for (TCounterIDType k : {cidAddr, cidAddrType, cidAddrTypeInUse, cidAddrName, cidAddrNameN}) {
+    std::vector<std::string> keys = c.GetDict(k).Keys();
+    std::sort(keys.begin(), keys.end());
+    s += "|" + std::to_string(k) + ":";
+    for (const auto& key : keys) s += key + "=" + std::to_string(c.GetDict(k).getCount(key)) + ",";
+  }
+  for (const auto& o : objs) {
+    s += "\n" + o->state.Id(cidAddrTypeInUse) + " " + std::to_string(o->state.isDuplicateType()) +
+         std::to_string(o->state.isDuplicateUpAddr()) + std::to_string(o->state.isDuplicateUpAddrTypeInUse()) + " ";
+    for (const auto& n : o->state.Names()) s += n + ",";
+    for (const auto& n : o->state.NamesN()) s += n + ";";
+  }
+  return s;
+}
+
+}  // namespace
+
+// The same random changes on two counters, one of them deferring over windows that
+// sometimes span a read: whatever is read, and when, both answer alike.
+TEST(UpAddrCounting, DeferredChangesAnswerAsOneByOne) {
+  struct Case {
+    const char* name;
+    int open, close;  // a window opens at step % open == 1 and closes at step % close == close - 1
+    bool nested;
+  } cases[] = {{"short windows", 40, 40, false}, {"windows over reads", 40, 80, false}, {"nested", 25, 60, true}};
+  for (const Case& cs : cases) {
+    std::mt19937 rng(777);
+    TUpAddrCounter one, deferred;
+    std::vector<std::unique_ptr<FakeObj>> a, b;
+    const char* types[] = {"DI", "AI", "DO"};
+    const char* names[] = {"", "flow", "Level", "2x"};
+    const char* devs[] = {"?", "d1"};
+    const char* use[] = {"1", "0"};
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int depth = 0;
+    bool sawPending = false;
+    for (int step = 0; step < 2000; ++step) {
+      if (step % cs.open == 1 && (depth == 0 || cs.nested)) {
+        deferred.BeginDefer();
+        ++depth;
+      }
+      const int op = a.empty() ? 0 : pick(9);
+      const std::size_t i = a.empty() ? 0 : static_cast<std::size_t>(pick(static_cast<int>(a.size())));
+      if (op == 0) {
+        const auto addr = static_cast<std::uint32_t>(pick(5));
+        const char *t = types[pick(3)], *n = names[pick(4)], *d = devs[pick(2)], *u = use[pick(2)];
+        a.push_back(std::make_unique<FakeObj>(&one, addr, t, n, d, u));
+        b.push_back(std::make_unique<FakeObj>(&deferred, addr, t, n, d, u));
+      } else if (op == 6) {
+        a.erase(a.begin() + static_cast<std::ptrdiff_t>(i));
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(i));
+      } else if (op == 7) {
+        // Out of the counter and back in.
+        a[i]->state.SetCounter(nullptr);
+        b[i]->state.SetCounter(nullptr);
+        a[i]->state.SetCounter(&one);
+        b[i]->state.SetCounter(&deferred);
+      } else if (op == 8 && pick(20) == 0) {
+        one.Clear();
+        deferred.Clear();
+      } else {
+        const int v = pick(5);
+        for (FakeObj* o : {a[i].get(), b[i].get()}) {
+          switch (op) {
+            case 1: o->name = names[v % 4]; break;
+            case 2: o->type = types[v % 3]; break;
+            case 3: o->addr = static_cast<std::uint32_t>(v); break;
+            case 4: o->dev = devs[v % 2]; break;
+            default: o->inUse = use[v % 2]; break;
+          }
+          o->state.Update();
+        }
+      }
+      if (deferred.PendingCount() > 0) sawPending = true;
+      if (step % cs.close == cs.close - 1)
+        while (depth > 0) {
+          deferred.EndDefer();
+          --depth;
+          if (!cs.nested) break;
+        }
+      if (step % 20 == 0) {
+        ASSERT_EQ(Snapshot(deferred, b), Snapshot(one, a)) << cs.name << " step " << step;
+      }
+    }
+    while (depth-- > 0) deferred.EndDefer();
+    EXPECT_EQ(deferred.PendingCount(), 0u) << cs.name;
+    EXPECT_EQ(Snapshot(deferred, b), Snapshot(one, a)) << cs.name;
+    EXPECT_TRUE(sawPending) << cs.name;
+  }
+}
+
+// Marked states that go, move to another counter or outlive theirs leave nothing behind.
+TEST(UpAddrCounting, MarkedStatesThatGo) {
+  TUpAddrCounter c, other;
+  auto gone = std::make_unique<FakeObj>(&c, 3, "AI", "flow", "d");
+  FakeObj moved(&c, 4, "AI", "level", "d"), kept(&c, 5, "DI");
+  {
+    TUpAddrDeferScope defer(&c);
+    gone->addr = 30;
+    gone->state.Update();
+    moved.addr = 40;
+    moved.state.Update();
+    EXPECT_EQ(c.PendingCount(), 2u);
+    gone.reset();
+    moved.state.SetCounter(&other);
+    kept.addr = 50;
+    kept.state.Update();
+  }
+  EXPECT_EQ(c.PendingCount(), 0u);
+  EXPECT_EQ(c.GetAddresses(), std::vector<std::string>{"50"});
+  EXPECT_EQ(c.GetNameCount("flow") + c.GetNameCount("level"), 0);
+  EXPECT_EQ(other.GetAddrCount(40), 1);
+
+  auto c2 = std::make_unique<TUpAddrCounter>();
+  FakeObj late(c2.get(), 6, "DI");
+  c2->BeginDefer();
+  late.state.Update();
+  c2.reset();
+  EXPECT_EQ(late.state.Counter(), nullptr);
+  EXPECT_FALSE(late.state.isDuplicateUpAddr());
+}

@@ -955,5 +955,53 @@ TEST(XmlBinding, ACheckRunAlreadyStandsForTheCheck) {
   EXPECT_EQ(doc->GetDocBinding<TXMLRoot>("Root", "").desc(), "x");
 }
 
+// A parse made ahead loads what the usual load makes of the same bytes, with its errors;
+// bytes converted to UTF-8 first are not parsed ahead.
+TEST(XmlBinding, AParseMadeAheadLoadsAsTheUsualLoad) {
+  std::string wide = "\xFF\xFE";
+  for (char c : std::string("<Root desc='w'/>")) {
+    wide += c;
+    wide += '\0';
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool ahead;  // parsed ahead at all
+  } cases[] = {
+      {"plain", "<?xml version='1.0' encoding='utf-8'?><Root desc='x'><Item name='a'/></Root>", true},
+      {"UTF-8 mark", "\xEF\xBB\xBF<Root desc='\xC3\xA4'/>", true},
+      {"mark against declaration", "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><Root/>", false},
+      {"code page", "<?xml version='1.0' encoding='ISO-8859-1'?><Root desc='\xE4'/>", false},
+      {"UTF-16", wide, false},
+      {"not well-formed", "<Root a='1' a='2'/>", true},
+      {"cut", "<Root><Item name='a'/>", true},
+      {"no element", "<?xml version='1.0'?>", true},
+      {"empty", "", true},
+  };
+  for (const auto& c : cases) {
+    for (const bool alone : {false, true}) {
+      TXMLDocOptions options;
+      options.BlankTextOnlyAlone = alone;
+      const TXMLCheckResult check = CheckXMLWellFormed(c.bytes);
+      auto usual = TXMLDocument::Create(options);
+      const std::string usualError = test::ErrorOf(
+          [&] { usual->LoadOwnedBuffer(OwnedCopy(c.bytes), c.bytes.size(), "T", {}, check); }, "none");
+      auto parsed = TXMLDocument::PreParse(c.bytes, alone);
+      ASSERT_EQ(parsed != nullptr, c.ahead) << c.what;
+      if (!parsed) continue;
+      auto ahead = TXMLDocument::Create(options);
+      EXPECT_EQ(test::ErrorOf([&] { ahead->LoadPreParsed(*parsed, "T", check); }, "none"), usualError) << c.what;
+      if (usualError == "none") {
+        EXPECT_EQ(ahead->DocumentElement().XML(), usual->DocumentElement().XML()) << c.what;
+      }
+    }
+  }
+  // Made with other options than the document's: refused rather than loaded otherwise.
+  auto parsed = TXMLDocument::PreParse("<Root/>", true);
+  ASSERT_NE(parsed, nullptr);
+  EXPECT_NE(test::ErrorOf([&] { TXMLDocument::Create()->LoadPreParsed(*parsed, "T", CheckXMLWellFormed("<Root/>")); }),
+            "");
+}
+
 }  // namespace
 }  // namespace gw::xbtest

@@ -538,6 +538,16 @@ TEST(T61850CSV, DamagedLinesMakeTheCacheStale) {
   }
   EXPECT_TRUE(loads(join(lines, "\r\n")));
   EXPECT_TRUE(loads(join(lines, "\n")));
+  EXPECT_TRUE(loads(join(lines, "\r")));
+  EXPECT_TRUE(loads(join(lines, "\r\n").substr(0, join(lines, "\r\n").size() - 2)));  // no break at the end
+  // Line ends mixed, and the end record not last: the digest is taken line by line then.
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    std::string mixed;
+    for (std::size_t k = 0; k < lines.size(); ++k) mixed += lines[k] + (k == i ? "\n" : "\r\n");
+    EXPECT_TRUE(loads(mixed)) << "LF after line " << i + 1;
+  }
+  EXPECT_TRUE(loads(join(lines, "\r\n") + "# a comment after the end\r\n"));
+  EXPECT_FALSE(loads(join(lines, "\r\n") + "IED;late;ip;d\r\n"));
   auto old = lines;
   old.back() = old.back().substr(0, old.back().rfind(';'));  // as written before the digest
   EXPECT_TRUE(loads(join(old, "\r\n")));

@@ -381,5 +381,36 @@ TEST(T61850Data, ClearListsKeepsHeader) {
   EXPECT_TRUE(m.fromCache());
 }
 
+TEST(T61850Data, ListsMadeOnFirstUseFollowTheModel) {
+  // Read once, then the model is loaded anew: the lists and the address index are of the new
+  // content, never of the one read before.
+  T61850Data m;
+  auto fill = [&m](const std::string& tag) {
+    m.clearLists();
+    TIEDItem* ied = m.AddIED();
+    ied->Setname("I" + tag);
+    ied->rpcList().push_back("R" + tag);
+    TDatasetItem* ds = test::AddDs(ied, "LD/LLN0", "D" + tag);
+    test::AddObj(ied, ds, 0, "A" + tag);
+    m.updateLists();
+  };
+  for (const std::string tag : {"1", "2"}) {
+    fill(tag);
+    T61850Obj* o = nullptr;
+    EXPECT_EQ(m.rpcList(), std::vector<std::string>{"R" + tag}) << tag;
+    EXPECT_EQ(m.datasets(), std::vector<std::string>{"I" + tag + "LD/LLN0$D" + tag}) << tag;
+    EXPECT_EQ(m.iedList()[0]->datasetList(), std::vector<std::string>{"I" + tag + "LD/LLN0$D" + tag}) << tag;
+    ASSERT_TRUE(m.FindByAddr("A" + tag, o)) << tag;
+    EXPECT_EQ(o, m.objList()[0]);
+    EXPECT_FALSE(m.FindByAddr(tag == "1" ? "A2" : "A1", o)) << tag;
+  }
+  T61850Data copy;
+  copy.doCopy(m);
+  T61850Obj* o = nullptr;
+  ASSERT_TRUE(copy.FindByAddr("A2", o));
+  EXPECT_EQ(o, copy.objList()[0]);
+  EXPECT_EQ(copy.rpcList(), std::vector<std::string>{"R2"});
+}
+
 }  // namespace
 }  // namespace gw

@@ -475,5 +475,33 @@ TEST(NetworkModel, SerialInterfacesTakeTheDefaultRouteOfTheirPeer) {
   EXPECT_EQ(KeyLineValue(c->conf()->data(), "DEFAULT_ROUTE"), "\"no\"");
 }
 
+// A long list (such as thousands of routes) finds names as a short one does.
+TEST(NetworkModel, LongNameValueListsFindNamesAsShortOnes) {
+  for (int n : {4, 40}) {
+    TNameValueStrings l;
+    for (int i = 0; i < n; ++i) l.SetValues("GW" + std::to_string(i), "v" + std::to_string(i));
+    l.Add("gw1", "second");  // a repeated name: the first one answers
+    EXPECT_EQ(l.Values("gw1"), "v1") << n;
+    EXPECT_EQ(l.IndexOfName("Gw3"), 3) << n;
+    l.SetValues("gw2", "");  // removed: the names behind it move up
+    EXPECT_EQ(l.IndexOfName("GW2"), -1) << n;
+    EXPECT_EQ(l.IndexOfName("gw3"), 2) << n;
+    l.Delete(0);
+    EXPECT_EQ(l.IndexOfName("gw1"), 0) << n;
+    l.SetValues("gw3", "changed");  // keeps its place
+    EXPECT_EQ(l.IndexOfName("gw3"), 1) << n;
+    EXPECT_EQ(l.ValueFromIndex(1), "changed") << n;
+    l.SetValues("new", "x");
+    EXPECT_EQ(l.IndexOfName("NEW"), l.Count() - 1) << n;
+    l.AppendToValue(l.IndexOfName("new"), "y");
+    EXPECT_EQ(l.Values("new"), "x,y") << n;
+    TNameValueStrings copy = l;
+    EXPECT_EQ(copy, l) << n;
+    EXPECT_EQ(copy.Values("gw1"), "v1") << n;
+    l.Clear();
+    EXPECT_EQ(l.IndexOfName("gw1"), -1) << n;
+  }
+}
+
 }  // namespace
 }  // namespace gw

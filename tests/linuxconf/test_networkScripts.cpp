@@ -175,6 +175,43 @@ TEST(StartScripts, DefaultRouteForms) {
   }
 }
 
+// The unspecified address stands for no gateway: no default route is written for it, and
+// a script line naming it gives none either.
+TEST(StartScripts, TheUnspecifiedAddressIsNoGateway) {
+  auto noDefaultRoute = [](Vu6e& t) {
+    for (int i = 0; i < 3; ++i)
+      for (const std::string& l : t.block(i)) EXPECT_EQ(l.find("default"), std::string::npos) << l;
+  };
+  for (const char* gw : {"0.0.0.0", ""}) {
+    Vu6e t;
+    t.n.Setgwip(gw);
+    EXPECT_EQ(t.n.gwip(), "") << gw;
+    t.n.fromData();
+    noDefaultRoute(t);
+    t.n.toData();
+    EXPECT_EQ(t.n.gwip(), "") << gw;
+  }
+  // A policy-routing port with such a gateway gets its table without a default route.
+  Vu6e p;
+  p.n.splitAccess = true;
+  p.n.SetwanInterfaces(Lines({"eth2"}));
+  p.eth(2)->Setgateway("0.0.0.0");
+  EXPECT_EQ(p.eth(2)->gateway(), "");
+  p.n.fromData();
+  EXPECT_TRUE(Has(p.block(2), "ip rule add from 192.168.2.111 table T1"));
+  noDefaultRoute(p);
+  // Edited into a script.
+  Vu6e e;
+  e.n.Setgwip("192.168.1.1");
+  e.n.fromData();
+  TStrings lines = e.lc.Getfile_network_eth(1)->data();
+  std::replace(lines.begin(), lines.end(), std::string("ip route add default via 192.168.1.1"),
+               std::string("ip route add default via 0.0.0.0"));
+  e.lc.Getfile_network_eth(1)->Setdata(lines);
+  e.n.toData();
+  EXPECT_EQ(e.n.gwip(), "");
+}
+
 TEST(StartScripts, StaticRoutesAndOneToOneNat) {
   Vu6e t;
   TNameValueStrings routes;

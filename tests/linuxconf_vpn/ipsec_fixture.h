@@ -8,6 +8,7 @@
 
 #include "setup_LinuxConf_IPSec.h"
 #include "setup_LinuxConf_L2TP.h"
+#include "l2tp_fixture.h"
 #include "setup_general.h"
 
 namespace gw::test {
@@ -62,5 +63,21 @@ inline TLinuxConf_IPsecSS_Item* AddConnection(TLinuxConf_IPsec_strongSwan& m, co
   }
   return c;
 }
+
+// Two L2TP tunnels over IPsec and the L2TP server, in the given IPsec setup.
+struct IPsecL2TPSetup {
+  FakeIPsecParent parent;
+  TLinuxConf_L2TP l2tp;
+  TLinuxConf_IPsec_strongSwan m{&parent};
+  explicit IPsecL2TPSetup(const char* setupFormat) {
+    parent.l2tp = &l2tp;
+    l2tp.Setipsec_enabled(true);
+    AddTunnel(l2tp, 101, "198.51.100.1")->ipsec_psk = "lac1";
+    AddTunnel(l2tp, 102, "198.51.100.2")->ipsec_psk = "lac2";
+    l2tp.lns().enabled = true;
+    l2tp.lns().ipsec_psk = "server";
+    m.SetsetupFormat(setupFormat);
+  }
+};
 
 }  // namespace gw::test

@@ -357,19 +357,8 @@ TEST(IPsecSecrets, APeerWithABlankIsRefusedAndNothingChanges) {
   }
 }
 
-struct StrokeL2TP : ::testing::Test {
-  FakeIPsecParent parent;
-  TLinuxConf_L2TP l2tp;
-  TLinuxConf_IPsec_strongSwan m{&parent};
-  void SetUp() override {
-    parent.l2tp = &l2tp;
-    l2tp.Setipsec_enabled(true);
-    test::AddTunnel(l2tp, 101, "198.51.100.1")->ipsec_psk = "lac1";
-    test::AddTunnel(l2tp, 102, "198.51.100.2")->ipsec_psk = "lac2";
-    l2tp.lns().enabled = true;
-    l2tp.lns().ipsec_psk = "server";
-    m.SetsetupFormat("stroke");
-  }
+struct StrokeL2TP : ::testing::Test, test::IPsecL2TPSetup {
+  StrokeL2TP() : IPsecL2TPSetup("stroke") {}
 };
 
 TEST_F(StrokeL2TP, SectionsAndKeysOfTheTunnelsAndTheServer) {

@@ -216,19 +216,8 @@ TEST(IPsecVICI, ConnectionsPastTheTenthReadBackAndGoneOnesAreRemoved) {
   EXPECT_TRUE(HasLine(l, "  con9 {"));
 }
 
-struct ViciL2TP : ::testing::Test {
-  FakeIPsecParent parent;
-  TLinuxConf_L2TP l2tp;
-  TLinuxConf_IPsec_strongSwan m{&parent};
-  void SetUp() override {
-    parent.l2tp = &l2tp;
-    l2tp.Setipsec_enabled(true);
-    test::AddTunnel(l2tp, 101, "198.51.100.1")->ipsec_psk = "lac1";
-    test::AddTunnel(l2tp, 102, "198.51.100.2")->ipsec_psk = "lac2";
-    l2tp.lns().enabled = true;
-    l2tp.lns().ipsec_psk = "server";
-    m.SetsetupFormat("vici");
-  }
+struct ViciL2TP : ::testing::Test, test::IPsecL2TPSetup {
+  ViciL2TP() : IPsecL2TPSetup("vici") {}
 };
 
 TEST_F(ViciL2TP, TunnelSectionsAreWrittenReadAndRemoved) {

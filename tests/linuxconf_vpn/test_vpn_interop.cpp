@@ -24,35 +24,7 @@ using namespace test;
 TToolRun RunWithInput(const std::vector<std::string>& argv, const std::string& input, const TempFolder& tmp) {
   const std::string in = tmp.path("stdin.txt");
   std::ofstream(in, std::ios::binary) << input;
-  TToolRun run;
-  int out[2];
-  if (pipe(out) != 0) return run;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 2);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return run;
-  }
-  run.started = true;
-  char buf[4096];
-  ssize_t k;
-  while ((k = read(out[0], buf, sizeof buf)) > 0) run.output.append(buf, static_cast<std::size_t>(k));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  return run;
+  return RunTool(argv, true, in);
 }
 
 // Starts a daemon in the foreground and stops it after a second. runningAfter tells

@@ -305,6 +305,20 @@ TEST(LinuxSync, ABadDeviceAddressIsRefusedBeforeTheInterfaceChanges) {
   }
 }
 
+// The general settings keep "no gateway" as 0.0.0.0: the Linux side gets no default route.
+TEST(LinuxSync, NoGatewayGivesNoDefaultRoute) {
+  auto doc = MakeDoc("VU6e");
+  doc->GeneralConf->StoresetupVer(3);
+  doc->GeneralConf->IpAddress = "10.0.0.1";
+  doc->GeneralConf->netMaskBitCount = 24;
+  doc->GeneralConf->SetGWIpAddress("");
+  ASSERT_EQ(doc->GeneralConf->GWIpAddress(), "0.0.0.0");
+  doc->toLinuxConf();
+  EXPECT_EQ(doc->LinuxConf().network1()->gwip(), "");
+  const std::string script = doc->LinuxConf().Getfile_network_eth(0)->content();
+  EXPECT_EQ(script.find("default"), std::string::npos) << script;
+}
+
 // An additional address whose prefix no address can have becomes no alias, and its
 // port keeps its interface.
 TEST(LinuxSync, AnAdditionalAddressWithABadPrefixBecomesNoAlias) {

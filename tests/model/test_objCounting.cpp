@@ -31,9 +31,11 @@ struct Dev {
 }  // namespace
 
 // Random adds, renames, retypes, readdressings, device changes and removals of real
-// objects; at every check the counter equals a plain recount.
-TEST(ObjCounting, RandomChangesMatchRecount) {
+// objects; at every check the counter equals a plain recount. With defer, the changes
+// come in deferred windows, some of which span a check.
+static void RandomChangesMatchRecount(bool defer) {
   FakeDoc doc;
+  int depth = 0;
   FakePort port(1);
   std::mt19937 rng(20240611);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -48,6 +50,14 @@ TEST(ObjCounting, RandomChangesMatchRecount) {
   const char* comments[] = {"Dev 0", "Pump 2", "", "dev 0"};
 
   for (int step = 0; step < 4000; ++step) {
+    if (defer && step % 40 == 1 && depth == 0) {
+      doc.counter.BeginDefer();
+      ++depth;
+    }
+    if (defer && step % 80 == 39 && depth > 0) {
+      doc.counter.EndDefer();
+      --depth;
+    }
     Dev& dv = *devs[static_cast<std::size_t>(pick(3))];
     int op = dv.objs.empty() ? 0 : pick(9);
     switch (op) {
@@ -125,6 +135,14 @@ TEST(ObjCounting, RandomChangesMatchRecount) {
       }
   }
   devs.clear();
+  if (depth > 0) doc.counter.EndDefer();
   EXPECT_EQ(doc.counter.dictUpAddr().KeyCount(), 0u);
   EXPECT_EQ(doc.counter.dictAddrName().KeyCount(), 0u);
+}
+
+TEST(ObjCounting, RandomChangesMatchRecount) {
+  for (bool defer : {false, true}) {
+    SCOPED_TRACE(defer ? "deferred" : "one by one");
+    RandomChangesMatchRecount(defer);
+  }
 }

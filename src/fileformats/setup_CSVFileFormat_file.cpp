@@ -1,0 +1,90 @@
+// The CSV configuration as a file on disk.
+#include "setup_CSVFileFormat_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "setup_fileFunctions.h"
+
+namespace gw {
+
+TCSVFileFormat::TCSVFileFormat() { SetEncoding(TEncoding::ANSI()); }
+
+void TCSVFileFormat::SetEncoding(const TEncoding& encoding) {
+  FEncoding = encoding;
+  FSaveEncodingSt = EncodingToName(encoding);
+}
+
+bool TCSVFileFormat::ReadFileLines(const std::string& fileName) {
+  std::string bytes;
+  int err = 0;
+  if (ReadFileBytes(fileName, bytes, &err) != frOK) {
+    ReportError("Cannot read the file \"" + fileName + "\": " + std::strerror(err));
+    return false;
+  }
+  FCSVStringList.clear();
+  DecodeFileBytes(bytes, FCSVStringList);
+  return true;
+}
+
+TEncoding TCSVFileFormat::DetectEncoding(const std::string& fileName) {
+  std::string bytes;
+  if (ReadFileBytes(fileName, bytes) != frOK) return TEncoding::ANSI();
+  FCSVStringList.clear();
+  return DecodeFileBytes(bytes, FCSVStringList);
+}
+
+bool TCSVFileFormat::FileLoad(const std::string& fileName) {
+  if (fileName == DefaultsName) return LoadDefaults();
+  if (!ReadFileLines(fileName)) return false;
+  return loadCSVConf(FCSVStringList);
+}
+
+bool TCSVFileFormat::LoadInfo(const std::string& fileName) {
+  if (!ReadFileLines(fileName)) return false;
+  return LoadInfoStl(FCSVStringList);
+}
+
+bool TCSVFileFormat::FileSave(const std::string& fileName) { return FileSaveEx(fileName, nullptr, true); }
+
+void TCSVFileFormat::generateCSV(bool save7z, std::int32_t useminver) {
+  FCSVStringList.clear();
+  saveCSVConf(FCSVStringList, save7z, useminver);
+}
+
+bool TCSVFileFormat::FileSaveEx(const std::string& fileName, const TEncoding* encoding, bool generate) {
+  // A load leaves the name its own first line gave; the file goes out in FEncoding, so
+  // the first line must name that one or the next read would decode it wrongly.
+  SetEncoding(encoding ? *encoding : TEncoding(FEncoding));
+  if (generate) {
+    generateCSV(false, minver());
+  } else if (!FCSVStringList.empty()) {
+    // The loaded lines go out again with their own version and date and the current
+    // encoding's name.
+    FCSVStringList[0] = HeaderLine(confFileVer());
+  }
+  return WriteLines(fileName);
+}
+
+bool TCSVFileFormat::WriteLines(const std::string& fileName) {
+  const std::string bytes = EncodeFileLines(FCSVStringList, FEncoding);
+  int err = 0;
+  if (WriteFileReplacing(fileName, bytes, &err) != fwOK) {
+    ReportError("Cannot write the file \"" + fileName + "\": " + std::strerror(err));
+    return false;
+  }
+  return true;
+}
+
+bool TCSVFileFormat::saveTemplate(const std::string& fileName, const std::string& portCreate) {
+  return saveTemplate(fileName, portCreate, TEncoding::ANSI());
+}
+
+bool TCSVFileFormat::saveTemplate(const std::string& fileName, const std::string& portCreate,
+                                  const TEncoding& encoding) {
+  SetEncoding(encoding);
+  saveCSVTemplate(FCSVStringList, portCreate);
+  return WriteLines(fileName);
+}
+
+}  // namespace gw

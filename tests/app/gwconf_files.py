@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Runs the built gwconf on configuration files: a new configuration of every device kind
+saved, opened and saved again; damaged and foreign files refused with the line and the
+reason, the output left untouched. Every file written is parsed with Python's csv module
+(its own separator and encoding) as an independent reader.
+
+usage: gwconf_files.py GWCONF WORKDIR
+"""
+import csv
+import io
+import os
+import re
+import subprocess
+import sys
+
+GWCONF, WORK = sys.argv[1], sys.argv[2]
+ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC")
+KINDS = ["QB5", "VU6", "VU6-e1112-R211-C0", "ZRK-A", "ZRK-XA", "QBM-C", "QBM-C1-D",
+         "HLK-LB-R4-HH", "HLK-GL-G4-CC", "HLK-CL-S4-N"]
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def run(*args):
+    p = subprocess.run([GWCONF, *args], cwd=WORK, env=ENV, capture_output=True)
+    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+def parse(path):
+    """The rows of a written file as Python's csv module reads them."""
+    raw = open(path, "rb").read()
+    first = raw.split(b"\r\n", 1)[0].decode("ascii")
+    m = re.search(r"Encoding:([^,;]*)", first)
+    name = m.group(1).strip().lower() if m else ""
+    encoding = "utf-8" if name in ("utf8", "utf-8") else "cp" + name.split(" ")[0] if name[:1].isdigit() else "cp1252"
+    text = raw.decode(encoding)
+    check(text.endswith("\r\n"), f"{path}: lines end in CR LF")
+    check("\n" not in text.replace("\r\n", ""), f"{path}: no bare line feed")
+    return list(csv.reader(io.StringIO(text, newline=""), delimiter=first[0], quotechar='"', doublequote=True,
+                           strict=True))
+
+
+def check_rows(path, code):
+    rows = parse(path)
+    check(len(rows) >= 1, f"{path}: a first line")
+    head = rows[0]
+    check(head[:5] == ["", ".", "74", code, "Date:31/12/24 14:05:07"] and head[5].startswith("Version:")
+          and head[6] == "P:Win64" and head[7].startswith("Encoding:1252"), f"{path}: first line {head}")
+    # Sections whose data lines are bare texts: one cell, no escape prefix.
+    bare = {"#time zones", "#port mirroring", "#port direct protocol translation", "#port transparent"}
+    keywords = ("#general configuration", "#zrk filter configuration", "#modem configuration", "#port configuration",
+                "#reqport configuration", "#tempport configuration", "#port tcp/ip configuration",
+                "#port iec104 params", "#device configuration", "#61850 device configuration",
+                "#61850 reportcontrol configuration", "#object configuration", "#formula object configuration",
+                "#zrk additional info", "#zrk-xa sockets", "#qbm io", "#vuv io", "#slobjects", "#opcobjects",
+                "#sms data", "#qbm2 io", "#history") + tuple(bare)
+    section = ""
+    for n, row in enumerate(rows[1:], start=2):
+        if row and row[0].startswith("#"):
+            if len(row) == 1 and row[0].lower() in keywords:
+                section = row[0].lower()
+            continue  # keyword and caption lines carry no escape prefix
+        if section in bare:
+            check(len(row) == 1 and not row[0].startswith("'"), f"{path}: line {n} bare line {row}")
+            continue
+        # Every value cell starts with the escape prefix; a lone empty cell is written "".
+        check(row == [""] or all(cell.startswith("'") for cell in row), f"{path}: line {n} value cells {row}")
+    return rows
+
+
+os.makedirs(WORK, exist_ok=True)
+
+# A new configuration of every kind, opened and saved again.
+for code in KINDS:
+    x, y = f"{code}.x.csv", f"{code}.y.csv"
+    rc, _, err = run("--setup-form", code, "--setup-filew", x, "--exit")
+    check(rc == 0 and err == "", f"{code}: new configuration saved ({rc}, {err!r})")
+    rc, _, err = run("--setup-file", x, "--setup-filew", y, "--exit")
+    check(rc == 0 and err == "", f"{code}: opened and saved again ({rc}, {err!r})")
+    check_rows(os.path.join(WORK, x), code)
+    check_rows(os.path.join(WORK, y), code)
+    bx, by = open(os.path.join(WORK, x), "rb").read(), open(os.path.join(WORK, y), "rb").read()
+    if b"#History" not in bx:
+        check(bx == by, f"{code}: the second save gives the same bytes")
+    else:
+        # The second save adds its own history row and changes nothing else.
+        lx, ly = bx.split(b"\r\n"), by.split(b"\r\n")
+        extra = [line for line in ly if line not in lx]
+        check(len(ly) == len(lx) + 1 and len(extra) == 1 and [l for l in ly if l != extra[0]] == lx,
+              f"{code}: the second save differs only by its history row")
+
+# The bare name defaults.csv is the product's new configuration; any other spelling a file.
+rc, _, err = run("--setup-form", "QB5", "--setup-file", "defaults.csv", "--setup-filew", "d.csv", "--exit")
+check(rc == 0 and err == "", f"defaults.csv opened ({rc}, {err!r})")
+check(open(os.path.join(WORK, "d.csv"), "rb").read() == open(os.path.join(WORK, "QB5.x.csv"), "rb").read(),
+      "defaults.csv gives the new configuration")
+for name in ("./defaults.csv", "Defaults.csv"):
+    rc, _, err = run("--setup-form", "QB5", "--setup-file", name, "--setup-filew", "d2.csv", "--exit")
+    check(rc != 0 and f'Cannot read the file "{name}"' in err, f"{name} is read from disk ({rc}, {err!r})")
+
+# Damaged and foreign files: the line and the reason, a non-zero exit, the output untouched.
+good = open(os.path.join(WORK, "VU6.x.csv"), "rb").read()
+cases = [
+    ("foreign.csv", b"hello world\nthis is no configuration\n", r"line 1: not a configuration file"),
+    ("negative.csv", b";,;-3;VU6\r\n", r"line 1: Invalid csv version: -3"),
+    ("empty.csv", b"", r"line 1: Unable to aquire separators from conf file"),
+    ("binary.csv", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", r"line 1: Unable to aquire decimal separator"),
+    ("badcode.csv", b",.,74,NOPE-1\r\n", r'line 1: "NOPE-1" is not a valid order code'),
+    ("missing.csv", None, r'Cannot read the file "missing.csv"'),
+]
+# A damaged value cell in the first data line of a section that is read.
+lines = good.split(b"\r\n")
+for i, line in enumerate(lines):
+    if i > 0 and line and not line.startswith(b"#") and re.match(rb"'-?\d+(,|$)", line):
+        damaged = lines[:]
+        damaged[i] = re.sub(rb"^'-?\d+", b"'x1", line)
+        cases.append(("damaged.csv", b"\r\n".join(damaged), rf"on line {i + 1} at position 0: "))
+        break
+for name, content, pattern in cases:
+    path = os.path.join(WORK, name)
+    if content is None:
+        if os.path.exists(path):
+            os.remove(path)
+    else:
+        open(path, "wb").write(content)
+    out = os.path.join(WORK, "untouched.csv")
+    open(out, "wb").write(b"keep me\r\n")
+    rc, _, err = run("--setup-file", name, "--setup-filew", "untouched.csv", "--exit")
+    check(rc != 0, f"{name}: refused ({rc})")
+    check(re.search(pattern, err) is not None, f"{name}: says {pattern!r} (stderr {err!r})")
+    check(open(out, "rb").read() == b"keep me\r\n", f"{name}: output untouched")
+
+# Formats that are not built yet are refused before anything is written.
+for name, why in (("a.bin", "BIN configuration images are not supported yet"),
+                  ("a.tar.xz", "tar.xz setup archives are not supported yet"),
+                  ("a.xml", "XML configurations are not supported yet"),
+                  ("a.CSV", "unknown file type")):
+    rc, _, err = run("--setup-form", "QB5", "--setup-filew", name, "--exit")
+    check(rc != 0 and why in err and not os.path.exists(os.path.join(WORK, name)), f"{name}: {err!r}")
+
+print("failures:", len(failures))
+sys.exit(1 if failures else 0)
