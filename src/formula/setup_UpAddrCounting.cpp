@@ -234,6 +234,19 @@ void TUpAddrCounter::KeepNames() const {
   }
 }
 
+void TUpAddrCounter::Attach(TUpAddrState* st) {
+  st->FAttachedAt = FStates.size();
+  FStates.push_back(st);
+}
+
+void TUpAddrCounter::Detach(TUpAddrState* st) {
+  const std::size_t at = st->FAttachedAt;
+  if (at >= FStates.size() || FStates[at] != st) return;
+  FStates[at] = FStates.back();
+  FStates[at]->FAttachedAt = at;
+  FStates.pop_back();
+}
+
 void TUpAddrCounter::Mark(TUpAddrState* st) {
   st->FPendingAt = static_cast<std::int32_t>(FPending.size());
   FPending.push_back(st);
@@ -334,14 +347,14 @@ bool TUpAddrCounter::GetObjectByName(std::string_view name, TUpAddrObject*& obj)
 // ---- TUpAddrState ----
 
 TUpAddrState::TUpAddrState(TUpAddrObject* obj, TUpAddrCounter* counter) : Fobj(obj), FCounter(counter) {
-  if (FCounter) FCounter->FStates.insert(this);
+  if (FCounter) FCounter->Attach(this);
 }
 
 TUpAddrState::~TUpAddrState() {
   if (!FCounter) return;
   FCounter->Unmark(this);
   Withdraw();
-  FCounter->FStates.erase(this);
+  FCounter->Detach(this);
 }
 
 void TUpAddrState::Forget() {
@@ -367,10 +380,10 @@ void TUpAddrState::SetCounter(TUpAddrCounter* counter) {
     if (FCounter) {
       FCounter->Unmark(this);
       Withdraw();
-      FCounter->FStates.erase(this);
+      FCounter->Detach(this);
     }
     FCounter = counter;
-    if (FCounter) FCounter->FStates.insert(this);
+    if (FCounter) FCounter->Attach(this);
   }
   Update();
 }

@@ -177,7 +177,9 @@ class TUpAddrCounter {
 
   std::unique_ptr<TCountDict> FDictArr[kCounterIDTypeCount];
   // The states attached here; a counter that goes first detaches them.
-  std::unordered_set<TUpAddrState*> FStates;
+  std::vector<TUpAddrState*> FStates;
+  void Attach(TUpAddrState* st);
+  void Detach(TUpAddrState* st);
   std::int32_t FDeferDepth = 0;
   // Marked states in marking order; a state that goes or leaves empties its slot.
   mutable std::vector<TUpAddrState*> FPending;
@@ -268,6 +270,8 @@ class TUpAddrState {
   bool FZero = true;
   TUpAddrCounter* FCounter;
   std::int32_t FPendingAt = -1;
+  // Where the state stands in its counter's list.
+  std::size_t FAttachedAt = 0;
   // The entries this object is registered under, per kind.
   TEntry* FHeld[kCounterIDTypeCount] = {};
   TEntry* FNames[kNameKeys] = {};
