@@ -131,6 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = end + 1;
   }
 
+  // The certificate sets as the settings dialog takes and gives them back.
+  for (const auto& w : lc.file_WebServer_SSL_list()) {
+    const TStrings cert = w->cert()->data(), key = w->key()->data();
+    w->toData();
+    w->fromData();
+    GW_FUZZ_CHECK(w->cert()->data() == cert && w->key()->data() == key, "a certificate set changed on its way through the dialog");
+  }
   if (!Round(lc)) return 0;
   // What the models wrote is their own text: read and written again once more to settle
   // what the files held and the models cannot write, it stays the same.
