@@ -1,6 +1,7 @@
 #include "iec61850_SCL_Loader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -936,7 +937,9 @@ void T61850SCL_DXML::DropBuffer() {
   // The check reads the bytes: they stay until it has ended.
   if (FBufferCheck.valid()) FBufferCheck.wait();
   FBufferCheck = {};
-  if (FBufferParse.valid()) FBufferParse.wait();
+  // A parse left for later (no thread could be had) is not wanted any more: it never runs.
+  if (FBufferParse.valid() && FBufferParse.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+    FBufferParse.wait();
   FBufferParse = {};
   FBuffer = TFileBuffer();
   FBufferPath.clear();
@@ -961,7 +964,8 @@ void T61850SCL_DXML::InitData(const std::string& FileName, T61850Data& data) {
     const std::string_view bytes(FBuffer.data, FBuffer.size);
     const std::int32_t depth = Limits.MaxDepth;
     FBufferCheck = std::async(std::launch::async, [bytes, depth] { return CheckXMLWellFormed(bytes, depth); });
-    FBufferParse = std::async(std::launch::async, [bytes] { return TXMLDocument::PreParse(bytes, true); });
+    FBufferParse = std::async(std::launch::async | std::launch::deferred,
+                              [bytes] { return TXMLDocument::PreParse(bytes, true); });
     FBufferMD5 = BytesMD5Hex(bytes);
     RememberFileMD5(full, FBuffer.id, FBufferMD5);
     md5 = FBufferMD5;
