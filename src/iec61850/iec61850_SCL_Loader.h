@@ -58,8 +58,9 @@ class T61850SCL_DXML : public T61850_Loader {
   std::string FBufferMD5;
   TFileBuffer FBuffer;
   std::future<TXMLCheckResult> FBufferCheck;
-  // A parse of a copy of the bytes, made meanwhile too.
-  std::future<std::shared_ptr<TXMLDocument::TPreParsed>> FBufferParse;
+  // A parse of a copy of the bytes, made on this thread while another hashes them (its tree
+  // is then allocated where the rest of the load is).
+  std::shared_ptr<TXMLDocument::TPreParsed> FBufferParsed;
   void DropBuffer();
 };
 
