@@ -3,9 +3,9 @@
 // IEDs with their network addresses and service settings, their datasets and report
 // control block instances, and the data objects the configuration turns into objects of
 // its own (the dataset members, and the commands and setpoints of every logical node).
-// The file is read once into memory and hashed while a copy is checked and parsed; the walk reads
-// the parsed tree directly where the typed views would cost too much, with the views'
-// rules for names and namespaces.
+// The file is read once into memory; while other threads hash and check it, a copy is
+// parsed. The walk reads the parsed tree directly where the typed views would cost too
+// much, with the views' rules for names and namespaces.
 #include <cstdint>
 #include <future>
 #include <memory>
