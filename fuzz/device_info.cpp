@@ -20,18 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)d.mac();
   (void)d.ram();
   (void)d.flash();
-  // Known: a wear level or sector count beyond what the display arithmetic holds overflows.
-  bool known = d.mmc_lt() > 214748364;
-  std::string stat = d.mmc_stat();
-  for (char& c : stat)
-    if (static_cast<unsigned char>(c) <= ' ') c = ' ';
-  std::int64_t sectors = 0;
-  for (const std::string& w : SplitString(stat, " "))
-    known = known || (TryStrToInt64(w, sectors) && (sectors > INT64_MAX / 512 || sectors < INT64_MIN / 512));
-  if (!(known && fuzz::SkipKnown())) {
-    (void)d.mmc();
-    (void)d.mmcRW();
-  }
+  (void)d.mmc();
+  (void)d.mmcRW();
   (void)d.board_rev();
   (void)d.uptime1();
   (void)d.uptime2();

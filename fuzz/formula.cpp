@@ -14,8 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* dialect = kDialects[flags & 3];
   const bool xml = (flags & 4) != 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  // Known: a byte that is not UTF-8 comes back as U+FFFD.
-  if (fuzz::SkipKnown() && !IsValidUtf8(text)) return 0;
 
   // The tokens spell out the text in every dialect.
   for (TFrmRulesType d : {frmC, frmN, frmB}) {

@@ -82,12 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLinuxConfFile d;
   d.LoadAsLinuxFile(in);
   Sections(d.data());
-  // Known: a default load and save changes every text beyond ASCII (UTF-8 read as the
-  // code page, written as UTF-8).
-  bool known = false;
-  for (const std::string& l : d.data())
-    for (char c : l) known = known || static_cast<unsigned char>(c) >= 0x80;
-  if (defaults && d.SaveAsLinuxFile(out) && !(known && fuzz::SkipKnown())) {
+  if (defaults && d.SaveAsLinuxFile(out)) {
     TLinuxConfFile e;
     e.LoadAsLinuxFile(out);
     GW_FUZZ_CHECK(e.data() == d.data(), "default encoding: lines changed on the way through the file");

@@ -26,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
       if (c.type() == pugi::node_element) stack.emplace_back(c, depth + 1);
   }
-  // Known: a quote in a comment of the DOCTYPE's internal subset stops the depth scan.
-  const bool known = text.find("<!DOCTYPE") != std::string_view::npos;
-  GW_FUZZ_CHECK(deepest <= limits.MaxDepth || (known && fuzz::SkipKnown()),
+  GW_FUZZ_CHECK(deepest <= limits.MaxDepth,
                 "loaded a document nested " + std::to_string(deepest) + " deep");
   test::TSCLWalk first, second;
   // A typed value that does not convert is refused with the binding's error.

@@ -37,12 +37,6 @@ bool FileText(std::string_view s) {
   return IsValidUtf8(s);
 }
 
-// Known: a comment after a value or a section name stays part of it.
-bool TrailingComment(const std::string& line) {
-  const std::string t = Trim(line);
-  return t.find('#') != std::string::npos && t[0] != '#';
-}
-
 // The octets a decoded secret stands for: every character of it is one octet.
 std::string Octets(std::string_view decoded) {
   std::string o;
@@ -60,14 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const TStrings lines = TextToLines(text);
-  // Known: the swanctl.conf reader does not read the grammar strongSwan reads, so what
-  // it writes can read differently.
+  const bool plain = std::all_of(lines.begin(), lines.end(), FileText);
   if (data[0] & 1)
-    RoundTrip<TVICIFormat>(lines, "swanctl.conf", !fuzz::SkipKnown());
+    RoundTrip<TVICIFormat>(lines, "swanctl.conf", plain);
   else
-    RoundTrip<TStrokeFormat>(lines, "ipsec.conf",
-                             std::all_of(lines.begin(), lines.end(), FileText) &&
-                                 !(fuzz::SkipKnown() && std::any_of(lines.begin(), lines.end(), TrailingComment)));
+    RoundTrip<TStrokeFormat>(lines, "ipsec.conf", plain);
 
   for (const std::string& l : lines) {
     std::string key, value;

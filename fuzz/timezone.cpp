@@ -20,14 +20,6 @@ std::string Parts(const TPosixTimezoneString& z) {
   return r;
 }
 
-// Known: zone names that are not POSIX names ("#", "XX", "E T") pass the check.
-bool PosixZoneName(std::string_view n) {
-  if (n.size() < 3) return false;
-  for (char c : n)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
-
 bool PlainName(std::string_view n) {
   return !n.empty() && n.find_first_of("#,\r\n") == std::string_view::npos && Trim(n) == n;
 }
@@ -43,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TPosixTimezoneString z;
   z.Setstr(rule);
   const std::string parts = Parts(z);
-  const bool known = !PosixZoneName(z.std()) || (!z.dst().empty() && !PosixZoneName(z.dst()));
-  if (TPosixTimezoneString::validateStr(rule) && !(known && fuzz::SkipKnown())) {
+  if (TPosixTimezoneString::validateStr(rule)) {
     // The rule composed again from its parts reads as the same parts. A setter takes a
     // part only when the rule it makes is valid, so the parts go in through valid rules:
     // daylight saving off first (an empty offset would run the two names together), on

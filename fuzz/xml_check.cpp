@@ -23,12 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       why = e.what();
     }
     // Declared encodings are the loader's own matter: the check reads the text as it is.
-    // Known: bytes that are not UTF-8, anything after a NUL byte and a stray "<" after the
-    // root ("<a/> <") pass the check.
     const bool encoding = why.find("encoding") != std::string::npos;
-    const bool known = !IsValidUtf8(xml) || xml.find('\0') != std::string_view::npos ||
-                       why.find("Could not determine tag type") != std::string::npos;
-    GW_FUZZ_CHECK(!refused || encoding || (fuzz::SkipKnown() && known),
+    GW_FUZZ_CHECK(!refused || encoding,
                   "well-formed by the check, refused by the loader: " + why);
   } else {
     GW_FUZZ_CHECK(err.rfind("Error Code : ", 0) == 0 && err.find("line : ") != std::string::npos,

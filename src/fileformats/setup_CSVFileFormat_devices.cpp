@@ -41,7 +41,7 @@ std::uint16_t AddressNumber(TCSVFormat& f, const std::string& text, std::int32_t
 
 void CSVWriteDevices(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx) {
   TGWSetupData& doc = *f.GWSetup();
-  CSVWriteKeyword(out, "#Device Configuration");
+  CSVWriteKeyword(f, out, "#Device Configuration");
   f.AddCaption("LoDevLINKAddr");
   f.AddCaption("LINKAddrLen", 44);
   for (const char* c : {"devInUse", "loDevASDUaddr", "ASDUaddrLen", "loDevObjAddrLen"}) f.AddCaption(c);
@@ -163,7 +163,7 @@ void CSVReadDevice(TCSVFormat& f, Device& d) {
 void CSVWrite61850Devices(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   TGWSetupData& doc = *f.GWSetup();
   if (!f.SectionWanted(46, true)) return;
-  CSVWriteKeyword(out, "#61850 Device Configuration");
+  CSVWriteKeyword(f, out, "#61850 Device Configuration");
   for (const char* c : {"DeviceNr", "firstDataSet", "IEDSetting"}) f.AddCaption(c);
   f.WriteCaptionLine(out);
   for (std::int32_t i = 0; i < doc.DeviceCount(); ++i) {
@@ -188,7 +188,7 @@ void CSVRead61850Device(TCSVFormat& f) {
 void CSVWrite61850ReportControl(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   TGWSetupData& doc = *f.GWSetup();
   if (!f.SectionWanted(18, true)) return;
-  CSVWriteKeyword(out, "#61850 ReportControl Configuration");
+  CSVWriteKeyword(f, out, "#61850 ReportControl Configuration");
   for (const char* c : {"DeviceNr", "rptID", "datSet"}) f.AddCaption(c);
   f.WriteCaptionLine(out);
   for (std::int32_t i = 0; i < doc.DeviceCount(); ++i) {

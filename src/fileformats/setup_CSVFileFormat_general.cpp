@@ -52,7 +52,11 @@ std::string CSVCutChars(std::string_view s, std::size_t n) {
   return std::string(s.substr(0, i));
 }
 
-void CSVWriteKeyword(TStrings& out, std::string_view keyword) { out.emplace_back(keyword); }
+void CSVWriteKeyword(TCSVFormat& f, TStrings& out, std::string_view keyword) {
+  // The cells of the line read last are no part of what is written.
+  f.ClearRow();
+  out.emplace_back(keyword);
+}
 
 // ---------------------------------------------------------------------------------------
 // "#General Configuration"
@@ -60,7 +64,7 @@ void CSVWriteKeyword(TStrings& out, std::string_view keyword) { out.emplace_back
 void CSVWriteGeneral(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   TGWSetupData& doc = *f.GWSetup();
   TGeneralConf& g = *doc.GeneralConf;
-  CSVWriteKeyword(out, "#General Configuration");
+  CSVWriteKeyword(f, out, "#General Configuration");
   f.AddCaption("SetupVer");
   f.AddCaption("Interface IpAddress");
   f.AddCaption("NetMaskBitCount");
@@ -155,7 +159,7 @@ void CSVWriteModem(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   TGWSetupData& doc = *f.GWSetup();
   if (!f.SectionWanted(0, doc.product()->baseForm() == svQB5)) return;
   const ModemSetup& m = doc.ModemStp;
-  CSVWriteKeyword(out, "#Modem Configuration");
+  CSVWriteKeyword(f, out, "#Modem Configuration");
   for (const char* c : {"DCDTimeOut", "MaxConnDur", "NrToCall1", "EnNrChk", "NrToCall2", "NrToCall3", "InNr1", "InNr2",
                         "InNr3", "minCallLen"})
     f.AddCaption(c);
@@ -220,7 +224,7 @@ void CSVWriteTimeZones(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   const TForm_SetupVer kind = doc.gwVersion2();
   if (kind < svVU6 || kind > svHLG || !f.SectionWanted(29, true)) return;
   const TTimeZoneList& list = doc.TimeZoneList();
-  CSVWriteKeyword(out, "#Time Zones");
+  CSVWriteKeyword(f, out, "#Time Zones");
   out.emplace_back("#Time zone list");
   // A bare line; quoted only when a name holds the delimiter, which would cut it.
   for (int i = 0; i < list.Count(); ++i) out.push_back(QuoteCSVCell(list.GettzCsv(i), f.deLimiter()));
@@ -239,7 +243,7 @@ namespace {
 void WriteGroups(TCSVFormat& f, TStrings& out, TIntegerRangeList& list, bool capable, std::int32_t fromVersion,
                  const char* keyword, const char* caption) {
   if (!capable || !f.SectionWanted(fromVersion, list.nonEmptyCount() > 0)) return;
-  CSVWriteKeyword(out, keyword);
+  CSVWriteKeyword(f, out, keyword);
   out.emplace_back(caption);
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     const TIntegerRange* r = list.GetElem(i);
@@ -290,7 +294,7 @@ void CSVReadPortTransparent(TCSVFormat& f) { ReadGroup(f, f.GWSetup()->GeneralCo
 void CSVWriteHistory(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   TFileSaveHistoryData& h = *f.GWSetup()->saveHistory;
   if (!f.SectionWanted(45, h.Count() > 0)) return;
-  CSVWriteKeyword(out, "#History");
+  CSVWriteKeyword(f, out, "#History");
   for (const char* c : {"SAVE", "id", "dt", "for", "in", "zxt", "fw", "code", "med", "user", "pcName"})
     f.AddCaption(c);
   f.AddCaption("productID", 58);

@@ -494,16 +494,64 @@ void WriteCSVSLObjectSection(TCSVFormat& f, TStrings& out, const TCSVWriteContex
   }
 }
 
+namespace {
+
+bool IsBlankRow(std::string_view line) {
+  for (char c : line)
+    if (c != ';' && c != ',' && c != '\'') return false;
+  return true;
+}
+
+// The data rows of the "#SLOBJECTS" section being read, counted at its first row (p_i
+// counts the section's rows as they are read).
+struct TSLSection {
+  const TCSVFormat* owner = nullptr;
+  std::int32_t rows = 0;
+};
+
+// The index of the current row within the section.
+std::int32_t SLSectionRow(TCSVFormat& f, TSLSection& s) {
+  const std::int32_t row = f.p_i++;
+  if (row == 0 || s.owner != &f) {
+    s.owner = &f;
+    s.rows = 0;
+    if (f.csvString)
+      for (std::size_t i = static_cast<std::size_t>(f.confFileCurrentPos); i < f.csvString->size(); ++i) {
+        const std::string& line = (*f.csvString)[i];
+        if (line.starts_with("#")) break;
+        if (!IsBlankRow(line)) ++s.rows;
+      }
+    s.rows += row;
+  }
+  return row;
+}
+
+}  // namespace
+
 void ReadCSVSLObjectRow(TCSVFormat& f) {
   constexpr std::int32_t kAddrCell = 7;
+  static TSLSection section;
+  TGWSetupData& doc = *f.GWSetup();
+  const std::int32_t row = SLSectionRow(f, section);
   std::int64_t addr = -1;
   Objekt* o = nullptr;
-  if (CellExists(f, kAddrCell) && TryStrToInt64(f.csvRow[kAddrCell], addr) && addr >= 0 && addr <= 0xFFFFFFFFLL &&
-      f.GWSetup()->GetObjectByUpAddr(static_cast<std::uint32_t>(addr), o) && o) {
-    ReadCSVSLCells(f, *o, true);
+  if (!CellExists(f, kAddrCell) || !TryStrToInt64(f.csvRow[kAddrCell], addr) || addr < 0 || addr > 0xFFFFFFFFLL ||
+      !doc.GetObjectByUpAddr(static_cast<std::uint32_t>(addr), o) || !o) {
+    f.ReportCellError("ReadSLObj, object not found!", kAddrCell);
     return;
   }
-  f.ReportCellError("ReadSLObj, object not found!", kAddrCell);
+  // Where the object rows carried their street-light cells, a row whose up address
+  // several objects share would give the first of them every such row's cells. The
+  // objects have theirs already; a formula's row (formulas follow the objects, in list
+  // order) goes to the formula at its place when that one has the address.
+  const bool carried = doc.gwVersion2() == svVUV || (f.FOPCForElectric && f.confFileVer() >= 73);
+  if (carried && doc.GlobalUpAddrCounter->GetAddrCount(addr) > 1) {
+    const std::int32_t k = row - (section.rows - doc.FormulaCount());
+    ObjektFrm* frm = k >= 0 ? doc.GetFrmObjX(k) : nullptr;
+    if (!frm || frm->objectAddrUp() != static_cast<std::uint32_t>(addr)) return;
+    o = frm;
+  }
+  ReadCSVSLCells(f, *o, true);
 }
 
 }  // namespace gw

@@ -43,7 +43,7 @@ void ReadPortTimezone(TCSVFormat& f, Port& p) {
 void CSVWritePorts(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx) {
   TGWSetupData& doc = *f.GWSetup();
   const std::string kind = ctx.portCreate == "Req" || ctx.portCreate == "Temp" ? ctx.portCreate : std::string();
-  CSVWriteKeyword(out, "#" + kind + "Port Configuration");
+  CSVWriteKeyword(f, out, "#" + kind + "Port Configuration");
   for (const char* c : {"Prot", "PortLinkAddr"}) f.AddCaption(c);
   f.AddCaption("PortLinkAddrLen", 32);
   for (const char* c : {"IECportASDUaddr", "IECobjADDRlen", "ASDUaddrLen"}) f.AddCaption(c);
@@ -163,7 +163,7 @@ void CSVWritePortTCPIP(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
     p->tcp_ipRef().SetFlagsHigh(static_cast<std::uint8_t>(i));
   }
   if (!f.SectionWanted(4, true)) return;
-  CSVWriteKeyword(out, "#Port TCP/IP Configuration");
+  CSVWriteKeyword(f, out, "#Port TCP/IP Configuration");
   for (const char* c : {"PortNr", "Mask", "IP address", "GW address", "Port"}) f.AddCaption(c);
   f.AddCaption("ifname", 38);
   for (const char* c : {"httpIp", "httpPort", "httpInterface", "httpPeriod"}) f.AddCaption(c, 56);
@@ -226,7 +226,7 @@ void CSVWritePortIEC104(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   bool any = false;
   for (Port* p : *doc.PortList) any = any || carries(p);
   if (!any) return;
-  CSVWriteKeyword(out, "#Port Iec104 Params");
+  CSVWriteKeyword(f, out, "#Port Iec104 Params");
   for (const char* c : {"PortNr", "t0", "t1", "t2", "t3", "w", "k"}) f.AddCaption(c);
   f.WriteCaptionLine(out);
   for (std::int32_t i = 0; i < doc.PortCount(); ++i) {
@@ -266,7 +266,7 @@ void CSVReadPortIEC104(TCSVFormat& f) {
 void CSVWriteSMS(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   TGWSetupData& doc = *f.GWSetup();
   if (!f.SectionWanted(34, doc.ValidSMSPortCount() > 0)) return;
-  CSVWriteKeyword(out, "#SMS Data");
+  CSVWriteKeyword(f, out, "#SMS Data");
   for (const char* c : {"port", "PhoneNumber", "MaxSMSCount", "AllowReboot", "AllowCommands"}) f.AddCaption(c);
   f.WriteCaptionLine(out);
   for (std::int32_t i = 0; i < doc.PortCount(); ++i) {

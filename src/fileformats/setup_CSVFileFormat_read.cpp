@@ -34,6 +34,19 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
+// Most number cells are a few plain digits: those are read here, everything else
+// (signs, blanks, hex, long numbers) by the general readers.
+bool PlainDigits(std::string_view s, std::int32_t& out) {
+  if (s.empty() || s.size() > 9) return false;
+  std::int32_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = v;
+  return true;
+}
+
 // The platform's floating-point reading with one decimal separator: blanks around,
 // a sign, digits with at most one separator, an optional exponent; nothing else.
 bool ParseFloatCell(std::string_view s, char decimal, double& out) {
@@ -194,7 +207,8 @@ std::int32_t TCSVFormat::ReadIntDef(std::int32_t def) {
     return def;
   }
   std::int32_t v = 0;
-  if (!TryStrToInt(csvRow[static_cast<std::size_t>(i)], v)) {
+  const std::string& cell = csvRow[static_cast<std::size_t>(i)];
+  if (!PlainDigits(cell, v) && !TryStrToInt(cell, v)) {
     ReportCellError("Illegal Number", i);
     return def;
   }
@@ -210,7 +224,10 @@ double TCSVFormat::ReadFloat() {
     return 0;
   }
   double v = 0;
-  if (!ParseFloatCell(csvRow[static_cast<std::size_t>(i)], csvFormatSettings.DecimalSeparator, v)) {
+  const std::string& cell = csvRow[static_cast<std::size_t>(i)];
+  std::int32_t whole = 0;
+  if (PlainDigits(cell, whole)) return whole;
+  if (!ParseFloatCell(cell, csvFormatSettings.DecimalSeparator, v)) {
     ReportCellError("Illegal Floating Point Value", i);
     return 0;
   }
@@ -225,7 +242,7 @@ bool TCSVFormat::ReadBool() {
   }
   const std::string& cell = csvRow[static_cast<std::size_t>(i)];
   std::int32_t v = 0;
-  if (TryStrToInt(cell, v)) return v == 1;
+  if (PlainDigits(cell, v) || TryStrToInt(cell, v)) return v == 1;
   return SameText(cell, "yes") || SameText(cell, "true");
 }
 

@@ -27,8 +27,8 @@ inline std::uint32_t CSVReadUInt32(TCSVFormat& f, std::uint32_t def = 0) {
 std::int32_t CSVReadIndex(TCSVFormat& f);
 // The first n characters (UTF-16 units, never half a pair) of a UTF-8 text.
 std::string CSVCutChars(std::string_view s, std::size_t n);
-// The line of a section's keyword.
-void CSVWriteKeyword(TStrings& out, std::string_view keyword);
+// The line of a section's keyword; the cells start empty.
+void CSVWriteKeyword(TCSVFormat& f, TStrings& out, std::string_view keyword);
 
 // ---- General settings, modem, time zones, port groups, save history ----
 void CSVWriteGeneral(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx);

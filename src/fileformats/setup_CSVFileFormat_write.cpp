@@ -87,9 +87,21 @@ struct TVersionUse {
 
 bool IsAIorCN(const Objekt& o) { return o.GetioType() == 1 || o.GetioType() == 2; }
 
+// Files below version 35 store the ports as the family's word (the QB5 mask of ports 1 to
+// 10, or three ports 1 to 31); a set the word does not give back would be lost there.
+bool WordHoldsForbiddenPorts(const Objekt& o) {
+  TIntegerRangeForbiddenPorts word = o.forbiddenPorts2();
+  TIntegerRangeForbiddenPorts back = word;
+  if (o.GetgwVersion() == 5)
+    back.SetQB5Bin(word.QB5Bin());
+  else
+    back.SetVU6Bin(word.VU6Bin());
+  return back.rangeString() == word.rangeString();
+}
+
 bool FewOrAllForbidden(const Objekt& o) {
   const TIntegerRangeForbiddenPorts& fp = o.forbiddenPorts2();
-  return fp.Count() < 4 || fp.isMaxRange();
+  return (fp.Count() < 4 || fp.isMaxRange()) && WordHoldsForbiddenPorts(o);
 }
 
 bool ZeroOrEmpty(const std::string& s) { return s.empty() || s == "0"; }

@@ -71,42 +71,127 @@ void TObjDict::ObjRemove(TUpAddrObject* o) {
 
 // ---- TCountDict ----
 
-TCountDict::TCountDict(std::size_t capacity) { FDict.reserve(capacity); }
+TCountDict::TCountDict(std::size_t capacity) { Reserve(capacity); }
+
+std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& found) const {
+  found = false;
+  if (FIndex.empty()) return std::string_view::npos;
+  const std::size_t mask = FIndex.size() - 1;
+  const auto h32 = static_cast<std::uint32_t>(hash);
+  std::size_t firstGone = std::string_view::npos;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TSlot& s = FIndex[i];
+    if (s.entry == 0) return firstGone != std::string_view::npos ? firstGone : i;
+    if (s.entry == kGone) {
+      if (firstGone == std::string_view::npos) firstGone = i;
+    } else if (s.hash == h32 && EntryAt(s.entry - 1).first == key) {
+      found = true;
+      return i;
+    }
+  }
+}
+
+void TCountDict::Rebuild(std::size_t slots) {
+  slots = std::max<std::size_t>(slots, 16);
+  std::vector<TSlot> index(slots);
+  const std::size_t mask = slots - 1;
+  for (const TSlot& s : FIndex) {
+    if (s.entry == 0 || s.entry == kGone) continue;
+    const std::size_t hash = std::hash<std::string_view>{}(EntryAt(s.entry - 1).first);
+    std::size_t i = hash & mask;
+    while (index[i].entry != 0) i = (i + 1) & mask;
+    index[i] = s;
+  }
+  FIndex = std::move(index);
+  FUsed = FLive;
+}
+
+void TCountDict::Reserve(std::size_t keys) {
+  std::size_t slots = 16;
+  while (slots * 7 < keys * 10) slots *= 2;
+  if (slots > FIndex.size()) Rebuild(slots);
+}
+
+void TCountDict::Clear() {
+  FChunks.clear();
+  FEntryCount = 0;
+  FFree.clear();
+  std::fill(FIndex.begin(), FIndex.end(), TSlot{});
+  FLive = FUsed = 0;
+}
 
 std::int32_t TCountDict::getCount(const std::string& key) const {
-  auto it = FDict.find(key);
-  return it == FDict.end() ? 0 : static_cast<std::int32_t>(it->second.Count());
+  const TObjDict* d = Find(key);
+  return d ? static_cast<std::int32_t>(d->Count()) : 0;
 }
 
 const TObjDict& TCountDict::GetItem(const std::string& key) const {
-  auto it = FDict.find(key);
-  if (it == FDict.end()) throw Error("Key not found: " + key);
-  return it->second;
+  const TObjDict* d = Find(key);
+  if (!d) throw Error("Key not found: " + key);
+  return *d;
 }
 
 const TObjDict* TCountDict::Find(const std::string& key) const {
-  auto it = FDict.find(key);
-  return it == FDict.end() ? nullptr : &it->second;
+  bool found = false;
+  const std::size_t i = Probe(key, std::hash<std::string_view>{}(key), found);
+  return found ? &EntryAt(FIndex[i].entry - 1).second : nullptr;
 }
 
 std::vector<std::string> TCountDict::Keys() const {
   std::vector<std::string> r;
-  r.reserve(FDict.size());
-  for (const auto& kv : FDict) r.push_back(kv.first);
+  r.reserve(FLive);
+  for (std::uint32_t i = 0; i < FEntryCount; ++i)
+    if (EntryAt(i).live) r.push_back(EntryAt(i).first);
   return r;
 }
 
 TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj) {
-  auto it = FDict.try_emplace(std::move(key)).first;
-  it->second.ObjAdd(obj);
-  return &*it;
+  // Room first: the slot found below must still be the slot afterwards.
+  if ((FUsed + 1) * 10 > FIndex.size() * 7) Rebuild(FLive * 10 >= FIndex.size() * 3 ? FIndex.size() * 2 : FIndex.size());
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  bool found = false;
+  const std::size_t i = Probe(key, hash, found);
+  TSlot& slot = FIndex[i];
+  if (found) {
+    TEntry& e = EntryAt(slot.entry - 1);
+    e.second.ObjAdd(obj);
+    return &e;
+  }
+  std::uint32_t n;
+  if (!FFree.empty()) {
+    n = FFree.back();
+  } else {
+    if (FEntryCount % kChunk == 0) FChunks.push_back(std::make_unique<TEntry[]>(kChunk));
+    n = FEntryCount;
+  }
+  TEntry& e = EntryAt(n);
+  e.first = std::move(key);
+  e.second.ObjAdd(obj);
+  e.live = true;
+  if (!FFree.empty() && FFree.back() == n)
+    FFree.pop_back();
+  else
+    ++FEntryCount;
+  if (slot.entry == 0) ++FUsed;
+  slot.entry = n + 1;
+  slot.hash = static_cast<std::uint32_t>(hash);
+  ++FLive;
+  return &e;
 }
 
 void TCountDict::RemoveFrom(TEntry* entry, TUpAddrObject* obj) {
   entry->second.ObjRemove(obj);
   if (entry->second.Count() != 0) return;
-  auto it = FDict.find(entry->first);
-  if (it != FDict.end()) FDict.erase(it);
+  bool found = false;
+  const std::size_t i = Probe(entry->first, std::hash<std::string_view>{}(entry->first), found);
+  if (!found) return;
+  const std::uint32_t n = FIndex[i].entry - 1;
+  FIndex[i].entry = kGone;
+  entry->first.clear();
+  entry->second = TObjDict();
+  entry->live = false;
+  FFree.push_back(n);
+  --FLive;
 }
 
 // ---- TUpAddrCounter ----
@@ -149,6 +234,19 @@ void TUpAddrCounter::KeepNames() const {
   }
 }
 
+void TUpAddrCounter::Attach(TUpAddrState* st) {
+  st->FAttachedAt = FStates.size();
+  FStates.push_back(st);
+}
+
+void TUpAddrCounter::Detach(TUpAddrState* st) {
+  const std::size_t at = st->FAttachedAt;
+  if (at >= FStates.size() || FStates[at] != st) return;
+  FStates[at] = FStates.back();
+  FStates[at]->FAttachedAt = at;
+  FStates.pop_back();
+}
+
 void TUpAddrCounter::Mark(TUpAddrState* st) {
   st->FPendingAt = static_cast<std::int32_t>(FPending.size());
   FPending.push_back(st);
@@ -171,8 +269,8 @@ void TUpAddrCounter::Flush() const {
   // Room for every marked state at once, rather than growing key by key.
   const std::size_t marked = FPending.size();
   for (int k = cidAddr; k <= (FNamesKept ? cidAddrNameN : cidAddrTypeInUse); ++k) {
-    auto& dict = Dict(static_cast<TCounterIDType>(k)).FDict;
-    dict.reserve(dict.size() + marked * (k >= cidAddrName ? 4 : 1));
+    TCountDict& dict = Dict(static_cast<TCounterIDType>(k));
+    dict.Reserve(dict.KeyCount() + marked * (k >= cidAddrName ? 4 : 1));
   }
   // A state failing to register keeps itself and the rest marked for the next read.
   for (std::size_t i = 0; i < FPending.size(); ++i) {
@@ -249,14 +347,14 @@ bool TUpAddrCounter::GetObjectByName(std::string_view name, TUpAddrObject*& obj)
 // ---- TUpAddrState ----
 
 TUpAddrState::TUpAddrState(TUpAddrObject* obj, TUpAddrCounter* counter) : Fobj(obj), FCounter(counter) {
-  if (FCounter) FCounter->FStates.insert(this);
+  if (FCounter) FCounter->Attach(this);
 }
 
 TUpAddrState::~TUpAddrState() {
   if (!FCounter) return;
   FCounter->Unmark(this);
   Withdraw();
-  FCounter->FStates.erase(this);
+  FCounter->Detach(this);
 }
 
 void TUpAddrState::Forget() {
@@ -282,10 +380,10 @@ void TUpAddrState::SetCounter(TUpAddrCounter* counter) {
     if (FCounter) {
       FCounter->Unmark(this);
       Withdraw();
-      FCounter->FStates.erase(this);
+      FCounter->Detach(this);
     }
     FCounter = counter;
-    if (FCounter) FCounter->FStates.insert(this);
+    if (FCounter) FCounter->Attach(this);
   }
   Update();
 }

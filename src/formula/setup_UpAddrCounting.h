@@ -70,19 +70,42 @@ class TCountDict {
   // The set under a key; raises gw::Error for an absent key.
   const TObjDict& GetItem(const std::string& key) const;
   const TObjDict* Find(const std::string& key) const;
-  std::size_t KeyCount() const { return FDict.size(); }
+  std::size_t KeyCount() const { return FLive; }
   std::vector<std::string> Keys() const;
 
  private:
   friend class TUpAddrState;
   friend class TUpAddrCounter;
-  using TEntry = std::pair<const std::string, TObjDict>;
+  struct TEntry {
+    std::string first;
+    TObjDict second;
+    bool live = false;
+  };
+  // A slot of the open-addressed index: the entry's number plus one (0 free,
+  // kGone a removed one that probes pass over) and the low bits of its key's hash.
+  struct TSlot {
+    std::uint32_t entry = 0;
+    std::uint32_t hash = 0;
+  };
+  static constexpr std::uint32_t kGone = 0xFFFFFFFFu;
+  static constexpr std::size_t kChunk = 1024;
+
   // The entry stays where it is until its last object leaves.
   TEntry* AddTo(std::string&& key, TUpAddrObject* obj);
   void RemoveFrom(TEntry* entry, TUpAddrObject* obj);
-  void Clear() { FDict.clear(); }
+  void Clear();
+  void Reserve(std::size_t keys);
+  TEntry& EntryAt(std::uint32_t i) const { return FChunks[i / kChunk][i % kChunk]; }
+  // The slot holding key, or the one it would go into (npos when the index is empty).
+  std::size_t Probe(std::string_view key, std::size_t hash, bool& found) const;
+  void Rebuild(std::size_t slots);
 
-  std::unordered_map<std::string, TObjDict> FDict;
+  // Entries live in chunks that never move, so that the states can hold them.
+  std::vector<std::unique_ptr<TEntry[]>> FChunks;
+  std::uint32_t FEntryCount = 0;
+  std::vector<std::uint32_t> FFree;
+  std::vector<TSlot> FIndex;
+  std::size_t FLive = 0, FUsed = 0;
 };
 
 class TUpAddrCounter {
@@ -154,7 +177,9 @@ class TUpAddrCounter {
 
   std::unique_ptr<TCountDict> FDictArr[kCounterIDTypeCount];
   // The states attached here; a counter that goes first detaches them.
-  std::unordered_set<TUpAddrState*> FStates;
+  std::vector<TUpAddrState*> FStates;
+  void Attach(TUpAddrState* st);
+  void Detach(TUpAddrState* st);
   std::int32_t FDeferDepth = 0;
   // Marked states in marking order; a state that goes or leaves empties its slot.
   mutable std::vector<TUpAddrState*> FPending;
@@ -245,6 +270,8 @@ class TUpAddrState {
   bool FZero = true;
   TUpAddrCounter* FCounter;
   std::int32_t FPendingAt = -1;
+  // Where the state stands in its counter's list.
+  std::size_t FAttachedAt = 0;
   // The entries this object is registered under, per kind.
   TEntry* FHeld[kCounterIDTypeCount] = {};
   TEntry* FNames[kNameKeys] = {};

@@ -58,6 +58,23 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 
 std::string g_codePage = "WINDOWS-1252";
 
+// A byte the code page leaves undefined on its own (0x90 in Windows-1252, say): read as
+// the C1 control of the same number, and written back from it, as Windows does, so that
+// a file passes through unchanged.
+bool UndefinedByte(const std::string& codePage, unsigned char b) {
+  if (b < 0x80 || b > 0x9F) return false;
+  iconv_t cd = iconv_open("UTF-8", codePage.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char in[1] = {static_cast<char>(b)};
+  char out[8];
+  char* inp = in;
+  char* outp = out;
+  std::size_t inleft = 1, outleft = sizeof out;
+  const bool undefined = iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1) && errno == EILSEQ;
+  iconv_close(cd);
+  return undefined;
+}
+
 std::string Iconv(std::string_view in, const std::string& to, const std::string& from) {
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1))
@@ -79,11 +96,27 @@ std::string Iconv(std::string_view in, const std::string& to, const std::string&
       continue;
     }
     // An unmappable or invalid sequence: one "?" and skip the source character.
-    if (outleft == 0) {
+    if (outleft < 2) {
       std::size_t used = static_cast<std::size_t>(outp - out.data());
       out.resize(out.size() * 2);
       outp = out.data() + used;
       outleft = out.size() - used;
+    }
+    const unsigned char c0 = static_cast<unsigned char>(inp[0]);
+    if (to == "UTF-8" && UndefinedByte(from, c0)) {
+      *outp++ = '\xC2';
+      *outp++ = static_cast<char>(c0);
+      outleft -= 2;
+      ++inp;
+      --inleft;
+      continue;
+    }
+    if (from == "UTF-8" && c0 == 0xC2 && inleft >= 2 && UndefinedByte(to, static_cast<unsigned char>(inp[1]))) {
+      *outp++ = inp[1];
+      --outleft;
+      inp += 2;
+      inleft -= 2;
+      continue;
     }
     *outp++ = '?';
     --outleft;

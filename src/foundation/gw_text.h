@@ -61,7 +61,8 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i);
 const std::string& DefaultCodePage();
 void SetDefaultCodePage(const std::string& name);
 // Conversions through iconv; an unknown code page raises gw::Error naming it.
-// Characters the code page cannot hold become "?".
+// Characters the code page cannot hold become "?"; a byte it leaves undefined reads as the
+// C1 control of that number and is written back from it.
 std::string CodePageToUtf8(std::string_view bytes, const std::string& codePage = DefaultCodePage());
 std::string Utf8ToCodePage(std::string_view utf8, const std::string& codePage = DefaultCodePage());
 

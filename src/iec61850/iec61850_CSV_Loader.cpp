@@ -443,7 +443,8 @@ void T61850CSV::Load(const std::string& FileName, T61850Data& data) {
   // The UTF-8 check and the digest of the lines run beside the reading of the records.
   TTextDigest digest;
   digest.lastLineStart = LastLineStart(text);
-  digest.work = std::async(std::launch::async, [&digest, &text, utf8Unchecked] {
+  // Run here at the first wait where no thread can be had.
+  digest.work = std::async(std::launch::async | std::launch::deferred, [&digest, &text, utf8Unchecked] {
     const std::string_view before = std::string_view(text).substr(0, digest.lastLineStart);
     digest.crlfOnly = OnlyCrLf(before);
     if (digest.crlfOnly) digest.md5 = BytesMD5Hex(before);

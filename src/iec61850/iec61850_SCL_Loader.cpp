@@ -936,8 +936,7 @@ void T61850SCL_DXML::DropBuffer() {
   // The check reads the bytes: they stay until it has ended.
   if (FBufferCheck.valid()) FBufferCheck.wait();
   FBufferCheck = {};
-  if (FBufferParse.valid()) FBufferParse.wait();
-  FBufferParse = {};
+  FBufferParsed.reset();
   FBuffer = TFileBuffer();
   FBufferPath.clear();
 }
@@ -961,8 +960,10 @@ void T61850SCL_DXML::InitData(const std::string& FileName, T61850Data& data) {
     const std::string_view bytes(FBuffer.data, FBuffer.size);
     const std::int32_t depth = Limits.MaxDepth;
     FBufferCheck = std::async(std::launch::async, [bytes, depth] { return CheckXMLWellFormed(bytes, depth); });
-    FBufferParse = std::async(std::launch::async, [bytes] { return TXMLDocument::PreParse(bytes, true); });
-    FBufferMD5 = BytesMD5Hex(bytes);
+    // The digest is made meanwhile too (here, at the wait, where no thread can be had).
+    auto digest = std::async(std::launch::async | std::launch::deferred, [bytes] { return BytesMD5Hex(bytes); });
+    FBufferParsed = TXMLDocument::PreParse(bytes, true);
+    FBufferMD5 = digest.get();
     RememberFileMD5(full, FBuffer.id, FBufferMD5);
     md5 = FBufferMD5;
   }
@@ -981,7 +982,7 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
   std::shared_ptr<TXMLDocument::TPreParsed> parsed;
   if (FBuffer.data && FBufferPath == full) {
     if (FBufferCheck.valid()) checked = FBufferCheck.get();
-    if (FBufferParse.valid()) parsed = FBufferParse.get();
+    parsed = std::move(FBufferParsed);
     bytes = std::move(FBuffer);
   } else {
     // The digest came from memory: it holds for these bytes when the file is unchanged.

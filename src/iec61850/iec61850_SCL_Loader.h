@@ -3,9 +3,9 @@
 // IEDs with their network addresses and service settings, their datasets and report
 // control block instances, and the data objects the configuration turns into objects of
 // its own (the dataset members, and the commands and setpoints of every logical node).
-// The file is read once into memory and hashed while a copy is checked and parsed; the walk reads
-// the parsed tree directly where the typed views would cost too much, with the views'
-// rules for names and namespaces.
+// The file is read once into memory; while other threads hash and check it, a copy is
+// parsed. The walk reads the parsed tree directly where the typed views would cost too
+// much, with the views' rules for names and namespaces.
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -58,8 +58,9 @@ class T61850SCL_DXML : public T61850_Loader {
   std::string FBufferMD5;
   TFileBuffer FBuffer;
   std::future<TXMLCheckResult> FBufferCheck;
-  // A parse of a copy of the bytes, made meanwhile too.
-  std::future<std::shared_ptr<TXMLDocument::TPreParsed>> FBufferParse;
+  // A parse of a copy of the bytes, made on this thread while another hashes them (its tree
+  // is then allocated where the rest of the load is).
+  std::shared_ptr<TXMLDocument::TPreParsed> FBufferParsed;
   void DropBuffer();
 };
 

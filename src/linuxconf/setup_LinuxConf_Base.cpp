@@ -231,6 +231,12 @@ bool TLinuxConfFile::LoadAsLinuxFile(const std::string& fileName, const std::opt
     if (!pre.empty() && std::string_view(bytes).substr(0, pre.size()) == pre) mark = pre.size();
   } else {
     enc = DetectTextEncoding(bytes, mark);
+    // Carriage returns are dropped below; one that splits a UTF-8 character must not make
+    // the text the code page's (written back so, it would read as UTF-8 the next time).
+    if (mark == 0 && !FCRLF && bytes.find('\r') != std::string::npos) {
+      std::erase(bytes, '\r');
+      enc = DetectTextEncoding(bytes, mark);
+    }
   }
   const std::string text = enc.Decode(std::string_view(bytes).substr(mark));
   FReadEncoding = enc;

@@ -14,7 +14,8 @@ std::string DelimitedListText(const TStrings& items, char separator) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i) r += separator;
     const std::string& s = items[i];
-    bool quote = false;
+    // Between blank separators an empty item would vanish when read.
+    bool quote = s.empty() && IsBlankOrControl(separator);
     for (char c : s)
       if (c == '"' || c == separator || IsBlankOrControl(c) || c == '\0') quote = true;
     if (!quote) {

@@ -59,8 +59,9 @@ TShellAssignment ParseAssignment(std::string_view line, std::string_view key) {
   return a;
 }
 
+// The last line assigning the key: the one whose value the shell keeps.
 int AssignmentIndex(const TStrings& lines, std::string_view key) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
+  for (std::size_t i = lines.size(); i-- > 0;)
     if (ParseAssignment(lines[i], key).ok) return static_cast<int>(i);
   return -1;
 }
@@ -76,19 +77,19 @@ std::string AssignmentValue(const TStrings& lines, std::string_view key) {
   return v;
 }
 
-// Replaces the value of the key's line (what stands before it and a comment after it
-// stay) or appends "KEY=value".
+// Replaces the value of every line assigning the key (what stands before it and a comment
+// after it stay; no other line would win in the shell), or appends "KEY=value".
 void SetAssignment(TStrings& lines, const std::string& key, const std::string& value) {
-  const int i = AssignmentIndex(lines, key);
-  if (i < 0) {
-    lines.push_back(key + "=" + value);
-    return;
+  bool found = false;
+  for (std::string& line : lines) {
+    const TShellAssignment a = ParseAssignment(line, key);
+    if (!a.ok) continue;
+    found = true;
+    const std::string rest = line.substr(a.valueEnd);
+    const std::string t = Trim(rest);
+    line = line.substr(0, a.valueBegin) + value + (t.empty() || t.front() == '#' ? rest : std::string());
   }
-  std::string& line = lines[static_cast<std::size_t>(i)];
-  const TShellAssignment a = ParseAssignment(line, key);
-  const std::string rest = line.substr(a.valueEnd);
-  const std::string t = Trim(rest);
-  line = line.substr(0, a.valueBegin) + value + (t.empty() || t.front() == '#' ? rest : std::string());
+  if (!found) lines.push_back(key + "=" + value);
 }
 
 }  // namespace

@@ -343,10 +343,9 @@ void TTimeZoneList::Clear() {
 
 int TTimeZoneList::IndexOf(const std::string& name) const {
   std::string n = name;
-  if (SameText(n, "localtime")) {
-    if (!FlocalTime) return -1;
-    n = FlocalTime->name();
-  }
+  // Without a local zone the name is an ordinary one: a zone once added under it is
+  // found again instead of being added anew on every read.
+  if (SameText(n, "localtime") && FlocalTime) n = FlocalTime->name();
   const std::string key = StringReplaceAll(n, " ", "");
   for (std::size_t i = 0; i < FItems.size(); ++i)
     if (StringReplaceAll(FItems[i].tz->name(), " ", "") == key) return static_cast<int>(i);

@@ -83,23 +83,7 @@ bool HasControl(std::string_view value) {
   return false;
 }
 
-std::string Shown(std::string_view value) {
-  std::string r = "\"";
-  for (char c : value) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n')
-      r += "\\n";
-    else if (c == '\r')
-      r += "\\r";
-    else if (c == '\t')
-      r += "\\t";
-    else if (u < 0x20 || u == 0x7F)
-      r += Fmt("\\x%02X", u);
-    else
-      r += c;
-  }
-  return r + "\"";
-}
+std::string Shown(std::string_view value) { return ShownValue(value); }
 
 }  // namespace ipsec
 

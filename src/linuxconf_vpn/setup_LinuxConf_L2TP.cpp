@@ -70,24 +70,7 @@ TStrings WithoutBlanksAroundEquals(const TStrings& lines) {
 // ---- checks of values that go into device files and scripts ----
 
 // A value as it appears in a message: control characters made visible.
-std::string Shown(const std::string& v) {
-  std::string r = "\"";
-  for (unsigned char c : v) {
-    if (c == '\n')
-      r += "\\n";
-    else if (c == '\r')
-      r += "\\r";
-    else if (c == '\t')
-      r += "\\t";
-    else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      r += buf;
-    } else
-      r += static_cast<char>(c);
-  }
-  return r + "\"";
-}
+std::string Shown(const std::string& v) { return ShownValue(v); }
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& value, const std::string& rule) {
   throw EL2TPValueError("L2TP: " + what + " " + Shown(value) + " " + rule);

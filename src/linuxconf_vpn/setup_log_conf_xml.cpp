@@ -123,9 +123,10 @@ void RemoveIndentText(pugi::xml_node root) {
   }
 }
 
-// A comment may not hold "--" nor end in "-".
+// A comment may not hold "--" nor end in "-". Its carriage returns are written as the line
+// feeds a reader of the document gets for them, so that it reads back as written.
 std::string CommentText(const std::string& s) {
-  std::string r = StringReplaceAll(s, "--", "&#45;&#45;");
+  std::string r = StringReplaceAll(StringReplaceAll(StringReplaceAll(s, "\r\n", "\n"), "\r", "\n"), "--", "&#45;&#45;");
   if (!r.empty() && r.back() == '-') r.replace(r.size() - 1, 1, "&#45;");
   return r;
 }

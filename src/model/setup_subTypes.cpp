@@ -236,6 +236,9 @@ void Objekt::ReadSubTypeDown(const std::string& s) {
       case otDO:
       case otDO_P139: {
         if (s.compare(0, 2, "DB") == 0) v |= 1;
+        // "RS" is what a regulating-step command shows: its byte keeps the bit that
+        // makes it one.
+        if (s.compare(0, 2, "RS") == 0) v |= 4;
         if (" " + Word(s, 1) == " S.Ex") v |= hasProtocol(TGWPRTProtocolSet{1, 5}) ? 2 : 8;
         if (hasProtocol(TGWPRTProtocolSet{1})) {
           std::string w = " " + Word(s, 2);

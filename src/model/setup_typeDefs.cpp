@@ -245,7 +245,19 @@ void Objekt::SetAddrName(const std::string& v) {
 }
 
 std::string Objekt::GetdevName() const {
-  return FOwnerDevice ? SanitizeIdentifier(FOwnerDevice->GetComment()) : std::string("?");
+  if (!FOwnerDevice) return "?";
+  // The objects of one device come one after another: the last name made is kept.
+  thread_local std::string lastComment, lastName;
+  thread_local bool made = false;
+  const std::string& comment = FOwnerDevice->GetComment();
+  if (!made || comment != lastComment) {
+    std::string name = SanitizeIdentifier(comment);
+    made = false;
+    lastComment = comment;
+    lastName = std::move(name);
+    made = true;
+  }
+  return lastName;
 }
 
 std::string Objekt::AddrFullName() const {

@@ -193,7 +193,7 @@ inline void FillCommon(Objekt& o) {
   o.HiMax = 1000;
   o.HiMin = 0.125f;
   o.forbiddenPorts2().Setplusform("2+5+9");
-  o.SetComment("Pump, \"north\" side");
+  o.SetComment("Pump; \"north\" side, 2");
   o.callingforbidden = 1;
   o.channelNr = 300;
   o.analogGroup = 2;

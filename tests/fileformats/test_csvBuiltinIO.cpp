@@ -468,6 +468,25 @@ TEST(ZRKWriting, RangeWithoutNameIsReported) {
   EXPECT_TRUE(s.back().starts_with("'AO;'Normalized;';'5;")) << s.back();
 }
 
+TEST(ZRKWriting, ForbiddenPortsTheBinaryFormCannotHoldAreReported) {
+  CSVFixture x("ZRK-A");
+  x.doc->GetDIDOobj(1, 4)->forbiddenPorts2().SetrangeString("2,40");
+  x.doc->GetZRKDIDOAIobj(10)->forbiddenPorts2().SetrangeString("1,3,5,7");
+  x.doc->GetDIDOobj(0, 0)->forbiddenPorts2().SetrangeString("3,31");
+  const TStrings lines = Save(x, 34);
+  EXPECT_EQ(x.m.Of(csvnWarning),
+            (Cells{"Forbidden ports 2,40 of DI/DO module 2 input 5 cannot be written in file version 34: written as 2",
+                   "Forbidden ports 1,3,5,7 of analog output 2 cannot be written in file version 34: written as 1,3,5"}));
+  CSVFixture y("ZRK-A");
+  ASSERT_TRUE(y.f.loadCSVConf(lines));
+  EXPECT_EQ(ForbText(*y.doc->GetDIDOobj(0, 0)), "3,31");
+  EXPECT_EQ(ForbText(*y.doc->GetDIDOobj(1, 4)), "2");
+  // From version 35 on the text form holds them all.
+  x.m.lines.clear();
+  Save(x, 35);
+  EXPECT_EQ(x.m.Of(csvnWarning), Cells{});
+}
+
 // ---------------------------------------------------------------------------------------
 // QBM, older layout
 

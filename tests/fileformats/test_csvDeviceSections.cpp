@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "csv_roundtrip.h"
+#include "csv_section_trip.h"
 #include "iec61850_filter.h"
 #include "setup_dataLists.h"
 
@@ -13,7 +13,7 @@ namespace gw {
 namespace {
 
 using test::CSVFixture;
-using test::CSVRoundTrip;
+using test::CSVSectionTrip;
 using Cells = std::vector<std::string>;
 
 std::string Str(std::int64_t v) { return std::to_string(v); }
@@ -72,8 +72,8 @@ const std::vector<TDeviceField>& DeviceFields() {
 
 // Ports 0 and 1 IEC 101 masters; device 0 on port 0 with the packed sub-version,
 // device 1 with every other column set.
-struct TDevices : CSVRoundTrip {
-  TDevices() : CSVRoundTrip("VU6") {
+struct TDevices : CSVSectionTrip {
+  TDevices() : CSVSectionTrip("VU6") {
     TGWSetupData& d = *src.doc;
     d.AddPortsPS(nullptr, -1, 1)->Protocol = 1;
     d.AddPortsPS(nullptr, -1, 1)->Protocol = 1;
@@ -163,7 +163,7 @@ TEST(CSVDeviceSections, MeterAddressesAreTextsFromVersion36) {
     EXPECT_EQ(r.x.m.Of(csvnError), Cells{}) << c.version << " " << c.link;
   }
   // Written back the way they were read.
-  CSVRoundTrip t("VU6");
+  CSVSectionTrip t("VU6");
   t.src.doc->AddPortsPS(nullptr, -1, 1)->Protocol = 9;
   Device* meter = t.src.doc->AddDevicesPS(nullptr, false, -1, 1);
   meter->SetPortNr(0);
@@ -236,7 +236,7 @@ TEST(CSVDeviceSections, TheIEC61850ChoiceOfAClientDevice) {
       {"->IED1->", false, "->IED1-><ALLDS>+<DO>", "->IED1-><ALLDS>+<DO>"},
   };
   for (const Case& c : cases) {
-    CSVRoundTrip t("VU6");
+    CSVSectionTrip t("VU6");
     t.src.doc->AddPortsPS(nullptr, -1, 1)->Protocol = 13;
     t.src.doc->AddPortsPS(nullptr, -1, 1)->Protocol = 1;
     Device* client = t.src.doc->AddDevicesPS(nullptr, false, -1, 1);
@@ -257,7 +257,7 @@ TEST(CSVDeviceSections, TheIEC61850ChoiceOfAClientDevice) {
 }
 
 TEST(CSVDeviceSections, ReportControlBlocksAndTheirFlags) {
-  CSVRoundTrip t("VU6");
+  CSVSectionTrip t("VU6");
   t.src.doc->AddPortsPS(nullptr, -1, 1)->Protocol = 13;
   for (int i = 0; i < 3; ++i) t.src.doc->AddDevicesPS(nullptr, false, -1, 1)->SetPortNr(0);
   T61850RCList& rc0 = t.src.doc->GetDevF(0)->iec61850RCList();

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "csv_roundtrip.h"
+#include "csv_section_trip.h"
 #include "setup_LinuxConf_timezone.h"
 #include "setup_generalConf.h"
 #include "setup_saveHistoryData.h"
@@ -13,7 +13,7 @@ namespace gw {
 namespace {
 
 using test::CSVFixture;
-using test::CSVRoundTrip;
+using test::CSVSectionTrip;
 using Cells = std::vector<std::string>;
 
 struct TField {
@@ -65,7 +65,7 @@ const std::vector<TField>& GeneralFields() {
 }
 
 TEST(CSVGeneralSections, GeneralSettingsComeBackAsWritten) {
-  CSVRoundTrip t;
+  CSVSectionTrip t;
   for (const TField& c : GeneralFields()) c.set(*t.src.doc);
   t.Run();
   for (const TField& c : GeneralFields()) EXPECT_EQ(c.get(*t.dst.doc), c.get(*t.src.doc)) << c.name;
@@ -78,7 +78,7 @@ TEST(CSVGeneralSections, GeneralSettingsComeBackAsWritten) {
 
 TEST(CSVGeneralSections, TheSetupVersionGoesThroughItsSetter) {
   for (const char* code : {"ZRK-XA", "VU6"}) {
-    CSVRoundTrip t(code);
+    CSVSectionTrip t(code);
     t.src.doc->GeneralConf->StoresetupVer(6);
     std::vector<std::string> seen;
     t.dst.doc->GeneralConf->SetonSetupVerChange(
@@ -107,7 +107,7 @@ TEST(CSVGeneralSections, AColumnIsWrittenAndReadFromItsVersionOn) {
       if (std::string(f.name) == c.field) field = &f;
     ASSERT_NE(field, nullptr) << c.field;
     for (const std::int32_t version : {c.from - 1, c.from}) {
-      CSVRoundTrip t;
+      CSVSectionTrip t;
       for (const TField& f : GeneralFields()) f.set(*t.src.doc);
       t.Run(version);
       const std::string want = version < c.from ? field->get(*defaults) : field->get(*t.src.doc);
@@ -155,7 +155,7 @@ TEST(CSVGeneralSections, TheCaptionLineTellsHowManyMirroringMasksARowHas) {
 
 TEST(CSVGeneralSections, MirroringMasksOfTheOlderGatewaysFollowTheFileVersion) {
   for (const std::int32_t version : {16, 17, 74}) {
-    CSVRoundTrip t("QB5");
+    CSVSectionTrip t("QB5");
     TIntegerRangeList& groups = t.src.doc->GeneralConf->portMirroring2();
     groups.Setlist("");
     groups.Add("1,3,16");
@@ -226,7 +226,7 @@ TEST(CSVGeneralSections, TheDeviceTimeZoneCellByFileVersion) {
 }
 
 TEST(CSVGeneralSections, ModemSettingsOfTheOlderGateways) {
-  CSVRoundTrip t("QB5");
+  CSVSectionTrip t("QB5");
   ModemSetup& m = t.src.doc->ModemStp;
   m.SetConnTimeout(45);
   m.SetMaxConnDur(600);
@@ -252,7 +252,7 @@ TEST(CSVGeneralSections, TheModemSectionIsWrittenForEveryKindOnlyBeforeVersion40
   };
   for (const Case& c : {Case{"QB5", 74, true}, Case{"QB5", 39, true}, Case{"VU6", 39, true}, Case{"VU6", 40, false},
                         Case{"QBM-C", 74, false}}) {
-    CSVRoundTrip t(c.product);
+    CSVSectionTrip t(c.product);
     t.Run(c.version);
     EXPECT_EQ(!t.Section("#Modem Configuration").empty(), c.written) << c.product << " " << c.version;
   }
@@ -279,7 +279,7 @@ TEST(CSVGeneralSections, ModemCellsThatDoNotFitAreReportedAndTheLoadGoesOn) {
 }
 
 TEST(CSVGeneralSections, TimeZoneList) {
-  CSVRoundTrip t("VU6");
+  CSVSectionTrip t("VU6");
   ASSERT_TRUE(t.src.doc->TimeZoneList().SetbyName("Oslo,Norway", "CET+1CEST+1,M3.5.0/02:00:00,M10.5.0/03:00:00"));
   t.Run();
   const TTimeZoneList& src = t.src.doc->TimeZoneList();
@@ -293,7 +293,7 @@ TEST(CSVGeneralSections, TimeZoneList) {
   EXPECT_EQ(section[2], "Tallinn#Estonia##EET+2EEST+1#M3.5.0/03:00:00#M10.5.0/04:00:00");
 
   for (const char* code : {"QB5", "VU6-e0112-L1XX-C0", "HLK-CL-S4-N"}) {
-    CSVRoundTrip k(code);
+    CSVSectionTrip k(code);
     k.Run();
     EXPECT_EQ(k.Section("#Time Zones").empty(), std::string(code) == "QB5") << code;
   }
@@ -320,7 +320,7 @@ TEST(CSVGeneralSections, PortGroupLists) {
       {"#Port Transparent", [](TGWSetupData& d) -> TIntegerRangeList& { return d.GeneralConf->transparent(); }},
   };
   for (const Case& c : cases) {
-    CSVRoundTrip t("VU6");
+    CSVSectionTrip t("VU6");
     TIntegerRangeList& l = c.list(*t.src.doc);
     l.Setlist("");
     l.Add("1,2,5..7");
@@ -337,11 +337,11 @@ TEST(CSVGeneralSections, PortGroupLists) {
     EXPECT_EQ(got.GetElem(1)->rangeString(), "3,4") << c.keyword;
 
     // Without content (from version 40 on) or without the capability: no section.
-    CSVRoundTrip empty("VU6");
+    CSVSectionTrip empty("VU6");
     c.list(*empty.src.doc).Setlist("");
     empty.Run();
     EXPECT_TRUE(empty.Section(c.keyword).empty()) << c.keyword;
-    CSVRoundTrip old("QB5");
+    CSVSectionTrip old("QB5");
     c.list(*old.src.doc).Setlist("");
     c.list(*old.src.doc).Add("1,2");
     old.Run();
@@ -361,7 +361,7 @@ TEST(CSVGeneralSections, GroupRowsSetTheGroupsInOrderAndAppendTheRest) {
 }
 
 TEST(CSVGeneralSections, SaveHistory) {
-  CSVRoundTrip t("VU6");
+  CSVSectionTrip t("VU6");
   TFileSaveHistoryData& h = *t.src.doc->saveHistory;
   h.ClearAndFree();
   for (int i = 0; i < 2; ++i) {
@@ -420,7 +420,7 @@ TEST(CSVGeneralSections, HistoryRowsNotMarkedSaveAreIgnoredAndLongUserNamesCut) 
 }
 
 TEST(CSVGeneralSections, HistoryWithoutTheIncludeFlagIsNotWritten) {
-  CSVRoundTrip t("VU6");
+  CSVSectionTrip t("VU6");
   auto e = std::make_unique<TFileSaveHistoryDataElem>();
   e->id = 1;
   e->dt = "2024-12-31T14:05:07";

@@ -122,7 +122,8 @@ TEST(CSVObjects, RowsHaveTheCellsOfTheirCaptions) {
   struct TProduct {
     const char* code;
     bool opcPort;
-  } products[] = {{"VU6", false}, {"QB5", false}, {"HLK-LA-R4-HH", false}, {"VU6e", true}};
+  } products[] = {{"VU6", false},         {"QB5", false},         {"HLK-LA-R4-HH", false},
+                  {"VU6e", true},          {"QBM-C1-D-M1", false}, {"HLK-CL-S4-N", true}};
   for (const TProduct& p : products) {
     for (std::int32_t v : {0, 2, 3, 4, 6, 14, 15, 25, 34, 35, 46, 47, 49, 51, 53, 54, 55, 60, 61, 63, 64, 70, 71, 73, 74}) {
       SCOPED_TRACE(std::string(p.code) + " version " + std::to_string(v));
@@ -374,6 +375,28 @@ TEST(CSVObjects, ForbiddenPortsBelowVersion35AreTheProductsBinaryForm) {
   }
 }
 
+// Before version 35 the cell is the binary form of the product the file names.
+TEST(CSVObjects, OldForbiddenPortWordsAreReadByTheFilesProduct) {
+  const struct {
+    const char* fileProduct;
+    const char* word;
+    const char* ports;
+  } cases[] = {
+      {"QB5", "5", "1+3"},                 // bit n-1 for port n
+      {"VU6", "5", "5"},                   // up to three 5-bit port numbers
+      {"VU6", "4193", "1+3+4"},          // 1, 3 and 4 in bits 0, 5 and 10
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fileProduct) + " " + c.word);
+    THandFile h;
+    h.rt.lines = {std::string(";.;30;") + c.fileProduct + ";Date:31/12/24 14:05:07", "#Object Configuration", "#Nr",
+                  std::string("'1;'DI;'SN;'0;'0;'0;'1;'0;'0;'0;'0;'0;'0;'0;'0;'0;'0;'") + c.word};
+    h.rt.Read();
+    ASSERT_NE(h.rt.Back(0, 0), nullptr);
+    EXPECT_EQ(h.rt.Back(0, 0)->forbiddenPorts2().plusform(), c.ports);
+  }
+}
+
 // A text holding a line break cannot end its line early.
 TEST(CSVObjects, LineBreaksInTextsStayInTheirLine) {
   TObjRoundTrip rt("VU6", {{1, 4}});
@@ -488,6 +511,51 @@ TEST(CSVObjects, StreetLightObjectRowsFindTheirObjectByUpAddress) {
   }
 }
 
+// Objects sharing an up address keep the street-light cells of their own rows; a
+// formula sharing it gets its own.
+TEST(CSVObjects, ObjectsSharingAnUpAddressKeepTheirStreetLightCells) {
+  const struct {
+    const char* code;
+    bool opcPort;
+  } cases[] = {{"HLK-LA-R4-HH", false}, {"VU6e", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TObjRoundTrip rt(c.code, {{1, 4}});
+    if (c.opcPort) rt.AddPort(34);
+    Objekt* a = rt.Add(0, otDI);
+    Objekt* b = rt.Add(0, otDI);
+    Objekt* d = rt.Add(0, otAI);
+    a->BrowseName = "a";
+    b->BrowseName = "b";
+    d->SetobjectAddrUp(7);
+    d->BrowseName = "d";
+    ObjektFrm* frm = rt.AddFormula();
+    frm->SetobjectAddrUp(7);
+    frm->BrowseName = "f";
+    rt.RoundTrip();
+    EXPECT_EQ(rt.Back(0, 0)->BrowseName, "a");
+    EXPECT_EQ(rt.Back(0, 1)->BrowseName, "b");
+    EXPECT_EQ(rt.Back(0, 2)->BrowseName, "d");
+    EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->BrowseName, "f");
+    EXPECT_EQ(rt.b.m.Of(csvnError), std::vector<std::string>{});
+  }
+}
+
+TEST(CSVObjects, FormulasSharingAnUpAddressKeepTheirStreetLightCells) {
+  TObjRoundTrip rt("HLK-LA-R4-HH", {{1, 4}});
+  rt.Add(0, otDI)->BrowseName = "object";
+  for (const char* name : {"f1", "f2", "f3"}) {
+    ObjektFrm* frm = rt.AddFormula();
+    frm->BrowseName = name;
+  }
+  rt.RoundTrip();
+  EXPECT_EQ(rt.Back(0, 0)->BrowseName, "object");
+  EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->BrowseName, "f1");
+  EXPECT_EQ(rt.b.doc->GetFrmObjX(1)->BrowseName, "f2");
+  EXPECT_EQ(rt.b.doc->GetFrmObjX(2)->BrowseName, "f3");
+  EXPECT_EQ(rt.b.m.Of(csvnError), std::vector<std::string>{});
+}
+
 TEST(CSVObjects, StreetLightSectionOnlyWhereStreetLightOrOPCObjectsAre) {
   const struct {
     const char* code;
@@ -525,6 +593,28 @@ TEST(CSVObjects, IEC101CommandsKeepWhatTheyShow) {
     EXPECT_EQ(back->GetSubTypeDownStringXMLpulse(), o->GetSubTypeDownStringXMLpulse());
     EXPECT_EQ(back->GetSubTypeDownStringXMLexec(), o->GetSubTypeDownStringXMLexec());
     EXPECT_EQ(back->GetSubTypeDownStringXML(), o->GetSubTypeDownStringXML());
+  }
+}
+
+// A regulating-step command (steppoint 2) shows "RS"; its down byte keeps bit 2.
+TEST(CSVObjects, RegulatingStepCommandsKeepTheirKind) {
+  const struct {
+    TDevSpec dev;
+    std::uint8_t type;
+    std::uint8_t byte;
+  } cases[] = {
+      {{1, 4}, otDO, 4 | 8},  {{1, 1}, otDO, 4 | 2 | 0x10}, {{1, 4}, otDO_P139, 4 | 0x18},
+      {{3, 0}, otDO, 4 | 8},  {{13, 0}, otDO, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    TObjRoundTrip rt("VU6", {c.dev});
+    Objekt* o = rt.Add(0, c.type);
+    o->objectSubTypeDown = c.byte;
+    o->steppoint = 2;
+    rt.RoundTrip();
+    EXPECT_EQ(rt.Back(0, 0)->objectSubTypeDown, c.byte);
+    EXPECT_EQ(rt.Back(0, 0)->steppoint, 2);
   }
 }
 

@@ -4,14 +4,14 @@
 
 #include <functional>
 
-#include "csv_roundtrip.h"
+#include "csv_section_trip.h"
 #include "setup_LinuxConf_timezone.h"
 
 namespace gw {
 namespace {
 
 using test::CSVFixture;
-using test::CSVRoundTrip;
+using test::CSVSectionTrip;
 using Cells = std::vector<std::string>;
 
 std::string Str(std::int64_t v) { return std::to_string(v); }
@@ -100,8 +100,8 @@ const std::vector<TPortField>& TCPIPFields() {
 
 // Port 0: an IEC 101 master line with every port column set; port 1: a TCP server with
 // every TCP/IP column set; port 2: IEC 104 with link parameters; port 3: SMS.
-struct TPorts : CSVRoundTrip {
-  TPorts() : CSVRoundTrip("VU6") {
+struct TPorts : CSVSectionTrip {
+  TPorts() : CSVSectionTrip("VU6") {
     TGWSetupData& d = *src.doc;
     // Below setup version 4 a load gives the ports the interfaces of their addresses.
     d.GeneralConf->StoresetupVer(4);
@@ -281,7 +281,7 @@ TEST(CSVPortSections, TheTimezoneCell) {
   }
   // Written: "localtime" in any case as it is, a zone of the list in its list form,
   // any other name unchanged.
-  CSVRoundTrip t("VU6");
+  CSVSectionTrip t("VU6");
   for (const char* name : {"LocalTime", "Stockholm,Sweden", "Nowhere"}) t.src.doc->AddPortsPS(nullptr, -1, 1)->TimezoneName = name;
   t.Run();
   const TStrings s = t.Section("#Port Configuration");
@@ -290,6 +290,20 @@ TEST(CSVPortSections, TheTimezoneCell) {
   EXPECT_NE(s[3].find(";'Stockholm#Sweden##CET+1CEST+1#M3.5.0/02:00:00#M10.5.0/03:00:00;"), std::string::npos) << s[3];
   EXPECT_NE(s[4].find(";'Nowhere;"), std::string::npos) << s[4];
   EXPECT_EQ(t.dst.doc->GetPrt(2)->TimezoneName, "Nowhere");
+}
+
+TEST(CSVPortSections, AZoneNamedLocaltimeWithoutALocalZoneIsNotAddedAgainOnEveryRead) {
+  CSVSectionTrip t("VU6");
+  ASSERT_TRUE(t.src.doc->TimeZoneList().SetlocaltimeCsv("##"));  // no local zone
+  t.src.doc->AddPortsPS(nullptr, -1, 1)->TimezoneName = "localtime";
+  ASSERT_TRUE(t.src.doc->TimeZoneList().SetbyName("localtime", "UTC-3"));
+  const int zones = t.src.doc->TimeZoneList().Count();
+  for (int round = 0; round < 3; ++round) {
+    t.Run();
+    EXPECT_EQ(t.dst.doc->TimeZoneList().Count(), zones) << round;
+    EXPECT_EQ(t.dst.doc->TimeZoneList().GetbyName("localtime"), "UTC-3") << round;
+    ASSERT_TRUE(t.src.f.loadCSVConf(t.lines));
+  }
 }
 
 TEST(CSVPortSections, CommentsAreCutTo100CharactersAndLineBreaksCannotShiftLines) {
@@ -311,7 +325,7 @@ TEST(CSVPortSections, CommentsAreCutTo100CharactersAndLineBreaksCannotShiftLines
       {"\"quoted\";", "\"quoted\";"},
   };
   for (const Case& c : cases) {
-    CSVRoundTrip t("VU6");
+    CSVSectionTrip t("VU6");
     t.src.doc->AddPortsPS(nullptr, -1, 1)->SetComment(c.comment);
     t.src.doc->AddPortsPS(nullptr, -1, 1)->SetComment("next");
     Device* dev = t.src.doc->AddDevicesPS(nullptr, false, -1, 1);
@@ -328,7 +342,7 @@ TEST(CSVPortSections, CommentsAreCutTo100CharactersAndLineBreaksCannotShiftLines
 }
 
 TEST(CSVPortSections, TheTCPIPRecordOfEveryPortHoldsItsIndex) {
-  CSVRoundTrip t("VU6");
+  CSVSectionTrip t("VU6");
   Port* serial = t.src.doc->AddPortsPS(nullptr, -1, 1);
   Port* modem = t.src.doc->AddPortsPS(nullptr, -1, 1);
   modem->SetconnectionType(gw_pctModemCallout);
@@ -394,14 +408,16 @@ TEST(CSVPortSections, TemplatePortKeywords) {
   for (const Case& c : {Case{"Req", "#ReqPort Configuration", true, false},
                         Case{"Temp", "#TempPort Configuration", false, true},
                         Case{"temp", "#Port Configuration", false, false}, Case{"", "#Port Configuration", false, false}}) {
-    CSVRoundTrip t("VU6");
+    CSVSectionTrip t("VU6");
     t.src.doc->AddPortsPS(nullptr, -1, 1)->SetComment("tp");
     TCSVWriteContext ctx;
     ctx.portCreate = c.kind;
     t.lines.clear();
     t.lines.push_back(t.src.f.HeaderLine(74));
+    t.src.f.csvRow = {"cells of the line read last"};  // not written
     t.src.f.WriteSectionList(t.lines, CSVTemplateSections(), ctx);
     ASSERT_FALSE(t.Section(c.keyword).empty()) << c.kind;
+    EXPECT_TRUE(t.Section(c.keyword)[1].starts_with("#Prot;")) << t.Section(c.keyword)[1];
     ASSERT_TRUE(t.dst.f.loadCSVConf(t.lines));
     ASSERT_EQ(t.dst.doc->PortCount(), 1) << c.kind;
     EXPECT_EQ(t.dst.doc->GetPrt(0)->Comment(), "tp");

@@ -102,6 +102,17 @@ TEST(CSVVersion, TheLowestVersionThatHoldsTheConfiguration) {
       {"four forbidden ports", "VU6", 1, otDI, [](TConf& c) { c.obj->forbiddenPorts2().SetPortsText("1,3,5,7"); }, 1,
        35},
       {"all ports forbidden", "VU6", 1, otDI, [](TConf& c) { c.obj->forbiddenPorts2().SetAllPorts(); }, 1, 33},
+      // Below 35 the ports are stored as the family's word: a set it cannot give back needs the list.
+      {"forbidden port above 31", "VU6", 1, otDI, [](TConf& c) { c.obj->forbiddenPorts2().SetPortsText("2,40"); }, 1,
+       35},
+      {"forbidden ports within the word", "VU6", 1, otDI,
+       [](TConf& c) { c.obj->forbiddenPorts2().SetPortsText("2,31"); }, 1, 33},
+      {"formula's forbidden port above 31", "VU6", 1, otDI,
+       [](TConf& c) { c.frm->forbiddenPorts2().SetPortsText("33"); }, 1, 35},
+      {"QB5: forbidden port above 10", "QB5", 1, otDI, [](TConf& c) { c.obj->forbiddenPorts2().SetPortsText("11"); },
+       1, 35},
+      {"QB5: forbidden ports within the mask", "QB5", 1, otDI,
+       [](TConf& c) { c.obj->forbiddenPorts2().SetPortsText("1,10"); }, 1, 33},
       {"SMS port", "VU6", 26, otDI, none, 1, 34},
       // Without the XML capability those versions are passed over, whatever is used.
       {"QB5: batch mode, status address, name", "QB5", 3, otDI,

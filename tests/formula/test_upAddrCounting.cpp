@@ -365,3 +365,27 @@ TEST(UpAddrCounting, MarkedStatesThatGo) {
   EXPECT_EQ(late.state.Counter(), nullptr);
   EXPECT_FALSE(late.state.isDuplicateUpAddr());
 }
+
+// Many keys coming and going: the dictionaries grow and reuse what was removed, and
+// every key still counts what it holds.
+TEST(UpAddrCounting, ManyKeysComeAndGo) {
+  TUpAddrCounter c;
+  std::vector<std::unique_ptr<FakeObj>> objs;
+  for (std::uint32_t i = 0; i < 20000; ++i) objs.push_back(std::make_unique<FakeObj>(&c, i + 1, "DI"));
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < objs.size(); ++i) {
+      objs[i]->addr = static_cast<std::uint32_t>((i * 7 + static_cast<std::size_t>(round) * 13) % 15000 + 1);
+      objs[i]->state.Update();
+    }
+  objs.erase(objs.begin(), objs.begin() + 5000);
+  std::map<std::string, int> want;
+  for (const auto& o : objs) ++want[std::to_string(o->addr)];
+  ASSERT_EQ(c.dictUpAddr().KeyCount(), want.size());
+  ASSERT_EQ(c.dictUpAddrType().KeyCount(), want.size());
+  for (const auto& [k, n] : want) ASSERT_EQ(c.GetAddrCount(k), n) << k;
+  for (const auto& o : objs) ASSERT_EQ(o->state.isDuplicateUpAddr(), want[std::to_string(o->addr)] > 1);
+  EXPECT_EQ(c.GetAddrCount(15001), 0);
+  objs.clear();
+  EXPECT_EQ(c.dictUpAddr().KeyCount(), 0u);
+  EXPECT_TRUE(c.GetAddresses().empty());
+}

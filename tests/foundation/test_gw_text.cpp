@@ -74,6 +74,11 @@ TEST(TextHelpers, CodePage) {
   EXPECT_EQ(Utf8ToCodePage("\xC3\xA4\xE2\x82\xAC"), "\xE4\x80");
   EXPECT_EQ(Utf8ToCodePage("\xE4\xB8\xAD"), "?");  // not in Windows-1252
   EXPECT_EQ(CodePageToUtf8("\xE4", "CP1257"), "\xC3\xA4");
+  // A byte the code page does not define passes through as the C1 control of its number;
+  // a C1 control whose byte the code page defines otherwise is no such byte.
+  EXPECT_EQ(CodePageToUtf8("a\x90\x81"), "a\xC2\x90\xC2\x81");
+  EXPECT_EQ(Utf8ToCodePage("a\xC2\x90\xC2\x81"), "a\x90\x81");
+  EXPECT_EQ(Utf8ToCodePage("\xC2\x80"), "?");
   EXPECT_THROW(CodePageToUtf8("x", "NO-SUCH-PAGE"), Error);
 }
 

@@ -88,8 +88,9 @@ inline int PythonFunctions(const std::uint8_t* d, std::size_t n) {
   for (const auto& [name, count] : py.dict()) {
     Check(name.starts_with("py"), "a name without py: " + name);
     Check(count >= 0, "a negative count for " + name);
-    const bool defined = std::any_of(lines.begin(), lines.end(), [&name](const std::string& l) {
-      return IsPyDefLine(l) && PyDefToCall(l).starts_with(name);
+    const std::string& n = name;  // clang cannot capture a structured binding
+    const bool defined = std::any_of(lines.begin(), lines.end(), [&n](const std::string& l) {
+      return IsPyDefLine(l) && PyDefToCall(l).starts_with(n);
     });
     Check(defined, "no definition of " + name);
     Check(py.argc(name) == count, "argc differs for " + name);

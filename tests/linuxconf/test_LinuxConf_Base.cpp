@@ -178,6 +178,12 @@ TEST(LinuxConfFile, DefaultLoadAndSaveKeepTheBytes) {
       EXPECT_EQ(t.read("f.conf"), c.saved.empty() ? c.bytes : c.saved) << c.what << " cycle " << cycle;
     }
   }
+  // A carriage return inside a UTF-8 character does not make the text the code page's.
+  t.write("cr.conf", "J\xC3\r\xBCrgen\r\n");
+  TLinuxConfFile cr("cr.conf", "");
+  ASSERT_TRUE(cr.LoadAsLinuxFile(t.path("cr.conf")));
+  EXPECT_EQ(cr.data(), TStrings{"J\xC3\xBCrgen"});
+  EXPECT_EQ(cr.readEncoding()->Kind(), ek_UTF8);
   // Default texts and files never read are written as UTF-8.
   TLinuxConfFile g("g.conf", "");
   g.Setdata({"\xC3\xBC"});

@@ -155,6 +155,24 @@ TEST(SerialInterface, HandWrittenShellFormsAreReadAndWrittenInPlace) {
   }
 }
 
+// The shell keeps the last assignment of a key: that one is read, and a write leaves no
+// line standing with another value.
+TEST(SerialInterface, RepeatedKeysAreReadAndWrittenAsTheShellSeesThem) {
+  TLinuxConf_SerialIF_data s;
+  s.conf()->Setdata(Lines({"SERIALIF_REMOTE_IP=\"10.0.0.1\"", "MTU=1500", "SERIALIF_REMOTE_IP=\"10.0.0.5 $(reboot)",
+                           "MTU=\"1400\" # last"}));
+  s.toData();
+  EXPECT_EQ(s.remote_ip(), "");
+  EXPECT_EQ(s.mtu(), 1400);
+  ASSERT_EQ(s.problems().size(), 1U);
+  s.fromData();
+  const L& d = s.conf()->data();
+  ASSERT_GE(d.size(), 4U);
+  EXPECT_EQ(L(d.begin(), d.begin() + 4), Lines({"SERIALIF_REMOTE_IP=\"\"", "MTU=\"1400\"", "SERIALIF_REMOTE_IP=\"\"",
+                                              "MTU=\"1400\" # last"}));
+  EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const std::string& l) { return l.find("REMOTE_IP") != l.npos; }), 2);
+}
+
 TEST(SerialInterface, TheShellReadsTheValuesWritten) {
   if (!test::ToolOnPath("dash")) GTEST_SKIP() << "dash is not installed";
   TLinuxConf_SerialIF_data s;

@@ -21,6 +21,7 @@ TEST(DelimitedText, WritesAndReadsItems) {
       {{"10.0.0.0/8", "192.168.1.0/24"}, ',', "10.0.0.0/8,192.168.1.0/24"},
       {{"Meter A", "x\"y", "a;b"}, ';', "\"Meter A\";\"x\"\"y\";\"a;b\""},
       {{"a", "", "b"}, ';', "a;;b"},
+      {{"", "a", ""}, ' ', "\"\" a \"\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DelimitedListText(c.items, c.sep), c.text);

@@ -644,6 +644,15 @@ TEST(TimeZoneList, LocaltimeOnAnEmptyListAndRenames) {
   EXPECT_EQ(l.GetTz(0)->name(), "localtime");
   EXPECT_EQ(l.localtimeObj(), l.GetTz(0));
 
+  // Without a local zone a zone named "localtime" is found by its name, not added again.
+  TTimeZoneList none;
+  ASSERT_TRUE(none.SetlocaltimeCsv("##"));
+  const int before = none.Count();
+  for (const char* rule : {"UTC-3", "UTC-4"}) ASSERT_TRUE(none.Setlocaltime(rule));
+  EXPECT_EQ(none.Count(), before + 1);
+  EXPECT_EQ(none.GetbyName("localtime"), "UTC-4");
+  EXPECT_EQ(none.localtimeObj(), nullptr);
+
   l.initDef();
   TZ z;
   z.Setname("Vilnius,Lithuania");

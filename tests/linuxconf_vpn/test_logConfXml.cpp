@@ -259,6 +259,14 @@ TEST(LogConfXML, MarkerComments) {
   EXPECT_EQ(c.front(), "<!--ZXT;PCAPF;0;line&#45;&#45;2&#45;-->");
   EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("<!--", 0) == 0; }), 1);
   EXPECT_EQ(Xmllint(x.xmlfs()), "");
+  // A carriage return in a choice is written as the line feed the document reads back.
+  TLogConfXML cr(true, false);
+  cr.Add(std::string("PORTS;Log;2;5\rMB\r\n;DEBUG"));
+  const std::string written = cr.xml();
+  EXPECT_EQ(written.find('\r'), std::string::npos);
+  TLogConfXML back(true, false);
+  back.Setxml(written);
+  EXPECT_EQ(back.xml(), written);
   // A marked element is the program's own, whatever its name.
   x.Setxml("<configuration><appender name=\"other\"><!--ZXT;PORTS;other--></appender></configuration>");
   x.ClearZXT(lt_none);

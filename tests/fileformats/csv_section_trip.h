@@ -8,11 +8,11 @@
 
 namespace gw::test {
 
-struct CSVRoundTrip {
+struct CSVSectionTrip {
   CSVFixture src, dst;
   TStrings lines;
 
-  explicit CSVRoundTrip(const char* code = "VU6") : src(code), dst(code) {}
+  explicit CSVSectionTrip(const char* code = "VU6") : src(code), dst(code) {}
 
   // Writes src in the given version and reads the lines into dst.
   void Run(std::int32_t version = TCSVFormat::CurrentCSVVersion) {
