@@ -6,6 +6,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -193,6 +194,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   ApplySourceDateEpoch(f, doc);
   std::string current;  // the file the messages are about
   std::string linePrefix;
+  std::set<std::string> firstLine;  // the warnings about the opened file's first line
   std::int32_t errors = 0;
   f.SetOnCSVNotify([&](TCSVFormat*, std::int32_t typ, const std::string& mes1, const std::string&, std::int32_t& ret) {
     ret = 0;
@@ -200,6 +202,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       ++errors;
       std::cerr << "gwconf: " << current << ": " << linePrefix << Shortened(mes1) << "\n";
     } else if (typ == csvnWarning || typ == csvnQuestion) {
+      // The load reads the first line again: what it said of it is said once, with its line.
+      if (linePrefix.empty() ? firstLine.contains(mes1) : !firstLine.insert(mes1).second) return;
       std::cerr << "gwconf: " << current << ": WARNING: " << linePrefix << Shortened(mes1) << "\n";
     }
   });

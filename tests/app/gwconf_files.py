@@ -135,6 +135,13 @@ for name, content, pattern in cases:
     check(re.search(pattern, err) is not None, f"{name}: says {pattern!r} (stderr {err!r})")
     check(open(out, "rb").read() == b"keep me\r\n", f"{name}: output untouched")
 
+# What the first line gives rise to is said once, with its line.
+for name, head, said in (("newer.csv", ",.,75,VU6", "line 1: Configuration is saved with newer ZXT"),
+                         ("unknown-enc.csv", ",.,74,VU6,Encoding:nonsense", 'line 1: Unknown text encoding "nonsense"')):
+    open(os.path.join(WORK, name), "wb").write(head.encode() + b"\r\n")
+    rc, _, err = run("--setup-file", name, "--setup-filew", "once.csv", "--exit")
+    check(rc == 0 and err.count("WARNING") == 1 and said in err, f"{name}: one warning ({rc}, {err!r})")
+
 # A UTF-8 file whose text the ANSI code page cannot hold is saved in UTF-8, not as "?".
 lines = good.decode("cp1252").split("\r\n")
 lines[0] = re.sub(r"Encoding:[^,]*", "Encoding:utf8", lines[0])
