@@ -41,6 +41,10 @@ void AddCSVDeadBand2(TCSVFormat& f, const Objekt& obj);
 void ReadCSVDeadBand2(TCSVFormat& f, Objekt& obj);
 void AddCSVForbiddenPorts(TCSVFormat& f, const Objekt& obj);
 void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj);
+// The cells from the up address to the forbidden ports: dead bands, raw and scaled
+// limits, in the order both sections write them.
+void AddCSVAnalogCells(TCSVFormat& f, const Objekt& obj);
+void ReadCSVAnalogCells(TCSVFormat& f, Objekt& obj);
 
 // A text cell as a line can hold it: a line break would end the line in the file and
 // make the rest of the value a line of its own, so each break becomes one blank.
