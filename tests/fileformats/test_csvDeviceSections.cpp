@@ -14,9 +14,8 @@ namespace {
 
 using test::CSVFixture;
 using test::CSVSectionTrip;
-using Cells = std::vector<std::string>;
-
 using test::Str;
+using Cells = std::vector<std::string>;
 using TDeviceField = test::CSVSectionField<Device>;
 
 #define DEVICE_FIELD(caption, from, field, value) \

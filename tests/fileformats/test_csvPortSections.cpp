@@ -12,9 +12,8 @@ namespace {
 
 using test::CSVFixture;
 using test::CSVSectionTrip;
-using Cells = std::vector<std::string>;
-
 using test::Str;
+using Cells = std::vector<std::string>;
 using TPortField = test::CSVSectionField<Port, TGWSetupData>;
 
 #define PORT_FIELD(caption, from, field, value) \
