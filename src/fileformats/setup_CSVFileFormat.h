@@ -137,6 +137,18 @@ const TCSVDispatch& CSVFullLoadDispatch();
 const std::vector<TCSVWriterRow>& CSVFullSaveSections();
 const std::vector<TCSVWriterRow>& CSVTemplateSections();
 
+// Holds a flag true for a scope, also when an exception leaves it.
+class TCSVFlagScope {
+ public:
+  explicit TCSVFlagScope(bool& flag) : Fflag(flag) { Fflag = true; }
+  ~TCSVFlagScope() { Fflag = false; }
+  TCSVFlagScope(const TCSVFlagScope&) = delete;
+  TCSVFlagScope& operator=(const TCSVFlagScope&) = delete;
+
+ private:
+  bool& Fflag;
+};
+
 class TCSVFormat : public TFileFormat {
  public:
   static constexpr std::int32_t CurrentCSVVersion = 74;

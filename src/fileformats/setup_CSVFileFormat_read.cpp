@@ -430,11 +430,7 @@ bool TCSVFormat::loadCSVConf(const TStrings& lines) {
   // Until the first line is accepted nothing of the document has changed, and a refused
   // file leaves it (and the separators the next save writes) as they were. The after-load
   // fixes see the flag.
-  struct TUntouched {
-    bool& flag;
-    explicit TUntouched(bool& f) : flag(f) { flag = true; }
-    ~TUntouched() { flag = false; }
-  } untouched(FDocumentUntouched);
+  const TCSVFlagScope untouched(FDocumentUntouched);
   return RunLoad([&] {
     TGWSetupData* doc = FZXTData;
     if (!doc) return false;

@@ -60,11 +60,7 @@ class TDecimalScope {
 
 bool TCSVFormat::saveCSVConfForQX(TStrings& csvString) {
   TSeparatorScope separators(*this);
-  struct TKeep {
-    bool& flag;
-    explicit TKeep(bool& f) : flag(f) { flag = true; }
-    ~TKeep() { flag = false; }
-  } keep(FkeepHeaders);
+  const TCSVFlagScope keep(FkeepHeaders);
   SetdecSeparator('.');
   SetdeLimiter(';');
   return saveCSVConf(csvString, false, 0);
@@ -209,11 +205,7 @@ bool TCSVFormat::LoadDefaults() {
   const std::string type = DefaultConfResourceType(product.baseForm());
   if (!ResourceExists(name, type)) throw Error("Resource " + name + " of type " + type + " not found");
   SetUseSystemDelimiters(true);
-  struct TLoadingDefault {
-    bool& flag;
-    explicit TLoadingDefault(bool& f) : flag(f) { flag = true; }
-    ~TLoadingDefault() { flag = false; }
-  } loading(FLoadingDefault);
+  const TCSVFlagScope loading(FLoadingDefault);
   TStrings lines;
   LoadDefaultLines(lines);
   doc.initDefaults();
