@@ -123,14 +123,7 @@ void ReadCSVFormulaRow(TCSVFormat& f, ObjektFrm& frm) {
     frm.noFlags = 0;
   else
     frm.noFlags = ReadCSVByte(f, 0);
-  if (ver < 64 || qb5)
-    frm.FilterChange = true;
-  else
-    frm.FilterChange = f.ReadBool();
-  if (ver <= 70 || qb5)
-    frm.SetAddrName("");
-  else
-    frm.SetAddrName(f.ReadString());
+  ReadCSVFilterChangeAndName(f, frm, qb5);
 }
 
 }  // namespace gw

@@ -326,6 +326,18 @@ void ReadCSVAnalogCells(TCSVFormat& f, Objekt& o) {
   ReadCSVForbiddenPorts(f, o);
 }
 
+void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& o, bool qb5) {
+  const std::int32_t ver = f.confFileVer();
+  if (ver < 64 || qb5)
+    o.FilterChange = true;
+  else
+    o.FilterChange = f.ReadBool();
+  if (ver <= 70 || qb5)
+    o.SetAddrName("");
+  else
+    o.SetAddrName(f.ReadString());
+}
+
 // ---------------------------------------------------------------------------------------
 // The street-light column group
 
@@ -465,14 +477,7 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
     o.noMainLog = f.ReadBool();
     o.GIOff = f.ReadBool();
   }
-  if (ver < 64 || qb5)
-    o.FilterChange = true;
-  else
-    o.FilterChange = f.ReadBool();
-  if (ver <= 70 || qb5)
-    o.SetAddrName("");
-  else
-    o.SetAddrName(f.ReadString());
+  ReadCSVFilterChangeAndName(f, o, qb5);
   if (f.FOPCForElectric && ver >= 73) ReadCSVSLCells(f, o, false);
 }
 

@@ -45,6 +45,9 @@ void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj);
 // limits, in the order both sections write them.
 void AddCSVAnalogCells(TCSVFormat& f, const Objekt& obj);
 void ReadCSVAnalogCells(TCSVFormat& f, Objekt& obj);
+// The filter-change flag (from version 64) and the address name (from 71), which QB5
+// files never have: without them the flag is set and the name empty.
+void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& obj, bool qb5);
 
 // A text cell as a line can hold it: a line break would end the line in the file and
 // make the rest of the value a line of its own, so each break becomes one blank.
