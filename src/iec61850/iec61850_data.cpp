@@ -1,6 +1,7 @@
 #include "iec61850_data.h"
 
 #include "gw_text.h"
+#include "setup_general.h"
 
 namespace gw {
 
@@ -120,19 +121,7 @@ void TSelectionStrings::SetDelimitedText(std::string_view text) {
   while (i < text.size()) {
     std::string item;
     if (text[i] == '"') {
-      ++i;
-      while (i < text.size()) {
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i++];
-      }
+      item = ReadQuotedItem(text, i);
       while (i < text.size() && text[i] != '+') item += text[i++];
     } else {
       while (i < text.size() && text[i] != '+') item += text[i++];

@@ -4,6 +4,7 @@
 
 #include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
+#include "setup_general.h"
 #include "setup_modelRoutines.h"
 
 namespace gw {
@@ -381,19 +382,7 @@ std::vector<std::string> SplitDelimited(const std::string& s) {
   while (i < n) {
     std::string item;
     if (s[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (s[i] == '"') {
-          if (i + 1 < n && s[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += s[i++];
-      }
+      item = ReadQuotedItem(s, i);
       // What follows the closing quote starts the next item.
     } else {
       while (i < n && s[i] != ',' && !(s[i] > 0 && s[i] <= ' ')) item += s[i++];
