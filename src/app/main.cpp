@@ -254,6 +254,12 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     // Written only once the whole text stands without an error.
     f.SetEncoding(TEncoding::ANSI());
     f.generateCSV(false, f.minver());
+    // Text the ANSI code page cannot hold (a UTF-8 file opened, say) would be written as
+    // "?": the file then goes out in UTF-8, which its first line names.
+    if (!TEncoding::ANSI().FirstUnencodable(JoinStrings(f.CSVStringList(), "\r\n")).empty()) {
+      f.SetEncoding(TEncoding::UTF8());
+      f.generateCSV(false, f.minver());
+    }
     if (errors > 0 || !f.WriteLines(out)) {
       std::cerr << "gwconf: " << out << ": not saved\n";
       return 1;

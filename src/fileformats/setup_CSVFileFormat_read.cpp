@@ -1,6 +1,8 @@
 // Reading a CSV configuration: the line loop, section recognition and dispatch, the
 // cell readers with their messages, and the report at the end of a load.
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "IPTypes.h"
 #include "gw_text.h"
@@ -142,7 +144,12 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                      const std::string number =
                          Trim(marker.size() > kNextDeviceObjects.size() ? marker.substr(kNextDeviceObjects.size())
                                                                         : std::string_view());
-                     f.p_i = TryStrToInt(number, n) ? n - 1 : f.p_i + 1;
+                     // Any number a file holds, the lowest and highest too, names no device
+                     // rather than wrapping round to one.
+                     const std::int64_t next =
+                         TryStrToInt(number, n) ? std::int64_t{n} - 1 : std::int64_t{f.p_i} + 1;
+                     f.p_i = static_cast<std::int32_t>(
+                         std::clamp<std::int64_t>(next, -1, std::numeric_limits<std::int32_t>::max()));
                    }
                    if (f.p_j >= doc.ObjectHardLimit() || f.p_i < 0 || f.p_i >= doc.DeviceCount()) return;
                    Objekt* o = doc.AddObjectsPS(doc.GetDevF(f.p_i), nullptr, -1, 1);

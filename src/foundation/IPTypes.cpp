@@ -40,6 +40,9 @@ std::string IPv4ToStr(TIPv4 ip) {
 }
 
 std::uint32_t IPv4TextToAddr(std::string_view text) {
+  // The C reader would stop at a NUL and take a prefix ("192.168" of "192.168\0.0.1")
+  // for the whole address.
+  if (text.find('\0') != std::string_view::npos) return kINADDR_NONE;
   const std::string bytes = Utf8ToCodePage(text);
   const in_addr_t a = inet_addr(bytes.c_str());
   unsigned char b[4];

@@ -135,6 +135,19 @@ for name, content, pattern in cases:
     check(re.search(pattern, err) is not None, f"{name}: says {pattern!r} (stderr {err!r})")
     check(open(out, "rb").read() == b"keep me\r\n", f"{name}: output untouched")
 
+# A UTF-8 file whose text the ANSI code page cannot hold is saved in UTF-8, not as "?".
+lines = good.decode("cp1252").split("\r\n")
+lines[0] = re.sub(r"Encoding:[^,]*", "Encoding:utf8", lines[0])
+ports = lines.index("#Port Configuration") + 2
+lines.insert(ports, "'1,'0,'0,'1,'2,'1,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,"
+                    "'\u043f\u043e\u0440\u0442 \u03a9,'0,'1,','0")
+open(os.path.join(WORK, "u8.csv"), "wb").write("\r\n".join(lines).encode("utf-8"))
+rc, _, err = run("--setup-file", "u8.csv", "--setup-filew", "u8.out.csv", "--exit")
+check(rc == 0 and err == "", f"UTF-8 file saved ({rc}, {err!r})")
+rows = parse(os.path.join(WORK, "u8.out.csv"))
+check("Encoding:utf8" in rows[0] and any("'\u043f\u043e\u0440\u0442 \u03a9" in row for row in rows),
+      f"UTF-8 text kept: {rows[0]}")
+
 # Formats that are not built yet are refused before anything is written.
 for name, why in (("a.bin", "BIN configuration images are not supported yet"),
                   ("a.tar.xz", "tar.xz setup archives are not supported yet"),

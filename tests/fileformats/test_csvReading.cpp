@@ -213,6 +213,24 @@ TEST(CSVReading, DeviceMarkersChooseWhereTheObjectsGo) {
   EXPECT_EQ(x.m.Of(csvnWarning), Cells{"1 objects not read (over limit)"});
 }
 
+// Checked under the undefined-behaviour sanitizer: the numbers must not wrap round.
+TEST(CSVReading, DeviceMarkersAtTheIntegerBoundsNameNoDevice) {
+  CSVFixture x;
+  TGWSetupData& doc = *x.doc;
+  doc.RemoveAllDevices();
+  const TStrings lines{",.,74,VU6", "#Device Configuration", "'A", "#Object Configuration", "#ObjTyp",
+                       "#nextDeviceObjects -2147483648", "'lost1",
+                       "#nextDeviceObjects 2147483647", "'lost2",
+                       "#nextDeviceObjects", "'lost3", "#nextDeviceObjects", "'lost4",
+                       "#nextDeviceObjects 1", "'a1"};
+  ASSERT_TRUE(x.f.ReadLines(lines, RecordDispatch()));
+  ASSERT_EQ(doc.DeviceCount(), 1);
+  std::string s;
+  for (Objekt* o : doc.GetDevF(0)->ObjectList()) s += o->Comment() + ",";
+  EXPECT_EQ(s, "a1,");
+  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"4 objects not read (over limit)"});
+}
+
 TEST(CSVReading, AFileWithoutHistoryGainsARowFromItsFirstLine) {
   struct Case {
     const char* header;

@@ -91,6 +91,14 @@ TEST(IPv4, TextToAddrFollowsTheClassicRules) {
   }
 }
 
+TEST(IPv4, ATextWithANulIsNoAddress) {
+  using namespace std::string_view_literals;
+  for (std::string_view t : {"192.168\0.0.111"sv, "10.0.0.1\0"sv, "\0"sv}) {
+    EXPECT_EQ(IPv4TextToAddr(t), kINADDR_NONE) << t.size();
+    EXPECT_EQ(NormalizeIPv4Text(t, "none"), "none") << t.size();
+  }
+}
+
 TEST(IPv4, NormalizeIPv4Text) {
   struct Case {
     const char* text;
