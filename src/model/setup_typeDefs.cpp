@@ -127,7 +127,13 @@ void Objekt::CopyObj(const Objekt* c) {
   MidDeadBand = c->MidDeadBand;
   HighDeadBand = c->HighDeadBand;
   ZeroDeadBand = c->ZeroDeadBand;
-  FforbiddenPorts2->SetrangeString(c->FforbiddenPorts2->rangeString());
+  // Under the same bounds the members carry over as they are; reading the text back
+  // would clip them to these bounds.
+  if (FforbiddenPorts2->minAddVal() == c->FforbiddenPorts2->minAddVal() &&
+      FforbiddenPorts2->maxAddVal() == c->FforbiddenPorts2->maxAddVal())
+    *FforbiddenPorts2 = *c->FforbiddenPorts2;
+  else
+    FforbiddenPorts2->SetrangeString(c->FforbiddenPorts2->rangeString());
   LowMax = c->LowMax;
   LowMin = c->LowMin;
   HiMin = c->HiMin;
