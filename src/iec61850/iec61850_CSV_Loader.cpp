@@ -398,8 +398,11 @@ struct T61850CSV::TTextDigest {
   bool crlfOnly = false;          // every line before it ends with CR LF
   std::string md5;                // of the text before it, when crlfOnly
   std::size_t badUtf8 = std::string::npos;
-  std::future<void> work;
+  // The digest, the longest of the work, on a thread of its own; the line ends and the
+  // UTF-8 check on another.
+  std::future<void> work, md5Work;
   void Wait() {
+    if (md5Work.valid()) md5Work.get();
     if (work.valid()) work.get();
   }
 };
@@ -447,10 +450,12 @@ void T61850CSV::Load(const std::string& FileName, T61850Data& data) {
   TTextDigest digest;
   digest.lastLineStart = LastLineStart(text);
   // Run here at the first wait where no thread can be had.
-  digest.work = std::async(std::launch::async | std::launch::deferred, [&digest, &text, utf8Unchecked] {
-    const std::string_view before = std::string_view(text).substr(0, digest.lastLineStart);
+  const std::string_view before = std::string_view(text).substr(0, digest.lastLineStart);
+  // The digest is of use only when every line ends with CR LF, as a cache is written.
+  digest.md5Work = std::async(std::launch::async | std::launch::deferred,
+                              [&digest, before] { digest.md5 = BytesMD5Hex(before); });
+  digest.work = std::async(std::launch::async | std::launch::deferred, [&digest, &text, before, utf8Unchecked] {
     digest.crlfOnly = OnlyCrLf(before);
-    if (digest.crlfOnly) digest.md5 = BytesMD5Hex(before);
     if (utf8Unchecked) digest.badUtf8 = FirstInvalidUtf8(text);
   });
   // Bytes that are not UTF-8 after the marker are told before anything else.
@@ -724,9 +729,8 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
   // (so whatever line ends and encoding the file was given since).
   TMD5Stream before;
   // The digest of the lines before a line, as the end record carries it.
-  auto digestBefore = [&]() -> std::string {
+  auto digestBefore = [&](std::size_t at) -> std::string {
     if (!text) return before.Hex();
-    const std::size_t at = lines.LineStart();
     text->Wait();
     if (at == text->lastLineStart && text->crlfOnly) return text->md5;
     TLines again(lines.Text());
@@ -738,6 +742,11 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
     }
     return d.Hex();
   };
+  auto notWritten = [](std::size_t no) {
+    return "line " + std::to_string(no) + ": the lines before the end record are not those written";
+  };
+  std::string endDigest;
+  std::size_t endNo = 0;
   for (std::size_t no = 1; lines.Next(line); ++no) {
     if (no > 1 && !text) {
       before.Add(previous);
@@ -770,9 +779,14 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
       const bool read = f.size() >= 3 && TryStrToInt64(f[1], wroteIeds) && TryStrToInt64(f[2], wroteObjects);
       if (read && static_cast<std::size_t>(wroteIeds) == ieds && static_cast<std::size_t>(wroteObjects) == objects) {
         complete = FStale.empty();
-        if (f.size() >= 4 && !SameText(f[3], digestBefore())) {
+        if (f.size() >= 4 && text && lines.LineStart() == text->lastLineStart) {
+          // The last line: its digest is compared once the lists are made, which meanwhile
+          // gives the digest time.
+          endDigest = std::string(f[3]);
+          endNo = no;
+        } else if (f.size() >= 4 && !SameText(f[3], digestBefore(lines.LineStart()))) {
           complete = false;
-          FStale = "line " + std::to_string(no) + ": the lines before the end record are not those written";
+          FStale = notWritten(no);
         }
       } else {
         FStale = "line " + std::to_string(no) + ": the end record counts " +
@@ -785,6 +799,10 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
     if (!BodyRecord(b, lines, no, source)) ApplyHeader(f, data, *this, no, source);
   }
   data.updateLists();
+  if (endNo && !SameText(endDigest, digestBefore(text->lastLineStart))) {
+    complete = false;
+    FStale = notWritten(endNo);
+  }
   data.SetfromCache(true);
 }
 
