@@ -540,7 +540,7 @@ bool T61850CSV::BodyRecord(TBody& b, TLines& lines, std::size_t no, const std::s
   auto room = [&lines](auto& list, std::string_view kind) {
     if (list.empty()) list.reserve(1 + lines.CountAhead(kind));
   };
-if (tag == "IED") {
+  if (tag == "IED") {
     ++ieds;
     ied = b.out->emplace_back(std::make_unique<TIEDItem>()).get();
     ds = nullptr;
@@ -621,7 +621,6 @@ if (tag == "IED") {
   }
   return true;
 }
-
 
 namespace {
 
