@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AppParamsConfig.h"
+#include "csv_fuzz_support.h"
 #include "fuzz_support.h"
 #include "setup_CSVFileFormat.h"
 #include "setup_CSVFileFormat_file.h"
@@ -85,23 +85,10 @@ const TCSVDispatch& Dispatch() {
   return d;
 }
 
-TGWSetupData* NewDocument() {
-  auto* d = new TGWSetupData();
-  d->product()->SetCode("VU6");
-  d->initDefaults();
-  d->ResetArrays();
-  return d;
-}
+TGWSetupData* NewDocument() { return fuzz::NewCSVDocument("VU6").release(); }
 
 TGWSetupData& Document() {
-  static TGWSetupData* doc = [] {
-    TSettingsStartup start;
-    start.exeName = "/opt/gw/gwconf";
-    start.tempDir = GetTempDir();
-    start.exeDirWritable = true;
-    TSettings::SetInstance(std::make_unique<TSettings>(start));
-    return NewDocument();
-  }();
+  static TGWSetupData* doc = NewDocument();
   return *doc;
 }
 
@@ -111,9 +98,7 @@ TGWSetupData& SecondDocument() {
 }
 
 void Quiet(TCSVFormat& f) {
-  f.SetOnCSVNotify([](TCSVFormat*, std::int32_t, const std::string&, const std::string&, std::int32_t& ret) {
-    ret = 0;
-  });
+  fuzz::Quiet(f);
   f.SetUseDate(45657.5);
 }
 

@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "AppParamsConfig.h"
+#include "csv_fuzz_support.h"
 #include "fuzz_support.h"
-#include "setup_CSVFileFormat.h"
 #include "setup_CSVFileFormat_io.h"
-#include "setup_data.h"
-#include "setup_fileFunctions.h"
-#include "setup_productConfSettings.h"
 
 using namespace gw;
 
@@ -36,34 +32,14 @@ const TCSVDispatch& Dispatch() {
 TGWSetupData& Document(std::size_t product, int copy) {
   static std::array<std::array<std::unique_ptr<TGWSetupData>, 2>, kProducts.size()> docs;
   std::unique_ptr<TGWSetupData>& doc = docs[product][static_cast<std::size_t>(copy)];
-  if (!doc) {
-    static const bool settings = [] {
-      TSettingsStartup start;
-      start.exeName = "/opt/gw/gwconf";
-      start.tempDir = GetTempDir();
-      start.exeDirWritable = true;
-      TSettings::SetInstance(std::make_unique<TSettings>(start));
-      return true;
-    }();
-    (void)settings;
-    doc = std::make_unique<TGWSetupData>();
-    doc->product()->SetCode(kProducts[product]);
-    doc->initDefaults();
-    doc->ResetArrays();
-  }
+  if (!doc) doc = fuzz::NewCSVDocument(kProducts[product]);
   return *doc;
-}
-
-void Quiet(TCSVFormat& f) {
-  f.SetOnCSVNotify([](TCSVFormat*, std::int32_t, const std::string&, const std::string&, std::int32_t& ret) {
-    ret = 0;
-  });
 }
 
 // The built-in I/O sections of the document, after a first line of the current version.
 TStrings Written(TGWSetupData& doc) {
   TCSVFormat f;
-  Quiet(f);
+  fuzz::Quiet(f);
   f.SetGWSetup(&doc);
   f.SetdeLimiter(';');
   f.SetdecSeparator('.');
@@ -84,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t product = data[0] % kProducts.size();
   TGWSetupData& doc = Document(product, 0);
   TCSVFormat f;
-  Quiet(f);
+  fuzz::Quiet(f);
   f.SetGWSetup(&doc);
   TStrings lines;
   f.DecodeFileBytes(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), lines);
@@ -95,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TStrings first = Written(doc);
   TGWSetupData& again = Document(product, 1);
   TCSVFormat g;
-  Quiet(g);
+  fuzz::Quiet(g);
   g.SetGWSetup(&again);
   GW_FUZZ_CHECK(g.ReadLines(first, Dispatch()), "the written sections are refused");
   const TStrings second = Written(again);

@@ -6,12 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "AppParamsConfig.h"
+#include "csv_fuzz_support.h"
 #include "fuzz_support.h"
-#include "setup_CSVFileFormat.h"
-#include "setup_data.h"
-#include "setup_fileFunctions.h"
-#include "setup_productConfSettings.h"
 
 using namespace gw;
 
@@ -36,23 +32,8 @@ const std::vector<TCSVWriterRow>& Writers() {
 
 TGWSetupData& Document(int which) {
   static TGWSetupData* docs[4] = {};
-  static const bool settings = [] {
-    TSettingsStartup start;
-    start.exeName = "/opt/gw/gwconf";
-    start.tempDir = GetTempDir();
-    start.exeDirWritable = true;
-    TSettings::SetInstance(std::make_unique<TSettings>(start));
-    return true;
-  }();
-  (void)settings;
-  if (!docs[which]) {
-    // Two products: one with the newer Linux side and its groups, one older gateway.
-    auto* d = new TGWSetupData();
-    d->product()->SetCode(which < 2 ? "VU6" : "QB5");
-    d->initDefaults();
-    d->ResetArrays();
-    docs[which] = d;
-  }
+  // Two products: one with the newer Linux side and its groups, one older gateway.
+  if (!docs[which]) docs[which] = fuzz::NewCSVDocument(which < 2 ? "VU6" : "QB5").release();
   return *docs[which];
 }
 

@@ -1,6 +1,8 @@
 // The parse cache of SCL files: any bytes as the cache file, read into the model, written
 // and read again, which must give the same model. Each record's fields, joined and split
-// again, are the same fields.
+// again, are the same fields. The file read in blocks on threads reads as in one go.
+#include <limits>
+
 #include "fuzz_support.h"
 #include "iec61850_CSV_Loader.h"
 #include "model_fixture.h"
@@ -22,6 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodeCsvRecord(joined, again);
     GW_FUZZ_CHECK(again == fields, fuzz::Shown(l) + " joined as " + fuzz::Shown(joined) + " splits otherwise");
   }
+
+  // The file read with its IED records in blocks on threads gives what a read in one go
+  // gives, the same model or the same error.
+  auto fileRead = [&file](std::size_t blockBytes) {
+    T61850CSV r;
+    r.parallelBlockBytes = blockBytes;
+    T61850Data d;
+    try {
+      r.Load(file, d);
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+    return test::Dump(d);
+  };
+  const std::string inOne = fileRead(std::numeric_limits<std::size_t>::max()), inBlocks = fileRead(1);
+  GW_FUZZ_CHECK(inBlocks == inOne, "read in blocks:\n" + fuzz::Shown(inBlocks, 2000) + "\n---\nin one go:\n" +
+                                       fuzz::Shown(inOne, 2000));
 
   T61850Data m;
   T61850CSV reader;

@@ -2,8 +2,9 @@
 #include "setup_CSVFileFormat.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "AppParamsConfig.h"
 #include "gw_text.h"
@@ -49,7 +50,11 @@ bool SplitHeader(std::string_view line, char& delimiter, char& decimal, std::vec
 
 void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line,
                   std::vector<std::string>& cells) {
-  line.clear();
+  // The joined line is never longer than the raw one: it is written in place and cut
+  // to its length at the end, which spares a growth check per character.
+  line.resize(raw.size());
+  char* const out0 = line.data();
+  char* out = out0;
   std::size_t used = 0;
   auto next = [&]() -> std::string& {
     if (used < cells.size())
@@ -58,50 +63,55 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
       cells.emplace_back();
     return cells[used++];
   };
+  const char* const p = raw.data();
   const std::size_t n = raw.size();
   std::size_t i = 0;
   while (i < n) {
     std::string& cell = next();
     bool prefixed = false;
-    if (escapes && raw[i] == '\'') {
+    if (escapes && p[i] == '\'') {
       prefixed = true;
       ++i;
     }
-    if (i < n && raw[i] == '"') {
-      line += '"';
+    if (i < n && p[i] == '"') {
+      *out++ = '"';
       ++i;
-      if (escapes && !prefixed && i < n && raw[i] == '\'') ++i;
+      if (escapes && !prefixed && i < n && p[i] == '\'') ++i;
       while (i < n) {
-        const char c = raw[i];
+        const char c = p[i];
         if (c == '"') {
-          if (i + 1 < n && raw[i + 1] == '"') {
+          if (i + 1 < n && p[i + 1] == '"') {
             cell += '"';
-            line += "\"\"";
+            *out++ = '"';
+            *out++ = '"';
             i += 2;
             continue;
           }
-          line += '"';
+          *out++ = '"';
           ++i;
           break;
         }
         cell += c;
-        line += c;
+        *out++ = c;
         ++i;
       }
       // Text right after a closing quote starts the next cell, as the string list reads it.
     } else {
       const std::size_t start = i;
-      while (i < n && raw[i] != delimiter) ++i;
-      cell.append(raw.substr(start, i - start));
-      line.append(raw.substr(start, i - start));
+      while (i < n && p[i] != delimiter) ++i;
+      const std::size_t len = i - start;
+      cell.assign(p + start, len);
+      for (std::size_t k = 0; k < len; ++k) out[k] = p[start + k];
+      out += len;
     }
-    if (i < n && raw[i] == delimiter) {
-      line += delimiter;
+    if (i < n && p[i] == delimiter) {
+      *out++ = delimiter;
       ++i;
       if (i == n) next();
     }
   }
   cells.resize(used);
+  line.resize(static_cast<std::size_t>(out - out0));
 }
 
 std::string QuoteCSVCell(std::string_view cell, char delimiter) {
@@ -326,8 +336,18 @@ std::string TCSVFormat::HeaderEncodingName(std::string_view firstLine) {
 namespace {
 
 bool AllAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  // Eight bytes at a time: a whole file is looked at before every load.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  std::uint64_t any = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    any |= w;
+  }
+  if (any & kHighBits) return false;
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
 }
 

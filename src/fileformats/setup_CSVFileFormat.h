@@ -137,6 +137,18 @@ const TCSVDispatch& CSVFullLoadDispatch();
 const std::vector<TCSVWriterRow>& CSVFullSaveSections();
 const std::vector<TCSVWriterRow>& CSVTemplateSections();
 
+// Holds a flag true for a scope, also when an exception leaves it.
+class TCSVFlagScope {
+ public:
+  explicit TCSVFlagScope(bool& flag) : Fflag(flag) { Fflag = true; }
+  ~TCSVFlagScope() { Fflag = false; }
+  TCSVFlagScope(const TCSVFlagScope&) = delete;
+  TCSVFlagScope& operator=(const TCSVFlagScope&) = delete;
+
+ private:
+  bool& Fflag;
+};
+
 class TCSVFormat : public TFileFormat {
  public:
   static constexpr std::int32_t CurrentCSVVersion = 74;
@@ -248,6 +260,9 @@ class TCSVFormat : public TFileFormat {
   void WriteSections(TStrings& csvString, bool save7z);
   // The sections of a table in order, each as its writer decides.
   void WriteSectionList(TStrings& out, const std::vector<TCSVWriterRow>& rows, const TCSVWriteContext& ctx);
+  // The first line and the sections of a table, with the escape prefix of the save
+  // version and the format's decimal separator; the lines are appended to out.
+  void WriteFileLines(TStrings& out, const std::vector<TCSVWriterRow>& rows, const TCSVWriteContext& ctx);
   // The lowest version, not below limit (0: minver), that still holds everything the
   // configuration uses; never below 33. Also sets FOPCForElectric.
   std::int32_t minAllowedCSVVersion(std::int32_t limit);
@@ -317,6 +332,9 @@ class TCSVFormat : public TFileFormat {
 
  private:
   void AddCell(std::string value, std::int32_t fromVersion);
+  // A load between the before- and after-load events; the after-load events run also
+  // when load throws, and its exception is the one passed on.
+  bool RunLoad(const std::function<bool()>& load);
   // The end-of-load messages about the limits and the lines not parsed.
   void EndOfLoadReport();
 

@@ -45,14 +45,7 @@ void AddFormulaRow(TCSVFormat& f, ObjektFrm& frm, bool qb5) {
   f.AddInt(frm.objectType());
   f.AddInt(frm.objectSubTypeUp());
   f.AddInt(frm.invertResult);
-  f.AddInt(frm.objectAddrUp());
-  f.AddFloat(frm.MidDeadBand / 100.0);
-  AddCSVDeadBand2(f, frm);
-  f.AddFloat(frm.LowMax);
-  f.AddFloat(frm.LowMin);
-  f.AddFloat(frm.HiMax);
-  f.AddFloat(frm.HiMin);
-  AddCSVForbiddenPorts(f, frm);
+  AddCSVAnalogCells(f, frm);
   f.AddInt(frm.DIDO);
   f.AddInt(frm.alarmNr);
   f.AddString(CSVOneLine(frm.FormulaL()));
@@ -100,14 +93,7 @@ void ReadCSVFormulaRow(TCSVFormat& f, ObjektFrm& frm) {
   frm.SetobjectType(ReadCSVByte(f, frm.objectType()));
   frm.SetobjectSubTypeUp(ReadCSVByte(f, frm.objectSubTypeUp()));
   frm.invertResult = ReadCSVByte(f, frm.invertResult);
-  frm.SetobjectAddrUp(ReadCSVDWord(f, frm.AddrUpHolder().objectAddrUp()));
-  frm.MidDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, frm.MidDeadBand));
-  ReadCSVDeadBand2(f, frm);
-  frm.LowMax = ReadCSVSingle(f, frm.LowMax);
-  frm.LowMin = ReadCSVSingle(f, frm.LowMin);
-  frm.HiMax = ReadCSVSingle(f, frm.HiMax);
-  frm.HiMin = ReadCSVSingle(f, frm.HiMin);
-  ReadCSVForbiddenPorts(f, frm);
+  ReadCSVAnalogCells(f, frm);
   frm.DIDO = ReadCSVByte(f, frm.DIDO);
   frm.alarmNr = ReadCSVByte(f, frm.alarmNr);
   frm.SetFormulaL(f.ReadString());
@@ -137,14 +123,7 @@ void ReadCSVFormulaRow(TCSVFormat& f, ObjektFrm& frm) {
     frm.noFlags = 0;
   else
     frm.noFlags = ReadCSVByte(f, 0);
-  if (ver < 64 || qb5)
-    frm.FilterChange = true;
-  else
-    frm.FilterChange = f.ReadBool();
-  if (ver <= 70 || qb5)
-    frm.SetAddrName("");
-  else
-    frm.SetAddrName(f.ReadString());
+  ReadCSVFilterChangeAndName(f, frm, qb5);
 }
 
 }  // namespace gw

@@ -9,6 +9,7 @@
 
 namespace gw {
 
+class FilterDIClass;
 class Objekt;
 
 // ---- ZRK family (setup_CSVFileFormat_zrkio.cpp) ----
@@ -68,6 +69,10 @@ void ReadComment100(TCSVFormat& f, Objekt& o);
 // writer says so when the binary form cannot hold the ports; label names the object.
 void ReadForbiddenPorts(TCSVFormat& f, Objekt& o);
 void WriteForbiddenPorts(TCSVFormat& f, const Objekt& o, const std::string& label);
+// The input filter's cells from the tolerant phase to the lock-down multiple, as the
+// ZRK and QBM input rows share them.
+void AddDIFilterCells(TCSVFormat& f, const FilterDIClass& d);
+void ReadDIFilterCells(TCSVFormat& f, FilterDIClass& d);
 
 // The cells joined with delimiter as the writer quotes them; the cells are cleared.
 std::string TakeRow(TCSVFormat& f, char delimiter);

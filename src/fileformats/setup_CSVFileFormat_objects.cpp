@@ -142,14 +142,7 @@ void AddObjectRow(TCSVFormat& f, Device& dev, Objekt& o, std::int32_t nr, bool q
     f.AddInt(o.objectAddrDown());
   f.AddInt(o.invertResult);
   f.AddInt(o.noFlags, 6);
-  f.AddInt(o.objectAddrUp());
-  f.AddFloat(o.MidDeadBand / 100.0);
-  AddCSVDeadBand2(f, o);
-  f.AddFloat(o.LowMax);
-  f.AddFloat(o.LowMin);
-  f.AddFloat(o.HiMax);
-  f.AddFloat(o.HiMin);
-  AddCSVForbiddenPorts(f, o);
+  AddCSVAnalogCells(f, o);
   f.AddString(CSVOneLine(o.Comment()));
   if (proto == 11 && f.SaveCSVVersion >= 47) {
     f.AddString(o.onEvNrStr());
@@ -311,6 +304,40 @@ void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj) {
   }
 }
 
+void AddCSVAnalogCells(TCSVFormat& f, const Objekt& o) {
+  f.AddInt(o.objectAddrUp());
+  f.AddFloat(o.MidDeadBand / 100.0);
+  AddCSVDeadBand2(f, o);
+  f.AddFloat(o.LowMax);
+  f.AddFloat(o.LowMin);
+  f.AddFloat(o.HiMax);
+  f.AddFloat(o.HiMin);
+  AddCSVForbiddenPorts(f, o);
+}
+
+void ReadCSVAnalogCells(TCSVFormat& f, Objekt& o) {
+  o.SetobjectAddrUp(ReadCSVDWord(f, o.AddrUpHolder().objectAddrUp()));
+  o.MidDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, o.MidDeadBand));
+  ReadCSVDeadBand2(f, o);
+  o.LowMax = ReadCSVSingle(f, o.LowMax);
+  o.LowMin = ReadCSVSingle(f, o.LowMin);
+  o.HiMax = ReadCSVSingle(f, o.HiMax);
+  o.HiMin = ReadCSVSingle(f, o.HiMin);
+  ReadCSVForbiddenPorts(f, o);
+}
+
+void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& o, bool qb5) {
+  const std::int32_t ver = f.confFileVer();
+  if (ver < 64 || qb5)
+    o.FilterChange = true;
+  else
+    o.FilterChange = f.ReadBool();
+  if (ver <= 70 || qb5)
+    o.SetAddrName("");
+  else
+    o.SetAddrName(f.ReadString());
+}
+
 // ---------------------------------------------------------------------------------------
 // The street-light column group
 
@@ -418,14 +445,7 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
     o.invertResult = static_cast<std::uint8_t>(invert);
   }
   if (ver >= 6) o.noFlags = ReadCSVByte(f, o.noFlags);
-  o.SetobjectAddrUp(ReadCSVDWord(f, o.AddrUpHolder().objectAddrUp()));
-  o.MidDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, o.MidDeadBand));
-  ReadCSVDeadBand2(f, o);
-  o.LowMax = ReadCSVSingle(f, o.LowMax);
-  o.LowMin = ReadCSVSingle(f, o.LowMin);
-  o.HiMax = ReadCSVSingle(f, o.HiMax);
-  o.HiMin = ReadCSVSingle(f, o.HiMin);
-  ReadCSVForbiddenPorts(f, o);
+  ReadCSVAnalogCells(f, o);
   ReadCSVComment(f, o);
   if (proto == 11 && ver >= 47) {
     o.SetonEvNrStr(f.ReadString());
@@ -457,14 +477,7 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
     o.noMainLog = f.ReadBool();
     o.GIOff = f.ReadBool();
   }
-  if (ver < 64 || qb5)
-    o.FilterChange = true;
-  else
-    o.FilterChange = f.ReadBool();
-  if (ver <= 70 || qb5)
-    o.SetAddrName("");
-  else
-    o.SetAddrName(f.ReadString());
+  ReadCSVFilterChangeAndName(f, o, qb5);
   if (f.FOPCForElectric && ver >= 73) ReadCSVSLCells(f, o, false);
 }
 

@@ -41,6 +41,13 @@ void AddCSVDeadBand2(TCSVFormat& f, const Objekt& obj);
 void ReadCSVDeadBand2(TCSVFormat& f, Objekt& obj);
 void AddCSVForbiddenPorts(TCSVFormat& f, const Objekt& obj);
 void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj);
+// The cells from the up address to the forbidden ports: dead bands, raw and scaled
+// limits, in the order both sections write them.
+void AddCSVAnalogCells(TCSVFormat& f, const Objekt& obj);
+void ReadCSVAnalogCells(TCSVFormat& f, Objekt& obj);
+// The filter-change flag (from version 64) and the address name (from 71), which QB5
+// files never have: without them the flag is set and the name empty.
+void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& obj, bool qb5);
 
 // A text cell as a line can hold it: a line break would end the line in the file and
 // make the rest of the value a line of its own, so each break becomes one blank.

@@ -61,12 +61,7 @@ void WriteQBMIO(TRowSink& w) {
     f.AddInt(o->AddrUpHolder().objectAddrUp());
     f.AddString(o->forbiddenPorts2().plusform());
     if (calling) f.AddString(NoYes(o->callingforbidden));
-    const FilterDIClass& d = o->fDI();
-    f.AddInt(d.tolerantPhase);
-    f.AddInt(d.intolerantPhase);
-    f.AddInt(d.filterBasePeriod);
-    f.AddInt(d.bounceCnt);
-    f.AddInt(d.lockDownMult);
+    AddDIFilterCells(f, o->fDI());
     f.AddString(o->Comment());
     w.Row();
   }
@@ -107,12 +102,7 @@ void IOObjectCells(TCSVFormat& f, const Objekt& o) {
   f.AddString(o.forbiddenPorts2().plusform());
   const auto* z = dynamic_cast<const ObjektZRK*>(&o);
   if (z && z->objectType() == otDI) {
-    const FilterDIClass& d = z->fDI();
-    f.AddInt(d.tolerantPhase);
-    f.AddInt(d.intolerantPhase);
-    f.AddInt(d.filterBasePeriod);
-    f.AddInt(d.bounceCnt);
-    f.AddInt(d.lockDownMult);
+    AddDIFilterCells(f, z->fDI());
   } else {
     f.AddIntN(0, 5);
   }
@@ -198,12 +188,7 @@ ObjektZRK& ReadIOObjectStart(TCSVFormat& f, TIOReadOwner& owner, bool opcIdFirst
   ReadUInt(f, o.invertResult, kByte);
   ReadAddrUp(f, o);
   o.forbiddenPorts2().Setplusform(f.ReadString());
-  FilterDIClass& d = o.fDI();
-  ReadUInt(f, d.tolerantPhase, kByte);
-  ReadUInt(f, d.intolerantPhase, kWord);
-  ReadUInt(f, d.filterBasePeriod, kWord);
-  ReadUInt(f, d.bounceCnt, kByte);
-  ReadUInt(f, d.lockDownMult, kByte);
+  ReadDIFilterCells(f, o.fDI());
   ReadUInt(f, o.fDO().pulseLength, kWord);
   ReadUInt(f, o.fDO().pulseCount, kWord);
   o.SetComment(f.ReadString());
@@ -299,12 +284,7 @@ void ReadCSVQBMIOLine(TCSVFormat& f) {
     ReadAddrUp(f, *o);
     o->forbiddenPorts2().Setplusform(f.ReadString());
     if (f.confFileVer() == 26) o->callingforbidden = f.ReadBoolByte();
-    FilterDIClass& d = o->fDI();
-    ReadUInt(f, d.tolerantPhase, kByte);
-    ReadUInt(f, d.intolerantPhase, kWord);
-    ReadUInt(f, d.filterBasePeriod, kWord);
-    ReadUInt(f, d.bounceCnt, kByte);
-    ReadUInt(f, d.lockDownMult, kByte);
+    ReadDIFilterCells(f, o->fDI());
     o->SetComment(f.ReadString());
   } else {
     ObjektZRK* o = io.GetoDO(row);

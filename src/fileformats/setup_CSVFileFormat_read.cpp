@@ -415,32 +415,12 @@ bool TCSVFormat::LoadInfoStl(const TStrings& lines) {
   return ok;
 }
 
-bool TCSVFormat::loadCSVConf(const TStrings& lines) {
+bool TCSVFormat::RunLoad(const std::function<bool()>& load) {
   DoBeforeLoad();
   FprogressReport.start();
-  // Until the first line is accepted nothing of the document has changed, and a refused
-  // file leaves it (and the separators the next save writes) as they were.
-  struct TUntouched {
-    bool& flag;
-    explicit TUntouched(bool& f) : flag(f) { flag = true; }
-    ~TUntouched() { flag = false; }
-  } untouched(FDocumentUntouched);
-  const char delimiterBefore = FdeLimiter, decimalBefore = FdecSeparator;
   bool ok = false;
   try {
-    if (TGWSetupData* doc = FZXTData) {
-      ok = ReadLines(lines, CSVFullLoadDispatch(), [this, doc] {
-        FDocumentUntouched = false;
-        doc->ResetArrays();
-      });
-      if (ok) {
-        doc->SetcanFixLogSettings(doc->canFixLogSettings() && FconfFileVer <= 60);
-        doc->RefreshPortTzOK();
-      } else {
-        FdeLimiter = delimiterBefore;
-        FdecSeparator = decimalBefore;
-      }
-    }
+    ok = load();
   } catch (...) {
     try {
       DoFinishLoad();
@@ -451,6 +431,30 @@ bool TCSVFormat::loadCSVConf(const TStrings& lines) {
   }
   DoFinishLoad();
   return ok;
+}
+
+bool TCSVFormat::loadCSVConf(const TStrings& lines) {
+  // Until the first line is accepted nothing of the document has changed, and a refused
+  // file leaves it (and the separators the next save writes) as they were. The after-load
+  // fixes see the flag.
+  const TCSVFlagScope untouched(FDocumentUntouched);
+  return RunLoad([&] {
+    TGWSetupData* doc = FZXTData;
+    if (!doc) return false;
+    const char delimiterBefore = FdeLimiter, decimalBefore = FdecSeparator;
+    const bool ok = ReadLines(lines, CSVFullLoadDispatch(), [this, doc] {
+      FDocumentUntouched = false;
+      doc->ResetArrays();
+    });
+    if (ok) {
+      doc->SetcanFixLogSettings(doc->canFixLogSettings() && FconfFileVer <= 60);
+      doc->RefreshPortTzOK();
+    } else {
+      FdeLimiter = delimiterBefore;
+      FdecSeparator = decimalBefore;
+    }
+    return ok;
+  });
 }
 
 }  // namespace gw

@@ -60,85 +60,53 @@ class TDecimalScope {
 
 bool TCSVFormat::saveCSVConfForQX(TStrings& csvString) {
   TSeparatorScope separators(*this);
-  struct TKeep {
-    bool& flag;
-    explicit TKeep(bool& f) : flag(f) { flag = true; }
-    ~TKeep() { flag = false; }
-  } keep(FkeepHeaders);
+  const TCSVFlagScope keep(FkeepHeaders);
   SetdecSeparator('.');
   SetdeLimiter(';');
   return saveCSVConf(csvString, false, 0);
 }
 
 bool TCSVFormat::loadCSVFormulaImport(const TStrings& csvString) {
-  DoBeforeLoad();
-  FprogressReport.start();
-  bool ok = false;
-  {
+  return RunLoad([&] {
     TSeparatorScope separators(*this);
-    try {
-      if (TGWSetupData* doc = FZXTData) {
-        static const TCSVDispatch formulasOnly = CSVFullLoadDispatch().Only({csvs_Formula});
-        // The formulas go only once the first line is accepted: a refused file leaves them.
-        ok = ReadLines(csvString, formulasOnly, [doc] { doc->RemoveAllFormulasS(); });
-      }
-    } catch (...) {
-      try {
-        DoFinishLoad();
-      } catch (...) {
-        // The reader's failure is the one the caller hears of.
-      }
-      throw;
-    }
-  }
-  DoFinishLoad();
-  return ok;
+    TGWSetupData* doc = FZXTData;
+    if (!doc) return false;
+    static const TCSVDispatch formulasOnly = CSVFullLoadDispatch().Only({csvs_Formula});
+    // The formulas go only once the first line is accepted: a refused file leaves them.
+    return ReadLines(csvString, formulasOnly, [doc] { doc->RemoveAllFormulasS(); });
+  });
 }
 
 bool TCSVFormat::loadCSVConfImport(const TStrings& csvString) {
-  DoBeforeLoad();
-  FprogressReport.start();
-  bool ok = false;
-  {
+  return RunLoad([&] {
     TSeparatorScope separators(*this);
-    try {
-      if (TGWSetupData* doc = FZXTData) {
-        static const TCSVDispatch importDispatch = [] {
-          const TCSVDispatch& full = CSVFullLoadDispatch();
-          TCSVDispatch d = full.Only({csvs_ZRKFilter, csvs_PortTCPIP, csvs_Device, csvs_61850ReportControl,
-                                      csvs_Object, csvs_Formula, csvs_ZRKAdditionalInfo, csvs_ZRKXASockets,
-                                      csvs_QBMIO, csvs_QBM2IO, csvs_VUVIO, csvs_SLObjects, csvs_PortIEC104Params,
-                                      csvs_61850Device});
-          // Port rows overwrite the document's ports in order.
-          if (const auto* read = std::get_if<TCSVPortReader>(&full.Row(csvs_Port)); read && *read) {
-            d.Set(csvs_Port, TCSVLineReader{[read = *read](TCSVFormat& f) {
-              TGWSetupData& doc = *f.GWSetup();
-              if (doc.PortCount() >= doc.PortHardLimit()) return;
-              if (f.FImportPortIndex >= doc.PortCount()) doc.AddPortsPS(nullptr, -1, 1);
-              read(f, *doc.PortList->Items(f.FImportPortIndex));
-              ++f.FImportPortIndex;
-            }});
-          }
-          return d;
-        }();
-        FImportPortIndex = 0;
-        // Devices and formulas go only once the first line is accepted.
-        ok = ReadLines(csvString, importDispatch, [doc] {
-          doc->RemoveAllDevicesS();
-          doc->RemoveAllFormulasS();
-        });
+    TGWSetupData* doc = FZXTData;
+    if (!doc) return false;
+    static const TCSVDispatch importDispatch = [] {
+      const TCSVDispatch& full = CSVFullLoadDispatch();
+      TCSVDispatch d = full.Only({csvs_ZRKFilter, csvs_PortTCPIP, csvs_Device, csvs_61850ReportControl,
+                                  csvs_Object, csvs_Formula, csvs_ZRKAdditionalInfo, csvs_ZRKXASockets,
+                                  csvs_QBMIO, csvs_QBM2IO, csvs_VUVIO, csvs_SLObjects, csvs_PortIEC104Params,
+                                  csvs_61850Device});
+      // Port rows overwrite the document's ports in order.
+      if (const auto* read = std::get_if<TCSVPortReader>(&full.Row(csvs_Port)); read && *read) {
+        d.Set(csvs_Port, TCSVLineReader{[read = *read](TCSVFormat& f) {
+          TGWSetupData& doc = *f.GWSetup();
+          if (doc.PortCount() >= doc.PortHardLimit()) return;
+          if (f.FImportPortIndex >= doc.PortCount()) doc.AddPortsPS(nullptr, -1, 1);
+          read(f, *doc.PortList->Items(f.FImportPortIndex));
+          ++f.FImportPortIndex;
+        }});
       }
-    } catch (...) {
-      try {
-        DoFinishLoad();
-      } catch (...) {
-        // The reader's failure is the one the caller hears of.
-      }
-      throw;
-    }
-  }
-  DoFinishLoad();
-  return ok;
+      return d;
+    }();
+    FImportPortIndex = 0;
+    // Devices and formulas go only once the first line is accepted.
+    return ReadLines(csvString, importDispatch, [doc] {
+      doc->RemoveAllDevicesS();
+      doc->RemoveAllFormulasS();
+    });
+  });
 }
 
 void TCSVFormat::saveCSVTemplate(TStrings& csvString, const std::string& portCreate) {
@@ -157,14 +125,9 @@ void TCSVFormat::WriteTemplateSections(TStrings& csvString, const std::string& p
   FprogressReport.start();
   if (!FZXTData) return;
   csvString.clear();
-  DateEscapeSt = SaveCSVVersion < 15 ? "" : "'";
-  TDecimalScope decimal(csvFormatSettings.DecimalSeparator, FdecSeparator);
-  csvRow.clear();
-  StampHeader();
-  csvString.push_back(HeaderLine(SaveCSVVersion));
   TCSVWriteContext ctx;
   ctx.portCreate = portCreate;
-  WriteSectionList(csvString, CSVTemplateSections(), ctx);
+  WriteFileLines(csvString, CSVTemplateSections(), ctx);
   FprogressReport.done();
 }
 
@@ -242,11 +205,7 @@ bool TCSVFormat::LoadDefaults() {
   const std::string type = DefaultConfResourceType(product.baseForm());
   if (!ResourceExists(name, type)) throw Error("Resource " + name + " of type " + type + " not found");
   SetUseSystemDelimiters(true);
-  struct TLoadingDefault {
-    bool& flag;
-    explicit TLoadingDefault(bool& f) : flag(f) { flag = true; }
-    ~TLoadingDefault() { flag = false; }
-  } loading(FLoadingDefault);
+  const TCSVFlagScope loading(FLoadingDefault);
   TStrings lines;
   LoadDefaultLines(lines);
   doc.initDefaults();

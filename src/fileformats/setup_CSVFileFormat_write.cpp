@@ -48,6 +48,13 @@ void TCSVFormat::WriteSections(TStrings& out, bool save7z) {
   if (!FZXTData) return;
   out.clear();
   TSaveBracket bracket(*FZXTData);
+  TCSVWriteContext ctx;
+  ctx.save7z = save7z;
+  WriteFileLines(out, CSVFullSaveSections(), ctx);
+  FprogressReport.done();
+}
+
+void TCSVFormat::WriteFileLines(TStrings& out, const std::vector<TCSVWriterRow>& rows, const TCSVWriteContext& ctx) {
   DateEscapeSt = SaveCSVVersion < 15 ? "" : "'";
   struct TDecimalScope {
     char& slot;
@@ -58,10 +65,7 @@ void TCSVFormat::WriteSections(TStrings& out, bool save7z) {
   csvRow.clear();
   StampHeader();
   out.push_back(HeaderLine(SaveCSVVersion));
-  TCSVWriteContext ctx;
-  ctx.save7z = save7z;
-  WriteSectionList(out, CSVFullSaveSections(), ctx);
-  FprogressReport.done();
+  WriteSectionList(out, rows, ctx);
 }
 
 void TCSVFormat::WriteSectionList(TStrings& out, const std::vector<TCSVWriterRow>& rows,

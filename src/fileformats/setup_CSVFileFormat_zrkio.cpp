@@ -16,6 +16,11 @@ namespace gw {
 // ---------------------------------------------------------------------------------------
 // Shared cells
 
+namespace {
+constexpr std::int64_t kByte = 0xFF;
+constexpr std::int64_t kWord = 0xFFFF;
+}  // namespace
+
 namespace csvio {
 
 bool ReadUIntCell(TCSVFormat& f, std::int64_t hi, std::int64_t& v) { return ReadCSVIntIn(f, 0, hi, v); }
@@ -55,6 +60,22 @@ void WriteForbiddenPorts(TCSVFormat& f, const Objekt& o, const std::string& labe
   f.AddInt(bin);
 }
 
+void AddDIFilterCells(TCSVFormat& f, const FilterDIClass& d) {
+  f.AddInt(d.tolerantPhase);
+  f.AddInt(d.intolerantPhase);
+  f.AddInt(d.filterBasePeriod);
+  f.AddInt(d.bounceCnt);
+  f.AddInt(d.lockDownMult);
+}
+
+void ReadDIFilterCells(TCSVFormat& f, FilterDIClass& d) {
+  ReadUInt(f, d.tolerantPhase, kByte);
+  ReadUInt(f, d.intolerantPhase, kWord);
+  ReadUInt(f, d.filterBasePeriod, kWord);
+  ReadUInt(f, d.bounceCnt, kByte);
+  ReadUInt(f, d.lockDownMult, kByte);
+}
+
 std::string TakeRow(TCSVFormat& f, char delimiter) {
   std::string s;
   if (f.csvRow.size() == 1 && f.csvRow[0].empty()) {
@@ -74,9 +95,6 @@ std::string TakeRow(TCSVFormat& f, char delimiter) {
 using namespace csvio;
 
 namespace {
-
-constexpr std::int64_t kByte = 0xFF;
-constexpr std::int64_t kWord = 0xFFFF;
 
 bool ZRKLayout(const TGWSetupData& doc) {
   const TConf_ioType io = doc.product()->ioType();
@@ -133,13 +151,8 @@ void DigitalCommon(TCSVFormat& f, const ObjektZRK& o, const std::string& subType
 void DIRow(TCSVFormat& f, const ObjektZRK& o, const std::string& label) {
   f.AddString(TypeName(o));
   DigitalCommon(f, o, o.setObjectSubTypeUpFromNrToStr(), label);
-  const FilterDIClass& d = o.fDI();
-  f.AddInt(d.tolerantPhase);
-  f.AddInt(d.intolerantPhase);
-  f.AddInt(d.filterBasePeriod);
-  f.AddInt(d.bounceCnt);
-  f.AddInt(d.lockDownMult);
-  f.AddInt(d.counterImpulseCount);
+  AddDIFilterCells(f, o.fDI());
+  f.AddInt(o.fDI().counterImpulseCount);
 }
 
 void DORow(TCSVFormat& f, const ObjektZRK& o, const std::string& label) {
@@ -203,13 +216,8 @@ void ReadDIRow(TCSVFormat& f, ObjektZRK& o) {
   o.SetobjectType(type == "AI" ? otAI : type == "CN" ? otCN : otDI);
   o.setSubTypeUpFromStrToNr(f.ReadString());
   ReadDigitalCommon(f, o);
-  FilterDIClass& d = o.fDI();
-  ReadUInt(f, d.tolerantPhase, kByte);
-  ReadUInt(f, d.intolerantPhase, kWord);
-  ReadUInt(f, d.filterBasePeriod, kWord);
-  ReadUInt(f, d.bounceCnt, kByte);
-  ReadUInt(f, d.lockDownMult, kByte);
-  ReadUInt(f, d.counterImpulseCount, kWord);
+  ReadDIFilterCells(f, o.fDI());
+  ReadUInt(f, o.fDI().counterImpulseCount, kWord);
 }
 
 void ReadDORow(TCSVFormat& f, ObjektZRK& o) {

@@ -36,9 +36,14 @@ void TIntegerRange::MinMaxAddVal(std::int32_t minVal, std::int32_t maxVal) {
 }
 
 void TIntegerRange::ParseItems(std::string_view text, std::vector<Span>& spans) {
-  std::string items = StringReplaceAll(text, ",", "\n");
-  items += '\n';
-  for (const std::string& item : SplitLines(items)) {
+  // Items end at a comma or a line break; empty ones add nothing.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') ++i;
+    const std::string_view item = text.substr(start, i - start);
+    ++i;
+    if (item.empty()) continue;
     // A plain number is one member, a negative one too when the bounds allow it, so
     // that every text printed reads back as the same set.
     std::int32_t n;
@@ -49,16 +54,14 @@ void TIntegerRange::ParseItems(std::string_view text, std::vector<Span>& spans) 
     // An item that is not a plain number may be a span "A..B" (the first ".." splits
     // it; an empty upper part leaves no second line); anything else is dropped.
     const std::size_t p = item.find("..");
-    if (p != std::string::npos && p + 2 < item.size()) {
-      const std::string_view v(item);
-      spans.push_back({StrToIntDef(v.substr(0, p), 0), StrToIntDef(v.substr(p + 2), -1)});
-    }
+    if (p != std::string_view::npos && p + 2 < item.size())
+      spans.push_back({StrToIntDef(item.substr(0, p), 0), StrToIntDef(item.substr(p + 2), -1)});
   }
 }
 
 void TIntegerRange::SetrangeString(std::string_view text) {
   std::vector<Span> spans;
-  if (LowerCase(text) == "all") {
+  if (text.size() == 3 && LowerCase(text) == "all") {
     spans.push_back({FminAddVal, FmaxAddVal});
     SetSpans(std::move(spans), true);
     return;

@@ -51,6 +51,8 @@ void TIntegerRangeForbiddenPorts::SetQB5Bin(std::uint32_t value) {
     SetAllPorts();
     return;
   }
+  // No ports on a set already empty changes nothing (every new object starts so).
+  if ((v & 0x3FFU) == 0 && isEmpty()) return;
   std::string s;
   for (int bit = 0; bit < 10; ++bit)
     if (v & (1U << bit)) s += std::to_string(bit + 1) + ",";

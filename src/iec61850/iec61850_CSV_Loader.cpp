@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <thread>
 
 #include "gw_text.h"
 #include "setup_fileFunctions.h"
@@ -367,6 +368,8 @@ struct T61850CSV::TLines {
     FAt = static_cast<std::size_t>(stop - FText.data());
     return true;
   }
+  // Next reads from the line that starts at `at`.
+  void Seek(std::size_t at) { FAt = at; }
   // Where in the text the line Next gave last starts.
   std::size_t LineStart() const { return FLineStart; }
   std::string_view Text() const { return FText; }
@@ -395,8 +398,11 @@ struct T61850CSV::TTextDigest {
   bool crlfOnly = false;          // every line before it ends with CR LF
   std::string md5;                // of the text before it, when crlfOnly
   std::size_t badUtf8 = std::string::npos;
-  std::future<void> work;
+  // The digest, the longest of the work, on a thread of its own; the line ends and the
+  // UTF-8 check on another.
+  std::future<void> work, md5Work;
   void Wait() {
+    if (md5Work.valid()) md5Work.get();
     if (work.valid()) work.get();
   }
 };
@@ -444,10 +450,12 @@ void T61850CSV::Load(const std::string& FileName, T61850Data& data) {
   TTextDigest digest;
   digest.lastLineStart = LastLineStart(text);
   // Run here at the first wait where no thread can be had.
-  digest.work = std::async(std::launch::async | std::launch::deferred, [&digest, &text, utf8Unchecked] {
-    const std::string_view before = std::string_view(text).substr(0, digest.lastLineStart);
+  const std::string_view before = std::string_view(text).substr(0, digest.lastLineStart);
+  // The digest is of use only when every line ends with CR LF, as a cache is written.
+  digest.md5Work = std::async(std::launch::async | std::launch::deferred,
+                              [&digest, before] { digest.md5 = BytesMD5Hex(before); });
+  digest.work = std::async(std::launch::async | std::launch::deferred, [&digest, &text, before, utf8Unchecked] {
     digest.crlfOnly = OnlyCrLf(before);
-    if (digest.crlfOnly) digest.md5 = BytesMD5Hex(before);
     if (utf8Unchecked) digest.badUtf8 = FirstInvalidUtf8(text);
   });
   // Bytes that are not UTF-8 after the marker are told before anything else.
@@ -502,26 +510,226 @@ void T61850CSV::InitLines(TLines& lines, T61850Data& data, const std::string& so
   data.updateLists();
 }
 
+struct T61850CSV::TBody {
+  std::vector<std::unique_ptr<TIEDItem>>* out = nullptr;  // where new IEDs go
+  TIEDItem* ied = nullptr;
+  TDatasetItem* ds = nullptr;
+  std::size_t ieds = 0, objects = 0;
+  // Fields are views into the lines; only a field with doubled quotes is copied.
+  std::vector<std::string_view> f;
+  std::deque<std::string> scratch;
+  std::vector<std::size_t> blocks;  // where the IEDs of each thread start
+};
+
+bool T61850CSV::BodyRecord(TBody& b, TLines& lines, std::size_t no, const std::string& source) const {
+  auto& f = b.f;
+  auto& scratch = b.scratch;
+  TIEDItem*& ied = b.ied;
+  TDatasetItem*& ds = b.ds;
+  std::size_t& ieds = b.ieds;
+  std::size_t& objects = b.objects;
+  const std::string_view tag = f[0];
+  // A field unquoted into scratch is taken from there, not copied.
+  auto field = [&](std::size_t k) {
+    const std::string_view v = Field(f, k, no, source);
+    for (std::string& u : scratch)
+      if (!u.empty() && u.data() == v.data() && u.size() == v.size()) return std::move(u);
+    return std::string(v);
+  };
+  // Lists get room for the records of their kind that follow at once.
+  auto room = [&lines](auto& list, std::string_view kind) {
+    if (list.empty()) list.reserve(1 + lines.CountAhead(kind));
+  };
+  if (tag == "IED") {
+    ++ieds;
+    ied = b.out->emplace_back(std::make_unique<TIEDItem>()).get();
+    ds = nullptr;
+    ied->Setname(field(1));
+    ied->Setip(field(2));
+    if (csvSaveVersion <= 0) {
+      ied->Setdesc(field(3));
+      return true;
+    }
+    ied->SetosiTsel(field(3));
+    ied->SetosiSsel(field(4));
+    ied->SetosiPsel(field(5));
+    ied->SetosiApTitle(field(6));
+    ied->SetosiApInvoke(field(7));
+    ied->SetosiAeQualifier(field(8));
+    ied->SetosiAeInvoke(field(9));
+    if (csvSaveVersion == 1) {
+      ied->Setdesc(field(10));
+      return true;
+    }
+    ied->SetreportSettingsXml(field(10));
+    ied->Setdesc(field(11));
+    if (csvSaveVersion >= 4) ied->SetdynDataSetXml(field(12));
+  } else if (tag == "DS") {
+    if (!ied) {
+      ds = nullptr;
+      return true;
+    }
+    std::string name = field(1), addr = field(2), desc = field(3);
+    ds = ied->AddDataset();
+    ds->Setname(std::move(name));
+    ds->Setaddr(std::move(addr));
+    ds->Setdesc(std::move(desc));
+  } else if (tag == "OBJ") {
+    // The first field missing is the one an error names.
+    const std::string_view typ = Field(f, 1, no, source);
+    Field(f, 2, no, source);
+    const std::string_view sub = Field(f, 3, no, source), subDown = Field(f, 4, no, source);
+    Field(f, 5, no, source);
+    if (!ied) return true;
+    ++objects;
+    T61850Obj* o = ied->NewObj();
+    o->Settyp(TypCode(typ));
+    o->Setaddr(field(2));
+    o->SetsubType(static_cast<std::uint16_t>(StrToIntDef(sub, 0)));
+    o->SetsubTypeDown(static_cast<std::uint16_t>(StrToIntDef(subDown, 0)));
+    o->Setdesc(field(5));
+    if (f.size() > 6) o->SetctlModel(field(6));
+    if (f.size() > 7) o->SetdatSetIndx(StrToIntDef(f[7], 0));
+    if (f.size() > 8) o->SetIECaddr(StrToIntDef(f[8], 0));
+    o->Setied(ied);
+    if (ds) {
+      o->Setdataset(ds);
+      room(ds->objList(), "OBJ;");
+      ds->objList().push_back(o);
+    } else {
+      room(ied->objListT(), "OBJ;");
+      ied->objListT().push_back(o);
+    }
+  } else if (tag == "OSI_SUPPLIED") {
+    // Which OSI values the SCL file gave; other readers skip the record.
+    if (!ied) return true;
+    bool* flags[] = {&ied->FosiTselSupplied,      &ied->FosiSselSupplied,        &ied->FosiPselSupplied,
+                     &ied->FosiApTitleSupplied,   &ied->FosiApInvokeSupplied,    &ied->FosiAeQualifierSupplied,
+                     &ied->FosiAeInvokeSupplied};
+    for (std::size_t k = 0; k < std::size(flags); ++k) *flags[k] = k + 1 < f.size() && f[k + 1] == "1";
+  } else if (tag == "RPC") {
+    std::string name = field(1);
+    if (ds) {
+      room(ds->rpcList(), "RPC;");
+      ds->rpcList().push_back(std::move(name));
+    } else if (ied) {
+      room(ied->rpcList(), "RPC;");
+      ied->rpcList().push_back(std::move(name));
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool IsHeaderTag(std::string_view tag) {
+  return tag == "END" || tag == "VER" || tag == "MD5" || tag == "FNAME" || tag == "PARSER" ||
+         tag == "SAVE_VERSION" || tag == "UTF8";
+}
+
+}  // namespace
+
+bool T61850CSV::LoadBodyParallel(std::string_view text, std::size_t at, std::size_t end, TBody& b,
+                                 std::size_t& lineCount) const {
+  if (end <= at || b.ieds != 0 || !b.out->empty()) return false;
+  const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t blocks =
+      std::min({(end - at) / std::max<std::size_t>(parallelBlockBytes, 1), cpus, std::size_t{8}});
+  if (blocks < 2) return false;
+  // Blocks start at IED records, so each starts with no IED or dataset carried over.
+  std::vector<std::size_t> starts{at};
+  for (std::size_t k = 1; k < blocks; ++k) {
+    std::size_t p = std::max(starts.back() + 1, at + (end - at) * k / blocks);
+    for (;;) {
+      const std::size_t lf = text.find('\n', p - 1);
+      if (lf == std::string_view::npos || lf + 1 >= end) {
+        p = end;
+        break;
+      }
+      p = lf + 1;
+      if (text.substr(p, 4) == "IED;") break;
+      ++p;
+    }
+    if (p >= end) break;
+    starts.push_back(p);
+  }
+  starts.push_back(end);
+  if (starts.size() < 3) return false;
+  struct TPart {
+    std::vector<std::unique_ptr<TIEDItem>> ieds;
+    TBody body;
+    std::size_t lines = 0;
+    bool ok = false;
+  };
+  std::vector<TPart> parts(starts.size() - 1);
+  auto work = [this, text, &starts, &parts](std::size_t k) {
+    TPart& part = parts[k];
+    TBody& pb = part.body;
+    pb.out = &part.ieds;
+    try {
+      TLines lines(text.substr(starts[k], starts[k + 1] - starts[k]));
+      std::string_view line;
+      static const std::string noSource;
+      while (lines.Next(line)) {
+        ++part.lines;
+        DecodeCsvRecordViews(line, pb.f, pb.scratch);
+        if (pb.f.empty() || pb.f[0].empty() || pb.f[0][0] == '#') continue;
+        // Records that change how later ones read, and any error, are left to the
+        // sequential read, which also names the right line.
+        if (IsHeaderTag(pb.f[0])) return;
+        BodyRecord(pb, lines, 0, noSource);
+      }
+      part.ok = true;
+    } catch (...) {
+    }
+  };
+  std::vector<std::future<void>> running;
+  running.reserve(parts.size() - 1);
+  // Run here at the wait where no thread can be had.
+  for (std::size_t k = 1; k < parts.size(); ++k)
+    running.push_back(std::async(std::launch::async | std::launch::deferred, work, k));
+  work(0);
+  for (auto& r : running) r.get();
+  for (const TPart& part : parts)
+    if (!part.ok) return false;
+  std::size_t n = 0;
+  for (const TPart& part : parts) n += part.ieds.size();
+  b.out->reserve(n);
+  lineCount = 0;
+  b.blocks.clear();
+  for (TPart& part : parts) {
+    b.blocks.push_back(b.out->size());
+    for (auto& ied : part.ieds) b.out->push_back(std::move(ied));
+    b.ieds += part.body.ieds;
+    b.objects += part.body.objects;
+    lineCount += part.lines;
+    b.ied = part.body.ied;
+    b.ds = part.body.ds;
+  }
+  return true;
+}
+
 void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& source, TTextDigest* text) {
   data.clearLists();
   utf8 = false;
   complete = false;
   FStale.clear();
-  TIEDItem* ied = nullptr;
-  TDatasetItem* ds = nullptr;
-  std::size_t ieds = 0, objects = 0;
-  bool ended = false;
-  // Fields are views into the lines; only a field with doubled quotes is copied.
-  std::vector<std::string_view> f;
-  std::deque<std::string> scratch;
+  TBody b;
+  b.out = &data.iedList();
+  auto& f = b.f;
+  auto& scratch = b.scratch;
+  const std::size_t& ieds = b.ieds;
+  const std::size_t& objects = b.objects;
+  bool ended = false, parallelTried = false;
   std::string_view line, previous;
   // The end record carries the digest of the lines before it, each ended by CR LF, as read
   // (so whatever line ends and encoding the file was given since).
   TMD5Stream before;
   // The digest of the lines before a line, as the end record carries it.
-  auto digestBefore = [&]() -> std::string {
+  auto digestBefore = [&](std::size_t at) -> std::string {
     if (!text) return before.Hex();
-    const std::size_t at = lines.LineStart();
     text->Wait();
     if (at == text->lastLineStart && text->crlfOnly) return text->md5;
     TLines again(lines.Text());
@@ -533,26 +741,31 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
     }
     return d.Hex();
   };
+  auto notWritten = [](std::size_t no) {
+    return "line " + std::to_string(no) + ": the lines before the end record are not those written";
+  };
+  std::string endDigest;
+  std::size_t endNo = 0;
   for (std::size_t no = 1; lines.Next(line); ++no) {
     if (no > 1 && !text) {
       before.Add(previous);
       before.Add("\r\n");
     }
     previous = line;
+    // The IED records up to the last line, when they are many, are read on threads.
+    if (text && !parallelTried && !ended && line.substr(0, 4) == "IED;") {
+      parallelTried = true;
+      std::size_t read = 0;
+      if (LoadBodyParallel(lines.Text(), lines.LineStart(), text->lastLineStart, b, read)) {
+        data.SetIEDBlocks(b.blocks);
+        lines.Seek(text->lastLineStart);
+        no += read - 1;
+        continue;
+      }
+    }
     DecodeCsvRecordViews(line, f, scratch);
     if (f.empty() || f[0].empty() || f[0][0] == '#') continue;
     const std::string_view tag = f[0];
-    // A field unquoted into scratch is taken from there, not copied.
-    auto field = [&](std::size_t k) {
-      const std::string_view v = Field(f, k, no, source);
-      for (std::string& u : scratch)
-        if (!u.empty() && u.data() == v.data() && u.size() == v.size()) return std::move(u);
-      return std::string(v);
-    };
-    // Lists get room for the records of their kind that follow at once.
-    auto room = [&lines](auto& list, std::string_view kind) {
-      if (list.empty()) list.reserve(1 + lines.CountAhead(kind));
-    };
     if (ended) {
       FStale = "line " + std::to_string(no) + ": a record after the end record";
       complete = false;
@@ -565,9 +778,14 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
       const bool read = f.size() >= 3 && TryStrToInt64(f[1], wroteIeds) && TryStrToInt64(f[2], wroteObjects);
       if (read && static_cast<std::size_t>(wroteIeds) == ieds && static_cast<std::size_t>(wroteObjects) == objects) {
         complete = FStale.empty();
-        if (f.size() >= 4 && !SameText(f[3], digestBefore())) {
+        if (f.size() >= 4 && text && lines.LineStart() == text->lastLineStart) {
+          // The last line: its digest is compared once the lists are made, which meanwhile
+          // gives the digest time.
+          endDigest = std::string(f[3]);
+          endNo = no;
+        } else if (f.size() >= 4 && !SameText(f[3], digestBefore(lines.LineStart()))) {
           complete = false;
-          FStale = "line " + std::to_string(no) + ": the lines before the end record are not those written";
+          FStale = notWritten(no);
         }
       } else {
         FStale = "line " + std::to_string(no) + ": the end record counts " +
@@ -577,87 +795,13 @@ void T61850CSV::LoadLines(TLines& lines, T61850Data& data, const std::string& so
       ended = true;
       continue;
     }
-    if (tag == "IED") {
-      ++ieds;
-      ied = data.AddIED();
-      ds = nullptr;
-      ied->Setname(field(1));
-      ied->Setip(field(2));
-      if (csvSaveVersion <= 0) {
-        ied->Setdesc(field(3));
-        continue;
-      }
-      ied->SetosiTsel(field(3));
-      ied->SetosiSsel(field(4));
-      ied->SetosiPsel(field(5));
-      ied->SetosiApTitle(field(6));
-      ied->SetosiApInvoke(field(7));
-      ied->SetosiAeQualifier(field(8));
-      ied->SetosiAeInvoke(field(9));
-      if (csvSaveVersion == 1) {
-        ied->Setdesc(field(10));
-        continue;
-      }
-      ied->SetreportSettingsXml(field(10));
-      ied->Setdesc(field(11));
-      if (csvSaveVersion >= 4) ied->SetdynDataSetXml(field(12));
-    } else if (tag == "DS") {
-      if (!ied) {
-        ds = nullptr;
-        continue;
-      }
-      std::string name = field(1), addr = field(2), desc = field(3);
-      ds = ied->AddDataset();
-      ds->Setname(std::move(name));
-      ds->Setaddr(std::move(addr));
-      ds->Setdesc(std::move(desc));
-    } else if (tag == "OBJ") {
-      // The first field missing is the one an error names.
-      const std::string_view typ = Field(f, 1, no, source);
-      Field(f, 2, no, source);
-      const std::string_view sub = Field(f, 3, no, source), subDown = Field(f, 4, no, source);
-      Field(f, 5, no, source);
-      if (!ied) continue;
-      ++objects;
-      T61850Obj* o = ied->NewObj();
-      o->Settyp(TypCode(typ));
-      o->Setaddr(field(2));
-      o->SetsubType(static_cast<std::uint16_t>(StrToIntDef(sub, 0)));
-      o->SetsubTypeDown(static_cast<std::uint16_t>(StrToIntDef(subDown, 0)));
-      o->Setdesc(field(5));
-      if (f.size() > 6) o->SetctlModel(field(6));
-      if (f.size() > 7) o->SetdatSetIndx(StrToIntDef(f[7], 0));
-      if (f.size() > 8) o->SetIECaddr(StrToIntDef(f[8], 0));
-      o->Setied(ied);
-      if (ds) {
-        o->Setdataset(ds);
-        room(ds->objList(), "OBJ;");
-        ds->objList().push_back(o);
-      } else {
-        room(ied->objListT(), "OBJ;");
-        ied->objListT().push_back(o);
-      }
-    } else if (tag == "OSI_SUPPLIED") {
-      // Which OSI values the SCL file gave; other readers skip the record.
-      if (!ied) continue;
-      bool* flags[] = {&ied->FosiTselSupplied,      &ied->FosiSselSupplied,        &ied->FosiPselSupplied,
-                       &ied->FosiApTitleSupplied,   &ied->FosiApInvokeSupplied,    &ied->FosiAeQualifierSupplied,
-                       &ied->FosiAeInvokeSupplied};
-      for (std::size_t k = 0; k < std::size(flags); ++k) *flags[k] = k + 1 < f.size() && f[k + 1] == "1";
-    } else if (tag == "RPC") {
-      std::string name = field(1);
-      if (ds) {
-        room(ds->rpcList(), "RPC;");
-        ds->rpcList().push_back(std::move(name));
-      } else if (ied) {
-        room(ied->rpcList(), "RPC;");
-        ied->rpcList().push_back(std::move(name));
-      }
-    } else {
-      ApplyHeader(f, data, *this, no, source);
-    }
+    if (!BodyRecord(b, lines, no, source)) ApplyHeader(f, data, *this, no, source);
   }
   data.updateLists();
+  if (endNo && !SameText(endDigest, digestBefore(text->lastLineStart))) {
+    complete = false;
+    FStale = notWritten(endNo);
+  }
   data.SetfromCache(true);
 }
 

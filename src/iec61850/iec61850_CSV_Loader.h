@@ -45,11 +45,21 @@ class T61850CSV : public T61850_Loader {
   bool utf8 = false;
   // The last full read ended with an end record whose counts match what was read.
   bool complete = false;
+  // A cache file's IED records are read in blocks of about this many bytes on threads of
+  // their own (at most one block per processor, eight at most).
+  std::size_t parallelBlockBytes = std::size_t{1} << 20;
 
  private:
   std::string FStale;  // why the last full read is not complete, when known
   struct TLines;
   struct TTextDigest;
+  struct TBody;
+  // An IED, DS, OBJ, OSI_SUPPLIED or RPC record; false for any other tag.
+  bool BodyRecord(TBody& b, TLines& lines, std::size_t no, const std::string& source) const;
+  // The IED records from `at` up to `end` read in blocks on threads; false (nothing added)
+  // when a block holds anything but IED records and what follows them, or fails.
+  bool LoadBodyParallel(std::string_view text, std::size_t at, std::size_t end, TBody& b,
+                        std::size_t& lines) const;
   // text: the digest of the lines before the last one and the UTF-8 check, made meanwhile.
   void LoadLines(TLines& lines, T61850Data& data, const std::string& source, TTextDigest* text = nullptr);
   void InitLines(TLines& lines, T61850Data& data, const std::string& source);

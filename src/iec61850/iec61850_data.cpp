@@ -1,6 +1,9 @@
 #include "iec61850_data.h"
 
+#include <future>
+
 #include "gw_text.h"
+#include "setup_general.h"
 
 namespace gw {
 
@@ -120,19 +123,7 @@ void TSelectionStrings::SetDelimitedText(std::string_view text) {
   while (i < text.size()) {
     std::string item;
     if (text[i] == '"') {
-      ++i;
-      while (i < text.size()) {
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i++];
-      }
+      item = ReadQuotedItem(text, i);
       while (i < text.size() && text[i] != '+') item += text[i++];
     } else {
       while (i < text.size() && text[i] != '+') item += text[i++];
@@ -306,12 +297,34 @@ TIEDItem* T61850Data::AddIED() {
   return FiedList.back().get();
 }
 
+void T61850Data::FreeIEDs() {
+  std::vector<std::size_t> blocks = std::move(FIEDBlocks);
+  FIEDBlocks.clear();
+  if (blocks.size() < 2 || blocks.front() != 0 || !std::is_sorted(blocks.begin(), blocks.end()) ||
+      blocks.back() >= FiedList.size()) {
+    FiedList.clear();
+    return;
+  }
+  blocks.push_back(FiedList.size());
+  auto free = [this, &blocks](std::size_t k) {
+    for (std::size_t i = blocks[k]; i < blocks[k + 1]; ++i) FiedList[i].reset();
+  };
+  std::vector<std::future<void>> running;
+  running.reserve(blocks.size() - 2);
+  // Run here at the wait where no thread can be had.
+  for (std::size_t k = 1; k + 1 < blocks.size(); ++k)
+    running.push_back(std::async(std::launch::async | std::launch::deferred, free, k));
+  free(0);
+  for (auto& r : running) r.get();
+  FiedList.clear();
+}
+
 void T61850Data::clearLists() {
   FrpcList.clear();
   FrpcListBuilt = false;
   FAddrIndex.clear();
   FAddrIndexBuilt = false;
-  FiedList.clear();
+  FreeIEDs();
   Fdatasets.clear();
   FdatasetsBuilt = false;
   FobjList.clear();

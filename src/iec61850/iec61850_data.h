@@ -402,6 +402,9 @@ class T61850Data {
 
   // A new IED appended to iedList.
   TIEDItem* AddIED();
+  // The IEDs from each of these places in iedList on were made on a thread of their own
+  // (in their own heap); clearing frees them so too, which is faster.
+  void SetIEDBlocks(std::vector<std::size_t> firstIEDs) { FIEDBlocks = std::move(firstIEDs); }
 
   void clearLists();
   void updateLists();
@@ -430,6 +433,8 @@ class T61850Data {
   std::int32_t FparserVer = 0;
   bool FfromCache = false;
   bool FdigestChecked = false;
+  std::vector<std::size_t> FIEDBlocks;
+  void FreeIEDs();
 };
 
 // The loader of one source into a model.

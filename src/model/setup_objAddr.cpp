@@ -1,7 +1,4 @@
 // Up and down addresses and event numbers of data objects.
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <algorithm>
 
 #include "gw_text.h"
@@ -186,38 +183,25 @@ std::string Objekt::EvNrToStr(std::int32_t channel, std::uint8_t number) {
 
 namespace {
 
-class TEvNrPattern {
- public:
-  TEvNrPattern() {
-    int err = 0;
-    PCRE2_SIZE off = 0;
-    static const char kPattern[] = "^([0-9]{1,2})$|^([0-9]{1,3}[-][0-9]{1,2})$";
-    // "$" only at the very end: "3-7" followed by a line end is not an event number.
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, PCRE2_DOLLAR_ENDONLY, &err,
-                          &off, nullptr);
-    if (code_) data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-  }
-  ~TEvNrPattern() {
-    pcre2_match_data_free(data_);
-    pcre2_code_free(code_);
-  }
-  TEvNrPattern(const TEvNrPattern&) = delete;
-  TEvNrPattern& operator=(const TEvNrPattern&) = delete;
-  bool Matches(const std::string& s) const {
-    if (!code_ || !data_) return false;
-    return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, data_, nullptr) >= 0;
-  }
-
- private:
-  pcre2_code* code_ = nullptr;
-  pcre2_match_data* data_ = nullptr;
-};
+std::size_t DigitRun(std::string_view s, std::size_t from) {
+  std::size_t i = from;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return i - from;
+}
 
 }  // namespace
 
+bool Objekt::IsEvNrText(std::string_view text) {
+  // One or two digits, or one to three digits, a dash and one or two digits.
+  const std::size_t head = DigitRun(text, 0);
+  if (head == text.size()) return head >= 1 && head <= 2;
+  if (head < 1 || head > 3 || text[head] != '-') return false;
+  const std::size_t tail = DigitRun(text, head + 1);
+  return tail >= 1 && tail <= 2 && head + 1 + tail == text.size();
+}
+
 void Objekt::ParseEvNrStr(const std::string& text, std::int32_t& channel, std::uint8_t& number) {
-  static const TEvNrPattern pattern;
-  if (!pattern.Matches(text)) {
+  if (!IsEvNrText(text)) {
     number = 65;
     channel = -1;
     return;

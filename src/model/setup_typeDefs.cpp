@@ -4,6 +4,7 @@
 
 #include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
+#include "setup_general.h"
 #include "setup_modelRoutines.h"
 
 namespace gw {
@@ -126,7 +127,13 @@ void Objekt::CopyObj(const Objekt* c) {
   MidDeadBand = c->MidDeadBand;
   HighDeadBand = c->HighDeadBand;
   ZeroDeadBand = c->ZeroDeadBand;
-  FforbiddenPorts2->SetrangeString(c->FforbiddenPorts2->rangeString());
+  // Under the same bounds the members carry over as they are; reading the text back
+  // would clip them to these bounds.
+  if (FforbiddenPorts2->minAddVal() == c->FforbiddenPorts2->minAddVal() &&
+      FforbiddenPorts2->maxAddVal() == c->FforbiddenPorts2->maxAddVal())
+    *FforbiddenPorts2 = *c->FforbiddenPorts2;
+  else
+    FforbiddenPorts2->SetrangeString(c->FforbiddenPorts2->rangeString());
   LowMax = c->LowMax;
   LowMin = c->LowMin;
   HiMin = c->HiMin;
@@ -381,19 +388,7 @@ std::vector<std::string> SplitDelimited(const std::string& s) {
   while (i < n) {
     std::string item;
     if (s[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (s[i] == '"') {
-          if (i + 1 < n && s[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += s[i++];
-      }
+      item = ReadQuotedItem(s, i);
       // What follows the closing quote starts the next item.
     } else {
       while (i < n && s[i] != ',' && !(s[i] > 0 && s[i] <= ' ')) item += s[i++];

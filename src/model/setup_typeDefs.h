@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup_Constants.h"
@@ -292,6 +293,8 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   void SeterrorCh(std::int32_t v) { FerrorCh = v; }
   static std::string EvNrToStr(std::int32_t channel, std::uint8_t number);
   static void ParseEvNrStr(const std::string& text, std::int32_t& channel, std::uint8_t& number);
+  // The forms an event number text may take: "N" or "C-N".
+  static bool IsEvNrText(std::string_view text);
 
   // ---- Sub-types ----
   bool isVirtual(const TGWObjTypeInOutSet& types = {}) const;

@@ -2,11 +2,28 @@
 // A configuration written by one CSV format and read back into a second document.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "csv_fixture.h"
 
 namespace gw::test {
+
+// A number as the field tables show it.
+inline std::string Str(std::int64_t v) { return std::to_string(v); }
+
+// One column of a section: its caption, the file version from which it is written (0:
+// always), how a test sets it and how it shows it on the records of type Model.
+template <class... Model>
+struct CSVSectionField {
+  const char* name;
+  std::int32_t from;
+  std::function<void(Model&...)> set;
+  std::function<std::string(Model&...)> get;
+  // Read from a file older than the column, when that is not the model's default.
+  std::optional<std::string> older = std::nullopt;
+};
 
 struct CSVSectionTrip {
   CSVFixture src, dst;

@@ -14,18 +14,9 @@ namespace {
 
 using test::CSVFixture;
 using test::CSVSectionTrip;
+using test::Str;
 using Cells = std::vector<std::string>;
-
-std::string Str(std::int64_t v) { return std::to_string(v); }
-
-struct TDeviceField {
-  const char* name;
-  std::int32_t from;
-  std::function<void(Device&)> set;
-  std::function<std::string(Device&)> get;
-  // Read from a file older than the column, when that is not the model's default.
-  std::optional<std::string> older = std::nullopt;
-};
+using TDeviceField = test::CSVSectionField<Device>;
 
 #define DEVICE_FIELD(caption, from, field, value) \
   {caption, from, [](Device& d) { d.field = value; }, [](Device& d) { return Str(d.field); }}

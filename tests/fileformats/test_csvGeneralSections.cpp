@@ -22,7 +22,7 @@ struct TField {
   std::function<std::string(TGWSetupData&)> get;
 };
 
-std::string Str(std::int64_t v) { return std::to_string(v); }
+using test::Str;
 
 const std::vector<TField>& GeneralFields() {
   static const std::vector<TField> fields{

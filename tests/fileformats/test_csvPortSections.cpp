@@ -12,16 +12,9 @@ namespace {
 
 using test::CSVFixture;
 using test::CSVSectionTrip;
+using test::Str;
 using Cells = std::vector<std::string>;
-
-std::string Str(std::int64_t v) { return std::to_string(v); }
-
-struct TPortField {
-  const char* name;
-  std::int32_t from;
-  std::function<void(Port&, TGWSetupData&)> set;
-  std::function<std::string(Port&, TGWSetupData&)> get;
-};
+using TPortField = test::CSVSectionField<Port, TGWSetupData>;
 
 #define PORT_FIELD(caption, from, field, value) \
   {caption, from, [](Port& p, TGWSetupData&) { p.field = value; }, [](Port& p, TGWSetupData&) { return Str(p.field); }}

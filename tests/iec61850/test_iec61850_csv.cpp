@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -551,6 +552,95 @@ TEST(T61850CSV, DamagedLinesMakeTheCacheStale) {
   auto old = lines;
   old.back() = old.back().substr(0, old.back().rfind(';'));  // as written before the digest
   EXPECT_TRUE(loads(join(old, "\r\n")));
+}
+
+// The IED records of a big cache are read in blocks on threads; whatever the file holds,
+// the model or the error is that of a read in one go.
+TEST(T61850CSV, IEDsReadInBlocksAsInOne) {
+  TempDir dir;
+  T61850Data sample, m;
+  test::BuildSample(sample);
+  m.SetFileName(sample.FileName());
+  m.Setmd5sum(sample.md5sum());
+  m.Setversion(sample.version());
+  m.SetparserVer(sample.parserVer());
+  for (int i = 0; i < 8; ++i) {
+    TIEDItem* c = m.AddIED();
+    c->doCopy(*sample.iedList()[static_cast<std::size_t>(i % 2)]);
+    c->Setname("IED" + std::to_string(i));
+  }
+  m.updateLists();
+  const std::string whole = dir.File("whole.cache.csv");
+  T61850CSV().Save(whole, m);
+  std::vector<std::string> lines;
+  {
+    const std::string bytes = ReadBytes(whole);
+    for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(bytes.substr(at, end - at));
+  }
+  std::size_t lastIed = 0, lastObj = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].starts_with("IED;")) lastIed = i;
+    if (lines[i].starts_with("OBJ;")) lastObj = i;
+  }
+  ASSERT_GT(lastObj, lastIed);
+  auto read = [&](const std::string& bytes, std::size_t blockBytes) -> std::string {
+    const std::string f = dir.File("blocks.cache.csv");
+    WriteBytes(f, bytes);
+    T61850CSV csv;
+    csv.parallelBlockBytes = blockBytes;
+    T61850Data r;
+    try {
+      csv.Load(f, r);
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what() + (r.iedList().empty() ? "" : " (model left)");
+    }
+    return test::Dump(r) + "\nnext IED: " + (csv.csvSaveVersion > 0 ? "osi" : "plain");
+  };
+  auto with = [&](std::size_t at, const std::string& line, bool replace) {
+    auto l = lines;
+    if (replace) {
+      l[at] = line;
+    } else {
+      l.insert(l.begin() + static_cast<std::ptrdiff_t>(at), line);
+    }
+    std::string s;
+    for (const auto& x : l) s += x + "\r\n";
+    return s;
+  };
+  const std::string intact = ReadBytes(whole);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"intact", intact},
+      {"LF line ends", [&] {
+         std::string s;
+         for (const auto& x : lines) s += x + "\n";
+         return s;
+       }()},
+      {"a record cut short in the last IED", with(lastObj, "OBJ;DI", true)},
+      {"a save version in the middle", with(lastIed, "SAVE_VERSION;0", false)},
+      {"an end record in the middle", with(lastIed, lines.back(), false)},
+      {"a comment and a blank line in the middle", with(lastIed, "# note", false) + "\r\n"},
+      {"an object of no dataset in the last IED", with(lastIed + 1, lines[lastObj], false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string once = read(c.bytes, std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(read(c.bytes, 1), once);
+    EXPECT_EQ(read(c.bytes, 64), once);
+  }
+  EXPECT_EQ(read(intact, 1), test::Dump(m) + "\nnext IED: osi");
+  // A model read in blocks is cleared and read again like any other.
+  T61850CSV csv;
+  csv.parallelBlockBytes = 1;
+  T61850Data r;
+  csv.Load(whole, r);
+  csv.Load(whole, r);
+  EXPECT_EQ(test::Dump(r), test::Dump(m));
+  r.clearLists();
+  EXPECT_TRUE(r.iedList().empty());
 }
 
 TEST(XmlLineBreaks, Escaped) {

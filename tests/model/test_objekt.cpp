@@ -386,3 +386,41 @@ TEST(Objekt, CounterFollowsIfrAndReset) {
   a.SetobjectAddrUp(77);
   EXPECT_FALSE(b.duplicateUpAddr());
 }
+
+// A copy takes the prototype's ports as they stand, whether the set is settled, has
+// single-member changes still unmerged, or has its encodings already worked out.
+TEST(Objekt, CopyTakesForbiddenPortsAsTheyStand) {
+  struct Case {
+    const char* text;
+    std::int32_t add;
+    std::int32_t remove;
+    bool readEncodings;
+    const char* want;
+  } cases[] = {
+      {"", 0, 0, false, ""},
+      {"all", 0, 0, true, "1..256"},
+      {"1,3..8", 0, 0, true, "1,3..8"},
+      {"1,3..8", 20, 4, false, "1,3,5..8,20"},
+      {"2..3", 9, 0, true, "2,3,9"},
+  };
+  for (const auto& c : cases) {
+    Objekt proto;
+    proto.forbiddenPorts2().SetrangeString(c.text);
+    if (c.readEncodings) {
+      proto.forbiddenPorts2().QB5Bin();
+      proto.forbiddenPorts2().VU6Bin();
+    }
+    if (c.add) proto.forbiddenPorts2().Add(c.add);
+    if (c.remove) proto.forbiddenPorts2().Remove(c.remove);
+    Objekt copy(&proto, false);
+    EXPECT_EQ(copy.forbiddenPorts2().rangeString(), c.want) << c.text;
+    EXPECT_EQ(copy.forbiddenPorts2().QB5Bin(), proto.forbiddenPorts2().QB5Bin()) << c.text;
+    EXPECT_EQ(copy.forbiddenPorts2().VU6Bin(), proto.forbiddenPorts2().VU6Bin()) << c.text;
+    EXPECT_EQ(copy.forbiddenPorts2().txt(), proto.forbiddenPorts2().txt()) << c.text;
+    // The copy is its own set from then on.
+    copy.forbiddenPorts2().Add(100);
+    copy.forbiddenPorts2().Remove(1);
+    copy.forbiddenPorts2().rangeString();
+    EXPECT_EQ(proto.forbiddenPorts2().rangeString(), c.want) << c.text;
+  }
+}
