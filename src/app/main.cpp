@@ -6,6 +6,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -193,13 +194,19 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   ApplySourceDateEpoch(f, doc);
   std::string current;  // the file the messages are about
   std::string linePrefix;
-  std::int32_t errors = 0;
+  std::set<std::string> firstLine;  // the warnings about the opened file's first line
+  std::int32_t errors = 0, dropped = 0;
   f.SetOnCSVNotify([&](TCSVFormat*, std::int32_t typ, const std::string& mes1, const std::string&, std::int32_t& ret) {
     ret = 0;
     if (typ == csvnError) {
       ++errors;
       std::cerr << "gwconf: " << current << ": " << linePrefix << Shortened(mes1) << "\n";
     } else if (typ == csvnWarning || typ == csvnQuestion) {
+      // Records beyond the document's limits are left out by the load: saving what is left
+      // would lose them.
+      if (typ == csvnWarning && mes1.find(" not read (over ") != std::string::npos) ++dropped;
+      // The load reads the first line again: what it said of it is said once, with its line.
+      if (linePrefix.empty() ? firstLine.contains(mes1) : !firstLine.insert(mes1).second) return;
       std::cerr << "gwconf: " << current << ": WARNING: " << linePrefix << Shortened(mes1) << "\n";
     }
   });
@@ -239,8 +246,9 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       return 1;
     }
     doc.saveHistory->Setftyp(gw_fileCSV);
-    if (!f.FileLoad(in) || errors > 0) {
-      std::cerr << "gwconf: " << in << ": not opened" << (errors > 0 ? " (errors above)" : "") << "\n";
+    if (!f.FileLoad(in) || errors > 0 || dropped > 0) {
+      std::cerr << "gwconf: " << in << ": not opened"
+                << (errors > 0 ? " (errors above)" : dropped > 0 ? " (records over the limits above)" : "") << "\n";
       return 1;
     }
   }

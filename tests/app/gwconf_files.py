@@ -135,6 +135,24 @@ for name, content, pattern in cases:
     check(re.search(pattern, err) is not None, f"{name}: says {pattern!r} (stderr {err!r})")
     check(open(out, "rb").read() == b"keep me\r\n", f"{name}: output untouched")
 
+# Records over the document's limits would be lost by a save: the file is not opened.
+lines = good.decode("cp1252").split("\r\n")
+ports = lines.index("#Port Configuration") + 2
+port = ("'1,'0,'0,'1,'2,'1,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,'p,'0,'1,','0")
+lines[ports:ports] = [port] * 300
+open(os.path.join(WORK, "p300.csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
+open(os.path.join(WORK, "untouched.csv"), "wb").write(b"keep me\r\n")
+rc, _, err = run("--setup-file", "p300.csv", "--setup-filew", "untouched.csv", "--exit")
+check(rc != 0 and "ports not read (over" in err and "not opened" in err
+      and open(os.path.join(WORK, "untouched.csv"), "rb").read() == b"keep me\r\n", f"300 ports: ({rc}, {err!r})")
+
+# What the first line gives rise to is said once, with its line.
+for name, head, said in (("newer.csv", ",.,75,VU6", "line 1: Configuration is saved with newer ZXT"),
+                         ("unknown-enc.csv", ",.,74,VU6,Encoding:nonsense", 'line 1: Unknown text encoding "nonsense"')):
+    open(os.path.join(WORK, name), "wb").write(head.encode() + b"\r\n")
+    rc, _, err = run("--setup-file", name, "--setup-filew", "once.csv", "--exit")
+    check(rc == 0 and err.count("WARNING") == 1 and said in err, f"{name}: one warning ({rc}, {err!r})")
+
 # A UTF-8 file whose text the ANSI code page cannot hold is saved in UTF-8, not as "?".
 lines = good.decode("cp1252").split("\r\n")
 lines[0] = re.sub(r"Encoding:[^,]*", "Encoding:utf8", lines[0])
