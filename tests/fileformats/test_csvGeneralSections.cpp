@@ -173,6 +173,31 @@ TEST(CSVGeneralSections, MirroringMasksOfTheOlderGatewaysFollowTheFileVersion) {
   }
 }
 
+// A mask that names no port is dropped when read: the masks are written without gaps, so
+// the groups after an empty one keep their cells when the file is saved again.
+TEST(CSVGeneralSections, MirroringMasksAreWrittenWithoutGaps) {
+  for (const char* code : {"QB5", "VU6"}) {
+    CSVSectionTrip t(code);
+    TIntegerRangeList& groups = t.src.doc->GeneralConf->portMirroring2();
+    groups.Setlist("");
+    groups.Add("");
+    groups.Add("2,4");
+    groups.Add("");
+    groups.Add("5");
+    const std::uint16_t first = t.src.doc->GeneralConf->PortMirrorGrMask(1);
+    const std::uint16_t second = t.src.doc->GeneralConf->PortMirrorGrMask(3);
+    t.Run();
+    EXPECT_EQ(t.dst.doc->GeneralConf->PortMirrorGr1Mask(), first) << code;
+    EXPECT_EQ(t.dst.doc->GeneralConf->PortMirrorGr2Mask(), second) << code;
+    EXPECT_EQ(t.dst.doc->GeneralConf->PortMirrorGr3Mask(), 0) << code;
+    TStrings again;
+    ASSERT_TRUE(t.dst.f.saveCSVConf(again, false, 0));
+    const TStrings written = t.Section("#General Configuration");
+    t.lines = again;
+    EXPECT_EQ(t.Section("#General Configuration"), written) << code;
+  }
+}
+
 TEST(CSVGeneralSections, InterfaceAddresses) {
   struct Case {
     const char* product;
