@@ -333,6 +333,23 @@ TEST(CSVGeneralSections, TimeZoneList) {
   EXPECT_EQ(x.doc->TimeZoneList().GetbyName("Lima,Peru"), "PET-5");
 }
 
+// Zone lines read back as the zones written: a name starting with an apostrophe keeps it,
+// and a name that would write a "##" of its own is not taken.
+TEST(CSVGeneralSections, TimeZoneNamesReadBackAsWritten) {
+  CSVSectionTrip t("VU6");
+  ASSERT_TRUE(t.src.doc->TimeZoneList().SetbyName("'Quoted,Zone", "PET-5"));
+  t.Run();
+  const TTimeZoneList& dst = t.dst.doc->TimeZoneList();
+  EXPECT_EQ(dst.GetbyName("'Quoted,Zone"), "PET-5");
+  EXPECT_EQ(dst.IndexOf("Quoted,Zone"), -1);
+  EXPECT_EQ(dst.Count(), t.src.doc->TimeZoneList().Count());
+
+  CSVFixture x("VU6");
+  const int before = x.doc->TimeZoneList().Count();
+  ASSERT_TRUE(x.f.loadCSVConf(TStrings{";.;74;VU6", "#Time Zones", "#Time zone list", "Lima#,Peru##PET-6"}));
+  EXPECT_EQ(x.doc->TimeZoneList().Count(), before);
+}
+
 TEST(CSVGeneralSections, PortGroupLists) {
   struct Case {
     const char* keyword;
