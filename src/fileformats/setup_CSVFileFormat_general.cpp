@@ -1,6 +1,7 @@
 // The CSV sections of the device-wide settings: general settings, modem, time zones,
 // the three port-group lists and the save history; and the cell helpers that the port
 // and device sections share with them.
+#include <array>
 #include <memory>
 
 #include "IPTypes.h"
@@ -95,9 +96,10 @@ void CSVWriteGeneral(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   f.AddInt(g.GPSPortStored(), 10);
   f.AddInt(g.timeZoneCorrection);
   f.AddString(doc.TimeZoneList().localtimeCsv(), 23);
-  f.AddInt(g.PortMirrorGr1Mask(), 2);
-  f.AddInt(g.PortMirrorGr2Mask(), 2);
-  f.AddInt(g.PortMirrorGr3Mask(), 17);
+  const std::array<std::uint16_t, 3> masks = g.PortMirrorMasksPacked();
+  f.AddInt(masks[0], 2);
+  f.AddInt(masks[1], 2);
+  f.AddInt(masks[2], 17);
   f.AddInt(g.analogGroups[0], 3);
   f.AddInt(g.analogGroups[1], 3);
   f.AddInt(g.analogGroups[2], 3);
@@ -226,8 +228,13 @@ void CSVWriteTimeZones(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   const TTimeZoneList& list = doc.TimeZoneList();
   CSVWriteKeyword(f, out, "#Time Zones");
   out.emplace_back("#Time zone list");
-  // A bare line; quoted only when a name holds the delimiter, which would cut it.
-  for (int i = 0; i < list.Count(); ++i) out.push_back(QuoteCSVCell(list.GettzCsv(i), f.deLimiter()));
+  // A bare line; quoted only when a name holds the delimiter, which would cut it. The
+  // reader takes a leading apostrophe for the escape prefix: a name of its own that starts
+  // with one gets the prefix, so it is kept.
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string tz = list.GettzCsv(i);
+    out.push_back((tz.starts_with('\'') ? "'" : "") + QuoteCSVCell(tz, f.deLimiter()));
+  }
 }
 
 void CSVReadTimeZone(TCSVFormat& f) {

@@ -22,7 +22,7 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // One "KEY=VALUE" line of the file as the shell that sources it reads it: blanks, tabs
 // and an "export" may stand before the key, the value is one word (quoted parts
-// included) and a "# comment" may follow it; a ";" ends the word.
+// included) right after the "=" and a "# comment" may follow it; a blank or ";" ends the word.
 struct TShellAssignment {
   std::size_t valueBegin = 0;
   std::size_t valueEnd = 0;
@@ -39,8 +39,9 @@ TShellAssignment ParseAssignment(std::string_view line, std::string_view key) {
   }
   const std::size_t eq = line.find('=', i);
   if (eq == std::string_view::npos || !SameText(Trim(line.substr(i, eq - i)), key)) return a;
-  std::size_t v = eq + 1;
-  while (v < line.size() && IsBlankOrTab(line[v])) ++v;
+  // The word starts right after "=": in "KEY= x" the key is set empty and "x" runs as a
+  // command, so "x" is never the value.
+  const std::size_t v = eq + 1;
   std::size_t e = v;
   char quote = 0;
   for (; e < line.size(); ++e) {

@@ -388,6 +388,11 @@ bool TTimeZoneList::AddNotFound(const std::string& text) {
   const auto last = text.rfind("##");
   const std::string t = text.substr(0, first) + "\r\n" + text.substr(last + 2);
   if (!FTZ.SetstrAndName(StringReplaceAll(t, "#", ","))) return false;
+  // A name or rule that writes a "##" of its own ("a,,b", "a,") would read back as
+  // another zone.
+  const std::string written = FTZ.GetstrAndNameSep("#");
+  const auto sep = written.find("##");
+  if (sep != FTZ.name().size() || written.rfind("##") != sep) return false;
   return SetbyName(FTZ.name(), FTZ.str());
 }
 

@@ -104,6 +104,17 @@ std::uint16_t TGeneralConf::PortMirrorGrMask(std::int32_t group) const {
   return static_cast<std::uint16_t>(result);
 }
 
+std::array<std::uint16_t, 3> TGeneralConf::PortMirrorMasksPacked() const {
+  std::array<std::uint16_t, 3> masks{};
+  std::size_t n = 0;
+  for (std::int32_t g = 0; g < FportMirroring->Count() && n < masks.size(); ++g) {
+    const std::uint16_t m = PortMirrorGrMask(g);
+    // What SetPortMirrorGrMask reads as no port at all.
+    if (parent && (parent->gwVersion() == 5 ? m != 0 : (m & 31U) != 0)) masks[n++] = m;
+  }
+  return masks;
+}
+
 void TGeneralConf::SetPortMirrorGrMask(std::int32_t group, std::uint16_t mask) {
   while (FportMirroring->Count() < 3) FportMirroring->Add("");
   if (!parent || group < 0 || group >= FportMirroring->Count()) return;

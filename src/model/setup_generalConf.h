@@ -65,6 +65,9 @@ class TGeneralConf {
   void SetPortMirrorGr1Mask(std::uint16_t v) { SetPortMirrorGrMask(0, v); }
   void SetPortMirrorGr2Mask(std::uint16_t v) { SetPortMirrorGrMask(1, v); }
   void SetPortMirrorGr3Mask(std::uint16_t v) { SetPortMirrorGrMask(2, v); }
+  // The masks of the first three groups a mask can name, in order: a mask that names no
+  // port is dropped when read, so a gap would move the groups after it.
+  std::array<std::uint16_t, 3> PortMirrorMasksPacked() const;
 
   std::string getDevName() const { return getDevNameFromSoftVer(); }
   std::string getDevNameFromSoftVer() const;

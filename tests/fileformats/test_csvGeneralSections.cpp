@@ -173,6 +173,31 @@ TEST(CSVGeneralSections, MirroringMasksOfTheOlderGatewaysFollowTheFileVersion) {
   }
 }
 
+// A mask that names no port is dropped when read: the masks are written without gaps, so
+// the groups after an empty one keep their cells when the file is saved again.
+TEST(CSVGeneralSections, MirroringMasksAreWrittenWithoutGaps) {
+  for (const char* code : {"QB5", "VU6"}) {
+    CSVSectionTrip t(code);
+    TIntegerRangeList& groups = t.src.doc->GeneralConf->portMirroring2();
+    groups.Setlist("");
+    groups.Add("");
+    groups.Add("2,4");
+    groups.Add("");
+    groups.Add("5");
+    const std::uint16_t first = t.src.doc->GeneralConf->PortMirrorGrMask(1);
+    const std::uint16_t second = t.src.doc->GeneralConf->PortMirrorGrMask(3);
+    t.Run();
+    EXPECT_EQ(t.dst.doc->GeneralConf->PortMirrorGr1Mask(), first) << code;
+    EXPECT_EQ(t.dst.doc->GeneralConf->PortMirrorGr2Mask(), second) << code;
+    EXPECT_EQ(t.dst.doc->GeneralConf->PortMirrorGr3Mask(), 0) << code;
+    TStrings again;
+    ASSERT_TRUE(t.dst.f.saveCSVConf(again, false, 0));
+    const TStrings written = t.Section("#General Configuration");
+    t.lines = again;
+    EXPECT_EQ(t.Section("#General Configuration"), written) << code;
+  }
+}
+
 TEST(CSVGeneralSections, InterfaceAddresses) {
   struct Case {
     const char* product;
@@ -306,6 +331,23 @@ TEST(CSVGeneralSections, TimeZoneList) {
   EXPECT_EQ(x.doc->TimeZoneList().Count(), before + 1);
   EXPECT_EQ(x.doc->TimeZoneList().GetbyName("UTC"), "UTC-3");
   EXPECT_EQ(x.doc->TimeZoneList().GetbyName("Lima,Peru"), "PET-5");
+}
+
+// Zone lines read back as the zones written: a name starting with an apostrophe keeps it,
+// and a name that would write a "##" of its own is not taken.
+TEST(CSVGeneralSections, TimeZoneNamesReadBackAsWritten) {
+  CSVSectionTrip t("VU6");
+  ASSERT_TRUE(t.src.doc->TimeZoneList().SetbyName("'Quoted,Zone", "PET-5"));
+  t.Run();
+  const TTimeZoneList& dst = t.dst.doc->TimeZoneList();
+  EXPECT_EQ(dst.GetbyName("'Quoted,Zone"), "PET-5");
+  EXPECT_EQ(dst.IndexOf("Quoted,Zone"), -1);
+  EXPECT_EQ(dst.Count(), t.src.doc->TimeZoneList().Count());
+
+  CSVFixture x("VU6");
+  const int before = x.doc->TimeZoneList().Count();
+  ASSERT_TRUE(x.f.loadCSVConf(TStrings{";.;74;VU6", "#Time Zones", "#Time zone list", "Lima#,Peru##PET-6"}));
+  EXPECT_EQ(x.doc->TimeZoneList().Count(), before);
 }
 
 TEST(CSVGeneralSections, PortGroupLists) {

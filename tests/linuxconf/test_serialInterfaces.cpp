@@ -173,6 +173,30 @@ TEST(SerialInterface, RepeatedKeysAreReadAndWrittenAsTheShellSeesThem) {
   EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const std::string& l) { return l.find("REMOTE_IP") != l.npos; }), 2);
 }
 
+// In "KEY= word" the shell sets the key empty and runs the word as a command: the word is
+// no value, and a write leaves no command behind.
+TEST(SerialInterface, ABlankAfterTheEqualsSignLeavesTheKeyEmpty) {
+  struct Case {
+    std::string line;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"SERIALIF_REMOTE_IP= \"10.0.0.2\"", "SERIALIF_REMOTE_IP=\"10.0.0.9\""},
+      {"SERIALIF_REMOTE_IP=\t10.0.0.2\"", "SERIALIF_REMOTE_IP=\"10.0.0.9\""},
+      {"SERIALIF_REMOTE_IP= # none yet", "SERIALIF_REMOTE_IP=\"10.0.0.9\" # none yet"},
+  };
+  for (const Case& c : cases) {
+    TLinuxConf_SerialIF_data s;
+    s.conf()->Setdata(Lines({c.line.c_str(), "MTU=1500"}));
+    s.toData();
+    EXPECT_EQ(s.remote_ip(), "") << c.line;
+    EXPECT_TRUE(s.problems().empty()) << c.line;
+    s.Setremote_ip("10.0.0.9");
+    s.fromData();
+    EXPECT_EQ(s.conf()->data().front(), c.written);
+  }
+}
+
 TEST(SerialInterface, TheShellReadsTheValuesWritten) {
   if (!test::ToolOnPath("dash")) GTEST_SKIP() << "dash is not installed";
   TLinuxConf_SerialIF_data s;
