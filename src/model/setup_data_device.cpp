@@ -65,7 +65,7 @@ void Device::DetachComment() {
   FListed = false;
 }
 
-TGWSetupBaseData* Device::Doc() const { return dynamic_cast<TGWSetupBaseData*>(parent); }
+TGWSetupBaseData* Device::Doc() const { return parent ? parent->AsBaseData() : nullptr; }
 
 void Device::ObjectNotify(Objekt* o, TListNotification action) {
   if (auto* doc = Doc()) doc->RecordsChanged(action != lnAdded);

@@ -32,7 +32,7 @@ Port::Port(const Port* copyFrom) {
 
 Port::~Port() { ReleaseComment(); }
 
-TGWSetupBaseData* Port::Doc() const { return dynamic_cast<TGWSetupBaseData*>(parent); }
+TGWSetupBaseData* Port::Doc() const { return parent ? parent->AsBaseData() : nullptr; }
 
 void Port::initDef() {
   Ftcp_ip.Default();

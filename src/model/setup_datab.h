@@ -15,6 +15,7 @@ namespace gw {
 class TProductConfSettings;
 class TUpAddrCounter;
 class TFrmParser;
+class TGWSetupBaseData;
 
 enum TGWSetupFeature : std::uint8_t {
   sf_None,
@@ -46,6 +47,10 @@ class TGWSetupCData {
   virtual ~TGWSetupCData();
   TGWSetupCData(const TGWSetupCData&) = delete;
   TGWSetupCData& operator=(const TGWSetupCData&) = delete;
+
+  // The whole document this is part of, if it is one; cheaper than a dynamic_cast on
+  // paths that ask for every object.
+  virtual TGWSetupBaseData* AsBaseData() { return nullptr; }
 
   // Settings used by documents created without their own.
   static void SetDefaultSettings(const TGWSetupSettings* settings);

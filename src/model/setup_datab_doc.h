@@ -58,6 +58,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
  public:
   explicit TGWSetupBaseData(const TGWSetupSettings* settings = nullptr);
   ~TGWSetupBaseData() override;
+  TGWSetupBaseData* AsBaseData() override { return this; }
 
   // ---- Hooks of the document base and the Linux side ----
   TUpAddrCounter* GlobalUpAddrCounterPtr() override { return GlobalUpAddrCounter.get(); }

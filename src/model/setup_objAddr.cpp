@@ -131,6 +131,15 @@ std::string Objekt::DownAddrPartsWarning(const std::string& value) const {
 
 bool Objekt::SetobjectAddrDownStr(const std::string& value) {
   std::int32_t n = MaxDownAddressCount();
+  if (value.find('/') == std::string::npos) {
+    // One part, the text of nearly every object: no split, no list.
+    std::uint32_t v = 0;
+    if (!ReadDownPart(value, n <= 1 ? 0xFFFFFFFFU : DownAddressLimit(), v)) return false;
+    FonAddr = FoffAddr = FexecAddr = 0;
+    FobjectAddrDown = v;
+    FModbusAddrDown = n == 2 ? 0 : v;
+    return true;
+  }
   std::size_t parts = SplitString(value, "/").size();
   // A text the object cannot take keeps the addresses it has.
   if (!PartsFit(n, parts)) return false;

@@ -4,6 +4,7 @@
 #include "iec61850_filter.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data_device.h"
+#include "setup_data_port.h"
 #include "setup_typeDefs_io.h"
 
 namespace gw {
@@ -11,6 +12,26 @@ namespace {
 
 using test::TestDoc;
 using S = TGWDeviceFieldsSet;
+
+// Devices and ports find their document only when their parent is a whole one.
+TEST(Device, DocumentOfTheParent) {
+  TGWSetupCData bare;
+  Device d;
+  Port p;
+  EXPECT_EQ(d.Doc(), nullptr);
+  EXPECT_EQ(p.Doc(), nullptr);
+  d.parent = p.parent = &bare;
+  EXPECT_EQ(d.Doc(), nullptr);
+  EXPECT_EQ(p.Doc(), nullptr);
+  TestDoc doc;
+  d.parent = p.parent = &doc;
+  EXPECT_EQ(d.Doc(), static_cast<TGWSetupBaseData*>(&doc));
+  EXPECT_EQ(p.Doc(), static_cast<TGWSetupBaseData*>(&doc));
+  TGWSetupCData* asPart = &doc;
+  EXPECT_EQ(asPart->AsBaseData(), dynamic_cast<TGWSetupBaseData*>(asPart));
+  EXPECT_EQ(bare.AsBaseData(), nullptr);
+  d.parent = p.parent = nullptr;
+}
 
 TEST(Device, Defaults) {
   Device d;

@@ -119,6 +119,41 @@ TEST(ObjAddr, TwoAddressesAndLimits) {
   EXPECT_EQ(r.o.offAddr(), 255u);
 }
 
+// A text of one part sets the same fields whatever the number of addresses:
+// lowered to the limit only where several addresses are allowed, and the Modbus
+// address left 0 where two are.
+TEST(ObjAddr, OnePartTexts) {
+  struct Case {
+    std::uint8_t proto;
+    int subVer;
+    int addrLen;  // 0 keeps the device's
+    const char* text;
+    std::uint32_t down;
+    std::int64_t modbus;
+  } cases[] = {
+      {0, 0, 0, "4294967295", 4294967295u, 4294967295LL},
+      {0, 0, 1, "300", 300u, 300},
+      {3, 0, 0, "1000000", 999999u, 999999},
+      {3, 0, 0, "$1F", 31u, 31},
+      {1, 2, 0, "12", 12u, 0},
+      {1, 2, 1, "300", 255u, 0},
+  };
+  for (const auto& c : cases) {
+    Rig r(c.proto);
+    if (c.subVer) r.dev.subVer.SetSubVerProto1(c.subVer);
+    if (c.addrLen) r.dev.objAddrLen = static_cast<std::uint8_t>(c.addrLen);
+    const std::string before = r.o.MaxDownAddressCount() == 3 ? "1/2/3" : r.o.MaxDownAddressCount() == 2 ? "1/2" : "1";
+    ASSERT_TRUE(r.o.SetobjectAddrDownStr(before));
+    EXPECT_TRUE(r.o.SetobjectAddrDownStr(c.text)) << c.text;
+    EXPECT_EQ(r.o.objectAddrDown(), c.down) << c.text;
+    EXPECT_EQ(r.o.ModbusAddrDown(), c.modbus) << c.text;
+    EXPECT_EQ(r.o.onAddr(), 0u);
+    EXPECT_EQ(r.o.offAddr(), 0u);
+    EXPECT_EQ(r.o.execAddr(), 0u);
+    EXPECT_EQ(r.o.objectAddrDownStr(), std::to_string(c.down)) << c.text;
+  }
+}
+
 // An empty or unreadable text is one part read as 0, whatever the number of addresses.
 TEST(ObjAddr, EmptyTextClearsMultiAddressObjects) {
   struct Case {
