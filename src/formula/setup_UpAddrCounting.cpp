@@ -28,7 +28,19 @@ std::ptrdiff_t TObjDict::IndexOf(TUpAddrObject* o) const {
 bool TObjDict::Contains(TUpAddrObject* o) const { return IndexOf(o) >= 0; }
 
 void TObjDict::ObjAdd(TUpAddrObject* o) {
-  if (!o || IndexOf(o) >= 0) return;
+  if (!o) return;
+  if (FPos) {
+    // One lookup both finds a duplicate and makes the new position.
+    if (!FPos->try_emplace(o, FMany.size()).second) return;
+    try {
+      FMany.push_back(o);
+    } catch (...) {
+      FPos->erase(o);
+      throw;
+    }
+    return;
+  }
+  if (IndexOf(o) >= 0) return;
   if (FMany.empty()) {
     if (!FOne) {
       FOne = o;
@@ -39,9 +51,7 @@ void TObjDict::ObjAdd(TUpAddrObject* o) {
     FOne = nullptr;
   }
   FMany.push_back(o);
-  if (FPos) {
-    FPos->emplace(o, FMany.size() - 1);
-  } else if (FMany.size() >= kIndexFrom) {
+  if (FMany.size() >= kIndexFrom) {
     FPos = std::make_unique<std::unordered_map<TUpAddrObject*, std::size_t>>();
     FPos->reserve(FMany.size() * 2);
     for (std::size_t i = 0; i < FMany.size(); ++i) FPos->emplace(FMany[i], i);
