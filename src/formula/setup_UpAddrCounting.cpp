@@ -28,7 +28,19 @@ std::ptrdiff_t TObjDict::IndexOf(TUpAddrObject* o) const {
 bool TObjDict::Contains(TUpAddrObject* o) const { return IndexOf(o) >= 0; }
 
 void TObjDict::ObjAdd(TUpAddrObject* o) {
-  if (!o || IndexOf(o) >= 0) return;
+  if (!o) return;
+  if (FPos) {
+    // One lookup both finds a duplicate and makes the new position.
+    if (!FPos->try_emplace(o, FMany.size()).second) return;
+    try {
+      FMany.push_back(o);
+    } catch (...) {
+      FPos->erase(o);
+      throw;
+    }
+    return;
+  }
+  if (IndexOf(o) >= 0) return;
   if (FMany.empty()) {
     if (!FOne) {
       FOne = o;
@@ -39,9 +51,7 @@ void TObjDict::ObjAdd(TUpAddrObject* o) {
     FOne = nullptr;
   }
   FMany.push_back(o);
-  if (FPos) {
-    FPos->emplace(o, FMany.size() - 1);
-  } else if (FMany.size() >= kIndexFrom) {
+  if (FMany.size() >= kIndexFrom) {
     FPos = std::make_unique<std::unordered_map<TUpAddrObject*, std::size_t>>();
     FPos->reserve(FMany.size() * 2);
     for (std::size_t i = 0; i < FMany.size(); ++i) FPos->emplace(FMany[i], i);
@@ -97,8 +107,11 @@ void TCountDict::Rebuild(std::size_t slots) {
   const std::size_t mask = slots - 1;
   for (const TSlot& s : FIndex) {
     if (s.entry == 0 || s.entry == kGone) continue;
-    const std::size_t hash = std::hash<std::string_view>{}(EntryAt(s.entry - 1).first);
-    std::size_t i = hash & mask;
+    // The slot keeps the hash's low half, which is all a mask of a 32-bit index takes:
+    // the keys themselves, spread over the entry chunks, are not touched again.
+    std::size_t i = (slots <= (std::size_t{1} << 32) ? std::size_t{s.hash}
+                                                      : std::hash<std::string_view>{}(EntryAt(s.entry - 1).first)) &
+                    mask;
     while (index[i].entry != 0) i = (i + 1) & mask;
     index[i] = s;
   }
@@ -218,6 +231,9 @@ void TUpAddrCounter::Clear() {
 
 void TUpAddrCounter::KeepNames() const {
   FNamesKept = true;
+  // Room for every state's name keys at once, rather than growing key by key.
+  Dict(cidAddrName).Reserve(Dict(cidAddrName).KeyCount() + FStates.size() * 4);
+  Dict(cidAddrNameN).Reserve(Dict(cidAddrNameN).KeyCount() + FStates.size() * 4);
   try {
     for (TUpAddrState* st : FStates)
       if (st->FHeld[cidAddr]) st->ApplyNames(std::to_string(st->Fobj->CounterAddrUp()), st->Fobj->CounterIoTypeS());
