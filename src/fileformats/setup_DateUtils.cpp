@@ -110,25 +110,20 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value, const TFor
           Pad(out, p.year, 4);
         break;
       case 'm':
-        n = run('m');
-        Pad(out, p.month, n >= 2 ? 2 : 1);
-        break;
       case 'd':
-        n = run('d');
-        Pad(out, p.day, n >= 2 ? 2 : 1);
-        break;
       case 'h':
-        n = run('h');
-        Pad(out, p.hour, n >= 2 ? 2 : 1);
-        break;
       case 'n':
-        n = run('n');
-        Pad(out, p.minute, n >= 2 ? 2 : 1);
+      case 's': {
+        // One letter writes the field as it is, two or more with a leading zero.
+        const std::int32_t field = lc == 'm'   ? p.month
+                                   : lc == 'd' ? p.day
+                                   : lc == 'h' ? p.hour
+                                   : lc == 'n' ? p.minute
+                                               : p.second;
+        n = run(lc);
+        Pad(out, field, n >= 2 ? 2 : 1);
         break;
-      case 's':
-        n = run('s');
-        Pad(out, p.second, n >= 2 ? 2 : 1);
-        break;
+      }
       default:
         out += c;
         n = 1;

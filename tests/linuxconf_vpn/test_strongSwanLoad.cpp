@@ -137,13 +137,19 @@ TEST_F(SwanctlLoad, ProgramValuesWithSpecialCharactersLoad) {
   EXPECT_NE(r.conns.find("id: say \"hi\" {x}"), std::string::npos) << r.conns;
 }
 
+// A fresh folder for the starter's runs; empty when the starter is missing or no folder can be made.
+fs::path StarterFolder() {
+  EXPECT_TRUE(fs::exists(kStarter)) << kStarter << " is missing (scripts/deps installs strongswan-charon)";
+  if (!fs::exists(kStarter)) return {};
+  char tmpl[] = "/tmp/gw_starter_XXXXXX";
+  return mkdtemp(tmpl) ? fs::path(tmpl) : fs::path();
+}
+
 TEST(StarterLoad, WrittenIpsecConfReadsTheSame) {
   if (geteuid() != 0)
     GTEST_SKIP() << "the starter needs root to run charon in a network namespace of its own";
-  ASSERT_TRUE(fs::exists(kStarter)) << kStarter << " is missing (scripts/deps installs strongswan-charon)";
-  char tmpl[] = "/tmp/gw_starter_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  const fs::path dir = StarterFolder();
+  ASSERT_FALSE(dir.empty());
   const std::string original =
       "# ipsec.conf of a field device\n"
       "config setup\n"
@@ -186,10 +192,8 @@ TEST(StarterLoad, WrittenIpsecConfReadsTheSame) {
 TEST(StarterLoad, LinesOutsideTheSectionsStayLoadable) {
   if (geteuid() != 0)
     GTEST_SKIP() << "the starter needs root to run charon in a network namespace of its own";
-  ASSERT_TRUE(fs::exists(kStarter)) << kStarter << " is missing (scripts/deps installs strongswan-charon)";
-  char tmpl[] = "/tmp/gw_starter_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  const fs::path dir = StarterFolder();
+  ASSERT_FALSE(dir.empty());
   const std::string original =
       "version 2\n"
       "\tk=v\n"
