@@ -488,6 +488,15 @@ TEST(T61850CSV, CutOrForeignCacheIsStale) {
   }
 }
 
+// The lines of a saved cache, each without its CR LF.
+std::vector<std::string> CacheLines(const std::string& path) {
+  std::vector<std::string> lines;
+  const std::string bytes = ReadBytes(path);
+  for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(bytes.substr(at, end - at));
+  return lines;
+}
+
 // A line lost, changed, doubled or moved, anywhere, is found by the digest of the end
 // record, also where the counts still match. Caches written before the digest, and the
 // same lines with other line ends, still load.
@@ -497,12 +506,7 @@ TEST(T61850CSV, DamagedLinesMakeTheCacheStale) {
   test::BuildSample(m);
   const std::string whole = dir.File("whole.cache.csv");
   T61850CSV().Save(whole, m);
-  std::vector<std::string> lines;
-  {
-    const std::string bytes = ReadBytes(whole);
-    for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
-      lines.push_back(bytes.substr(at, end - at));
-  }
+  std::vector<std::string> lines = CacheLines(whole);
   ASSERT_TRUE(lines.back().starts_with("END;"));
   auto join = [](const std::vector<std::string>& l, const char* eol) {
     std::string s;
@@ -572,12 +576,7 @@ TEST(T61850CSV, IEDsReadInBlocksAsInOne) {
   m.updateLists();
   const std::string whole = dir.File("whole.cache.csv");
   T61850CSV().Save(whole, m);
-  std::vector<std::string> lines;
-  {
-    const std::string bytes = ReadBytes(whole);
-    for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
-      lines.push_back(bytes.substr(at, end - at));
-  }
+  std::vector<std::string> lines = CacheLines(whole);
   std::size_t lastIed = 0, lastObj = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].starts_with("IED;")) lastIed = i;
