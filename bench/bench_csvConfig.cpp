@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AppParamsConfig.h"
 #include "gw_text.h"
 #include "setup_CSVFileFormat_file.h"
@@ -99,7 +101,8 @@ void BM_ConfigSaveLoadAgainstBareSplit(benchmark::State& state) {
   InstallSettings();
   auto source = NewDocument();
   Fill(*source);
-  const std::string path = GetTempDir() + "bench_csvConfig.csv";
+  // The process number keeps runs side by side from sharing one file.
+  const std::string path = GetTempDir() + "bench_csvConfig_" + std::to_string(::getpid()) + ".csv";
   TCSVFileFormat saver;
   saver.SetGWSetup(source.get());
   saver.SetUseDate(45657.5);
@@ -129,6 +132,9 @@ void BM_ConfigSaveLoadAgainstBareSplit(benchmark::State& state) {
     load += std::chrono::duration<double, std::milli>(t2 - t1).count();
     save += std::chrono::duration<double, std::milli>(t3 - t2).count();
   }
+  // A load that failed or fell short would time nothing worth a figure.
+  if (target->TotalObjectCount() != source->TotalObjectCount() || target->FormulaCount() != source->FormulaCount())
+    state.SkipWithError("the loaded configuration differs from the saved one");
   const double n = static_cast<double>(state.iterations());
   state.counters["lines"] = static_cast<double>(loader.CSVStringList().size());
   state.counters["cells"] = static_cast<double>(cells);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AppParamsConfig.h"
 #include "gw_text.h"
 #include "setup_CSVFileFormat.h"
@@ -47,7 +49,9 @@ std::string WriteFile(std::int32_t objects) {
     if (i > 0 && i % kObjectsPerDevice == 0) text += "#nextDeviceObjects " + std::to_string(i / kObjectsPerDevice + 1) + "\r\n";
     text += ObjectRow(i) + "\r\n";
   }
-  const std::string path = GetTempDir() + "bench_csvLoad_" + std::to_string(objects) + ".csv";
+  // The process number keeps runs side by side from sharing one file.
+  const std::string path =
+      GetTempDir() + "bench_csvLoad_" + std::to_string(::getpid()) + "_" + std::to_string(objects) + ".csv";
   if (WriteFileReplacing(path, text) != fwOK) std::fprintf(stderr, "cannot write %s\n", path.c_str());
   return path;
 }
