@@ -2,6 +2,7 @@
 // cell readers with their messages, and the report at the end of a load.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 #include "IPTypes.h"
@@ -61,11 +62,19 @@ bool ParseFloatCell(std::string_view s, char decimal, double& out) {
     ++i;
   }
   bool digits = false, point = false;
+  // The digits as a whole number and the count after the separator: with few enough
+  // digits both are exact doubles and their quotient is the correctly rounded value,
+  // the one the library's reading gives.
+  std::uint64_t whole = 0;
+  std::size_t count = 0, after = 0;
   for (; i < e; ++i) {
     const char c = s[i];
     if (c >= '0' && c <= '9') {
       digits = true;
       t += c;
+      whole = whole * 10 + static_cast<unsigned>(c - '0');
+      ++count;
+      if (point) ++after;
     } else if (c == decimal && !point) {
       point = true;
       t += '.';
@@ -74,6 +83,13 @@ bool ParseFloatCell(std::string_view s, char decimal, double& out) {
     }
   }
   if (!digits) return false;
+  if (i == e && count <= 15) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = static_cast<double>(whole) / kTens[after];
+    out = t[0] == '-' ? -v : v;
+    return true;
+  }
   if (i < e && (s[i] == 'e' || s[i] == 'E')) {
     t += 'e';
     ++i;
@@ -191,14 +207,17 @@ void TCSVFormat::ReportCellError(const std::string& text, std::int32_t cell) {
 // ---------------------------------------------------------------------------------------
 // Cell readers
 
-std::string TCSVFormat::ReadString() {
+const std::string& TCSVFormat::ReadStringRef() {
+  static const std::string kMissing;
   const std::int32_t i = CurRowPos++;
   if (i < 0 || static_cast<std::size_t>(i) >= csvRow.size()) {
     ReportCellError("Missing String", i);
-    return {};
+    return kMissing;
   }
   return csvRow[static_cast<std::size_t>(i)];
 }
+
+std::string TCSVFormat::ReadString() { return ReadStringRef(); }
 
 std::int32_t TCSVFormat::ReadIntDef(std::int32_t def) {
   const std::int32_t i = CurRowPos++;

@@ -2,8 +2,11 @@
 // against a plain character-by-character splitter, reusing the cells of earlier lines.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <random>
 
+#include "csv_fixture.h"
 #include "gw_text.h"
 #include "setup_CSVFileFormat.h"
 
@@ -132,6 +135,52 @@ TEST(CSVSplitting, RandomLinesSplitAsThePlainSplitterDoes) {
     ASSERT_EQ(cells, refCells) << raw;
     ASSERT_EQ(line, refLine) << raw;
   }
+}
+
+
+// Decimal cells read as the library reads the same number written with a point, to the
+// last bit, whatever the count of digits around the separator.
+TEST(CSVSplitting, DecimalCellsReadAsTheLibraryReadsThem) {
+  test::CSVFixture x;
+  std::mt19937 rng(11);
+  for (const char decimal : {'.', ','}) {
+    x.f.csvFormatSettings.DecimalSeparator = decimal;
+    for (int round = 0; round < 20000; ++round) {
+      std::string cell, plain;
+      const unsigned sign = rng() % 4;
+      if (sign == 0) cell += '-', plain += '-';
+      if (sign == 1) cell += '+';
+      const std::size_t before = rng() % 12, after = rng() % 12;
+      for (std::size_t k = 0; k < before; ++k) cell += static_cast<char>('0' + rng() % 10);
+      if (after > 0 || rng() % 2) cell += decimal;
+      for (std::size_t k = 0; k < after; ++k) cell += static_cast<char>('0' + rng() % 10);
+      for (const char c : cell.substr(sign < 2 ? 1 : 0)) plain += c == decimal ? '.' : c;
+      double expected = 0;
+      const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+      if (r.ec != std::errc() || r.ptr != plain.data() + plain.size()) continue;  // no digits
+      x.f.csvRow = {cell};
+      x.f.CurRowPos = 0;
+      const double got = x.f.ReadFloat();
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << cell << " " << got << " " << expected;
+    }
+  }
+  EXPECT_TRUE(x.m.lines.empty());
+}
+
+TEST(CSVSplitting, TheCellItselfIsReadWithoutACopyAndAMissingOneIsReportedAsByTheCopy) {
+  test::CSVFixture x;
+  x.f.confFileCurrentPos = 4;
+  x.f.csvLine = "a;b";
+  x.f.csvRow = {"a", "b"};
+  x.f.CurRowPos = 0;
+  EXPECT_EQ(&x.f.ReadStringRef(), &x.f.csvRow[0]);
+  EXPECT_EQ(x.f.ReadString(), "b");
+  EXPECT_EQ(x.f.ReadStringRef(), "");
+  EXPECT_EQ(x.f.ReadString(), "");
+  ASSERT_EQ(x.m.lines.size(), 2u);
+  EXPECT_EQ(x.m.lines[0], x.m.lines[1]);
+  EXPECT_NE(x.m.lines[0].find("Missing String on line 5 at position 3: a;b"), std::string::npos) << x.m.lines[0];
+  EXPECT_EQ(x.f.CurRowPos, 4);
 }
 
 }  // namespace
