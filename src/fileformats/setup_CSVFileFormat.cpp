@@ -117,6 +117,40 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
                   std::vector<std::string>& cells) {
   const char* const begin = raw.data();
   const char* const end = begin + raw.size();
+  if (raw.empty()) {
+    line.clear();
+    cells.clear();
+    return;
+  }
+  // Most lines hold no quote: each cell then runs to the next delimiter, less its escape
+  // prefix, and the line is the cells joined again.
+  if ((!escapes || delimiter != '\'') && !std::memchr(begin, '"', raw.size())) {
+    line.resize(raw.size());
+    char* out = line.data();
+    std::string* kept = cells.data();
+    std::size_t have = cells.size();
+    std::size_t used = 0;
+    const char* q = begin;
+    for (;;) {
+      const char* const stop = FindChar(q, end, delimiter);
+      if (escapes && q < stop && *q == '\'') ++q;
+      const std::size_t len = static_cast<std::size_t>(stop - q);
+      if (used == have) {
+        cells.emplace_back();
+        kept = cells.data();
+        have = cells.size();
+      }
+      SetCell(kept[used++], q, len);
+      CopyShort(out, q, len);
+      out += len;
+      if (stop == end) break;
+      *out++ = delimiter;
+      q = stop + 1;
+    }
+    cells.resize(used);
+    line.resize(static_cast<std::size_t>(out - line.data()));
+    return;
+  }
   // The joined line is the raw one less its dropped prefixes: with no apostrophe in the
   // line it is the raw one, else the pieces between the dropped ones are copied.
   escapes = escapes && !raw.empty() && std::memchr(begin, '\'', raw.size()) != nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "IPTypes.h"
@@ -285,7 +286,14 @@ bool TCSVFormat::NextLine() {
 
 void TCSVFormat::MatchSectionLine() {
   if (p_foundCount < 0) p_foundCount = 0;
-  const std::string low = LowerCase(csvLine);
+  // Only as much of the line as the longest keyword is looked at.
+  static const std::size_t longest = [] {
+    std::size_t n = 0;
+    for (const TCSVKeyword& k : CSVMainSections) n = std::max(n, std::strlen(k.keyword));
+    for (const TCSVKeyword& k : CSVSubSections) n = std::max(n, std::strlen(k.keyword));
+    return n;
+  }();
+  const std::string low = LowerCase(std::string_view(csvLine).substr(0, longest));
   for (const TCSVKeyword& k : CSVMainSections) {
     if (!low.starts_with(k.keyword)) continue;
     mainSection = k.id;

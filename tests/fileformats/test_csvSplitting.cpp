@@ -118,7 +118,8 @@ TEST(CSVSplitting, RandomLinesSplitAsThePlainSplitterDoes) {
   std::string line;
   Cells cells;
   for (int round = 0; round < 20000; ++round) {
-    const char delimiter = ";,\t"[rng() % 3];
+    // The quote and the apostrophe too: the first line may name either.
+    const char delimiter = ";,\t\"'"[rng() % 5];
     const bool escapes = rng() % 4 != 0;
     std::string raw;
     const std::size_t len = rng() % 40;
