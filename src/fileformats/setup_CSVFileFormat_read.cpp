@@ -49,6 +49,38 @@ bool PlainDigits(std::string_view s, std::int32_t& out) {
   return true;
 }
 
+// A sign, at most fifteen digits and one separator, nothing else: the digits as a whole
+// number and the power of ten to divide it by are exact doubles, so their quotient is
+// the correctly rounded value, the one the general reading gives.
+bool ShortDecimal(std::string_view s, char decimal, double& out) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // A blank separator would be trimmed away by the general reading first.
+  if (static_cast<unsigned char>(decimal) <= ' ') return false;
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  std::uint64_t whole = 0;
+  std::size_t count = 0, after = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      whole = whole * 10 + static_cast<unsigned>(c - '0');
+      if (point) ++after;
+    } else if (c == decimal && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double v = static_cast<double>(whole) / kTens[after];
+  out = negative ? -v : v;
+  return true;
+}
+
 // The platform's floating-point reading with one decimal separator: blanks around,
 // a sign, digits with at most one separator, an optional exponent; nothing else.
 bool ParseFloatCell(std::string_view s, char decimal, double& out) {
@@ -63,19 +95,11 @@ bool ParseFloatCell(std::string_view s, char decimal, double& out) {
     ++i;
   }
   bool digits = false, point = false;
-  // The digits as a whole number and the count after the separator: with few enough
-  // digits both are exact doubles and their quotient is the correctly rounded value,
-  // the one the library's reading gives.
-  std::uint64_t whole = 0;
-  std::size_t count = 0, after = 0;
   for (; i < e; ++i) {
     const char c = s[i];
     if (c >= '0' && c <= '9') {
       digits = true;
       t += c;
-      whole = whole * 10 + static_cast<unsigned>(c - '0');
-      ++count;
-      if (point) ++after;
     } else if (c == decimal && !point) {
       point = true;
       t += '.';
@@ -84,13 +108,6 @@ bool ParseFloatCell(std::string_view s, char decimal, double& out) {
     }
   }
   if (!digits) return false;
-  if (i == e && count <= 15) {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double v = static_cast<double>(whole) / kTens[after];
-    out = t[0] == '-' ? -v : v;
-    return true;
-  }
   if (i < e && (s[i] == 'e' || s[i] == 'E')) {
     t += 'e';
     ++i;
@@ -247,6 +264,7 @@ double TCSVFormat::ReadFloat() {
   const std::string& cell = csvRow[static_cast<std::size_t>(i)];
   std::int32_t whole = 0;
   if (PlainDigits(cell, whole)) return whole;
+  if (ShortDecimal(cell, csvFormatSettings.DecimalSeparator, v)) return v;
   if (!ParseFloatCell(cell, csvFormatSettings.DecimalSeparator, v)) {
     ReportCellError("Illegal Floating Point Value", i);
     return 0;

@@ -166,6 +166,22 @@ TEST(CSVSplitting, DecimalCellsReadAsTheLibraryReadsThem) {
     }
   }
   EXPECT_TRUE(x.m.lines.empty());
+  // Separators a first line may name that are also blanks, signs or exponent marks.
+  struct Case {
+    char decimal;
+    const char* cell;
+    double value;
+  };
+  for (const Case& c : {Case{' ', " 5", 5}, Case{' ', "1 5", 1.5}, Case{' ', "-2 25 ", -2.25}, Case{'e', "1e5", 1.5},
+                        Case{'-', "-1-5", -1.5}, Case{'.', " 0.5", 0.5}, Case{'.', "+.5", 0.5}, Case{'.', "5.", 5},
+                        Case{'.', "-0", -0.0}, Case{',', "1234567890123,45", 1234567890123.45}}) {
+    x.f.csvFormatSettings.DecimalSeparator = c.decimal;
+    x.f.csvRow = {c.cell};
+    x.f.CurRowPos = 0;
+    const double got = x.f.ReadFloat();
+    EXPECT_EQ(std::memcmp(&got, &c.value, sizeof got), 0) << '"' << c.cell << "\" " << got;
+  }
+  EXPECT_TRUE(x.m.lines.empty());
 }
 
 TEST(CSVSplitting, TheCellItselfIsReadWithoutACopyAndAMissingOneIsReportedAsByTheCopy) {
