@@ -77,7 +77,9 @@ inline const char* FindChar(const char* q, const char* end, char c) {
 // n bytes without a library call for the short lengths cells mostly have; every write
 // stays inside the n bytes.
 inline void CopyShort(char* d, const char* s, std::size_t n) {
-  if (n >= 4 && n <= 16) {
+  if (n == 1) {
+    d[0] = s[0];
+  } else if (n >= 4 && n <= 16) {
     if (n >= 8) {
       std::uint64_t a, b;
       std::memcpy(&a, s, 8);
@@ -141,10 +143,21 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
         have = cells.size();
       }
       SetCell(kept[used++], q, len);
-      CopyShort(out, q, len);
-      out += len;
-      if (stop == end) break;
-      *out++ = delimiter;
+      if (stop == end) {
+        CopyShort(out, q, len);
+        out += len;
+        break;
+      }
+      // The cell and its delimiter go to the line; a short piece as 16 bytes where the
+      // raw text has them, the surplus being overwritten by the next piece or cut at the
+      // end (the line is never ahead of the raw text, so the 16 bytes fit in it).
+      if (len < 16 && end - q >= 16) {
+        std::memcpy(out, q, 16);
+      } else {
+        CopyShort(out, q, len);
+        out[len] = delimiter;
+      }
+      out += len + 1;
       q = stop + 1;
     }
     cells.resize(used);
