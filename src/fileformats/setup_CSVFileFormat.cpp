@@ -48,10 +48,6 @@ bool SplitHeader(std::string_view line, char& delimiter, char& decimal, std::vec
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The first c at or after q, or end. Cells are mostly a few characters: eight bytes are
 // looked at in one step, where the machine's byte order allows.
 inline const char* FindChar(const char* q, const char* end, char c) {
@@ -166,7 +162,7 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
   }
   // The joined line is the raw one less its dropped prefixes: with no apostrophe in the
   // line it is the raw one, else the pieces between the dropped ones are copied.
-  escapes = escapes && !raw.empty() && std::memchr(begin, '\'', raw.size()) != nullptr;
+  escapes = escapes && std::memchr(begin, '\'', raw.size()) != nullptr;
   char* out = nullptr;
   const char* from = begin;
   if (escapes) {
@@ -175,9 +171,7 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
   } else {
     line.assign(raw);
   }
-  // The piece up to a dropped character goes to the line. The line is never ahead of the
-  // raw text, so a short piece can be copied as 16 bytes where the raw text has them: the
-  // surplus is overwritten by the next piece or cut at the end.
+  // The piece up to a dropped character goes to the line.
   auto drop = [&](const char* at) {
     const std::size_t len = static_cast<std::size_t>(at - from);
     CopyShort(out, from, len);
