@@ -2,8 +2,10 @@
 #include "setup_CSVFileFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "AppParamsConfig.h"
@@ -46,72 +48,194 @@ bool SplitHeader(std::string_view line, char& delimiter, char& decimal, std::vec
   return true;
 }
 
+// The first c at or after q, or end. Cells are mostly a few characters: eight bytes are
+// looked at in one step, where the machine's byte order allows.
+inline const char* FindChar(const char* q, const char* end, char c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    while (end - q >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, q, 8);
+      w ^= pattern;
+      // The lowest byte that was c is the lowest marked one.
+      const std::uint64_t hit = (w - kOnes) & ~w & kHighs;
+      if (hit) return q + (std::countr_zero(hit) >> 3);
+      q += 8;
+    }
+  }
+  for (; q < end; ++q)
+    if (*q == c) return q;
+  return end;
+}
+
+// n bytes without a library call for the short lengths cells mostly have; every write
+// stays inside the n bytes.
+inline void CopyShort(char* d, const char* s, std::size_t n) {
+  if (n == 1) {
+    d[0] = s[0];
+  } else if (n >= 4 && n <= 16) {
+    if (n >= 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + n - 8, 8);
+      std::memcpy(d, &a, 8);
+      std::memcpy(d + n - 8, &b, 8);
+    } else {
+      std::uint32_t a, b;
+      std::memcpy(&a, s, 4);
+      std::memcpy(&b, s + n - 4, 4);
+      std::memcpy(d, &a, 4);
+      std::memcpy(d + n - 4, &b, 4);
+    }
+  } else if (n > 0 && n < 4) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  } else if (n > 16) {
+    std::memcpy(d, s, n);
+  }
+}
+
+// A cell kept from an earlier line takes the new text in its own room; the cells of
+// similar lines mostly have the same length.
+inline void SetCell(std::string& cell, const char* s, std::size_t n) {
+  if (n <= cell.size()) {
+    cell.resize(n);
+    CopyShort(cell.data(), s, n);
+  } else {
+    cell.assign(s, n);
+  }
+}
+
 }  // namespace
 
 void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line,
                   std::vector<std::string>& cells) {
-  // The joined line is never longer than the raw one: it is written in place and cut
-  // to its length at the end, which spares a growth check per character.
-  line.resize(raw.size());
-  char* const out0 = line.data();
-  char* out = out0;
-  std::size_t used = 0;
-  auto next = [&]() -> std::string& {
-    if (used < cells.size())
-      cells[used].clear();
-    else
-      cells.emplace_back();
-    return cells[used++];
-  };
-  const char* const p = raw.data();
-  const std::size_t n = raw.size();
-  std::size_t i = 0;
-  while (i < n) {
-    std::string& cell = next();
-    bool prefixed = false;
-    if (escapes && p[i] == '\'') {
-      prefixed = true;
-      ++i;
+  const char* const begin = raw.data();
+  const char* const end = begin + raw.size();
+  if (raw.empty()) {
+    line.clear();
+    cells.clear();
+    return;
+  }
+  // Most lines hold no quote: each cell then runs to the next delimiter, less its escape
+  // prefix, and the line is the cells joined again.
+  if ((!escapes || delimiter != '\'') && !std::memchr(begin, '"', raw.size())) {
+    line.resize(raw.size());
+    char* out = line.data();
+    std::string* kept = cells.data();
+    std::size_t have = cells.size();
+    std::size_t used = 0;
+    const char* q = begin;
+    for (;;) {
+      const char* const stop = FindChar(q, end, delimiter);
+      if (escapes && q < stop && *q == '\'') ++q;
+      const std::size_t len = static_cast<std::size_t>(stop - q);
+      if (used == have) {
+        cells.emplace_back();
+        kept = cells.data();
+        have = cells.size();
+      }
+      SetCell(kept[used++], q, len);
+      if (stop == end) {
+        CopyShort(out, q, len);
+        out += len;
+        break;
+      }
+      // The cell and its delimiter go to the line; a short piece as 16 bytes where the
+      // raw text has them, the surplus being overwritten by the next piece or cut at the
+      // end (the line is never ahead of the raw text, so the 16 bytes fit in it).
+      if (len < 16 && end - q >= 16) {
+        std::memcpy(out, q, 16);
+      } else {
+        CopyShort(out, q, len);
+        out[len] = delimiter;
+      }
+      out += len + 1;
+      q = stop + 1;
     }
-    if (i < n && p[i] == '"') {
-      *out++ = '"';
-      ++i;
-      if (escapes && !prefixed && i < n && p[i] == '\'') ++i;
-      while (i < n) {
-        const char c = p[i];
-        if (c == '"') {
-          if (i + 1 < n && p[i + 1] == '"') {
-            cell += '"';
-            *out++ = '"';
-            *out++ = '"';
-            i += 2;
-            continue;
-          }
-          *out++ = '"';
-          ++i;
+    cells.resize(used);
+    line.resize(static_cast<std::size_t>(out - line.data()));
+    return;
+  }
+  // The joined line is the raw one less its dropped prefixes: with no apostrophe in the
+  // line it is the raw one, else the pieces between the dropped ones are copied.
+  escapes = escapes && std::memchr(begin, '\'', raw.size()) != nullptr;
+  char* out = nullptr;
+  const char* from = begin;
+  if (escapes) {
+    line.resize(raw.size());
+    out = line.data();
+  } else {
+    line.assign(raw);
+  }
+  // The piece up to a dropped character goes to the line.
+  auto drop = [&](const char* at) {
+    const std::size_t len = static_cast<std::size_t>(at - from);
+    CopyShort(out, from, len);
+    out += len;
+    from = at + 1;
+  };
+  // Cells of earlier lines are written over: their strings keep their room. The list's
+  // start and length are kept here, so that the characters written do not make them read
+  // again.
+  std::string* kept = cells.data();
+  std::size_t have = cells.size();
+  std::size_t used = 0;
+  auto take = [&]() -> std::string& {
+    if (used == have) {
+      cells.emplace_back();
+      kept = cells.data();
+      have = cells.size();
+    }
+    return kept[used++];
+  };
+  const char* q = begin;
+  while (q < end) {
+    std::string& cell = take();
+    bool prefixed = false;
+    if (escapes && *q == '\'') {
+      drop(q);
+      prefixed = true;
+      ++q;
+    }
+    if (q < end && *q == '"') {
+      ++q;
+      if (escapes && !prefixed && q < end && *q == '\'') {
+        drop(q);
+        ++q;
+      }
+      cell.clear();
+      for (;;) {
+        const char* quote = FindChar(q, end, '"');
+        cell.append(q, static_cast<std::size_t>(quote - q));
+        if (quote == end) {
+          q = end;
           break;
         }
-        cell += c;
-        *out++ = c;
-        ++i;
+        q = quote + 1;
+        if (q == end || *q != '"') break;
+        cell += '"';
+        ++q;
       }
       // Text right after a closing quote starts the next cell, as the string list reads it.
     } else {
-      const std::size_t start = i;
-      while (i < n && p[i] != delimiter) ++i;
-      const std::size_t len = i - start;
-      cell.assign(p + start, len);
-      for (std::size_t k = 0; k < len; ++k) out[k] = p[start + k];
-      out += len;
+      const char* stop = FindChar(q, end, delimiter);
+      SetCell(cell, q, static_cast<std::size_t>(stop - q));
+      q = stop;
     }
-    if (i < n && p[i] == delimiter) {
-      *out++ = delimiter;
-      ++i;
-      if (i == n) next();
+    if (q < end && *q == delimiter) {
+      ++q;
+      if (q == end) take().clear();
     }
   }
   cells.resize(used);
-  line.resize(static_cast<std::size_t>(out - out0));
+  if (escapes) {
+    drop(end);
+    line.resize(static_cast<std::size_t>(out - line.data()));
+  }
 }
 
 std::string QuoteCSVCell(std::string_view cell, char delimiter) {
@@ -363,9 +487,12 @@ bool ReadsAsciiAsItself(const TEncoding& e) {
   }
 }
 
-TStrings DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii) {
-  if (ascii && ReadsAsciiAsItself(e)) return SplitLines(bytes);
-  return SplitLines(e.Decode(bytes));
+// The lines go into the list in place; a decoding that fails leaves it as it was.
+void DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii, TStrings& lines) {
+  if (ascii && ReadsAsciiAsItself(e))
+    SplitLines(bytes, lines);
+  else
+    SplitLines(e.Decode(bytes), lines);
 }
 
 }  // namespace
@@ -373,12 +500,12 @@ TStrings DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii) {
 TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
   TEncoding marked;
   if (const std::size_t mark = DetectBufferBOM(bytes, marked); mark > 0) {
-    lines = SplitLines(marked.Decode(bytes.substr(mark)));
+    SplitLines(marked.Decode(bytes.substr(mark)), lines);
     return marked;
   }
   const bool ascii = AllAscii(bytes);
   const TEncoding ansi = TEncoding::ANSI();
-  lines = DecodedLines(ansi, bytes, ascii);
+  DecodedLines(ansi, bytes, ascii, lines);
   const std::string name = lines.empty() ? std::string() : HeaderEncodingName(lines[0]);
   if (name.empty()) return ansi;
   TEncoding named;
@@ -389,7 +516,7 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
     return ansi;
   }
   if (named == ansi) return ansi;
-  lines = DecodedLines(named, bytes, ascii);
+  DecodedLines(named, bytes, ascii, lines);
   return named;
 }
 

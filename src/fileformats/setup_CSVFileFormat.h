@@ -234,6 +234,9 @@ class TCSVFormat : public TFileFormat {
   // Cell readers: the cell at CurRowPos, which then advances, whether the cell exists
   // or not. Messages go through ReportCellError; the reading goes on.
   std::string ReadString();
+  // The same without a copy: the cell itself (an empty text when missing), valid until
+  // the next line is taken.
+  const std::string& ReadStringRef();
   std::int32_t ReadInt();
   std::int32_t ReadIntDef(std::int32_t def);
   double ReadFloat();

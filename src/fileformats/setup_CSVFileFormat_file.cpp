@@ -22,16 +22,25 @@ bool TCSVFileFormat::ReadFileLines(const std::string& fileName) {
     ReportError("Cannot read the file \"" + fileName + "\": " + std::strerror(err));
     return false;
   }
-  FCSVStringList.clear();
-  DecodeFileBytes(bytes, FCSVStringList);
+  DecodeInPlace(bytes);
   return true;
+}
+
+TEncoding TCSVFileFormat::DecodeInPlace(std::string_view bytes) {
+  // The last file's lines are written over and keep their room; a decoding that fails
+  // leaves no lines.
+  try {
+    return DecodeFileBytes(bytes, FCSVStringList);
+  } catch (...) {
+    FCSVStringList.clear();
+    throw;
+  }
 }
 
 TEncoding TCSVFileFormat::DetectEncoding(const std::string& fileName) {
   std::string bytes;
   if (ReadFileBytes(fileName, bytes) != frOK) return TEncoding::ANSI();
-  FCSVStringList.clear();
-  return DecodeFileBytes(bytes, FCSVStringList);
+  return DecodeInPlace(bytes);
 }
 
 bool TCSVFileFormat::FileLoad(const std::string& fileName) {

@@ -50,6 +50,8 @@ class TCSVFileFormat : public TCSVFormat {
  private:
   // The file's lines into the list; false (reported) when it cannot be read.
   bool ReadFileLines(const std::string& fileName);
+  // The bytes decoded into the list.
+  TEncoding DecodeInPlace(std::string_view bytes);
 
   TEncoding FEncoding;
   TStrings FCSVStringList;

@@ -2,6 +2,8 @@
 // cell readers with their messages, and the report at the end of a load.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "IPTypes.h"
@@ -44,6 +46,38 @@ bool PlainDigits(std::string_view s, std::int32_t& out) {
     v = v * 10 + (c - '0');
   }
   out = v;
+  return true;
+}
+
+// A sign, at most fifteen digits and one separator, nothing else: the digits as a whole
+// number and the power of ten to divide it by are exact doubles, so their quotient is
+// the correctly rounded value, the one the general reading gives.
+bool ShortDecimal(std::string_view s, char decimal, double& out) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // A blank separator would be trimmed away by the general reading first.
+  if (static_cast<unsigned char>(decimal) <= ' ') return false;
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  std::uint64_t whole = 0;
+  std::size_t count = 0, after = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      whole = whole * 10 + static_cast<unsigned>(c - '0');
+      if (point) ++after;
+    } else if (c == decimal && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double v = static_cast<double>(whole) / kTens[after];
+  out = negative ? -v : v;
   return true;
 }
 
@@ -191,14 +225,17 @@ void TCSVFormat::ReportCellError(const std::string& text, std::int32_t cell) {
 // ---------------------------------------------------------------------------------------
 // Cell readers
 
-std::string TCSVFormat::ReadString() {
+const std::string& TCSVFormat::ReadStringRef() {
+  static const std::string kMissing;
   const std::int32_t i = CurRowPos++;
   if (i < 0 || static_cast<std::size_t>(i) >= csvRow.size()) {
     ReportCellError("Missing String", i);
-    return {};
+    return kMissing;
   }
   return csvRow[static_cast<std::size_t>(i)];
 }
+
+std::string TCSVFormat::ReadString() { return ReadStringRef(); }
 
 std::int32_t TCSVFormat::ReadIntDef(std::int32_t def) {
   const std::int32_t i = CurRowPos++;
@@ -227,6 +264,7 @@ double TCSVFormat::ReadFloat() {
   const std::string& cell = csvRow[static_cast<std::size_t>(i)];
   std::int32_t whole = 0;
   if (PlainDigits(cell, whole)) return whole;
+  if (ShortDecimal(cell, csvFormatSettings.DecimalSeparator, v)) return v;
   if (!ParseFloatCell(cell, csvFormatSettings.DecimalSeparator, v)) {
     ReportCellError("Illegal Floating Point Value", i);
     return 0;
@@ -266,7 +304,14 @@ bool TCSVFormat::NextLine() {
 
 void TCSVFormat::MatchSectionLine() {
   if (p_foundCount < 0) p_foundCount = 0;
-  const std::string low = LowerCase(csvLine);
+  // Only as much of the line as the longest keyword is looked at.
+  static const std::size_t longest = [] {
+    std::size_t n = 0;
+    for (const TCSVKeyword& k : CSVMainSections) n = std::max(n, std::strlen(k.keyword));
+    for (const TCSVKeyword& k : CSVSubSections) n = std::max(n, std::strlen(k.keyword));
+    return n;
+  }();
+  const std::string low = LowerCase(std::string_view(csvLine).substr(0, longest));
   for (const TCSVKeyword& k : CSVMainSections) {
     if (!low.starts_with(k.keyword)) continue;
     mainSection = k.id;

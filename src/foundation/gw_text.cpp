@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "gw_error.h"
@@ -15,6 +16,23 @@ namespace {
 template <typename T>
 bool ParseInteger(std::string_view s, T& out) {
   using U = std::make_unsigned_t<T>;
+  // Most numbers are a few plain digits, too few to overflow: they need no sign, base or
+  // range checks.
+  if (!s.empty() && s.size() <= static_cast<std::size_t>(std::numeric_limits<T>::digits10)) {
+    U v = 0;
+    bool plain = true;
+    for (const char c : s) {
+      if (c < '0' || c > '9') {
+        plain = false;
+        break;
+      }
+      v = static_cast<U>(v * 10U + static_cast<unsigned>(c - '0'));
+    }
+    if (plain) {
+      out = static_cast<T>(v);
+      return true;
+    }
+  }
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   bool neg = false;
@@ -227,6 +245,36 @@ std::vector<std::string> SplitLines(std::string_view s) {
     if (i < s.size() && s[i] == '\n') ++i;
   }
   return lines;
+}
+
+void SplitLines(std::string_view s, std::vector<std::string>& lines) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  // The next '\r' and the next '\n' at or after p, each searched for again only once
+  // passed: a file's lines mostly end in one of them or both.
+  auto find = [end](const char* from, char c) {
+    const void* f = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+    return f ? static_cast<const char*>(f) : end;
+  };
+  const char* cr = find(p, '\r');
+  const char* lf = find(p, '\n');
+  std::size_t used = 0;
+  while (p < end) {
+    if (cr < p) cr = find(p, '\r');
+    if (lf < p) lf = find(p, '\n');
+    const char* const stop = std::min(cr, lf);
+    const std::size_t len = static_cast<std::size_t>(stop - p);
+    // Lines already in the list are written over and keep their room.
+    if (used < lines.size())
+      lines[used].assign(p, len);
+    else
+      lines.emplace_back(p, len);
+    ++used;
+    p = stop;
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+  }
+  lines.resize(used);
 }
 
 std::string JoinStrings(const std::vector<std::string>& parts, std::string_view sep) {

@@ -37,6 +37,8 @@ std::vector<std::string> SplitString(std::string_view s, std::string_view sep);
 // Splits a text into lines the way the platform's string list does: CR, LF or CR LF
 // end a line, a break at the very end adds no empty line, and "" has no lines.
 std::vector<std::string> SplitLines(std::string_view s);
+// The same into a list whose strings are written over (their room kept) and cut to the count.
+void SplitLines(std::string_view s, std::vector<std::string>& lines);
 std::string JoinStrings(const std::vector<std::string>& parts, std::string_view sep);
 std::string StringReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "gw_error.h"
 #include "gw_text.h"
 #include "setup_enumset.h"
@@ -24,6 +26,7 @@ TEST(PlatformIntegerReading, Table) {
       {"  ", false, 0},        {"-", false, 0},          {"$", false, 0},
       {"12 ", false, 0},       {"1.5", false, 0},        {"abc", false, 0},
       {"0x", false, 0},        {"1e3", false, 0},
+      {"999999999", true, 999999999}, {"0000000001", true, 1}, {"9999999999", false, 0},
   };
   for (const auto& c : cases) {
     std::int32_t v = 12345;
@@ -56,6 +59,43 @@ TEST(TextHelpers, SplitLines) {
   EXPECT_EQ(SplitLines("a\r\nb\rc\n\nd"), (V{"a", "b", "c", "", "d"}));
   EXPECT_EQ(SplitLines("\r\r"), (V{"", ""}));
   EXPECT_EQ(SplitLines("\n5"), (V{"", "5"}));
+}
+
+TEST(TextHelpers, SplitLinesAsAPlainLoopDoesIntoAReusedList) {
+  // Line by line one character at a time, for comparison.
+  const auto plain = [](std::string_view s) {
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < s.size()) {
+      std::string line;
+      while (i < s.size() && s[i] != '\r' && s[i] != '\n') line += s[i++];
+      lines.push_back(line);
+      if (i < s.size() && s[i] == '\r') ++i;
+      if (i < s.size() && s[i] == '\n') ++i;
+    }
+    return lines;
+  };
+  std::mt19937 rng(7);
+  std::vector<std::string> reused{"stale", std::string(40, 'x')};
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    const std::size_t len = rng() % 60;
+    for (std::size_t k = 0; k < len; ++k) {
+      const unsigned r = rng() % 8;
+      if (r == 0)
+        text += '\r';
+      else if (r == 1)
+        text += '\n';
+      else if (r == 2)
+        text.append(rng() % 40, 'y');  // lines longer than a string's own room
+      else
+        text += 'a';
+    }
+    const std::vector<std::string> expected = plain(text);
+    EXPECT_EQ(SplitLines(text), expected) << text;
+    SplitLines(text, reused);
+    ASSERT_EQ(reused, expected) << text;
+  }
 }
 
 TEST(TextHelpers, Utf16) {

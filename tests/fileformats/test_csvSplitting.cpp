@@ -1,0 +1,204 @@
+// Splitting CSV lines into cells: tricky lines with each delimiter, and random lines
+// against a plain character-by-character splitter, reusing the cells of earlier lines.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <random>
+
+#include "csv_fixture.h"
+#include "gw_text.h"
+#include "setup_CSVFileFormat.h"
+
+namespace gw {
+namespace {
+
+using Cells = std::vector<std::string>;
+
+// The reader's rules one character at a time: a leading apostrophe (or one just inside
+// the opening quote) is dropped, quotes hold delimiters and doubled quotes, text after a
+// closing quote starts a cell, and a delimiter at the end leaves an empty cell.
+void ReferenceSplit(std::string_view raw, char delimiter, bool escapes, std::string& line, Cells& cells) {
+  line.clear();
+  cells.clear();
+  std::size_t i = 0;
+  const std::size_t n = raw.size();
+  while (i < n) {
+    std::string cell;
+    bool prefixed = false;
+    if (escapes && raw[i] == '\'') {
+      prefixed = true;
+      ++i;
+    }
+    if (i < n && raw[i] == '"') {
+      line += '"';
+      ++i;
+      if (escapes && !prefixed && i < n && raw[i] == '\'') ++i;
+      while (i < n) {
+        if (raw[i] == '"' && i + 1 < n && raw[i + 1] == '"') {
+          cell += '"';
+          line += "\"\"";
+          i += 2;
+        } else if (raw[i] == '"') {
+          line += '"';
+          ++i;
+          break;
+        } else {
+          cell += raw[i];
+          line += raw[i];
+          ++i;
+        }
+      }
+    } else {
+      while (i < n && raw[i] != delimiter) {
+        cell += raw[i];
+        line += raw[i];
+        ++i;
+      }
+    }
+    cells.push_back(cell);
+    if (i < n && raw[i] == delimiter) {
+      line += delimiter;
+      ++i;
+      if (i == n) cells.emplace_back();
+    }
+  }
+}
+
+TEST(CSVSplitting, TrickyLines) {
+  struct Case {
+    char delimiter;
+    bool escapes;
+    const char* raw;
+    Cells cells;
+    const char* line;
+  };
+  const Case cases[] = {
+      {';', true, "'a;;'b;", {"a", "", "b", ""}, "a;;b;"},
+      {';', true, ";;", {"", "", ""}, ";;"},
+      {';', true, "'", {""}, ""},
+      {';', true, "''", {"'"}, "'"},
+      {';', true, "'\"'x\";'y", {"'x", "y"}, "\"'x\";y"},  // only one prefix is dropped
+      {';', true, "\"'x\"", {"x"}, "\"x\""},
+      {';', true, "\"\"", {""}, "\"\""},
+      {';', true, "\"\";\"\"", {"", ""}, "\"\";\"\""},
+      {';', true, "\"a\"\"", {"a\""}, "\"a\"\""},
+      {';', true, "\"a\";", {"a", ""}, "\"a\";"},
+      {';', true, "\"a\"'b;c", {"a", "b", "c"}, "\"a\"b;c"},
+      {';', true, "a\"b;c'd", {"a\"b", "c'd"}, "a\"b;c'd"},
+      {';', true, "'a;'b\r", {"a", "b\r"}, "a;b\r"},
+      {';', true, "\"a\rb;\";c", {"a\rb;", "c"}, "\"a\rb;\";c"},
+      {';', true, "'Z\xC3\xBCrich;'\xE2\x82\xAC;\"'\xC3\xA9;\"", {"Z\xC3\xBCrich", "\xE2\x82\xAC", "\xC3\xA9;"},
+       "Z\xC3\xBCrich;\xE2\x82\xAC;\"\xC3\xA9;\""},
+      {';', false, "'a;\"'b\";''", {"'a", "'b", "''"}, "'a;\"'b\";''"},
+      {',', true, "'1,\"'a,b\",'x;y,", {"1", "a,b", "x;y", ""}, "1,\"a,b\",x;y,"},
+      {',', true, "#Nr,ObjTyp", {"#Nr", "ObjTyp"}, "#Nr,ObjTyp"},
+      {'\t', true, "'a\t'b;c\t\"'d\te\"\t", {"a", "b;c", "d\te", ""}, "a\tb;c\t\"d\te\"\t"},
+      {'\t', false, "\t", {"", ""}, "\t"},
+  };
+  for (const Case& c : cases) {
+    std::string line = "stale";
+    Cells cells{"stale", "a longer stale cell that has its own heap room", "", "x", "y", "z"};
+    SplitCSVLine(c.raw, c.delimiter, c.escapes, line, cells);
+    EXPECT_EQ(cells, c.cells) << c.raw;
+    EXPECT_EQ(line, c.line) << c.raw;
+    std::string refLine;
+    Cells refCells;
+    ReferenceSplit(c.raw, c.delimiter, c.escapes, refLine, refCells);
+    EXPECT_EQ(refCells, c.cells) << c.raw;
+    EXPECT_EQ(refLine, c.line) << c.raw;
+  }
+}
+
+TEST(CSVSplitting, RandomLinesSplitAsThePlainSplitterDoes) {
+  std::mt19937 rng(20261229);
+  // Few characters, so that quotes, prefixes and delimiters meet often; long runs of
+  // letters now and then, so that cells outgrow the strings' own room.
+  const std::string alphabet = ";,\t\"\"''ab #\r\xC3\xBC";
+  std::string line;
+  Cells cells;
+  for (int round = 0; round < 20000; ++round) {
+    // The quote and the apostrophe too: the first line may name either.
+    const char delimiter = ";,\t\"'"[rng() % 5];
+    const bool escapes = rng() % 4 != 0;
+    std::string raw;
+    const std::size_t len = rng() % 40;
+    for (std::size_t k = 0; k < len; ++k) {
+      if (rng() % 16 == 0)
+        raw.append(rng() % 30, 'x');
+      else
+        raw += alphabet[rng() % alphabet.size()];
+    }
+    std::string refLine;
+    Cells refCells;
+    ReferenceSplit(raw, delimiter, escapes, refLine, refCells);
+    SplitCSVLine(raw, delimiter, escapes, line, cells);
+    ASSERT_EQ(cells, refCells) << raw;
+    ASSERT_EQ(line, refLine) << raw;
+  }
+}
+
+
+// Decimal cells read as the library reads the same number written with a point, to the
+// last bit, whatever the count of digits around the separator.
+TEST(CSVSplitting, DecimalCellsReadAsTheLibraryReadsThem) {
+  test::CSVFixture x;
+  std::mt19937 rng(11);
+  for (const char decimal : {'.', ','}) {
+    x.f.csvFormatSettings.DecimalSeparator = decimal;
+    for (int round = 0; round < 20000; ++round) {
+      std::string cell, plain;
+      const unsigned sign = rng() % 4;
+      if (sign == 0) cell += '-', plain += '-';
+      if (sign == 1) cell += '+';
+      const std::size_t before = rng() % 12, after = rng() % 12;
+      for (std::size_t k = 0; k < before; ++k) cell += static_cast<char>('0' + rng() % 10);
+      if (after > 0 || rng() % 2) cell += decimal;
+      for (std::size_t k = 0; k < after; ++k) cell += static_cast<char>('0' + rng() % 10);
+      for (const char c : cell.substr(sign < 2 ? 1 : 0)) plain += c == decimal ? '.' : c;
+      double expected = 0;
+      const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+      if (r.ec != std::errc() || r.ptr != plain.data() + plain.size()) continue;  // no digits
+      x.f.csvRow = {cell};
+      x.f.CurRowPos = 0;
+      const double got = x.f.ReadFloat();
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << cell << " " << got << " " << expected;
+    }
+  }
+  EXPECT_TRUE(x.m.lines.empty());
+  // Separators a first line may name that are also blanks, signs or exponent marks.
+  struct Case {
+    char decimal;
+    const char* cell;
+    double value;
+  };
+  for (const Case& c : {Case{' ', " 5", 5}, Case{' ', "1 5", 1.5}, Case{' ', "-2 25 ", -2.25}, Case{'e', "1e5", 1.5},
+                        Case{'-', "-1-5", -1.5}, Case{'.', " 0.5", 0.5}, Case{'.', "+.5", 0.5}, Case{'.', "5.", 5},
+                        Case{'.', "-0", -0.0}, Case{',', "1234567890123,45", 1234567890123.45}}) {
+    x.f.csvFormatSettings.DecimalSeparator = c.decimal;
+    x.f.csvRow = {c.cell};
+    x.f.CurRowPos = 0;
+    const double got = x.f.ReadFloat();
+    EXPECT_EQ(std::memcmp(&got, &c.value, sizeof got), 0) << '"' << c.cell << "\" " << got;
+  }
+  EXPECT_TRUE(x.m.lines.empty());
+}
+
+TEST(CSVSplitting, TheCellItselfIsReadWithoutACopyAndAMissingOneIsReportedAsByTheCopy) {
+  test::CSVFixture x;
+  x.f.confFileCurrentPos = 4;
+  x.f.csvLine = "a;b";
+  x.f.csvRow = {"a", "b"};
+  x.f.CurRowPos = 0;
+  EXPECT_EQ(&x.f.ReadStringRef(), &x.f.csvRow[0]);
+  EXPECT_EQ(x.f.ReadString(), "b");
+  EXPECT_EQ(x.f.ReadStringRef(), "");
+  EXPECT_EQ(x.f.ReadString(), "");
+  ASSERT_EQ(x.m.lines.size(), 2u);
+  EXPECT_EQ(x.m.lines[0], x.m.lines[1]);
+  EXPECT_NE(x.m.lines[0].find("Missing String on line 5 at position 3: a;b"), std::string::npos) << x.m.lines[0];
+  EXPECT_EQ(x.f.CurRowPos, 4);
+}
+
+}  // namespace
+}  // namespace gw
