@@ -394,16 +394,30 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
 }
 
 std::string TCSVFormat::EncodeFileLines(const TStrings& lines, const TEncoding& encoding) {
-  const std::string text = LinesToText(lines, "\r\n");
+  // The text is joined behind the mark: ASCII text in an encoding that keeps ASCII (the
+  // usual save) goes out as it stands.
+  std::string bytes = encoding.Kind() == ek_UTF8 ? std::string() : encoding.Preamble();
+  const std::size_t mark = bytes.size();
+  std::size_t size = mark;
+  for (const std::string& line : lines) size += line.size() + 2;
+  bytes.reserve(size);
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  const std::string_view text = std::string_view(bytes).substr(mark);
+  if (IsAsciiText(text) && encoding.KeepsAscii()) return bytes;
   std::size_t pos = 0;
-  const std::string bad = encoding.FirstUnencodable(text, &pos);
+  std::string bad;
+  std::string encoded = encoding.EncodeChecked(text, bad, &pos);
   if (!bad.empty()) {
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n');
     ReportWarning("Line " + std::to_string(line) + ": the character \"" + bad + "\" cannot be written in the encoding \"" +
                   EncodingToName(encoding) + "\" and is written as \"?\"");
   }
-  std::string bytes = encoding.Kind() == ek_UTF8 ? std::string() : encoding.Preamble();
-  bytes += encoding.Encode(text);
+  if (mark == 0) return encoded;
+  bytes.resize(mark);
+  bytes += encoded;
   return bytes;
 }
 
