@@ -114,15 +114,33 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
   line.resize(static_cast<std::size_t>(out - out0));
 }
 
-std::string QuoteCSVCell(std::string_view cell, char delimiter) {
-  if (cell.find(delimiter) == std::string_view::npos && cell.find('"') == std::string_view::npos)
-    return std::string(cell);
-  std::string r = "\"";
-  for (char c : cell) {
-    if (c == '"') r += '"';
-    r += c;
+namespace {
+
+// The cell as the writer quotes it, behind out.
+void AppendCSVCell(std::string& out, std::string_view cell, char delimiter) {
+  bool plain = true;
+  for (const char c : cell)
+    if (c == delimiter || c == '"') {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    out.append(cell);
+    return;
   }
-  r += '"';
+  out += '"';
+  for (const char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string QuoteCSVCell(std::string_view cell, char delimiter) {
+  std::string r;
+  AppendCSVCell(r, cell, delimiter);
   return r;
 }
 
@@ -164,7 +182,14 @@ void TCSVFormat::AddCaption(std::string_view caption, std::int32_t fromVersion) 
 }
 
 void TCSVFormat::AddInt(std::int64_t v, std::int32_t fromVersion) {
-  AddCell(DateEscapeSt + std::to_string(v), fromVersion);
+  if (SaveCSVVersion < fromVersion) return;
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, v);
+  std::string cell;
+  cell.reserve(DateEscapeSt.size() + static_cast<std::size_t>(r.ptr - digits));
+  cell += DateEscapeSt;
+  cell.append(digits, r.ptr);
+  csvRow.push_back(std::move(cell));
 }
 
 void TCSVFormat::AddIntN(std::int64_t v, std::int32_t count, std::int32_t fromVersion) {
@@ -173,6 +198,15 @@ void TCSVFormat::AddIntN(std::int64_t v, std::int32_t count, std::int32_t fromVe
 
 void TCSVFormat::AddString(std::string_view v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
+  const bool apostrophe = DateEscapeSt.empty() && v.find('\'') != std::string_view::npos;
+  if (!apostrophe && v.find_first_of("\r\n") == std::string_view::npos) {
+    std::string cell;
+    cell.reserve(DateEscapeSt.size() + v.size());
+    cell += DateEscapeSt;
+    cell += v;
+    csvRow.push_back(std::move(cell));
+    return;
+  }
   std::string value(v);
   // The reader is line based: a line break inside a value would start a new line.
   if (value.find_first_of("\r\n") != std::string::npos) {
@@ -182,40 +216,101 @@ void TCSVFormat::AddString(std::string_view v, std::int32_t fromVersion) {
   }
   // Behind the escape prefix an apostrophe is the value's own; without the prefix the
   // readers drop it, so it goes, and the save says so.
-  if (DateEscapeSt.empty() && value.find('\'') != std::string::npos) {
+  if (apostrophe) {
     ReportWarning("Apostrophe removed from the value \"" + value + "\": this file cannot hold it");
     value = WithoutApostrophes(value);
   }
   AddCell(DateEscapeSt + value, fromVersion);
 }
 
-void TCSVFormat::AddBool(bool v, std::int32_t fromVersion) { AddCell(DateEscapeSt + (v ? "1" : "0"), fromVersion); }
+void TCSVFormat::AddBool(bool v, std::int32_t fromVersion) {
+  if (SaveCSVVersion < fromVersion) return;
+  std::string cell;
+  cell.reserve(DateEscapeSt.size() + 1);
+  cell += DateEscapeSt;
+  cell += v ? '1' : '0';
+  csvRow.push_back(std::move(cell));
+}
 
-void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) { AddCell(DateEscapeSt + FormatFloat(v), fromVersion); }
+namespace {
+
+// "0.######" of v into buf (room for 330 characters), its length returned.
+std::size_t FormatFloatTo(double v, char decimal, char* buf) {
+  if (!std::isfinite(v)) v = 0;
+  // Most values need no general conversion: when v * 10^6 lies clearly nearer one whole
+  // number than any other, that number is the six-decimal rounding.
+  if (std::fabs(v) < 1e9) {
+    const double n = std::round(v * 1e6);
+    if (std::fabs(std::fma(v, 1e6, -n)) < 0.499) {
+      const std::int64_t micros = static_cast<std::int64_t>(n);
+      if (micros == 0) {
+        buf[0] = '0';
+        return 1;
+      }
+      char* p = buf;
+      std::uint64_t m = micros < 0 ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+      if (micros < 0) *p++ = '-';
+      p = std::to_chars(p, buf + 40, m / 1000000).ptr;
+      std::uint32_t frac = static_cast<std::uint32_t>(m % 1000000);
+      if (frac != 0) {
+        int len = 6;
+        while (frac % 10 == 0) {
+          frac /= 10;
+          --len;
+        }
+        *p++ = decimal;
+        for (int i = len - 1; i >= 0; --i) {
+          p[i] = static_cast<char>('0' + frac % 10);
+          frac /= 10;
+        }
+        p += len;
+      }
+      return static_cast<std::size_t>(p - buf);
+    }
+  }
+  const auto r = std::to_chars(buf, buf + 330, v, std::chars_format::fixed, 6);
+  std::size_t end = static_cast<std::size_t>(r.ptr - buf);
+  const char* dot = static_cast<const char*>(std::memchr(buf, '.', end));
+  if (dot) {
+    const std::size_t at = static_cast<std::size_t>(dot - buf);
+    while (end > at + 1 && buf[end - 1] == '0') --end;
+    if (end == at + 1) end = at;
+    if (end > at) buf[at] = decimal;
+  }
+  if (end == 2 && buf[0] == '-' && buf[1] == '0') {
+    buf[0] = '0';
+    end = 1;
+  }
+  return end;
+}
+
+}  // namespace
+
+void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) {
+  if (SaveCSVVersion < fromVersion) return;
+  char text[336];
+  const std::size_t n = FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text);
+  std::string cell;
+  cell.reserve(DateEscapeSt.size() + n);
+  cell += DateEscapeSt;
+  cell.append(text, n);
+  csvRow.push_back(std::move(cell));
+}
 
 std::string TCSVFormat::FormatFloat(double v) const {
-  if (!std::isfinite(v)) v = 0;
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-  std::string s(buf, r.ptr);
-  const std::size_t dot = s.find('.');
-  if (dot != std::string::npos) {
-    std::size_t end = s.size();
-    while (end > dot + 1 && s[end - 1] == '0') --end;
-    if (end == dot + 1) end = dot;
-    s.resize(end);
-    if (end > dot) s[dot] = csvFormatSettings.DecimalSeparator;
-  }
-  if (s == "-0") s = "0";
-  return s;
+  char text[336];
+  return std::string(text, FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text));
 }
 
 std::string TCSVFormat::RowText() const {
   if (csvRow.size() == 1 && csvRow[0].empty()) return "\"\"";
+  std::size_t size = csvRow.size();
+  for (const std::string& cell : csvRow) size += cell.size();
   std::string s;
+  s.reserve(size + 16);  // room for a few quotes
   for (std::size_t i = 0; i < csvRow.size(); ++i) {
     if (i) s += FdeLimiter;
-    s += QuoteCSVCell(csvRow[i], FdeLimiter);
+    AppendCSVCell(s, csvRow[i], FdeLimiter);
   }
   return s;
 }

@@ -178,6 +178,7 @@ void AddObjectRow(TCSVFormat& f, Device& dev, Objekt& o, std::int32_t nr, bool q
 // Shared cells
 
 std::string CSVOneLine(std::string_view text) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) return std::string(text);
   std::string r;
   r.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
