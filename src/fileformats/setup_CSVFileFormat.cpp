@@ -116,15 +116,38 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
 
 namespace {
 
+// A hand loop: find_first_of looks the set up once per character.
+bool HasLineBreak(std::string_view s) {
+  for (const char c : s)
+    if (c == '\r' || c == '\n') return true;
+  return false;
+}
+
+bool NeedsQuotes(std::string_view cell, char delimiter) {
+  for (const char c : cell)
+    if (c == delimiter || c == '"') return true;
+  return false;
+}
+
+// A value cell, the escape prefix in front, made in its place in the row.
+void AddValueCell(std::vector<std::string>& row, std::string_view prefix, std::string_view text) {
+  const std::size_t n = prefix.size() + text.size();
+  if (n <= 32) {
+    char buf[32];
+    std::memcpy(buf, prefix.data(), prefix.size());
+    std::memcpy(buf + prefix.size(), text.data(), text.size());
+    row.emplace_back(buf, n);
+    return;
+  }
+  std::string& cell = row.emplace_back();
+  cell.reserve(n);
+  cell += prefix;
+  cell += text;
+}
+
 // The cell as the writer quotes it, behind out.
 void AppendCSVCell(std::string& out, std::string_view cell, char delimiter) {
-  bool plain = true;
-  for (const char c : cell)
-    if (c == delimiter || c == '"') {
-      plain = false;
-      break;
-    }
-  if (plain) {
+  if (!NeedsQuotes(cell, delimiter)) {
     out.append(cell);
     return;
   }
@@ -185,11 +208,7 @@ void TCSVFormat::AddInt(std::int64_t v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
   char digits[24];
   const auto r = std::to_chars(digits, digits + sizeof digits, v);
-  std::string cell;
-  cell.reserve(DateEscapeSt.size() + static_cast<std::size_t>(r.ptr - digits));
-  cell += DateEscapeSt;
-  cell.append(digits, r.ptr);
-  csvRow.push_back(std::move(cell));
+  AddValueCell(csvRow, DateEscapeSt, std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
 }
 
 void TCSVFormat::AddIntN(std::int64_t v, std::int32_t count, std::int32_t fromVersion) {
@@ -199,12 +218,8 @@ void TCSVFormat::AddIntN(std::int64_t v, std::int32_t count, std::int32_t fromVe
 void TCSVFormat::AddString(std::string_view v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
   const bool apostrophe = DateEscapeSt.empty() && v.find('\'') != std::string_view::npos;
-  if (!apostrophe && v.find_first_of("\r\n") == std::string_view::npos) {
-    std::string cell;
-    cell.reserve(DateEscapeSt.size() + v.size());
-    cell += DateEscapeSt;
-    cell += v;
-    csvRow.push_back(std::move(cell));
+  if (!apostrophe && !HasLineBreak(v)) {
+    AddValueCell(csvRow, DateEscapeSt, v);
     return;
   }
   std::string value(v);
@@ -225,11 +240,7 @@ void TCSVFormat::AddString(std::string_view v, std::int32_t fromVersion) {
 
 void TCSVFormat::AddBool(bool v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
-  std::string cell;
-  cell.reserve(DateEscapeSt.size() + 1);
-  cell += DateEscapeSt;
-  cell += v ? '1' : '0';
-  csvRow.push_back(std::move(cell));
+  AddValueCell(csvRow, DateEscapeSt, v ? "1" : "0");
 }
 
 namespace {
@@ -290,11 +301,7 @@ void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
   char text[336];
   const std::size_t n = FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text);
-  std::string cell;
-  cell.reserve(DateEscapeSt.size() + n);
-  cell += DateEscapeSt;
-  cell.append(text, n);
-  csvRow.push_back(std::move(cell));
+  AddValueCell(csvRow, DateEscapeSt, std::string_view(text, n));
 }
 
 std::string TCSVFormat::FormatFloat(double v) const {
@@ -304,13 +311,28 @@ std::string TCSVFormat::FormatFloat(double v) const {
 
 std::string TCSVFormat::RowText() const {
   if (csvRow.size() == 1 && csvRow[0].empty()) return "\"\"";
-  std::size_t size = csvRow.size();
-  for (const std::string& cell : csvRow) size += cell.size();
+  std::size_t size = csvRow.empty() ? 0 : csvRow.size() - 1;
+  bool quoted = false;
+  for (const std::string& cell : csvRow) {
+    size += cell.size();
+    quoted = quoted || NeedsQuotes(cell, FdeLimiter);
+  }
   std::string s;
-  s.reserve(size + 16);  // room for a few quotes
+  if (quoted) {
+    s.reserve(size + 16);
+    for (std::size_t i = 0; i < csvRow.size(); ++i) {
+      if (i) s += FdeLimiter;
+      AppendCSVCell(s, csvRow[i], FdeLimiter);
+    }
+    return s;
+  }
+  // No cell to quote, the usual row: its length is known, the cells are copied in.
+  s.resize(size);
+  char* p = s.data();
   for (std::size_t i = 0; i < csvRow.size(); ++i) {
-    if (i) s += FdeLimiter;
-    AppendCSVCell(s, csvRow[i], FdeLimiter);
+    if (i) *p++ = FdeLimiter;
+    std::memcpy(p, csvRow[i].data(), csvRow[i].size());
+    p += csvRow[i].size();
   }
   return s;
 }
