@@ -221,6 +221,7 @@ std::string TEncoding::Encode(std::string_view utf8) const {
 }
 
 std::string TEncoding::FirstUnencodable(std::string_view utf8, std::size_t* position) const {
+  if (kind_ == ek_UTF8 || kind_ == ek_UTF16LE || kind_ == ek_UTF16BE) return {};
   std::string bad;
   EncodeChecked(utf8, bad, position);
   return bad;
