@@ -134,8 +134,9 @@ void AddValueCell(std::vector<std::string>& row, std::string_view prefix, std::s
   const std::size_t n = prefix.size() + text.size();
   if (n <= 32) {
     char buf[32];
-    std::memcpy(buf, prefix.data(), prefix.size());
-    std::memcpy(buf + prefix.size(), text.data(), text.size());
+    // An empty view may have no data at all.
+    if (!prefix.empty()) std::memcpy(buf, prefix.data(), prefix.size());
+    if (!text.empty()) std::memcpy(buf + prefix.size(), text.data(), text.size());
     row.emplace_back(buf, n);
     return;
   }
