@@ -51,8 +51,8 @@ class TEncoding {
   // The first character of a UTF-8 text that this encoding cannot hold, as UTF-8 with its
   // byte position; empty when it holds every character.
   std::string FirstUnencodable(std::string_view utf8, std::size_t* position = nullptr) const;
-  // Encode and FirstUnencodable in one conversion: the bytes, and in unencodable the first
-  // character the encoding cannot hold (empty when it holds them all).
+  // Encode and FirstUnencodable from one encoding of the text: the bytes, and in
+  // unencodable the first character the encoding cannot hold (empty when it holds all).
   std::string EncodeChecked(std::string_view utf8, std::string& unencodable, std::size_t* position = nullptr) const;
   // Whether a text of ASCII characters alone is written as its own bytes and read back
   // from them, so that it needs no conversion either way.

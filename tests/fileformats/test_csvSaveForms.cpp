@@ -1,5 +1,5 @@
-// The bytes a save writes: the encoding of the whole text with its warning, and the
-// number form of floating-point cells.
+// The bytes a save writes: the encoding of the whole text with its warning, the number
+// form of floating-point cells and the rows made of cells.
 #include <gtest/gtest.h>
 
 #include <charconv>
