@@ -146,6 +146,29 @@ void AddValueCell(std::vector<std::string>& row, std::string_view prefix, std::s
   cell += text;
 }
 
+// Number cells are written behind the escape prefix in one buffer; a prefix longer than
+// its room is left out there and joined by AddNumberCell.
+constexpr std::size_t kPrefixRoom = 8;
+
+std::size_t PutPrefix(char* buf, const std::string& prefix) {
+  if (prefix.size() == 1) {
+    buf[0] = prefix[0];
+    return 1;
+  }
+  if (prefix.empty() || prefix.size() > kPrefixRoom) return 0;
+  std::memcpy(buf, prefix.data(), prefix.size());
+  return prefix.size();
+}
+
+// buf holds at..end the number, and before it the prefix as PutPrefix put it there.
+void AddNumberCell(std::vector<std::string>& row, const std::string& prefix, const char* buf, std::size_t at,
+                   std::size_t end) {
+  if (at == prefix.size())
+    row.emplace_back(buf, end);
+  else
+    AddValueCell(row, prefix, std::string_view(buf + at, end - at));
+}
+
 // The cell as the writer quotes it, behind out.
 void AppendCSVCell(std::string& out, std::string_view cell, char delimiter) {
   if (!NeedsQuotes(cell, delimiter)) {
@@ -207,9 +230,10 @@ void TCSVFormat::AddCaption(std::string_view caption, std::int32_t fromVersion) 
 
 void TCSVFormat::AddInt(std::int64_t v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
-  char digits[24];
-  const auto r = std::to_chars(digits, digits + sizeof digits, v);
-  AddValueCell(csvRow, DateEscapeSt, std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+  char text[kPrefixRoom + 24];
+  const std::size_t p = PutPrefix(text, DateEscapeSt);
+  const auto r = std::to_chars(text + p, text + sizeof text, v);
+  AddNumberCell(csvRow, DateEscapeSt, text, p, static_cast<std::size_t>(r.ptr - text));
 }
 
 void TCSVFormat::AddIntN(std::int64_t v, std::int32_t count, std::int32_t fromVersion) {
@@ -241,7 +265,10 @@ void TCSVFormat::AddString(std::string_view v, std::int32_t fromVersion) {
 
 void TCSVFormat::AddBool(bool v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
-  AddValueCell(csvRow, DateEscapeSt, v ? "1" : "0");
+  char text[kPrefixRoom + 1];
+  const std::size_t p = PutPrefix(text, DateEscapeSt);
+  text[p] = v ? '1' : '0';
+  AddNumberCell(csvRow, DateEscapeSt, text, p, p + 1);
 }
 
 namespace {
@@ -300,9 +327,10 @@ std::size_t FormatFloatTo(double v, char decimal, char* buf) {
 
 void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
-  char text[336];
-  const std::size_t n = FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text);
-  AddValueCell(csvRow, DateEscapeSt, std::string_view(text, n));
+  char text[kPrefixRoom + 336];
+  const std::size_t p = PutPrefix(text, DateEscapeSt);
+  const std::size_t n = FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text + p);
+  AddNumberCell(csvRow, DateEscapeSt, text, p, p + n);
 }
 
 std::string TCSVFormat::FormatFloat(double v) const {
@@ -312,28 +340,27 @@ std::string TCSVFormat::FormatFloat(double v) const {
 
 std::string TCSVFormat::RowText() const {
   if (csvRow.size() == 1 && csvRow[0].empty()) return "\"\"";
+  const char d = FdeLimiter;
   std::size_t size = csvRow.empty() ? 0 : csvRow.size() - 1;
-  bool quoted = false;
-  for (const std::string& cell : csvRow) {
-    size += cell.size();
-    quoted = quoted || NeedsQuotes(cell, FdeLimiter);
-  }
-  std::string s;
-  if (quoted) {
-    s.reserve(size + 16);
-    for (std::size_t i = 0; i < csvRow.size(); ++i) {
-      if (i) s += FdeLimiter;
-      AppendCSVCell(s, csvRow[i], FdeLimiter);
-    }
-    return s;
-  }
-  // No cell to quote, the usual row: its length is known, the cells are copied in.
-  s.resize(size);
+  for (const std::string& cell : csvRow) size += cell.size();
+  // The usual row quotes nothing: its length is known and each cell is copied in as it is
+  // looked at. A cell to quote sends the row the general way.
+  std::string s(size, '\0');
   char* p = s.data();
   for (std::size_t i = 0; i < csvRow.size(); ++i) {
-    if (i) *p++ = FdeLimiter;
-    std::memcpy(p, csvRow[i].data(), csvRow[i].size());
-    p += csvRow[i].size();
+    if (i) *p++ = d;
+    for (const char c : csvRow[i]) {
+      if (c == d || c == '"') {
+        s.clear();
+        s.reserve(size + 16);
+        for (std::size_t k = 0; k < csvRow.size(); ++k) {
+          if (k) s += d;
+          AppendCSVCell(s, csvRow[k], d);
+        }
+        return s;
+      }
+      *p++ = c;
+    }
   }
   return s;
 }
