@@ -183,6 +183,18 @@ TEST(CSVSaveForms, RowsOfCells) {
                             std::string(40, 'x') + ";\"",
                         "'", "\"\""}));
   EXPECT_TRUE(x.f.csvRow.empty());
+
+  // Number cells behind any escape prefix, long ones too.
+  for (const char* prefix : {"", "'", "0123456789abcdef"}) {
+    CSVFixture y;
+    y.f.DateEscapeSt = prefix;
+    y.f.csvFormatSettings.DecimalSeparator = ',';
+    y.f.AddInt(-12);
+    y.f.AddFloat(2.5);
+    y.f.AddBool(false);
+    const std::string p(prefix);
+    EXPECT_EQ(y.f.csvRow, (Cells{p + "-12", p + "2,5", p + "0"})) << prefix;
+  }
 }
 
 }  // namespace
