@@ -238,15 +238,80 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
   }
 }
 
-std::string QuoteCSVCell(std::string_view cell, char delimiter) {
-  if (cell.find(delimiter) == std::string_view::npos && cell.find('"') == std::string_view::npos)
-    return std::string(cell);
-  std::string r = "\"";
-  for (char c : cell) {
-    if (c == '"') r += '"';
-    r += c;
+namespace {
+
+// A hand loop: find_first_of looks the set up once per character.
+bool HasLineBreak(std::string_view s) {
+  for (const char c : s)
+    if (c == '\r' || c == '\n') return true;
+  return false;
+}
+
+bool NeedsQuotes(std::string_view cell, char delimiter) {
+  for (const char c : cell)
+    if (c == delimiter || c == '"') return true;
+  return false;
+}
+
+// A value cell, the escape prefix in front, made in its place in the row.
+void AddValueCell(std::vector<std::string>& row, std::string_view prefix, std::string_view text) {
+  const std::size_t n = prefix.size() + text.size();
+  if (n <= 32) {
+    char buf[32];
+    // An empty view may have no data at all.
+    if (!prefix.empty()) std::memcpy(buf, prefix.data(), prefix.size());
+    if (!text.empty()) std::memcpy(buf + prefix.size(), text.data(), text.size());
+    row.emplace_back(buf, n);
+    return;
   }
-  r += '"';
+  std::string& cell = row.emplace_back();
+  cell.reserve(n);
+  cell += prefix;
+  cell += text;
+}
+
+// Number cells are written behind the escape prefix in one buffer; a prefix longer than
+// its room is left out there and joined by AddNumberCell.
+constexpr std::size_t kPrefixRoom = 8;
+
+std::size_t PutPrefix(char* buf, const std::string& prefix) {
+  if (prefix.size() == 1) {
+    buf[0] = prefix[0];
+    return 1;
+  }
+  if (prefix.empty() || prefix.size() > kPrefixRoom) return 0;
+  std::memcpy(buf, prefix.data(), prefix.size());
+  return prefix.size();
+}
+
+// buf holds at..end the number, and before it the prefix as PutPrefix put it there.
+void AddNumberCell(std::vector<std::string>& row, const std::string& prefix, const char* buf, std::size_t at,
+                   std::size_t end) {
+  if (at == prefix.size())
+    row.emplace_back(buf, end);
+  else
+    AddValueCell(row, prefix, std::string_view(buf + at, end - at));
+}
+
+// The cell as the writer quotes it, behind out.
+void AppendCSVCell(std::string& out, std::string_view cell, char delimiter) {
+  if (!NeedsQuotes(cell, delimiter)) {
+    out.append(cell);
+    return;
+  }
+  out += '"';
+  for (const char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string QuoteCSVCell(std::string_view cell, char delimiter) {
+  std::string r;
+  AppendCSVCell(r, cell, delimiter);
   return r;
 }
 
@@ -288,7 +353,11 @@ void TCSVFormat::AddCaption(std::string_view caption, std::int32_t fromVersion) 
 }
 
 void TCSVFormat::AddInt(std::int64_t v, std::int32_t fromVersion) {
-  AddCell(DateEscapeSt + std::to_string(v), fromVersion);
+  if (SaveCSVVersion < fromVersion) return;
+  char text[kPrefixRoom + 24];
+  const std::size_t p = PutPrefix(text, DateEscapeSt);
+  const auto r = std::to_chars(text + p, text + sizeof text, v);
+  AddNumberCell(csvRow, DateEscapeSt, text, p, static_cast<std::size_t>(r.ptr - text));
 }
 
 void TCSVFormat::AddIntN(std::int64_t v, std::int32_t count, std::int32_t fromVersion) {
@@ -297,6 +366,11 @@ void TCSVFormat::AddIntN(std::int64_t v, std::int32_t count, std::int32_t fromVe
 
 void TCSVFormat::AddString(std::string_view v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
+  const bool apostrophe = DateEscapeSt.empty() && v.find('\'') != std::string_view::npos;
+  if (!apostrophe && !HasLineBreak(v)) {
+    AddValueCell(csvRow, DateEscapeSt, v);
+    return;
+  }
   std::string value(v);
   // The reader is line based: a line break inside a value would start a new line.
   if (value.find_first_of("\r\n") != std::string::npos) {
@@ -306,40 +380,111 @@ void TCSVFormat::AddString(std::string_view v, std::int32_t fromVersion) {
   }
   // Behind the escape prefix an apostrophe is the value's own; without the prefix the
   // readers drop it, so it goes, and the save says so.
-  if (DateEscapeSt.empty() && value.find('\'') != std::string::npos) {
+  if (apostrophe) {
     ReportWarning("Apostrophe removed from the value \"" + value + "\": this file cannot hold it");
     value = WithoutApostrophes(value);
   }
   AddCell(DateEscapeSt + value, fromVersion);
 }
 
-void TCSVFormat::AddBool(bool v, std::int32_t fromVersion) { AddCell(DateEscapeSt + (v ? "1" : "0"), fromVersion); }
+void TCSVFormat::AddBool(bool v, std::int32_t fromVersion) {
+  if (SaveCSVVersion < fromVersion) return;
+  char text[kPrefixRoom + 1];
+  const std::size_t p = PutPrefix(text, DateEscapeSt);
+  text[p] = v ? '1' : '0';
+  AddNumberCell(csvRow, DateEscapeSt, text, p, p + 1);
+}
 
-void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) { AddCell(DateEscapeSt + FormatFloat(v), fromVersion); }
+namespace {
+
+// "0.######" of v into buf (room for 330 characters), its length returned.
+std::size_t FormatFloatTo(double v, char decimal, char* buf) {
+  if (!std::isfinite(v)) v = 0;
+  // Most values need no general conversion: when v * 10^6 lies clearly nearer one whole
+  // number than any other, that number is the six-decimal rounding.
+  if (std::fabs(v) < 1e9) {
+    const double n = std::round(v * 1e6);
+    if (std::fabs(std::fma(v, 1e6, -n)) < 0.499) {
+      const std::int64_t micros = static_cast<std::int64_t>(n);
+      if (micros == 0) {
+        buf[0] = '0';
+        return 1;
+      }
+      char* p = buf;
+      std::uint64_t m = micros < 0 ? 0 - static_cast<std::uint64_t>(micros) : static_cast<std::uint64_t>(micros);
+      if (micros < 0) *p++ = '-';
+      p = std::to_chars(p, buf + 40, m / 1000000).ptr;
+      std::uint32_t frac = static_cast<std::uint32_t>(m % 1000000);
+      if (frac != 0) {
+        int len = 6;
+        while (frac % 10 == 0) {
+          frac /= 10;
+          --len;
+        }
+        *p++ = decimal;
+        for (int i = len - 1; i >= 0; --i) {
+          p[i] = static_cast<char>('0' + frac % 10);
+          frac /= 10;
+        }
+        p += len;
+      }
+      return static_cast<std::size_t>(p - buf);
+    }
+  }
+  const auto r = std::to_chars(buf, buf + 330, v, std::chars_format::fixed, 6);
+  std::size_t end = static_cast<std::size_t>(r.ptr - buf);
+  const char* dot = static_cast<const char*>(std::memchr(buf, '.', end));
+  if (dot) {
+    const std::size_t at = static_cast<std::size_t>(dot - buf);
+    while (end > at + 1 && buf[end - 1] == '0') --end;
+    if (end == at + 1) end = at;
+    if (end > at) buf[at] = decimal;
+  }
+  if (end == 2 && buf[0] == '-' && buf[1] == '0') {
+    buf[0] = '0';
+    end = 1;
+  }
+  return end;
+}
+
+}  // namespace
+
+void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) {
+  if (SaveCSVVersion < fromVersion) return;
+  char text[kPrefixRoom + 336];
+  const std::size_t p = PutPrefix(text, DateEscapeSt);
+  const std::size_t n = FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text + p);
+  AddNumberCell(csvRow, DateEscapeSt, text, p, p + n);
+}
 
 std::string TCSVFormat::FormatFloat(double v) const {
-  if (!std::isfinite(v)) v = 0;
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-  std::string s(buf, r.ptr);
-  const std::size_t dot = s.find('.');
-  if (dot != std::string::npos) {
-    std::size_t end = s.size();
-    while (end > dot + 1 && s[end - 1] == '0') --end;
-    if (end == dot + 1) end = dot;
-    s.resize(end);
-    if (end > dot) s[dot] = csvFormatSettings.DecimalSeparator;
-  }
-  if (s == "-0") s = "0";
-  return s;
+  char text[336];
+  return std::string(text, FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text));
 }
 
 std::string TCSVFormat::RowText() const {
   if (csvRow.size() == 1 && csvRow[0].empty()) return "\"\"";
-  std::string s;
+  const char d = FdeLimiter;
+  std::size_t size = csvRow.empty() ? 0 : csvRow.size() - 1;
+  for (const std::string& cell : csvRow) size += cell.size();
+  // The usual row quotes nothing: its length is known and each cell is copied in as it is
+  // looked at. A cell to quote sends the row the general way.
+  std::string s(size, '\0');
+  char* p = s.data();
   for (std::size_t i = 0; i < csvRow.size(); ++i) {
-    if (i) s += FdeLimiter;
-    s += QuoteCSVCell(csvRow[i], FdeLimiter);
+    if (i) *p++ = d;
+    for (const char c : csvRow[i]) {
+      if (c == d || c == '"') {
+        s.clear();
+        s.reserve(size + 16);
+        for (std::size_t k = 0; k < csvRow.size(); ++k) {
+          if (k) s += d;
+          AppendCSVCell(s, csvRow[k], d);
+        }
+        return s;
+      }
+      *p++ = c;
+    }
   }
   return s;
 }
@@ -521,16 +666,30 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
 }
 
 std::string TCSVFormat::EncodeFileLines(const TStrings& lines, const TEncoding& encoding) {
-  const std::string text = LinesToText(lines, "\r\n");
+  // The text is joined behind the mark: ASCII text in an encoding that keeps ASCII (the
+  // usual save) goes out as it stands.
+  std::string bytes = encoding.Kind() == ek_UTF8 ? std::string() : encoding.Preamble();
+  const std::size_t mark = bytes.size();
+  std::size_t size = mark;
+  for (const std::string& line : lines) size += line.size() + 2;
+  bytes.reserve(size);
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  const std::string_view text = std::string_view(bytes).substr(mark);
+  if (IsAsciiText(text) && encoding.KeepsAscii()) return bytes;
   std::size_t pos = 0;
-  const std::string bad = encoding.FirstUnencodable(text, &pos);
+  std::string bad;
+  std::string encoded = encoding.EncodeChecked(text, bad, &pos);
   if (!bad.empty()) {
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n');
     ReportWarning("Line " + std::to_string(line) + ": the character \"" + bad + "\" cannot be written in the encoding \"" +
                   EncodingToName(encoding) + "\" and is written as \"?\"");
   }
-  std::string bytes = encoding.Kind() == ek_UTF8 ? std::string() : encoding.Preamble();
-  bytes += encoding.Encode(text);
+  if (mark == 0) return encoded;
+  bytes.resize(mark);
+  bytes += encoded;
   return bytes;
 }
 

@@ -178,6 +178,9 @@ void AddObjectRow(TCSVFormat& f, Device& dev, Objekt& o, std::int32_t nr, bool q
 // Shared cells
 
 std::string CSVOneLine(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size() && text[k] != '\r' && text[k] != '\n') ++k;
+  if (k == text.size()) return std::string(text);
   std::string r;
   r.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

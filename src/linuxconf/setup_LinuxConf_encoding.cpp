@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "gw_text.h"
@@ -203,6 +205,7 @@ std::string TEncoding::Decode(std::string_view bytes) const {
 }
 
 std::string TEncoding::Encode(std::string_view utf8) const {
+  if (IsAsciiText(utf8) && KeepsAscii()) return std::string(utf8);
   switch (kind_) {
     case ek_ASCII: {
       std::string r;
@@ -219,20 +222,73 @@ std::string TEncoding::Encode(std::string_view utf8) const {
 
 std::string TEncoding::FirstUnencodable(std::string_view utf8, std::size_t* position) const {
   if (kind_ == ek_UTF8 || kind_ == ek_UTF16LE || kind_ == ek_UTF16BE) return {};
+  std::string bad;
+  EncodeChecked(utf8, bad, position);
+  return bad;
+}
+
+std::string TEncoding::EncodeChecked(std::string_view utf8, std::string& unencodable, std::size_t* position) const {
+  unencodable.clear();
+  std::string bytes = Encode(utf8);
+  if (kind_ == ek_UTF8 || kind_ == ek_UTF16LE || kind_ == ek_UTF16BE) return bytes;
+  if (IsAsciiText(utf8) && KeepsAscii()) return bytes;
   // A character the encoding cannot hold comes back from the round trip as "?".
-  const std::string back = Decode(Encode(utf8));
-  if (back == utf8) return {};
+  const std::string back = Decode(bytes);
+  if (back == utf8) return bytes;
   std::size_t i = 0, j = 0;
   while (i < utf8.size()) {
     const std::size_t n = FirstCharLen(utf8.substr(i)), m = FirstCharLen(std::string_view(back).substr(j));
     if (utf8.substr(i, n) != std::string_view(back).substr(j, m)) {
       if (position) *position = i;
-      return std::string(utf8.substr(i, n));
+      unencodable = std::string(utf8.substr(i, n));
+      return bytes;
     }
     i += n;
     j += m;
   }
-  return {};
+  return bytes;
+}
+
+bool TEncoding::KeepsAscii() const {
+  switch (kind_) {
+    case ek_ASCII:
+    case ek_UTF8: return true;
+    case ek_UTF16LE:
+    case ek_UTF16BE: return false;
+    case ek_CodePage: break;
+  }
+  // Most code pages keep ASCII, not all do (EBCDIC, UTF-7): each is asked once.
+  static std::mutex guard;
+  static std::vector<std::pair<std::string, bool>> known;
+  const std::lock_guard<std::mutex> lock(guard);
+  for (const auto& [name, keeps] : known)
+    if (name == iconv_) return keeps;
+  std::string probe;
+  for (int c = 0; c < 0x80; ++c) probe += static_cast<char>(c);
+  bool keeps = false;
+  try {
+    keeps = Utf8ToCodePage(probe, iconv_) == probe && CodePageToUtf8(probe, iconv_) == probe;
+  } catch (const Error&) {
+    return false;  // an encoding iconv cannot open raises from the conversion itself
+  }
+  known.emplace_back(iconv_, keeps);
+  return keeps;
+}
+
+bool IsAsciiText(std::string_view s) {
+  // Eight bytes at a time: whole files are looked at.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  std::uint64_t any = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    any |= w;
+  }
+  if (any & kHighBits) return false;
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
 }
 
 bool TEncoding::operator==(const TEncoding& o) const {

@@ -51,6 +51,12 @@ class TEncoding {
   // The first character of a UTF-8 text that this encoding cannot hold, as UTF-8 with its
   // byte position; empty when it holds every character.
   std::string FirstUnencodable(std::string_view utf8, std::size_t* position = nullptr) const;
+  // Encode and FirstUnencodable from one encoding of the text: the bytes, and in
+  // unencodable the first character the encoding cannot hold (empty when it holds all).
+  std::string EncodeChecked(std::string_view utf8, std::string& unencodable, std::size_t* position = nullptr) const;
+  // Whether a text of ASCII characters alone is written as its own bytes and read back
+  // from them, so that it needs no conversion either way.
+  bool KeepsAscii() const;
 
   bool operator==(const TEncoding& o) const;
 
@@ -62,6 +68,9 @@ class TEncoding {
   std::uint32_t codePage_ = 1252;
   std::string iconv_ = "WINDOWS-1252";
 };
+
+// True when every byte is below 0x80.
+bool IsAsciiText(std::string_view s);
 
 // "ascii", "utf8", or the name with the code page number first ("1257 (Baltic - Windows)").
 std::string EncodingToName(const TEncoding& e);
