@@ -604,37 +604,10 @@ std::string TCSVFormat::HeaderEncodingName(std::string_view firstLine) {
 
 namespace {
 
-bool AllAscii(std::string_view s) {
-  // Eight bytes at a time: a whole file is looked at before every load.
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::size_t i = 0;
-  std::uint64_t any = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    any |= w;
-  }
-  if (any & kHighBits) return false;
-  for (; i < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-  return true;
-}
-
-// Most code pages read every ASCII byte as itself, not all of them do: the encoding is
-// asked, so that a file of ASCII bytes alone needs no conversion where that holds.
-bool ReadsAsciiAsItself(const TEncoding& e) {
-  std::string probe;
-  for (int c = 0; c < 0x80; ++c) probe += static_cast<char>(c);
-  try {
-    return e.Decode(probe) == probe;
-  } catch (...) {
-    return false;
-  }
-}
-
 // The lines go into the list in place; a decoding that fails leaves it as it was.
 void DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii, TStrings& lines) {
-  if (ascii && ReadsAsciiAsItself(e))
+  // Most code pages read every ASCII byte as itself, not all of them do.
+  if (ascii && e.KeepsAscii())
     SplitLines(bytes, lines);
   else
     SplitLines(e.Decode(bytes), lines);
@@ -648,7 +621,7 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
     SplitLines(marked.Decode(bytes.substr(mark)), lines);
     return marked;
   }
-  const bool ascii = AllAscii(bytes);
+  const bool ascii = IsAsciiText(bytes);
   const TEncoding ansi = TEncoding::ANSI();
   DecodedLines(ansi, bytes, ascii, lines);
   const std::string name = lines.empty() ? std::string() : HeaderEncodingName(lines[0]);
