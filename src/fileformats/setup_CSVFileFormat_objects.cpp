@@ -31,13 +31,70 @@ bool CellExists(const TCSVFormat& f, std::int32_t cell) {
   return cell >= 0 && static_cast<std::size_t>(cell) < f.csvRow.size();
 }
 
+// The names are distinct upper-case words: an exact match is the first case-blind
+// one, and a case-blind comparison needs no upper-case copy.
 std::uint8_t TypeFromName(std::string_view name) {
-  const std::string u = UpperCase(name);
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
-    if (u == ObjTypeDownNames[i]) return static_cast<std::uint8_t>(100 + i);
+    if (name == ObjTypeDownNames[i]) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
-    if (u == ObjTypeUpNames[i]) return static_cast<std::uint8_t>(i);
+    if (name == ObjTypeUpNames[i]) return static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
+    if (SameText(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
+  for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
+    if (SameText(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
   return otDI;
+}
+
+// The next cell as ReadString gives it, without the copy: the view lives as long as
+// the row.
+std::string_view CellText(TCSVFormat& f) {
+  const std::int32_t i = f.CurRowPos++;
+  if (!CellExists(f, i)) {
+    f.ReportCellError("Missing String", i);
+    return {};
+  }
+  return f.csvRow[static_cast<std::size_t>(i)];
+}
+
+// The next cell when it is one to nine plain digits, the form the format's integer
+// and boolean readers take without their general parse; else nothing is consumed.
+bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
+  const std::int32_t i = f.CurRowPos;
+  if (!CellExists(f, i)) return false;
+  const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+  if (c.empty() || c.size() > 9) return false;
+  std::int32_t v = 0;
+  for (char ch : c) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + (ch - '0');
+  }
+  f.CurRowPos = i + 1;
+  out = v;
+  return true;
+}
+
+// ReadInt and ReadBool, the plain cells read here.
+std::int32_t ReadIntCell(TCSVFormat& f) {
+  std::int32_t v = 0;
+  return TakePlainInt(f, v) ? v : f.ReadInt();
+}
+
+bool ReadBoolCell(TCSVFormat& f) {
+  std::int32_t v = 0;
+  return TakePlainInt(f, v) ? v == 1 : f.ReadBool();
+}
+
+// A few plain digits, the form of nearly every number cell: read here without the
+// general reader, whose result they have.
+bool PlainDigits(std::string_view s, std::int64_t& out) {
+  if (s.empty() || s.size() > 15) return false;
+  std::int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = v;
+  return true;
 }
 
 // Protocols whose down address is kept as text: Modbus, SPA-Bus and DALI masters, and
@@ -64,14 +121,16 @@ TDeadBand2 DeadBand2Kind(const TGWSetupData& doc, std::int32_t version) {
 }
 
 void ReadDownAddress(TCSVFormat& f, Objekt& o, std::uint8_t proto, std::int32_t sub) {
+  static const std::string kMissing;
   const std::int32_t cell = f.CurRowPos;
   if (proto == 1 || proto == 3 || proto == 11 || proto == 37) {
-    const std::string text = f.ReadString();
+    CellText(f);
+    const std::string& text = CellExists(f, cell) ? f.csvRow[static_cast<std::size_t>(cell)] : kMissing;
     if (!o.SetobjectAddrDownStr(text)) {
       std::string why = o.DownAddrPartsWarning(text);
       if (why.starts_with("WARNING: ")) why.erase(0, 9);
       f.ReportCellError(why.empty() ? std::string("Illegal Down Address") : why, cell);
-    } else if (o.MaxDownAddressCount() > 1) {
+    } else if (Objekt::MaxDownAddressCountFor(o.objectType(), proto, sub) > 1) {
       // The model lowers each part of a multi-address text to the device's limit.
       const std::uint32_t limit = o.DownAddressLimit();
       for (const std::string& part : SplitString(text, "/")) {
@@ -202,7 +261,8 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
     return true;
   }
   std::int64_t v = 0;
-  if (!TryStrToInt64(f.csvRow[static_cast<std::size_t>(i)], v)) {
+  const std::string& cell = f.csvRow[static_cast<std::size_t>(i)];
+  if (!PlainDigits(cell, v) && !TryStrToInt64(cell, v)) {
     f.ReportCellError("Illegal Number", i);
     value = 0;
     return true;
@@ -230,8 +290,45 @@ std::uint32_t ReadCSVDWord(TCSVFormat& f, std::uint32_t keep) {
   return ReadCSVIntIn(f, 0, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
 }
 
+double ReadCSVFloat(TCSVFormat& f) {
+  const std::int32_t i = f.CurRowPos;
+  if (CellExists(f, i)) {
+    // Digits with at most one separator inside, 15 digits at most: the digits as an
+    // integer and the power of ten are exact doubles, so their quotient is the value
+    // correctly rounded, as the general reader gives it.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const std::string& cell = f.csvRow[static_cast<std::size_t>(i)];
+    if (cell.size() == 1 && cell[0] >= '0' && cell[0] <= '9') {
+      f.CurRowPos = i + 1;
+      return cell[0] - '0';
+    }
+    const char sep = f.csvFormatSettings.DecimalSeparator;
+    std::int64_t m = 0;
+    std::size_t digits = 0, point = std::string::npos;
+    bool plain = !cell.empty() && cell.size() <= 16;
+    for (std::size_t k = 0; plain && k < cell.size(); ++k) {
+      const char c = cell[k];
+      if (c >= '0' && c <= '9') {
+        m = m * 10 + (c - '0');
+        ++digits;
+      } else if (c == sep && point == std::string::npos && k > 0 && k + 1 < cell.size()) {
+        point = k;
+      } else {
+        plain = false;
+      }
+    }
+    if (plain && digits <= 15) {
+      f.CurRowPos = i + 1;
+      const std::size_t frac = point == std::string::npos ? 0 : cell.size() - point - 1;
+      return static_cast<double>(m) / kPow10[frac];
+    }
+  }
+  return f.ReadFloat();
+}
+
 float ReadCSVSingle(TCSVFormat& f, float keep) {
-  const double v = f.ReadFloat();
+  const double v = ReadCSVFloat(f);
   if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
     f.ReportCellError(std::string(kOutOfRange), LastCell(f));
     return keep;
@@ -240,7 +337,7 @@ float ReadCSVSingle(TCSVFormat& f, float keep) {
 }
 
 std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep) {
-  const double x = f.ReadFloat() * scale;
+  const double x = ReadCSVFloat(f) * scale;
   const double r = truncate ? std::trunc(x) : std::nearbyint(x);
   if (!std::isfinite(r) || r < 0 || r > static_cast<double>(hi)) {
     f.ReportCellError(std::string(kOutOfRange), LastCell(f));
@@ -250,14 +347,16 @@ std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int6
 }
 
 void ReadCSVComment(TCSVFormat& f, Objekt& obj) {
-  std::string text = f.ReadString();
-  if (Utf16Length(text) > kCommentLimit) {
+  const std::string_view text = CellText(f);
+  // A UTF-8 text has no more UTF-16 units than bytes: a short one needs no count.
+  if (text.size() > kCommentLimit && Utf16Length(text) > kCommentLimit) {
     std::u16string u = Utf8ToUtf16(text);
     u.resize(kCommentLimit);
     // Never half a surrogate pair.
     if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
-    text = Utf16ToUtf8(u);
+    obj.SetComment(Utf16ToUtf8(u));
     f.ReportCellError("Comment cut to 100 characters", LastCell(f));
+    return;
   }
   obj.SetComment(text);
 }
@@ -300,7 +399,15 @@ void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj) {
     if (kind == svQBM) kind = svQBMC;
     obj.SetforbiddenPort_conf(kind, static_cast<std::uint16_t>(v));
   } else {
-    obj.forbiddenPorts2().Setplusform(f.ReadString());
+    const std::string_view text = CellText(f);
+    // Without a "+" and an "a" the text is read as it stands: Setplusform would change
+    // nothing in it and find no "all".
+    bool plain = true;
+    for (char c : text) plain = plain && c != '+' && c != 'a' && c != 'A';
+    if (plain)
+      obj.forbiddenPorts2().SetrangeString(text);
+    else
+      obj.forbiddenPorts2().Setplusform(text);
   }
 }
 
@@ -331,11 +438,11 @@ void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& o, bool qb5) {
   if (ver < 64 || qb5)
     o.FilterChange = true;
   else
-    o.FilterChange = f.ReadBool();
+    o.FilterChange = ReadBoolCell(f);
   if (ver <= 70 || qb5)
     o.SetAddrName("");
   else
-    o.SetAddrName(f.ReadString());
+    o.SetAddrName(CellText(f));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -374,24 +481,24 @@ void AddCSVSLCells(TCSVFormat& f, const Objekt& o, bool inside) {
 
 void ReadCSVSLCells(TCSVFormat& f, Objekt& o, bool withAddr) {
   if (f.confFileVer() <= 54) return;
-  o.SlID = f.ReadInt();
-  o.Feeder = f.ReadInt();
-  o.Position = f.ReadInt();
-  f.ReadInt();  // the base type follows from the object's type
+  o.SlID = ReadIntCell(f);
+  o.Feeder = ReadIntCell(f);
+  o.Position = ReadIntCell(f);
+  ReadIntCell(f);  // the base type follows from the object's type
   o.FType = ReadCSVByte(f, o.FType);
   o.BrowseName = f.ReadString();
-  o.NodeID = f.ReadInt();
+  o.NodeID = ReadIntCell(f);
   if (withAddr) f.ReadString();  // the up address that found the object
   f.ReadString();                // the name is the object's comment
   o.OffState = f.ReadString();
   o.OnState = f.ReadString();
-  o.Used = f.ReadBool();
-  o.AlarmMin = f.ReadInt();
-  o.AlarmMax = f.ReadInt();
+  o.Used = ReadBoolCell(f);
+  o.AlarmMin = ReadIntCell(f);
+  o.AlarmMax = ReadIntCell(f);
   o.AlarmCheck = f.ReadString();
-  o.FeedbackID = f.ReadInt();
+  o.FeedbackID = ReadIntCell(f);
   o.UnitStr = f.ReadString();
-  o.PeriodicSave = f.ReadBool();
+  o.PeriodicSave = ReadBoolCell(f);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -427,16 +534,16 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
   const TForm_SetupVer kind = doc.gwVersion2();
   const bool qb5 = kind == svQB5;
 
-  f.ReadInt();  // the number follows from the row's place
-  o.SetobjectType(TypeFromName(f.ReadString()));
-  o.setSubTypeUpFromStrToNr(f.ReadString());
-  o.setSubTypedownFromStrToNr(f.ReadString());
+  ReadIntCell(f);  // the number follows from the row's place
+  o.SetobjectType(TypeFromName(CellText(f)));
+  o.setSubTypeUpFromStrToNr(CellText(f));
+  o.setSubTypedownFromStrToNr(CellText(f), proto);
   o.fnCode = ReadCSVByte(f, o.fnCode);
   o.infoCode = ReadCSVByte(f, o.infoCode);
   o.index = ReadCSVByte(f, o.index);
   if (o.index == 0) o.index = 1;
   ReadDownAddress(f, o, proto, sub);
-  const std::int32_t invert = f.ReadInt();
+  const std::int32_t invert = ReadIntCell(f);
   if (invert < 0 || invert > 1) {
     o.invertResult = 0;
     f.ReportError("Device " + std::to_string(f.p_i + 1) + " Object " + std::to_string(o.id() + 1) +
@@ -448,34 +555,34 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
   ReadCSVAnalogCells(f, o);
   ReadCSVComment(f, o);
   if (proto == 11 && ver >= 47) {
-    o.SetonEvNrStr(f.ReadString());
-    o.SetoffEvNrStr(f.ReadString());
+    o.SetonEvNrStr(CellText(f));
+    o.SetoffEvNrStr(CellText(f));
   } else {
     o.critMin = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, o.critMin));
     o.critMax = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, o.critMax));
   }
   if (ver >= 47) {
-    o.SetmedEvNrStr(f.ReadString());
-    o.SeterrEvNrStr(f.ReadString());
+    o.SetmedEvNrStr(CellText(f));
+    o.SeterrEvNrStr(CellText(f));
   }
   if (ver >= 49) o.Setifr(ReadCSVByte(f, o.ifr()));
   o.callingforbidden = ReadCSVByte(f, o.callingforbidden);
   if (ver >= 2) o.channelNr = ReadCSVWord(f, o.channelNr);
   if (ver >= 3) o.analogGroup = ReadCSVByte(f, o.analogGroup);
-  if (ver >= 4) o.SetS61850(f.ReadString());
+  if (ver >= 4) o.SetS61850(CellText(f));
   if (ver >= 51) {
     std::int64_t w = 0;
     if (ReadCSVIntIn(f, -128, 127, w)) o.wtime = static_cast<std::int8_t>(w);
     o.steppoint = ReadCSVByte(f, o.steppoint);
   }
-  if (ver >= 54) o.SetIoOpcId(f.ReadInt());
+  if (ver >= 54) o.SetIoOpcId(ReadIntCell(f));
   if (kind == svVUV) ReadCSVSLCells(f, o, false);
   if (ver <= 60 || qb5) {
     if (IsAIorCN(o)) o.noCsvLog = o.noMainLog = true;
   } else {
-    o.noCsvLog = f.ReadBool();
-    o.noMainLog = f.ReadBool();
-    o.GIOff = f.ReadBool();
+    o.noCsvLog = ReadBoolCell(f);
+    o.noMainLog = ReadBoolCell(f);
+    o.GIOff = ReadBoolCell(f);
   }
   ReadCSVFilterChangeAndName(f, o, qb5);
   if (f.FOPCForElectric && ver >= 73) ReadCSVSLCells(f, o, false);

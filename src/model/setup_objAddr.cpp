@@ -49,8 +49,11 @@ std::int32_t Objekt::MaxDownAddressCount() const {
   if (!FOwnerDevice) return 1;
   TObjOwnerPort* port = FOwnerDevice->GetOwnerPortBase();
   if (!port || FobjectType != otDO) return 1;
-  std::uint8_t proto = port->GetProtocol();
-  std::int32_t sub = FOwnerDevice->GetProtocolSubVersionNr();
+  return MaxDownAddressCountFor(FobjectType, port->GetProtocol(), FOwnerDevice->GetProtocolSubVersionNr());
+}
+
+std::int32_t Objekt::MaxDownAddressCountFor(std::uint8_t type, std::uint8_t proto, std::int32_t sub) {
+  if (type != otDO) return 1;
   if (proto == 1 && (sub == 1 || sub == 2)) return 2;
   if (proto == 11 && (sub == 9 || sub == 10)) return 2;
   if (proto == 3) return 3;
@@ -209,19 +212,26 @@ bool Objekt::IsEvNrText(std::string_view text) {
   return tail >= 1 && tail <= 2 && head + 1 + tail == text.size();
 }
 
-void Objekt::ParseEvNrStr(const std::string& text, std::int32_t& channel, std::uint8_t& number) {
+void Objekt::ParseEvNrStr(std::string_view text, std::int32_t& channel, std::uint8_t& number) {
   if (!IsEvNrText(text)) {
     number = 65;
     channel = -1;
     return;
   }
-  auto dash = text.find('-');
-  if (dash == std::string::npos) {
-    number = static_cast<std::uint8_t>(StrToIntDef(text, 65));
+  // The form is checked: digits only around at most one dash, short enough for any
+  // integer, so they are summed here.
+  const auto digits = [](std::string_view d) {
+    std::int32_t v = 0;
+    for (char c : d) v = v * 10 + (c - '0');
+    return v;
+  };
+  const auto dash = text.find('-');
+  if (dash == std::string_view::npos) {
+    number = static_cast<std::uint8_t>(digits(text));
     channel = -1;
   } else {
-    channel = StrToIntDef(text.substr(0, dash), -1);
-    number = static_cast<std::uint8_t>(StrToIntDef(text.substr(dash + 1), 65));
+    channel = digits(text.substr(0, dash));
+    number = static_cast<std::uint8_t>(digits(text.substr(dash + 1)));
   }
 }
 

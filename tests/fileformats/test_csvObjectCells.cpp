@@ -1,0 +1,156 @@
+// The object row's cell readers against the format's general readers, and the case-blind
+// texts of object types and up sub-types.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "csv_fixture.h"
+#include "setup_CSVFileFormat_objects.h"
+#include "setup_typeDefs.h"
+
+namespace gw::test {
+namespace {
+
+struct TRead {
+  double value = 0;
+  std::int32_t pos = 0;
+  std::vector<std::string> messages;
+};
+
+// One cell read by the given reader from a row holding only it (or nothing).
+template <class R>
+TRead ReadOne(const char* cell, char decimal, R reader) {
+  // One document for every read: making one costs far more than the read.
+  static CSVFixture x;
+  x.m.lines.clear();
+  x.f.csvFormatSettings.DecimalSeparator = decimal;
+  x.f.csvLine = cell ? cell : "";
+  x.f.csvRow.clear();
+  if (cell) x.f.csvRow.push_back(cell);
+  x.f.CurRowPos = 0;
+  TRead r;
+  r.value = reader(x.f);
+  r.pos = x.f.CurRowPos;
+  r.messages = x.m.lines;
+  return r;
+}
+
+void ExpectSameFloat(const char* cell, char decimal) {
+  SCOPED_TRACE(std::string("cell \"") + (cell ? cell : "<missing>") + "\" separator " + decimal);
+  const TRead fast = ReadOne(cell, decimal, [](TCSVFormat& f) { return ReadCSVFloat(f); });
+  const TRead general = ReadOne(cell, decimal, [](TCSVFormat& f) { return f.ReadFloat(); });
+  // Bit for bit: the sign of a zero counts too.
+  EXPECT_EQ(std::memcmp(&fast.value, &general.value, sizeof(double)), 0) << fast.value << " vs " << general.value;
+  EXPECT_EQ(fast.pos, general.pos);
+  EXPECT_EQ(fast.messages, general.messages);
+}
+
+TEST(CSVObjectCells, FloatCellsReadAsTheGeneralReaderReadsThem) {
+  const char* cells[] = {nullptr,  "",          "0",          "7",           "00",     "32.5",
+                         "0.01",   "655.35",    "1.",         ".5",          "-0",     "-32.5",
+                         "+1",     " 1",        "1 ",         "1e3",         "1,5",    "1.2.3",
+                         "abc",    "0.1000000", "123456789012345", "1234567890123456", "0.000000000000001",
+                         "9999999999999.99", "1234567.891", "12345678901234567"};
+  for (const char* c : cells)
+    for (char decimal : {'.', ','}) ExpectSameFloat(c, decimal);
+}
+
+TEST(CSVObjectCells, RandomDecimalCellsReadAsTheGeneralReaderReadsThem) {
+  std::mt19937 rng(1535);
+  std::uniform_int_distribution<int> len(1, 17), digit(0, 9), pick(0, 15);
+  for (int n = 0; n < 3000; ++n) {
+    std::string cell;
+    const int l = len(rng);
+    for (int i = 0; i < l; ++i) {
+      const int p = pick(rng);
+      cell += p == 0 ? '.' : p == 1 ? ',' : static_cast<char>('0' + digit(rng));
+    }
+    ExpectSameFloat(cell.c_str(), n % 2 ? '.' : ',');
+  }
+}
+
+TEST(CSVObjectCells, IntegerCellsKeepTheirRangesAndMessages) {
+  const struct {
+    const char* cell;
+    std::int64_t lo, hi;
+    bool used;
+    std::int64_t value;  // when used
+    const char* message;  // the start of the one message, or none
+  } cases[] = {
+      {"0", 0, 255, true, 0, nullptr},
+      {"255", 0, 255, true, 255, nullptr},
+      {"007", 0, 255, true, 7, nullptr},
+      {"256", 0, 255, false, 0, "Number out of range"},
+      {"-1", -128, 127, true, -1, nullptr},
+      {"-129", -128, 127, false, 0, "Number out of range"},
+      {"4294967295", 0, 0xFFFFFFFFLL, true, 4294967295LL, nullptr},
+      {"4294967296", 0, 0xFFFFFFFFLL, false, 0, "Number out of range"},
+      {"999999999999999", 0, 0xFFFFFFFFLL, false, 0, "Number out of range"},
+      {"x", 0, 255, true, 0, "Illegal Number"},
+      {"", 0, 255, true, 0, "Illegal Number"},
+      {nullptr, 0, 255, true, 0, "Missing Number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell ? c.cell : "<missing>");
+    std::int64_t v = 42;
+    bool used = false;
+    const TRead r = ReadOne(c.cell, '.', [&](TCSVFormat& f) {
+      used = ReadCSVIntIn(f, c.lo, c.hi, v);
+      return 0.0;
+    });
+    EXPECT_EQ(used, c.used);
+    EXPECT_EQ(v, c.used ? c.value : 42);
+    EXPECT_EQ(r.pos, 1);
+    ASSERT_EQ(r.messages.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_NE(r.messages[0].find(c.message), std::string::npos) << r.messages[0];
+    }
+  }
+}
+
+TEST(CSVObjectCells, UpSubTypeTextsAreCaseBlind) {
+  const struct {
+    std::uint8_t type;
+    const char* text;
+    std::uint8_t byte;
+  } cases[] = {
+      {otDI, "SN", 0},           {otDI, "DB", 1},          {otDI, "db", 0},
+      {otDI, "double", 1},       {otDI, "Obj.Diag.", 2},   {otDI, "frm.diag", 3},
+      {otDI, "FRM.DIA", 0},      {otAI, "FP", 1},          {otAI, "floating point", 1},
+      {otAI, "Step Position", 2}, {otAI, "scaled", 3},     {otAI, "BS", 4},
+      {otAO, "Scaled", 1},       {otAO, "FLOATING POINT", 2}, {otAO, "other", 0},
+      {otAO, "FPWT", 6},         {otAI, "FP STime", 33},   {otDI, "DB NTime/LTime", 129},
+      {otDO, "7", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Objekt o(nullptr, false);
+    o.SetobjectType(c.type);
+    o.SetobjectSubTypeUp(99);
+    o.setSubTypeUpFromStrToNr(c.text);
+    EXPECT_EQ(o.objectSubTypeUp(), c.byte);
+  }
+}
+
+TEST(CSVObjectCells, EventNumberTexts) {
+  const struct {
+    const char* text;
+    std::int32_t channel;
+    std::uint8_t number;
+  } cases[] = {{"7", -1, 7},   {"65", -1, 65},  {"3-12", 3, 12}, {"255-1", 255, 1},
+               {"123", -1, 65}, {"1-123", -1, 65}, {"-1", -1, 65}, {"", -1, 65}, {"a", -1, 65}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::int32_t channel = 9;
+    std::uint8_t number = 9;
+    Objekt::ParseEvNrStr(c.text, channel, number);
+    EXPECT_EQ(channel, c.channel);
+    EXPECT_EQ(number, c.number);
+  }
+}
+
+}  // namespace
+}  // namespace gw::test
