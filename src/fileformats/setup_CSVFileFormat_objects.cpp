@@ -275,19 +275,37 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
   return true;
 }
 
+namespace {
+
+// ReadCSVIntIn for a range from 0 up, the one-digit cells of most fields read in line.
+inline bool ReadUnsignedIn(TCSVFormat& f, std::int64_t hi, std::int64_t& value) {
+  const std::int32_t i = f.CurRowPos;
+  if (CellExists(f, i)) {
+    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
+      f.CurRowPos = i + 1;
+      value = c[0] - '0';
+      return true;
+    }
+  }
+  return ReadCSVIntIn(f, 0, hi, value);
+}
+
+}  // namespace
+
 std::uint8_t ReadCSVByte(TCSVFormat& f, std::uint8_t keep) {
   std::int64_t v = 0;
-  return ReadCSVIntIn(f, 0, 255, v) ? static_cast<std::uint8_t>(v) : keep;
+  return ReadUnsignedIn(f, 255, v) ? static_cast<std::uint8_t>(v) : keep;
 }
 
 std::uint16_t ReadCSVWord(TCSVFormat& f, std::uint16_t keep) {
   std::int64_t v = 0;
-  return ReadCSVIntIn(f, 0, 65535, v) ? static_cast<std::uint16_t>(v) : keep;
+  return ReadUnsignedIn(f, 65535, v) ? static_cast<std::uint16_t>(v) : keep;
 }
 
 std::uint32_t ReadCSVDWord(TCSVFormat& f, std::uint32_t keep) {
   std::int64_t v = 0;
-  return ReadCSVIntIn(f, 0, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
+  return ReadUnsignedIn(f, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
 }
 
 double ReadCSVFloat(TCSVFormat& f) {
@@ -328,6 +346,15 @@ double ReadCSVFloat(TCSVFormat& f) {
 }
 
 float ReadCSVSingle(TCSVFormat& f, float keep) {
+  // A one-digit cell, the most common, in line.
+  const std::int32_t i = f.CurRowPos;
+  if (CellExists(f, i)) {
+    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
+      f.CurRowPos = i + 1;
+      return static_cast<float>(c[0] - '0');
+    }
+  }
   const double v = ReadCSVFloat(f);
   if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
     f.ReportCellError(std::string(kOutOfRange), LastCell(f));
