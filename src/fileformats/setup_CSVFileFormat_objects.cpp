@@ -31,13 +31,36 @@ bool CellExists(const TCSVFormat& f, std::int32_t cell) {
   return cell >= 0 && static_cast<std::size_t>(cell) < f.csvRow.size();
 }
 
+// A few plain digits, a minus sign before them allowed, the form of nearly every
+// number cell: read here without the general reader, whose result they have.
+bool PlainDigits(std::string_view s, std::int64_t& out) {
+  const bool minus = !s.empty() && s[0] == '-';
+  if (minus) s.remove_prefix(1);
+  if (s.empty() || s.size() > 15) return false;
+  std::int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = minus ? -v : v;
+  return true;
+}
+
+// Exact equality, compared in line: the names are a few characters.
+bool SameChars(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The names are distinct upper-case words: an exact match is the first case-blind
 // one, and a case-blind comparison needs no upper-case copy.
 std::uint8_t TypeFromName(std::string_view name) {
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
-    if (name == ObjTypeDownNames[i]) return static_cast<std::uint8_t>(100 + i);
+    if (SameChars(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
-    if (name == ObjTypeUpNames[i]) return static_cast<std::uint8_t>(i);
+    if (SameChars(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
     if (SameText(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
@@ -58,7 +81,7 @@ std::string_view CellText(TCSVFormat& f) {
 
 // The next cell when it is one to nine plain digits, the form the format's integer
 // and boolean readers take without their general parse; else nothing is consumed.
-bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
+inline bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
   const std::int32_t i = f.CurRowPos;
   if (!CellExists(f, i)) return false;
   const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
@@ -74,28 +97,16 @@ bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
 }
 
 // ReadInt and ReadBool, the plain cells read here.
-std::int32_t ReadIntCell(TCSVFormat& f) {
+inline std::int32_t ReadIntCell(TCSVFormat& f) {
   std::int32_t v = 0;
   return TakePlainInt(f, v) ? v : f.ReadInt();
 }
 
-bool ReadBoolCell(TCSVFormat& f) {
+inline bool ReadBoolCell(TCSVFormat& f) {
   std::int32_t v = 0;
   return TakePlainInt(f, v) ? v == 1 : f.ReadBool();
 }
 
-// A few plain digits, the form of nearly every number cell: read here without the
-// general reader, whose result they have.
-bool PlainDigits(std::string_view s, std::int64_t& out) {
-  if (s.empty() || s.size() > 15) return false;
-  std::int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  out = v;
-  return true;
-}
 
 // Protocols whose down address is kept as text: Modbus, SPA-Bus and DALI masters, and
 // the unbalanced and balanced IEC 60870-5-101 masters.
@@ -277,15 +288,24 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
 
 namespace {
 
-// ReadCSVIntIn for a range from 0 up, the one-digit cells of most fields read in line.
+// ReadCSVIntIn for a range from 0 up: cells of up to nine plain digits inside the
+// range, those of nearly every field, read in line.
 inline bool ReadUnsignedIn(TCSVFormat& f, std::int64_t hi, std::int64_t& value) {
   const std::int32_t i = f.CurRowPos;
   if (CellExists(f, i)) {
     const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
-    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
-      f.CurRowPos = i + 1;
-      value = c[0] - '0';
-      return true;
+    if (!c.empty() && c.size() <= 9) {
+      std::int64_t v = 0;
+      bool plain = true;
+      for (char ch : c) {
+        plain = plain && ch >= '0' && ch <= '9';
+        v = v * 10 + (ch - '0');
+      }
+      if (plain && v <= hi) {
+        f.CurRowPos = i + 1;
+        value = v;
+        return true;
+      }
     }
   }
   return ReadCSVIntIn(f, 0, hi, value);
@@ -556,7 +576,8 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
   TGWSetupData& doc = *f.GWSetup();
   Device* dev = o.OwnerDevice();
   const std::uint8_t proto = dev ? dev->Protocol() : 22;
-  const std::int32_t sub = dev ? dev->ProtocolSubVersionNr() : 99;
+  // The sub-version matters only to the IEC 60870-5 and SPA-Bus masters' addresses.
+  const std::int32_t sub = dev && (proto == 1 || proto == 11) ? dev->ProtocolSubVersionNr() : 99;
   const std::int32_t ver = f.confFileVer();
   const TForm_SetupVer kind = doc.gwVersion2();
   const bool qb5 = kind == svQB5;

@@ -47,8 +47,10 @@ std::uint32_t Objekt::DownAddressLimit() const {
 
 std::int32_t Objekt::MaxDownAddressCount() const {
   if (!FOwnerDevice) return 1;
+  // Only commands may have more than one: the port is looked up for them alone.
+  if (FobjectType != otDO) return 1;
   TObjOwnerPort* port = FOwnerDevice->GetOwnerPortBase();
-  if (!port || FobjectType != otDO) return 1;
+  if (!port) return 1;
   return MaxDownAddressCountFor(FobjectType, port->GetProtocol(), FOwnerDevice->GetProtocolSubVersionNr());
 }
 
@@ -88,6 +90,17 @@ bool PartsFit(std::int32_t maxCount, std::size_t parts) {
 // 32 bits is refused, so that a typing slip never clears or wraps the address.
 bool ReadDownPart(const std::string& part, std::uint32_t limit, std::uint32_t& value) {
   std::int64_t v = 0;
+  // Up to nine plain digits, the text of nearly every address, read here.
+  bool plain = !part.empty() && part.size() <= 9;
+  for (std::size_t i = 0; plain && i < part.size(); ++i) {
+    plain = part[i] >= '0' && part[i] <= '9';
+    v = v * 10 + (part[i] - '0');
+  }
+  if (plain) {
+    value = std::min(static_cast<std::uint32_t>(v), limit);
+    return true;
+  }
+  v = 0;
   if (!TryStrToInt64(part, v)) {
     value = 0;
     return !TryStrToInt64(Trim(part), v);
@@ -213,26 +226,29 @@ bool Objekt::IsEvNrText(std::string_view text) {
 }
 
 void Objekt::ParseEvNrStr(std::string_view text, std::int32_t& channel, std::uint8_t& number) {
-  if (!IsEvNrText(text)) {
-    number = 65;
+  // The forms of IsEvNrText, read in one pass: the digit runs are short enough for any
+  // integer.
+  std::size_t i = 0;
+  std::int32_t head = 0, tail = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') head = head * 10 + (text[i++] - '0');
+  const std::size_t headLen = i;
+  if (headLen == text.size() && headLen >= 1 && headLen <= 2) {
+    number = static_cast<std::uint8_t>(head);
     channel = -1;
     return;
   }
-  // The form is checked: digits only around at most one dash, short enough for any
-  // integer, so they are summed here.
-  const auto digits = [](std::string_view d) {
-    std::int32_t v = 0;
-    for (char c : d) v = v * 10 + (c - '0');
-    return v;
-  };
-  const auto dash = text.find('-');
-  if (dash == std::string_view::npos) {
-    number = static_cast<std::uint8_t>(digits(text));
-    channel = -1;
-  } else {
-    channel = digits(text.substr(0, dash));
-    number = static_cast<std::uint8_t>(digits(text.substr(dash + 1)));
+  if (headLen >= 1 && headLen <= 3 && headLen < text.size() && text[headLen] == '-') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') tail = tail * 10 + (text[i++] - '0');
+    const std::size_t tailLen = i - headLen - 1;
+    if (tailLen >= 1 && tailLen <= 2 && i == text.size()) {
+      channel = head;
+      number = static_cast<std::uint8_t>(tail);
+      return;
+    }
   }
+  number = 65;
+  channel = -1;
 }
 
 }  // namespace gw

@@ -89,6 +89,12 @@ TEST(CSVObjectCells, IntegerCellsKeepTheirRangesAndMessages) {
       {"4294967295", 0, 0xFFFFFFFFLL, true, 4294967295LL, nullptr},
       {"4294967296", 0, 0xFFFFFFFFLL, false, 0, "Number out of range"},
       {"999999999999999", 0, 0xFFFFFFFFLL, false, 0, "Number out of range"},
+      {"-0", -128, 127, true, 0, nullptr},
+      {"-5", 0, 255, false, 0, "Number out of range"},
+      {"+3", 0, 255, true, 3, nullptr},
+      {" 4", 0, 255, true, 4, nullptr},
+      {"$1F", 0, 255, true, 31, nullptr},
+      {"-", -128, 127, true, 0, "Illegal Number"},
       {"x", 0, 255, true, 0, "Illegal Number"},
       {"", 0, 255, true, 0, "Illegal Number"},
       {nullptr, 0, 255, true, 0, "Missing Number"},
@@ -140,8 +146,9 @@ TEST(CSVObjectCells, EventNumberTexts) {
     const char* text;
     std::int32_t channel;
     std::uint8_t number;
-  } cases[] = {{"7", -1, 7},   {"65", -1, 65},  {"3-12", 3, 12}, {"255-1", 255, 1},
-               {"123", -1, 65}, {"1-123", -1, 65}, {"-1", -1, 65}, {"", -1, 65}, {"a", -1, 65}};
+  } cases[] = {{"7", -1, 7},      {"65", -1, 65},   {"07", -1, 7},    {"3-12", 3, 12},  {"255-1", 255, 1},
+               {"123", -1, 65},   {"1-123", -1, 65}, {"-1", -1, 65},   {"", -1, 65},     {"a", -1, 65},
+               {"1234-1", -1, 65}, {"1-", -1, 65},   {"1-2x", -1, 65}, {"12x", -1, 65},  {"1--2", -1, 65}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::int32_t channel = 9;
