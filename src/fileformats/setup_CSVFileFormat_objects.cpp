@@ -385,7 +385,9 @@ float ReadCSVSingle(TCSVFormat& f, float keep) {
 
 std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep) {
   const double x = ReadCSVFloat(f) * scale;
-  const double r = truncate ? std::trunc(x) : std::nearbyint(x);
+  // A whole x, the common case, is its own rounding.
+  const bool whole = std::fabs(x) < 0x1p52 && static_cast<double>(static_cast<std::int64_t>(x)) == x;
+  const double r = whole ? x : truncate ? std::trunc(x) : std::nearbyint(x);
   if (!std::isfinite(r) || r < 0 || r > static_cast<double>(hi)) {
     f.ReportCellError(std::string(kOutOfRange), LastCell(f));
     return keep;

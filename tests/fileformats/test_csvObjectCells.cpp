@@ -2,6 +2,7 @@
 // texts of object types and up sub-types.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -70,6 +71,32 @@ TEST(CSVObjectCells, RandomDecimalCellsReadAsTheGeneralReaderReadsThem) {
     }
     ExpectSameFloat(cell.c_str(), n % 2 ? '.' : ',');
   }
+}
+
+TEST(CSVObjectCells, ScaledCellsRoundAsTheFloatReadingDoes) {
+  const char* cells[] = {"0", "1", "32.5", "32.25", "0.005", "0.015", "2.5", "127.5", "128", "655.35",
+                         "655.36", "-0", "-0.2", "-1", "1e2", "x", "1.23456789012345", "0.125"};
+  for (const char* c : cells)
+    for (const double scale : {2.0, 100.0})
+      for (const bool truncate : {false, true}) {
+        SCOPED_TRACE(std::string(c) + " x" + std::to_string(scale) + (truncate ? " truncated" : " rounded"));
+        const TRead got = ReadOne(c, '.', [&](TCSVFormat& f) {
+          return static_cast<double>(ReadCSVScaled(f, scale, truncate, 255, 77));
+        });
+        // What a scaled cell is: the float reader's value times the scale, rounded or
+        // truncated, kept when outside 0..hi.
+        const TRead want = ReadOne(c, '.', [&](TCSVFormat& f) {
+          const double x = f.ReadFloat() * scale;
+          const double r = truncate ? std::trunc(x) : std::nearbyint(x);
+          if (!std::isfinite(r) || r < 0 || r > 255) {
+            f.ReportCellError("Number out of range", f.CurRowPos - 1);
+            return 77.0;
+          }
+          return r;
+        });
+        EXPECT_EQ(got.value, want.value);
+        EXPECT_EQ(got.messages, want.messages);
+      }
 }
 
 TEST(CSVObjectCells, IntegerCellsKeepTheirRangesAndMessages) {
