@@ -365,8 +365,10 @@ double ReadCSVFloat(TCSVFormat& f) {
   return f.ReadFloat();
 }
 
-float ReadCSVSingle(TCSVFormat& f, float keep) {
-  // A one-digit cell, the most common, in line.
+namespace {
+
+// A one-digit cell, the most common, read in line; else ReadCSVSingle.
+inline float ReadSingleCell(TCSVFormat& f, float keep) {
   const std::int32_t i = f.CurRowPos;
   if (CellExists(f, i)) {
     const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
@@ -375,6 +377,12 @@ float ReadCSVSingle(TCSVFormat& f, float keep) {
       return static_cast<float>(c[0] - '0');
     }
   }
+  return ReadCSVSingle(f, keep);
+}
+
+}  // namespace
+
+float ReadCSVSingle(TCSVFormat& f, float keep) {
   const double v = ReadCSVFloat(f);
   if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
     f.ReportCellError(std::string(kOutOfRange), LastCell(f));
@@ -453,7 +461,11 @@ void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj) {
     // nothing in it and find no "all".
     bool plain = true;
     for (char c : text) plain = plain && c != '+' && c != 'a' && c != 'A';
-    if (plain)
+    // "None", what an object without forbidden ports has, holds no item: it reads as
+    // an empty text.
+    if (text == "None")
+      obj.forbiddenPorts2().Clear();
+    else if (plain)
       obj.forbiddenPorts2().SetrangeString(text);
     else
       obj.forbiddenPorts2().Setplusform(text);
@@ -475,10 +487,10 @@ void ReadCSVAnalogCells(TCSVFormat& f, Objekt& o) {
   o.SetobjectAddrUp(ReadCSVDWord(f, o.AddrUpHolder().objectAddrUp()));
   o.MidDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, o.MidDeadBand));
   ReadCSVDeadBand2(f, o);
-  o.LowMax = ReadCSVSingle(f, o.LowMax);
-  o.LowMin = ReadCSVSingle(f, o.LowMin);
-  o.HiMax = ReadCSVSingle(f, o.HiMax);
-  o.HiMin = ReadCSVSingle(f, o.HiMin);
+  o.LowMax = ReadSingleCell(f, o.LowMax);
+  o.LowMin = ReadSingleCell(f, o.LowMin);
+  o.HiMax = ReadSingleCell(f, o.HiMax);
+  o.HiMin = ReadSingleCell(f, o.HiMin);
   ReadCSVForbiddenPorts(f, o);
 }
 

@@ -10,6 +10,7 @@
 
 #include "csv_fixture.h"
 #include "setup_CSVFileFormat_objects.h"
+#include "setup_IntegerRangeFP.h"
 #include "setup_typeDefs.h"
 
 namespace gw::test {
@@ -141,6 +142,31 @@ TEST(CSVObjectCells, IntegerCellsKeepTheirRangesAndMessages) {
     if (c.message) {
       EXPECT_NE(r.messages[0].find(c.message), std::string::npos) << r.messages[0];
     }
+  }
+}
+
+TEST(CSVObjectCells, ForbiddenPortTextsReadAsTheirPlusForm) {
+  // Each text once into a set that had ports, as an object copied from one would.
+  for (const char* text : {"None", "none", "", "1+3", "2..5", "1+4..6+9", "All", "all", "ALL", "1,2", "x", "300"}) {
+    SCOPED_TRACE(text);
+    Objekt o(nullptr, false);
+    o.forbiddenPorts2().Setplusform("7+8");
+    TIntegerRangeForbiddenPorts want;
+    want.SetminAddVal(o.forbiddenPorts2().minAddVal());
+    want.SetmaxAddVal(o.forbiddenPorts2().maxAddVal());
+    want.Setplusform("7+8");
+    want.Setplusform(text);
+    ReadOne(text, '.', [&](TCSVFormat& f) {
+      f.SetconfFileVer(TCSVFormat::CurrentCSVVersion);
+      ReadCSVForbiddenPorts(f, o);
+      return 0.0;
+    });
+    const TIntegerRangeForbiddenPorts& got = o.forbiddenPorts2();
+    EXPECT_EQ(got.rangeString(), want.rangeString());
+    EXPECT_EQ(got.txt(), want.txt());
+    EXPECT_EQ(got.Count(), want.Count());
+    EXPECT_EQ(got.minv(), want.minv());
+    EXPECT_EQ(got.maxv(), want.maxv());
   }
 }
 
