@@ -85,6 +85,11 @@ inline bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
   const std::int32_t i = f.CurRowPos;
   if (!CellExists(f, i)) return false;
   const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+  if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
+    f.CurRowPos = i + 1;
+    out = c[0] - '0';
+    return true;
+  }
   if (c.empty() || c.size() > 9) return false;
   std::int32_t v = 0;
   for (char ch : c) {
@@ -294,6 +299,11 @@ inline bool ReadUnsignedIn(TCSVFormat& f, std::int64_t hi, std::int64_t& value) 
   const std::int32_t i = f.CurRowPos;
   if (CellExists(f, i)) {
     const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
+      f.CurRowPos = i + 1;
+      value = c[0] - '0';
+      return true;
+    }
     if (!c.empty() && c.size() <= 9) {
       std::int64_t v = 0;
       bool plain = true;
@@ -403,6 +413,23 @@ std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int6
   return static_cast<std::int64_t>(r);
 }
 
+namespace {
+
+// ReadCSVScaled with a one-digit cell and a whole scale, the most common, in line.
+inline std::int64_t ScaledCell(TCSVFormat& f, std::int64_t scale, bool truncate, std::int64_t hi, std::int64_t keep) {
+  const std::int32_t i = f.CurRowPos;
+  if (CellExists(f, i)) {
+    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && (c[0] - '0') * scale <= hi) {
+      f.CurRowPos = i + 1;
+      return (c[0] - '0') * scale;
+    }
+  }
+  return ReadCSVScaled(f, static_cast<double>(scale), truncate, hi, keep);
+}
+
+}  // namespace
+
 void ReadCSVComment(TCSVFormat& f, Objekt& obj) {
   const std::string_view text = CellText(f);
   // A UTF-8 text has no more UTF-16 units than bytes: a short one needs no count.
@@ -428,14 +455,14 @@ void AddCSVDeadBand2(TCSVFormat& f, const Objekt& obj) {
 void ReadCSVDeadBand2(TCSVFormat& f, Objekt& obj) {
   switch (DeadBand2Kind(*f.GWSetup(), f.confFileVer())) {
     case TDeadBand2::Zero:
-      obj.ZeroDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, obj.ZeroDeadBand));
+      obj.ZeroDeadBand = static_cast<std::uint16_t>(ScaledCell(f, 100, false, 65535, obj.ZeroDeadBand));
       break;
     case TDeadBand2::HighReadAsNoZero:
       f.ReadFloat();
       obj.ZeroDeadBand = 0;
       break;
     case TDeadBand2::High:
-      obj.HighDeadBand = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, false, 255, obj.HighDeadBand));
+      obj.HighDeadBand = static_cast<std::uint8_t>(ScaledCell(f, 2, false, 255, obj.HighDeadBand));
       break;
   }
 }
@@ -485,7 +512,7 @@ void AddCSVAnalogCells(TCSVFormat& f, const Objekt& o) {
 
 void ReadCSVAnalogCells(TCSVFormat& f, Objekt& o) {
   o.SetobjectAddrUp(ReadCSVDWord(f, o.AddrUpHolder().objectAddrUp()));
-  o.MidDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, o.MidDeadBand));
+  o.MidDeadBand = static_cast<std::uint16_t>(ScaledCell(f, 100, false, 65535, o.MidDeadBand));
   ReadCSVDeadBand2(f, o);
   o.LowMax = ReadSingleCell(f, o.LowMax);
   o.LowMin = ReadSingleCell(f, o.LowMin);
@@ -620,8 +647,8 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
     o.SetonEvNrStr(CellText(f));
     o.SetoffEvNrStr(CellText(f));
   } else {
-    o.critMin = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, o.critMin));
-    o.critMax = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, o.critMax));
+    o.critMin = static_cast<std::uint8_t>(ScaledCell(f, 2, true, 255, o.critMin));
+    o.critMax = static_cast<std::uint8_t>(ScaledCell(f, 2, true, 255, o.critMax));
   }
   if (ver >= 47) {
     o.SetmedEvNrStr(CellText(f));
