@@ -68,12 +68,16 @@ std::uint8_t TypeFromName(std::string_view name) {
   return otDI;
 }
 
+[[gnu::noinline, gnu::cold]] void ReportMissingString(TCSVFormat& f, std::int32_t cell) {
+  f.ReportCellError("Missing String", cell);
+}
+
 // The next cell as ReadString gives it, without the copy: the view lives as long as
 // the row.
-std::string_view CellText(TCSVFormat& f) {
+inline std::string_view CellText(TCSVFormat& f) {
   const std::int32_t i = f.CurRowPos++;
-  if (!CellExists(f, i)) {
-    f.ReportCellError("Missing String", i);
+  if (!CellExists(f, i)) [[unlikely]] {
+    ReportMissingString(f, i);
     return {};
   }
   return f.csvRow[static_cast<std::size_t>(i)];
@@ -351,24 +355,22 @@ double ReadCSVFloat(TCSVFormat& f) {
       f.CurRowPos = i + 1;
       return cell[0] - '0';
     }
-    const char sep = f.csvFormatSettings.DecimalSeparator;
+    // Digits, then at most one separator with digits after it, and nothing else; 16
+    // characters at most, so that the digits never overflow.
+    const char* p = cell.data();
+    const char* const end = cell.size() <= 16 ? p + cell.size() : p;
     std::int64_t m = 0;
-    std::size_t digits = 0, point = std::string::npos;
-    bool plain = !cell.empty() && cell.size() <= 16;
-    for (std::size_t k = 0; plain && k < cell.size(); ++k) {
-      const char c = cell[k];
-      if (c >= '0' && c <= '9') {
-        m = m * 10 + (c - '0');
-        ++digits;
-      } else if (c == sep && point == std::string::npos && k > 0 && k + 1 < cell.size()) {
-        point = k;
-      } else {
-        plain = false;
-      }
+    while (p < end && *p >= '0' && *p <= '9') m = m * 10 + (*p++ - '0');
+    const std::size_t whole = static_cast<std::size_t>(p - cell.data());
+    std::size_t frac = 0;
+    if (whole > 0 && p < end && *p == f.csvFormatSettings.DecimalSeparator) {
+      const char* const first = ++p;
+      while (p < end && *p >= '0' && *p <= '9') m = m * 10 + (*p++ - '0');
+      frac = static_cast<std::size_t>(p - first);
+      if (frac == 0) p = nullptr;  // a separator at the end is left to the general reader
     }
-    if (plain && digits <= 15) {
+    if (p == end && p != cell.data() && whole > 0 && whole + frac <= 15) {
       f.CurRowPos = i + 1;
-      const std::size_t frac = point == std::string::npos ? 0 : cell.size() - point - 1;
       return static_cast<double>(m) / kPow10[frac];
     }
   }
