@@ -164,7 +164,7 @@ void ReadDownAddress(TCSVFormat& f, Objekt& o, std::uint8_t proto, std::int32_t 
   } else {
     const std::uint32_t v = ReadCSVDWord(f, o.objectAddrDown());
     o.SetobjectAddrDown(v);
-    o.SetobjectAddrDownStr(std::to_string(v));
+    o.SetobjectAddrDownStrNr(v);
   }
   if (proto == 13) {
     o.SetobjectAddrDown(static_cast<std::uint32_t>(o.id() + 1));
@@ -486,15 +486,17 @@ void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj) {
     obj.SetforbiddenPort_conf(kind, static_cast<std::uint16_t>(v));
   } else {
     const std::string_view text = CellText(f);
+    // "None", what an object without forbidden ports has, holds no item: it reads as
+    // an empty text.
+    if (text == "None") {
+      obj.forbiddenPorts2().Clear();
+      return;
+    }
     // Without a "+" and an "a" the text is read as it stands: Setplusform would change
     // nothing in it and find no "all".
     bool plain = true;
     for (char c : text) plain = plain && c != '+' && c != 'a' && c != 'A';
-    // "None", what an object without forbidden ports has, holds no item: it reads as
-    // an empty text.
-    if (text == "None")
-      obj.forbiddenPorts2().Clear();
-    else if (plain)
+    if (plain)
       obj.forbiddenPorts2().SetrangeString(text);
     else
       obj.forbiddenPorts2().Setplusform(text);

@@ -193,6 +193,15 @@ bool Objekt::SetobjectAddrDownStr(const std::string& value) {
   return true;
 }
 
+void Objekt::SetobjectAddrDownStrNr(std::uint32_t value) {
+  // The one-part branch of SetobjectAddrDownStr: a number always fits.
+  const std::int32_t n = MaxDownAddressCount();
+  const std::uint32_t v = n <= 1 ? value : std::min(value, DownAddressLimit());
+  FonAddr = FoffAddr = FexecAddr = 0;
+  FobjectAddrDown = v;
+  FModbusAddrDown = n == 2 ? 0 : v;
+}
+
 std::uint32_t Objekt::GetobjectAddrDownIEC103() const {
   std::uint32_t hi = FobjectType;
   if (FobjectType == otAI) hi += static_cast<std::uint32_t>(index) * 102;

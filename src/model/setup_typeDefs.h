@@ -148,6 +148,9 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // False when the text has the wrong number of "/" parts for the object: the
   // addresses are then kept as they were (DownAddrPartsWarning tells why).
   virtual bool SetobjectAddrDownStr(const std::string& value);
+  // SetobjectAddrDownStr of the number's decimal text, which every object takes,
+  // without making the text. A class that overrides the one overrides the other.
+  virtual void SetobjectAddrDownStrNr(std::uint32_t value);
   virtual std::uint32_t GetobjectAddrDown() const;
   virtual void SetobjectAddrDown(std::uint32_t value);
   virtual std::string GetdevName() const;

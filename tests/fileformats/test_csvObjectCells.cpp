@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "csv_fixture.h"
+#include "csv_objects_fixture.h"
 #include "setup_CSVFileFormat_objects.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_typeDefs.h"
@@ -168,6 +169,40 @@ TEST(CSVObjectCells, ForbiddenPortTextsReadAsTheirPlusForm) {
     EXPECT_EQ(got.minv(), want.minv());
     EXPECT_EQ(got.maxv(), want.maxv());
   }
+}
+
+TEST(CSVObjectCells, ANumberDownAddressIsItsTextsAddress) {
+  // Ports whose commands take one, two or three addresses and lower them to a limit.
+  const std::vector<TDevSpec> devs = {{0, 0}, {1, 1}, {3, 0}, {11, 0}, {37, 0}, {1, 3}};
+  CSVFixture x;
+  BuildDevices(*x.doc, devs, false);
+  x.doc->GetDevF(3)->ProtocolSubVersion().SetSubVerProto11(9);
+  for (std::int32_t d = 0; d < static_cast<std::int32_t>(devs.size()); ++d)
+    for (const std::uint8_t type : {otDO, otDI, otAO})
+      for (const std::uint32_t v : {0U, 5U, 32768U, 1000000U, 16777216U, 4294967295U}) {
+        SCOPED_TRACE("device " + std::to_string(d) + " type " + std::to_string(type) + " value " + std::to_string(v));
+        Objekt* a = x.doc->AddObjectsPS(x.doc->GetDevF(d), nullptr, -1, 1);
+        Objekt* b = x.doc->AddObjectsPS(x.doc->GetDevF(d), nullptr, -1, 1);
+        for (Objekt* o : {a, b}) {
+          o->SetobjectType(type);
+          o->SetobjectAddrDownStr("7/8/9");
+          o->SetobjectAddrDownStr("7/8");
+        }
+        a->SetobjectAddrDownStrNr(v);
+        EXPECT_TRUE(b->SetobjectAddrDownStr(std::to_string(v)));
+        EXPECT_EQ(a->objectAddrDown(), b->objectAddrDown());
+        EXPECT_EQ(a->ModbusAddrDown(), b->ModbusAddrDown());
+        EXPECT_EQ(a->onAddr(), b->onAddr());
+        EXPECT_EQ(a->offAddr(), b->offAddr());
+        EXPECT_EQ(a->execAddr(), b->execAddr());
+        EXPECT_EQ(a->objectAddrDownStr(), b->objectAddrDownStr());
+      }
+  // A formula keeps the text.
+  x.doc->AddFormulasPS(nullptr, -1, 1);
+  ObjektFrm* frm = x.doc->GetFrmObjX(x.doc->FormulaCount() - 1);
+  ASSERT_TRUE(frm);
+  frm->SetobjectAddrDownStrNr(4711);
+  EXPECT_EQ(frm->objectAddrDownStr(), "4711");
 }
 
 TEST(CSVObjectCells, UpSubTypeTextsAreCaseBlind) {
