@@ -31,14 +31,91 @@ bool CellExists(const TCSVFormat& f, std::int32_t cell) {
   return cell >= 0 && static_cast<std::size_t>(cell) < f.csvRow.size();
 }
 
+// A few plain digits, a minus sign before them allowed, the form of nearly every
+// number cell: read here without the general reader, whose result they have.
+bool PlainDigits(std::string_view s, std::int64_t& out) {
+  const bool minus = !s.empty() && s[0] == '-';
+  if (minus) s.remove_prefix(1);
+  if (s.empty() || s.size() > 15) return false;
+  std::int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = minus ? -v : v;
+  return true;
+}
+
+// Exact equality, compared in line: the names are a few characters.
+bool SameChars(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The names are distinct upper-case words: an exact match is the first case-blind
+// one, and a case-blind comparison needs no upper-case copy.
 std::uint8_t TypeFromName(std::string_view name) {
-  const std::string u = UpperCase(name);
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
-    if (u == ObjTypeDownNames[i]) return static_cast<std::uint8_t>(100 + i);
+    if (SameChars(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
-    if (u == ObjTypeUpNames[i]) return static_cast<std::uint8_t>(i);
+    if (SameChars(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
+    if (SameText(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
+  for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
+    if (SameText(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
   return otDI;
 }
+
+[[gnu::noinline, gnu::cold]] void ReportMissingString(TCSVFormat& f, std::int32_t cell) {
+  f.ReportCellError("Missing String", cell);
+}
+
+// The next cell as ReadString gives it, without the copy: the view lives as long as
+// the row.
+inline std::string_view CellText(TCSVFormat& f) {
+  const std::int32_t i = f.CurRowPos++;
+  if (!CellExists(f, i)) [[unlikely]] {
+    ReportMissingString(f, i);
+    return {};
+  }
+  return f.csvRow[static_cast<std::size_t>(i)];
+}
+
+// The next cell when it is one to nine plain digits, the form the format's integer
+// and boolean readers take without their general parse; else nothing is consumed.
+inline bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
+  const std::int32_t i = f.CurRowPos;
+  if (!CellExists(f, i)) return false;
+  const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+  if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
+    f.CurRowPos = i + 1;
+    out = c[0] - '0';
+    return true;
+  }
+  if (c.empty() || c.size() > 9) return false;
+  std::int32_t v = 0;
+  for (char ch : c) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + (ch - '0');
+  }
+  f.CurRowPos = i + 1;
+  out = v;
+  return true;
+}
+
+// ReadInt and ReadBool, the plain cells read here.
+inline std::int32_t ReadIntCell(TCSVFormat& f) {
+  std::int32_t v = 0;
+  return TakePlainInt(f, v) ? v : f.ReadInt();
+}
+
+inline bool ReadBoolCell(TCSVFormat& f) {
+  std::int32_t v = 0;
+  return TakePlainInt(f, v) ? v == 1 : f.ReadBool();
+}
+
 
 // Protocols whose down address is kept as text: Modbus, SPA-Bus and DALI masters, and
 // the unbalanced and balanced IEC 60870-5-101 masters.
@@ -64,14 +141,16 @@ TDeadBand2 DeadBand2Kind(const TGWSetupData& doc, std::int32_t version) {
 }
 
 void ReadDownAddress(TCSVFormat& f, Objekt& o, std::uint8_t proto, std::int32_t sub) {
+  static const std::string kMissing;
   const std::int32_t cell = f.CurRowPos;
   if (proto == 1 || proto == 3 || proto == 11 || proto == 37) {
-    const std::string text = f.ReadString();
+    CellText(f);
+    const std::string& text = CellExists(f, cell) ? f.csvRow[static_cast<std::size_t>(cell)] : kMissing;
     if (!o.SetobjectAddrDownStr(text)) {
       std::string why = o.DownAddrPartsWarning(text);
       if (why.starts_with("WARNING: ")) why.erase(0, 9);
       f.ReportCellError(why.empty() ? std::string("Illegal Down Address") : why, cell);
-    } else if (o.MaxDownAddressCount() > 1) {
+    } else if (Objekt::MaxDownAddressCountFor(o.objectType(), proto, sub) > 1) {
       // The model lowers each part of a multi-address text to the device's limit.
       const std::uint32_t limit = o.DownAddressLimit();
       for (const std::string& part : SplitString(text, "/")) {
@@ -85,7 +164,7 @@ void ReadDownAddress(TCSVFormat& f, Objekt& o, std::uint8_t proto, std::int32_t 
   } else {
     const std::uint32_t v = ReadCSVDWord(f, o.objectAddrDown());
     o.SetobjectAddrDown(v);
-    o.SetobjectAddrDownStr(std::to_string(v));
+    o.SetobjectAddrDownStrNr(v);
   }
   if (proto == 13) {
     o.SetobjectAddrDown(static_cast<std::uint32_t>(o.id() + 1));
@@ -205,7 +284,8 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
     return true;
   }
   std::int64_t v = 0;
-  if (!TryStrToInt64(f.csvRow[static_cast<std::size_t>(i)], v)) {
+  const std::string& cell = f.csvRow[static_cast<std::size_t>(i)];
+  if (!PlainDigits(cell, v) && !TryStrToInt64(cell, v)) {
     f.ReportCellError("Illegal Number", i);
     value = 0;
     return true;
@@ -218,23 +298,117 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
   return true;
 }
 
+namespace {
+
+// ReadCSVIntIn for a range from 0 up: cells of up to nine plain digits inside the
+// range, those of nearly every field, read in line.
+inline bool ReadUnsignedIn(TCSVFormat& f, std::int64_t hi, std::int64_t& value) {
+  const std::int32_t i = f.CurRowPos;
+  if (CellExists(f, i)) {
+    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
+      f.CurRowPos = i + 1;
+      value = c[0] - '0';
+      return true;
+    }
+    if (!c.empty() && c.size() <= 9) {
+      std::int64_t v = 0;
+      bool plain = true;
+      for (char ch : c) {
+        plain = plain && ch >= '0' && ch <= '9';
+        v = v * 10 + (ch - '0');
+      }
+      if (plain && v <= hi) {
+        f.CurRowPos = i + 1;
+        value = v;
+        return true;
+      }
+    }
+  }
+  return ReadCSVIntIn(f, 0, hi, value);
+}
+
+}  // namespace
+
 std::uint8_t ReadCSVByte(TCSVFormat& f, std::uint8_t keep) {
   std::int64_t v = 0;
-  return ReadCSVIntIn(f, 0, 255, v) ? static_cast<std::uint8_t>(v) : keep;
+  return ReadUnsignedIn(f, 255, v) ? static_cast<std::uint8_t>(v) : keep;
 }
 
 std::uint16_t ReadCSVWord(TCSVFormat& f, std::uint16_t keep) {
   std::int64_t v = 0;
-  return ReadCSVIntIn(f, 0, 65535, v) ? static_cast<std::uint16_t>(v) : keep;
+  return ReadUnsignedIn(f, 65535, v) ? static_cast<std::uint16_t>(v) : keep;
 }
 
 std::uint32_t ReadCSVDWord(TCSVFormat& f, std::uint32_t keep) {
   std::int64_t v = 0;
-  return ReadCSVIntIn(f, 0, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
+  return ReadUnsignedIn(f, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
 }
 
+namespace {
+
+// The cells the float reader reads as plain decimals: digits, then at most one
+// separator with digits after it, 15 digits at most (16 characters, so that they never
+// overflow). The digits as an integer and the power of ten are exact doubles, so their
+// quotient is the value correctly rounded, as the general reader gives it.
+inline bool PlainDecimal(const std::string& cell, char sep, double& out) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (cell.size() == 1 && cell[0] >= '0' && cell[0] <= '9') {
+    out = cell[0] - '0';
+    return true;
+  }
+  if (cell.empty() || cell.size() > 16) return false;
+  const char* p = cell.data();
+  const char* const end = p + cell.size();
+  std::int64_t m = 0;
+  while (p < end && *p >= '0' && *p <= '9') m = m * 10 + (*p++ - '0');
+  const std::size_t whole = static_cast<std::size_t>(p - cell.data());
+  if (whole == 0) return false;
+  std::size_t frac = 0;
+  if (p < end && *p == sep) {
+    const char* const first = ++p;
+    while (p < end && *p >= '0' && *p <= '9') m = m * 10 + (*p++ - '0');
+    frac = static_cast<std::size_t>(p - first);
+    // A separator at the end is left to the general reader.
+    if (frac == 0) return false;
+  }
+  if (p != end || whole + frac > 15) return false;
+  out = static_cast<double>(m) / kPow10[frac];
+  return true;
+}
+
+}  // namespace
+
+double ReadCSVFloat(TCSVFormat& f) {
+  const std::int32_t i = f.CurRowPos;
+  double v = 0;
+  if (CellExists(f, i) && PlainDecimal(f.csvRow[static_cast<std::size_t>(i)], f.csvFormatSettings.DecimalSeparator, v)) {
+    f.CurRowPos = i + 1;
+    return v;
+  }
+  return f.ReadFloat();
+}
+
+namespace {
+
+// A one-digit cell, the most common, read in line; else ReadCSVSingle.
+inline float ReadSingleCell(TCSVFormat& f, float keep) {
+  const std::int32_t i = f.CurRowPos;
+  if (CellExists(f, i)) {
+    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
+      f.CurRowPos = i + 1;
+      return static_cast<float>(c[0] - '0');
+    }
+  }
+  return ReadCSVSingle(f, keep);
+}
+
+}  // namespace
+
 float ReadCSVSingle(TCSVFormat& f, float keep) {
-  const double v = f.ReadFloat();
+  const double v = ReadCSVFloat(f);
   if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
     f.ReportCellError(std::string(kOutOfRange), LastCell(f));
     return keep;
@@ -243,8 +417,16 @@ float ReadCSVSingle(TCSVFormat& f, float keep) {
 }
 
 std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep) {
-  const double x = f.ReadFloat() * scale;
-  const double r = truncate ? std::trunc(x) : std::nearbyint(x);
+  double v = 0;
+  const std::int32_t i = f.CurRowPos;
+  if (CellExists(f, i) && PlainDecimal(f.csvRow[static_cast<std::size_t>(i)], f.csvFormatSettings.DecimalSeparator, v))
+    f.CurRowPos = i + 1;
+  else
+    v = f.ReadFloat();
+  const double x = v * scale;
+  // A whole x, the common case, is its own rounding.
+  const bool whole = std::fabs(x) < 0x1p52 && static_cast<double>(static_cast<std::int64_t>(x)) == x;
+  const double r = whole ? x : truncate ? std::trunc(x) : std::nearbyint(x);
   if (!std::isfinite(r) || r < 0 || r > static_cast<double>(hi)) {
     f.ReportCellError(std::string(kOutOfRange), LastCell(f));
     return keep;
@@ -252,15 +434,34 @@ std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int6
   return static_cast<std::int64_t>(r);
 }
 
+namespace {
+
+// ReadCSVScaled with a one-digit cell and a whole scale, the most common, in line.
+inline std::int64_t ScaledCell(TCSVFormat& f, std::int64_t scale, bool truncate, std::int64_t hi, std::int64_t keep) {
+  const std::int32_t i = f.CurRowPos;
+  if (CellExists(f, i)) {
+    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && (c[0] - '0') * scale <= hi) {
+      f.CurRowPos = i + 1;
+      return (c[0] - '0') * scale;
+    }
+  }
+  return ReadCSVScaled(f, static_cast<double>(scale), truncate, hi, keep);
+}
+
+}  // namespace
+
 void ReadCSVComment(TCSVFormat& f, Objekt& obj) {
-  std::string text = f.ReadString();
-  if (Utf16Length(text) > kCommentLimit) {
+  const std::string_view text = CellText(f);
+  // A UTF-8 text has no more UTF-16 units than bytes: a short one needs no count.
+  if (text.size() > kCommentLimit && Utf16Length(text) > kCommentLimit) {
     std::u16string u = Utf8ToUtf16(text);
     u.resize(kCommentLimit);
     // Never half a surrogate pair.
     if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
-    text = Utf16ToUtf8(u);
+    obj.SetComment(Utf16ToUtf8(u));
     f.ReportCellError("Comment cut to 100 characters", LastCell(f));
+    return;
   }
   obj.SetComment(text);
 }
@@ -275,14 +476,14 @@ void AddCSVDeadBand2(TCSVFormat& f, const Objekt& obj) {
 void ReadCSVDeadBand2(TCSVFormat& f, Objekt& obj) {
   switch (DeadBand2Kind(*f.GWSetup(), f.confFileVer())) {
     case TDeadBand2::Zero:
-      obj.ZeroDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, obj.ZeroDeadBand));
+      obj.ZeroDeadBand = static_cast<std::uint16_t>(ScaledCell(f, 100, false, 65535, obj.ZeroDeadBand));
       break;
     case TDeadBand2::HighReadAsNoZero:
       f.ReadFloat();
       obj.ZeroDeadBand = 0;
       break;
     case TDeadBand2::High:
-      obj.HighDeadBand = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, false, 255, obj.HighDeadBand));
+      obj.HighDeadBand = static_cast<std::uint8_t>(ScaledCell(f, 2, false, 255, obj.HighDeadBand));
       break;
   }
 }
@@ -303,7 +504,21 @@ void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj) {
     if (kind == svQBM) kind = svQBMC;
     obj.SetforbiddenPort_conf(kind, static_cast<std::uint16_t>(v));
   } else {
-    obj.forbiddenPorts2().Setplusform(f.ReadString());
+    const std::string_view text = CellText(f);
+    // "None", what an object without forbidden ports has, holds no item: it reads as
+    // an empty text.
+    if (text == "None") {
+      obj.forbiddenPorts2().Clear();
+      return;
+    }
+    // Without a "+" and an "a" the text is read as it stands: Setplusform would change
+    // nothing in it and find no "all".
+    bool plain = true;
+    for (char c : text) plain = plain && c != '+' && c != 'a' && c != 'A';
+    if (plain)
+      obj.forbiddenPorts2().SetrangeString(text);
+    else
+      obj.forbiddenPorts2().Setplusform(text);
   }
 }
 
@@ -320,12 +535,12 @@ void AddCSVAnalogCells(TCSVFormat& f, const Objekt& o) {
 
 void ReadCSVAnalogCells(TCSVFormat& f, Objekt& o) {
   o.SetobjectAddrUp(ReadCSVDWord(f, o.AddrUpHolder().objectAddrUp()));
-  o.MidDeadBand = static_cast<std::uint16_t>(ReadCSVScaled(f, 100, false, 65535, o.MidDeadBand));
+  o.MidDeadBand = static_cast<std::uint16_t>(ScaledCell(f, 100, false, 65535, o.MidDeadBand));
   ReadCSVDeadBand2(f, o);
-  o.LowMax = ReadCSVSingle(f, o.LowMax);
-  o.LowMin = ReadCSVSingle(f, o.LowMin);
-  o.HiMax = ReadCSVSingle(f, o.HiMax);
-  o.HiMin = ReadCSVSingle(f, o.HiMin);
+  o.LowMax = ReadSingleCell(f, o.LowMax);
+  o.LowMin = ReadSingleCell(f, o.LowMin);
+  o.HiMax = ReadSingleCell(f, o.HiMax);
+  o.HiMin = ReadSingleCell(f, o.HiMin);
   ReadCSVForbiddenPorts(f, o);
 }
 
@@ -334,11 +549,11 @@ void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& o, bool qb5) {
   if (ver < 64 || qb5)
     o.FilterChange = true;
   else
-    o.FilterChange = f.ReadBool();
+    o.FilterChange = ReadBoolCell(f);
   if (ver <= 70 || qb5)
     o.SetAddrName("");
   else
-    o.SetAddrName(f.ReadString());
+    o.SetAddrName(CellText(f));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -377,24 +592,24 @@ void AddCSVSLCells(TCSVFormat& f, const Objekt& o, bool inside) {
 
 void ReadCSVSLCells(TCSVFormat& f, Objekt& o, bool withAddr) {
   if (f.confFileVer() <= 54) return;
-  o.SlID = f.ReadInt();
-  o.Feeder = f.ReadInt();
-  o.Position = f.ReadInt();
-  f.ReadInt();  // the base type follows from the object's type
+  o.SlID = ReadIntCell(f);
+  o.Feeder = ReadIntCell(f);
+  o.Position = ReadIntCell(f);
+  ReadIntCell(f);  // the base type follows from the object's type
   o.FType = ReadCSVByte(f, o.FType);
   o.BrowseName = f.ReadString();
-  o.NodeID = f.ReadInt();
+  o.NodeID = ReadIntCell(f);
   if (withAddr) f.ReadString();  // the up address that found the object
   f.ReadString();                // the name is the object's comment
   o.OffState = f.ReadString();
   o.OnState = f.ReadString();
-  o.Used = f.ReadBool();
-  o.AlarmMin = f.ReadInt();
-  o.AlarmMax = f.ReadInt();
+  o.Used = ReadBoolCell(f);
+  o.AlarmMin = ReadIntCell(f);
+  o.AlarmMax = ReadIntCell(f);
   o.AlarmCheck = f.ReadString();
-  o.FeedbackID = f.ReadInt();
+  o.FeedbackID = ReadIntCell(f);
   o.UnitStr = f.ReadString();
-  o.PeriodicSave = f.ReadBool();
+  o.PeriodicSave = ReadBoolCell(f);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -425,21 +640,22 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
   TGWSetupData& doc = *f.GWSetup();
   Device* dev = o.OwnerDevice();
   const std::uint8_t proto = dev ? dev->Protocol() : 22;
-  const std::int32_t sub = dev ? dev->ProtocolSubVersionNr() : 99;
+  // The sub-version matters only to the IEC 60870-5 and SPA-Bus masters' addresses.
+  const std::int32_t sub = dev && (proto == 1 || proto == 11) ? dev->ProtocolSubVersionNr() : 99;
   const std::int32_t ver = f.confFileVer();
   const TForm_SetupVer kind = doc.gwVersion2();
   const bool qb5 = kind == svQB5;
 
-  f.ReadInt();  // the number follows from the row's place
-  o.SetobjectType(TypeFromName(f.ReadString()));
-  o.setSubTypeUpFromStrToNr(f.ReadString());
-  o.setSubTypedownFromStrToNr(f.ReadString());
+  ReadIntCell(f);  // the number follows from the row's place
+  o.SetobjectType(TypeFromName(CellText(f)));
+  o.setSubTypeUpFromStrToNr(CellText(f));
+  o.setSubTypedownFromStrToNr(CellText(f), proto);
   o.fnCode = ReadCSVByte(f, o.fnCode);
   o.infoCode = ReadCSVByte(f, o.infoCode);
   o.index = ReadCSVByte(f, o.index);
   if (o.index == 0) o.index = 1;
   ReadDownAddress(f, o, proto, sub);
-  const std::int32_t invert = f.ReadInt();
+  const std::int32_t invert = ReadIntCell(f);
   if (invert < 0 || invert > 1) {
     o.invertResult = 0;
     f.ReportError("Device " + std::to_string(f.p_i + 1) + " Object " + std::to_string(o.id() + 1) +
@@ -451,34 +667,34 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
   ReadCSVAnalogCells(f, o);
   ReadCSVComment(f, o);
   if (proto == 11 && ver >= 47) {
-    o.SetonEvNrStr(f.ReadString());
-    o.SetoffEvNrStr(f.ReadString());
+    o.SetonEvNrStr(CellText(f));
+    o.SetoffEvNrStr(CellText(f));
   } else {
-    o.critMin = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, o.critMin));
-    o.critMax = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, o.critMax));
+    o.critMin = static_cast<std::uint8_t>(ScaledCell(f, 2, true, 255, o.critMin));
+    o.critMax = static_cast<std::uint8_t>(ScaledCell(f, 2, true, 255, o.critMax));
   }
   if (ver >= 47) {
-    o.SetmedEvNrStr(f.ReadString());
-    o.SeterrEvNrStr(f.ReadString());
+    o.SetmedEvNrStr(CellText(f));
+    o.SeterrEvNrStr(CellText(f));
   }
   if (ver >= 49) o.Setifr(ReadCSVByte(f, o.ifr()));
   o.callingforbidden = ReadCSVByte(f, o.callingforbidden);
   if (ver >= 2) o.channelNr = ReadCSVWord(f, o.channelNr);
   if (ver >= 3) o.analogGroup = ReadCSVByte(f, o.analogGroup);
-  if (ver >= 4) o.SetS61850(f.ReadString());
+  if (ver >= 4) o.SetS61850(CellText(f));
   if (ver >= 51) {
     std::int64_t w = 0;
     if (ReadCSVIntIn(f, -128, 127, w)) o.wtime = static_cast<std::int8_t>(w);
     o.steppoint = ReadCSVByte(f, o.steppoint);
   }
-  if (ver >= 54) o.SetIoOpcId(f.ReadInt());
+  if (ver >= 54) o.SetIoOpcId(ReadIntCell(f));
   if (kind == svVUV) ReadCSVSLCells(f, o, false);
   if (ver <= 60 || qb5) {
     if (IsAIorCN(o)) o.noCsvLog = o.noMainLog = true;
   } else {
-    o.noCsvLog = f.ReadBool();
-    o.noMainLog = f.ReadBool();
-    o.GIOff = f.ReadBool();
+    o.noCsvLog = ReadBoolCell(f);
+    o.noMainLog = ReadBoolCell(f);
+    o.GIOff = ReadBoolCell(f);
   }
   ReadCSVFilterChangeAndName(f, o, qb5);
   if (f.FOPCForElectric && ver >= 73) ReadCSVSLCells(f, o, false);

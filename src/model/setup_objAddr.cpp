@@ -47,10 +47,15 @@ std::uint32_t Objekt::DownAddressLimit() const {
 
 std::int32_t Objekt::MaxDownAddressCount() const {
   if (!FOwnerDevice) return 1;
+  // Only commands may have more than one: the port is looked up for them alone.
+  if (FobjectType != otDO) return 1;
   TObjOwnerPort* port = FOwnerDevice->GetOwnerPortBase();
-  if (!port || FobjectType != otDO) return 1;
-  std::uint8_t proto = port->GetProtocol();
-  std::int32_t sub = FOwnerDevice->GetProtocolSubVersionNr();
+  if (!port) return 1;
+  return MaxDownAddressCountFor(FobjectType, port->GetProtocol(), FOwnerDevice->GetProtocolSubVersionNr());
+}
+
+std::int32_t Objekt::MaxDownAddressCountFor(std::uint8_t type, std::uint8_t proto, std::int32_t sub) {
+  if (type != otDO) return 1;
   if (proto == 1 && (sub == 1 || sub == 2)) return 2;
   if (proto == 11 && (sub == 9 || sub == 10)) return 2;
   if (proto == 3) return 3;
@@ -85,6 +90,17 @@ bool PartsFit(std::int32_t maxCount, std::size_t parts) {
 // 32 bits is refused, so that a typing slip never clears or wraps the address.
 bool ReadDownPart(const std::string& part, std::uint32_t limit, std::uint32_t& value) {
   std::int64_t v = 0;
+  // Up to nine plain digits, the text of nearly every address, read here.
+  bool plain = !part.empty() && part.size() <= 9;
+  for (std::size_t i = 0; plain && i < part.size(); ++i) {
+    plain = part[i] >= '0' && part[i] <= '9';
+    v = v * 10 + (part[i] - '0');
+  }
+  if (plain) {
+    value = std::min(static_cast<std::uint32_t>(v), limit);
+    return true;
+  }
+  v = 0;
   if (!TryStrToInt64(part, v)) {
     value = 0;
     return !TryStrToInt64(Trim(part), v);
@@ -177,6 +193,15 @@ bool Objekt::SetobjectAddrDownStr(const std::string& value) {
   return true;
 }
 
+void Objekt::SetobjectAddrDownStrNr(std::uint32_t value) {
+  // The one-part branch of SetobjectAddrDownStr: a number always fits.
+  const std::int32_t n = MaxDownAddressCount();
+  const std::uint32_t v = n <= 1 ? value : std::min(value, DownAddressLimit());
+  FonAddr = FoffAddr = FexecAddr = 0;
+  FobjectAddrDown = v;
+  FModbusAddrDown = n == 2 ? 0 : v;
+}
+
 std::uint32_t Objekt::GetobjectAddrDownIEC103() const {
   std::uint32_t hi = FobjectType;
   if (FobjectType == otAI) hi += static_cast<std::uint32_t>(index) * 102;
@@ -209,20 +234,30 @@ bool Objekt::IsEvNrText(std::string_view text) {
   return tail >= 1 && tail <= 2 && head + 1 + tail == text.size();
 }
 
-void Objekt::ParseEvNrStr(const std::string& text, std::int32_t& channel, std::uint8_t& number) {
-  if (!IsEvNrText(text)) {
-    number = 65;
+void Objekt::ParseEvNrStr(std::string_view text, std::int32_t& channel, std::uint8_t& number) {
+  // The forms of IsEvNrText, read in one pass: the digit runs are short enough for any
+  // integer.
+  std::size_t i = 0;
+  std::int32_t head = 0, tail = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') head = head * 10 + (text[i++] - '0');
+  const std::size_t headLen = i;
+  if (headLen == text.size() && headLen >= 1 && headLen <= 2) {
+    number = static_cast<std::uint8_t>(head);
     channel = -1;
     return;
   }
-  auto dash = text.find('-');
-  if (dash == std::string::npos) {
-    number = static_cast<std::uint8_t>(StrToIntDef(text, 65));
-    channel = -1;
-  } else {
-    channel = StrToIntDef(text.substr(0, dash), -1);
-    number = static_cast<std::uint8_t>(StrToIntDef(text.substr(dash + 1), 65));
+  if (headLen >= 1 && headLen <= 3 && headLen < text.size() && text[headLen] == '-') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') tail = tail * 10 + (text[i++] - '0');
+    const std::size_t tailLen = i - headLen - 1;
+    if (tailLen >= 1 && tailLen <= 2 && i == text.size()) {
+      channel = head;
+      number = static_cast<std::uint8_t>(tail);
+      return;
+    }
   }
+  number = 65;
+  channel = -1;
 }
 
 }  // namespace gw

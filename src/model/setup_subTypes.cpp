@@ -17,12 +17,12 @@ bool In(std::uint8_t p, std::initializer_list<std::uint8_t> l) {
 }
 
 // Blank-separated words counted from 0; a missing word is empty.
-std::string Word(const std::string& s, std::size_t n) {
+std::string Word(std::string_view s, std::size_t n) {
   auto words = SplitString(s, " ");
   return n < words.size() ? words[n] : std::string();
 }
 
-std::uint8_t DecimalByte(const std::string& s) { return static_cast<std::uint8_t>(StrToIntDef(s, 0)); }
+std::uint8_t DecimalByte(std::string_view s) { return static_cast<std::uint8_t>(StrToIntDef(s, 0)); }
 
 bool IsSpaLetter(std::uint8_t v) {
   if (v == 0) return false;
@@ -84,7 +84,7 @@ std::string Objekt::SPABusObjectSubTypeDownFromNrToStr() const {
   return std::string(1, static_cast<char>(v));
 }
 
-std::uint8_t Objekt::SPABusObjectSubTypeDownFromStrToNr(const std::string& s) {
+std::uint8_t Objekt::SPABusObjectSubTypeDownFromStrToNr(std::string_view s) {
   std::uint8_t r;
   if (s.empty()) {
     r = 73;
@@ -149,10 +149,11 @@ std::string Objekt::DownTextOf(std::uint8_t v) const {
 
 std::string Objekt::setObjectSubTypeDownFromNrToStr() const { return DownTextOf(objectSubTypeDown); }
 
-bool Objekt::FixUndefinedSubTypes() {
+bool Objekt::FixUndefinedSubTypes() { return FixUndefinedSubTypes(GetPortProtocol()); }
+
+bool Objekt::FixUndefinedSubTypes(std::uint8_t proto) {
   std::uint8_t v = objectSubTypeDown;
   bool fb = fallback;
-  std::uint8_t proto = GetPortProtocol();
   if (canBeSensorSubType() || (isVirtual() && FobjectType == otDO)) {
     // Virtual-port bytes have no undefined values to repair.
   } else if (proto == 11) {
@@ -171,14 +172,18 @@ bool Objekt::FixUndefinedSubTypes() {
   return changed;
 }
 
-void Objekt::setSubTypedownFromStrToNr(const std::string& s) {
-  ReadSubTypeDown(s);
-  // A text read is a load: the byte becomes what the grid will show for it.
-  FixUndefinedSubTypes();
+void Objekt::setSubTypedownFromStrToNr(std::string_view s) {
+  // The port is looked up once for the reading and the repair.
+  setSubTypedownFromStrToNr(s, GetPortProtocol());
 }
 
-void Objekt::ReadSubTypeDown(const std::string& s) {
-  std::uint8_t proto = GetPortProtocol();
+void Objekt::setSubTypedownFromStrToNr(std::string_view s, std::uint8_t proto) {
+  ReadSubTypeDown(s, proto);
+  // A text read is a load: the byte becomes what the grid will show for it.
+  FixUndefinedSubTypes(proto);
+}
+
+void Objekt::ReadSubTypeDown(std::string_view s, std::uint8_t proto) {
   if (isVirtual()) {
     static const struct {
       const char* t;
@@ -195,7 +200,8 @@ void Objekt::ReadSubTypeDown(const std::string& s) {
         return;
       }
   }
-  if (canHaveProfileSubtype({otDI, otAI, otCN})) {
+  // canHaveProfileSubtype with the protocol at hand (25 only with a port).
+  if (proto == 25 && TGWObjTypeInOutSet{otDI, otAI, otCN}.Contains(FobjectType) && !status()) {
     objectSubTypeDown = DecimalByte(s);
     profile = s;
     return;
@@ -210,7 +216,7 @@ void Objekt::ReadSubTypeDown(const std::string& s) {
         objectSubTypeDown = static_cast<std::uint8_t>(i);
         return;
       }
-    std::string two = s.substr(0, 2);
+    const std::string_view two = s.substr(0, 2);
     objectSubTypeDown = two == "FP" ? 1 : two == "IT" ? 2 : 0;
     return;
   }
@@ -334,15 +340,14 @@ std::string Objekt::setObjectSubTypeUpFromNrToStrFirstHalf() const {
   return "0";
 }
 
-void Objekt::setSubTypeUpFromStrToNr(const std::string& s) {
+void Objekt::setSubTypeUpFromStrToNr(std::string_view s) {
   if (FobjectType == otAO) {
     for (std::size_t i : {4, 5, 6, 7, 0, 1, 2, 3})
       if (s == AITimeTagCodes[i]) {
         FobjectSubTypeUp = static_cast<std::uint8_t>(i);
         return;
       }
-    std::string u = UpperCase(s);
-    FobjectSubTypeUp = u == "SCALED" ? 1 : u == "FLOATING POINT" ? 2 : 0;
+    FobjectSubTypeUp = SameText(s, "SCALED") ? 1 : SameText(s, "FLOATING POINT") ? 2 : 0;
     return;
   }
   if (FobjectType >= 100) {
@@ -351,23 +356,24 @@ void Objekt::setSubTypeUpFromStrToNr(const std::string& s) {
     return;
   }
   if (FobjectType != otDI && FobjectType != otAI) return;
-  std::string two = s.substr(0, 2), u = UpperCase(s);
+  // Case-blind comparisons against upper-case words: no upper-case copy.
+  const std::string_view two = s.substr(0, 2);
   // The display texts "Obj.Diag." and "Frm.Diag." must read back as what they show.
-  std::string eight = u.substr(0, 8);
+  const std::string_view eight = s.substr(0, 8);
   std::uint8_t v;
   if (FobjectType == otDI) {
-    v = two == "DB" ? 1 : eight == "OBJ.DIAG" ? 2 : eight == "FRM.DIAG" ? 3 : u == "DOUBLE" ? 1 : 0;
+    v = two == "DB" ? 1 : SameText(eight, "OBJ.DIAG") ? 2 : SameText(eight, "FRM.DIAG") ? 3 : SameText(s, "DOUBLE") ? 1 : 0;
   } else {
     v = two == "FP"   ? 1
         : two == "SP" ? 2
         : two == "SC" ? 3
         : two == "BS" ? 4
-        : u == "FLOATING POINT" ? 1
-        : u == "STEP POSITION"  ? 2
-        : u == "SCALED"         ? 3
-                                : 0;
+        : SameText(s, "FLOATING POINT") ? 1
+        : SameText(s, "STEP POSITION")  ? 2
+        : SameText(s, "SCALED")         ? 3
+                                        : 0;
   }
-  std::string rest = s.size() > 2 ? s.substr(2) : std::string();
+  const std::string_view rest = s.size() > 2 ? s.substr(2) : std::string_view();
   for (std::uint8_t k = 1; k <= 4; ++k)
     if (rest == TimeTagSuffixes[k]) v = static_cast<std::uint8_t>(v | (k << 5));
   FobjectSubTypeUp = v;

@@ -246,7 +246,7 @@ SLObjectBaseTypes Objekt::BaseType() const {
 
 // ---- Names and status ----
 
-void Objekt::SetAddrName(const std::string& v) {
+void Objekt::SetAddrName(std::string_view v) {
   FAddrName = v;
   FUpAddrState->Update();
 }

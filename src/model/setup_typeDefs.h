@@ -148,6 +148,9 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // False when the text has the wrong number of "/" parts for the object: the
   // addresses are then kept as they were (DownAddrPartsWarning tells why).
   virtual bool SetobjectAddrDownStr(const std::string& value);
+  // SetobjectAddrDownStr of the number's decimal text, which every object takes,
+  // without making the text. A class that overrides the one overrides the other.
+  virtual void SetobjectAddrDownStrNr(std::uint32_t value);
   virtual std::uint32_t GetobjectAddrDown() const;
   virtual void SetobjectAddrDown(std::uint32_t value);
   virtual std::string GetdevName() const;
@@ -179,15 +182,15 @@ class Objekt : public TBaseObject, public TUpAddrObject {
 
   // ---- Names and status ----
   const std::string& AddrName() const { return FAddrName; }
-  void SetAddrName(const std::string& v);
+  void SetAddrName(std::string_view v);
   std::string AddrFullName() const;
   const std::string& Comment() const { return FComment; }
-  void SetComment(const std::string& v) { FComment = v; }
+  void SetComment(std::string_view v) { FComment = v; }
   const std::string& DisplayName() const { return FComment; }
   void SetDisplayName(const std::string& v) { FComment = v; }
   std::string devName() const { return GetdevName(); }
   const std::string& S61850() const { return FS61850; }
-  void SetS61850(const std::string& v) { FS61850 = v; }
+  void SetS61850(std::string_view v) { FS61850 = v; }
   std::int32_t IoOpcId() const { return FIoOpcId; }
   void SetIoOpcId(std::int32_t v) { FIoOpcId = v; }
   bool status() const;
@@ -269,6 +272,9 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   void SetModbusAddrDown(std::int64_t v) { FModbusAddrDown = v; }
   std::uint32_t DownAddressLimit() const;
   std::int32_t MaxDownAddressCount() const;
+  // MaxDownAddressCount for an object of the type on a port of the protocol (22: no
+  // port) and the device's sub-version number.
+  static std::int32_t MaxDownAddressCountFor(std::uint8_t type, std::uint8_t proto, std::int32_t sub);
   std::uint32_t GetobjectAddrDownIEC103() const;
   static std::int64_t PackThreeAddr(std::uint32_t on, std::uint32_t off, std::uint32_t exec);
   // Empty when the text suits the object, else a "WARNING: " line naming the object.
@@ -276,13 +282,13 @@ class Objekt : public TBaseObject, public TUpAddrObject {
 
   // ---- Event numbers ----
   std::string onEvNrStr() const { return EvNrToStr(FonCh, critMin); }
-  void SetonEvNrStr(const std::string& v) { ParseEvNrStr(v, FonCh, critMin); }
+  void SetonEvNrStr(std::string_view v) { ParseEvNrStr(v, FonCh, critMin); }
   std::string offEvNrStr() const { return fallback ? std::string("65") : EvNrToStr(FoffCh, critMax); }
-  void SetoffEvNrStr(const std::string& v) { ParseEvNrStr(v, FoffCh, critMax); }
+  void SetoffEvNrStr(std::string_view v) { ParseEvNrStr(v, FoffCh, critMax); }
   std::string medEvNrStr() const { return EvNrToStr(FmedCh, intermediateEvNr); }
-  void SetmedEvNrStr(const std::string& v) { ParseEvNrStr(v, FmedCh, intermediateEvNr); }
+  void SetmedEvNrStr(std::string_view v) { ParseEvNrStr(v, FmedCh, intermediateEvNr); }
   std::string errEvNrStr() const { return EvNrToStr(FerrorCh, errorEvNr); }
-  void SeterrEvNrStr(const std::string& v) { ParseEvNrStr(v, FerrorCh, errorEvNr); }
+  void SeterrEvNrStr(std::string_view v) { ParseEvNrStr(v, FerrorCh, errorEvNr); }
   std::int32_t onCh() const { return FonCh; }
   std::int32_t offCh() const { return FoffCh; }
   std::int32_t medCh() const { return FmedCh; }
@@ -292,7 +298,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   void SetmedCh(std::int32_t v) { FmedCh = v; }
   void SeterrorCh(std::int32_t v) { FerrorCh = v; }
   static std::string EvNrToStr(std::int32_t channel, std::uint8_t number);
-  static void ParseEvNrStr(const std::string& text, std::int32_t& channel, std::uint8_t& number);
+  static void ParseEvNrStr(std::string_view text, std::int32_t& channel, std::uint8_t& number);
   // The forms an event number text may take: "N" or "C-N".
   static bool IsEvNrText(std::string_view text);
 
@@ -308,12 +314,14 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   std::string setObjectSubTypeDownFromNrToStr() const;
   // Text to down byte; a number the text gives beyond the defined values is repaired
   // at once, so that what is shown, saved as CSV and written as BIN agree.
-  void setSubTypedownFromStrToNr(const std::string& subTypeStr);
+  void setSubTypedownFromStrToNr(std::string_view subTypeStr);
+  // The same with the port protocol the caller has looked up for this object.
+  void setSubTypedownFromStrToNr(std::string_view subTypeStr, std::uint8_t portProtocol);
   std::string SPABusObjectSubTypeDownFromNrToStr() const;
-  std::uint8_t SPABusObjectSubTypeDownFromStrToNr(const std::string& subTypeStr);
+  std::uint8_t SPABusObjectSubTypeDownFromStrToNr(std::string_view subTypeStr);
   std::string setObjectSubTypeUpFromNrToStr() const;
   std::string setObjectSubTypeUpFromNrToStrFirstHalf() const;
-  void setSubTypeUpFromStrToNr(const std::string& subTypeStr);
+  void setSubTypeUpFromStrToNr(std::string_view subTypeStr);
   std::string SubTypeUpString() const;
   std::string GetSubTypeUpStringXML() const;
   std::string GetSubTypeDownStringXML() const;
@@ -396,7 +404,9 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // Selects the select-before-execute bit of a command by the port protocol.
   std::uint8_t SelectBit() const;
   std::string DownTextOf(std::uint8_t value) const;
-  void ReadSubTypeDown(const std::string& subTypeStr);
+  void ReadSubTypeDown(std::string_view subTypeStr, std::uint8_t proto);
+  // FixUndefinedSubTypes with the port protocol already looked up.
+  bool FixUndefinedSubTypes(std::uint8_t proto);
 
   TGWPreCommit FpreCommit = gw_pcNone;
   std::unique_ptr<TGWObjectAddrUpTypeReg> FAddrUp;

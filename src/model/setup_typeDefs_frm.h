@@ -21,6 +21,7 @@ class ObjektFrm : public Objekt {
   std::string GetobjectAddrDownStr() const override { return FDOAOName; }
   // Stores the output as entered (a name or a number); the numeric down address stays.
   bool SetobjectAddrDownStr(const std::string& value) override;
+  void SetobjectAddrDownStrNr(std::uint32_t value) override { SetobjectAddrDownStr(std::to_string(value)); }
   std::uint32_t GetobjectAddrDown() const override;
   void SetobjectAddrDown(std::uint32_t value) override;
   std::string GetdevName() const override { return "f"; }

@@ -1,0 +1,251 @@
+// The object row's cell readers against the format's general readers, and the case-blind
+// texts of object types and up sub-types.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "csv_fixture.h"
+#include "csv_objects_fixture.h"
+#include "setup_CSVFileFormat_objects.h"
+#include "setup_IntegerRangeFP.h"
+#include "setup_typeDefs.h"
+
+namespace gw::test {
+namespace {
+
+struct TRead {
+  double value = 0;
+  std::int32_t pos = 0;
+  std::vector<std::string> messages;
+};
+
+// One cell read by the given reader from a row holding only it (or nothing).
+template <class R>
+TRead ReadOne(const char* cell, char decimal, R reader) {
+  // One document for every read: making one costs far more than the read.
+  static CSVFixture x;
+  x.m.lines.clear();
+  x.f.csvFormatSettings.DecimalSeparator = decimal;
+  x.f.csvLine = cell ? cell : "";
+  x.f.csvRow.clear();
+  if (cell) x.f.csvRow.push_back(cell);
+  x.f.CurRowPos = 0;
+  TRead r;
+  r.value = reader(x.f);
+  r.pos = x.f.CurRowPos;
+  r.messages = x.m.lines;
+  return r;
+}
+
+void ExpectSameFloat(const char* cell, char decimal) {
+  SCOPED_TRACE(std::string("cell \"") + (cell ? cell : "<missing>") + "\" separator " + decimal);
+  const TRead fast = ReadOne(cell, decimal, [](TCSVFormat& f) { return ReadCSVFloat(f); });
+  const TRead general = ReadOne(cell, decimal, [](TCSVFormat& f) { return f.ReadFloat(); });
+  // Bit for bit: the sign of a zero counts too.
+  EXPECT_EQ(std::memcmp(&fast.value, &general.value, sizeof(double)), 0) << fast.value << " vs " << general.value;
+  EXPECT_EQ(fast.pos, general.pos);
+  EXPECT_EQ(fast.messages, general.messages);
+}
+
+TEST(CSVObjectCells, FloatCellsReadAsTheGeneralReaderReadsThem) {
+  const char* cells[] = {nullptr,  "",          "0",          "7",           "00",     "32.5",
+                         "0.01",   "655.35",    "1.",         ".5",          "-0",     "-32.5",
+                         "+1",     " 1",        "1 ",         "1e3",         "1,5",    "1.2.3",
+                         "abc",    "0.1000000", "123456789012345", "1234567890123456", "0.000000000000001",
+                         "9999999999999.99", "1234567.891", "12345678901234567"};
+  for (const char* c : cells)
+    for (char decimal : {'.', ','}) ExpectSameFloat(c, decimal);
+}
+
+TEST(CSVObjectCells, RandomDecimalCellsReadAsTheGeneralReaderReadsThem) {
+  std::mt19937 rng(1535);
+  std::uniform_int_distribution<int> len(1, 17), digit(0, 9), pick(0, 15);
+  for (int n = 0; n < 3000; ++n) {
+    std::string cell;
+    const int l = len(rng);
+    for (int i = 0; i < l; ++i) {
+      const int p = pick(rng);
+      cell += p == 0 ? '.' : p == 1 ? ',' : static_cast<char>('0' + digit(rng));
+    }
+    ExpectSameFloat(cell.c_str(), n % 2 ? '.' : ',');
+  }
+}
+
+TEST(CSVObjectCells, ScaledCellsRoundAsTheFloatReadingDoes) {
+  const char* cells[] = {"0", "1", "32.5", "32.25", "0.005", "0.015", "2.5", "127.5", "128", "655.35",
+                         "655.36", "-0", "-0.2", "-1", "1e2", "x", "1.23456789012345", "0.125"};
+  for (const char* c : cells)
+    for (const double scale : {2.0, 100.0})
+      for (const bool truncate : {false, true}) {
+        SCOPED_TRACE(std::string(c) + " x" + std::to_string(scale) + (truncate ? " truncated" : " rounded"));
+        const TRead got = ReadOne(c, '.', [&](TCSVFormat& f) {
+          return static_cast<double>(ReadCSVScaled(f, scale, truncate, 255, 77));
+        });
+        // What a scaled cell is: the float reader's value times the scale, rounded or
+        // truncated, kept when outside 0..hi.
+        const TRead want = ReadOne(c, '.', [&](TCSVFormat& f) {
+          const double x = f.ReadFloat() * scale;
+          const double r = truncate ? std::trunc(x) : std::nearbyint(x);
+          if (!std::isfinite(r) || r < 0 || r > 255) {
+            f.ReportCellError("Number out of range", f.CurRowPos - 1);
+            return 77.0;
+          }
+          return r;
+        });
+        EXPECT_EQ(got.value, want.value);
+        EXPECT_EQ(got.messages, want.messages);
+      }
+}
+
+TEST(CSVObjectCells, IntegerCellsKeepTheirRangesAndMessages) {
+  const struct {
+    const char* cell;
+    std::int64_t lo, hi;
+    bool used;
+    std::int64_t value;  // when used
+    const char* message;  // the start of the one message, or none
+  } cases[] = {
+      {"0", 0, 255, true, 0, nullptr},
+      {"255", 0, 255, true, 255, nullptr},
+      {"007", 0, 255, true, 7, nullptr},
+      {"256", 0, 255, false, 0, "Number out of range"},
+      {"-1", -128, 127, true, -1, nullptr},
+      {"-129", -128, 127, false, 0, "Number out of range"},
+      {"4294967295", 0, 0xFFFFFFFFLL, true, 4294967295LL, nullptr},
+      {"4294967296", 0, 0xFFFFFFFFLL, false, 0, "Number out of range"},
+      {"999999999999999", 0, 0xFFFFFFFFLL, false, 0, "Number out of range"},
+      {"-0", -128, 127, true, 0, nullptr},
+      {"-5", 0, 255, false, 0, "Number out of range"},
+      {"+3", 0, 255, true, 3, nullptr},
+      {" 4", 0, 255, true, 4, nullptr},
+      {"$1F", 0, 255, true, 31, nullptr},
+      {"-", -128, 127, true, 0, "Illegal Number"},
+      {"x", 0, 255, true, 0, "Illegal Number"},
+      {"", 0, 255, true, 0, "Illegal Number"},
+      {nullptr, 0, 255, true, 0, "Missing Number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell ? c.cell : "<missing>");
+    std::int64_t v = 42;
+    bool used = false;
+    const TRead r = ReadOne(c.cell, '.', [&](TCSVFormat& f) {
+      used = ReadCSVIntIn(f, c.lo, c.hi, v);
+      return 0.0;
+    });
+    EXPECT_EQ(used, c.used);
+    EXPECT_EQ(v, c.used ? c.value : 42);
+    EXPECT_EQ(r.pos, 1);
+    ASSERT_EQ(r.messages.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_NE(r.messages[0].find(c.message), std::string::npos) << r.messages[0];
+    }
+  }
+}
+
+TEST(CSVObjectCells, ForbiddenPortTextsReadAsTheirPlusForm) {
+  // Each text once into a set that had ports, as an object copied from one would.
+  for (const char* text : {"None", "none", "", "1+3", "2..5", "1+4..6+9", "All", "all", "ALL", "1,2", "x", "300"}) {
+    SCOPED_TRACE(text);
+    Objekt o(nullptr, false);
+    o.forbiddenPorts2().Setplusform("7+8");
+    TIntegerRangeForbiddenPorts want;
+    want.SetminAddVal(o.forbiddenPorts2().minAddVal());
+    want.SetmaxAddVal(o.forbiddenPorts2().maxAddVal());
+    want.Setplusform("7+8");
+    want.Setplusform(text);
+    ReadOne(text, '.', [&](TCSVFormat& f) {
+      f.SetconfFileVer(TCSVFormat::CurrentCSVVersion);
+      ReadCSVForbiddenPorts(f, o);
+      return 0.0;
+    });
+    const TIntegerRangeForbiddenPorts& got = o.forbiddenPorts2();
+    EXPECT_EQ(got.rangeString(), want.rangeString());
+    EXPECT_EQ(got.txt(), want.txt());
+    EXPECT_EQ(got.Count(), want.Count());
+    EXPECT_EQ(got.minv(), want.minv());
+    EXPECT_EQ(got.maxv(), want.maxv());
+  }
+}
+
+TEST(CSVObjectCells, ANumberDownAddressIsItsTextsAddress) {
+  // Ports whose commands take one, two or three addresses and lower them to a limit.
+  const std::vector<TDevSpec> devs = {{0, 0}, {1, 1}, {3, 0}, {11, 0}, {37, 0}, {1, 3}};
+  CSVFixture x;
+  BuildDevices(*x.doc, devs, false);
+  x.doc->GetDevF(3)->ProtocolSubVersion().SetSubVerProto11(9);
+  for (std::int32_t d = 0; d < static_cast<std::int32_t>(devs.size()); ++d)
+    for (const std::uint8_t type : {otDO, otDI, otAO})
+      for (const std::uint32_t v : {0U, 5U, 32768U, 1000000U, 16777216U, 4294967295U}) {
+        SCOPED_TRACE("device " + std::to_string(d) + " type " + std::to_string(type) + " value " + std::to_string(v));
+        Objekt* a = x.doc->AddObjectsPS(x.doc->GetDevF(d), nullptr, -1, 1);
+        Objekt* b = x.doc->AddObjectsPS(x.doc->GetDevF(d), nullptr, -1, 1);
+        for (Objekt* o : {a, b}) {
+          o->SetobjectType(type);
+          o->SetobjectAddrDownStr("7/8/9");
+          o->SetobjectAddrDownStr("7/8");
+        }
+        a->SetobjectAddrDownStrNr(v);
+        EXPECT_TRUE(b->SetobjectAddrDownStr(std::to_string(v)));
+        EXPECT_EQ(a->objectAddrDown(), b->objectAddrDown());
+        EXPECT_EQ(a->ModbusAddrDown(), b->ModbusAddrDown());
+        EXPECT_EQ(a->onAddr(), b->onAddr());
+        EXPECT_EQ(a->offAddr(), b->offAddr());
+        EXPECT_EQ(a->execAddr(), b->execAddr());
+        EXPECT_EQ(a->objectAddrDownStr(), b->objectAddrDownStr());
+      }
+  // A formula keeps the text.
+  x.doc->AddFormulasPS(nullptr, -1, 1);
+  ObjektFrm* frm = x.doc->GetFrmObjX(x.doc->FormulaCount() - 1);
+  ASSERT_TRUE(frm);
+  frm->SetobjectAddrDownStrNr(4711);
+  EXPECT_EQ(frm->objectAddrDownStr(), "4711");
+}
+
+TEST(CSVObjectCells, UpSubTypeTextsAreCaseBlind) {
+  const struct {
+    std::uint8_t type;
+    const char* text;
+    std::uint8_t byte;
+  } cases[] = {
+      {otDI, "SN", 0},           {otDI, "DB", 1},          {otDI, "db", 0},
+      {otDI, "double", 1},       {otDI, "Obj.Diag.", 2},   {otDI, "frm.diag", 3},
+      {otDI, "FRM.DIA", 0},      {otAI, "FP", 1},          {otAI, "floating point", 1},
+      {otAI, "Step Position", 2}, {otAI, "scaled", 3},     {otAI, "BS", 4},
+      {otAO, "Scaled", 1},       {otAO, "FLOATING POINT", 2}, {otAO, "other", 0},
+      {otAO, "FPWT", 6},         {otAI, "FP STime", 33},   {otDI, "DB NTime/LTime", 129},
+      {otDO, "7", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Objekt o(nullptr, false);
+    o.SetobjectType(c.type);
+    o.SetobjectSubTypeUp(99);
+    o.setSubTypeUpFromStrToNr(c.text);
+    EXPECT_EQ(o.objectSubTypeUp(), c.byte);
+  }
+}
+
+TEST(CSVObjectCells, EventNumberTexts) {
+  const struct {
+    const char* text;
+    std::int32_t channel;
+    std::uint8_t number;
+  } cases[] = {{"7", -1, 7},      {"65", -1, 65},   {"07", -1, 7},    {"3-12", 3, 12},  {"255-1", 255, 1},
+               {"123", -1, 65},   {"1-123", -1, 65}, {"-1", -1, 65},   {"", -1, 65},     {"a", -1, 65},
+               {"1234-1", -1, 65}, {"1-", -1, 65},   {"1-2x", -1, 65}, {"12x", -1, 65},  {"1--2", -1, 65}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::int32_t channel = 9;
+    std::uint8_t number = 9;
+    Objekt::ParseEvNrStr(c.text, channel, number);
+    EXPECT_EQ(channel, c.channel);
+    EXPECT_EQ(number, c.number);
+  }
+}
+
+}  // namespace
+}  // namespace gw::test
