@@ -86,9 +86,37 @@ void TFrmParser::Setfrm(const std::string& v) {
   if (!v.empty() && v == FFrm && FRulesUsedT != frm_init) return;
   Clear();
   FFrm = v;
+  SetDerivedNames();
+}
+
+void TFrmParser::SetDerivedNames() {
   SetRulesUsed();
   FFrmNR = GetInfix().Text(TTokenTypeSet{ftt_special});
   FFrmWR = RulesMarkerText(FRulesUsedT) + FFrmNR;
+}
+
+void TFrmParser::SetfrmLegacyOf(const TFrmParser& plain) {
+  // A text without marker and the same text after "[L]" are cut the same way (both by
+  // the frmC rules): the tokens after the marker are the plain text's, moved by the
+  // marker's three characters.
+  static constexpr std::int32_t kShift = 3;
+  Clear();
+  FFrm = "[L]" + plain.FFrm;
+  const TFrmTokenList& src = plain.GetInfix();
+  FInfix = std::make_unique<TFrmTokenList>();
+  FInfix->Reserve(static_cast<std::size_t>(src.Count()) + 1);
+  TFrmToken marker;
+  marker.token = "[L]";
+  marker.pos = 1;
+  marker.typ = ftt_special;
+  FInfix->Add(std::move(marker));
+  for (TFrmToken t : src) {
+    t.pos += kShift;
+    if (t.lvl != 0) t.lvl += kShift;
+    FInfix->Add(std::move(t));
+  }
+  FInfix->parsedWith = src.parsedWith;
+  SetDerivedNames();
 }
 
 const TFrmTokenList& TFrmParser::GetInfix() const {
@@ -378,9 +406,14 @@ bool TFrmParser::Compatible(const std::string& text) const {
   tmp.SetXMLBased(FXMLBased);
   tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
   tmp.Setrt(FRulesDefaultT);
-  tmp.Setfrm(text);
+  // The storage form asks about its own text as legacy text: its tokens serve again.
+  if (FRulesUsedT != frm_init && !HasMarker() && text.size() == FFrm.size() + 3 && text.compare(0, 3, "[L]") == 0 &&
+      text.compare(3, std::string::npos, FFrm) == 0)
+    tmp.SetfrmLegacyOf(*this);
+  else
+    tmp.Setfrm(text);
   bool same = SameMeaning(tmp);
-  FCompatibleD[key] = same;
+  FCompatibleD.emplace(std::move(key), same);
   return same;
 }
 

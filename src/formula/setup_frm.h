@@ -125,6 +125,10 @@ class TFrmParser {
   TFrmToken EncodingError() const;
   bool HasMarker() const;
   void SetRulesUsed();
+  // The dialect and the texts without and with marker, from the tokens.
+  void SetDerivedNames();
+  // Sets "[L]" + plain's text, which has no marker, from plain's tokens.
+  void SetfrmLegacyOf(const TFrmParser& plain);
   void BuildBin() const;
   void BuildBinLegacy() const;
   const TFormulaMembersList& GetBinMembers() const;

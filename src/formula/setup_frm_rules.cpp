@@ -32,12 +32,19 @@ void TFrmRules::SetArr(const TFrmOpRec* table, int lastRow, const TFrmOpRec* ove
   d_xml.clear();
   d_bin.clear();
   d_input.clear();
+  inputLengths.fill(0);
+  inputIndexed = true;
   for (int v = 0; v < kFormulaOperandCount; ++v) {
     d_xml[std::string(a_op[v].xml)] = a_op[v];
     d_bin[a_op[v].bin] = a_op[v];
   }
   for (const auto& s : FrmInputSpellings) {
     d_input[std::string(s.spelling)] = a_op[s.op];
+    const auto first = s.spelling.empty() ? 255 : static_cast<unsigned char>(LowerAscii(s.spelling.front()));
+    if (first < 128 && s.spelling.size() < 32)
+      inputLengths[first] |= 1u << s.spelling.size();
+    else
+      inputIndexed = false;
     a_rinput[s.op] = std::string(s.spelling.substr(0, 16));
   }
 }

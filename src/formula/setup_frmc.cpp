@@ -74,7 +74,11 @@ struct UnitText {
   std::vector<std::size_t> start;  // one per unit, and the text's length at the end
   std::vector<bool> bad;
 
-  explicit UnitText(std::string_view s) {
+  // Refilled for each text; the buffers are kept for the next one.
+  void Assign(std::string_view s) {
+    units.clear();
+    start.clear();
+    bad.clear();
     units.reserve(s.size());
     start.reserve(s.size() + 1);
     bad.reserve(s.size());
@@ -104,13 +108,6 @@ struct UnitText {
     bad.push_back(b);
   }
 };
-
-std::string AsciiOnly(std::u16string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (char16_t c : s) r += c < 0x80 ? static_cast<char>(c) : '\x01';
-  return r;
-}
 
 // One scanning pass over the text as UTF-16 code units; pos is 1-based.
 class Scanner {
@@ -216,16 +213,26 @@ class Scanner {
     return false;
   }
 
-  std::string Chars(std::size_t n) const {
+  // The next n characters (fewer at the end), non-ASCII ones as '\x01'.
+  std::string_view Chars(std::size_t n, char* buf) const {
     std::size_t len = std::min(n, s_.size() - pos + 1);
-    return AsciiOnly(std::u16string_view(s_.data() + pos - 1, len));
+    for (std::size_t i = 0; i < len; ++i) {
+      char16_t c = s_[pos - 1 + i];
+      buf[i] = c < 0x80 ? static_cast<char>(c) : '\x01';
+    }
+    return std::string_view(buf, len);
   }
 
   bool ScanFormulaOperator(TFrmToken& t) {
     const TFrmOpRec* hit = nullptr;
     std::size_t hitLen = 0;
-    for (std::size_t n = 1; n <= 8 && !hit; ++n) {
-      std::string cand = Chars(n);
+    char buf[16];
+    // The shortest spelling wins; past the end every longer candidate is the same text.
+    const std::size_t most = std::min<std::size_t>(8, s_.size() - pos + 1);
+    const char first = Chars(1, buf)[0];
+    for (std::size_t n = 1; n <= most && !hit; ++n) {
+      if (!rules_->MayBeInput(first, n)) continue;
+      std::string_view cand = Chars(n, buf);
       hit = rules_->FindInput(cand);
       if (hit) hitLen = cand.size();
     }
@@ -240,7 +247,7 @@ class Scanner {
       default: break;
     }
     if (longer > 0) {
-      std::string cand = Chars(longer);
+      std::string_view cand = Chars(longer, buf);
       if (cand.size() == longer) {
         if (const TFrmOpRec* l = rules_->FindInput(cand)) {
           hit = l;
@@ -397,22 +404,27 @@ TFrmToken AssignRootToken() {
   return t;
 }
 
-int TFrmTokenList::Add(const TFrmToken& t) {
+int TFrmTokenList::Add(const TFrmToken& t) { return Add(TFrmToken(t)); }
+
+int TFrmTokenList::Add(TFrmToken&& t) {
   if (items_.empty()) FirstErrPos = -1;
-  items_.push_back(t);
+  const bool err = t.hasError();
+  items_.push_back(std::move(t));
   int idx = Count() - 1;
-  if (FirstErrPos < 0 && t.hasError()) FirstErrPos = idx;
+  if (FirstErrPos < 0 && err) FirstErrPos = idx;
   return idx;
 }
 
-void TFrmTokenList::AddOrMerge(const TFrmToken& t) {
+void TFrmTokenList::AddOrMerge(TFrmToken&& t) {
   // Bytes that are not UTF-8 stay apart from text that merely is no token.
   if (!items_.empty() && items_.back().typ == ftt_err && t.typ == ftt_err && items_.back().errType == t.errType) {
     items_.back().token += t.token;
     return;
   }
-  Add(t);
+  Add(std::move(t));
 }
+
+void TFrmTokenList::AddOrMerge(const TFrmToken& t) { AddOrMerge(TFrmToken(t)); }
 
 void TFrmTokenList::Clear() {
   items_.clear();
@@ -525,23 +537,26 @@ TFrmToken formulaToTokensT(std::string_view text, TFrmTokenList& list, TFrmRules
 }
 
 TFrmToken TokenizeFormula(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst) {
-  UnitText u(text);
+  // Tokenizing is not reentrant, so one set of buffers per thread serves every text.
+  static thread_local UnitText u;
+  u.Assign(text);
   Scanner sc(text, u, rules, timeConst);
   for (;;) {
     TFrmToken t;
     if (!sc.ScanRulesMarker(t)) break;
-    list.AddOrMerge(t);
+    list.AddOrMerge(std::move(t));
   }
   const TFrmRules& used = list.rulesT(&rules);
   sc.SetRules(used);
   list.parsedWith = used.typ;
+  // The check of neighbours looks at the previous token's kind only.
   TFrmToken prev;
   for (;;) {
     TFrmToken t;
     if (!sc.ScanToken(t)) break;
     CheckAdjacent(prev, t);
-    list.AddOrMerge(t);
-    if (t.typ != ftt_ws) prev = t;
+    if (t.typ != ftt_ws) prev.typ = t.typ;
+    list.AddOrMerge(std::move(t));
   }
   return list.LastOrErr();
 }

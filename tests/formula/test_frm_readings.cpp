@@ -452,3 +452,28 @@ TEST(FrmReadings, ReadingsAsBefore) {
       EXPECT_EQ(Reading(kTexts[i], kSettings[k]), kReadings[i][k]);
     }
 }
+
+// The parser reuses a text's tokens for the same text after "[L]" (the question its
+// storage form asks); that holds for every text without a marker of its own.
+TEST(FrmReadings, LegacyMarkerOnlyMovesTheTokens) {
+  for (const char* text : kTexts) {
+    TFrmTokenList plain, marked;
+    formulaToTokens(text, plain);
+    if (!plain.Empty() && plain[0].typ == ftt_special) continue;
+    SCOPED_TRACE(text);
+    formulaToTokens(std::string("[L]") + text, marked);
+    TFrmTokenList moved;
+    TFrmToken m;
+    m.token = "[L]";
+    m.pos = 1;
+    m.typ = ftt_special;
+    moved.Add(m);
+    for (TFrmToken t : plain) {
+      t.pos += 3;
+      if (t.lvl) t.lvl += 3;
+      moved.Add(t);
+    }
+    moved.parsedWith = plain.parsedWith;
+    EXPECT_EQ(TokenDump(marked), TokenDump(moved));
+  }
+}
