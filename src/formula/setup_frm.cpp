@@ -191,6 +191,17 @@ TFrmToken TFrmParser::GetByPos(std::int32_t I) const {
   return GetInfix()[p[static_cast<std::size_t>(I) - 1]];
 }
 
+TFrmToken TFrmParser::TokenAtPos(std::int32_t I) const {
+  // As GetByPos, without the table of every position: one position is asked for.
+  if (I <= 0) return InitialToken();
+  std::size_t end = 0;
+  for (const TFrmToken& t : GetInfix()) {
+    end += Utf16Length(t.token);
+    if (end >= static_cast<std::size_t>(I)) return t;
+  }
+  return InitialToken();
+}
+
 void TFrmParser::AddZeroMember() const {
   FormulaMember& m = FBin->AddNew();
   m.setV(GetfrmID(), 0, kOperandConst, 0);
@@ -234,7 +245,7 @@ void TFrmParser::BuildBinLegacy() const {
     ok = formulaToBinRPN(FFrmNR, *FBin, FBin_LegacyErr, pos, FXMLBased, nullptr);
     if (pos > 0) {
       pos += static_cast<std::int32_t>(Utf16Length(FFrm)) - static_cast<std::int32_t>(Utf16Length(FFrmNR));
-      FBinT = GetByPos(pos);
+      FBinT = TokenAtPos(pos);
     }
     if (!ok) FBinT.errType = ftet_custom;
   } catch (...) {

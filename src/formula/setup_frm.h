@@ -119,6 +119,7 @@ class TFrmParser {
   mutable std::map<CompatibleKey, bool> FCompatibleD;
 
   const std::vector<std::int32_t>& GetPosToken() const;
+  TFrmToken TokenAtPos(std::int32_t I) const;
   const TFrmRules& rulesUsed() const { return SelectFormulaRules(FRulesUsedT); }
   bool IsLegacy() const { return FRulesUsedT == frmL; }
   void Reread();
