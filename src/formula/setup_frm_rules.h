@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup_frm_optypes.h"
 
@@ -32,6 +33,12 @@ class TFrmRules {
   // start with it, one bit per length: most scans are settled without a lookup.
   std::array<std::uint32_t, 128> inputLengths{};
   bool inputIndexed = true;  // false: some spelling has no bit, every length may be one
+  // The same spellings (lower case) with their entries, by first character.
+  struct TInputEntry {
+    std::string spelling;
+    TFrmOpRec rec;
+  };
+  std::array<std::vector<TInputEntry>, 128> inputByFirst;
 
   // Fills the tables from the operator rows (last index lastRow) and the override rows
   // (last index lastOver; -1 for none).

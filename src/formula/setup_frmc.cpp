@@ -1,5 +1,6 @@
 #include "setup_frmc.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -563,6 +564,8 @@ TFrmToken TokenizeFormula(std::string_view text, TFrmTokenList& list, const TFrm
 
 TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const TFrmRules& rules) {
   list.Clear();
+  // Room for a typical formula at once; longer ones grow as usual.
+  list.Reserve(std::min<std::size_t>(text.size() + 1, 48));
   TokenizeFormula(text, list, rules, true);
   bool hasTime = false, hasArgFun = false, hasSemicolon = false;
   for (const auto& t : list) {
