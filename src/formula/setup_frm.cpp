@@ -68,6 +68,7 @@ void TFrmParser::Clear() {
   FBinT = InitialToken();
   FXMLT = InitialToken();
   FCompatibleD.clear();
+  FStoredForm.reset();
 }
 
 void TFrmParser::ClearBin() { FBinCopy.reset(); }
@@ -95,24 +96,37 @@ void TFrmParser::SetDerivedNames() {
   FFrmWR = RulesMarkerText(FRulesUsedT) + FFrmNR;
 }
 
+bool TFrmParser::TokensServeLegacyText() const {
+  // Without marker, and after "[C]" or "[L]", a text is cut by the frmC rules, as it is
+  // after "[L]" alone.
+  const TFrmRulesType e = GetInfix().rulesE();
+  return e == frm_init || e == frmC || e == frmL;
+}
+
 void TFrmParser::SetfrmLegacyOf(const TFrmParser& plain) {
-  // A text without marker and the same text after "[L]" are cut the same way (both by
-  // the frmC rules): the tokens after the marker are the plain text's, moved by the
-  // marker's three characters.
-  static constexpr std::int32_t kShift = 3;
-  Clear();
-  FFrm = "[L]" + plain.FFrm;
+  // The same tokens after the markers, moved from where plain's markers end to where
+  // "[L]" ends.
   const TFrmTokenList& src = plain.GetInfix();
+  int first = 0;
+  std::int32_t markerUnits = 0;
+  while (first < src.Count() && src[first].typ == ftt_special) {
+    markerUnits += static_cast<std::int32_t>(Utf16Length(src[first].token));
+    ++first;
+  }
+  const std::int32_t shift = 3 - markerUnits;
+  Clear();
+  FFrm = "[L]" + plain.FFrmNR;
   FInfix = std::make_unique<TFrmTokenList>();
-  FInfix->Reserve(static_cast<std::size_t>(src.Count()) + 1);
+  FInfix->Reserve(static_cast<std::size_t>(src.Count() - first) + 1);
   TFrmToken marker;
   marker.token = "[L]";
   marker.pos = 1;
   marker.typ = ftt_special;
   FInfix->Add(std::move(marker));
-  for (TFrmToken t : src) {
-    t.pos += kShift;
-    if (t.lvl != 0) t.lvl += kShift;
+  for (int i = first; i < src.Count(); ++i) {
+    TFrmToken t = src[i];
+    t.pos += shift;
+    if (t.lvl != 0) t.lvl += shift;
     FInfix->Add(std::move(t));
   }
   FInfix->parsedWith = src.parsedWith;
@@ -418,8 +432,8 @@ bool TFrmParser::Compatible(const std::string& text) const {
   tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
   tmp.Setrt(FRulesDefaultT);
   // The storage form asks about its own text as legacy text: its tokens serve again.
-  if (FRulesUsedT != frm_init && !HasMarker() && text.size() == FFrm.size() + 3 && text.compare(0, 3, "[L]") == 0 &&
-      text.compare(3, std::string::npos, FFrm) == 0)
+  if (FRulesUsedT != frm_init && text.size() == FFrmNR.size() + 3 && text.compare(0, 3, "[L]") == 0 &&
+      text.compare(3, std::string::npos, FFrmNR) == 0 && TokensServeLegacyText())
     tmp.SetfrmLegacyOf(*this);
   else
     tmp.Setfrm(text);
@@ -429,6 +443,17 @@ bool TFrmParser::Compatible(const std::string& text) const {
 }
 
 std::string TFrmParser::Getfrm_L() const {
+  // Each save asks again; the answer stands until the text or a setting it depends on
+  // changes.
+  if (FStoredForm && FStoredForm->xmlBased == FXMLBased && FStoredForm->legacyUseBinErr == FXML_LegacyUseBinErr &&
+      FStoredForm->rulesDefault == FRulesDefaultT)
+    return FStoredForm->text;
+  std::string text = StoredForm();
+  FStoredForm = StoredFormMemo{FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, text};
+  return text;
+}
+
+std::string TFrmParser::StoredForm() const {
   if (FRulesDefaultT == frmL) return FFrm;
   if (!HasMarker()) return Compatible("[L]" + FFrmNR) ? FFrm : FFrmWR;
   if (FRulesUsedT == FRulesDefaultT && GetInfix().AllSpecial(FRulesDefault))

@@ -117,6 +117,14 @@ class TFrmParser {
     }
   };
   mutable std::map<CompatibleKey, bool> FCompatibleD;
+  // The last storage form, with the settings it was found under.
+  struct StoredFormMemo {
+    bool xmlBased, legacyUseBinErr;
+    TFrmRulesType rulesDefault;
+    std::string text;
+  };
+  mutable std::optional<StoredFormMemo> FStoredForm;
+  std::string StoredForm() const;
 
   const std::vector<std::int32_t>& GetPosToken() const;
   TFrmToken TokenAtPos(std::int32_t I) const;
@@ -128,7 +136,10 @@ class TFrmParser {
   void SetRulesUsed();
   // The dialect and the texts without and with marker, from the tokens.
   void SetDerivedNames();
-  // Sets "[L]" + plain's text, which has no marker, from plain's tokens.
+  // Whether "[L]" + frmNR is cut into the same tokens as the current text after its
+  // markers; then SetfrmLegacyOf(*this) gives a parser that text.
+  bool TokensServeLegacyText() const;
+  // Sets "[L]" + plain's text without markers, from plain's tokens.
   void SetfrmLegacyOf(const TFrmParser& plain);
   void BuildBin() const;
   void BuildBinLegacy() const;

@@ -456,27 +456,39 @@ TEST(FrmReadings, ReadingsAsBefore) {
     }
 }
 
-// The parser reuses a text's tokens for the same text after "[L]" (the question its
-// storage form asks); that holds for every text without a marker of its own.
+// The parser reuses a text's tokens for the same text without markers after "[L]"
+// (the question its storage form asks); that holds for every text without a marker or
+// after "[C]" or "[L]" ones.
 TEST(FrmReadings, LegacyMarkerOnlyMovesTheTokens) {
+  int checked = 0;
   for (const char* text : kTexts) {
-    TFrmTokenList plain, marked;
-    formulaToTokens(text, plain);
-    if (!plain.Empty() && plain[0].typ == ftt_special) continue;
-    SCOPED_TRACE(text);
-    formulaToTokens(std::string("[L]") + text, marked);
-    TFrmTokenList moved;
-    TFrmToken m;
-    m.token = "[L]";
-    m.pos = 1;
-    m.typ = ftt_special;
-    moved.Add(m);
-    for (TFrmToken t : plain) {
-      t.pos += 3;
-      if (t.lvl) t.lvl += 3;
-      moved.Add(t);
+    for (const char* before : {"", "[C]", "[L]", "[C][L]"}) {
+      const std::string full = std::string(before) + text;
+      TFrmTokenList plain, marked;
+      formulaToTokens(full, plain);
+      const TFrmRulesType e = plain.rulesE();
+      if (e != frm_init && e != frmC && e != frmL) continue;
+      SCOPED_TRACE(full);
+      std::int32_t markerUnits = 0;
+      int first = 0;
+      while (first < plain.Count() && plain[first].typ == ftt_special) markerUnits += 3, ++first;
+      formulaToTokens("[L]" + plain.Text(TTokenTypeSet{ftt_special}), marked);
+      TFrmTokenList moved;
+      TFrmToken m;
+      m.token = "[L]";
+      m.pos = 1;
+      m.typ = ftt_special;
+      moved.Add(m);
+      for (int i = first; i < plain.Count(); ++i) {
+        TFrmToken t = plain[i];
+        t.pos += 3 - markerUnits;
+        if (t.lvl) t.lvl += 3 - markerUnits;
+        moved.Add(t);
+      }
+      moved.parsedWith = plain.parsedWith;
+      EXPECT_EQ(TokenDump(marked), TokenDump(moved));
+      ++checked;
     }
-    moved.parsedWith = plain.parsedWith;
-    EXPECT_EQ(TokenDump(marked), TokenDump(moved));
   }
+  EXPECT_GT(checked, 100);
 }
