@@ -422,11 +422,17 @@ bool TFrmParser::SameMeaning(const TFrmParser& other) const {
   return GetBinMembers().InfixStr() == other.GetBinMembers().InfixStr();
 }
 
+const TFrmParser::CompatibleAnswer* TFrmParser::FindCompatible(const std::string& text) const {
+  for (const CompatibleAnswer& a : FCompatibleD)
+    if (a.xmlBased == FXMLBased && a.legacyUseBinErr == FXML_LegacyUseBinErr && a.rulesDefault == FRulesDefaultT &&
+        a.text == text && a.frmWR == FFrmWR)
+      return &a;
+  return nullptr;
+}
+
 bool TFrmParser::Compatible(const std::string& text) const {
-  CompatibleKey key{FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, FFrmWR, text};
-  if (FFrmWR == text) FCompatibleD[key] = true;
-  auto it = FCompatibleD.find(key);
-  if (it != FCompatibleD.end()) return it->second;
+  if (FFrmWR == text) return true;
+  if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
   TFrmParser tmp;
   tmp.SetXMLBased(FXMLBased);
   tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
@@ -438,7 +444,7 @@ bool TFrmParser::Compatible(const std::string& text) const {
   else
     tmp.Setfrm(text);
   bool same = SameMeaning(tmp);
-  FCompatibleD.emplace(std::move(key), same);
+  FCompatibleD.push_back({FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, FFrmWR, text, same});
   return same;
 }
 

@@ -106,17 +106,16 @@ class TFrmParser {
   mutable std::string FXML_LegacyErr;
   bool FXML_LegacyUseBinErr = true;
   // Answers of Compatible, by everything they depend on: the judge, the default
-  // dialect, the current text (explicit) and the compared text.
-  struct CompatibleKey {
+  // dialect, the current text (explicit) and the compared text. A text is compared
+  // with one or two others, so a short list serves.
+  struct CompatibleAnswer {
     bool xmlBased, legacyUseBinErr;
     TFrmRulesType rulesDefault;
     std::string frmWR, text;
-    friend bool operator<(const CompatibleKey& a, const CompatibleKey& b) {
-      return std::tie(a.xmlBased, a.legacyUseBinErr, a.rulesDefault, a.frmWR, a.text) <
-             std::tie(b.xmlBased, b.legacyUseBinErr, b.rulesDefault, b.frmWR, b.text);
-    }
+    bool same;
   };
-  mutable std::map<CompatibleKey, bool> FCompatibleD;
+  mutable std::vector<CompatibleAnswer> FCompatibleD;
+  const CompatibleAnswer* FindCompatible(const std::string& text) const;
   // The last storage form, with the settings it was found under.
   struct StoredFormMemo {
     bool xmlBased, legacyUseBinErr;
