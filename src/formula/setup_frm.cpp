@@ -92,7 +92,14 @@ void TFrmParser::Setfrm(const std::string& v) {
 
 void TFrmParser::SetDerivedNames() {
   SetRulesUsed();
-  FFrmNR = GetInfix().Text(TTokenTypeSet{ftt_special});
+  // The tokens cut the text without gap or overlap, and markers come first only: the
+  // text without them is what follows the markers' bytes.
+  std::size_t markerBytes = 0;
+  for (const TFrmToken& t : GetInfix()) {
+    if (t.typ != ftt_special) break;
+    markerBytes += t.token.size();
+  }
+  FFrmNR.assign(FFrm, markerBytes, std::string::npos);
   FFrmWR = RulesMarkerText(FRulesUsedT) + FFrmNR;
 }
 

@@ -110,6 +110,23 @@ struct UnitText {
   }
 };
 
+// IsFloatConst for a run of digits, points and commas: digits with at most one
+// separator read, unless so many that the value is out of range, which only a long
+// run can be.
+bool IsNumberRun(std::string_view t) {
+  if (t.size() > 300) return IsFloatConst(t);
+  int seps = 0, digits = 0;
+  for (char c : t) {
+    if (c == ',' || c == '.')
+      ++seps;
+    else if (c >= '0' && c <= '9')
+      ++digits;
+    else
+      return IsFloatConst(t);
+  }
+  return seps <= 1 && digits > 0;
+}
+
 // One scanning pass over the text as UTF-16 code units; pos is 1-based.
 class Scanner {
  public:
@@ -194,7 +211,7 @@ class Scanner {
       while (Has(p) && (At(p) == u',' || At(p) == u'.' || IsDigit(At(p)))) ++p;
       Take(t, p - pos, ftt_const);
       if (!(IsDigit(static_cast<unsigned char>(t.token.front())) &&
-            IsDigit(static_cast<unsigned char>(t.token.back())) && IsFloatConst(t.token))) {
+            IsDigit(static_cast<unsigned char>(t.token.back())) && IsNumberRun(t.token))) {
         t.typ = ftt_err;
         t.errType = ftet_parse;
       }
@@ -537,7 +554,20 @@ TFrmToken formulaToTokensT(std::string_view text, TFrmTokenList& list, TFrmRules
   return formulaToTokensRules(text, list, SelectFormulaRules(type));
 }
 
+namespace {
+
+void TokenizeInto(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst);
+
+}  // namespace
+
 TFrmToken TokenizeFormula(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst) {
+  TokenizeInto(text, list, rules, timeConst);
+  return list.LastOrErr();
+}
+
+namespace {
+
+void TokenizeInto(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst) {
   // Tokenizing is not reentrant, so one set of buffers per thread serves every text.
   static thread_local UnitText u;
   u.Assign(text);
@@ -559,14 +589,15 @@ TFrmToken TokenizeFormula(std::string_view text, TFrmTokenList& list, const TFrm
     if (t.typ != ftt_ws) prev.typ = t.typ;
     list.AddOrMerge(std::move(t));
   }
-  return list.LastOrErr();
 }
+
+}  // namespace
 
 TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const TFrmRules& rules) {
   list.Clear();
   // Room for a typical formula at once; longer ones grow as usual.
   list.Reserve(std::min<std::size_t>(text.size() + 1, 48));
-  TokenizeFormula(text, list, rules, true);
+  TokenizeInto(text, list, rules, true);
   bool hasTime = false, hasArgFun = false, hasSemicolon = false;
   for (const auto& t : list) {
     if (t.typ == ftt_time) hasTime = true;
@@ -576,7 +607,7 @@ TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const
   }
   if (hasTime && hasArgFun && !hasSemicolon) {
     list.Clear();
-    TokenizeFormula(text, list, rules, false);
+    TokenizeInto(text, list, rules, false);
   }
   AssignLevels(list);
   return list.LastOrErr();
