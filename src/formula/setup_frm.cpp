@@ -437,22 +437,48 @@ const TFrmParser::CompatibleAnswer* TFrmParser::FindCompatible(const std::string
   return nullptr;
 }
 
-bool TFrmParser::Compatible(const std::string& text) const {
+bool TFrmParser::Compatible(const std::string& text) const { return CompatibleKeep(text, nullptr); }
+
+bool TFrmParser::CompatibleKeep(const std::string& text, std::unique_ptr<TFrmParser>* keep) const {
   if (FFrmWR == text) return true;
   if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
-  TFrmParser tmp;
-  tmp.SetXMLBased(FXMLBased);
-  tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
-  tmp.Setrt(FRulesDefaultT);
+  auto tmp = std::make_unique<TFrmParser>();
+  tmp->SetXMLBased(FXMLBased);
+  tmp->SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
+  tmp->Setrt(FRulesDefaultT);
   // The storage form asks about its own text as legacy text: its tokens serve again.
   if (FRulesUsedT != frm_init && text.size() == FFrmNR.size() + 3 && text.compare(0, 3, "[L]") == 0 &&
       text.compare(3, std::string::npos, FFrmNR) == 0 && TokensServeLegacyText())
-    tmp.SetfrmLegacyOf(*this);
+    tmp->SetfrmLegacyOf(*this);
   else
-    tmp.Setfrm(text);
-  bool same = SameMeaning(tmp);
+    tmp->Setfrm(text);
+  bool same = SameMeaning(*tmp);
   FCompatibleD.push_back({FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, FFrmWR, text, same});
+  if (keep) *keep = std::move(tmp);
   return same;
+}
+
+void TFrmParser::Adopt(TFrmParser& o) {
+  // o read its text with this parser's settings: what it derived is what this one
+  // would derive, but for the steps, which carry the id and the zero step on error.
+  Clear();
+  FFrm = std::move(o.FFrm);
+  FFrmNR = std::move(o.FFrmNR);
+  FFrmWR = std::move(o.FFrmWR);
+  FRulesUsedT = o.FRulesUsedT;
+  FInfix = std::move(o.FInfix);
+  FPostfix = std::move(o.FPostfix);
+  FXML = std::move(o.FXML);
+  FXMLT = o.FXMLT;
+  FXML_Legacy = std::move(o.FXML_Legacy);
+  FXML_LegacyErr = std::move(o.FXML_LegacyErr);
+  FCompatibleD = std::move(o.FCompatibleD);
+  if (o.FBin && o.FBinZeroOnErr == FBinZeroOnErr) {
+    FBin = std::move(o.FBin);
+    FBinT = o.FBinT;
+    FBin_LegacyErr = std::move(o.FBin_LegacyErr);
+    StampFrmID();
+  }
 }
 
 std::string TFrmParser::Getfrm_L() const {
@@ -473,15 +499,22 @@ std::string TFrmParser::StoredForm() const {
     return Compatible("[L]" + FFrmNR) ? FFrm : FRulesDefault + FFrm;
   if (IsLegacy()) {
     if (Compatible(FFrmNR)) return FFrm;
+    // Reading back adds one marker: a text with more ("[L][L]x") is kept as it is.
+    if (FFrm != "[L]" + FFrmNR) return FFrm;
     // The comparison is not symmetric (a faulty legacy reading counts as compatible
-    // from the other side): drop the marker only when reading back restores it.
+    // from the other side): drop the marker only when reading back restores it. The
+    // text read as stored may have asked that already.
+    const std::string plainWR = RulesMarkerText(FRulesDefaultT) + FFrmNR;
+    for (const CompatibleAnswer& a : FCompatibleD)
+      if (a.xmlBased == FXMLBased && a.legacyUseBinErr == FXML_LegacyUseBinErr && a.rulesDefault == FRulesDefaultT &&
+          a.frmWR == plainWR && a.text == FFrm)
+        return a.same ? FFrm : FFrmNR;
     TFrmParser plain;
     plain.SetXMLBased(FXMLBased);
     plain.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
     plain.Setrt(FRulesDefaultT);
     plain.Setfrm(FFrmNR);
-    // Reading back adds one marker: a text with more ("[L][L]x") is kept as it is.
-    return plain.Compatible("[L]" + FFrmNR) || FFrm != "[L]" + FFrmNR ? FFrm : FFrmNR;
+    return plain.Compatible("[L]" + FFrmNR) ? FFrm : FFrmNR;
   }
   return FFrm;
 }
@@ -490,7 +523,20 @@ void TFrmParser::Setfrm_L(const std::string& v) {
   Setfrm(v);
   if (FRulesDefaultT == frmL) return;
   if (!HasMarker()) {
-    if (!Compatible("[L]" + v)) Setfrm("[L]" + v);
+    const std::string asked = "[L]" + v;
+    std::unique_ptr<TFrmParser> marked;
+    if (!CompatibleKeep(asked, &marked)) {
+      // The legacy reading was just made: it becomes this one. The answer stays known
+      // for the storage form, which asks the same of the plain text.
+      const CompatibleAnswer* known = FindCompatible(asked);
+      std::optional<CompatibleAnswer> plainAnswer;
+      if (known) plainAnswer = *known;
+      if (marked)
+        Adopt(*marked);
+      else
+        Setfrm(asked);
+      if (plainAnswer) FCompatibleD.push_back(std::move(*plainAnswer));
+    }
   } else if (FRulesUsedT == FRulesDefaultT && GetInfix().AllSpecial(FRulesDefault)) {
     if (!Compatible("[L]" + FFrmNR)) Setfrm(v.substr(3));
   }

@@ -596,7 +596,7 @@ void TokenizeInto(std::string_view text, TFrmTokenList& list, const TFrmRules& r
 TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const TFrmRules& rules) {
   list.Clear();
   // Room for a typical formula at once; longer ones grow as usual.
-  list.Reserve(std::min<std::size_t>(text.size() + 1, 48));
+  if (!text.empty()) list.Reserve(std::min<std::size_t>(text.size() + 1, 48));
   TokenizeInto(text, list, rules, true);
   bool hasTime = false, hasArgFun = false, hasSemicolon = false;
   for (const auto& t : list) {

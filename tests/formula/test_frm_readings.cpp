@@ -492,3 +492,29 @@ TEST(FrmReadings, LegacyMarkerOnlyMovesTheTokens) {
   }
   EXPECT_GT(checked, 100);
 }
+
+// A text read as stored that the legacy rules read otherwise gets its marker; the
+// parser then holds what it would hold had the marked text been set directly, steps
+// (with their formula id and the zero step on error) and storage form included.
+TEST(FrmReadings, MarkedOnReadingAsIfSetDirectly) {
+  for (const char* text : {"(@1 + @2) * 0,5", "@1/@2*@3", "sin @1 + 2", "if(@1 > 0; @2; @3)", "X1+X2", "@1 + @2"}) {
+    for (bool xml : {true, false})
+      for (bool zero : {false, true}) {
+        SCOPED_TRACE(std::string(text) + (xml ? " xml" : " bin") + (zero ? " zero" : ""));
+        TFrmParser p, q;
+        for (TFrmParser* r : {&p, &q}) {
+          r->SetXMLBased(xml);
+          r->SetBinZeroOnErr(zero);
+          r->SetfrmID(7);
+        }
+        p.Setfrm_L(text);
+        q.Setfrm(p.Getfrm());
+        EXPECT_EQ(p.errText(), q.errText());
+        EXPECT_EQ(p.GetInfix().TextC(), q.GetInfix().TextC());
+        EXPECT_EQ(p.Getxml().InfixStr(), q.Getxml().InfixStr());
+        ASSERT_EQ(p.Getbin().Count(), q.Getbin().Count());
+        for (int i = 0; i < p.Getbin().Count(); ++i) EXPECT_TRUE(p.Getbin()[i] == q.Getbin()[i]);
+        EXPECT_EQ(p.Getfrm_L(), q.Getfrm_L());
+      }
+  }
+}
