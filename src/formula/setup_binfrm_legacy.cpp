@@ -140,7 +140,7 @@ std::u16string Ascii16(std::string_view s) { return std::u16string(s.begin(), s.
 
 // The time function as "T" and clock times as seconds (see PreprocessBinFormula).
 void PreprocessMapped(MappedText& m) {
-  for (const char* word : {"now()", "now", "time()", "time"}) m.ReplaceAll(Ascii16(word), u"T");
+  for (std::u16string_view word : {u"now()", u"now", u"time()", u"time"}) m.ReplaceAll(word, u"T");
   for (int round = 0; round < 255 && m.w.find(u':') != std::u16string::npos; ++round) {
     // The wrapping guarantees a neighbour on each side of the run.
     m.w = u"a" + m.w + u"a";

@@ -437,24 +437,30 @@ const TFrmParser::CompatibleAnswer* TFrmParser::FindCompatible(const std::string
   return nullptr;
 }
 
-bool TFrmParser::Compatible(const std::string& text) const { return CompatibleKeep(text, nullptr); }
-
-bool TFrmParser::CompatibleKeep(const std::string& text, std::unique_ptr<TFrmParser>* keep) const {
+bool TFrmParser::Compatible(const std::string& text) const {
   if (FFrmWR == text) return true;
   if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
-  auto tmp = std::make_unique<TFrmParser>();
-  tmp->SetXMLBased(FXMLBased);
-  tmp->SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
-  tmp->Setrt(FRulesDefaultT);
+  TFrmParser tmp;
+  bool read = false;
+  return CompatibleUsing(text, tmp, read);
+}
+
+bool TFrmParser::CompatibleUsing(const std::string& text, TFrmParser& tmp, bool& read) const {
+  read = false;
+  if (FFrmWR == text) return true;
+  if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
+  read = true;
+  tmp.SetXMLBased(FXMLBased);
+  tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
+  tmp.Setrt(FRulesDefaultT);
   // The storage form asks about its own text as legacy text: its tokens serve again.
   if (FRulesUsedT != frm_init && text.size() == FFrmNR.size() + 3 && text.compare(0, 3, "[L]") == 0 &&
       text.compare(3, std::string::npos, FFrmNR) == 0 && TokensServeLegacyText())
-    tmp->SetfrmLegacyOf(*this);
+    tmp.SetfrmLegacyOf(*this);
   else
-    tmp->Setfrm(text);
-  bool same = SameMeaning(*tmp);
+    tmp.Setfrm(text);
+  bool same = SameMeaning(tmp);
   FCompatibleD.push_back({FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, FFrmWR, text, same});
-  if (keep) *keep = std::move(tmp);
   return same;
 }
 
@@ -524,15 +530,16 @@ void TFrmParser::Setfrm_L(const std::string& v) {
   if (FRulesDefaultT == frmL) return;
   if (!HasMarker()) {
     const std::string asked = "[L]" + v;
-    std::unique_ptr<TFrmParser> marked;
-    if (!CompatibleKeep(asked, &marked)) {
+    TFrmParser marked;
+    bool read = false;
+    if (!CompatibleUsing(asked, marked, read)) {
       // The legacy reading was just made: it becomes this one. The answer stays known
       // for the storage form, which asks the same of the plain text.
       const CompatibleAnswer* known = FindCompatible(asked);
       std::optional<CompatibleAnswer> plainAnswer;
       if (known) plainAnswer = *known;
-      if (marked)
-        Adopt(*marked);
+      if (read)
+        Adopt(marked);
       else
         Setfrm(asked);
       if (plainAnswer) FCompatibleD.push_back(std::move(*plainAnswer));

@@ -116,8 +116,8 @@ class TFrmParser {
   };
   mutable std::vector<CompatibleAnswer> FCompatibleD;
   const CompatibleAnswer* FindCompatible(const std::string& text) const;
-  // Compatible, handing out the parser that read text when it had to be read.
-  bool CompatibleKeep(const std::string& text, std::unique_ptr<TFrmParser>* keep) const;
+  // Compatible, reading text (if it has to, read is then set) into tmp, a fresh parser.
+  bool CompatibleUsing(const std::string& text, TFrmParser& tmp, bool& read) const;
   // Takes the text and what was derived from it from o, which has the same settings.
   void Adopt(TFrmParser& o);
   // The last storage form, with the settings it was found under.
