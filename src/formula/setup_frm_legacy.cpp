@@ -73,9 +73,23 @@ bool IsArgumentNode(const TFormulaType& node) {
 // no more than the parts (views into the one text of the whole formula).
 bool SplitLegacyText(TFormulaType& node, std::string_view text, std::vector<std::string_view>& parts) {
   const std::size_t len = text.size();
-  std::vector<int> weight(len, 0);
-  std::vector<TFormulaOperand> oper(len, fop_init);
-  std::vector<bool> hasOp(len, false);
+  // Scratch that is done with before the caller recurses: one set per thread serves.
+  static thread_local std::vector<int> weight;
+  static thread_local std::vector<TFormulaOperand> oper;
+  static thread_local std::vector<bool> hasOp;
+  weight.assign(len, 0);
+  oper.assign(len, fop_init);
+  hasOp.assign(len, false);
+  // Room for a huge formula is not kept.
+  struct Release {
+    ~Release() {
+      if (weight.capacity() > (1u << 16)) {
+        weight = {};
+        oper = {};
+        hasOp = {};
+      }
+    }
+  } release;
   int level = 0;
   for (std::size_t i = 0; i < len; ++i) {
     if (text[i] == '(') level += 1000;

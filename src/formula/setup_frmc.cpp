@@ -571,6 +571,13 @@ void TokenizeInto(std::string_view text, TFrmTokenList& list, const TFrmRules& r
   // Tokenizing is not reentrant, so one set of buffers per thread serves every text.
   static thread_local UnitText u;
   u.Assign(text);
+  // Room for a huge formula is not kept.
+  struct Release {
+    UnitText& u;
+    ~Release() {
+      if (u.units.capacity() > (1u << 16)) u = UnitText{};
+    }
+  } release{u};
   Scanner sc(text, u, rules, timeConst);
   for (;;) {
     TFrmToken t;
