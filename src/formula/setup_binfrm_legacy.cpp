@@ -213,8 +213,8 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
   std::vector<StackEntry> stack;
   // For each open parenthesis: whether it holds the arguments of if or integral.
   std::vector<bool> argParens;
-  auto fail = [&](const std::string& msg, std::int32_t pos) {
-    errText = msg;
+  auto fail = [&](std::string msg, std::int32_t pos) {
+    errText = std::move(msg);
     if (pos >= 0) errPos = pos;
     return false;
   };

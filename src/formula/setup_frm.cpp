@@ -137,7 +137,10 @@ void TFrmParser::SetfrmLegacyOf(const TFrmParser& plain) {
     FInfix->Add(std::move(t));
   }
   FInfix->parsedWith = src.parsedWith;
-  SetDerivedNames();
+  // What SetDerivedNames would find: the dialect of the last marker, the text after it.
+  FRulesUsedT = frmL;
+  FFrmNR = plain.FFrmNR;
+  FFrmWR = FFrm;
 }
 
 const TFrmTokenList& TFrmParser::GetInfix() const {
