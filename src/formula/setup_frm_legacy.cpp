@@ -74,22 +74,26 @@ bool IsArgumentNode(const TFormulaType& node) {
 bool SplitLegacyText(TFormulaType& node, std::string_view text, std::vector<std::string_view>& parts) {
   const std::size_t len = text.size();
   // Scratch that is done with before the caller recurses: one set per thread serves.
-  static thread_local std::vector<int> weight;
-  static thread_local std::vector<TFormulaOperand> oper;
-  static thread_local std::vector<bool> hasOp;
+  struct Scratch {
+    std::vector<int> weight;
+    std::vector<TFormulaOperand> oper;
+    std::vector<unsigned char> hasOp;
+  };
+  static thread_local Scratch scratch;
+  Scratch& sc = scratch;
+  std::vector<int>& weight = sc.weight;
+  std::vector<TFormulaOperand>& oper = sc.oper;
+  std::vector<unsigned char>& hasOp = sc.hasOp;
   weight.assign(len, 0);
   oper.assign(len, fop_init);
-  hasOp.assign(len, false);
+  hasOp.assign(len, 0);
   // Room for a huge formula is not kept.
   struct Release {
+    Scratch& sc;
     ~Release() {
-      if (weight.capacity() > (1u << 16)) {
-        weight = {};
-        oper = {};
-        hasOp = {};
-      }
+      if (sc.weight.capacity() > 4096) sc = Scratch{};
     }
-  } release;
+  } release{sc};
   int level = 0;
   for (std::size_t i = 0; i < len; ++i) {
     if (text[i] == '(') level += 1000;

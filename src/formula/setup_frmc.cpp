@@ -575,7 +575,7 @@ void TokenizeInto(std::string_view text, TFrmTokenList& list, const TFrmRules& r
   struct Release {
     UnitText& u;
     ~Release() {
-      if (u.units.capacity() > (1u << 16)) u = UnitText{};
+      if (u.units.capacity() > 4096) u = UnitText{};
     }
   } release{u};
   Scanner sc(text, u, rules, timeConst);
