@@ -28,6 +28,19 @@ bool TFrmParser::Setrt(TFrmRulesType type) {
   return true;
 }
 
+bool TFrmParser::SetJudgeAndDialect(bool xmlBased, const std::string& dialect) {
+  const TFrmRulesType type = RulesTypeFromText(dialect);
+  const bool known = !RulesMarkerText(type).empty();
+  const bool changed = xmlBased != FXMLBased || (known && type != FRulesDefaultT);
+  FXMLBased = xmlBased;
+  if (known) {
+    FRulesDefaultT = type;
+    FRulesDefault = RulesMarkerText(type);
+  }
+  if (changed) Reread();
+  return known;
+}
+
 void TFrmParser::SetXMLBased(bool v) {
   if (v == FXMLBased) return;
   FXMLBased = v;

@@ -41,6 +41,8 @@ class TFrmParser {
   bool Setr(const std::string& text);
   TFrmRulesType rt() const { return FRulesDefaultT; }
   bool Setrt(TFrmRulesType type);
+  // SetXMLBased and then Setr, reading the text again once at most.
+  bool SetJudgeAndDialect(bool xmlBased, const std::string& dialect);
 
   const std::string& Getfrm() const { return FFrm; }
   void Setfrm(const std::string& v);

@@ -518,3 +518,27 @@ TEST(FrmReadings, MarkedOnReadingAsIfSetDirectly) {
       }
   }
 }
+
+// Both settings at once leave the parser as setting them one after the other does.
+TEST(FrmReadings, JudgeAndDialectAtOnce) {
+  for (const char* text : {"@1/@2*@3", "(@1 + @2) * 0,5", "[L]@1 + x", "X1+X2", ""})
+    for (bool xml : {true, false})
+      for (const char* dialect : {"B", "C", "L", "N", "Q"}) {
+        SCOPED_TRACE(std::string(text) + (xml ? " xml " : " bin ") + dialect);
+        TFrmParser one, both;
+        one.Setfrm_L(text);
+        both.Setfrm_L(text);
+        TFormulaMembersList& held = both.Getbin();
+        one.Getbin();
+        one.SetXMLBased(xml);
+        const bool known = one.Setr(dialect);
+        EXPECT_EQ(both.SetJudgeAndDialect(xml, dialect), known);
+        EXPECT_EQ(&both.Getbin(), &held);
+        EXPECT_EQ(both.XMLBased(), one.XMLBased());
+        EXPECT_EQ(both.r(), one.r());
+        EXPECT_EQ(both.frmWR(), one.frmWR());
+        EXPECT_EQ(both.errText(), one.errText());
+        EXPECT_EQ(both.Getxml().InfixStr(), one.Getxml().InfixStr());
+        EXPECT_EQ(both.Getfrm_L(), one.Getfrm_L());
+      }
+}
