@@ -118,6 +118,23 @@ void BM_Parser1000(benchmark::State& state) {
 }
 BENCHMARK(BM_Parser1000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The storage form as a file load and save use it: each text read as stored (with
+// the legacy comparison that decides its marker) and asked for its stored form again.
+void BM_StoredForm1000(benchmark::State& state) {
+  auto formulas = TypicalFormulas();
+  const bool xml = state.range(0) != 0;
+  for (auto _ : state) {
+    for (const auto& f : formulas) {
+      TFrmParser p;
+      p.SetXMLBased(xml);
+      p.Setfrm_L(f);
+      benchmark::DoNotOptimize(p.Getfrm_L());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_StoredForm1000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // Older-style texts through the legacy binary conversion.
 void BM_LegacyBin1000(benchmark::State& state) {
   auto formulas = TypicalFormulas();

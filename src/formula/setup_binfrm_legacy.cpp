@@ -140,7 +140,7 @@ std::u16string Ascii16(std::string_view s) { return std::u16string(s.begin(), s.
 
 // The time function as "T" and clock times as seconds (see PreprocessBinFormula).
 void PreprocessMapped(MappedText& m) {
-  for (const char* word : {"now()", "now", "time()", "time"}) m.ReplaceAll(Ascii16(word), u"T");
+  for (std::u16string_view word : {u"now()", u"now", u"time()", u"time"}) m.ReplaceAll(word, u"T");
   for (int round = 0; round < 255 && m.w.find(u':') != std::u16string::npos; ++round) {
     // The wrapping guarantees a neighbour on each side of the run.
     m.w = u"a" + m.w + u"a";
@@ -213,8 +213,8 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
   std::vector<StackEntry> stack;
   // For each open parenthesis: whether it holds the arguments of if or integral.
   std::vector<bool> argParens;
-  auto fail = [&](const std::string& msg, std::int32_t pos) {
-    errText = msg;
+  auto fail = [&](std::string msg, std::int32_t pos) {
+    errText = std::move(msg);
     if (pos >= 0) errPos = pos;
     return false;
   };
@@ -232,7 +232,8 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
     it.pos = e.pos;
     return push(it);
   };
-  const std::string tooLong = "Parse Error: Formula too long. Beginning at: ";
+  // Messages are put together only when they are needed.
+  constexpr std::string_view tooLong = "Parse Error: Formula too long. Beginning at: ";
   // Two operands with nothing between them would leave the second one unused; only
   // ":" and ";" (argument separators) may stand there.
   bool afterOperand = false;
@@ -267,7 +268,7 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
       it.kind = TLegacyBinItem::likAddr;
       it.value = static_cast<std::uint32_t>(v);
       it.pos = pos;
-      if (!push(it)) return fail(tooLong + PosText(pos), pos);
+      if (!push(it)) return fail(std::string(tooLong) + PosText(pos), pos);
       if (checkAddr) {
         std::string msg;
         if (!checkAddr(digits, msg)) return fail("Parse Error: " + msg + ". Beginning at: " + PosText(pos), pos);
@@ -298,7 +299,7 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
       it.kind = TLegacyBinItem::likConst;
       it.value = SingleToBits(f);
       it.pos = pos;
-      if (!push(it)) return fail(tooLong + PosText(pos), pos);
+      if (!push(it)) return fail(std::string(tooLong) + PosText(pos), pos);
       afterOperand = true;
       i = j;
       continue;
@@ -307,7 +308,7 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
       TLegacyBinItem it;
       it.kind = TLegacyBinItem::likTime;
       it.pos = pos;
-      if (!push(it)) return fail(tooLong + PosText(pos), pos);
+      if (!push(it)) return fail(std::string(tooLong) + PosText(pos), pos);
       afterOperand = true;
       ++i;
       continue;
@@ -326,14 +327,14 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
     }
     if (c == u')') {
       while (!stack.empty() && !stack.back().paren) {
-        if (!emit(stack.back())) return fail(tooLong + PosText(pos), pos);
+        if (!emit(stack.back())) return fail(std::string(tooLong) + PosText(pos), pos);
         stack.pop_back();
       }
       if (stack.empty()) return fail("Parse Error: Parenthesis Mismatch. Beginning at: " + PosText(pos), pos);
       stack.pop_back();
       argParens.pop_back();
       if (!stack.empty() && !stack.back().paren && stack.back().op->function) {
-        if (!emit(stack.back())) return fail(tooLong + PosText(pos), pos);
+        if (!emit(stack.back())) return fail(std::string(tooLong) + PosText(pos), pos);
         stack.pop_back();
       }
       afterOperand = true;
@@ -347,8 +348,11 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
     if (c == u'%') op = &kModOp;
     if (!op && c < 0x80 && kKeywordStarts.find(static_cast<char>(c)) != std::string_view::npos) {
       for (const auto& k : kKeywordOps) {
-        std::u16string kw(k.spelling.begin(), k.spelling.end());
-        if (w.compare(i, kw.size(), kw) == 0) {
+        const std::string_view kw = k.spelling;
+        if (i + kw.size() > n) continue;
+        bool same = true;
+        for (std::size_t q = 0; q < kw.size() && same; ++q) same = w[i + q] == static_cast<char16_t>(kw[q]);
+        if (same) {
           op = &k;
           len = kw.size();
           break;
@@ -368,7 +372,7 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
       std::uint16_t pops = PopMask(op->group);
       while (!stack.empty() && !stack.back().paren && !stack.back().op->function) {
         if (!(pops & Bit(stack.back().op->group))) break;
-        if (!emit(stack.back())) return fail(tooLong + PosText(pos), pos);
+        if (!emit(stack.back())) return fail(std::string(tooLong) + PosText(pos), pos);
         stack.pop_back();
       }
       stack.push_back({false, op, pos});
@@ -378,7 +382,7 @@ bool LegacyBinPostfix(const std::string& formula, std::vector<TLegacyBinItem>& b
   }
   while (!stack.empty()) {
     if (stack.back().paren) return fail("Parse Error: Parenthesis Mismatch. Beginning at: " + PosText(endPos), endPos);
-    if (!emit(stack.back())) return fail(tooLong + PosText(endPos - 1), endPos - 1);
+    if (!emit(stack.back())) return fail(std::string(tooLong) + PosText(endPos - 1), endPos - 1);
     stack.pop_back();
   }
   return true;
@@ -389,7 +393,7 @@ bool formulaToBinRPN(const std::string& formula, TFormulaMembersList& list, std:
   std::vector<TLegacyBinItem> buf;
   if (!LegacyBinPostfix(formula, buf, errText, errPos, emptyIsError, checkAddr)) return false;
   list.Clear();
-  const std::string erroneous = "Convert Error: Formula is erroneous.";
+  static const std::string erroneous = "Convert Error: Formula is erroneous.";
   auto operandOf = [](const TLegacyBinItem& it, FormulaMember& m) {
     switch (it.kind) {
       case TLegacyBinItem::likConst: m.operandType = kOperandConst; break;

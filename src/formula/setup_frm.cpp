@@ -28,6 +28,19 @@ bool TFrmParser::Setrt(TFrmRulesType type) {
   return true;
 }
 
+bool TFrmParser::SetJudgeAndDialect(bool xmlBased, const std::string& dialect) {
+  const TFrmRulesType type = RulesTypeFromText(dialect);
+  const bool known = !RulesMarkerText(type).empty();
+  const bool changed = xmlBased != FXMLBased || (known && type != FRulesDefaultT);
+  FXMLBased = xmlBased;
+  if (known) {
+    FRulesDefaultT = type;
+    FRulesDefault = RulesMarkerText(type);
+  }
+  if (changed) Reread();
+  return known;
+}
+
 void TFrmParser::SetXMLBased(bool v) {
   if (v == FXMLBased) return;
   FXMLBased = v;
@@ -68,6 +81,7 @@ void TFrmParser::Clear() {
   FBinT = InitialToken();
   FXMLT = InitialToken();
   FCompatibleD.clear();
+  FStoredForm.reset();
 }
 
 void TFrmParser::ClearBin() { FBinCopy.reset(); }
@@ -86,9 +100,60 @@ void TFrmParser::Setfrm(const std::string& v) {
   if (!v.empty() && v == FFrm && FRulesUsedT != frm_init) return;
   Clear();
   FFrm = v;
+  SetDerivedNames();
+}
+
+void TFrmParser::SetDerivedNames() {
   SetRulesUsed();
-  FFrmNR = GetInfix().Text(TTokenTypeSet{ftt_special});
+  // The tokens cut the text without gap or overlap, and markers come first only: the
+  // text without them is what follows the markers' bytes.
+  std::size_t markerBytes = 0;
+  for (const TFrmToken& t : GetInfix()) {
+    if (t.typ != ftt_special) break;
+    markerBytes += t.token.size();
+  }
+  FFrmNR.assign(FFrm, markerBytes, std::string::npos);
   FFrmWR = RulesMarkerText(FRulesUsedT) + FFrmNR;
+}
+
+bool TFrmParser::TokensServeLegacyText() const {
+  // Without marker, and after "[C]" or "[L]", a text is cut by the frmC rules, as it is
+  // after "[L]" alone.
+  const TFrmRulesType e = GetInfix().rulesE();
+  return e == frm_init || e == frmC || e == frmL;
+}
+
+void TFrmParser::SetfrmLegacyOf(const TFrmParser& plain) {
+  // The same tokens after the markers, moved from where plain's markers end to where
+  // "[L]" ends.
+  const TFrmTokenList& src = plain.GetInfix();
+  int first = 0;
+  std::int32_t markerUnits = 0;
+  while (first < src.Count() && src[first].typ == ftt_special) {
+    markerUnits += static_cast<std::int32_t>(Utf16Length(src[first].token));
+    ++first;
+  }
+  const std::int32_t shift = 3 - markerUnits;
+  Clear();
+  FFrm = "[L]" + plain.FFrmNR;
+  FInfix = std::make_unique<TFrmTokenList>();
+  FInfix->Reserve(static_cast<std::size_t>(src.Count() - first) + 1);
+  TFrmToken marker;
+  marker.token = "[L]";
+  marker.pos = 1;
+  marker.typ = ftt_special;
+  FInfix->Add(std::move(marker));
+  for (int i = first; i < src.Count(); ++i) {
+    TFrmToken t = src[i];
+    t.pos += shift;
+    if (t.lvl != 0) t.lvl += shift;
+    FInfix->Add(std::move(t));
+  }
+  FInfix->parsedWith = src.parsedWith;
+  // What SetDerivedNames would find: the dialect of the last marker, the text after it.
+  FRulesUsedT = frmL;
+  FFrmNR = plain.FFrmNR;
+  FFrmWR = FFrm;
 }
 
 const TFrmTokenList& TFrmParser::GetInfix() const {
@@ -163,6 +228,17 @@ TFrmToken TFrmParser::GetByPos(std::int32_t I) const {
   return GetInfix()[p[static_cast<std::size_t>(I) - 1]];
 }
 
+TFrmToken TFrmParser::TokenAtPos(std::int32_t I) const {
+  // As GetByPos, without the table of every position: one position is asked for.
+  if (I <= 0) return InitialToken();
+  std::size_t end = 0;
+  for (const TFrmToken& t : GetInfix()) {
+    end += Utf16Length(t.token);
+    if (end >= static_cast<std::size_t>(I)) return t;
+  }
+  return InitialToken();
+}
+
 void TFrmParser::AddZeroMember() const {
   FormulaMember& m = FBin->AddNew();
   m.setV(GetfrmID(), 0, kOperandConst, 0);
@@ -206,7 +282,7 @@ void TFrmParser::BuildBinLegacy() const {
     ok = formulaToBinRPN(FFrmNR, *FBin, FBin_LegacyErr, pos, FXMLBased, nullptr);
     if (pos > 0) {
       pos += static_cast<std::int32_t>(Utf16Length(FFrm)) - static_cast<std::int32_t>(Utf16Length(FFrmNR));
-      FBinT = GetByPos(pos);
+      FBinT = TokenAtPos(pos);
     }
     if (!ok) FBinT.errType = ftet_custom;
   } catch (...) {
@@ -369,37 +445,98 @@ bool TFrmParser::SameMeaning(const TFrmParser& other) const {
   return GetBinMembers().InfixStr() == other.GetBinMembers().InfixStr();
 }
 
+const TFrmParser::CompatibleAnswer* TFrmParser::FindCompatible(const std::string& text) const {
+  for (const CompatibleAnswer& a : FCompatibleD)
+    if (a.xmlBased == FXMLBased && a.legacyUseBinErr == FXML_LegacyUseBinErr && a.rulesDefault == FRulesDefaultT &&
+        a.text == text && a.frmWR == FFrmWR)
+      return &a;
+  return nullptr;
+}
+
 bool TFrmParser::Compatible(const std::string& text) const {
-  CompatibleKey key{FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, FFrmWR, text};
-  if (FFrmWR == text) FCompatibleD[key] = true;
-  auto it = FCompatibleD.find(key);
-  if (it != FCompatibleD.end()) return it->second;
+  if (FFrmWR == text) return true;
+  if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
   TFrmParser tmp;
+  bool read = false;
+  return CompatibleUsing(text, tmp, read);
+}
+
+bool TFrmParser::CompatibleUsing(const std::string& text, TFrmParser& tmp, bool& read) const {
+  read = false;
+  if (FFrmWR == text) return true;
+  if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
+  read = true;
   tmp.SetXMLBased(FXMLBased);
   tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
   tmp.Setrt(FRulesDefaultT);
-  tmp.Setfrm(text);
+  // The storage form asks about its own text as legacy text: its tokens serve again.
+  if (FRulesUsedT != frm_init && text.size() == FFrmNR.size() + 3 && text.compare(0, 3, "[L]") == 0 &&
+      text.compare(3, std::string::npos, FFrmNR) == 0 && TokensServeLegacyText())
+    tmp.SetfrmLegacyOf(*this);
+  else
+    tmp.Setfrm(text);
   bool same = SameMeaning(tmp);
-  FCompatibleD[key] = same;
+  FCompatibleD.push_back({FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, FFrmWR, text, same});
   return same;
 }
 
+void TFrmParser::Adopt(TFrmParser& o) {
+  // o read its text with this parser's settings: what it derived is what this one
+  // would derive, but for the steps, which carry the id and the zero step on error.
+  Clear();
+  FFrm = std::move(o.FFrm);
+  FFrmNR = std::move(o.FFrmNR);
+  FFrmWR = std::move(o.FFrmWR);
+  FRulesUsedT = o.FRulesUsedT;
+  FInfix = std::move(o.FInfix);
+  FPostfix = std::move(o.FPostfix);
+  FXML = std::move(o.FXML);
+  FXMLT = o.FXMLT;
+  FXML_Legacy = std::move(o.FXML_Legacy);
+  FXML_LegacyErr = std::move(o.FXML_LegacyErr);
+  FCompatibleD = std::move(o.FCompatibleD);
+  if (o.FBin && o.FBinZeroOnErr == FBinZeroOnErr) {
+    FBin = std::move(o.FBin);
+    FBinT = o.FBinT;
+    FBin_LegacyErr = std::move(o.FBin_LegacyErr);
+    StampFrmID();
+  }
+}
+
 std::string TFrmParser::Getfrm_L() const {
+  // Each save asks again; the answer stands until the text or a setting it depends on
+  // changes.
+  if (FStoredForm && FStoredForm->xmlBased == FXMLBased && FStoredForm->legacyUseBinErr == FXML_LegacyUseBinErr &&
+      FStoredForm->rulesDefault == FRulesDefaultT)
+    return FStoredForm->text;
+  std::string text = StoredForm();
+  FStoredForm = StoredFormMemo{FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, text};
+  return text;
+}
+
+std::string TFrmParser::StoredForm() const {
   if (FRulesDefaultT == frmL) return FFrm;
   if (!HasMarker()) return Compatible("[L]" + FFrmNR) ? FFrm : FFrmWR;
   if (FRulesUsedT == FRulesDefaultT && GetInfix().AllSpecial(FRulesDefault))
     return Compatible("[L]" + FFrmNR) ? FFrm : FRulesDefault + FFrm;
   if (IsLegacy()) {
     if (Compatible(FFrmNR)) return FFrm;
+    // Reading back adds one marker: a text with more ("[L][L]x") is kept as it is.
+    if (FFrm != "[L]" + FFrmNR) return FFrm;
     // The comparison is not symmetric (a faulty legacy reading counts as compatible
-    // from the other side): drop the marker only when reading back restores it.
+    // from the other side): drop the marker only when reading back restores it. The
+    // text read as stored may have asked that already.
+    const std::string plainWR = RulesMarkerText(FRulesDefaultT) + FFrmNR;
+    for (const CompatibleAnswer& a : FCompatibleD)
+      if (a.xmlBased == FXMLBased && a.legacyUseBinErr == FXML_LegacyUseBinErr && a.rulesDefault == FRulesDefaultT &&
+          a.frmWR == plainWR && a.text == FFrm)
+        return a.same ? FFrm : FFrmNR;
     TFrmParser plain;
     plain.SetXMLBased(FXMLBased);
     plain.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
     plain.Setrt(FRulesDefaultT);
     plain.Setfrm(FFrmNR);
-    // Reading back adds one marker: a text with more ("[L][L]x") is kept as it is.
-    return plain.Compatible("[L]" + FFrmNR) || FFrm != "[L]" + FFrmNR ? FFrm : FFrmNR;
+    return plain.Compatible("[L]" + FFrmNR) ? FFrm : FFrmNR;
   }
   return FFrm;
 }
@@ -408,7 +545,21 @@ void TFrmParser::Setfrm_L(const std::string& v) {
   Setfrm(v);
   if (FRulesDefaultT == frmL) return;
   if (!HasMarker()) {
-    if (!Compatible("[L]" + v)) Setfrm("[L]" + v);
+    const std::string asked = "[L]" + v;
+    TFrmParser marked;
+    bool read = false;
+    if (!CompatibleUsing(asked, marked, read)) {
+      // The legacy reading was just made: it becomes this one. The answer stays known
+      // for the storage form, which asks the same of the plain text.
+      const CompatibleAnswer* known = FindCompatible(asked);
+      std::optional<CompatibleAnswer> plainAnswer;
+      if (known) plainAnswer = *known;
+      if (read)
+        Adopt(marked);
+      else
+        Setfrm(asked);
+      if (plainAnswer) FCompatibleD.push_back(std::move(*plainAnswer));
+    }
   } else if (FRulesUsedT == FRulesDefaultT && GetInfix().AllSpecial(FRulesDefault)) {
     if (!Compatible("[L]" + FFrmNR)) Setfrm(v.substr(3));
   }

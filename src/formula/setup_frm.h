@@ -41,6 +41,8 @@ class TFrmParser {
   bool Setr(const std::string& text);
   TFrmRulesType rt() const { return FRulesDefaultT; }
   bool Setrt(TFrmRulesType type);
+  // SetXMLBased and then Setr, reading the text again once at most.
+  bool SetJudgeAndDialect(bool xmlBased, const std::string& dialect);
 
   const std::string& Getfrm() const { return FFrm; }
   void Setfrm(const std::string& v);
@@ -106,25 +108,44 @@ class TFrmParser {
   mutable std::string FXML_LegacyErr;
   bool FXML_LegacyUseBinErr = true;
   // Answers of Compatible, by everything they depend on: the judge, the default
-  // dialect, the current text (explicit) and the compared text.
-  struct CompatibleKey {
+  // dialect, the current text (explicit) and the compared text. A text is compared
+  // with one or two others, so a short list serves.
+  struct CompatibleAnswer {
     bool xmlBased, legacyUseBinErr;
     TFrmRulesType rulesDefault;
     std::string frmWR, text;
-    friend bool operator<(const CompatibleKey& a, const CompatibleKey& b) {
-      return std::tie(a.xmlBased, a.legacyUseBinErr, a.rulesDefault, a.frmWR, a.text) <
-             std::tie(b.xmlBased, b.legacyUseBinErr, b.rulesDefault, b.frmWR, b.text);
-    }
+    bool same;
   };
-  mutable std::map<CompatibleKey, bool> FCompatibleD;
+  mutable std::vector<CompatibleAnswer> FCompatibleD;
+  const CompatibleAnswer* FindCompatible(const std::string& text) const;
+  // Compatible, reading text (if it has to, read is then set) into tmp, a fresh parser.
+  bool CompatibleUsing(const std::string& text, TFrmParser& tmp, bool& read) const;
+  // Takes the text and what was derived from it from o, which has the same settings.
+  void Adopt(TFrmParser& o);
+  // The last storage form, with the settings it was found under.
+  struct StoredFormMemo {
+    bool xmlBased, legacyUseBinErr;
+    TFrmRulesType rulesDefault;
+    std::string text;
+  };
+  mutable std::optional<StoredFormMemo> FStoredForm;
+  std::string StoredForm() const;
 
   const std::vector<std::int32_t>& GetPosToken() const;
+  TFrmToken TokenAtPos(std::int32_t I) const;
   const TFrmRules& rulesUsed() const { return SelectFormulaRules(FRulesUsedT); }
   bool IsLegacy() const { return FRulesUsedT == frmL; }
   void Reread();
   TFrmToken EncodingError() const;
   bool HasMarker() const;
   void SetRulesUsed();
+  // The dialect and the texts without and with marker, from the tokens.
+  void SetDerivedNames();
+  // Whether "[L]" + frmNR is cut into the same tokens as the current text after its
+  // markers; then SetfrmLegacyOf(*this) gives a parser that text.
+  bool TokensServeLegacyText() const;
+  // Sets "[L]" + plain's text without markers, from plain's tokens.
+  void SetfrmLegacyOf(const TFrmParser& plain);
   void BuildBin() const;
   void BuildBinLegacy() const;
   const TFormulaMembersList& GetBinMembers() const;

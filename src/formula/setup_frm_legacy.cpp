@@ -73,9 +73,27 @@ bool IsArgumentNode(const TFormulaType& node) {
 // no more than the parts (views into the one text of the whole formula).
 bool SplitLegacyText(TFormulaType& node, std::string_view text, std::vector<std::string_view>& parts) {
   const std::size_t len = text.size();
-  std::vector<int> weight(len, 0);
-  std::vector<TFormulaOperand> oper(len, fop_init);
-  std::vector<bool> hasOp(len, false);
+  // Scratch that is done with before the caller recurses: one set per thread serves.
+  struct Scratch {
+    std::vector<int> weight;
+    std::vector<TFormulaOperand> oper;
+    std::vector<unsigned char> hasOp;
+  };
+  static thread_local Scratch scratch;
+  Scratch& sc = scratch;
+  std::vector<int>& weight = sc.weight;
+  std::vector<TFormulaOperand>& oper = sc.oper;
+  std::vector<unsigned char>& hasOp = sc.hasOp;
+  weight.assign(len, 0);
+  oper.assign(len, fop_init);
+  hasOp.assign(len, 0);
+  // Room for a huge formula is not kept.
+  struct Release {
+    Scratch& sc;
+    ~Release() {
+      if (sc.weight.capacity() > 4096) sc = Scratch{};
+    }
+  } release{sc};
   int level = 0;
   for (std::size_t i = 0; i < len; ++i) {
     if (text[i] == '(') level += 1000;

@@ -32,6 +32,9 @@ void TFrmRules::SetArr(const TFrmOpRec* table, int lastRow, const TFrmOpRec* ove
   d_xml.clear();
   d_bin.clear();
   d_input.clear();
+  inputLengths.fill(0);
+  inputIndexed = true;
+  for (auto& bucket : inputByFirst) bucket.clear();
   for (int v = 0; v < kFormulaOperandCount; ++v) {
     d_xml[std::string(a_op[v].xml)] = a_op[v];
     d_bin[a_op[v].bin] = a_op[v];
@@ -39,6 +42,17 @@ void TFrmRules::SetArr(const TFrmOpRec* table, int lastRow, const TFrmOpRec* ove
   for (const auto& s : FrmInputSpellings) {
     d_input[std::string(s.spelling)] = a_op[s.op];
     a_rinput[s.op] = std::string(s.spelling.substr(0, 16));
+  }
+  for (const auto& [spelling, rec] : d_input) {
+    const auto first = spelling.empty() ? 255 : static_cast<unsigned char>(LowerAscii(spelling.front()));
+    if (first < 128 && spelling.size() < 32) {
+      inputLengths[first] |= 1u << spelling.size();
+      std::string lower = spelling;
+      for (char& c : lower) c = LowerAscii(c);
+      inputByFirst[first].push_back({std::move(lower), rec});
+    } else {
+      inputIndexed = false;
+    }
   }
 }
 
@@ -55,6 +69,17 @@ std::string TFrmRules::toInputStr(TFormulaOperand op, std::string_view def) cons
 }
 
 const TFrmOpRec* TFrmRules::FindInput(std::string_view spelling) const {
+  if (inputIndexed && !spelling.empty()) {
+    const auto first = static_cast<unsigned char>(LowerAscii(spelling.front()));
+    if (first >= 128) return nullptr;
+    for (const TInputEntry& e : inputByFirst[first]) {
+      if (e.spelling.size() != spelling.size()) continue;
+      std::size_t i = 1;
+      while (i < spelling.size() && LowerAscii(spelling[i]) == e.spelling[i]) ++i;
+      if (i == spelling.size()) return &e.rec;
+    }
+    return nullptr;
+  }
   auto it = d_input.find(spelling);
   return it == d_input.end() ? nullptr : &it->second;
 }

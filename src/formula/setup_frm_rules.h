@@ -1,9 +1,11 @@
 #pragma once
 // Rule dialects of the formula language: one rule set per dialect (frmB, frmC, frmN).
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup_frm_optypes.h"
 
@@ -27,6 +29,16 @@ class TFrmRules {
   bool emptyErr = true;
   TFormulaOperandSet mergeOp;
   bool ignorelvl = false;
+  // For each first character (ASCII, lower case) the lengths of the input spellings that
+  // start with it, one bit per length: most scans are settled without a lookup.
+  std::array<std::uint32_t, 128> inputLengths{};
+  bool inputIndexed = true;  // false: some spelling has no bit, every length may be one
+  // The same spellings (lower case) with their entries, by first character.
+  struct TInputEntry {
+    std::string spelling;
+    TFrmOpRec rec;
+  };
+  std::array<std::vector<TInputEntry>, 128> inputByFirst;
 
   // Fills the tables from the operator rows (last index lastRow) and the override rows
   // (last index lastOver; -1 for none).
@@ -35,6 +47,12 @@ class TFrmRules {
   std::string toInputStr(TFormulaOperand op, std::string_view def) const;
   // The entry of an input spelling (letter case ignored), or nullptr.
   const TFrmOpRec* FindInput(std::string_view spelling) const;
+  // Whether some input spelling has this length and first character.
+  bool MayBeInput(char first, std::size_t length) const {
+    const auto c = static_cast<unsigned char>(first >= 'A' && first <= 'Z' ? first + 32 : first);
+    if (!inputIndexed) return true;
+    return c < 128 && length < 32 && (inputLengths[c] >> length & 1u) != 0;
+  }
 };
 
 // Builds the three global rule sets (done on first use as well).

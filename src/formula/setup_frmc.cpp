@@ -1,5 +1,6 @@
 #include "setup_frmc.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -74,7 +75,11 @@ struct UnitText {
   std::vector<std::size_t> start;  // one per unit, and the text's length at the end
   std::vector<bool> bad;
 
-  explicit UnitText(std::string_view s) {
+  // Refilled for each text; the buffers are kept for the next one.
+  void Assign(std::string_view s) {
+    units.clear();
+    start.clear();
+    bad.clear();
     units.reserve(s.size());
     start.reserve(s.size() + 1);
     bad.reserve(s.size());
@@ -105,11 +110,21 @@ struct UnitText {
   }
 };
 
-std::string AsciiOnly(std::u16string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (char16_t c : s) r += c < 0x80 ? static_cast<char>(c) : '\x01';
-  return r;
+// IsFloatConst for a run of digits, points and commas: digits with at most one
+// separator read, unless so many that the value is out of range, which only a long
+// run can be.
+bool IsNumberRun(std::string_view t) {
+  if (t.size() > 300) return IsFloatConst(t);
+  int seps = 0, digits = 0;
+  for (char c : t) {
+    if (c == ',' || c == '.')
+      ++seps;
+    else if (c >= '0' && c <= '9')
+      ++digits;
+    else
+      return IsFloatConst(t);
+  }
+  return seps <= 1 && digits > 0;
 }
 
 // One scanning pass over the text as UTF-16 code units; pos is 1-based.
@@ -196,7 +211,7 @@ class Scanner {
       while (Has(p) && (At(p) == u',' || At(p) == u'.' || IsDigit(At(p)))) ++p;
       Take(t, p - pos, ftt_const);
       if (!(IsDigit(static_cast<unsigned char>(t.token.front())) &&
-            IsDigit(static_cast<unsigned char>(t.token.back())) && IsFloatConst(t.token))) {
+            IsDigit(static_cast<unsigned char>(t.token.back())) && IsNumberRun(t.token))) {
         t.typ = ftt_err;
         t.errType = ftet_parse;
       }
@@ -216,16 +231,26 @@ class Scanner {
     return false;
   }
 
-  std::string Chars(std::size_t n) const {
+  // The next n characters (fewer at the end), non-ASCII ones as '\x01'.
+  std::string_view Chars(std::size_t n, char* buf) const {
     std::size_t len = std::min(n, s_.size() - pos + 1);
-    return AsciiOnly(std::u16string_view(s_.data() + pos - 1, len));
+    for (std::size_t i = 0; i < len; ++i) {
+      char16_t c = s_[pos - 1 + i];
+      buf[i] = c < 0x80 ? static_cast<char>(c) : '\x01';
+    }
+    return std::string_view(buf, len);
   }
 
   bool ScanFormulaOperator(TFrmToken& t) {
     const TFrmOpRec* hit = nullptr;
     std::size_t hitLen = 0;
-    for (std::size_t n = 1; n <= 8 && !hit; ++n) {
-      std::string cand = Chars(n);
+    char buf[16];
+    // The shortest spelling wins; past the end every longer candidate is the same text.
+    const std::size_t most = std::min<std::size_t>(8, s_.size() - pos + 1);
+    const char first = Chars(1, buf)[0];
+    for (std::size_t n = 1; n <= most && !hit; ++n) {
+      if (!rules_->MayBeInput(first, n)) continue;
+      std::string_view cand = Chars(n, buf);
       hit = rules_->FindInput(cand);
       if (hit) hitLen = cand.size();
     }
@@ -240,7 +265,7 @@ class Scanner {
       default: break;
     }
     if (longer > 0) {
-      std::string cand = Chars(longer);
+      std::string_view cand = Chars(longer, buf);
       if (cand.size() == longer) {
         if (const TFrmOpRec* l = rules_->FindInput(cand)) {
           hit = l;
@@ -397,22 +422,27 @@ TFrmToken AssignRootToken() {
   return t;
 }
 
-int TFrmTokenList::Add(const TFrmToken& t) {
+int TFrmTokenList::Add(const TFrmToken& t) { return Add(TFrmToken(t)); }
+
+int TFrmTokenList::Add(TFrmToken&& t) {
   if (items_.empty()) FirstErrPos = -1;
-  items_.push_back(t);
+  const bool err = t.hasError();
+  items_.push_back(std::move(t));
   int idx = Count() - 1;
-  if (FirstErrPos < 0 && t.hasError()) FirstErrPos = idx;
+  if (FirstErrPos < 0 && err) FirstErrPos = idx;
   return idx;
 }
 
-void TFrmTokenList::AddOrMerge(const TFrmToken& t) {
+void TFrmTokenList::AddOrMerge(TFrmToken&& t) {
   // Bytes that are not UTF-8 stay apart from text that merely is no token.
   if (!items_.empty() && items_.back().typ == ftt_err && t.typ == ftt_err && items_.back().errType == t.errType) {
     items_.back().token += t.token;
     return;
   }
-  Add(t);
+  Add(std::move(t));
 }
+
+void TFrmTokenList::AddOrMerge(const TFrmToken& t) { AddOrMerge(TFrmToken(t)); }
 
 void TFrmTokenList::Clear() {
   items_.clear();
@@ -524,31 +554,57 @@ TFrmToken formulaToTokensT(std::string_view text, TFrmTokenList& list, TFrmRules
   return formulaToTokensRules(text, list, SelectFormulaRules(type));
 }
 
+namespace {
+
+void TokenizeInto(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst);
+
+}  // namespace
+
 TFrmToken TokenizeFormula(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst) {
-  UnitText u(text);
+  TokenizeInto(text, list, rules, timeConst);
+  return list.LastOrErr();
+}
+
+namespace {
+
+void TokenizeInto(std::string_view text, TFrmTokenList& list, const TFrmRules& rules, bool timeConst) {
+  // Tokenizing is not reentrant, so one set of buffers per thread serves every text.
+  static thread_local UnitText u;
+  u.Assign(text);
+  // Room for a huge formula is not kept.
+  struct Release {
+    UnitText& u;
+    ~Release() {
+      if (u.units.capacity() > 4096) u = UnitText{};
+    }
+  } release{u};
   Scanner sc(text, u, rules, timeConst);
   for (;;) {
     TFrmToken t;
     if (!sc.ScanRulesMarker(t)) break;
-    list.AddOrMerge(t);
+    list.AddOrMerge(std::move(t));
   }
   const TFrmRules& used = list.rulesT(&rules);
   sc.SetRules(used);
   list.parsedWith = used.typ;
+  // The check of neighbours looks at the previous token's kind only.
   TFrmToken prev;
   for (;;) {
     TFrmToken t;
     if (!sc.ScanToken(t)) break;
     CheckAdjacent(prev, t);
-    list.AddOrMerge(t);
-    if (t.typ != ftt_ws) prev = t;
+    if (t.typ != ftt_ws) prev.typ = t.typ;
+    list.AddOrMerge(std::move(t));
   }
-  return list.LastOrErr();
 }
+
+}  // namespace
 
 TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const TFrmRules& rules) {
   list.Clear();
-  TokenizeFormula(text, list, rules, true);
+  // Room for a typical formula at once; longer ones grow as usual.
+  if (!text.empty()) list.Reserve(std::min<std::size_t>(text.size() + 1, 48));
+  TokenizeInto(text, list, rules, true);
   bool hasTime = false, hasArgFun = false, hasSemicolon = false;
   for (const auto& t : list) {
     if (t.typ == ftt_time) hasTime = true;
@@ -558,7 +614,7 @@ TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const
   }
   if (hasTime && hasArgFun && !hasSemicolon) {
     list.Clear();
-    TokenizeFormula(text, list, rules, false);
+    TokenizeInto(text, list, rules, false);
   }
   AssignLevels(list);
   return list.LastOrErr();

@@ -78,7 +78,10 @@ class TFrmTokenList {
   auto end() { return items_.end(); }
 
   int Add(const TFrmToken& t);
+  int Add(TFrmToken&& t);
   void AddOrMerge(const TFrmToken& t);
+  void AddOrMerge(TFrmToken&& t);
+  void Reserve(std::size_t n) { items_.reserve(n); }
   void Clear();
   TFrmToken ErrToken() const;
   TFrmToken LastOrErr() const;

@@ -15,8 +15,8 @@ char TGWSetupData::GetDefaultFormulaParser() const {
 }
 
 void TGWSetupData::UpdateFormulaParser(TFrmParser& parser) {
-  parser.SetXMLBased(product()->bsetupGroup_XML());
-  parser.Setr(std::string(1, GetDefaultFormulaParser()));
+  // One reading again for both settings, not one for each.
+  parser.SetJudgeAndDialect(product()->bsetupGroup_XML(), std::string(1, GetDefaultFormulaParser()));
 }
 
 bool TGWSetupData::WireFormulaParser(TFrmParser& parser) {
