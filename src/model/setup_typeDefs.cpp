@@ -22,11 +22,8 @@ void TGWObjectAddrUpTypeReg::SetobjectAddrUp(std::uint32_t value) {
 // ---- Objekt: construction ----
 
 Objekt::Objekt(TPartsOnly) {
-  FforbiddenPorts2 = std::make_unique<TIntegerRangeForbiddenPorts>();
-  FforbiddenPorts2->SetminAddVal(1);
-  FforbiddenPorts2->SetmaxAddVal(256);
-  FAddrUp = std::make_unique<TGWObjectAddrUpTypeReg>(this);
-  FUpAddrState = std::make_unique<TUpAddrState>(this, nullptr);
+  FforbiddenPorts2.SetminAddVal(1);
+  FforbiddenPorts2.SetmaxAddVal(256);
 }
 
 Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) { Construct(copyFrom, reg); }
@@ -37,14 +34,14 @@ void Objekt::Construct(Objekt* copyFrom, bool reg) {
 }
 
 Objekt::~Objekt() {
-  // The state withdraws the object from its counter.
-  FUpAddrState.reset();
+  // The object leaves its counter before any of its parts go.
+  FUpAddrState.SetCounter(nullptr);
 }
 
 void Objekt::Setparent(TGWSetupCData* value) {
   Fparent = value;
   // An object that takes no part in the counting is in no counter.
-  FUpAddrState->SetCounter(FRegisterObjAddr && value ? value->GlobalUpAddrCounterPtr() : nullptr);
+  FUpAddrState.SetCounter(FRegisterObjAddr && value ? value->GlobalUpAddrCounterPtr() : nullptr);
 }
 
 void Objekt::initDef(bool reg) {
@@ -129,11 +126,11 @@ void Objekt::CopyObj(const Objekt* c) {
   ZeroDeadBand = c->ZeroDeadBand;
   // Under the same bounds the members carry over as they are; reading the text back
   // would clip them to these bounds.
-  if (FforbiddenPorts2->minAddVal() == c->FforbiddenPorts2->minAddVal() &&
-      FforbiddenPorts2->maxAddVal() == c->FforbiddenPorts2->maxAddVal())
-    *FforbiddenPorts2 = *c->FforbiddenPorts2;
+  if (FforbiddenPorts2.minAddVal() == c->FforbiddenPorts2.minAddVal() &&
+      FforbiddenPorts2.maxAddVal() == c->FforbiddenPorts2.maxAddVal())
+    FforbiddenPorts2 = c->FforbiddenPorts2;
   else
-    FforbiddenPorts2->SetrangeString(c->FforbiddenPorts2->rangeString());
+    FforbiddenPorts2.SetrangeString(c->FforbiddenPorts2.rangeString());
   LowMax = c->LowMax;
   LowMin = c->LowMin;
   HiMin = c->HiMin;
@@ -186,7 +183,7 @@ void Objekt::CopyObj(const Objekt* c) {
 
 void Objekt::SetobjectType(std::uint8_t v) {
   FobjectType = v;
-  FUpAddrState->Update();
+  FUpAddrState.Update();
 }
 
 void Objekt::SetioType(std::uint8_t code) {
@@ -248,7 +245,7 @@ SLObjectBaseTypes Objekt::BaseType() const {
 
 void Objekt::SetAddrName(const std::string& v) {
   FAddrName = v;
-  FUpAddrState->Update();
+  FUpAddrState.Update();
 }
 
 std::string Objekt::GetdevName() const {
@@ -310,41 +307,41 @@ std::int32_t Objekt::GetgwVersion() const {
 // ---- Forbidden ports ----
 
 std::uint16_t Objekt::forbiddenPorts() const {
-  return GetgwVersion() == 5 ? FforbiddenPorts2->QB5Bin() : FforbiddenPorts2->VU6Bin();
+  return GetgwVersion() == 5 ? FforbiddenPorts2.QB5Bin() : FforbiddenPorts2.VU6Bin();
 }
 
 void Objekt::SetforbiddenPorts(std::uint16_t v) {
   if (GetgwVersion() == 5)
-    FforbiddenPorts2->SetQB5Bin(v);
+    FforbiddenPorts2.SetQB5Bin(v);
   else
-    FforbiddenPorts2->SetVU6Bin(v);
+    FforbiddenPorts2.SetVU6Bin(v);
 }
 
 std::string Objekt::string_forbiddenPorts() const {
-  return GetgwVersion() == 5 ? FforbiddenPorts2->QB5Str() : FforbiddenPorts2->txt();
+  return GetgwVersion() == 5 ? FforbiddenPorts2.QB5Str() : FforbiddenPorts2.txt();
 }
 
 // Only QB5 documents show the ports as a mask; elsewhere the text is the port list that
 // files store, so "100" must stay port 100 and not become the mask of port 3.
 void Objekt::Setstring_forbiddenPorts(const std::string& v) {
   if (GetgwVersion() == 5)
-    FforbiddenPorts2->Settxt(v);
+    FforbiddenPorts2.Settxt(v);
   else
-    FforbiddenPorts2->SetPortsText(v);
+    FforbiddenPorts2.SetPortsText(v);
 }
 
-std::string Objekt::BinStr_forbiddenPorts() const { return FforbiddenPorts2->QB5Str(); }
+std::string Objekt::BinStr_forbiddenPorts() const { return FforbiddenPorts2.QB5Str(); }
 
-void Objekt::SetBinStr_forbiddenPorts(const std::string& v) { FforbiddenPorts2->SetQB5Str(v); }
+void Objekt::SetBinStr_forbiddenPorts(const std::string& v) { FforbiddenPorts2.SetQB5Str(v); }
 
-bool Objekt::isPortForbidden(std::int32_t p) const { return FforbiddenPorts2->IsInRange(p + 1); }
+bool Objekt::isPortForbidden(std::int32_t p) const { return FforbiddenPorts2.IsInRange(p + 1); }
 
 std::int32_t Objekt::Getint_forbiddenPorts2(std::int32_t I) const {
-  if (I == 0) return FforbiddenPorts2->txt() == "All" ? 1 : 0;
+  if (I == 0) return FforbiddenPorts2.txt() == "All" ? 1 : 0;
   if (I < 0) return 0;
   // The I-th member in ascending order; members of 32 and more read as 0.
   std::int64_t n = 0;
-  const auto& fp = *FforbiddenPorts2;
+  const auto& fp = FforbiddenPorts2;
   for (std::size_t k = 0; k < fp.IntervalCount(); ++k) {
     std::int64_t lo = fp.IntervalMin(k), hi = fp.IntervalMax(k);
     if (n + (hi - lo + 1) >= I) {
@@ -360,9 +357,9 @@ void Objekt::SetforbiddenPort_conf(TForm_SetupVer ver, std::uint16_t value) {
   if (ver == svNone)
     SetforbiddenPorts(value);
   else if (ver == svQB5)
-    FforbiddenPorts2->SetQB5Bin(value);
+    FforbiddenPorts2.SetQB5Bin(value);
   else
-    FforbiddenPorts2->SetVU6Bin(value);
+    FforbiddenPorts2.SetVU6Bin(value);
 }
 
 // ---- Dead bands ----

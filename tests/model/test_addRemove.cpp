@@ -271,6 +271,78 @@ TEST(AddRemove, SpaBusObjectsGetDefaultEventNumbers) {
   EXPECT_EQ(doc.AddObjectsP(0, &proto, -1, 1)->critMin, 3);
 }
 
+// A reader adds its rows one call at a time: the objects must end up as one block add
+// of the same count leaves them, in place, ids, owner, counts and repaired sub-types.
+TEST(AddRemove, OneByOneAddsMatchABlockAdd) {
+  struct Case {
+    const char* what;
+    std::uint8_t protocol;
+    bool fromPrototype;
+    std::int32_t index;
+  };
+  const Case cases[] = {
+      {"defaults at the end", 0, false, -1},
+      {"defaults after the status object", 0, false, 1},
+      {"SPA-Bus defaults at the end", 11, false, -1},
+      {"Modbus copies in the middle", 3, true, 2},
+      {"IEC copies past the end", 1, true, 99},
+  };
+  struct Built {
+    TestDoc doc;
+    Device* dev = nullptr;
+  };
+  for (const Case& c : cases) {
+    auto build = [&c](Built& b, bool oneByOne) {
+      b.doc.AddPortsPS(nullptr, -1, 1);
+      b.doc.GetPrt(0)->Protocol = c.protocol;
+      b.dev = b.doc.AddDevicesPS(nullptr, false, -1, 1);
+      b.doc.AddObjectsPS(b.dev, nullptr, -1, 2);
+      b.dev->ObjectList()[1]->SetobjectAddrUp(7);
+      b.dev->ObjectList()[2]->SetobjectAddrUp(8);
+      Objekt proto(nullptr, false);
+      proto.SetioType(otAI);
+      proto.objectSubTypeDown = 40;
+      proto.SetobjectAddrUp(300);
+      proto.SetAddrName("Feed");
+      const Objekt* p = c.fromPrototype ? &proto : nullptr;
+      if (!oneByOne) {
+        b.doc.AddObjectsP(b.dev, p, c.index, 3);
+        return;
+      }
+      for (std::int32_t k = 0; k < 3; ++k) {
+        const std::int32_t at = c.index >= 0 && c.index <= b.dev->objectCount() ? c.index + k : c.index;
+        b.doc.AddObjectsP(b.dev, p, at, 1);
+      }
+    };
+    Built block, single;
+    build(block, false);
+    build(single, true);
+    ASSERT_EQ(single.dev->objectCount(), block.dev->objectCount()) << c.what;
+    EXPECT_EQ(single.dev->nodeOpen, block.dev->nodeOpen) << c.what;
+    for (std::int32_t i = 0; i < block.dev->objectCount(); ++i) {
+      const Objekt* x = block.dev->ObjectList()[i];
+      const Objekt* y = single.dev->ObjectList()[i];
+      EXPECT_EQ(y->id(), i) << c.what << " " << i;
+      EXPECT_EQ(x->id(), i) << c.what << " " << i;
+      EXPECT_EQ(y->OwnerDeviceBase(), single.dev) << c.what << " " << i;
+      EXPECT_EQ(y->parent(), &single.doc) << c.what << " " << i;
+      EXPECT_EQ(y->objectAddrUp(), x->objectAddrUp()) << c.what << " " << i;
+      EXPECT_EQ(y->ioTypeS(), x->ioTypeS()) << c.what << " " << i;
+      EXPECT_EQ(y->objectSubTypeDown, x->objectSubTypeDown) << c.what << " " << i;
+      EXPECT_EQ(y->fallback, x->fallback) << c.what << " " << i;
+      EXPECT_EQ(y->critMin, x->critMin) << c.what << " " << i;
+      EXPECT_EQ(y->critMax, x->critMax) << c.what << " " << i;
+      EXPECT_EQ(y->AddrName(), x->AddrName()) << c.what << " " << i;
+      EXPECT_EQ(y->duplicateUpAddr(), x->duplicateUpAddr()) << c.what << " " << i;
+    }
+    for (std::int64_t addr : {0, 7, 8, 300})
+      EXPECT_EQ(single.doc.GlobalUpAddrCounter->GetAddrCount(addr), block.doc.GlobalUpAddrCounter->GetAddrCount(addr))
+          << c.what << " " << addr;
+    EXPECT_EQ(single.doc.GlobalUpAddrCounter->GetNameCount("feed"), block.doc.GlobalUpAddrCounter->GetNameCount("feed"))
+        << c.what;
+  }
+}
+
 TEST(AddRemove, RemovingPortsLeavesDevicesAsTheyAre) {
   Filled doc;
   doc.GetDev(1)->SetPortNr(1);
