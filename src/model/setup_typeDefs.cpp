@@ -21,6 +21,13 @@ void TGWObjectAddrUpTypeReg::SetobjectAddrUp(std::uint32_t value) {
 
 // ---- Objekt: construction ----
 
+namespace {
+// Most texts of a copy are empty or equal already: only a different one is assigned.
+inline void CopyText(std::string& dst, const std::string& src) {
+  if (dst.size() != src.size() || dst.compare(src) != 0) dst = src;
+}
+}  // namespace
+
 Objekt::Objekt(TPartsOnly) {
   FforbiddenPorts2.SetminAddVal(1);
   FforbiddenPorts2.SetmaxAddVal(256);
@@ -80,8 +87,8 @@ void Objekt::initDef(bool reg) {
   ZeroDeadBand = 0;
   LowMax = LowMin = HiMin = HiMax = 0;
   SetforbiddenPorts(0);
-  SetS61850("");
-  SetComment("");
+  FS61850.clear();
+  FComment.clear();
   noFlags = 0;
   noCsvLog = noMainLog = GIOff = false;
   profile.clear();
@@ -95,7 +102,7 @@ void Objekt::initDef(bool reg) {
   BrowseName.clear();
   OffState.clear();
   OnState.clear();
-  UnitStr = "-";
+  if (UnitStr != "-") UnitStr = "-";
   AlarmCheck.clear();
   AlarmMin = AlarmMax = 0;
   FeedbackID = NodeID = 0;
@@ -146,30 +153,30 @@ void Objekt::CopyObj(const Objekt* c) {
   callingforbidden = c->callingforbidden;
   channelNr = c->channelNr;
   analogGroup = c->analogGroup;
-  FS61850 = c->FS61850;
+  CopyText(FS61850, c->FS61850);
   noFlags = c->noFlags;
   FpreCommit = c->FpreCommit;
-  FComment = c->FComment;
+  CopyText(FComment, c->FComment);
   SetAddrName(c->FAddrName);
   noCsvLog = c->noCsvLog;
   noMainLog = c->noMainLog;
   GIOff = c->GIOff;
-  profile = c->profile;
+  CopyText(profile, c->profile);
   wtime = c->wtime;
   steppoint = c->steppoint;
   SlID = c->SlID;
   Feeder = c->Feeder;
   Position = c->Position;
   FType = c->FType;
-  BrowseName = c->BrowseName;
-  OffState = c->OffState;
-  OnState = c->OnState;
+  CopyText(BrowseName, c->BrowseName);
+  CopyText(OffState, c->OffState);
+  CopyText(OnState, c->OnState);
   Used = c->Used;
   AlarmMin = c->AlarmMin;
   AlarmMax = c->AlarmMax;
-  AlarmCheck = c->AlarmCheck;
+  CopyText(AlarmCheck, c->AlarmCheck);
   PeriodicSave = c->PeriodicSave;
-  UnitStr = c->UnitStr;
+  CopyText(UnitStr, c->UnitStr);
   FeedbackID = c->FeedbackID;
   NodeID = c->NodeID;
   FIoOpcId = c->FIoOpcId;
