@@ -33,7 +33,11 @@ Objekt::Objekt(TPartsOnly) {
   FforbiddenPorts2.SetmaxAddVal(256);
 }
 
-Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) { Construct(copyFrom, reg); }
+Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
+  // The member defaults are what initDef sets: a plain new object needs only the flag.
+  FRegisterObjAddr = reg;
+  if (copyFrom) CopyObj(copyFrom);
+}
 
 void Objekt::Construct(Objekt* copyFrom, bool reg) {
   initDef(reg);
@@ -51,6 +55,8 @@ void Objekt::Setparent(TGWSetupCData* value) {
   FUpAddrState.SetCounter(FRegisterObjAddr && value ? value->GlobalUpAddrCounterPtr() : nullptr);
 }
 
+// Keep in step with the member defaults in the header: a new plain object starts from
+// those without running this.
 void Objekt::initDef(bool reg) {
   FRegisterObjAddr = reg;
   Setparent(nullptr);

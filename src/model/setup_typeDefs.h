@@ -134,6 +134,7 @@ class TGWObjTypeInOutSet {
   std::uint32_t m_ = 0;
 };
 
+// The member defaults below are the values initDef sets.
 class Objekt : public TBaseObject, public TUpAddrObject {
  public:
   explicit Objekt(Objekt* copyFrom = nullptr, bool reg = true);
