@@ -29,8 +29,7 @@ inline void CopyText(std::string& dst, const std::string& src) {
 }  // namespace
 
 Objekt::Objekt(TPartsOnly) {
-  FforbiddenPorts2.SetminAddVal(1);
-  FforbiddenPorts2.SetmaxAddVal(256);
+  FforbiddenPorts2.MinMaxAddVal(1, 256);
 }
 
 Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
