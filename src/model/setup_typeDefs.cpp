@@ -139,8 +139,10 @@ void Objekt::CopyObj(const Objekt* c) {
   // Under the same bounds the members carry over as they are; reading the text back
   // would clip them to these bounds.
   if (FforbiddenPorts2.minAddVal() == c->FforbiddenPorts2.minAddVal() &&
-      FforbiddenPorts2.maxAddVal() == c->FforbiddenPorts2.maxAddVal())
-    FforbiddenPorts2 = c->FforbiddenPorts2;
+      FforbiddenPorts2.maxAddVal() == c->FforbiddenPorts2.maxAddVal()) {
+    // Two empty sets under the same bounds read alike already (the common case).
+    if (!FforbiddenPorts2.isEmpty() || !c->FforbiddenPorts2.isEmpty()) FforbiddenPorts2 = c->FforbiddenPorts2;
+  }
   else
     FforbiddenPorts2.SetrangeString(c->FforbiddenPorts2.rangeString());
   LowMax = c->LowMax;

@@ -543,4 +543,8 @@ TEST(Objekt, NewObjectsStartFromTheResetValues) {
       EXPECT_EQ(Fingerprint(made), Fingerprint(reset)) << reg << " " << (from != nullptr);
     }
   }
+  // A copy onto a used object takes every value, the empty ones too.
+  Objekt plain(nullptr, false), used(&proto, false);
+  used.CopyObj(&plain);
+  EXPECT_EQ(Fingerprint(used), Fingerprint(plain));
 }
