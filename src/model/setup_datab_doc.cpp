@@ -376,6 +376,8 @@ Port* TGWSetupBaseData::GetPrt(std::int32_t i) {
 }
 
 Port* TGWSetupBaseData::FindPrt(std::int32_t i) const {
+  // A place in the list below the special numbers is always the port there.
+  if (i >= 0 && i < kMaxRealPorts && i < PortCount()) return PortList->Items(i);
   if (i == kVirtualPortNr) return FVirtualPort.get();
   // The holders are missing only while the document itself is being built.
   Port* const qbmioPort = qbmio0 ? qbmio0->prt() : nullptr;
