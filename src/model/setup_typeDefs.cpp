@@ -142,9 +142,9 @@ void Objekt::CopyObj(const Objekt* c) {
       FforbiddenPorts2.maxAddVal() == c->FforbiddenPorts2.maxAddVal()) {
     // Two empty sets under the same bounds read alike already (the common case).
     if (!FforbiddenPorts2.isEmpty() || !c->FforbiddenPorts2.isEmpty()) FforbiddenPorts2 = c->FforbiddenPorts2;
-  }
-  else
+  } else {
     FforbiddenPorts2.SetrangeString(c->FforbiddenPorts2.rangeString());
+  }
   LowMax = c->LowMax;
   LowMin = c->LowMin;
   HiMin = c->HiMin;
