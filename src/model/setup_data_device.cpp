@@ -45,6 +45,13 @@ Device::~Device() {
   FobjCache->Clear();
   Fiec61850.reset();
   Fiec61850RCList.reset();
+  // What each deleted object would tell the document and the cache, told once; the
+  // list then frees its objects itself, last first, as one by one.
+  if (FObjectList && !FObjectList->Empty()) {
+    if (auto* doc = Doc()) doc->RecordsChanged(true);
+    InvalidateObjCache();
+    FObjectList->OnNotify = nullptr;
+  }
   FObjectList.reset();
 }
 
@@ -274,6 +281,13 @@ template <class Make>
 Objekt* Device::InsertCopies(std::int32_t Index, std::int32_t AddCount, Make make) {
   if (AddCount <= 0) return nullptr;
   if (Index < 0 || Index > objectCount()) Index = objectCount();
+  if (AddCount == 1) {
+    // A reader adds its rows one by one: no block to gather.
+    Objekt* o = make();
+    FObjectList->Insert(Index, o);
+    FObjectList->UpdateIDs(Index);
+    return o;
+  }
   std::vector<Objekt*> made;
   made.reserve(static_cast<std::size_t>(AddCount));
   for (std::int32_t i = 0; i < AddCount; ++i) made.push_back(make());

@@ -376,6 +376,8 @@ Port* TGWSetupBaseData::GetPrt(std::int32_t i) {
 }
 
 Port* TGWSetupBaseData::FindPrt(std::int32_t i) const {
+  // A place in the list below the special numbers is always the port there.
+  if (i >= 0 && i < kMaxRealPorts && i < PortCount()) return PortList->Items(i);
   if (i == kVirtualPortNr) return FVirtualPort.get();
   // The holders are missing only while the document itself is being built.
   Port* const qbmioPort = qbmio0 ? qbmio0->prt() : nullptr;
@@ -590,7 +592,10 @@ Device* TGWSetupBaseData::AddDevicesP(const Device* p, bool copyObjects, std::in
   if (Index < 0 || Index > DeviceCount()) Index = DeviceCount();
   const std::int32_t n = std::min(AddCount, DeviceHardLimit() - DeviceCount());
   std::vector<std::unique_ptr<Device>> made;
-  for (std::int32_t i = 0; i < n; ++i) made.push_back(NewDeviceFrom(p, copyObjects, fromDefault ? Index + i + 1 : 0));
+  {
+    const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
+    for (std::int32_t i = 0; i < n; ++i) made.push_back(NewDeviceFrom(p, copyObjects, fromDefault ? Index + i + 1 : 0));
+  }
   if (made.empty()) {
     DeviceList->UpdateIDs();
     return nullptr;
@@ -625,10 +630,15 @@ Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t
   // its values.
   const bool noAddr = !p;
   const bool spaEvents = spa && (!p || (p->critMin == 0 && p->critMax == 0));
-  Objekt* last = Dev->AddObjectsP(p ? p : defaultStatusObject(), Index, AddCount, [&](Objekt& o) {
-    if (noAddr) o.SetobjectAddrUp(0);
-    if (spaEvents) o.critMin = o.critMax = 65;
-  });
+  Objekt* last = nullptr;
+  {
+    // Each new object enters the counts once, with all its values in.
+    const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
+    last = Dev->AddObjectsP(p ? p : defaultStatusObject(), Index, AddCount, [&](Objekt& o) {
+      if (noAddr) o.SetobjectAddrUp(0);
+      if (spaEvents) o.critMin = o.critMax = 65;
+    });
+  }
   if (!Fsilent) Dev->nodeOpen = true;
   if (AddCount > 0) ChangeEvent(dkObjects, Dev->id(), Index + AddCount);
   return last;
@@ -662,7 +672,11 @@ Objekt* TGWSetupBaseData::AddFormulasP(const Objekt* p, std::int32_t Index, std:
   TOpScope scope(*this);
   if (!p) p = defaultFormulaObject();
   if (Index < 0 || Index > FormulaCount()) Index = FormulaCount();
-  Objekt* last = FFormulaDevice->AddObjectsFrm(p, Index, AddCount);
+  Objekt* last = nullptr;
+  {
+    const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
+    last = FFormulaDevice->AddObjectsFrm(p, Index, AddCount);
+  }
   if (AddCount > 0 && last) ChangeEvent(dkFormulas, last->id(), -1);
   return last;
 }

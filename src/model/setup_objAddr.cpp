@@ -9,15 +9,15 @@ namespace gw {
 
 // ---- Up address ----
 
-std::uint32_t Objekt::GetobjectAddrUp() const { return Fifr == 1 ? 0 : FAddrUp->objectAddrUp(); }
+std::uint32_t Objekt::GetobjectAddrUp() const { return Fifr == 1 ? 0 : FAddrUp.objectAddrUp(); }
 
-void Objekt::SetobjectAddrUp(std::uint32_t v) { FAddrUp->SetobjectAddrUp(Fifr == 1 ? 0 : v); }
+void Objekt::SetobjectAddrUp(std::uint32_t v) { FAddrUp.SetobjectAddrUp(Fifr == 1 ? 0 : v); }
 
 void Objekt::Setifr(std::uint8_t v) {
   if (v == Fifr) return;
   Fifr = v;
   // The address the counter sees changes with the flag.
-  FUpAddrState->Update();
+  FUpAddrState.Update();
 }
 
 // ---- Down address ----

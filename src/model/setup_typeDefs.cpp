@@ -21,15 +21,22 @@ void TGWObjectAddrUpTypeReg::SetobjectAddrUp(std::uint32_t value) {
 
 // ---- Objekt: construction ----
 
+namespace {
+// Most texts of a copy are empty or equal already: only a different one is assigned.
+inline void CopyText(std::string& dst, const std::string& src) {
+  if (dst.size() != src.size() || dst.compare(src) != 0) dst = src;
+}
+}  // namespace
+
 Objekt::Objekt(TPartsOnly) {
-  FforbiddenPorts2 = std::make_unique<TIntegerRangeForbiddenPorts>();
-  FforbiddenPorts2->SetminAddVal(1);
-  FforbiddenPorts2->SetmaxAddVal(256);
-  FAddrUp = std::make_unique<TGWObjectAddrUpTypeReg>(this);
-  FUpAddrState = std::make_unique<TUpAddrState>(this, nullptr);
+  FforbiddenPorts2.MinMaxAddVal(1, 256);
 }
 
-Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) { Construct(copyFrom, reg); }
+Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
+  // The member defaults are what initDef sets: a plain new object needs only the flag.
+  FRegisterObjAddr = reg;
+  if (copyFrom) CopyObj(copyFrom);
+}
 
 void Objekt::Construct(Objekt* copyFrom, bool reg) {
   initDef(reg);
@@ -37,16 +44,18 @@ void Objekt::Construct(Objekt* copyFrom, bool reg) {
 }
 
 Objekt::~Objekt() {
-  // The state withdraws the object from its counter.
-  FUpAddrState.reset();
+  // The object leaves its counter before any of its parts go.
+  FUpAddrState.SetCounter(nullptr);
 }
 
 void Objekt::Setparent(TGWSetupCData* value) {
   Fparent = value;
   // An object that takes no part in the counting is in no counter.
-  FUpAddrState->SetCounter(FRegisterObjAddr && value ? value->GlobalUpAddrCounterPtr() : nullptr);
+  FUpAddrState.SetCounter(FRegisterObjAddr && value ? value->GlobalUpAddrCounterPtr() : nullptr);
 }
 
+// Keep in step with the member defaults in the header: a new plain object starts from
+// those without running this.
 void Objekt::initDef(bool reg) {
   FRegisterObjAddr = reg;
   Setparent(nullptr);
@@ -83,8 +92,8 @@ void Objekt::initDef(bool reg) {
   ZeroDeadBand = 0;
   LowMax = LowMin = HiMin = HiMax = 0;
   SetforbiddenPorts(0);
-  SetS61850("");
-  SetComment("");
+  FS61850.clear();
+  FComment.clear();
   noFlags = 0;
   noCsvLog = noMainLog = GIOff = false;
   profile.clear();
@@ -98,7 +107,7 @@ void Objekt::initDef(bool reg) {
   BrowseName.clear();
   OffState.clear();
   OnState.clear();
-  UnitStr = "-";
+  if (UnitStr != "-") UnitStr = "-";
   AlarmCheck.clear();
   AlarmMin = AlarmMax = 0;
   FeedbackID = NodeID = 0;
@@ -129,11 +138,13 @@ void Objekt::CopyObj(const Objekt* c) {
   ZeroDeadBand = c->ZeroDeadBand;
   // Under the same bounds the members carry over as they are; reading the text back
   // would clip them to these bounds.
-  if (FforbiddenPorts2->minAddVal() == c->FforbiddenPorts2->minAddVal() &&
-      FforbiddenPorts2->maxAddVal() == c->FforbiddenPorts2->maxAddVal())
-    *FforbiddenPorts2 = *c->FforbiddenPorts2;
-  else
-    FforbiddenPorts2->SetrangeString(c->FforbiddenPorts2->rangeString());
+  if (FforbiddenPorts2.minAddVal() == c->FforbiddenPorts2.minAddVal() &&
+      FforbiddenPorts2.maxAddVal() == c->FforbiddenPorts2.maxAddVal()) {
+    // Two empty sets under the same bounds read alike already (the common case).
+    if (!FforbiddenPorts2.isEmpty() || !c->FforbiddenPorts2.isEmpty()) FforbiddenPorts2 = c->FforbiddenPorts2;
+  } else {
+    FforbiddenPorts2.SetrangeString(c->FforbiddenPorts2.rangeString());
+  }
   LowMax = c->LowMax;
   LowMin = c->LowMin;
   HiMin = c->HiMin;
@@ -149,30 +160,30 @@ void Objekt::CopyObj(const Objekt* c) {
   callingforbidden = c->callingforbidden;
   channelNr = c->channelNr;
   analogGroup = c->analogGroup;
-  FS61850 = c->FS61850;
+  CopyText(FS61850, c->FS61850);
   noFlags = c->noFlags;
   FpreCommit = c->FpreCommit;
-  FComment = c->FComment;
+  CopyText(FComment, c->FComment);
   SetAddrName(c->FAddrName);
   noCsvLog = c->noCsvLog;
   noMainLog = c->noMainLog;
   GIOff = c->GIOff;
-  profile = c->profile;
+  CopyText(profile, c->profile);
   wtime = c->wtime;
   steppoint = c->steppoint;
   SlID = c->SlID;
   Feeder = c->Feeder;
   Position = c->Position;
   FType = c->FType;
-  BrowseName = c->BrowseName;
-  OffState = c->OffState;
-  OnState = c->OnState;
+  CopyText(BrowseName, c->BrowseName);
+  CopyText(OffState, c->OffState);
+  CopyText(OnState, c->OnState);
   Used = c->Used;
   AlarmMin = c->AlarmMin;
   AlarmMax = c->AlarmMax;
-  AlarmCheck = c->AlarmCheck;
+  CopyText(AlarmCheck, c->AlarmCheck);
   PeriodicSave = c->PeriodicSave;
-  UnitStr = c->UnitStr;
+  CopyText(UnitStr, c->UnitStr);
   FeedbackID = c->FeedbackID;
   NodeID = c->NodeID;
   FIoOpcId = c->FIoOpcId;
@@ -186,7 +197,7 @@ void Objekt::CopyObj(const Objekt* c) {
 
 void Objekt::SetobjectType(std::uint8_t v) {
   FobjectType = v;
-  FUpAddrState->Update();
+  FUpAddrState.Update();
 }
 
 void Objekt::SetioType(std::uint8_t code) {
@@ -248,7 +259,7 @@ SLObjectBaseTypes Objekt::BaseType() const {
 
 void Objekt::SetAddrName(std::string_view v) {
   FAddrName = v;
-  FUpAddrState->Update();
+  FUpAddrState.Update();
 }
 
 std::string Objekt::GetdevName() const {
@@ -310,41 +321,41 @@ std::int32_t Objekt::GetgwVersion() const {
 // ---- Forbidden ports ----
 
 std::uint16_t Objekt::forbiddenPorts() const {
-  return GetgwVersion() == 5 ? FforbiddenPorts2->QB5Bin() : FforbiddenPorts2->VU6Bin();
+  return GetgwVersion() == 5 ? FforbiddenPorts2.QB5Bin() : FforbiddenPorts2.VU6Bin();
 }
 
 void Objekt::SetforbiddenPorts(std::uint16_t v) {
   if (GetgwVersion() == 5)
-    FforbiddenPorts2->SetQB5Bin(v);
+    FforbiddenPorts2.SetQB5Bin(v);
   else
-    FforbiddenPorts2->SetVU6Bin(v);
+    FforbiddenPorts2.SetVU6Bin(v);
 }
 
 std::string Objekt::string_forbiddenPorts() const {
-  return GetgwVersion() == 5 ? FforbiddenPorts2->QB5Str() : FforbiddenPorts2->txt();
+  return GetgwVersion() == 5 ? FforbiddenPorts2.QB5Str() : FforbiddenPorts2.txt();
 }
 
 // Only QB5 documents show the ports as a mask; elsewhere the text is the port list that
 // files store, so "100" must stay port 100 and not become the mask of port 3.
 void Objekt::Setstring_forbiddenPorts(const std::string& v) {
   if (GetgwVersion() == 5)
-    FforbiddenPorts2->Settxt(v);
+    FforbiddenPorts2.Settxt(v);
   else
-    FforbiddenPorts2->SetPortsText(v);
+    FforbiddenPorts2.SetPortsText(v);
 }
 
-std::string Objekt::BinStr_forbiddenPorts() const { return FforbiddenPorts2->QB5Str(); }
+std::string Objekt::BinStr_forbiddenPorts() const { return FforbiddenPorts2.QB5Str(); }
 
-void Objekt::SetBinStr_forbiddenPorts(const std::string& v) { FforbiddenPorts2->SetQB5Str(v); }
+void Objekt::SetBinStr_forbiddenPorts(const std::string& v) { FforbiddenPorts2.SetQB5Str(v); }
 
-bool Objekt::isPortForbidden(std::int32_t p) const { return FforbiddenPorts2->IsInRange(p + 1); }
+bool Objekt::isPortForbidden(std::int32_t p) const { return FforbiddenPorts2.IsInRange(p + 1); }
 
 std::int32_t Objekt::Getint_forbiddenPorts2(std::int32_t I) const {
-  if (I == 0) return FforbiddenPorts2->txt() == "All" ? 1 : 0;
+  if (I == 0) return FforbiddenPorts2.txt() == "All" ? 1 : 0;
   if (I < 0) return 0;
   // The I-th member in ascending order; members of 32 and more read as 0.
   std::int64_t n = 0;
-  const auto& fp = *FforbiddenPorts2;
+  const auto& fp = FforbiddenPorts2;
   for (std::size_t k = 0; k < fp.IntervalCount(); ++k) {
     std::int64_t lo = fp.IntervalMin(k), hi = fp.IntervalMax(k);
     if (n + (hi - lo + 1) >= I) {
@@ -360,9 +371,9 @@ void Objekt::SetforbiddenPort_conf(TForm_SetupVer ver, std::uint16_t value) {
   if (ver == svNone)
     SetforbiddenPorts(value);
   else if (ver == svQB5)
-    FforbiddenPorts2->SetQB5Bin(value);
+    FforbiddenPorts2.SetQB5Bin(value);
   else
-    FforbiddenPorts2->SetVU6Bin(value);
+    FforbiddenPorts2.SetVU6Bin(value);
 }
 
 // ---- Dead bands ----

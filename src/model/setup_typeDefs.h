@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "setup_Constants.h"
+#include "setup_IntegerRangeFP.h"
 #include "setup_UpAddrCounting.h"
 #include "setup_datab.h"
 
 namespace gw {
 
-class TIntegerRangeForbiddenPorts;
 class Objekt;
 class Port;
 class Device;
@@ -134,6 +134,7 @@ class TGWObjTypeInOutSet {
   std::uint32_t m_ = 0;
 };
 
+// The member defaults below are the values initDef sets.
 class Objekt : public TBaseObject, public TUpAddrObject {
  public:
   explicit Objekt(Objekt* copyFrom = nullptr, bool reg = true);
@@ -203,8 +204,8 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   void SetusedInFormulas(bool v) { FusedInFormulas = v; }
   std::uint8_t usedInFormulasBin() const { return FusedInFormulas ? 1 : 0; }
   void SetusedInFormulasBin(std::uint8_t v) { FusedInFormulas = v != 0; }
-  bool duplicateUpAddr() const { return FUpAddrState->isDuplicateUpAddr(); }
-  TUpAddrState* upAddrState() const { return FUpAddrState.get(); }
+  bool duplicateUpAddr() const { return FUpAddrState.isDuplicateUpAddr(); }
+  TUpAddrState* upAddrState() const { return &FUpAddrState; }
 
   // ---- Owner ----
   TObjOwnerDevice* OwnerDeviceBase() const { return FOwnerDevice; }
@@ -224,7 +225,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   std::int32_t GetgwVersion() const;
 
   // ---- Forbidden ports ----
-  TIntegerRangeForbiddenPorts& forbiddenPorts2() const { return *FforbiddenPorts2; }
+  TIntegerRangeForbiddenPorts& forbiddenPorts2() const { return FforbiddenPorts2; }
   std::uint16_t forbiddenPorts() const;
   void SetforbiddenPorts(std::uint16_t v);
   std::string string_forbiddenPorts() const;
@@ -257,7 +258,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   std::uint8_t ifr() const { return Fifr; }
   void Setifr(std::uint8_t v);
   // The stored address, whatever ifr or enabled say.
-  const TGWObjectAddrUpTypeReg& AddrUpHolder() const { return *FAddrUp; }
+  const TGWObjectAddrUpTypeReg& AddrUpHolder() const { return FAddrUp; }
 
   // ---- Down addresses ----
   std::uint32_t objectAddrDown() const { return GetobjectAddrDown(); }
@@ -409,9 +410,11 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   bool FixUndefinedSubTypes(std::uint8_t proto);
 
   TGWPreCommit FpreCommit = gw_pcNone;
-  std::unique_ptr<TGWObjectAddrUpTypeReg> FAddrUp;
-  std::unique_ptr<TUpAddrState> FUpAddrState;
-  std::unique_ptr<TIntegerRangeForbiddenPorts> FforbiddenPorts2;
+  // Parts of the object itself rather than separate allocations: loads make and free
+  // objects by the hundred thousand.
+  TGWObjectAddrUpTypeReg FAddrUp{this};
+  mutable TUpAddrState FUpAddrState{this, nullptr};
+  mutable TIntegerRangeForbiddenPorts FforbiddenPorts2;
   mutable std::int32_t FgwVersion = 5;
   TObjOwnerDevice* FOwnerDevice = nullptr;
   std::uint32_t FoffAddr = 0;

@@ -20,7 +20,7 @@ void ObjektFilters::Setenabled(bool v) {
   if (v == Fenabled) return;
   Fenabled = v;
   // The reported address changes with the flag.
-  FUpAddrState->Update();
+  FUpAddrState.Update();
 }
 
 FilterDI ObjektFilters::fDIbr() const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "doc_fixture.h"
 #include "setup_data_pseudo.h"
@@ -269,6 +271,89 @@ TEST(AddRemove, SpaBusObjectsGetDefaultEventNumbers) {
   Objekt proto(nullptr, false);
   proto.critMin = 3;
   EXPECT_EQ(doc.AddObjectsP(0, &proto, -1, 1)->critMin, 3);
+}
+
+// A reader adds its rows one call at a time, within a bulk load: the objects must end
+// up as one block add of the same count (or single adds outside a load) leave them, in
+// place, ids, owner, counts, duplicates and repaired sub-types.
+TEST(AddRemove, OneByOneAndBulkAddsMatchABlockAdd) {
+  struct Case {
+    const char* what;
+    std::uint8_t protocol;
+    bool fromPrototype;
+    std::int32_t index;
+  };
+  const Case cases[] = {
+      {"defaults at the end", 0, false, -1},
+      {"defaults after the status object", 0, false, 1},
+      {"SPA-Bus defaults at the end", 11, false, -1},
+      {"Modbus copies in the middle", 3, true, 2},
+      {"IEC copies past the end", 1, true, 99},
+  };
+  enum Way { kBlock, kOneByOne, kBulkLoad };
+  struct Built {
+    TestDoc doc;
+    Device* dev = nullptr;
+  };
+  for (const Case& c : cases) {
+    auto build = [&c](Built& b, Way way) {
+      b.doc.AddPortsPS(nullptr, -1, 1);
+      b.doc.GetPrt(0)->Protocol = c.protocol;
+      b.dev = b.doc.AddDevicesPS(nullptr, false, -1, 1);
+      b.doc.AddObjectsPS(b.dev, nullptr, -1, 2);
+      b.dev->ObjectList()[1]->SetobjectAddrUp(7);
+      b.dev->ObjectList()[2]->SetobjectAddrUp(300);
+      Objekt proto(nullptr, false);
+      proto.SetioType(otAI);
+      proto.objectSubTypeDown = 40;
+      proto.SetobjectAddrUp(300);
+      proto.SetAddrName("Feed");
+      const Objekt* p = c.fromPrototype ? &proto : nullptr;
+      if (way == kBlock) {
+        b.doc.AddObjectsP(b.dev, p, c.index, 3);
+        return;
+      }
+      std::optional<TGWBulkLoad> bulk;
+      if (way == kBulkLoad) bulk.emplace(b.doc);
+      for (std::int32_t k = 0; k < 3; ++k) {
+        const std::int32_t at = c.index >= 0 && c.index <= b.dev->objectCount() ? c.index + k : c.index;
+        Objekt* o = b.doc.AddObjectsPS(b.dev, p, at, 1);
+        // As a row reader does: the values change after the object is in.
+        if (way == kBulkLoad) o->SetobjectAddrUp(o->objectAddrUp());
+      }
+    };
+    Built block, single, bulk;
+    build(block, kBlock);
+    build(single, kOneByOne);
+    build(bulk, kBulkLoad);
+    for (Built* other : {&single, &bulk}) {
+      const std::string what = std::string(c.what) + (other == &bulk ? " (bulk load)" : " (one by one)");
+      ASSERT_EQ(other->dev->objectCount(), block.dev->objectCount()) << what;
+      for (std::int32_t i = 0; i < block.dev->objectCount(); ++i) {
+        const Objekt* x = block.dev->ObjectList()[i];
+        const Objekt* y = other->dev->ObjectList()[i];
+        EXPECT_EQ(x->id(), i) << what << " " << i;
+        EXPECT_EQ(y->id(), i) << what << " " << i;
+        EXPECT_EQ(y->OwnerDeviceBase(), other->dev) << what << " " << i;
+        EXPECT_EQ(y->parent(), &other->doc) << what << " " << i;
+        EXPECT_EQ(y->objectAddrUp(), x->objectAddrUp()) << what << " " << i;
+        EXPECT_EQ(y->ioTypeS(), x->ioTypeS()) << what << " " << i;
+        EXPECT_EQ(y->objectSubTypeDown, x->objectSubTypeDown) << what << " " << i;
+        EXPECT_EQ(y->fallback, x->fallback) << what << " " << i;
+        EXPECT_EQ(y->critMin, x->critMin) << what << " " << i;
+        EXPECT_EQ(y->critMax, x->critMax) << what << " " << i;
+        EXPECT_EQ(y->AddrName(), x->AddrName()) << what << " " << i;
+        EXPECT_EQ(y->duplicateUpAddr(), x->duplicateUpAddr()) << what << " " << i;
+        EXPECT_EQ(y->upAddrState()->isDuplicateType(), x->upAddrState()->isDuplicateType()) << what << " " << i;
+      }
+      for (std::int64_t addr : {0, 7, 300, 65001})
+        EXPECT_EQ(other->doc.GlobalUpAddrCounter->GetAddrCount(addr), block.doc.GlobalUpAddrCounter->GetAddrCount(addr))
+            << what << " " << addr;
+      EXPECT_EQ(other->doc.GlobalUpAddrCounter->GetNameCount("feed"), block.doc.GlobalUpAddrCounter->GetNameCount("feed"))
+          << what;
+      EXPECT_EQ(other->doc.TotalObjectCount(), block.doc.TotalObjectCount()) << what;
+    }
+  }
 }
 
 TEST(AddRemove, RemovingPortsLeavesDevicesAsTheyAre) {

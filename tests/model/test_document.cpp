@@ -39,6 +39,25 @@ TEST(Document, SpecialPortNumbers) {
   }
 }
 
+// A list longer than the real ports (pseudo ports at its end during a save) still
+// leaves the special numbers to the special ports.
+TEST(Document, SpecialNumbersBeyondAFullList) {
+  TestDoc doc("QBM-C");
+  doc.AddPortsPS(nullptr, -1, 100);
+  for (int k = 0; k < 4; ++k) doc.PortList->Add(new Port());
+  ASSERT_EQ(doc.PortCount(), 104);
+  EXPECT_EQ(doc.FindPrt(0), doc.PortList->Items(0));
+  EXPECT_EQ(doc.FindPrt(99), doc.PortList->Items(99));
+  EXPECT_EQ(doc.FindPrt(100), doc.PortList->Items(100));
+  EXPECT_EQ(doc.FindPrt(101), doc.PortList->Items(101));
+  EXPECT_EQ(doc.FindPrt(102), static_cast<Port*>(doc.VirtualPort()));
+  EXPECT_EQ(doc.FindPrt(103), doc.PortList->Items(103));
+  EXPECT_EQ(doc.FindPrt(65501), doc.qbmio0->prt());
+  EXPECT_EQ(doc.FindPrt(104), doc.qbmio0->prt());  // the place after the last port
+  EXPECT_EQ(doc.FindPrt(-1), nullptr);
+  EXPECT_EQ(doc.FindPrt(105), nullptr);
+}
+
 TEST(Document, PseudoPortsInTheListAreNotFoundTwice) {
   TestDoc doc("QBM-C");
   doc.GeneralConf->GPRSModem_enabled = true;

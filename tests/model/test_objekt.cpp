@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 #include "model_fakes.h"
 #include "setup_IntegerRangeFP.h"
 
@@ -423,4 +426,125 @@ TEST(Objekt, CopyTakesForbiddenPortsAsTheyStand) {
     copy.forbiddenPorts2().rangeString();
     EXPECT_EQ(proto.forbiddenPorts2().rangeString(), c.want) << c.text;
   }
+}
+
+namespace {
+// Every value of an object a caller can read, as one text.
+std::string Fingerprint(Objekt& o) {
+  std::string s;
+  auto put = [&s](const auto& v) {
+    if constexpr (std::is_convertible_v<decltype(v), std::string>)
+      s += std::string(v);
+    else
+      s += std::to_string(+v);
+    s += '|';
+  };
+  put(o.id());
+  put(o.parent() != nullptr);
+  put(o.OwnerDeviceBase() != nullptr);
+  put(o.GetgwVersion());
+  put(o.objectType());
+  put(o.objectSubTypeUp());
+  put(o.objectSubTypeDown);
+  put(o.ifr());
+  put(o.objectAddrUp());
+  put(o.AddrUpHolder().objectAddrUp());
+  put(o.objectAddrDown());
+  put(o.onAddr());
+  put(o.offAddr());
+  put(o.execAddr());
+  put(o.ModbusAddrDown());
+  put(o.onCh());
+  put(o.offCh());
+  put(o.medCh());
+  put(o.errorCh());
+  put(o.IoOpcId());
+  put(o.usedInFormulas());
+  put(o.RegisterObjAddr());
+  put(o.preCommit());
+  put(o.AddrName());
+  put(o.Comment());
+  put(o.S61850());
+  put(o.forbiddenPorts2().rangeString());
+  put(o.forbiddenPorts());
+  put(o.duplicateDownAddr);
+  put(o.fallback);
+  put(o.invertResult);
+  put(o.fnCode);
+  put(o.infoCode);
+  put(o.index);
+  put(o.critMin);
+  put(o.critMax);
+  put(o.HighDeadBand);
+  put(o.callingforbidden);
+  put(o.analogGroup);
+  put(o.intermediateEvNr);
+  put(o.errorEvNr);
+  put(o.steppoint);
+  put(o.wtime);
+  put(o.MidDeadBand);
+  put(o.channelNr);
+  put(o.ZeroDeadBand);
+  put(o.LowMax);
+  put(o.LowMin);
+  put(o.HiMin);
+  put(o.HiMax);
+  put(o.noFlags);
+  put(o.noCsvLog);
+  put(o.noMainLog);
+  put(o.GIOff);
+  put(o.profile);
+  put(o.CPS_API_AI.Period);
+  put(o.CPS_API_AI.URL);
+  put(o.CPS_API_AI.APIKey);
+  put(o.FilterChange);
+  put(o.preCommitFlag);
+  put(o.portStID);
+  put(o.SlID);
+  put(o.Feeder);
+  put(o.Position);
+  put(o.FType);
+  put(o.Used);
+  put(o.PeriodicSave);
+  put(o.BrowseName);
+  put(o.OffState);
+  put(o.OnState);
+  put(o.UnitStr);
+  put(o.AlarmCheck);
+  put(o.AlarmMin);
+  put(o.AlarmMax);
+  put(o.FeedbackID);
+  put(o.NodeID);
+  put(o.PosInBin);
+  return s;
+}
+}  // namespace
+
+// A new object, plain or copied, is what the reset of every field would have made of it.
+TEST(Objekt, NewObjectsStartFromTheResetValues) {
+  Objekt proto(nullptr, false);
+  proto.SetioType(otAI);
+  proto.SetobjectAddrUp(77);
+  proto.SetAddrName("Flow");
+  proto.SetComment("Inlet");
+  proto.forbiddenPorts2().SetrangeString("2,4");
+  proto.UnitStr = "m3/h";
+  proto.CPS_API_AI.URL = "https://example.invalid/api";
+  for (bool reg : {true, false}) {
+    for (Objekt* from : {static_cast<Objekt*>(nullptr), &proto}) {
+      Objekt made(from, reg);
+      Objekt reset(nullptr, reg);
+      reset.SetioType(otCN);
+      reset.SetComment("something else");
+      reset.UnitStr = "V";
+      reset.forbiddenPorts2().SetrangeString("7");
+      reset.initDef(reg);
+      if (from) reset.CopyObj(from);
+      EXPECT_EQ(Fingerprint(made), Fingerprint(reset)) << reg << " " << (from != nullptr);
+    }
+  }
+  // A copy onto a used object takes every value, the empty ones too.
+  Objekt plain(nullptr, false), used(&proto, false);
+  used.CopyObj(&plain);
+  EXPECT_EQ(Fingerprint(used), Fingerprint(plain));
 }

@@ -2,8 +2,10 @@
 // that must stay whole when an operation fails half way.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "doc_fixture.h"
 #include "setup_data_pseudo.h"
@@ -56,6 +58,39 @@ TEST(RecordLifetimes, CopiesCountInNoListAndRecordsReleaseTheirNames) {
 }
 
 // Copies kept past the deletion of the document they were made from.
+// However a device goes, its objects leave the up-address counts and the lists the
+// document keeps of them: none is handed out after it was freed.
+TEST(RecordLifetimes, ObjectsGoWithTheirDevice) {
+  const struct {
+    const char* what;
+    std::function<void(TestDoc&)> drop;
+  } cases[] = {
+      {"removed", [](TestDoc& d) { d.RemoveDevices(0, 1); }},
+      {"all removed", [](TestDoc& d) { d.RemoveAllDevices(); }},
+      {"reset", [](TestDoc& d) { d.ResetArrays(); }},
+      {"replaced", [](TestDoc& d) { d.DeviceList->SetItems(0, new Device()); }},
+  };
+  for (const auto& c : cases) {
+    TestDoc doc;
+    Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);  // no ports: on the virtual port
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      Objekt* o = doc.AddObjectsPS(d, nullptr, -1, 1);
+      o->SetSubTypeUp(2);
+      o->SetobjectAddrUp(600);
+      o->SetAddrName("Pump" + std::to_string(k));
+    }
+    ASSERT_EQ(doc.GetDiagnosticObjects(true).size(), 3U) << c.what;
+    ASSERT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(600), 3) << c.what;
+    ASSERT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump1"), 1) << c.what;
+    c.drop(doc);
+    EXPECT_TRUE(doc.GetDiagnosticObjects(false).empty()) << c.what;
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(600), 0) << c.what;
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump1"), 0) << c.what;
+    Objekt* found = nullptr;
+    EXPECT_FALSE(doc.GetObjectByUpAddr(600, found)) << c.what;
+  }
+}
+
 TEST(RecordLifetimes, CopiesOutliveTheirDocument) {
   auto doc = std::make_unique<Small>();
   auto port = std::make_unique<Port>(doc->GetPrt(0));
