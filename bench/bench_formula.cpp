@@ -101,37 +101,38 @@ void BM_Compile1000(benchmark::State& state) {
 }
 BENCHMARK(BM_Compile1000)->Unit(benchmark::kMillisecond);
 
-// The facade as the model uses it: set the text, ask whether it is sound, take the steps.
-void BM_Parser1000(benchmark::State& state) {
+// Each of the typical formulas through a fresh parser, XML-based or not by the argument.
+template <typename Use>
+void EachFormulaParsed(benchmark::State& state, Use use) {
   auto formulas = TypicalFormulas();
   const bool xml = state.range(0) != 0;
   for (auto _ : state) {
     for (const auto& f : formulas) {
       TFrmParser p;
       p.SetXMLBased(xml);
-      p.Setfrm(f);
-      benchmark::DoNotOptimize(p.OK());
-      benchmark::DoNotOptimize(p.Getbin().Count());
+      use(p, f);
     }
   }
   state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+// The facade as the model uses it: set the text, ask whether it is sound, take the steps.
+void BM_Parser1000(benchmark::State& state) {
+  EachFormulaParsed(state, [](TFrmParser& p, const auto& f) {
+    p.Setfrm(f);
+    benchmark::DoNotOptimize(p.OK());
+    benchmark::DoNotOptimize(p.Getbin().Count());
+  });
 }
 BENCHMARK(BM_Parser1000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The storage form as a file load and save use it: each text read as stored (with
 // the legacy comparison that decides its marker) and asked for its stored form again.
 void BM_StoredForm1000(benchmark::State& state) {
-  auto formulas = TypicalFormulas();
-  const bool xml = state.range(0) != 0;
-  for (auto _ : state) {
-    for (const auto& f : formulas) {
-      TFrmParser p;
-      p.SetXMLBased(xml);
-      p.Setfrm_L(f);
-      benchmark::DoNotOptimize(p.Getfrm_L());
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * 1000);
+  EachFormulaParsed(state, [](TFrmParser& p, const auto& f) {
+    p.Setfrm_L(f);
+    benchmark::DoNotOptimize(p.Getfrm_L());
+  });
 }
 BENCHMARK(BM_StoredForm1000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
