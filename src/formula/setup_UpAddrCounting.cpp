@@ -1,6 +1,9 @@
 #include "setup_UpAddrCounting.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <utility>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -79,9 +82,133 @@ void TObjDict::ObjRemove(TUpAddrObject* o) {
   }
 }
 
+// ---- TUpAddrKeyTexts ----
+
+// The I/O type and in-use texts a counter has met, numbered in meeting order. A
+// combination (type, in-use) names both its type and its "type_inuse" text; two
+// combinations with the same "type_inuse" text share that text's number, as the
+// texts would.
+class TUpAddrKeyTexts {
+ public:
+  struct TCombo {
+    std::uint32_t type, triple;
+    bool inUseOne;
+    std::string_view typeText, inUseText;
+  };
+
+  std::uint32_t ComboOf(std::string_view type, std::string_view inUse);
+  std::uint32_t ComboOf(TUpAddrObject& obj) {
+    std::string_view type, inUse;
+    if (obj.CounterTypeInUse(type, inUse)) return ComboOf(type, inUse);
+    const std::string t = obj.CounterIoTypeS();
+    const std::string u = obj.CounterInUse();
+    return ComboOf(t, u);
+  }
+  const TCombo& Combo(std::uint32_t c) const { return FCombos[c]; }
+
+  static std::uint64_t Key(TCounterIDType kind, std::uint32_t addr, const TCombo& c) {
+    const std::uint64_t code = kind == cidAddr ? 0 : kind == cidAddrType ? c.type : c.triple;
+    return addr | code << 32;
+  }
+  std::string Format(TCounterIDType kind, std::uint64_t key) const {
+    std::string r = std::to_string(static_cast<std::uint32_t>(key));
+    if (kind == cidAddr) return r;
+    const auto code = static_cast<std::size_t>(key >> 32);
+    const std::string_view t = kind == cidAddrType ? FTypes[code] : FTriples[code];
+    r.reserve(r.size() + 1 + t.size());
+    r += '_';
+    r += t;
+    return r;
+  }
+  // The key a text stands for: the address in its canonical decimal form, then for
+  // kinds 2 and 3 "_" and a text met before.
+  bool Parse(TCounterIDType kind, std::string_view text, std::uint64_t& key) const {
+    const std::size_t end = kind == cidAddr ? text.size() : text.find('_');
+    if (end == std::string_view::npos || end == 0 || end > 10 || (text[0] == '0' && end > 1)) return false;
+    std::uint64_t a = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+      const char c = text[i];
+      if (c < '0' || c > '9') return false;
+      a = a * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (a > 0xFFFFFFFFu) return false;
+    if (kind == cidAddr) {
+      key = a;
+      return true;
+    }
+    const auto& codes = kind == cidAddrType ? FTypeCode : FTripleCode;
+    const auto it = codes.find(text.substr(end + 1));
+    if (it == codes.end()) return false;
+    key = a | std::uint64_t{it->second} << 32;
+    return true;
+  }
+
+ private:
+  std::string_view Keep(std::string_view text) { return FStore.emplace_back(text); }
+  static std::uint32_t Intern(std::string_view text, std::vector<std::string_view>& texts,
+                              std::unordered_map<std::string_view, std::uint32_t>& codes, TUpAddrKeyTexts& self) {
+    const auto it = codes.find(text);
+    if (it != codes.end()) return it->second;
+    const auto code = static_cast<std::uint32_t>(texts.size());
+    const std::string_view kept = self.Keep(text);
+    texts.push_back(kept);
+    codes.emplace(kept, code);
+    return code;
+  }
+
+  // Every text, never moved, so that the views below hold.
+  std::deque<std::string> FStore;
+  std::vector<std::string_view> FTypes, FTriples;
+  std::unordered_map<std::string_view, std::uint32_t> FTypeCode, FTripleCode;
+  std::vector<TCombo> FCombos;
+  std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> FComboCode;
+  std::uint32_t FLast = 0;
+};
+
+std::uint32_t TUpAddrKeyTexts::ComboOf(std::string_view type, std::string_view inUse) {
+  // Objects come in runs of one type and device: the last one met first, then the few
+  // there usually are one by one.
+  if (FLast < FCombos.size() && FCombos[FLast].typeText == type && FCombos[FLast].inUseText == inUse) return FLast;
+  constexpr std::size_t kScan = 16;
+  for (std::size_t i = 0; i < FCombos.size() && i < kScan; ++i)
+    if (FCombos[i].typeText == type && FCombos[i].inUseText == inUse) return FLast = static_cast<std::uint32_t>(i);
+  if (FCombos.size() > kScan) {
+    const auto it = FComboCode.find({type, inUse});
+    if (it != FComboCode.end()) return FLast = it->second;
+  }
+  TCombo c{};
+  c.type = Intern(type, FTypes, FTypeCode, *this);
+  c.typeText = FTypes[c.type];
+  c.inUseText = Keep(inUse);
+  c.inUseOne = inUse == "1";
+  std::string triple;
+  triple.reserve(type.size() + 1 + inUse.size());
+  triple.append(type).append(1, '_').append(inUse);
+  c.triple = Intern(triple, FTriples, FTripleCode, *this);
+  const auto code = static_cast<std::uint32_t>(FCombos.size());
+  FCombos.push_back(c);
+  FComboCode.emplace(std::make_pair(c.typeText, c.inUseText), code);
+  return FLast = code;
+}
+
 // ---- TCountDict ----
 
 TCountDict::TCountDict(std::size_t capacity) { Reserve(capacity); }
+
+TCountDict::TCountDict(const TUpAddrKeyTexts* texts, TCounterIDType kind, std::size_t capacity)
+    : FTexts(texts), FKind(kind) {
+  Reserve(capacity);
+}
+
+std::size_t TCountDict::NumHash(std::uint64_t key) {
+  // Runs of 16 neighbouring addresses share a stretch of slots, so that consecutive
+  // addresses walk the index rather than jump through it; the runs are spread.
+  std::uint64_t x = key >> 4;
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  return static_cast<std::size_t>(x << 4 | (key & 15));
+}
 
 std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& found) const {
   found = false;
@@ -101,10 +228,39 @@ std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& foun
   }
 }
 
+std::size_t TCountDict::ProbeNum(std::uint64_t key, bool& found) const {
+  found = false;
+  if (FNumIndex.empty()) return std::string_view::npos;
+  const std::size_t mask = FNumIndex.size() - 1;
+  std::size_t firstGone = std::string_view::npos;
+  for (std::size_t i = NumHash(key) & mask;; i = (i + 1) & mask) {
+    const TNumSlot& s = FNumIndex[i];
+    if (s.entry == 0) return firstGone != std::string_view::npos ? firstGone : i;
+    if (s.entry == kGone) {
+      if (firstGone == std::string_view::npos) firstGone = i;
+    } else if (s.key == key) {
+      found = true;
+      return i;
+    }
+  }
+}
+
 void TCountDict::Rebuild(std::size_t slots) {
   slots = std::max<std::size_t>(slots, 16);
-  std::vector<TSlot> index(slots);
   const std::size_t mask = slots - 1;
+  if (Numeric()) {
+    std::vector<TNumSlot> index(slots);
+    for (const TNumSlot& s : FNumIndex) {
+      if (s.entry == 0 || s.entry == kGone) continue;
+      std::size_t i = NumHash(s.key) & mask;
+      while (index[i].entry != 0) i = (i + 1) & mask;
+      index[i] = s;
+    }
+    FNumIndex = std::move(index);
+    FUsed = FLive;
+    return;
+  }
+  std::vector<TSlot> index(slots);
   for (const TSlot& s : FIndex) {
     if (s.entry == 0 || s.entry == kGone) continue;
     // The slot keeps the hash's low half, which is all a mask of a 32-bit index takes:
@@ -122,7 +278,13 @@ void TCountDict::Rebuild(std::size_t slots) {
 void TCountDict::Reserve(std::size_t keys) {
   std::size_t slots = 16;
   while (slots * 7 < keys * 10) slots *= 2;
-  if (slots > FIndex.size()) Rebuild(slots);
+  if (slots > SlotCount()) Rebuild(slots);
+}
+
+void TCountDict::Grow() {
+  // Room first: the slot found next must still be the slot afterwards.
+  const std::size_t size = SlotCount();
+  if ((FUsed + 1) * 10 > size * 7) Rebuild(FLive * 10 >= size * 3 ? size * 2 : size);
 }
 
 void TCountDict::Clear() {
@@ -130,6 +292,7 @@ void TCountDict::Clear() {
   FEntryCount = 0;
   FFree.clear();
   std::fill(FIndex.begin(), FIndex.end(), TSlot{});
+  std::fill(FNumIndex.begin(), FNumIndex.end(), TNumSlot{});
   FLive = FUsed = 0;
 }
 
@@ -145,22 +308,47 @@ const TObjDict& TCountDict::GetItem(const std::string& key) const {
 }
 
 const TObjDict* TCountDict::Find(const std::string& key) const {
+  if (Numeric()) {
+    std::uint64_t num = 0;
+    return FTexts->Parse(FKind, key, num) ? FindNum(num) : nullptr;
+  }
   bool found = false;
   const std::size_t i = Probe(key, std::hash<std::string_view>{}(key), found);
   return found ? &EntryAt(FIndex[i].entry - 1).second : nullptr;
 }
 
+const TObjDict* TCountDict::FindNum(std::uint64_t key) const {
+  bool found = false;
+  const std::size_t i = ProbeNum(key, found);
+  return found ? &EntryAt(FNumIndex[i].entry - 1).second : nullptr;
+}
+
 std::vector<std::string> TCountDict::Keys() const {
   std::vector<std::string> r;
   r.reserve(FLive);
-  for (std::uint32_t i = 0; i < FEntryCount; ++i)
-    if (EntryAt(i).live) r.push_back(EntryAt(i).first);
+  for (std::uint32_t i = 0; i < FEntryCount; ++i) {
+    const TEntry& e = EntryAt(i);
+    if (e.live) r.push_back(Numeric() ? FTexts->Format(FKind, e.num) : e.first);
+  }
   return r;
 }
 
+std::uint32_t TCountDict::NewEntry() {
+  if (!FFree.empty()) return FFree.back();
+  if (FEntryCount % kChunk == 0) FChunks.push_back(std::make_unique<TEntry[]>(kChunk));
+  return FEntryCount;
+}
+
+void TCountDict::TakeEntry(std::uint32_t n) {
+  if (!FFree.empty() && FFree.back() == n)
+    FFree.pop_back();
+  else
+    ++FEntryCount;
+  ++FLive;
+}
+
 TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj) {
-  // Room first: the slot found below must still be the slot afterwards.
-  if ((FUsed + 1) * 10 > FIndex.size() * 7) Rebuild(FLive * 10 >= FIndex.size() * 3 ? FIndex.size() * 2 : FIndex.size());
+  Grow();
   const std::size_t hash = std::hash<std::string_view>{}(key);
   bool found = false;
   const std::size_t i = Probe(key, hash, found);
@@ -170,25 +358,37 @@ TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj) {
     e.second.ObjAdd(obj);
     return &e;
   }
-  std::uint32_t n;
-  if (!FFree.empty()) {
-    n = FFree.back();
-  } else {
-    if (FEntryCount % kChunk == 0) FChunks.push_back(std::make_unique<TEntry[]>(kChunk));
-    n = FEntryCount;
-  }
+  const std::uint32_t n = NewEntry();
   TEntry& e = EntryAt(n);
   e.first = std::move(key);
   e.second.ObjAdd(obj);
   e.live = true;
-  if (!FFree.empty() && FFree.back() == n)
-    FFree.pop_back();
-  else
-    ++FEntryCount;
+  TakeEntry(n);
   if (slot.entry == 0) ++FUsed;
   slot.entry = n + 1;
   slot.hash = static_cast<std::uint32_t>(hash);
-  ++FLive;
+  return &e;
+}
+
+TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, TUpAddrObject* obj) {
+  Grow();
+  bool found = false;
+  const std::size_t i = ProbeNum(key, found);
+  TNumSlot& slot = FNumIndex[i];
+  if (found) {
+    TEntry& e = EntryAt(slot.entry - 1);
+    e.second.ObjAdd(obj);
+    return &e;
+  }
+  const std::uint32_t n = NewEntry();
+  TEntry& e = EntryAt(n);
+  e.num = key;
+  e.second.ObjAdd(obj);
+  e.live = true;
+  TakeEntry(n);
+  if (slot.entry == 0) ++FUsed;
+  slot.entry = n + 1;
+  slot.key = key;
   return &e;
 }
 
@@ -196,11 +396,19 @@ void TCountDict::RemoveFrom(TEntry* entry, TUpAddrObject* obj) {
   entry->second.ObjRemove(obj);
   if (entry->second.Count() != 0) return;
   bool found = false;
-  const std::size_t i = Probe(entry->first, std::hash<std::string_view>{}(entry->first), found);
-  if (!found) return;
-  const std::uint32_t n = FIndex[i].entry - 1;
-  FIndex[i].entry = kGone;
+  std::uint32_t* slotEntry = nullptr;
+  if (Numeric()) {
+    const std::size_t i = ProbeNum(entry->num, found);
+    if (found) slotEntry = &FNumIndex[i].entry;
+  } else {
+    const std::size_t i = Probe(entry->first, std::hash<std::string_view>{}(entry->first), found);
+    if (found) slotEntry = &FIndex[i].entry;
+  }
+  if (!slotEntry) return;
+  const std::uint32_t n = *slotEntry - 1;
+  *slotEntry = kGone;
   entry->first.clear();
+  entry->num = 0;
   entry->second = TObjDict();
   entry->live = false;
   FFree.push_back(n);
@@ -209,12 +417,16 @@ void TCountDict::RemoveFrom(TEntry* entry, TUpAddrObject* obj) {
 
 // ---- TUpAddrCounter ----
 
-TUpAddrCounter::TUpAddrCounter() {
-  for (auto& d : FDictArr) d = std::make_unique<TCountDict>();
+TUpAddrCounter::TUpAddrCounter() : FTexts(std::make_unique<TUpAddrKeyTexts>()) {
+  for (int k = 0; k < kCounterIDTypeCount; ++k)
+    FDictArr[k] = k >= cidAddr && k <= cidAddrTypeInUse
+                      ? std::unique_ptr<TCountDict>(new TCountDict(FTexts.get(), static_cast<TCounterIDType>(k), 4096))
+                      : std::make_unique<TCountDict>();
 }
 
 TUpAddrCounter::~TUpAddrCounter() {
   for (TUpAddrState* st : FStates) {
+    st->KeepTexts();
     st->Forget();
     st->FCounter = nullptr;
     st->FPendingAt = -1;
@@ -289,12 +501,24 @@ void TUpAddrCounter::Flush() const {
     dict.Reserve(dict.KeyCount() + marked * (k >= cidAddrName ? 4 : 1));
   }
   // A state failing to register keeps itself and the rest marked for the next read.
-  for (std::size_t i = 0; i < FPending.size(); ++i) {
-    TUpAddrState* st = FPending[i];
-    if (!st) continue;
-    st->Apply();
-    FPending[i] = nullptr;
-    st->FPendingAt = -1;
+  // The keys of the states some places on are made first and their slots fetched, so
+  // that the cache misses overlap.
+  constexpr std::size_t kAhead = 8;
+  TUpAddrState::TPrepared ahead[kAhead];
+  const std::size_t n = FPending.size();
+  std::size_t next = 0;
+  const auto prepare = [&] {
+    if (TUpAddrState* st = FPending[next]) st->Prepare(ahead[next % kAhead]);
+    ++next;
+  };
+  while (next < n && next < kAhead) prepare();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (TUpAddrState* st = FPending[i]) {
+      st->Insert(ahead[i % kAhead]);
+      FPending[i] = nullptr;
+      st->FPendingAt = -1;
+    }
+    if (next < n) prepare();
   }
   FPending.clear();
 }
@@ -394,6 +618,7 @@ void TUpAddrState::Withdraw() {
 void TUpAddrState::SetCounter(TUpAddrCounter* counter) {
   if (counter != FCounter) {
     if (FCounter) {
+      KeepTexts();
       FCounter->Unmark(this);
       Withdraw();
       FCounter->Detach(this);
@@ -467,35 +692,92 @@ void TUpAddrState::MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held,
   }
 }
 
+void TUpAddrState::Prepare(TPrepared& p) const {
+  p.addr = Fobj->CounterAddrUp();
+  p.combo = FCounter->FTexts->ComboOf(*Fobj);
+  const TUpAddrKeyTexts::TCombo& c = FCounter->FTexts->Combo(p.combo);
+  for (int k = cidAddr; k <= cidAddrTypeInUse; ++k) {
+    const auto kind = static_cast<TCounterIDType>(k);
+    p.keys[k - 1] = TUpAddrKeyTexts::Key(kind, p.addr, c);
+    FCounter->Dict(kind).PrefetchNum(p.keys[k - 1]);
+  }
+}
+
+void TUpAddrState::Insert(const TPrepared& p) {
+  if (p.addr != FAddr || p.combo != FCombo) {
+    FAddr = p.addr;
+    FCombo = p.combo;
+    FTextsMade = false;
+  }
+  FZero = p.addr == 0;
+  try {
+    for (int k = cidAddr; k <= cidAddrTypeInUse; ++k) {
+      TEntry*& held = FHeld[k];
+      const std::uint64_t key = p.keys[k - 1];
+      if (held && held->num == key) continue;
+      TCountDict& dict = FCounter->Dict(static_cast<TCounterIDType>(k));
+      if (held) {
+        dict.RemoveFrom(held, Fobj);
+        held = nullptr;
+      }
+      held = dict.AddNum(key, Fobj);
+    }
+  } catch (...) {
+    // Nothing half registered: the next update registers again.
+    for (int k = cidAddr; k <= cidAddrTypeInUse; ++k)
+      if (FHeld[k]) {
+        FCounter->Dict(static_cast<TCounterIDType>(k)).RemoveFrom(FHeld[k], Fobj);
+        FHeld[k] = nullptr;
+      }
+    throw;
+  }
+  if (FCounter->FNamesKept)
+    ApplyNames(std::to_string(p.addr), std::string(FCounter->FTexts->Combo(p.combo).typeText));
+}
+
 void TUpAddrState::Apply() {
   if (!FCounter) return;
-  const std::uint32_t addr = Fobj->CounterAddrUp();
-  const std::string a = std::to_string(addr);
-  const std::string ioType = Fobj->CounterIoTypeS();
-  FZero = addr == 0;
-  FInUse = Fobj->CounterInUse();
-  std::string ids[kCounterIDTypeCount];
-  ids[cidAddr] = a;
-  ids[cidAddrType].reserve(a.size() + ioType.size() + 1);
-  ids[cidAddrType].append(a).append(1, '_').append(ioType);
-  ids[cidAddrTypeInUse].reserve(ids[cidAddrType].size() + FInUse.size() + 1);
-  ids[cidAddrTypeInUse].append(ids[cidAddrType]).append(1, '_').append(FInUse);
-  for (int k = cidAddr; k <= cidAddrTypeInUse; ++k) {
-    TEntry*& held = FHeld[k];
-    if (held && held->first == ids[k]) {
-      Fid[k] = std::move(ids[k]);
-      continue;
-    }
-    TCountDict& dict = FCounter->Dict(static_cast<TCounterIDType>(k));
-    if (held) {
-      dict.RemoveFrom(held, Fobj);
-      held = nullptr;
-    }
-    Fid[k] = ids[k];
-    held = dict.AddTo(std::move(ids[k]), Fobj);
-  }
+  TPrepared p;
+  Prepare(p);
+  Insert(p);
+}
 
-  if (FCounter->FNamesKept) ApplyNames(a, ioType);
+void TUpAddrState::MakeTexts() const {
+  if (FTextsMade) return;
+  const TUpAddrKeyTexts& texts = *FCounter->FTexts;
+  const TUpAddrKeyTexts::TCombo& c = texts.Combo(FCombo);
+  for (int k = cidAddr; k <= cidAddrTypeInUse; ++k) {
+    const auto kind = static_cast<TCounterIDType>(k);
+    Fid[k - 1] = texts.Format(kind, TUpAddrKeyTexts::Key(kind, FAddr, c));
+  }
+  FInUse.assign(c.inUseText);
+  FTextsMade = true;
+}
+
+void TUpAddrState::KeepTexts() {
+  MakeTexts();
+  FCombo = kNoCombo;
+}
+
+const std::string& TUpAddrState::Id(TCounterIDType kind) const {
+  static const std::string kEmpty;
+  Current();
+  if (kind < cidAddr || kind > cidAddrTypeInUse) return kEmpty;
+  MakeTexts();
+  return Fid[kind - 1];
+}
+
+const std::string& TUpAddrState::InUse() const {
+  Current();
+  MakeTexts();
+  return FInUse;
+}
+
+const TObjDict* TUpAddrState::ListOf(TCounterIDType kind) const {
+  if (FHeld[kind]) return &FHeld[kind]->second;
+  const TCountDict& dict = FCounter->Dict(kind);
+  if (FCombo == kNoCombo) return dict.Find(Fid[kind - 1]);
+  return dict.FindNum(TUpAddrKeyTexts::Key(kind, FAddr, FCounter->FTexts->Combo(FCombo)));
 }
 
 void TUpAddrState::ApplyNames(const std::string& a, const std::string& ioType) {
@@ -517,22 +799,27 @@ bool TUpAddrState::isDuplicate(TCounterIDType kind) const {
   if (!FCounter || kind < cidAddr || kind > cidAddrTypeInUse) return false;
   FCounter->Flush();
   if (FZero) return false;
-  if (kind == cidAddrTypeInUse && FInUse != "1") return false;
-  return FCounter->Dict(kind).getCount(Fid[kind]) > 1;
+  if (kind == cidAddrTypeInUse &&
+      !(FCombo == kNoCombo ? FInUse == "1" : FCounter->FTexts->Combo(FCombo).inUseOne))
+    return false;
+  const TObjDict* d = ListOf(kind);
+  return d && d->Count() > 1;
 }
 
 TCounterIDType TUpAddrState::isDuplicateType() const {
   if (!FCounter) return cidNone;
   FCounter->Flush();
-  for (TCounterIDType k : {cidAddrTypeInUse, cidAddrType, cidAddr})
-    if (FCounter->Dict(k).getCount(Fid[k]) > 1) return k;
+  for (TCounterIDType k : {cidAddrTypeInUse, cidAddrType, cidAddr}) {
+    const TObjDict* d = ListOf(k);
+    if (d && d->Count() > 1) return k;
+  }
   return cidNone;
 }
 
 const TObjDict* TUpAddrState::GetObjList(TCounterIDType kind) const {
   if (!FCounter || kind < cidAddr || kind > cidAddrTypeInUse) return nullptr;
   FCounter->Flush();
-  return FCounter->Dict(kind).Find(Fid[kind]);
+  return ListOf(kind);
 }
 
 std::set<std::string> TUpAddrState::Names() const {
