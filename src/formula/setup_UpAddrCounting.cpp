@@ -12,73 +12,74 @@ namespace gw {
 
 // ---- TObjDict ----
 
-namespace {
-// From this many objects under one key on, positions are indexed.
-constexpr std::size_t kIndexFrom = 32;
-}  // namespace
-
 std::ptrdiff_t TObjDict::IndexOf(TUpAddrObject* o) const {
-  if (FMany.empty()) return o && FOne == o ? 0 : -1;
-  if (FPos) {
-    auto it = FPos->find(o);
-    return it == FPos->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
-  }
-  for (std::size_t i = 0; i < FMany.size(); ++i)
-    if (FMany[i] == o) return static_cast<std::ptrdiff_t>(i);
+  if (!o) return -1;
+  const std::size_t n = Count();
+  const TUpAddrObject* const* m = begin();
+  for (std::size_t i = 0; i < n; ++i)
+    if (m[i] == o) return static_cast<std::ptrdiff_t>(i);
   return -1;
 }
 
-bool TObjDict::Contains(TUpAddrObject* o) const { return IndexOf(o) >= 0; }
-
 void TObjDict::ObjAdd(TUpAddrObject* o) {
-  if (!o) return;
-  if (FPos) {
-    // One lookup both finds a duplicate and makes the new position.
-    if (!FPos->try_emplace(o, FMany.size()).second) return;
-    try {
-      FMany.push_back(o);
-    } catch (...) {
-      FPos->erase(o);
-      throw;
-    }
-    return;
-  }
-  if (IndexOf(o) >= 0) return;
-  if (FMany.empty()) {
-    if (!FOne) {
-      FOne = o;
-      return;
-    }
-    FMany.reserve(4);
-    FMany.push_back(FOne);
-    FOne = nullptr;
-  }
-  FMany.push_back(o);
-  if (FMany.size() >= kIndexFrom) {
-    FPos = std::make_unique<std::unordered_map<TUpAddrObject*, std::size_t>>();
-    FPos->reserve(FMany.size() * 2);
-    for (std::size_t i = 0; i < FMany.size(); ++i) FPos->emplace(FMany[i], i);
-  }
+  if (!o || Contains(o)) return;
+  Join(o, nullptr);
 }
 
-void TObjDict::ObjRemove(TUpAddrObject* o) {
-  const std::ptrdiff_t i = IndexOf(o);
-  if (i < 0) return;
-  if (FMany.empty()) {
+void TObjDict::ObjRemove(TUpAddrObject* o) { Leave(o, nullptr); }
+
+void TObjDict::Join(TUpAddrObject* o, std::uint32_t* pos) {
+  if (!FMany) {
+    if (!FOne) {
+      FOne = o;
+      FOnePos = pos;
+      if (pos) *pos = 0;
+      return;
+    }
+    auto many = std::make_unique<TMany>();
+    many->objs.reserve(4);
+    many->pos.reserve(4);
+    many->objs.push_back(FOne);
+    many->pos.push_back(FOnePos);
+    FMany = std::move(many);
     FOne = nullptr;
+    FOnePos = nullptr;
+  }
+  TMany& m = *FMany;
+  // Both have room before either grows, so that they never differ in length.
+  if (m.objs.size() == m.objs.capacity()) m.objs.reserve(m.objs.size() * 2);
+  if (m.pos.size() == m.pos.capacity()) m.pos.reserve(m.pos.size() * 2);
+  if (pos) *pos = static_cast<std::uint32_t>(m.objs.size());
+  m.objs.push_back(o);
+  m.pos.push_back(pos);
+}
+
+void TObjDict::Leave(TUpAddrObject* o, std::uint32_t* pos) {
+  if (!o) return;
+  if (pos && *pos < Count() && begin()[*pos] == o) {
+    RemoveAt(*pos);
     return;
   }
-  TUpAddrObject* last = FMany.back();
-  FMany[static_cast<std::size_t>(i)] = last;
-  FMany.pop_back();
-  if (FPos) {
-    FPos->erase(o);
-    if (last != o) (*FPos)[last] = static_cast<std::size_t>(i);
-    if (FMany.size() < kIndexFrom / 2) FPos.reset();
+  const std::ptrdiff_t i = IndexOf(o);
+  if (i >= 0) RemoveAt(static_cast<std::size_t>(i));
+}
+
+void TObjDict::RemoveAt(std::size_t i) {
+  if (!FMany) {
+    FOne = nullptr;
+    FOnePos = nullptr;
+    return;
   }
-  if (FMany.size() == 1) {
-    FOne = FMany.front();
-    FMany = {};
+  TMany& m = *FMany;
+  m.objs[i] = m.objs.back();
+  m.pos[i] = m.pos.back();
+  m.objs.pop_back();
+  m.pos.pop_back();
+  if (i < m.objs.size() && m.pos[i]) *m.pos[i] = static_cast<std::uint32_t>(i);
+  if (m.objs.size() == 1) {
+    FOne = m.objs.front();
+    FOnePos = m.pos.front();
+    FMany.reset();
   }
 }
 
@@ -347,7 +348,7 @@ void TCountDict::TakeEntry(std::uint32_t n) {
   ++FLive;
 }
 
-TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj) {
+TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj, std::uint32_t* pos) {
   Grow();
   const std::size_t hash = std::hash<std::string_view>{}(key);
   bool found = false;
@@ -355,13 +356,13 @@ TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj) {
   TSlot& slot = FIndex[i];
   if (found) {
     TEntry& e = EntryAt(slot.entry - 1);
-    e.second.ObjAdd(obj);
+    e.second.Join(obj, pos);
     return &e;
   }
   const std::uint32_t n = NewEntry();
   TEntry& e = EntryAt(n);
   e.first = std::move(key);
-  e.second.ObjAdd(obj);
+  e.second.Join(obj, pos);
   e.live = true;
   TakeEntry(n);
   if (slot.entry == 0) ++FUsed;
@@ -370,20 +371,20 @@ TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj) {
   return &e;
 }
 
-TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, TUpAddrObject* obj) {
+TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, TUpAddrObject* obj, std::uint32_t* pos) {
   Grow();
   bool found = false;
   const std::size_t i = ProbeNum(key, found);
   TNumSlot& slot = FNumIndex[i];
   if (found) {
     TEntry& e = EntryAt(slot.entry - 1);
-    e.second.ObjAdd(obj);
+    e.second.Join(obj, pos);
     return &e;
   }
   const std::uint32_t n = NewEntry();
   TEntry& e = EntryAt(n);
   e.num = key;
-  e.second.ObjAdd(obj);
+  e.second.Join(obj, pos);
   e.live = true;
   TakeEntry(n);
   if (slot.entry == 0) ++FUsed;
@@ -392,8 +393,8 @@ TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, TUpAddrObject* obj) {
   return &e;
 }
 
-void TCountDict::RemoveFrom(TEntry* entry, TUpAddrObject* obj) {
-  entry->second.ObjRemove(obj);
+void TCountDict::RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos) {
+  entry->second.Leave(obj, pos);
   if (entry->second.Count() != 0) return;
   bool found = false;
   std::uint32_t* slotEntry = nullptr;
@@ -453,9 +454,15 @@ void TUpAddrCounter::KeepNames() const {
     // Half made is not kept: the next read makes them again.
     for (TUpAddrState* st : FStates) {
       TCountDict& names = Dict(cidAddrName);
-      while (st->FNameCount > 0) names.RemoveFrom(st->FNames[--st->FNameCount], st->Fobj);
+      while (st->FNameCount > 0) {
+        --st->FNameCount;
+        names.RemoveFrom(st->FNames[st->FNameCount], st->Fobj, &st->FNamesPos[st->FNameCount]);
+      }
       TCountDict& namesN = Dict(cidAddrNameN);
-      while (st->FNameNCount > 0) namesN.RemoveFrom(st->FNamesN[--st->FNameNCount], st->Fobj);
+      while (st->FNameNCount > 0) {
+        --st->FNameNCount;
+        namesN.RemoveFrom(st->FNamesN[st->FNameNCount], st->Fobj, &st->FNamesNPos[st->FNameNCount]);
+      }
     }
     FNamesKept = false;
     throw;
@@ -606,13 +613,19 @@ void TUpAddrState::Withdraw() {
   if (!FCounter) return;
   for (int k = cidAddr; k <= cidAddrTypeInUse; ++k) {
     if (!FHeld[k]) continue;
-    FCounter->Dict(static_cast<TCounterIDType>(k)).RemoveFrom(FHeld[k], Fobj);
+    FCounter->Dict(static_cast<TCounterIDType>(k)).RemoveFrom(FHeld[k], Fobj, &FHeldPos[k]);
     FHeld[k] = nullptr;
   }
   TCountDict& names = FCounter->Dict(cidAddrName);
-  while (FNameCount > 0) names.RemoveFrom(FNames[--FNameCount], Fobj);
+  while (FNameCount > 0) {
+    --FNameCount;
+    names.RemoveFrom(FNames[FNameCount], Fobj, &FNamesPos[FNameCount]);
+  }
   TCountDict& namesN = FCounter->Dict(cidAddrNameN);
-  while (FNameNCount > 0) namesN.RemoveFrom(FNamesN[--FNameNCount], Fobj);
+  while (FNameNCount > 0) {
+    --FNameNCount;
+    namesN.RemoveFrom(FNamesN[FNameNCount], Fobj, &FNamesNPos[FNameNCount]);
+  }
 }
 
 void TUpAddrState::SetCounter(TUpAddrCounter* counter) {
@@ -667,8 +680,8 @@ void AddGroup(std::string* keys, std::size_t& count, const std::string& k, const
 }
 }  // namespace
 
-void TUpAddrState::MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint8_t& heldCount,
-                            std::string* keys, std::size_t keyCount) {
+void TUpAddrState::MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint32_t* pos,
+                            std::uint8_t& heldCount, std::string* keys, std::size_t keyCount) {
   bool kept[kNameKeys] = {};
   std::uint8_t out = 0;
   for (std::uint8_t i = 0; i < heldCount; ++i) {
@@ -679,15 +692,21 @@ void TUpAddrState::MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held,
         kept[j] = wanted = true;
         break;
       }
-    if (wanted)
-      held[out++] = e;
-    else
-      dict.RemoveFrom(e, obj);
+    if (!wanted) {
+      dict.RemoveFrom(e, obj, &pos[i]);
+      continue;
+    }
+    if (out != i) {
+      held[out] = e;
+      pos[out] = pos[i];
+      e->second.Repoint(pos[out], &pos[out]);
+    }
+    ++out;
   }
   heldCount = out;
   for (std::size_t j = 0; j < keyCount; ++j) {
     if (kept[j]) continue;
-    held[heldCount] = dict.AddTo(std::move(keys[j]), obj);
+    held[heldCount] = dict.AddTo(std::move(keys[j]), obj, &pos[heldCount]);
     ++heldCount;
   }
 }
@@ -717,16 +736,16 @@ void TUpAddrState::Insert(const TPrepared& p) {
       if (held && held->num == key) continue;
       TCountDict& dict = FCounter->Dict(static_cast<TCounterIDType>(k));
       if (held) {
-        dict.RemoveFrom(held, Fobj);
+        dict.RemoveFrom(held, Fobj, &FHeldPos[k]);
         held = nullptr;
       }
-      held = dict.AddNum(key, Fobj);
+      held = dict.AddNum(key, Fobj, &FHeldPos[k]);
     }
   } catch (...) {
     // Nothing half registered: the next update registers again.
     for (int k = cidAddr; k <= cidAddrTypeInUse; ++k)
       if (FHeld[k]) {
-        FCounter->Dict(static_cast<TCounterIDType>(k)).RemoveFrom(FHeld[k], Fobj);
+        FCounter->Dict(static_cast<TCounterIDType>(k)).RemoveFrom(FHeld[k], Fobj, &FHeldPos[k]);
         FHeld[k] = nullptr;
       }
     throw;
@@ -788,11 +807,11 @@ void TUpAddrState::ApplyNames(const std::string& a, const std::string& ioType) {
   std::size_t count = 0;
   AddGroup(keys, count, a, d, t);
   AddGroup(keys, count, n, d, t);
-  MoveKeys(FCounter->Dict(cidAddrName), Fobj, FNames, FNameCount, keys, count);
+  MoveKeys(FCounter->Dict(cidAddrName), Fobj, FNames, FNamesPos, FNameCount, keys, count);
   std::string keysN[kNameKeysN];
   std::size_t countN = 0;
   if (n != "?") AddGroup(keysN, countN, n, d, t);
-  MoveKeys(FCounter->Dict(cidAddrNameN), Fobj, FNamesN, FNameNCount, keysN, countN);
+  MoveKeys(FCounter->Dict(cidAddrNameN), Fobj, FNamesN, FNamesNPos, FNameNCount, keysN, countN);
 }
 
 bool TUpAddrState::isDuplicate(TCounterIDType kind) const {

@@ -39,7 +39,8 @@ class TUpAddrObject {
 };
 
 // The objects registered under one key, in no particular order. Most keys hold one
-// object, kept in place; large sets get a position index so that removal stays cheap.
+// object, kept in place. A member that says where it keeps its position leaves
+// without a search, however many share the key.
 class TObjDict {
  public:
   TObjDict() = default;
@@ -50,18 +51,36 @@ class TObjDict {
 
   void ObjAdd(TUpAddrObject* o);
   void ObjRemove(TUpAddrObject* o);
-  std::size_t Count() const { return FMany.empty() ? (FOne ? 1 : 0) : FMany.size(); }
-  bool Contains(TUpAddrObject* o) const;
-  TUpAddrObject* const* begin() const { return FMany.empty() ? &FOne : FMany.data(); }
+  std::size_t Count() const { return FMany ? FMany->objs.size() : (FOne ? 1 : 0); }
+  bool Contains(TUpAddrObject* o) const { return IndexOf(o) >= 0; }
+  TUpAddrObject* const* begin() const { return FMany ? FMany->objs.data() : &FOne; }
   TUpAddrObject* const* end() const { return begin() + Count(); }
   std::vector<TUpAddrObject*> ToArray() const { return {begin(), end()}; }
 
  private:
+  friend class TCountDict;
+  friend class TUpAddrState;
   std::ptrdiff_t IndexOf(TUpAddrObject* o) const;
+  // o is no member yet; *pos (when given) is kept at o's place from now on.
+  void Join(TUpAddrObject* o, std::uint32_t* pos);
+  void Leave(TUpAddrObject* o, std::uint32_t* pos);
+  void RemoveAt(std::size_t i);
+  // The member at `at` keeps its position somewhere else now.
+  void Repoint(std::uint32_t at, std::uint32_t* pos) {
+    if (FMany)
+      FMany->pos[at] = pos;
+    else
+      FOnePos = pos;
+  }
 
+  struct TMany {
+    std::vector<TUpAddrObject*> objs;
+    std::vector<std::uint32_t*> pos;
+  };
   TUpAddrObject* FOne = nullptr;
-  std::vector<TUpAddrObject*> FMany;
-  std::unique_ptr<std::unordered_map<TUpAddrObject*, std::size_t>> FPos;
+  std::uint32_t* FOnePos = nullptr;
+  // Two members or more.
+  std::unique_ptr<TMany> FMany;
 };
 
 class TUpAddrState;
@@ -111,12 +130,13 @@ class TCountDict {
   TCountDict(const TUpAddrKeyTexts* texts, TCounterIDType kind, std::size_t capacity);
   bool Numeric() const { return FTexts != nullptr; }
   // The entry stays where it is until its last object leaves.
-  TEntry* AddTo(std::string&& key, TUpAddrObject* obj);
-  TEntry* AddNum(std::uint64_t key, TUpAddrObject* obj);
+  // pos: where the object keeps its position under the key.
+  TEntry* AddTo(std::string&& key, TUpAddrObject* obj, std::uint32_t* pos);
+  TEntry* AddNum(std::uint64_t key, TUpAddrObject* obj, std::uint32_t* pos);
   // A free entry's number, taken once it is filled.
   std::uint32_t NewEntry();
   void TakeEntry(std::uint32_t n);
-  void RemoveFrom(TEntry* entry, TUpAddrObject* obj);
+  void RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos);
   const TObjDict* FindNum(std::uint64_t key) const;
   void PrefetchNum(std::uint64_t key) const {
     if (!FNumIndex.empty()) __builtin_prefetch(&FNumIndex[NumHash(key) & (FNumIndex.size() - 1)], 1);
@@ -306,8 +326,8 @@ class TUpAddrState {
   void KeepTexts();
   // The set under the object's key of kind 1 to 3, held or not.
   const TObjDict* ListOf(TCounterIDType kind) const;
-  static void MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint8_t& heldCount,
-                       std::string* keys, std::size_t keyCount);
+  static void MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint32_t* pos,
+                       std::uint8_t& heldCount, std::string* keys, std::size_t keyCount);
   static constexpr std::uint32_t kNoCombo = 0xFFFFFFFFu;
 
   TUpAddrObject* Fobj;
@@ -326,6 +346,8 @@ class TUpAddrState {
   TEntry* FHeld[kCounterIDTypeCount] = {};
   TEntry* FNames[kNameKeys] = {};
   TEntry* FNamesN[kNameKeysN] = {};
+  // The object's place in each of those entries.
+  std::uint32_t FHeldPos[kCounterIDTypeCount] = {}, FNamesPos[kNameKeys] = {}, FNamesNPos[kNameKeysN] = {};
   std::uint8_t FNameCount = 0, FNameNCount = 0;
 };
 

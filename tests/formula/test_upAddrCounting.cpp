@@ -403,11 +403,12 @@ struct ViewObj : FakeObj {
 };
 
 // The address kinds as plain text keys: an entry list reused last-freed first, so that
-// the order of Keys() is checked too.
+// the order of Keys() is checked too, and members in a list that fills a removed
+// member's place with its last one.
 struct RefDict {
   std::vector<std::string> entries;  // "" is a free entry
   std::vector<std::size_t> free;
-  std::map<std::string, std::pair<std::size_t, std::set<TUpAddrObject*>>> keys;
+  std::map<std::string, std::pair<std::size_t, std::vector<TUpAddrObject*>>> keys;
   void Add(const std::string& k, TUpAddrObject* o) {
     auto it = keys.find(k);
     if (it == keys.end()) {
@@ -419,14 +420,16 @@ struct RefDict {
         entries.emplace_back();
       }
       entries[n] = k;
-      it = keys.emplace(k, std::make_pair(n, std::set<TUpAddrObject*>{})).first;
+      it = keys.emplace(k, std::make_pair(n, std::vector<TUpAddrObject*>{})).first;
     }
-    it->second.second.insert(o);
+    it->second.second.push_back(o);
   }
   void Remove(const std::string& k, TUpAddrObject* o) {
     auto it = keys.find(k);
-    it->second.second.erase(o);
-    if (!it->second.second.empty()) return;
+    auto& m = it->second.second;
+    *std::find(m.begin(), m.end(), o) = m.back();
+    m.pop_back();
+    if (!m.empty()) return;
     entries[it->second.first].clear();
     free.push_back(it->second.first);
     keys.erase(it);
@@ -447,8 +450,8 @@ struct RefDict {
 
 // Objects with I/O type and in-use texts that join into the same "type_inuse" text in
 // different ways, readdressed, retyped, removed, some changes in deferred windows: the
-// counter answers as text keys counted in the plainest way would, also for texts that
-// only look like keys.
+// counter answers as text keys counted in the plainest way would, in the same order,
+// also for texts that only look like keys.
 TEST(UpAddrCounting, AddressKeysMatchTextKeys) {
   const std::uint32_t addrs[] = {0, 1, 7, 10, 1000, 1001, 4294967295u};
   const char* types[] = {"DI", "DO", "DO_FN", "", "a", "a_b"};
@@ -499,7 +502,10 @@ TEST(UpAddrCounting, AddressKeysMatchTextKeys) {
     };
     for (int step = 0; step < 1500; ++step) {
       if (defer && step % 30 == 0) c.BeginDefer();
-      const std::size_t op = objs.size() < 4 ? 0 : pick(6);
+      // The set grows to a few hundred first, so that keys get crowded, then shrinks.
+      std::size_t op = objs.size() < 4 ? 0 : pick(5);
+      if (op == 1 && step < 750 && pick(3) != 0) op = 0;
+      if (op == 0 && step >= 750 && objs.size() >= 4 && pick(2) != 0) op = 1;
       if (op == 0) {
         const std::uint32_t a = addrs[pick(7)];
         const char *t = types[pick(6)], *u = uses[pick(5)];
@@ -538,7 +544,7 @@ TEST(UpAddrCounting, AddressKeysMatchTextKeys) {
         for (const auto& [key, e] : ref[k].keys) {
           const TObjDict* found = d.Find(key);
           ASSERT_NE(found, nullptr) << key;
-          ASSERT_EQ(std::set<TUpAddrObject*>(found->begin(), found->end()), e.second) << key;
+          ASSERT_EQ(found->ToArray(), e.second) << key;
           ASSERT_EQ(&d.GetItem(key), found);
         }
         for (const char* p : probes) {
@@ -586,4 +592,53 @@ TEST(UpAddrCounting, KeyTextsOutliveTheCounter) {
   v.state.SetCounter(&other);
   EXPECT_EQ(v.state.Id(cidAddrTypeInUse), "13_AI_?");
   EXPECT_EQ(other.dictUpAddrTypeInUse().Keys(), std::vector<std::string>{"13_AI_?"});
+}
+
+// Hundreds of objects under a few addresses and names ("?" for every name that is no
+// identifier) come, move and go in random order: every key holds exactly the objects
+// that hold it.
+TEST(UpAddrCounting, CrowdedKeysKeepTheirMembers) {
+  std::mt19937 rng(4711);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  TUpAddrCounter c;
+  const char* names[] = {"", "2x", "flow", "Level"};
+  std::vector<std::unique_ptr<FakeObj>> objs;
+  for (std::uint32_t i = 0; i < 600; ++i)
+    objs.push_back(std::make_unique<FakeObj>(&c, i % 3, "DI", names[pick(4)], i % 2 ? "d" : "e"));
+  for (int step = 0; step < 3000; ++step) {
+    FakeObj& o = *objs[pick(objs.size())];
+    switch (pick(4)) {
+      case 0: o.name = names[pick(4)]; break;
+      case 1: o.addr = static_cast<std::uint32_t>(pick(3)); break;
+      case 2: o.dev = pick(2) ? "d" : "e"; break;
+      default:
+        if (objs.size() > 100) {
+          objs.erase(objs.begin() + static_cast<std::ptrdiff_t>(pick(objs.size())));
+          continue;
+        }
+    }
+    o.state.Update();
+    if (step % 500 != 499) continue;
+    std::map<std::string, std::set<TUpAddrObject*>> byName, byAddr;
+    for (const auto& p : objs) {
+      for (const auto& k : p->state.Names()) byName[k].insert(p.get());
+      byAddr[std::to_string(p->addr)].insert(p.get());
+    }
+    ASSERT_EQ(c.dictAddrName().KeyCount(), byName.size());
+    for (const auto& [k, want] : byName) {
+      std::vector<TUpAddrObject*> got;
+      ASSERT_TRUE(c.GetObjectsByName(k, got)) << k;
+      ASSERT_EQ(std::set<TUpAddrObject*>(got.begin(), got.end()), want) << k;
+      ASSERT_EQ(got.size(), want.size()) << k;
+    }
+    for (const auto& [k, want] : byAddr) {
+      std::vector<TUpAddrObject*> got;
+      ASSERT_TRUE(c.GetObjectsByUpAddr(k, got)) << k;
+      ASSERT_EQ(std::set<TUpAddrObject*>(got.begin(), got.end()), want) << k;
+      ASSERT_EQ(got.size(), want.size()) << k;
+    }
+  }
+  objs.clear();
+  EXPECT_EQ(c.dictAddrName().KeyCount(), 0u);
+  EXPECT_EQ(c.dictUpAddr().KeyCount(), 0u);
 }
