@@ -202,13 +202,15 @@ TCountDict::TCountDict(const TUpAddrKeyTexts* texts, TCounterIDType kind, std::s
 }
 
 std::size_t TCountDict::NumHash(std::uint64_t key) {
-  // Runs of 16 neighbouring addresses share a stretch of slots, so that consecutive
-  // addresses walk the index rather than jump through it; the runs are spread.
-  std::uint64_t x = key >> 4;
+  // Every bit of the key moves every bit of the slot: neighbouring addresses land far
+  // apart, so that runs of them do not pile up into long probe chains.
+  std::uint64_t x = key;
   x ^= x >> 33;
   x *= 0xff51afd7ed558ccdull;
   x ^= x >> 33;
-  return static_cast<std::size_t>(x << 4 | (key & 15));
+  x *= 0xc4ceb9fe1a85ec53ull;
+  x ^= x >> 33;
+  return static_cast<std::size_t>(x);
 }
 
 std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& found) const {
