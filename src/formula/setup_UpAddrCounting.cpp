@@ -291,7 +291,15 @@ void TCountDict::Grow() {
 }
 
 void TCountDict::Clear() {
-  FChunks.clear();
+  // The chunks stay for the next load: fresh ones would fault their pages in again.
+  for (std::uint32_t i = 0; i < FEntryCount; ++i) {
+    TEntry& e = EntryAt(i);
+    if (!e.live) continue;
+    e.first = std::string();
+    e.num = 0;
+    e.second = TObjDict();
+    e.live = false;
+  }
   FEntryCount = 0;
   FFree.clear();
   std::fill(FIndex.begin(), FIndex.end(), TSlot{});
@@ -338,7 +346,7 @@ std::vector<std::string> TCountDict::Keys() const {
 
 std::uint32_t TCountDict::NewEntry() {
   if (!FFree.empty()) return FFree.back();
-  if (FEntryCount % kChunk == 0) FChunks.push_back(std::make_unique<TEntry[]>(kChunk));
+  if (FEntryCount / kChunk >= FChunks.size()) FChunks.push_back(std::make_unique<TEntry[]>(kChunk));
   return FEntryCount;
 }
 

@@ -139,7 +139,14 @@ class TCountDict {
   void RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos);
   const TObjDict* FindNum(std::uint64_t key) const;
   void PrefetchNum(std::uint64_t key) const {
-    if (!FNumIndex.empty()) __builtin_prefetch(&FNumIndex[NumHash(key) & (FNumIndex.size() - 1)], 1);
+    if (FNumIndex.empty()) return;
+    const TNumSlot* slot = &FNumIndex[NumHash(key) & (FNumIndex.size() - 1)];
+#if defined(__x86_64__) || defined(__i386__)
+    // g++ drops __builtin_prefetch of this address at -O2 and above.
+    asm volatile("prefetcht0 %0" : : "m"(*slot));
+#else
+    __builtin_prefetch(slot);
+#endif
   }
   void Clear();
   void Reserve(std::size_t keys);
