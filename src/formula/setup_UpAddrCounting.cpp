@@ -358,9 +358,8 @@ void TCountDict::TakeEntry(std::uint32_t n) {
   ++FLive;
 }
 
-TCountDict::TEntry* TCountDict::AddTo(std::string&& key, TUpAddrObject* obj, std::uint32_t* pos) {
+TCountDict::TEntry* TCountDict::AddTo(std::string&& key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos) {
   Grow();
-  const std::size_t hash = std::hash<std::string_view>{}(key);
   bool found = false;
   const std::size_t i = Probe(key, hash, found);
   TSlot& slot = FIndex[i];
@@ -458,8 +457,23 @@ void TUpAddrCounter::KeepNames() const {
   Dict(cidAddrName).Reserve(Dict(cidAddrName).KeyCount() + FStates.size() * 4);
   Dict(cidAddrNameN).Reserve(Dict(cidAddrNameN).KeyCount() + FStates.size() * 4);
   try {
-    for (TUpAddrState* st : FStates)
-      if (st->FHeld[cidAddr]) st->ApplyNames(std::to_string(st->Fobj->CounterAddrUp()), st->Fobj->CounterIoTypeS());
+    // The keys of the states some places on are made first and their slots fetched.
+    constexpr std::size_t kAhead = 4;
+    TUpAddrState::TNameKeys ahead[kAhead];
+    const std::size_t n = FStates.size();
+    std::size_t next = 0;
+    const auto prepare = [&] {
+      TUpAddrState* st = FStates[next];
+      if (st->FHeld[cidAddr])
+        st->PrepareNames(ahead[next % kAhead], std::to_string(st->Fobj->CounterAddrUp()), st->Fobj->CounterIoTypeS());
+      ++next;
+    };
+    while (next < n && next < kAhead) prepare();
+    for (std::size_t i = 0; i < n; ++i) {
+      TUpAddrState* st = FStates[i];
+      if (st->FHeld[cidAddr]) st->InsertNames(ahead[i % kAhead]);
+      if (next < n) prepare();
+    }
   } catch (...) {
     // Half made is not kept: the next read makes them again.
     for (TUpAddrState* st : FStates) {
@@ -691,7 +705,8 @@ void AddGroup(std::string* keys, std::size_t& count, const std::string& k, const
 }  // namespace
 
 void TUpAddrState::MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint32_t* pos,
-                            std::uint8_t& heldCount, std::string* keys, std::size_t keyCount) {
+                            std::uint8_t& heldCount, std::string* keys, const std::size_t* hashes,
+                            std::size_t keyCount) {
   bool kept[kNameKeys] = {};
   std::uint8_t out = 0;
   for (std::uint8_t i = 0; i < heldCount; ++i) {
@@ -716,7 +731,7 @@ void TUpAddrState::MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held,
   heldCount = out;
   for (std::size_t j = 0; j < keyCount; ++j) {
     if (kept[j]) continue;
-    held[heldCount] = dict.AddTo(std::move(keys[j]), obj, &pos[heldCount]);
+    held[heldCount] = dict.AddTo(std::move(keys[j]), hashes[j], obj, &pos[heldCount]);
     ++heldCount;
   }
 }
@@ -809,19 +824,29 @@ const TObjDict* TUpAddrState::ListOf(TCounterIDType kind) const {
   return dict.FindNum(TUpAddrKeyTexts::Key(kind, FAddr, FCounter->FTexts->Combo(FCombo)));
 }
 
-void TUpAddrState::ApplyNames(const std::string& a, const std::string& ioType) {
+void TUpAddrState::PrepareNames(TNameKeys& nk, const std::string& a, const std::string& ioType) const {
   const std::string d = Fobj->CounterDevName();
   const std::string t = LowerCase(ioType);
   const std::string n = NameKey(Fobj->CounterAddrName());
-  std::string keys[kNameKeys];
-  std::size_t count = 0;
-  AddGroup(keys, count, a, d, t);
-  AddGroup(keys, count, n, d, t);
-  MoveKeys(FCounter->Dict(cidAddrName), Fobj, FNames, FNamesPos, FNameCount, keys, count);
-  std::string keysN[kNameKeysN];
-  std::size_t countN = 0;
-  if (n != "?") AddGroup(keysN, countN, n, d, t);
-  MoveKeys(FCounter->Dict(cidAddrNameN), Fobj, FNamesN, FNamesNPos, FNameNCount, keysN, countN);
+  nk.count = nk.countN = 0;
+  AddGroup(nk.keys, nk.count, a, d, t);
+  AddGroup(nk.keys, nk.count, n, d, t);
+  if (n != "?") AddGroup(nk.keysN, nk.countN, n, d, t);
+  const TCountDict& names = FCounter->Dict(cidAddrName);
+  for (std::size_t i = 0; i < nk.count; ++i) names.PrefetchText(nk.hash[i] = TCountDict::TextHash(nk.keys[i]));
+  const TCountDict& namesN = FCounter->Dict(cidAddrNameN);
+  for (std::size_t i = 0; i < nk.countN; ++i) namesN.PrefetchText(nk.hashN[i] = TCountDict::TextHash(nk.keysN[i]));
+}
+
+void TUpAddrState::InsertNames(TNameKeys& nk) {
+  MoveKeys(FCounter->Dict(cidAddrName), Fobj, FNames, FNamesPos, FNameCount, nk.keys, nk.hash, nk.count);
+  MoveKeys(FCounter->Dict(cidAddrNameN), Fobj, FNamesN, FNamesNPos, FNameNCount, nk.keysN, nk.hashN, nk.countN);
+}
+
+void TUpAddrState::ApplyNames(const std::string& a, const std::string& ioType) {
+  TNameKeys nk;
+  PrepareNames(nk, a, ioType);
+  InsertNames(nk);
 }
 
 bool TUpAddrState::isDuplicate(TCounterIDType kind) const {

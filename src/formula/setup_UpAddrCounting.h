@@ -131,7 +131,17 @@ class TCountDict {
   bool Numeric() const { return FTexts != nullptr; }
   // The entry stays where it is until its last object leaves.
   // pos: where the object keeps its position under the key.
-  TEntry* AddTo(std::string&& key, TUpAddrObject* obj, std::uint32_t* pos);
+  TEntry* AddTo(std::string&& key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos);
+  static std::size_t TextHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  void PrefetchText(std::size_t hash) const {
+    if (FIndex.empty()) return;
+    const TSlot* slot = &FIndex[hash & (FIndex.size() - 1)];
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*slot));
+#else
+    __builtin_prefetch(slot);
+#endif
+  }
   TEntry* AddNum(std::uint64_t key, TUpAddrObject* obj, std::uint32_t* pos);
   // A free entry's number, taken once it is filled.
   std::uint32_t NewEntry();
@@ -325,6 +335,14 @@ class TUpAddrState {
   // The keys into the counter now.
   void Apply();
   void ApplyNames(const std::string& a, const std::string& ioType);
+  // The name keys, made and their slots fetched before they are registered.
+  struct TNameKeys {
+    std::string keys[kNameKeys], keysN[kNameKeysN];
+    std::size_t hash[kNameKeys] = {}, hashN[kNameKeysN] = {};
+    std::size_t count = 0, countN = 0;
+  };
+  void PrepareNames(TNameKeys& nk, const std::string& a, const std::string& ioType) const;
+  void InsertNames(TNameKeys& nk);
   void Withdraw();
   // The counter's entries are gone: nothing is held any more.
   void Forget();
@@ -334,7 +352,7 @@ class TUpAddrState {
   // The set under the object's key of kind 1 to 3, held or not.
   const TObjDict* ListOf(TCounterIDType kind) const;
   static void MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint32_t* pos,
-                       std::uint8_t& heldCount, std::string* keys, std::size_t keyCount);
+                       std::uint8_t& heldCount, std::string* keys, const std::size_t* hashes, std::size_t keyCount);
   static constexpr std::uint32_t kNoCombo = 0xFFFFFFFFu;
 
   TUpAddrObject* Fobj;
