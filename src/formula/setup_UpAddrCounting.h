@@ -134,13 +134,7 @@ class TCountDict {
   TEntry* AddTo(std::string&& key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos);
   static std::size_t TextHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
   void PrefetchText(std::size_t hash) const {
-    if (FIndex.empty()) return;
-    const TSlot* slot = &FIndex[hash & (FIndex.size() - 1)];
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 %0" : : "m"(*slot));
-#else
-    __builtin_prefetch(slot);
-#endif
+    if (!FIndex.empty()) FetchAhead(&FIndex[hash & (FIndex.size() - 1)]);
   }
   TEntry* AddNum(std::uint64_t key, TUpAddrObject* obj, std::uint32_t* pos);
   // A free entry's number, taken once it is filled.
@@ -149,10 +143,12 @@ class TCountDict {
   void RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos);
   const TObjDict* FindNum(std::uint64_t key) const;
   void PrefetchNum(std::uint64_t key) const {
-    if (FNumIndex.empty()) return;
-    const TNumSlot* slot = &FNumIndex[NumHash(key) & (FNumIndex.size() - 1)];
+    if (!FNumIndex.empty()) FetchAhead(&FNumIndex[NumHash(key) & (FNumIndex.size() - 1)]);
+  }
+  template <typename T>
+  static void FetchAhead(const T* slot) {
 #if defined(__x86_64__) || defined(__i386__)
-    // g++ drops __builtin_prefetch of this address at -O2 and above.
+    // g++ 12 drops __builtin_prefetch of these slot addresses at -O2 and above.
     asm volatile("prefetcht0 %0" : : "m"(*slot));
 #else
     __builtin_prefetch(slot);
