@@ -231,12 +231,12 @@ std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& foun
   }
 }
 
-std::size_t TCountDict::ProbeNum(std::uint64_t key, bool& found) const {
+std::size_t TCountDict::ProbeNum(std::uint64_t key, std::size_t hash, bool& found) const {
   found = false;
   if (FNumIndex.empty()) return std::string_view::npos;
   const std::size_t mask = FNumIndex.size() - 1;
   std::size_t firstGone = std::string_view::npos;
-  for (std::size_t i = NumHash(key) & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const TNumSlot& s = FNumIndex[i];
     if (s.entry == 0) return firstGone != std::string_view::npos ? firstGone : i;
     if (s.entry == kGone) {
@@ -330,7 +330,7 @@ const TObjDict* TCountDict::Find(const std::string& key) const {
 
 const TObjDict* TCountDict::FindNum(std::uint64_t key) const {
   bool found = false;
-  const std::size_t i = ProbeNum(key, found);
+  const std::size_t i = ProbeNum(key, NumHash(key), found);
   return found ? &EntryAt(FNumIndex[i].entry - 1).second : nullptr;
 }
 
@@ -380,10 +380,10 @@ TCountDict::TEntry* TCountDict::AddTo(std::string&& key, std::size_t hash, TUpAd
   return &e;
 }
 
-TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, TUpAddrObject* obj, std::uint32_t* pos) {
+TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos) {
   Grow();
   bool found = false;
-  const std::size_t i = ProbeNum(key, found);
+  const std::size_t i = ProbeNum(key, hash, found);
   TNumSlot& slot = FNumIndex[i];
   if (found) {
     TEntry& e = EntryAt(slot.entry - 1);
@@ -408,7 +408,7 @@ void TCountDict::RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* po
   bool found = false;
   std::uint32_t* slotEntry = nullptr;
   if (Numeric()) {
-    const std::size_t i = ProbeNum(entry->num, found);
+    const std::size_t i = ProbeNum(entry->num, NumHash(entry->num), found);
     if (found) slotEntry = &FNumIndex[i].entry;
   } else {
     const std::size_t i = Probe(entry->first, std::hash<std::string_view>{}(entry->first), found);
@@ -743,7 +743,8 @@ void TUpAddrState::Prepare(TPrepared& p) const {
   for (int k = cidAddr; k <= cidAddrTypeInUse; ++k) {
     const auto kind = static_cast<TCounterIDType>(k);
     p.keys[k - 1] = TUpAddrKeyTexts::Key(kind, p.addr, c);
-    FCounter->Dict(kind).PrefetchNum(p.keys[k - 1]);
+    p.hashes[k - 1] = TCountDict::NumHash(p.keys[k - 1]);
+    FCounter->Dict(kind).PrefetchNum(p.hashes[k - 1]);
   }
 }
 
@@ -764,7 +765,7 @@ void TUpAddrState::Insert(const TPrepared& p) {
         dict.RemoveFrom(held, Fobj, &FHeldPos[k]);
         held = nullptr;
       }
-      held = dict.AddNum(key, Fobj, &FHeldPos[k]);
+      held = dict.AddNum(key, p.hashes[k - 1], Fobj, &FHeldPos[k]);
     }
   } catch (...) {
     // Nothing half registered: the next update registers again.

@@ -136,14 +136,14 @@ class TCountDict {
   void PrefetchText(std::size_t hash) const {
     if (!FIndex.empty()) FetchAhead(&FIndex[hash & (FIndex.size() - 1)]);
   }
-  TEntry* AddNum(std::uint64_t key, TUpAddrObject* obj, std::uint32_t* pos);
+  TEntry* AddNum(std::uint64_t key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos);
   // A free entry's number, taken once it is filled.
   std::uint32_t NewEntry();
   void TakeEntry(std::uint32_t n);
   void RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos);
   const TObjDict* FindNum(std::uint64_t key) const;
-  void PrefetchNum(std::uint64_t key) const {
-    if (!FNumIndex.empty()) FetchAhead(&FNumIndex[NumHash(key) & (FNumIndex.size() - 1)]);
+  void PrefetchNum(std::size_t hash) const {
+    if (!FNumIndex.empty()) FetchAhead(&FNumIndex[hash & (FNumIndex.size() - 1)]);
   }
   template <typename T>
   static void FetchAhead(const T* slot) {
@@ -160,7 +160,7 @@ class TCountDict {
   TEntry& EntryAt(std::uint32_t i) const { return FChunks[i / kChunk][i % kChunk]; }
   // The slot holding key, or the one it would go into (npos when the index is empty).
   std::size_t Probe(std::string_view key, std::size_t hash, bool& found) const;
-  std::size_t ProbeNum(std::uint64_t key, bool& found) const;
+  std::size_t ProbeNum(std::uint64_t key, std::size_t hash, bool& found) const;
   static std::size_t NumHash(std::uint64_t key);
   void Rebuild(std::size_t slots);
   void Grow();
@@ -325,6 +325,7 @@ class TUpAddrState {
   struct TPrepared {
     std::uint32_t addr = 0, combo = 0;
     std::uint64_t keys[3] = {};
+    std::size_t hashes[3] = {};
   };
   void Prepare(TPrepared& p) const;
   void Insert(const TPrepared& p);
