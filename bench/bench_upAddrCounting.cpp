@@ -35,7 +35,9 @@ struct Config {
   Doc doc;
   Dev dev;
   std::vector<std::unique_ptr<Objekt>> objs;
-  explicit Config(int n) {
+  // Marked only, with defer: the registering waits for the counter's EndDefer.
+  explicit Config(int n, bool defer = false) {
+    if (defer) doc.counter.BeginDefer();
     for (int i = 0; i < n; ++i) {
       auto o = std::make_unique<Objekt>();
       o->SetOwnerDevice(&dev);
@@ -55,6 +57,53 @@ void BM_BuildCounted(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BuildCounted)->Arg(1000)->Arg(10000);
+
+// The end of a bulk load: every marked object registers at once, into a counter that
+// held a document before, as when a file is opened again. Second argument 0: every
+// object under address 0, one crowded key per kind.
+void BM_FlushMarked(benchmark::State& state) {
+  Doc doc;
+  Dev dev;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::unique_ptr<Objekt>> objs;
+    doc.counter.BeginDefer();
+    for (int i = 0; i < state.range(0); ++i) {
+      auto o = std::make_unique<Objekt>();
+      o->SetOwnerDevice(&dev);
+      o->Setparent(&doc);
+      o->SetobjectAddrUp(state.range(1) ? static_cast<std::uint32_t>(1000 + i) : 0);
+      objs.push_back(std::move(o));
+    }
+    state.ResumeTiming();
+    doc.counter.EndDefer();
+    state.PauseTiming();
+    doc.counter.Clear();
+    objs.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FlushMarked)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
+
+// Objects going while registered, as a document's objects do when it closes; second
+// argument as above.
+void BM_RemoveCounted(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = std::make_unique<Config>(static_cast<int>(state.range(0)), true);
+    if (!state.range(1))
+      for (auto& o : c->objs) o->SetobjectAddrUp(0);
+    c->doc.counter.EndDefer();
+    state.ResumeTiming();
+    c->objs.clear();
+    state.PauseTiming();
+    c.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RemoveCounted)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
 
 void BM_RenameObject(benchmark::State& state) {
   Config c(static_cast<int>(state.range(0)));

@@ -29,10 +29,18 @@ class TUpAddrObject {
   // "1" in use (formula and built-in I/O objects always), "0" device not in use,
   // "?" no device.
   virtual std::string CounterInUse() = 0;
+  // The texts of CounterIoTypeS and CounterInUse without making strings; the views need
+  // to hold only until the next call. False where only those two calls give them.
+  virtual bool CounterTypeInUse(std::string_view& ioType, std::string_view& inUse) {
+    (void)ioType;
+    (void)inUse;
+    return false;
+  }
 };
 
 // The objects registered under one key, in no particular order. Most keys hold one
-// object, kept in place; large sets get a position index so that removal stays cheap.
+// object, kept in place. A member that says where it keeps its position leaves
+// without a search, however many share the key.
 class TObjDict {
  public:
   TObjDict() = default;
@@ -43,23 +51,45 @@ class TObjDict {
 
   void ObjAdd(TUpAddrObject* o);
   void ObjRemove(TUpAddrObject* o);
-  std::size_t Count() const { return FMany.empty() ? (FOne ? 1 : 0) : FMany.size(); }
-  bool Contains(TUpAddrObject* o) const;
-  TUpAddrObject* const* begin() const { return FMany.empty() ? &FOne : FMany.data(); }
+  std::size_t Count() const { return FMany ? FMany->objs.size() : (FOne ? 1 : 0); }
+  bool Contains(TUpAddrObject* o) const { return IndexOf(o) >= 0; }
+  TUpAddrObject* const* begin() const { return FMany ? FMany->objs.data() : &FOne; }
   TUpAddrObject* const* end() const { return begin() + Count(); }
   std::vector<TUpAddrObject*> ToArray() const { return {begin(), end()}; }
 
  private:
+  friend class TCountDict;
+  friend class TUpAddrState;
   std::ptrdiff_t IndexOf(TUpAddrObject* o) const;
+  // o is no member yet; *pos (when given) is kept at o's place from now on.
+  void Join(TUpAddrObject* o, std::uint32_t* pos);
+  void Leave(TUpAddrObject* o, std::uint32_t* pos);
+  void RemoveAt(std::size_t i);
+  // The member at `at` keeps its position somewhere else now.
+  void Repoint(std::uint32_t at, std::uint32_t* pos) {
+    if (FMany)
+      FMany->pos[at] = pos;
+    else
+      FOnePos = pos;
+  }
 
+  struct TMany {
+    std::vector<TUpAddrObject*> objs;
+    std::vector<std::uint32_t*> pos;
+  };
   TUpAddrObject* FOne = nullptr;
-  std::vector<TUpAddrObject*> FMany;
-  std::unique_ptr<std::unordered_map<TUpAddrObject*, std::size_t>> FPos;
+  std::uint32_t* FOnePos = nullptr;
+  // Two members or more.
+  std::unique_ptr<TMany> FMany;
 };
 
 class TUpAddrState;
+class TUpAddrKeyTexts;
 
 // Keys and the objects under them. Only the states change what a dictionary holds.
+// The address kinds keep their keys as numbers (address, and the code of the I/O
+// type and in-use texts) and show them as the texts "addr", "addr_type" and
+// "addr_type_inuse"; a text that is no such key finds nothing.
 class TCountDict {
  public:
   explicit TCountDict(std::size_t capacity = 4096);
@@ -78,34 +108,72 @@ class TCountDict {
   friend class TUpAddrCounter;
   struct TEntry {
     std::string first;
+    std::uint64_t num = 0;
     TObjDict second;
     bool live = false;
   };
-  // A slot of the open-addressed index: the entry's number plus one (0 free,
-  // kGone a removed one that probes pass over) and the low bits of its key's hash.
+  // A slot of the open-addressed index of text keys: the entry's number plus one (0
+  // free, kGone a removed one that probes pass over) and the low bits of its key's hash.
   struct TSlot {
     std::uint32_t entry = 0;
     std::uint32_t hash = 0;
   };
+  // Of number keys: the key itself, so that a probe reads no entry.
+  struct TNumSlot {
+    std::uint64_t key = 0;
+    std::uint32_t entry = 0;
+  };
   static constexpr std::uint32_t kGone = 0xFFFFFFFFu;
   static constexpr std::size_t kChunk = 1024;
 
+  // Number keys, shown through texts.
+  TCountDict(const TUpAddrKeyTexts* texts, TCounterIDType kind, std::size_t capacity);
+  bool Numeric() const { return FTexts != nullptr; }
   // The entry stays where it is until its last object leaves.
-  TEntry* AddTo(std::string&& key, TUpAddrObject* obj);
-  void RemoveFrom(TEntry* entry, TUpAddrObject* obj);
+  // pos: where the object keeps its position under the key.
+  TEntry* AddTo(std::string&& key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos);
+  static std::size_t TextHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  void PrefetchText(std::size_t hash) const {
+    if (!FIndex.empty()) FetchAhead(&FIndex[hash & (FIndex.size() - 1)]);
+  }
+  TEntry* AddNum(std::uint64_t key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos);
+  // A free entry's number, taken once it is filled.
+  std::uint32_t NewEntry();
+  void TakeEntry(std::uint32_t n);
+  void RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos);
+  const TObjDict* FindNum(std::uint64_t key) const;
+  void PrefetchNum(std::size_t hash) const {
+    if (!FNumIndex.empty()) FetchAhead(&FNumIndex[hash & (FNumIndex.size() - 1)]);
+  }
+  template <typename T>
+  static void FetchAhead(const T* slot) {
+#if defined(__x86_64__) || defined(__i386__)
+    // g++ 12 drops __builtin_prefetch of these slot addresses at -O2 and above.
+    asm volatile("prefetcht0 %0" : : "m"(*slot));
+#else
+    __builtin_prefetch(slot);
+#endif
+  }
   void Clear();
   void Reserve(std::size_t keys);
+  std::size_t SlotCount() const { return Numeric() ? FNumIndex.size() : FIndex.size(); }
   TEntry& EntryAt(std::uint32_t i) const { return FChunks[i / kChunk][i % kChunk]; }
   // The slot holding key, or the one it would go into (npos when the index is empty).
   std::size_t Probe(std::string_view key, std::size_t hash, bool& found) const;
+  std::size_t ProbeNum(std::uint64_t key, std::size_t hash, bool& found) const;
+  static std::size_t NumHash(std::uint64_t key);
   void Rebuild(std::size_t slots);
+  void Grow();
 
   // Entries live in chunks that never move, so that the states can hold them.
   std::vector<std::unique_ptr<TEntry[]>> FChunks;
   std::uint32_t FEntryCount = 0;
   std::vector<std::uint32_t> FFree;
   std::vector<TSlot> FIndex;
+  std::vector<TNumSlot> FNumIndex;
   std::size_t FLive = 0, FUsed = 0;
+  const TUpAddrKeyTexts* FTexts = nullptr;
+  TCounterIDType FKind = cidNone;
 };
 
 class TUpAddrCounter {
@@ -175,6 +243,8 @@ class TUpAddrCounter {
   void Mark(TUpAddrState* st);
   void Unmark(TUpAddrState* st);
 
+  // The I/O type and in-use texts met, behind the address kinds' number keys.
+  std::unique_ptr<TUpAddrKeyTexts> FTexts;
   std::unique_ptr<TCountDict> FDictArr[kCounterIDTypeCount];
   // The states attached here; a counter that goes first detaches them.
   std::vector<TUpAddrState*> FStates;
@@ -227,14 +297,9 @@ class TUpAddrState {
   const TObjDict* objListUpAddrType() const { return GetObjList(cidAddrType); }
   const TObjDict* objListUpAddrTypeInUse() const { return GetObjList(cidAddrTypeInUse); }
 
-  const std::string& Id(TCounterIDType kind) const {
-    Current();
-    return Fid[kind];
-  }
-  const std::string& InUse() const {
-    Current();
-    return FInUse;
-  }
+  // The object's key texts of kind 1 to 3 as last registered (empty for the others).
+  const std::string& Id(TCounterIDType kind) const;
+  const std::string& InUse() const;
   bool Zero() const {
     Current();
     return FZero;
@@ -255,18 +320,45 @@ class TUpAddrState {
   void Current() const {
     if (FPendingAt >= 0 && FCounter) FCounter->Flush();
   }
+  // What an object registers as, read before the registering itself so that a bulk
+  // registration can fetch the index slots ahead.
+  struct TPrepared {
+    std::uint32_t addr = 0, combo = 0;
+    std::uint64_t keys[3] = {};
+    std::size_t hashes[3] = {};
+  };
+  void Prepare(TPrepared& p) const;
+  void Insert(const TPrepared& p);
   // The keys into the counter now.
   void Apply();
   void ApplyNames(const std::string& a, const std::string& ioType);
+  // The name keys, made and their slots fetched before they are registered.
+  struct TNameKeys {
+    std::string keys[kNameKeys], keysN[kNameKeysN];
+    std::size_t hash[kNameKeys] = {}, hashN[kNameKeysN] = {};
+    std::size_t count = 0, countN = 0;
+  };
+  void PrepareNames(TNameKeys& nk, const std::string& a, const std::string& ioType) const;
+  void InsertNames(TNameKeys& nk);
   void Withdraw();
   // The counter's entries are gone: nothing is held any more.
   void Forget();
-  static void MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint8_t& heldCount,
-                       std::string* keys, std::size_t keyCount);
+  // The key texts from the counter's codes, before leaving it.
+  void MakeTexts() const;
+  void KeepTexts();
+  // The set under the object's key of kind 1 to 3, held or not.
+  const TObjDict* ListOf(TCounterIDType kind) const;
+  static void MoveKeys(TCountDict& dict, TUpAddrObject* obj, TEntry** held, std::uint32_t* pos,
+                       std::uint8_t& heldCount, std::string* keys, const std::size_t* hashes, std::size_t keyCount);
+  static constexpr std::uint32_t kNoCombo = 0xFFFFFFFFu;
 
   TUpAddrObject* Fobj;
-  std::string Fid[kCounterIDTypeCount];
-  std::string FInUse = "1";
+  // Address and the counter's code of the I/O type and in-use texts; kNoCombo when the
+  // texts below are all there is.
+  std::uint32_t FAddr = 0, FCombo = kNoCombo;
+  mutable std::string Fid[3];
+  mutable std::string FInUse = "1";
+  mutable bool FTextsMade = true;
   bool FZero = true;
   TUpAddrCounter* FCounter;
   std::int32_t FPendingAt = -1;
@@ -276,6 +368,8 @@ class TUpAddrState {
   TEntry* FHeld[kCounterIDTypeCount] = {};
   TEntry* FNames[kNameKeys] = {};
   TEntry* FNamesN[kNameKeysN] = {};
+  // The object's place in each of those entries.
+  std::uint32_t FHeldPos[kCounterIDTypeCount] = {}, FNamesPos[kNameKeys] = {}, FNamesNPos[kNameKeysN] = {};
   std::uint8_t FNameCount = 0, FNameNCount = 0;
 };
 

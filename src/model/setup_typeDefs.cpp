@@ -212,8 +212,9 @@ void Objekt::SetioType(std::uint8_t code) {
   }
 }
 
-std::string Objekt::ioTypeS() const {
-  switch (FobjectType) {
+namespace {
+std::string_view IoTypeText(std::uint8_t type) {
+  switch (type) {
     case otDI: return "DI";
     case otAI: return "AI";
     case otCN: return "CN";
@@ -226,6 +227,9 @@ std::string Objekt::ioTypeS() const {
     default: return "-";
   }
 }
+}  // namespace
+
+std::string Objekt::ioTypeS() const { return std::string(IoTypeText(FobjectType)); }
 
 void Objekt::SetioTypeS(const std::string& text) {
   std::string t = UpperCase(Trim(text));
@@ -297,6 +301,12 @@ std::string Objekt::CounterInUse() {
   if (AlwaysInUse()) return "1";
   if (!FOwnerDevice) return "?";
   return FOwnerDevice->GetInUse() ? "1" : "0";
+}
+
+bool Objekt::CounterTypeInUse(std::string_view& ioType, std::string_view& inUse) {
+  ioType = IoTypeText(FobjectType);
+  inUse = AlwaysInUse() ? "1" : !FOwnerDevice ? "?" : FOwnerDevice->GetInUse() ? "1" : "0";
+  return true;
 }
 
 bool Objekt::hasProtocol(TGWPRTProtocolSet protocols) const {

@@ -342,6 +342,7 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   std::string CounterAddrName() override { return FAddrName; }
   std::string CounterDevName() override { return GetdevName(); }
   std::string CounterInUse() override;
+  bool CounterTypeInUse(std::string_view& ioType, std::string_view& inUse) override;
 
   // ---- Public fields ----
   bool FduplicateUpAddr = false;

@@ -389,3 +389,256 @@ TEST(UpAddrCounting, ManyKeysComeAndGo) {
   EXPECT_EQ(c.dictUpAddr().KeyCount(), 0u);
   EXPECT_TRUE(c.GetAddresses().empty());
 }
+
+namespace {
+
+// Gives its I/O type and in-use texts as views, as the model's objects do.
+struct ViewObj : FakeObj {
+  using FakeObj::FakeObj;
+  bool CounterTypeInUse(std::string_view& typeText, std::string_view& inUseText) override {
+    typeText = type;
+    inUseText = inUse;
+    return true;
+  }
+};
+
+// The address kinds as plain text keys: an entry list reused last-freed first, so that
+// the order of Keys() is checked too, and members in a list that fills a removed
+// member's place with its last one.
+struct RefDict {
+  std::vector<std::string> entries;  // "" is a free entry
+  std::vector<std::size_t> free;
+  std::map<std::string, std::pair<std::size_t, std::vector<TUpAddrObject*>>> keys;
+  void Add(const std::string& k, TUpAddrObject* o) {
+    auto it = keys.find(k);
+    if (it == keys.end()) {
+      std::size_t n = entries.size();
+      if (!free.empty()) {
+        n = free.back();
+        free.pop_back();
+      } else {
+        entries.emplace_back();
+      }
+      entries[n] = k;
+      it = keys.emplace(k, std::make_pair(n, std::vector<TUpAddrObject*>{})).first;
+    }
+    it->second.second.push_back(o);
+  }
+  void Remove(const std::string& k, TUpAddrObject* o) {
+    auto it = keys.find(k);
+    auto& m = it->second.second;
+    *std::find(m.begin(), m.end(), o) = m.back();
+    m.pop_back();
+    if (!m.empty()) return;
+    entries[it->second.first].clear();
+    free.push_back(it->second.first);
+    keys.erase(it);
+  }
+  std::vector<std::string> Keys() const {
+    std::vector<std::string> r;
+    for (const auto& e : entries)
+      if (keys.count(e)) r.push_back(e);
+    return r;
+  }
+  int Count(const std::string& k) const {
+    auto it = keys.find(k);
+    return it == keys.end() ? 0 : static_cast<int>(it->second.second.size());
+  }
+};
+
+}  // namespace
+
+// Objects with I/O type and in-use texts that join into the same "type_inuse" text in
+// different ways, readdressed, retyped, removed, some changes in deferred windows: the
+// counter answers as text keys counted in the plainest way would, in the same order,
+// also for texts that only look like keys.
+TEST(UpAddrCounting, AddressKeysMatchTextKeys) {
+  const std::uint32_t addrs[] = {0, 1, 7, 10, 1000, 1001, 4294967295u};
+  const char* types[] = {"DI", "DO", "DO_FN", "", "a", "a_b"};
+  const char* uses[] = {"1", "0", "?", "FN_1", "b_1"};
+  const char* probes[] = {"01",     "-1",      "+1",    " 1",        "1 ",      "4294967296", "99999999999",
+                          "",       "_",       "1_",    "1_DI_",     "1_di",    "1__1",       "DI",
+                          "1_DO_FN", "7_DO_FN_1", "7_a_b_1", "0_?",     "0_DI_1",  "10_DI",      "4294967295_a_b_1",
+                          "1000_DO", "00",      "1e3",   "1000_DI_1", "_DI_1",   "1001_DO_FN_1"};
+  for (bool defer : {false, true}) {
+    std::mt19937 rng(defer ? 99 : 42);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    TUpAddrCounter c;
+    std::vector<std::unique_ptr<FakeObj>> objs;
+    struct Held {
+      std::string keys[3];
+      bool held = false;
+    };
+    std::map<FakeObj*, Held> held;
+    std::vector<FakeObj*> pending;
+    RefDict ref[3];
+    const auto keysOf = [](const FakeObj& o, std::string* k) {
+      k[0] = std::to_string(o.addr);
+      k[1] = k[0] + "_" + o.type;
+      k[2] = k[1] + "_" + o.inUse;
+    };
+    const auto apply = [&](FakeObj* o) {
+      std::string k[3];
+      keysOf(*o, k);
+      Held& h = held[o];
+      for (int i = 0; i < 3; ++i) {
+        if (h.held && h.keys[i] == k[i]) continue;
+        if (h.held) ref[i].Remove(h.keys[i], o);
+        ref[i].Add(k[i], o);
+        h.keys[i] = k[i];
+      }
+      h.held = true;
+    };
+    const auto flush = [&] {
+      for (FakeObj* o : pending) apply(o);
+      pending.clear();
+    };
+    const auto update = [&](FakeObj* o) {
+      if (c.Deferred()) {
+        if (std::find(pending.begin(), pending.end(), o) == pending.end()) pending.push_back(o);
+      } else {
+        apply(o);
+      }
+    };
+    for (int step = 0; step < 1500; ++step) {
+      if (defer && step % 30 == 0) c.BeginDefer();
+      // The set grows to a few hundred first, so that keys get crowded, then shrinks.
+      std::size_t op = objs.size() < 4 ? 0 : pick(5);
+      if (op == 1 && step < 750 && pick(3) != 0) op = 0;
+      if (op == 0 && step >= 750 && objs.size() >= 4 && pick(2) != 0) op = 1;
+      if (op == 0) {
+        const std::uint32_t a = addrs[pick(7)];
+        const char *t = types[pick(6)], *u = uses[pick(5)];
+        objs.push_back(pick(2) ? std::make_unique<ViewObj>(nullptr, a, t, "", "?", u)
+                               : std::make_unique<FakeObj>(nullptr, a, t, "", "?", u));
+        objs.back()->state.SetCounter(&c);
+        update(objs.back().get());
+      } else if (op == 1) {
+        const std::size_t i = pick(objs.size());
+        FakeObj* o = objs[i].get();
+        pending.erase(std::remove(pending.begin(), pending.end(), o), pending.end());
+        if (held[o].held)
+          for (int k = 0; k < 3; ++k) ref[k].Remove(held[o].keys[k], o);
+        held.erase(o);
+        objs.erase(objs.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        FakeObj* o = objs[pick(objs.size())].get();
+        if (op == 2) o->addr = addrs[pick(7)];
+        if (op == 3) o->type = types[pick(6)];
+        if (op == 4) o->inUse = uses[pick(5)];
+        o->state.Update();
+        update(o);
+      }
+      if (defer && step % 30 == 29) {
+        c.EndDefer();
+        flush();
+      }
+      if (step % 25 != 24) continue;
+      // A read brings the marked states in.
+      flush();
+      const TCounterIDType kinds[] = {cidAddr, cidAddrType, cidAddrTypeInUse};
+      for (int k = 0; k < 3; ++k) {
+        const TCountDict& d = c.GetDict(kinds[k]);
+        ASSERT_EQ(d.KeyCount(), ref[k].keys.size()) << step;
+        ASSERT_EQ(d.Keys(), ref[k].Keys()) << "kind " << k << " step " << step;
+        for (const auto& [key, e] : ref[k].keys) {
+          const TObjDict* found = d.Find(key);
+          ASSERT_NE(found, nullptr) << key;
+          ASSERT_EQ(found->ToArray(), e.second) << key;
+          ASSERT_EQ(&d.GetItem(key), found);
+        }
+        for (const char* p : probes) {
+          ASSERT_EQ(d.getCount(p), ref[k].Count(p)) << "kind " << k << " '" << p << "'";
+          if (ref[k].Count(p) == 0) {
+            ASSERT_EQ(d.Find(p), nullptr) << p;
+            ASSERT_THROW(d.GetItem(p), Error) << p;
+          }
+        }
+      }
+      ASSERT_EQ(c.GetAddrCount(std::int64_t{-1}), 0);
+      ASSERT_EQ(c.GetAddrCount(std::int64_t{4294967296}), 0);
+      for (const auto& o : objs) {
+        std::string k[3];
+        keysOf(*o, k);
+        TCounterIDType dupType = cidNone;
+        for (int i = 2; i >= 0 && dupType == cidNone; --i)
+          if (ref[i].Count(k[i]) > 1) dupType = kinds[i];
+        for (int i = 0; i < 3; ++i) {
+          ASSERT_EQ(o->state.Id(kinds[i]), k[i]);
+          ASSERT_EQ(o->state.GetObjList(kinds[i])->Count(), static_cast<std::size_t>(ref[i].Count(k[i])));
+          const bool dup = o->addr != 0 && (i < 2 || o->inUse == "1") && ref[i].Count(k[i]) > 1;
+          ASSERT_EQ(o->state.isDuplicate(kinds[i]), dup) << k[i];
+        }
+        ASSERT_EQ(o->state.isDuplicateType(), dupType) << k[2];
+        ASSERT_EQ(o->state.InUse(), o->inUse);
+        ASSERT_EQ(o->state.Zero(), o->addr == 0);
+      }
+    }
+  }
+}
+
+// The key texts an object showed stay when it leaves its counter, or the counter goes.
+TEST(UpAddrCounting, KeyTextsOutliveTheCounter) {
+  auto c = std::make_unique<TUpAddrCounter>();
+  TUpAddrCounter other;
+  FakeObj o(c.get(), 12, "DO_FN", "", "?", "0");
+  ViewObj v(c.get(), 13, "AI", "", "?", "?");
+  o.state.SetCounter(nullptr);
+  c.reset();
+  EXPECT_EQ(o.state.Id(cidAddrTypeInUse), "12_DO_FN_0");
+  EXPECT_EQ(v.state.Id(cidAddrType), "13_AI");
+  EXPECT_EQ(v.state.InUse(), "?");
+  EXPECT_EQ(v.state.Id(cidAddrName), "");
+  v.state.SetCounter(&other);
+  EXPECT_EQ(v.state.Id(cidAddrTypeInUse), "13_AI_?");
+  EXPECT_EQ(other.dictUpAddrTypeInUse().Keys(), std::vector<std::string>{"13_AI_?"});
+}
+
+// Hundreds of objects under a few addresses and names ("?" for every name that is no
+// identifier) come, move and go in random order: every key holds exactly the objects
+// that hold it.
+TEST(UpAddrCounting, CrowdedKeysKeepTheirMembers) {
+  std::mt19937 rng(4711);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  TUpAddrCounter c;
+  const char* names[] = {"", "2x", "flow", "Level"};
+  std::vector<std::unique_ptr<FakeObj>> objs;
+  for (std::uint32_t i = 0; i < 600; ++i)
+    objs.push_back(std::make_unique<FakeObj>(&c, i % 3, "DI", names[pick(4)], i % 2 ? "d" : "e"));
+  for (int step = 0; step < 3000; ++step) {
+    FakeObj& o = *objs[pick(objs.size())];
+    switch (pick(4)) {
+      case 0: o.name = names[pick(4)]; break;
+      case 1: o.addr = static_cast<std::uint32_t>(pick(3)); break;
+      case 2: o.dev = pick(2) ? "d" : "e"; break;
+      default:
+        if (objs.size() > 100) {
+          objs.erase(objs.begin() + static_cast<std::ptrdiff_t>(pick(objs.size())));
+          continue;
+        }
+    }
+    o.state.Update();
+    if (step % 500 != 499) continue;
+    std::map<std::string, std::set<TUpAddrObject*>> byName, byAddr;
+    for (const auto& p : objs) {
+      for (const auto& k : p->state.Names()) byName[k].insert(p.get());
+      byAddr[std::to_string(p->addr)].insert(p.get());
+    }
+    ASSERT_EQ(c.dictAddrName().KeyCount(), byName.size());
+    for (const auto& [k, want] : byName) {
+      std::vector<TUpAddrObject*> got;
+      ASSERT_TRUE(c.GetObjectsByName(k, got)) << k;
+      ASSERT_EQ(std::set<TUpAddrObject*>(got.begin(), got.end()), want) << k;
+      ASSERT_EQ(got.size(), want.size()) << k;
+    }
+    for (const auto& [k, want] : byAddr) {
+      std::vector<TUpAddrObject*> got;
+      ASSERT_TRUE(c.GetObjectsByUpAddr(k, got)) << k;
+      ASSERT_EQ(std::set<TUpAddrObject*>(got.begin(), got.end()), want) << k;
+      ASSERT_EQ(got.size(), want.size()) << k;
+    }
+  }
+  objs.clear();
+  EXPECT_EQ(c.dictAddrName().KeyCount(), 0u);
+  EXPECT_EQ(c.dictUpAddr().KeyCount(), 0u);
+}
