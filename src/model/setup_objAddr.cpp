@@ -235,11 +235,12 @@ bool Objekt::IsEvNrText(std::string_view text) {
 }
 
 void Objekt::ParseEvNrStr(std::string_view text, std::int32_t& channel, std::uint8_t& number) {
-  // The forms of IsEvNrText, read in one pass: the digit runs are short enough for any
-  // integer.
+  // The forms of IsEvNrText, read in one pass. A run longer than the forms allow is
+  // refused below; unsigned, its value may wrap on the way there.
   std::size_t i = 0;
-  std::int32_t head = 0, tail = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') head = head * 10 + (text[i++] - '0');
+  std::uint32_t head = 0, tail = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    head = head * 10 + static_cast<std::uint32_t>(text[i++] - '0');
   const std::size_t headLen = i;
   if (headLen == text.size() && headLen >= 1 && headLen <= 2) {
     number = static_cast<std::uint8_t>(head);
@@ -248,10 +249,11 @@ void Objekt::ParseEvNrStr(std::string_view text, std::int32_t& channel, std::uin
   }
   if (headLen >= 1 && headLen <= 3 && headLen < text.size() && text[headLen] == '-') {
     ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') tail = tail * 10 + (text[i++] - '0');
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      tail = tail * 10 + static_cast<std::uint32_t>(text[i++] - '0');
     const std::size_t tailLen = i - headLen - 1;
     if (tailLen >= 1 && tailLen <= 2 && i == text.size()) {
-      channel = head;
+      channel = static_cast<std::int32_t>(head);
       number = static_cast<std::uint8_t>(tail);
       return;
     }

@@ -229,6 +229,9 @@ TEST(ObjAddr, EventNumberTexts) {
       {"1234-1", -1, 65, "65"}, {"1-05", 1, 5, "1-5"}, {"5 ", -1, 65, "65"}, {"1-\n", -1, 65, "65"},
       // A line end after the digits is no part of the pattern.
       {"3-7\n", -1, 65, "65"}, {"12\n", -1, 65, "65"},
+      // Digit runs beyond every integer are refused like any other long run.
+      {"99999999999999999999", -1, 65, "65"}, {"1-99999999999999999999", -1, 65, "65"},
+      {"99999999999999999999-1", -1, 65, "65"},
   };
   for (const auto& c : cases) {
     Objekt o;
