@@ -48,10 +48,13 @@ void ObjektFrm::SetFormula(const std::string& v) {
   FAddrCounter->Clear();
 }
 
-std::string ObjektFrm::FormulaL() const { return FParser->Getfrm_L(); }
+// The storage form and the marker a stored text gets are decided by the document's
+// judge and default dialect: the parser is prepared for them first, whatever has or
+// has not used it before.
+std::string ObjektFrm::FormulaL() { return parser().Getfrm_L(); }
 
 void ObjektFrm::SetFormulaL(const std::string& v) {
-  FParser->Setfrm_L(v);
+  parser().Setfrm_L(v);
   FAddrCounter->Clear();
 }
 

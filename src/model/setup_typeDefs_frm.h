@@ -42,7 +42,7 @@ class ObjektFrm : public Objekt {
 
   std::string Formula() const;
   void SetFormula(const std::string& v);
-  std::string FormulaL() const;
+  std::string FormulaL();
   void SetFormulaL(const std::string& v);
   TFormulaMembersList& FormulaMembers();
   std::uint16_t formulaMemberCount();
