@@ -152,6 +152,34 @@ TEST(CSVSplitting, RandomLinesSplitAsThePlainSplitterDoes) {
 }
 
 
+// Lines without quotes, the common kind, of every length around the 16-byte blocks the
+// splitter looks at, with delimiters close together, far apart and at either end.
+TEST(CSVSplitting, RandomLinesWithoutQuotesSplitAsThePlainSplitterDoes) {
+  std::mt19937 rng(4711);
+  struct Case {
+    char delimiter;
+    const char* alphabet;
+  };
+  const Case cases[] = {{';', ";;'ab1"}, {';', ";'abcdefghijklmnop"}, {',', ",';x"}, {'\t', "\t'\xC3\xBC; "}, {'x', "x'ab"}};
+  std::string line, unquoted;
+  Views cells;
+  for (const Case& c : cases) {
+    const std::string alphabet = c.alphabet;
+    for (int round = 0; round < 4000; ++round) {
+      const bool escapes = rng() % 4 != 0;
+      std::string raw;
+      const std::size_t len = rng() % 70;
+      for (std::size_t k = 0; k < len; ++k) raw += alphabet[rng() % alphabet.size()];
+      std::string refLine;
+      Cells refCells;
+      ReferenceSplit(raw, c.delimiter, escapes, refLine, refCells);
+      SplitCSVLine(raw, c.delimiter, escapes, line, unquoted, cells);
+      ASSERT_EQ(Copied(cells), refCells) << raw;
+      ASSERT_EQ(line, refLine) << raw;
+    }
+  }
+}
+
 // Decimal cells read as the library reads the same number written with a point, to the
 // last bit, whatever the count of digits around the separator.
 TEST(CSVSplitting, DecimalCellsReadAsTheLibraryReadsThem) {
