@@ -33,7 +33,7 @@ void CheckCellsRoundTrip(TCSVFormat& f) {
   const char d = f.deLimiter();
   // A quote or an apostrophe as the delimiter cannot carry every cell.
   if (d == '"' || d == '\'' || d == '\r' || d == '\n') return;
-  const std::vector<std::string> cells = f.csvRow;
+  const std::vector<std::string> cells(f.csvCells.begin(), f.csvCells.end());
   for (const std::string& c : cells)
     if (c.find_first_of("\r\n") != std::string::npos) return;
   const std::string escape = f.DateEscapeSt;
@@ -41,11 +41,12 @@ void CheckCellsRoundTrip(TCSVFormat& f) {
   f.csvRow.clear();
   for (const std::string& c : cells) f.AddString(c);
   const std::string text = f.RowText();
-  std::string line;
-  std::vector<std::string> back;
-  SplitCSVLine(text, d, true, line, back);
-  GW_FUZZ_CHECK(back == cells, "cells " + fuzz::Shown(f.csvLine) + " written as " + fuzz::Shown(text));
-  f.csvRow = cells;
+  f.csvRow.clear();
+  std::string line, unquoted;
+  std::vector<std::string_view> back;
+  SplitCSVLine(text, d, true, line, unquoted, back);
+  GW_FUZZ_CHECK(std::equal(back.begin(), back.end(), cells.begin(), cells.end()),
+                "cells " + fuzz::Shown(f.csvLine) + " written as " + fuzz::Shown(text));
   f.DateEscapeSt = escape;
 }
 
@@ -70,14 +71,14 @@ const TCSVDispatch& Dispatch() {
        }}},
       {csvs_Port, TCSVPortReader{[](TCSVFormat& f, Port& p) {
          ReadCells(f);
-         p.SetComment(f.csvRow.empty() ? std::string() : f.csvRow[0]);
+         p.SetComment(f.csvCells.empty() ? std::string() : std::string(f.csvCells[0]));
        }}},
       {csvs_ReqPort, TCSVPortReader{[](TCSVFormat& f, Port&) { ReadCells(f); }}},
       {csvs_TempPort, TCSVPortReader{[](TCSVFormat& f, Port&) { ReadCells(f); }}},
       {csvs_Device, TCSVDeviceReader{[](TCSVFormat& f, Device&) { ReadCells(f); }}},
       {csvs_Object, TCSVObjectReader{[](TCSVFormat& f, Objekt& o) {
          ReadCells(f);
-         o.SetComment(f.csvRow.empty() ? std::string() : f.csvRow[0]);
+         o.SetComment(f.csvCells.empty() ? std::string() : std::string(f.csvCells[0]));
        }}},
       {csvs_Formula, TCSVFormulaReader{[](TCSVFormat& f, ObjektFrm&) { ReadCells(f); }}},
       {csvs_ZRKXASockets, TCSVLineReader{}},

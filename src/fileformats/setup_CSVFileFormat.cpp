@@ -36,8 +36,10 @@ bool SplitHeader(std::string_view line, char& delimiter, char& decimal, std::vec
   if (Utf16Length(line) < 2 || !IsAscii(line[0]) || !IsAscii(line[1])) return false;
   delimiter = line[0];
   decimal = line[1];
-  std::string joined;
-  SplitCSVLine(line, delimiter, false, joined, cells);
+  std::string joined, unquoted;
+  std::vector<std::string_view> views;
+  SplitCSVLine(line, delimiter, false, joined, unquoted, views);
+  cells.assign(views.begin(), views.end());
   if (cells.size() >= 2) {
     if (!cells[1].empty()) {
       if (IsAscii(cells[1][0])) decimal = cells[1][0];
@@ -98,47 +100,29 @@ inline void CopyShort(char* d, const char* s, std::size_t n) {
   }
 }
 
-// A cell kept from an earlier line takes the new text in its own room; the cells of
-// similar lines mostly have the same length.
-inline void SetCell(std::string& cell, const char* s, std::size_t n) {
-  if (n <= cell.size()) {
-    cell.resize(n);
-    CopyShort(cell.data(), s, n);
-  } else {
-    cell.assign(s, n);
-  }
-}
-
 }  // namespace
 
-void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line,
-                  std::vector<std::string>& cells) {
+void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line, std::string& unquoted,
+                  std::vector<std::string_view>& cells) {
   const char* const begin = raw.data();
   const char* const end = begin + raw.size();
+  cells.clear();
   if (raw.empty()) {
     line.clear();
-    cells.clear();
     return;
   }
   // Most lines hold no quote: each cell then runs to the next delimiter, less its escape
-  // prefix, and the line is the cells joined again.
+  // prefix, and the line is the cells joined again; the cells are its pieces.
   if ((!escapes || delimiter != '\'') && !std::memchr(begin, '"', raw.size())) {
     line.resize(raw.size());
-    char* out = line.data();
-    std::string* kept = cells.data();
-    std::size_t have = cells.size();
-    std::size_t used = 0;
+    char* const base = line.data();
+    char* out = base;
     const char* q = begin;
     for (;;) {
       const char* const stop = FindChar(q, end, delimiter);
       if (escapes && q < stop && *q == '\'') ++q;
       const std::size_t len = static_cast<std::size_t>(stop - q);
-      if (used == have) {
-        cells.emplace_back();
-        kept = cells.data();
-        have = cells.size();
-      }
-      SetCell(kept[used++], q, len);
+      cells.emplace_back(out, len);
       if (stop == end) {
         CopyShort(out, q, len);
         out += len;
@@ -156,8 +140,8 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
       out += len + 1;
       q = stop + 1;
     }
-    cells.resize(used);
-    line.resize(static_cast<std::size_t>(out - line.data()));
+    // Shorter only: the line keeps its room, the views stay where they point.
+    line.resize(static_cast<std::size_t>(out - base));
     return;
   }
   // The joined line is the raw one less its dropped prefixes: with no apostrophe in the
@@ -171,6 +155,7 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
   } else {
     line.assign(raw);
   }
+  const char* const base = line.data();
   // The piece up to a dropped character goes to the line.
   auto drop = [&](const char* at) {
     const std::size_t len = static_cast<std::size_t>(at - from);
@@ -178,23 +163,13 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
     out += len;
     from = at + 1;
   };
-  // Cells of earlier lines are written over: their strings keep their room. The list's
-  // start and length are kept here, so that the characters written do not make them read
-  // again.
-  std::string* kept = cells.data();
-  std::size_t have = cells.size();
-  std::size_t used = 0;
-  auto take = [&]() -> std::string& {
-    if (used == have) {
-      cells.emplace_back();
-      kept = cells.data();
-      have = cells.size();
-    }
-    return kept[used++];
-  };
+  // Where raw text at or after the last dropped character lands in the line.
+  auto inLine = [&](const char* p) -> const char* { return escapes ? out + (p - from) : base + (p - begin); };
+  // Unquoted text never outgrows the raw line, so its room is taken once per line and
+  // the views into it stay put.
+  bool unquotedTaken = false;
   const char* q = begin;
   while (q < end) {
-    std::string& cell = take();
     bool prefixed = false;
     if (escapes && *q == '\'') {
       drop(q);
@@ -207,31 +182,43 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
         drop(q);
         ++q;
       }
-      cell.clear();
-      for (;;) {
-        const char* quote = FindChar(q, end, '"');
-        cell.append(q, static_cast<std::size_t>(quote - q));
-        if (quote == end) {
-          q = end;
-          break;
+      const char* quote = FindChar(q, end, '"');
+      if (quote == end || quote + 1 == end || quote[1] != '"') {
+        // No doubled quote: the text between the quotes is a piece of the line.
+        cells.emplace_back(inLine(q), static_cast<std::size_t>(quote - q));
+        q = quote == end ? end : quote + 1;
+      } else {
+        if (!unquotedTaken) {
+          unquoted.clear();
+          unquoted.reserve(raw.size());
+          unquotedTaken = true;
         }
-        q = quote + 1;
-        if (q == end || *q != '"') break;
-        cell += '"';
-        ++q;
+        const std::size_t start = unquoted.size();
+        for (;;) {
+          unquoted.append(q, static_cast<std::size_t>(quote - q));
+          if (quote == end) {
+            q = end;
+            break;
+          }
+          q = quote + 1;
+          if (q == end || *q != '"') break;
+          unquoted += '"';
+          ++q;
+          quote = FindChar(q, end, '"');
+        }
+        cells.emplace_back(unquoted.data() + start, unquoted.size() - start);
       }
       // Text right after a closing quote starts the next cell, as the string list reads it.
     } else {
       const char* stop = FindChar(q, end, delimiter);
-      SetCell(cell, q, static_cast<std::size_t>(stop - q));
+      cells.emplace_back(inLine(q), static_cast<std::size_t>(stop - q));
       q = stop;
     }
     if (q < end && *q == delimiter) {
       ++q;
-      if (q == end) take().clear();
+      if (q == end) cells.emplace_back();
     }
   }
-  cells.resize(used);
   if (escapes) {
     drop(end);
     line.resize(static_cast<std::size_t>(out - line.data()));
@@ -540,6 +527,8 @@ bool TCSVFormat::ParseHeaderLine() {
                 std::to_string(count) + ")" + listText());
     return false;
   }
+  // The cells of an earlier line are views into the line about to be replaced.
+  csvCells.clear();
   csvLine = WithoutApostrophes((*csvString)[0]);
   char delimiter = 0, decimal = 0;
   std::vector<std::string> cells;

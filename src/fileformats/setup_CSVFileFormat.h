@@ -225,7 +225,7 @@ class TCSVFormat : public TFileFormat {
   // section is read. False when the first line is refused.
   bool ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher,
                  const std::function<void()>& onHeaderAccepted = {});
-  // Takes the next line into csvLine and csvRow; false after the last one.
+  // Takes the next line into csvLine and csvCells; false after the last one.
   bool NextLine();
   void MatchSectionLine();
   // The document's save history gains a row made from the first line.
@@ -236,7 +236,7 @@ class TCSVFormat : public TFileFormat {
   std::string ReadString();
   // The same without a copy: the cell itself (an empty text when missing), valid until
   // the next line is taken.
-  const std::string& ReadStringRef();
+  std::string_view ReadStringRef();
   std::int32_t ReadInt();
   std::int32_t ReadIntDef(std::int32_t def);
   double ReadFloat();
@@ -299,6 +299,7 @@ class TCSVFormat : public TFileFormat {
   std::string FSaveDT, FSaveZXT, FSaveZXTP, FSaveEncodingSt;
   // The order code of the first line read, as it stands there.
   std::string FSaveCode;
+  // The row being written; reading has its own cells below.
   std::vector<std::string> csvRow;
   bool FkeepHeaders = false;
   std::string DateEscapeSt = "'";
@@ -314,6 +315,11 @@ class TCSVFormat : public TFileFormat {
   std::int32_t confFileCurrentPos = -1;
   std::int32_t confFileLineCount = 0;
   std::string csvLine;
+  // The cells of the line read last: views into csvLine, or into csvUnquoted for a quoted
+  // cell with doubled quotes. Valid until the next line is split; a cell kept longer is
+  // copied.
+  std::vector<std::string_view> csvCells;
+  std::string csvUnquoted;
   std::string csvHeader;
   std::int32_t CurRowPos = 0;
   const TStrings* csvString = nullptr;
@@ -353,9 +359,10 @@ class TCSVFormat : public TFileFormat {
 // Splits a CSV line the way the reader does, strictly at the delimiter, a cell in
 // double quotes holding delimiters and doubled quotes. escapes: each cell's leading
 // apostrophe (the escape prefix, before or just inside its opening quote) is dropped;
-// line receives the line without those prefixes.
-void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line,
-                  std::vector<std::string>& cells);
+// line receives the line without those prefixes. The cells are views into line, or into
+// unquoted for a quoted cell with doubled quotes; both are written over by the next call.
+void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line, std::string& unquoted,
+                  std::vector<std::string_view>& cells);
 // One cell as the writer quotes it.
 std::string QuoteCSVCell(std::string_view cell, char delimiter);
 

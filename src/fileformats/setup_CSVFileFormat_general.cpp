@@ -21,12 +21,12 @@ namespace gw {
 
 std::int64_t CSVReadIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t def) {
   const std::int32_t i = f.CurRowPos++;
-  if (i < 0 || static_cast<std::size_t>(i) >= f.csvRow.size()) {
+  if (i < 0 || static_cast<std::size_t>(i) >= f.csvCells.size()) {
     f.ReportCellError("Missing Number", i);
     return def;
   }
   std::int64_t v = 0;
-  if (!TryStrToInt64(f.csvRow[static_cast<std::size_t>(i)], v)) {
+  if (!TryStrToInt64(f.csvCells[static_cast<std::size_t>(i)], v)) {
     f.ReportCellError("Illegal Number", i);
     return def;
   }
@@ -203,9 +203,9 @@ void CSVReadModem(TCSVFormat& f) {
   {
     const std::int32_t i = f.CurRowPos++;
     std::int32_t v = 0;
-    if (i < 0 || static_cast<std::size_t>(i) >= f.csvRow.size())
+    if (i < 0 || static_cast<std::size_t>(i) >= f.csvCells.size())
       f.ReportCellError("Missing Boolean", i);
-    else if (TryStrToInt(f.csvRow[static_cast<std::size_t>(i)], v) && v == 1)
+    else if (TryStrToInt(f.csvCells[static_cast<std::size_t>(i)], v) && v == 1)
       m.SetNRCheckingEnabled(true);
     else
       m.SetNRCheckingEnabled(false);
@@ -238,8 +238,8 @@ void CSVWriteTimeZones(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
 }
 
 void CSVReadTimeZone(TCSVFormat& f) {
-  if (f.csvRow.empty()) return;
-  f.GWSetup()->TimeZoneList().AddNotFound(f.csvRow[0]);
+  if (f.csvCells.empty()) return;
+  f.GWSetup()->TimeZoneList().AddNotFound(std::string(f.csvCells[0]));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -261,7 +261,7 @@ void WriteGroups(TCSVFormat& f, TStrings& out, TIntegerRangeList& list, bool cap
 
 void ReadGroup(TCSVFormat& f, TIntegerRangeList& list) {
   const std::int32_t n = f.p_i++;
-  const std::string text = StringReplaceAll(f.csvRow.empty() ? std::string() : f.csvRow[0], "+", ",");
+  const std::string text = StringReplaceAll(f.csvCells.empty() ? std::string_view() : f.csvCells[0], "+", ",");
   if (n < list.Count()) {
     if (TIntegerRange* r = list.GetElem(n))
       r->SetrangeString(text);

@@ -28,7 +28,7 @@ bool IsAIorCN(const Objekt& o) { return o.objectType() == otAI || o.objectType()
 std::int32_t LastCell(const TCSVFormat& f) { return f.CurRowPos - 1; }
 
 bool CellExists(const TCSVFormat& f, std::int32_t cell) {
-  return cell >= 0 && static_cast<std::size_t>(cell) < f.csvRow.size();
+  return cell >= 0 && static_cast<std::size_t>(cell) < f.csvCells.size();
 }
 
 // A few plain digits, a minus sign before them allowed, the form of nearly every
@@ -80,7 +80,7 @@ inline std::string_view CellText(TCSVFormat& f) {
     ReportMissingString(f, i);
     return {};
   }
-  return f.csvRow[static_cast<std::size_t>(i)];
+  return f.csvCells[static_cast<std::size_t>(i)];
 }
 
 // The next cell when it is one to nine plain digits, the form the format's integer
@@ -88,7 +88,7 @@ inline std::string_view CellText(TCSVFormat& f) {
 inline bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
   const std::int32_t i = f.CurRowPos;
   if (!CellExists(f, i)) return false;
-  const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+  const std::string_view c = f.csvCells[static_cast<std::size_t>(i)];
   if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
     f.CurRowPos = i + 1;
     out = c[0] - '0';
@@ -141,11 +141,10 @@ TDeadBand2 DeadBand2Kind(const TGWSetupData& doc, std::int32_t version) {
 }
 
 void ReadDownAddress(TCSVFormat& f, Objekt& o, std::uint8_t proto, std::int32_t sub) {
-  static const std::string kMissing;
   const std::int32_t cell = f.CurRowPos;
   if (proto == 1 || proto == 3 || proto == 11 || proto == 37) {
-    CellText(f);
-    const std::string& text = CellExists(f, cell) ? f.csvRow[static_cast<std::size_t>(cell)] : kMissing;
+    // The model takes the text as a string of its own.
+    const std::string text(CellText(f));
     if (!o.SetobjectAddrDownStr(text)) {
       std::string why = o.DownAddrPartsWarning(text);
       if (why.starts_with("WARNING: ")) why.erase(0, 9);
@@ -284,7 +283,7 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
     return true;
   }
   std::int64_t v = 0;
-  const std::string& cell = f.csvRow[static_cast<std::size_t>(i)];
+  const std::string_view cell = f.csvCells[static_cast<std::size_t>(i)];
   if (!PlainDigits(cell, v) && !TryStrToInt64(cell, v)) {
     f.ReportCellError("Illegal Number", i);
     value = 0;
@@ -305,7 +304,7 @@ namespace {
 inline bool ReadUnsignedIn(TCSVFormat& f, std::int64_t hi, std::int64_t& value) {
   const std::int32_t i = f.CurRowPos;
   if (CellExists(f, i)) {
-    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    const std::string_view c = f.csvCells[static_cast<std::size_t>(i)];
     if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
       f.CurRowPos = i + 1;
       value = c[0] - '0';
@@ -351,7 +350,7 @@ namespace {
 // separator with digits after it, 15 digits at most (16 characters, so that they never
 // overflow). The digits as an integer and the power of ten are exact doubles, so their
 // quotient is the value correctly rounded, as the general reader gives it.
-inline bool PlainDecimal(const std::string& cell, char sep, double& out) {
+inline bool PlainDecimal(std::string_view cell, char sep, double& out) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (cell.size() == 1 && cell[0] >= '0' && cell[0] <= '9') {
@@ -383,7 +382,7 @@ inline bool PlainDecimal(const std::string& cell, char sep, double& out) {
 double ReadCSVFloat(TCSVFormat& f) {
   const std::int32_t i = f.CurRowPos;
   double v = 0;
-  if (CellExists(f, i) && PlainDecimal(f.csvRow[static_cast<std::size_t>(i)], f.csvFormatSettings.DecimalSeparator, v)) {
+  if (CellExists(f, i) && PlainDecimal(f.csvCells[static_cast<std::size_t>(i)], f.csvFormatSettings.DecimalSeparator, v)) {
     f.CurRowPos = i + 1;
     return v;
   }
@@ -396,7 +395,7 @@ namespace {
 inline float ReadSingleCell(TCSVFormat& f, float keep) {
   const std::int32_t i = f.CurRowPos;
   if (CellExists(f, i)) {
-    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    const std::string_view c = f.csvCells[static_cast<std::size_t>(i)];
     if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
       f.CurRowPos = i + 1;
       return static_cast<float>(c[0] - '0');
@@ -419,7 +418,7 @@ float ReadCSVSingle(TCSVFormat& f, float keep) {
 std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep) {
   double v = 0;
   const std::int32_t i = f.CurRowPos;
-  if (CellExists(f, i) && PlainDecimal(f.csvRow[static_cast<std::size_t>(i)], f.csvFormatSettings.DecimalSeparator, v))
+  if (CellExists(f, i) && PlainDecimal(f.csvCells[static_cast<std::size_t>(i)], f.csvFormatSettings.DecimalSeparator, v))
     f.CurRowPos = i + 1;
   else
     v = f.ReadFloat();
@@ -440,7 +439,7 @@ namespace {
 inline std::int64_t ScaledCell(TCSVFormat& f, std::int64_t scale, bool truncate, std::int64_t hi, std::int64_t keep) {
   const std::int32_t i = f.CurRowPos;
   if (CellExists(f, i)) {
-    const std::string& c = f.csvRow[static_cast<std::size_t>(i)];
+    const std::string_view c = f.csvCells[static_cast<std::size_t>(i)];
     if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && (c[0] - '0') * scale <= hi) {
       f.CurRowPos = i + 1;
       return (c[0] - '0') * scale;
@@ -767,7 +766,7 @@ void ReadCSVSLObjectRow(TCSVFormat& f) {
   const std::int32_t row = SLSectionRow(f, section);
   std::int64_t addr = -1;
   Objekt* o = nullptr;
-  if (!CellExists(f, kAddrCell) || !TryStrToInt64(f.csvRow[kAddrCell], addr) || addr < 0 || addr > 0xFFFFFFFFLL ||
+  if (!CellExists(f, kAddrCell) || !TryStrToInt64(f.csvCells[kAddrCell], addr) || addr < 0 || addr > 0xFFFFFFFFLL ||
       !doc.GetObjectByUpAddr(static_cast<std::uint32_t>(addr), o) || !o) {
     f.ReportCellError("ReadSLObj, object not found!", kAddrCell);
     return;

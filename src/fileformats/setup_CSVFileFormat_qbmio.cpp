@@ -346,7 +346,7 @@ void readQBMIOSectionCSV(TCSVFormat& f, const TStrings& lines, char delimiter) {
     f.confFileCurrentPos = static_cast<std::int32_t>(n);
     raw = StringReplaceAll(lines[n], ";'", ";");
     std::erase(raw, '\'');
-    SplitCSVLine(raw, delimiter, false, f.csvLine, f.csvRow);
+    SplitCSVLine(raw, delimiter, false, f.csvLine, f.csvUnquoted, f.csvCells);
     f.CurRowPos = 0;
     if (f.csvLine.find_first_not_of(";,") == std::string::npos) continue;
     if (f.csvLine[0] == '#') {

@@ -213,8 +213,8 @@ std::int32_t TCSVFormat::Notify(std::int32_t typ, const std::string& mes1, const
 
 void TCSVFormat::ReportCellError(const std::string& text, std::int32_t cell) {
   std::size_t pos = 0;
-  if (cell >= 0 && static_cast<std::size_t>(cell) < csvRow.size()) {
-    for (std::int32_t k = 0; k < cell; ++k) pos += Utf16Length(csvRow[static_cast<std::size_t>(k)]) + 1;
+  if (cell >= 0 && static_cast<std::size_t>(cell) < csvCells.size()) {
+    for (std::int32_t k = 0; k < cell; ++k) pos += Utf16Length(csvCells[static_cast<std::size_t>(k)]) + 1;
   } else {
     pos = Utf16Length(csvLine);
   }
@@ -225,26 +225,25 @@ void TCSVFormat::ReportCellError(const std::string& text, std::int32_t cell) {
 // ---------------------------------------------------------------------------------------
 // Cell readers
 
-const std::string& TCSVFormat::ReadStringRef() {
-  static const std::string kMissing;
+std::string_view TCSVFormat::ReadStringRef() {
   const std::int32_t i = CurRowPos++;
-  if (i < 0 || static_cast<std::size_t>(i) >= csvRow.size()) {
+  if (i < 0 || static_cast<std::size_t>(i) >= csvCells.size()) {
     ReportCellError("Missing String", i);
-    return kMissing;
+    return {};
   }
-  return csvRow[static_cast<std::size_t>(i)];
+  return csvCells[static_cast<std::size_t>(i)];
 }
 
-std::string TCSVFormat::ReadString() { return ReadStringRef(); }
+std::string TCSVFormat::ReadString() { return std::string(ReadStringRef()); }
 
 std::int32_t TCSVFormat::ReadIntDef(std::int32_t def) {
   const std::int32_t i = CurRowPos++;
-  if (i < 0 || static_cast<std::size_t>(i) >= csvRow.size()) {
+  if (i < 0 || static_cast<std::size_t>(i) >= csvCells.size()) {
     ReportCellError("Missing Number", i);
     return def;
   }
   std::int32_t v = 0;
-  const std::string& cell = csvRow[static_cast<std::size_t>(i)];
+  const std::string_view cell = csvCells[static_cast<std::size_t>(i)];
   if (!PlainDigits(cell, v) && !TryStrToInt(cell, v)) {
     ReportCellError("Illegal Number", i);
     return def;
@@ -256,12 +255,12 @@ std::int32_t TCSVFormat::ReadInt() { return ReadIntDef(0); }
 
 double TCSVFormat::ReadFloat() {
   const std::int32_t i = CurRowPos++;
-  if (i < 0 || static_cast<std::size_t>(i) >= csvRow.size()) {
+  if (i < 0 || static_cast<std::size_t>(i) >= csvCells.size()) {
     ReportCellError("Missing Floating Point Value", i);
     return 0;
   }
   double v = 0;
-  const std::string& cell = csvRow[static_cast<std::size_t>(i)];
+  const std::string_view cell = csvCells[static_cast<std::size_t>(i)];
   std::int32_t whole = 0;
   if (PlainDigits(cell, whole)) return whole;
   if (ShortDecimal(cell, csvFormatSettings.DecimalSeparator, v)) return v;
@@ -274,11 +273,11 @@ double TCSVFormat::ReadFloat() {
 
 bool TCSVFormat::ReadBool() {
   const std::int32_t i = CurRowPos++;
-  if (i < 0 || static_cast<std::size_t>(i) >= csvRow.size()) {
+  if (i < 0 || static_cast<std::size_t>(i) >= csvCells.size()) {
     ReportCellError("Missing Boolean", i);
     return false;
   }
-  const std::string& cell = csvRow[static_cast<std::size_t>(i)];
+  const std::string_view cell = csvCells[static_cast<std::size_t>(i)];
   std::int32_t v = 0;
   if (PlainDigits(cell, v) || TryStrToInt(cell, v)) return v == 1;
   return SameText(cell, "yes") || SameText(cell, "true");
@@ -287,7 +286,7 @@ bool TCSVFormat::ReadBool() {
 std::string TCSVFormat::ReadAddress() {
   const std::int32_t i = CurRowPos;
   const std::string text = ReadString();
-  if (i < 0 || static_cast<std::size_t>(i) >= csvRow.size()) return {};
+  if (i < 0 || static_cast<std::size_t>(i) >= csvCells.size()) return {};
   return NormalizeIPv4Text(text, "");
 }
 
@@ -297,7 +296,8 @@ std::string TCSVFormat::ReadAddress() {
 bool TCSVFormat::NextLine() {
   if (!csvString || confFileCurrentPos + 1 >= confFileLineCount) return false;
   ++confFileCurrentPos;
-  SplitCSVLine((*csvString)[static_cast<std::size_t>(confFileCurrentPos)], FdeLimiter, true, csvLine, csvRow);
+  SplitCSVLine((*csvString)[static_cast<std::size_t>(confFileCurrentPos)], FdeLimiter, true, csvLine, csvUnquoted,
+               csvCells);
   CurRowPos = 0;
   return true;
 }
@@ -328,14 +328,14 @@ void TCSVFormat::MatchSectionLine() {
     subSection = k.id;
     if (k.id == csvs_DIFilters) ++CSV_ZRKIO_DI_Count;
     if (k.id == csvs_DOFilters) ++CSV_ZRKIO_DO_Count;
-    if (k.id == csvs_QBMIODIDO && !csvRow.empty()) {
-      std::string part = csvRow[0];
+    if (k.id == csvs_QBMIODIDO && !csvCells.empty()) {
+      std::string part(csvCells[0]);
       std::erase(part, '#');
       if (part == "DI") qbmioSection = 0;
       if (part == "DO") qbmioSection = 100;
     }
     if (k.id == csvs_NextDeviceObjects) {
-      FNextDeviceMarker = csvRow.empty() ? std::string() : csvRow[0];
+      FNextDeviceMarker = csvCells.empty() ? std::string() : std::string(csvCells[0]);
       FNextDeviceMarkerPending = true;
     }
     p_j = 0;
@@ -357,6 +357,7 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
   csvString = &lines;
   confFileCurrentPos = -1;
   csvLine.clear();
+  csvCells.clear();
   Notify(csvnLoadBegins, "", "");
   FprogressReport.start();
   // The escape prefixes go as each line is split (NextLine), not in a pass of their own.
@@ -452,6 +453,7 @@ bool TCSVFormat::LoadInfoStl(const TStrings& lines) {
   confFileLineCount = static_cast<std::int32_t>(lines.size());
   confFileCurrentPos = -1;
   csvLine.clear();
+  csvCells.clear();
   if (!FZXTData) return false;
   const char d = FdeLimiter, s = FdecSeparator;
   const bool ok = ParseHeaderLine();

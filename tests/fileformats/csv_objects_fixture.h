@@ -97,10 +97,10 @@ struct TObjRoundTrip {
 
 // The cells of a line as the reader splits them.
 inline std::vector<std::string> Cells(const std::string& line, char delimiter = ';') {
-  std::string joined;
-  std::vector<std::string> cells;
-  SplitCSVLine(line, delimiter, true, joined, cells);
-  return cells;
+  std::string joined, unquoted;
+  std::vector<std::string_view> cells;
+  SplitCSVLine(line, delimiter, true, joined, unquoted, cells);
+  return std::vector<std::string>(cells.begin(), cells.end());
 }
 
 // What the object section carries of an object, field by field.

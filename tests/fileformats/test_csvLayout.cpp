@@ -124,16 +124,16 @@ TEST(CSVLayout, SplittingLinesAsTheReaderDoes) {
       {"#Port TCP/IP Configuration;;", {"#Port TCP/IP Configuration", "", ""}, "#Port TCP/IP Configuration;;"},
   };
   for (const Case& c : cases) {
-    std::string line;
-    Cells cells{"stale", "stale", "stale", "stale"};
-    SplitCSVLine(c.raw, ';', true, line, cells);
-    EXPECT_EQ(cells, c.cells) << c.raw;
+    std::string line, unquoted;
+    std::vector<std::string_view> cells{"stale", "stale", "stale", "stale"};
+    SplitCSVLine(c.raw, ';', true, line, unquoted, cells);
+    EXPECT_EQ(Cells(cells.begin(), cells.end()), c.cells) << c.raw;
     EXPECT_EQ(line, c.line) << c.raw;
   }
-  std::string line;
-  Cells cells;
-  SplitCSVLine("'a;'b", ';', false, line, cells);
-  EXPECT_EQ(cells, (Cells{"'a", "'b"}));
+  std::string line, unquoted;
+  std::vector<std::string_view> cells;
+  SplitCSVLine("'a;'b", ';', false, line, unquoted, cells);
+  EXPECT_EQ(Cells(cells.begin(), cells.end()), (Cells{"'a", "'b"}));
 }
 
 TEST(CSVLayout, ValuesComeBackAsWritten) {
@@ -148,9 +148,10 @@ TEST(CSVLayout, ValuesComeBackAsWritten) {
   EXPECT_TRUE(x.f.csvRow.empty());
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], "'plain,\"'a,b\",\"'quote\"\"d\",'O'Brien,''lead,','trail','#hash,'','a;b,'-3,'1");
-  std::string line;
-  Cells back;
-  SplitCSVLine(out[0], ',', true, line, back);
+  std::string line, unquoted;
+  std::vector<std::string_view> backViews;
+  SplitCSVLine(out[0], ',', true, line, unquoted, backViews);
+  const Cells back(backViews.begin(), backViews.end());
   Cells expected = values;
   expected.push_back("-3");
   expected.push_back("1");
@@ -254,7 +255,7 @@ TEST(CSVLayout, KeywordsAreFoundByPrefixInAnyCaseMainListFirst) {
     CSVFixture x;
     x.f.mainSection = 77;
     x.f.p_foundCount = -1;
-    SplitCSVLine(c.line, ';', true, x.f.csvLine, x.f.csvRow);
+    SplitCSVLine(c.line, ';', true, x.f.csvLine, x.f.csvUnquoted, x.f.csvCells);
     x.f.MatchSectionLine();
     EXPECT_EQ(x.f.mainSection, c.main ? c.main : 77) << c.line;
     EXPECT_EQ(x.f.subSection, c.sub) << c.line;
@@ -271,7 +272,7 @@ TEST(CSVLayout, TheQBMIOMarkersChooseInputsOrOutputsByTheirExactName) {
   };
   x.f.qbmioSection = 7;
   for (const Case& c : {Case{"#DO", 100}, Case{"#DI;;", 0}, Case{"#do", 0}, Case{"#DO", 100}, Case{"#Di", 100}}) {
-    SplitCSVLine(c.line, ';', true, x.f.csvLine, x.f.csvRow);
+    SplitCSVLine(c.line, ';', true, x.f.csvLine, x.f.csvUnquoted, x.f.csvCells);
     x.f.MatchSectionLine();
     EXPECT_EQ(x.f.qbmioSection, c.part) << c.line;
   }

@@ -31,8 +31,8 @@ TRead ReadOne(const char* cell, char decimal, R reader) {
   x.m.lines.clear();
   x.f.csvFormatSettings.DecimalSeparator = decimal;
   x.f.csvLine = cell ? cell : "";
-  x.f.csvRow.clear();
-  if (cell) x.f.csvRow.push_back(cell);
+  x.f.csvCells.clear();
+  if (cell) x.f.csvCells.push_back(x.f.csvLine);
   x.f.CurRowPos = 0;
   TRead r;
   r.value = reader(x.f);

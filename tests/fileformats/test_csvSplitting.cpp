@@ -14,6 +14,9 @@ namespace gw {
 namespace {
 
 using Cells = std::vector<std::string>;
+using Views = std::vector<std::string_view>;
+
+Cells Copied(const Views& v) { return Cells(v.begin(), v.end()); }
 
 // The reader's rules one character at a time: a leading apostrophe (or one just inside
 // the opening quote) is dropped, quotes hold delimiters and doubled quotes, text after a
@@ -98,9 +101,10 @@ TEST(CSVSplitting, TrickyLines) {
   };
   for (const Case& c : cases) {
     std::string line = "stale";
-    Cells cells{"stale", "a longer stale cell that has its own heap room", "", "x", "y", "z"};
-    SplitCSVLine(c.raw, c.delimiter, c.escapes, line, cells);
-    EXPECT_EQ(cells, c.cells) << c.raw;
+    std::string unquoted = "a longer stale text that has its own heap room";
+    Views cells{"stale", unquoted, "", "x", "y", "z"};
+    SplitCSVLine(c.raw, c.delimiter, c.escapes, line, unquoted, cells);
+    EXPECT_EQ(Copied(cells), c.cells) << c.raw;
     EXPECT_EQ(line, c.line) << c.raw;
     std::string refLine;
     Cells refCells;
@@ -115,8 +119,8 @@ TEST(CSVSplitting, RandomLinesSplitAsThePlainSplitterDoes) {
   // Few characters, so that quotes, prefixes and delimiters meet often; long runs of
   // letters now and then, so that cells outgrow the strings' own room.
   const std::string alphabet = ";,\t\"\"''ab #\r\xC3\xBC";
-  std::string line;
-  Cells cells;
+  std::string line, unquoted;
+  Views cells;
   for (int round = 0; round < 20000; ++round) {
     // The quote and the apostrophe too: the first line may name either.
     const char delimiter = ";,\t\"'"[rng() % 5];
@@ -132,12 +136,49 @@ TEST(CSVSplitting, RandomLinesSplitAsThePlainSplitterDoes) {
     std::string refLine;
     Cells refCells;
     ReferenceSplit(raw, delimiter, escapes, refLine, refCells);
-    SplitCSVLine(raw, delimiter, escapes, line, cells);
-    ASSERT_EQ(cells, refCells) << raw;
-    ASSERT_EQ(line, refLine) << raw;
+    SplitCSVLine(raw, delimiter, escapes, line, unquoted, cells);
+    // The cells are the format's own text: the raw line may go.
+    const std::string shown = raw;
+    raw.assign(raw.size(), '~');
+    ASSERT_EQ(Copied(cells), refCells) << shown;
+    ASSERT_EQ(line, refLine) << shown;
+    for (const std::string_view c : cells) {
+      const bool inLine = c.empty() || (c.data() >= line.data() && c.data() + c.size() <= line.data() + line.size());
+      const bool inUnquoted =
+          c.data() >= unquoted.data() && c.data() + c.size() <= unquoted.data() + unquoted.size();
+      ASSERT_TRUE(inLine || inUnquoted) << shown;
+    }
   }
 }
 
+
+// Lines without quotes, the common kind, of every length around the 16-byte blocks the
+// splitter looks at, with delimiters close together, far apart and at either end.
+TEST(CSVSplitting, RandomLinesWithoutQuotesSplitAsThePlainSplitterDoes) {
+  std::mt19937 rng(4711);
+  struct Case {
+    char delimiter;
+    const char* alphabet;
+  };
+  const Case cases[] = {{';', ";;'ab1"}, {';', ";'abcdefghijklmnop"}, {',', ",';x"}, {'\t', "\t'\xC3\xBC; "}, {'x', "x'ab"}};
+  std::string line, unquoted;
+  Views cells;
+  for (const Case& c : cases) {
+    const std::string alphabet = c.alphabet;
+    for (int round = 0; round < 4000; ++round) {
+      const bool escapes = rng() % 4 != 0;
+      std::string raw;
+      const std::size_t len = rng() % 70;
+      for (std::size_t k = 0; k < len; ++k) raw += alphabet[rng() % alphabet.size()];
+      std::string refLine;
+      Cells refCells;
+      ReferenceSplit(raw, c.delimiter, escapes, refLine, refCells);
+      SplitCSVLine(raw, c.delimiter, escapes, line, unquoted, cells);
+      ASSERT_EQ(Copied(cells), refCells) << raw;
+      ASSERT_EQ(line, refLine) << raw;
+    }
+  }
+}
 
 // Decimal cells read as the library reads the same number written with a point, to the
 // last bit, whatever the count of digits around the separator.
@@ -159,7 +200,7 @@ TEST(CSVSplitting, DecimalCellsReadAsTheLibraryReadsThem) {
       double expected = 0;
       const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
       if (r.ec != std::errc() || r.ptr != plain.data() + plain.size()) continue;  // no digits
-      x.f.csvRow = {cell};
+      x.f.csvCells = {cell};
       x.f.CurRowPos = 0;
       const double got = x.f.ReadFloat();
       ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << cell << " " << got << " " << expected;
@@ -176,7 +217,7 @@ TEST(CSVSplitting, DecimalCellsReadAsTheLibraryReadsThem) {
                         Case{'-', "-1-5", -1.5}, Case{'.', " 0.5", 0.5}, Case{'.', "+.5", 0.5}, Case{'.', "5.", 5},
                         Case{'.', "-0", -0.0}, Case{',', "1234567890123,45", 1234567890123.45}}) {
     x.f.csvFormatSettings.DecimalSeparator = c.decimal;
-    x.f.csvRow = {c.cell};
+    x.f.csvCells = {c.cell};
     x.f.CurRowPos = 0;
     const double got = x.f.ReadFloat();
     EXPECT_EQ(std::memcmp(&got, &c.value, sizeof got), 0) << '"' << c.cell << "\" " << got;
@@ -188,9 +229,9 @@ TEST(CSVSplitting, TheCellItselfIsReadWithoutACopyAndAMissingOneIsReportedAsByTh
   test::CSVFixture x;
   x.f.confFileCurrentPos = 4;
   x.f.csvLine = "a;b";
-  x.f.csvRow = {"a", "b"};
+  x.f.csvCells = {std::string_view(x.f.csvLine).substr(0, 1), std::string_view(x.f.csvLine).substr(2, 1)};
   x.f.CurRowPos = 0;
-  EXPECT_EQ(&x.f.ReadStringRef(), &x.f.csvRow[0]);
+  EXPECT_EQ(x.f.ReadStringRef().data(), x.f.csvLine.data());
   EXPECT_EQ(x.f.ReadString(), "b");
   EXPECT_EQ(x.f.ReadStringRef(), "");
   EXPECT_EQ(x.f.ReadString(), "");
