@@ -72,6 +72,11 @@ class ObjektFrm : public Objekt {
   bool AlwaysInUse() const override { return true; }
 
  private:
+  // initDef; steps: the (empty) steps are made and handed out as well.
+  void InitFrm(bool reg, bool steps);
+  // CopyObj; emptied: the parser holds the empty text initDef gave it, nothing since.
+  void CopyFrm(const Objekt* copyFrom, bool emptied);
+
   std::uint32_t FFormulaDenyDO = 0;
   std::string FFormulaDenyDOName = "0";
   std::unique_ptr<TFormulaUpAddrCounter> FAddrCounter;
