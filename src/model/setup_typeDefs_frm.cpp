@@ -11,8 +11,12 @@ ObjektFrm::ObjektFrm(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
   FAddrCounter = std::make_unique<TFormulaUpAddrCounter>();
   // As Construct, knowing that the parser holds the empty text initDef gives it. A copy
   // of a formula makes the steps anew, so they are not made before it.
+  // The member defaults are what InitFrm sets, Objekt's too: a new object needs only the
+  // flag and the empty text.
   const bool copiesFormula = dynamic_cast<const ObjektFrm*>(copyFrom) != nullptr;
-  InitFrm(reg, !copiesFormula);
+  SetRegisterObjAddr(reg);
+  SetFormula("");
+  if (!copiesFormula) FParser->Getbin().Clear();
   if (copyFrom) CopyFrm(copyFrom, true);
 }
 
@@ -102,6 +106,7 @@ TFormulaUpAddrCounter& ObjektFrm::addresses() {
 
 void ObjektFrm::initDef(bool reg) { InitFrm(reg, true); }
 
+// Keep in step with the member defaults in the header: a new object starts from those.
 void ObjektFrm::InitFrm(bool reg, bool steps) {
   Objekt::initDef(reg);
   FFormulaDenyDO = 0;

@@ -212,8 +212,17 @@ std::string FormulaState(ObjektFrm& f) {
   s += "addresses=" + std::to_string(f.addresses().Count()) + ";";
   for (const std::string& w : p.LegacyWarnings()) s += "warning=" + w + ";";
   members(f.FormulaMembers());
-  s += "checked=" + std::to_string(f.DIDO) + "," + std::to_string(f.alarmNr) + "," + f.DOAOName() + "," +
-       f.FormulaDenyDOName() + ";";
+  s += "fields=" + std::to_string(f.DIDO) + "," + std::to_string(f.alarmNr) + "," + f.DOAOName() + "," +
+       f.FormulaDenyDOName() + "," + std::to_string(f.FormulaDenyDO()) + "," + std::to_string(f.FrmOPCLinkID) + "," +
+       std::to_string(f.FormulaExecutionCount) + "," + std::to_string(f.FormulaDelay.val) + "," +
+       std::to_string(f.FormulaBlinkLED) + "," + std::to_string(f.enableFirstControl) + "," +
+       std::to_string(f.objectAddrDown()) + "," + f.objectAddrDownStr() + ";";
+  s += "object=" + std::to_string(f.RegisterObjAddr()) + "," + std::to_string(f.parent() != nullptr) + "," +
+       std::to_string(f.GetgwVersion()) + "," + std::to_string(f.objectType()) + "," +
+       std::to_string(f.objectSubTypeUp()) + "," + std::to_string(f.objectAddrUp()) + "," + f.AddrName() + "," +
+       f.Comment() + "," + f.forbiddenPorts2().rangeString() + "," + std::to_string(f.index) + "," +
+       std::to_string(f.HighDeadBand) + "," + std::to_string(f.intermediateEvNr) + "," + std::to_string(f.wtime) +
+       "," + std::to_string(f.FilterChange) + "," + f.UnitStr + "," + std::to_string(f.errorCh()) + ";";
   p.SetBinZeroOnErr(true);
   p.ClearBin();
   members(f.FormulaMembers());
@@ -275,12 +284,17 @@ TEST(ObjektFrm, NewObjectsAsResetAndCopiedInFull) {
     // A used object reset, against a new one (a document's dialect stays with the
     // parser, so only outside one).
     if (doc) continue;
-    ObjektFrm used(original);
-    used.SetFormula("@4/2");
-    used.FormulaMembers();
-    used.initDef(true);
-    ObjektFrm fresh;
-    EXPECT_EQ(FormulaState(used), FormulaState(fresh)) << c.name;
+    for (bool reg : {true, false}) {
+      ObjektFrm used(original, !reg);
+      used.SetFormula("@4/2");
+      used.FormulaMembers();
+      used.DIDO = 9;
+      used.FormulaBlinkLED = true;
+      used.SetComment("used");
+      used.initDef(reg);
+      ObjektFrm fresh(nullptr, reg);
+      EXPECT_EQ(FormulaState(used), FormulaState(fresh)) << c.name << reg;
+    }
   }
 }
 
