@@ -60,6 +60,7 @@ class ObjektFrm : public Objekt {
   TFrmParser& parser();
   bool isObjAddrInFormula(std::int32_t addr) { return addresses().getAddrCount(addr) > 0; }
 
+  // The defaults here are what InitFrm sets: a new object starts from them.
   std::uint8_t DIDO = 1;
   std::uint8_t alarmNr = 0;
   std::int32_t FrmOPCLinkID = 0;
