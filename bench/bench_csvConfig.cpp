@@ -75,7 +75,8 @@ void Fill(TGWSetupData& doc) {
     ObjektFrm* f = doc.GetFrmObjX(i);
     if (!f) continue;
     f->SetComment("Formula " + std::to_string(i + 1));
-    f->SetFormula("X" + std::to_string(i + 1) + "+X" + std::to_string(i + 2));
+    // Two objects' up addresses: a formula the checks pass.
+    f->SetFormula("@" + std::to_string(i + 1) + "+@" + std::to_string(i + 2));
   }
 }
 
@@ -135,6 +136,10 @@ void BM_ConfigSaveLoadAgainstBareSplit(benchmark::State& state) {
   // A load that failed or fell short would time nothing worth a figure.
   if (target->TotalObjectCount() != source->TotalObjectCount() || target->FormulaCount() != source->FormulaCount())
     state.SkipWithError("the loaded configuration differs from the saved one");
+  // The formulas are meant to pass the checks: a load of failing ones times the error path.
+  std::int32_t formulaErrors = 0;
+  for (std::int32_t i = 0; i < target->FormulaCount(); ++i)
+    if (ObjektFrm* f = target->GetFrmObjX(i); f && !target->formulaToRPNTest(f)) ++formulaErrors;
   const double n = static_cast<double>(state.iterations());
   state.counters["lines"] = static_cast<double>(loader.CSVStringList().size());
   state.counters["cells"] = static_cast<double>(cells);
@@ -143,6 +148,7 @@ void BM_ConfigSaveLoadAgainstBareSplit(benchmark::State& state) {
   state.counters["devices"] = target->DeviceCount();
   state.counters["objects"] = target->TotalObjectCount();
   state.counters["formulas"] = target->FormulaCount();
+  state.counters["formula_errors"] = formulaErrors;
   state.counters["bare_ms"] = bare / n;
   state.counters["load_ms"] = load / n;
   state.counters["save_ms"] = save / n;

@@ -156,10 +156,29 @@ void TFrmParser::SetfrmLegacyOf(const TFrmParser& plain) {
   FFrmWR = FFrm;
 }
 
+namespace {
+
+// The tokens of the empty text as a text is first read (before its dialect is known):
+// every new or reset formula has it, so it is read once.
+const TFrmTokenList& EmptyTextTokens() {
+  static const TFrmTokenList tokens = [] {
+    TFrmTokenList l;
+    formulaToTokensT("", l, frm_init);
+    return l;
+  }();
+  return tokens;
+}
+
+}  // namespace
+
 const TFrmTokenList& TFrmParser::GetInfix() const {
   if (!FInfix) {
-    FInfix = std::make_unique<TFrmTokenList>();
-    formulaToTokensT(FFrm, *FInfix, FRulesUsedT);
+    if (FFrm.empty() && FRulesUsedT == frm_init) {
+      FInfix = std::make_unique<TFrmTokenList>(EmptyTextTokens());
+    } else {
+      FInfix = std::make_unique<TFrmTokenList>();
+      formulaToTokensT(FFrm, *FInfix, FRulesUsedT);
+    }
   }
   return *FInfix;
 }

@@ -9,7 +9,15 @@ namespace gw {
 ObjektFrm::ObjektFrm(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
   FParser = std::make_unique<TFrmParser>();
   FAddrCounter = std::make_unique<TFormulaUpAddrCounter>();
-  Construct(copyFrom, reg);
+  // As Construct, knowing that the parser holds the empty text initDef gives it. A copy
+  // of a formula makes the steps anew, so they are not made before it.
+  // The member defaults are what InitFrm sets, Objekt's too: a new object needs only the
+  // flag and the empty text.
+  const bool copiesFormula = dynamic_cast<const ObjektFrm*>(copyFrom) != nullptr;
+  SetRegisterObjAddr(reg);
+  SetFormula("");
+  if (!copiesFormula) FParser->Getbin().Clear();
+  if (copyFrom) CopyFrm(copyFrom, true);
 }
 
 ObjektFrm::~ObjektFrm() = default;
@@ -99,7 +107,10 @@ TFormulaUpAddrCounter& ObjektFrm::addresses() {
   return *FAddrCounter;
 }
 
-void ObjektFrm::initDef(bool reg) {
+void ObjektFrm::initDef(bool reg) { InitFrm(reg, true); }
+
+// Keep in step with the member defaults in the header: a new object starts from those.
+void ObjektFrm::InitFrm(bool reg, bool steps) {
   Objekt::initDef(reg);
   FFormulaDenyDO = 0;
   FFormulaDenyDOName = "0";
@@ -112,10 +123,12 @@ void ObjektFrm::initDef(bool reg) {
   FormulaBlinkLED = false;
   enableFirstControl = 0;
   SetFormula("");
-  FParser->Getbin().Clear();
+  if (steps) FParser->Getbin().Clear();
 }
 
-void ObjektFrm::CopyObj(const Objekt* copyFrom) {
+void ObjektFrm::CopyObj(const Objekt* copyFrom) { CopyFrm(copyFrom, false); }
+
+void ObjektFrm::CopyFrm(const Objekt* copyFrom, bool emptied) {
   // Onto itself a copy would first empty the member list it reads.
   if (copyFrom == this) return;
   Objekt::CopyObj(copyFrom);
@@ -123,7 +136,12 @@ void ObjektFrm::CopyObj(const Objekt* copyFrom) {
   if (!f) return;
   DIDO = f->DIDO;
   alarmNr = f->alarmNr;
-  FParser->CopyFrom(*f->FParser);
+  // An empty text under the same default would be read again to the same result; only
+  // the handed-out steps go, as they would.
+  if (emptied && f->FParser->Getfrm().empty() && f->FParser->rt() == FParser->rt())
+    FParser->ClearBin();
+  else
+    FParser->CopyFrom(*f->FParser);
   FAddrCounter->Clear();
   FrmOPCLinkID = f->FrmOPCLinkID;
   FormulaExecutionCount = f->FormulaExecutionCount;

@@ -60,6 +60,7 @@ class ObjektFrm : public Objekt {
   TFrmParser& parser();
   bool isObjAddrInFormula(std::int32_t addr) { return addresses().getAddrCount(addr) > 0; }
 
+  // The defaults here are what InitFrm sets: a new object starts from them.
   std::uint8_t DIDO = 1;
   std::uint8_t alarmNr = 0;
   std::int32_t FrmOPCLinkID = 0;
@@ -72,6 +73,11 @@ class ObjektFrm : public Objekt {
   bool AlwaysInUse() const override { return true; }
 
  private:
+  // initDef; steps: the (empty) steps are made and handed out as well.
+  void InitFrm(bool reg, bool steps);
+  // CopyObj; emptied: the parser holds the empty text initDef gave it, nothing since.
+  void CopyFrm(const Objekt* copyFrom, bool emptied);
+
   std::uint32_t FFormulaDenyDO = 0;
   std::string FFormulaDenyDOName = "0";
   std::unique_ptr<TFormulaUpAddrCounter> FAddrCounter;

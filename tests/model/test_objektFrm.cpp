@@ -2,6 +2,7 @@
 
 #include "model_fakes.h"
 #include "setup_binfrm.h"
+#include "setup_data_fixture.h"
 #include "setup_frm.h"
 #include "setup_modelRoutines.h"
 #include "setup_typeDefs_frm.h"
@@ -177,4 +178,137 @@ TEST(ObjektFrm, CopyOntoItselfKeepsEverything) {
   EXPECT_EQ(f.Formula(), "@1+@2");
   EXPECT_EQ(f.formulaMemberCount(), members);
   EXPECT_EQ(f.DOAOName(), "pump");
+}
+
+namespace {
+
+// Everything a formula object shows of its formula, in one text; asking wires the
+// parser, as any use does. Then the steps again from the parser's own reading, after a
+// change of the zero-on-error setting (which reads nothing again).
+std::string FormulaState(ObjektFrm& f) {
+  std::string s;
+  auto token = [&s](const char* what, const TFrmToken& t) {
+    s += std::string(what) + "=" + t.token + "/" + std::to_string(t.pos) + "/" + std::to_string(t.typ) + "/" +
+         std::to_string(t.errType) + ";";
+  };
+  auto members = [&s](const TFormulaMembersList& m) {
+    s += "members:";
+    for (int i = 0; i < m.Count(); ++i)
+      s += std::to_string(m[i].formulaID) + "." + std::to_string(m[i].operation) + "." +
+           std::to_string(m[i].operandType) + "." + std::to_string(m[i].operand) + ",";
+    s += ";";
+  };
+  s += "text=" + f.Formula() + ";stored=" + f.FormulaL() + ";";
+  TFrmParser& p = f.parser();
+  s += "r=" + p.r() + ";rt=" + std::to_string(p.rt()) + ";xml=" + std::to_string(p.XMLBased()) +
+       ";useBinErr=" + std::to_string(p.LegacyXMLUseBinError()) + ";zero=" + std::to_string(p.BinZeroOnErr()) +
+       ";used=" + std::to_string(p.rulesUsedType()) + ";nr=" + p.frmNR() + ";wr=" + p.frmWR() +
+       ";id=" + std::to_string(p.GetfrmID()) + ";ok=" + std::to_string(p.OK()) + ";err=" + p.errText() + ";";
+  token("bin", p.GetbinT());
+  token("xml", p.GetxmlT());
+  s += "infix=" + p.GetInfix().Text() + "/" + std::to_string(p.GetInfix().Count()) + "/" +
+       std::to_string(p.GetInfix().parsedWith) + "/" + std::to_string(p.GetInfix().FirstErrPos) + ";";
+  s += "postfix=" + p.GetPostfix().Text() + "/" + std::to_string(p.GetPostfix().parsedWith) + ";";
+  s += "addresses=" + std::to_string(f.addresses().Count()) + ";";
+  for (const std::string& w : p.LegacyWarnings()) s += "warning=" + w + ";";
+  members(f.FormulaMembers());
+  s += "fields=" + std::to_string(f.DIDO) + "," + std::to_string(f.alarmNr) + "," + f.DOAOName() + "," +
+       f.FormulaDenyDOName() + "," + std::to_string(f.FormulaDenyDO()) + "," + std::to_string(f.FrmOPCLinkID) + "," +
+       std::to_string(f.FormulaExecutionCount) + "," + std::to_string(f.FormulaDelay.val) + "," +
+       std::to_string(f.FormulaBlinkLED) + "," + std::to_string(f.enableFirstControl) + "," +
+       std::to_string(f.objectAddrDown()) + "," + f.objectAddrDownStr() + ";";
+  s += "object=" + std::to_string(f.RegisterObjAddr()) + "," + std::to_string(f.parent() != nullptr) + "," +
+       std::to_string(f.GetgwVersion()) + "," + std::to_string(f.objectType()) + "," +
+       std::to_string(f.objectSubTypeUp()) + "," + std::to_string(f.objectAddrUp()) + "," + f.AddrName() + "," +
+       f.Comment() + "," + f.forbiddenPorts2().rangeString() + "," + std::to_string(f.index) + "," +
+       std::to_string(f.HighDeadBand) + "," + std::to_string(f.intermediateEvNr) + "," + std::to_string(f.wtime) +
+       "," + std::to_string(f.FilterChange) + "," + f.UnitStr + "," + std::to_string(f.errorCh()) + ";";
+  p.SetBinZeroOnErr(true);
+  p.ClearBin();
+  members(f.FormulaMembers());
+  return s;
+}
+
+}  // namespace
+
+// A new formula object starts from the empty text without reading it twice, and a copy
+// of an empty formula skips the copy of the parser: both show what an object reset and
+// then copied in full shows, with every kind of original.
+TEST(ObjektFrm, NewObjectsAsResetAndCopiedInFull) {
+  struct Case {
+    const char* name;
+    const char* code;  // the document the original is in; none when empty
+    bool legacy;
+    const char* text;     // the original's formula; nullptr: untouched
+    bool handedOut;       // the original's steps handed out and changed
+  } cases[] = {
+      {"lone, untouched", "", false, nullptr, false},
+      {"lone, emptied", "", false, "", false},
+      {"lone, formula", "", false, "@1+@2", false},
+      {"lone, steps changed", "", false, nullptr, true},
+      {"xml document, untouched", "VU6e", false, nullptr, false},
+      {"xml document, steps changed", "VU6e", false, nullptr, true},
+      {"xml document, invalid", "VU6e", false, "X1+X2", false},
+      {"xml document, legacy text", "VU6e", false, "[L]@1*@2", false},
+      {"binary document, untouched", "QB5", false, nullptr, false},
+      {"binary document, formula", "QB5", false, "@3-1", false},
+      {"legacy default, untouched", "VU6e", true, nullptr, false},
+      {"legacy default, formula", "VU6e", true, "@1+@2*3", false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TGWSetupData> doc;
+    ObjektFrm lone;
+    ObjektFrm* original = &lone;
+    if (*c.code) {
+      doc = test::MakeDoc(c.code);
+      doc->UseLegacyFormula = c.legacy;
+      doc->AddFormulasPS(nullptr, -1, 1);
+      original = doc->GetFrmObjX(0);
+      ASSERT_NE(original, nullptr) << c.name;
+    }
+    original->Setid(2);
+    original->DIDO = 3;
+    original->alarmNr = 7;
+    if (c.text) original->SetFormula(c.text);
+    if (c.handedOut) original->FormulaMembers().AddNew().setV(2, 1, 1, 42);
+    if (doc) doc->UseLegacyFormula = c.legacy;
+
+    // The old way: a reset object, then the full copy (parser and steps) onto it.
+    ObjektFrm old;
+    old.CopyObj(original);
+    old.Setid(5);
+    ObjektFrm made(original);
+    made.Setid(5);
+    EXPECT_EQ(FormulaState(made), FormulaState(old)) << c.name;
+
+    // A used object reset, against a new one (a document's dialect stays with the
+    // parser, so only outside one).
+    if (doc) continue;
+    for (bool reg : {true, false}) {
+      ObjektFrm used(original, !reg);
+      used.SetFormula("@4/2");
+      used.FormulaMembers();
+      used.DIDO = 9;
+      used.FormulaBlinkLED = true;
+      used.SetComment("used");
+      used.initDef(reg);
+      ObjektFrm fresh(nullptr, reg);
+      EXPECT_EQ(FormulaState(used), FormulaState(fresh)) << c.name << reg;
+    }
+  }
+}
+
+// The empty text's tokens, kept from one reading, are those of a reading of their own.
+TEST(ObjektFrm, EmptyTextTokensAsRead) {
+  TFrmTokenList read;
+  formulaToTokensT("", read, frm_init);
+  for (const char* before : {"", "@1+@2", "[B]@1"}) {
+    TFrmParser p;
+    p.Setfrm(before);
+    p.Setfrm("");
+    EXPECT_EQ(p.GetInfix().Count(), read.Count()) << before;
+    EXPECT_EQ(p.GetInfix().parsedWith, read.parsedWith) << before;
+    EXPECT_EQ(p.GetInfix().FirstErrPos, read.FirstErrPos) << before;
+    EXPECT_EQ(p.GetInfix().Text(), read.Text()) << before;
+  }
 }
