@@ -96,24 +96,24 @@ void ReadCSVFormulaRow(TCSVFormat& f, ObjektFrm& frm) {
   ReadCSVAnalogCells(f, frm);
   frm.DIDO = ReadCSVByte(f, frm.DIDO);
   frm.alarmNr = ReadCSVByte(f, frm.alarmNr);
-  frm.SetFormulaL(f.ReadStringRef());
+  frm.SetFormulaL(f.ReadString());
   ReadCSVComment(f, frm);
   frm.critMin = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, frm.critMin));
   frm.critMax = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, frm.critMax));
   frm.callingforbidden = ReadCSVByte(f, frm.callingforbidden);
   // Files before the output column are told apart by their caption line.
   if (f.csvHeader.find("DOaddr") != std::string::npos)
-    frm.SetDOAOName(f.ReadStringRef());
+    frm.SetDOAOName(f.ReadString());
   else
     frm.SetDOAOName("");
   if (ver >= 4) {
     frm.Setbyte_FormulaExecutionCount(ReadCSVByte(f, frm.byte_FormulaExecutionCount()));
     // "0", what a formula without delay has, needs no reading of a duration.
-    if (const std::string& delay = f.ReadStringRef(); delay == "0")
+    if (const std::string_view delay = f.ReadStringRef(); delay == "0")
       frm.FormulaDelay.val = 0;
     else
       frm.FormulaDelay.FromText(delay);
-    frm.SetFormulaDenyDOName(f.ReadStringRef());
+    frm.SetFormulaDenyDOName(f.ReadString());
     frm.Setbyte_FormulaBlinkLED(ReadCSVByte(f, frm.byte_FormulaBlinkLED()));
   }
   if (ver >= 25) frm.enableFirstControl = ReadCSVByte(f, frm.enableFirstControl);
