@@ -358,11 +358,10 @@ void TCountDict::TakeEntry(std::uint32_t n) {
   ++FLive;
 }
 
-TCountDict::TEntry* TCountDict::AddTo(std::string&& key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos) {
-  Grow();
-  bool found = false;
-  const std::size_t i = Probe(key, hash, found);
-  TSlot& slot = FIndex[i];
+// The object joins the entry the probe found, or a new entry that fill gives its key to
+// and the probed slot then points at.
+template <typename Slot, typename Fill>
+TCountDict::TEntry* TCountDict::Place(Slot& slot, bool found, TUpAddrObject* obj, std::uint32_t* pos, Fill fill) {
   if (found) {
     TEntry& e = EntryAt(slot.entry - 1);
     e.second.Join(obj, pos);
@@ -370,36 +369,33 @@ TCountDict::TEntry* TCountDict::AddTo(std::string&& key, std::size_t hash, TUpAd
   }
   const std::uint32_t n = NewEntry();
   TEntry& e = EntryAt(n);
-  e.first = std::move(key);
+  fill(e, slot);
   e.second.Join(obj, pos);
   e.live = true;
   TakeEntry(n);
   if (slot.entry == 0) ++FUsed;
   slot.entry = n + 1;
-  slot.hash = static_cast<std::uint32_t>(hash);
   return &e;
+}
+
+TCountDict::TEntry* TCountDict::AddTo(std::string&& key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos) {
+  Grow();
+  bool found = false;
+  const std::size_t i = Probe(key, hash, found);
+  return Place(FIndex[i], found, obj, pos, [&](TEntry& e, TSlot& slot) {
+    e.first = std::move(key);
+    slot.hash = static_cast<std::uint32_t>(hash);
+  });
 }
 
 TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos) {
   Grow();
   bool found = false;
   const std::size_t i = ProbeNum(key, hash, found);
-  TNumSlot& slot = FNumIndex[i];
-  if (found) {
-    TEntry& e = EntryAt(slot.entry - 1);
-    e.second.Join(obj, pos);
-    return &e;
-  }
-  const std::uint32_t n = NewEntry();
-  TEntry& e = EntryAt(n);
-  e.num = key;
-  e.second.Join(obj, pos);
-  e.live = true;
-  TakeEntry(n);
-  if (slot.entry == 0) ++FUsed;
-  slot.entry = n + 1;
-  slot.key = key;
-  return &e;
+  return Place(FNumIndex[i], found, obj, pos, [&](TEntry& e, TNumSlot& slot) {
+    e.num = key;
+    slot.key = key;
+  });
 }
 
 void TCountDict::RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos) {

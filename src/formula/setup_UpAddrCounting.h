@@ -140,6 +140,8 @@ class TCountDict {
   // A free entry's number, taken once it is filled.
   std::uint32_t NewEntry();
   void TakeEntry(std::uint32_t n);
+  template <typename Slot, typename Fill>
+  TEntry* Place(Slot& slot, bool found, TUpAddrObject* obj, std::uint32_t* pos, Fill fill);
   void RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos);
   const TObjDict* FindNum(std::uint64_t key) const;
   void PrefetchNum(std::size_t hash) const {
