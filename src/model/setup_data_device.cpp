@@ -133,6 +133,21 @@ void Device::initDef() {
   modbus_AOBatchWindowMs = 0;
 }
 
+namespace {
+// The selection goes over as its text form, which is read back part by part. Nearly
+// every device has none: its text "->->" names an empty file and IED and keeps the
+// datasets the target has, which is said here without building and parsing the text.
+void CopyIEC61850Selection(const T61850Filter& from, T61850Filter& to) {
+  if (from.FileName.empty() && from.iedName.empty() && from.dsList().stl().Count() == 0) {
+    to.reset();
+    to.FileName.clear();
+    to.iedName.clear();
+    return;
+  }
+  to.SetFileAndIEDDS(from.FileAndIEDDS());
+}
+}  // namespace
+
 void Device::CopyDev(const Device* c) {
   if (!c || c == this) return;
   if (!parent) parent = c->parent;
@@ -153,7 +168,7 @@ void Device::CopyDev(const Device* c) {
   SignalBlocking = c->SignalBlocking;
   Setpreview(c->Fpreview);
   Fiec61850RCList->CopyRCL(*c->Fiec61850RCList);
-  Fiec61850->SetFileAndIEDDS(c->Fiec61850->FileAndIEDDS());
+  CopyIEC61850Selection(*c->Fiec61850, *Fiec61850);
   SetTimeSyncInterval(c->FTimeSyncInterval);
   nodeOpen = c->nodeOpen;
   FIntegrityScan = c->FIntegrityScan;

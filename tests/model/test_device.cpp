@@ -238,6 +238,35 @@ TEST(Device, CopyCarriesFilterTextAndSettings) {
   EXPECT_EQ(dst.objectCount(), 0);  // objects are not copied
 }
 
+// A copy's selection is what reading the source's text form onto the target gives, for
+// an empty source too (which keeps the target's datasets).
+TEST(Device, CopiedSelectionEqualsReadingTheSourcesText) {
+  const char* sources[] = {"", "->->", "plant.scd", "->IED2", "a->b->DS1+\"x+y\"", "f->i->", "->->DS9"};
+  const char* targets[] = {"", "old.cid->IEDX->DS3+DS4", "->->DS5"};
+  for (const char* from : sources)
+    for (const char* to : targets) {
+      SCOPED_TRACE(std::string(from) + " onto " + to);
+      Device src;
+      if (*from) src.iec61850().SetFileAndIEDDS(from);
+      Device dst;
+      if (*to) dst.iec61850().SetFileAndIEDDS(to);
+      dst.iec61850().md5sum = "kept";
+      T61850Filter expected;
+      if (*to) expected.SetFileAndIEDDS(to);
+      expected.md5sum = "kept";
+      expected.SetFileAndIEDDS(src.iec61850().FileAndIEDDS());
+      dst.CopyDev(&src);
+      const T61850Filter& got = dst.iec61850();
+      EXPECT_EQ(got.FileName, expected.FileName);
+      EXPECT_EQ(got.iedName, expected.iedName);
+      EXPECT_EQ(got.md5sum, expected.md5sum);
+      EXPECT_EQ(got.dsList().stl().DelimitedText(), expected.dsList().stl().DelimitedText());
+      EXPECT_EQ(got.dsList().stl().Count(), expected.dsList().stl().Count());
+      EXPECT_EQ(got.data, nullptr);
+      EXPECT_EQ(got.ied, nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace gw
 
