@@ -163,10 +163,9 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                  },
                  [&](const TCSVDeviceReader& r) {
                    if (doc.DeviceCount() >= doc.DeviceHardLimit()) return;
-                   Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);
-                   if (!d) return;
                    // The file's first object row is the device's status object.
-                   d->RemoveObjects(0, d->objectCount(), 0);
+                   Device* d = doc.AddDeviceWithoutObjectsPS();
+                   if (!d) return;
                    doc.RecordsChanged(true);
                    if (r) r(f, *d);
                  },

@@ -8,11 +8,12 @@ TUniqueStringList::TUniqueStringList() = default;
 TUniqueStringList::~TUniqueStringList() = default;
 
 std::string TUniqueStringList::KeyOf(std::string_view value) {
+  // Blanks dropped and ASCII letters lowered in one pass (as LowerCase lowers).
   std::string k;
   k.reserve(value.size());
   for (char c : value)
-    if (c != ' ') k.push_back(c);
-  return LowerCase(k);
+    if (c != ' ') k.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+  return k;
 }
 
 TUniqueString* TUniqueStringList::vInc(std::string_view value) {
@@ -21,10 +22,9 @@ TUniqueString* TUniqueStringList::vInc(std::string_view value) {
     ++Fempty.Count;
     return &Fempty;
   }
-  auto& slot = FList[k];
-  if (!slot) slot = std::make_unique<TUniqueString>();
-  ++slot->Count;
-  return slot.get();
+  TUniqueString& slot = FList.try_emplace(std::move(k)).first->second;
+  ++slot.Count;
+  return &slot;
 }
 
 TUniqueString* TUniqueStringList::vDec(std::string_view value) {
@@ -35,11 +35,11 @@ TUniqueString* TUniqueStringList::vDec(std::string_view value) {
   }
   auto it = FList.find(k);
   if (it == FList.end()) return &Fempty;
-  if (--it->second->Count <= 0) {
+  if (--it->second.Count <= 0) {
     FList.erase(it);
     return &Fempty;
   }
-  return it->second.get();
+  return &it->second;
 }
 
 TUniqueString* TUniqueStringList::replace(std::string_view oldValue, std::string_view newValue) {

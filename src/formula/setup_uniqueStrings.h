@@ -35,7 +35,8 @@ class TUniqueStringList {
   static std::string KeyOf(std::string_view value);
 
  private:
-  std::map<std::string, std::unique_ptr<TUniqueString>> FList;
+  // A map's values stay where they are while others come and go: holders keep pointers.
+  std::map<std::string, TUniqueString> FList;
   TUniqueString Fempty;
 };
 

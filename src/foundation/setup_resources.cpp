@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -21,6 +24,33 @@ void WriteResourceFile(const std::string& fileName, std::string_view bytes, int 
 }
 
 std::span<const res::ResourceEntry> g_override;
+
+// The built-in table never changes, so its entries' lines are decoded once per code page
+// (a reset of a document reads the same few hundred defaults every time); callers get a
+// copy. The override table of the tests is decoded every time.
+class TDecodedResources {
+ public:
+  void Lines(const res::ResourceEntry& e, std::vector<std::string>& list) {
+    const std::string& cp = DefaultCodePage();
+    std::lock_guard lock(FMutex);
+    auto key = std::make_tuple(&e, cp);
+    auto it = FLines.find(key);
+    if (it == FLines.end())
+      it = FLines.emplace(std::move(key),
+                          TextBytesToLines(std::string_view(reinterpret_cast<const char*>(e.data), e.size)))
+               .first;
+    list = it->second;
+  }
+
+ private:
+  std::mutex FMutex;
+  std::map<std::tuple<const res::ResourceEntry*, std::string>, std::vector<std::string>> FLines;
+};
+
+TDecodedResources& DecodedResources() {
+  static TDecodedResources cache;
+  return cache;
+}
 
 }  // namespace
 
@@ -50,7 +80,8 @@ std::vector<std::string> TextBytesToLines(std::string_view bytes) {
 void LoadResourceLines(std::string_view name, std::string_view type, std::vector<std::string>& list) {
   const res::ResourceEntry* e = FindResourceEntry(name, type);
   if (!e) return;
-  list = TextBytesToLines(std::string_view(reinterpret_cast<const char*>(e->data), e->size));
+  if (g_override.empty()) DecodedResources().Lines(*e, list);
+  else list = TextBytesToLines(std::string_view(reinterpret_cast<const char*>(e->data), e->size));
 }
 
 std::string LoadResourceText(std::string_view name, std::string_view type) {

@@ -133,6 +133,33 @@ void Device::initDef() {
   modbus_AOBatchWindowMs = 0;
 }
 
+namespace {
+// A part that reads back from the text form as it is: no "->" and no line break, and a
+// dataset line also no "+", no quote and not empty.
+bool PlainPart(std::string_view s) {
+  return s.find("->") == std::string_view::npos && s.find_first_of("\r\n") == std::string_view::npos;
+}
+bool PlainDataset(std::string_view s) { return !s.empty() && PlainPart(s) && s.find_first_of("+\"") == std::string_view::npos; }
+
+// The selection goes over as its text form "file->ied->datasets", read back part by part:
+// a part the text lacks keeps the target's value, so an empty dataset list keeps the
+// target's. With plain parts that is said here without building and parsing the text
+// (the dataset lines are kept sorted and unique, so reading them back gives the same list).
+void CopyIEC61850Selection(const T61850Filter& from, T61850Filter& to) {
+  const TSelectionStrings& ds = from.dsList().stl();
+  bool plain = PlainPart(from.FileName) && PlainPart(from.iedName);
+  for (std::size_t i = 0; plain && i < ds.Count(); ++i) plain = PlainDataset(ds.Strings(i));
+  if (!plain) {
+    to.SetFileAndIEDDS(from.FileAndIEDDS());
+    return;
+  }
+  to.reset();
+  to.FileName = from.FileName;
+  to.iedName = from.iedName;
+  if (ds.Count() > 0) to.dsList().stl() = ds;
+}
+}  // namespace
+
 void Device::CopyDev(const Device* c) {
   if (!c || c == this) return;
   if (!parent) parent = c->parent;
@@ -153,7 +180,7 @@ void Device::CopyDev(const Device* c) {
   SignalBlocking = c->SignalBlocking;
   Setpreview(c->Fpreview);
   Fiec61850RCList->CopyRCL(*c->Fiec61850RCList);
-  Fiec61850->SetFileAndIEDDS(c->Fiec61850->FileAndIEDDS());
+  CopyIEC61850Selection(*c->Fiec61850, *Fiec61850);
   SetTimeSyncInterval(c->FTimeSyncInterval);
   nodeOpen = c->nodeOpen;
   FIntegrityScan = c->FIntegrityScan;

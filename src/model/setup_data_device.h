@@ -187,10 +187,11 @@ class Device : public TObjOwnerDevice {
   TModbusAOWindowMs modbus_AOBatchWindowMs;
   std::int32_t binObjectCount = 0;
 
- private:
-  void ObjectNotify(Objekt* o, TListNotification action);
   // An object left the list: the cache is emptied and filled again before its next use.
   void InvalidateObjCache();
+
+ private:
+  void ObjectNotify(Objekt* o, TListNotification action);
   template <class Make>
   Objekt* InsertCopies(std::int32_t Index, std::int32_t AddCount, Make make);
 

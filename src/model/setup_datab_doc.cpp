@@ -552,7 +552,8 @@ void TGWSetupBaseData::AddPorts(std::int32_t copyFrom, std::int32_t Index, std::
   AddPortsP(proto, Index, AddCount);
 }
 
-std::unique_ptr<Device> TGWSetupBaseData::NewDeviceFrom(const Device* p, bool copyObjects, std::int32_t nameNr) {
+std::unique_ptr<Device> TGWSetupBaseData::NewDeviceFrom(const Device* p, bool copyObjects, std::int32_t nameNr,
+                                                         bool statusObject) {
   // Built whole before it enters the list: a failure on the way frees it with its
   // objects, and the list never holds half a device.
   auto d = std::make_unique<Device>();
@@ -572,6 +573,11 @@ std::unique_ptr<Device> TGWSetupBaseData::NewDeviceFrom(const Device* p, bool co
     for (std::int32_t k = 0; k < p->objectCount(); ++k) objs[static_cast<std::size_t>(k)]->CopyObj(p->ObjectList().Items(k));
     // The copy's status object takes the next status address, as a new device's does.
     if (!objs.empty()) objs.front()->SetobjectAddrUp(getDefaultStatusObject()->objectAddrUp());
+  } else if (!statusObject) {
+    // As a status object made and removed at once: its number is taken, and a removal
+    // leaves the device's sorted objects to be filled again.
+    getDefaultStatusObject();
+    d->InvalidateObjCache();
   } else {
     auto* o = new Objekt(nullptr, true);
     list.Add(o);
@@ -583,6 +589,17 @@ std::unique_ptr<Device> TGWSetupBaseData::NewDeviceFrom(const Device* p, bool co
 }
 
 Device* TGWSetupBaseData::AddDevicesP(const Device* p, bool copyObjects, std::int32_t Index, std::int32_t AddCount) {
+  return AddDevicesCore(p, copyObjects, Index, AddCount, true);
+}
+
+Device* TGWSetupBaseData::AddDeviceWithoutObjectsPS() {
+  TOpScope scope(*this);
+  Fsilent = true;
+  return AddDevicesCore(nullptr, false, -1, 1, false);
+}
+
+Device* TGWSetupBaseData::AddDevicesCore(const Device* p, bool copyObjects, std::int32_t Index,
+                                         std::int32_t AddCount, bool statusObject) {
   TOpScope scope(*this);
   const bool fromDefault = p == nullptr;
   if (fromDefault) {
@@ -594,7 +611,7 @@ Device* TGWSetupBaseData::AddDevicesP(const Device* p, bool copyObjects, std::in
   std::vector<std::unique_ptr<Device>> made;
   {
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
-    for (std::int32_t i = 0; i < n; ++i) made.push_back(NewDeviceFrom(p, copyObjects, fromDefault ? Index + i + 1 : 0));
+    for (std::int32_t i = 0; i < n; ++i) made.push_back(NewDeviceFrom(p, copyObjects, fromDefault ? Index + i + 1 : 0, statusObject));
   }
   if (made.empty()) {
     DeviceList->UpdateIDs();

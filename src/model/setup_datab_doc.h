@@ -170,6 +170,10 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   void AddPorts(std::int32_t copyFrom, std::int32_t Index, std::int32_t AddCount);
   Device* AddDevicesP(const Device* p, bool copyObjects, std::int32_t Index, std::int32_t AddCount);
   Device* AddDevicesPS(const Device* p, bool copyObjects, std::int32_t Index, std::int32_t AddCount);
+  // A new default device at the end with no object, for a reader whose file holds the
+  // status object as the device's first object row: the document ends as after
+  // AddDevicesPS and removing the status object (its status number is taken).
+  Device* AddDeviceWithoutObjectsPS();
   void AddDevices(const Device* copyFrom, bool copyObjects, std::int32_t Index, std::int32_t AddCount) {
     AddDevicesP(copyFrom, copyObjects, Index, AddCount);
   }
@@ -380,7 +384,10 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   void RelinkXio(TXioData& holder);
   // A device copied from p with its objects (or a fresh status object); nameNr > 0
   // names it and puts it on the first polling port.
-  std::unique_ptr<Device> NewDeviceFrom(const Device* p, bool copyObjects, std::int32_t nameNr);
+  std::unique_ptr<Device> NewDeviceFrom(const Device* p, bool copyObjects, std::int32_t nameNr,
+                                        bool statusObject = true);
+  Device* AddDevicesCore(const Device* p, bool copyObjects, std::int32_t Index, std::int32_t AddCount,
+                         bool statusObject);
   std::int32_t RemoveObjectsCore(Device* Dev, const TTestObjProc& testproc);
   void BuildZRKDevices();
   [[noreturn]] void RaiseOutOfRange(const char* name) const;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "csv_fixture.h"
+#include "iec61850_filter.h"
 #include "setup_CSVFileFormat_file.h"
+#include "setup_LinuxConf.h"
 #include "setup_resources.h"
 #include "setup_saveHistoryData.h"
 
@@ -142,6 +144,59 @@ TEST(CSVFile, EveryKindsConfigurationWithRecordsSurvivesSaveAndLoadByteForByte) 
     ASSERT_TRUE(b.f.saveCSVConf(second, false, 0));
     EXPECT_EQ(second, first);
     EXPECT_EQ(b.m.Of(csvnError), std::vector<std::string>{});
+  }
+}
+
+// Every Linux file of the document by its device path, with its text.
+std::vector<std::string> LinuxFiles(TGWSetupData& doc) {
+  std::vector<std::string> r;
+  for (const TLinuxConfFile* file : *doc.LinuxConf().LinuxConfFileList())
+    r.push_back(file->LinuxPath() + "\n" + file->content());
+  return r;
+}
+
+TEST(CSVFile, ALoadIntoAUsedDocumentEqualsOneIntoAFreshDocument) {
+  for (const KindCase& k : kKinds) {
+    SCOPED_TRACE(k.code);
+    const std::vector<std::string> pristine = LinuxFiles(*MakeDoc(k.code));
+    FileFixture a(k.code);
+    ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
+    Populate(*a.doc);
+    a.doc->GetDev(1)->iec61850().SetFileAndIEDDS("scl/station.cid->IED1->LLN0$DS1+LLN0$DS2");
+    AddSaveRow(*a.doc);
+    TStrings file;
+    ASSERT_TRUE(a.f.saveCSVConf(file, false, 0));
+
+    FileFixture fresh(k.code);
+    ASSERT_TRUE(fresh.f.loadCSVConf(file));
+    TStrings expected;
+    ASSERT_TRUE(fresh.f.saveCSVConf(expected, false, 0));
+
+    // The used document has other records and changed Linux files, models and tunnels;
+    // none of it may outlive the reset of the next load, nor reach a later document.
+    FileFixture used(k.code);
+    ASSERT_TRUE(used.f.loadCSVConf(file));
+    Populate(*used.doc);
+    TLinuxConf& lc = used.doc->LinuxConf();
+    lc.file_TZ->Setcontent("UTC0");
+    lc.file_sshd_config->data().push_back("PermitRootLogin yes");
+    lc.file_crontab->data().clear();
+    lc.AddVPN(3);
+    lc.network1()->file_hosts->data().push_back("10.9.9.9 changed");
+    ASSERT_NE(LinuxFiles(*used.doc), LinuxFiles(*fresh.doc));
+    ASSERT_TRUE(used.f.loadCSVConf(file));
+    TStrings reloaded;
+    ASSERT_TRUE(used.f.saveCSVConf(reloaded, false, 0));
+    EXPECT_EQ(reloaded, expected);
+    EXPECT_EQ(LinuxFiles(*used.doc), LinuxFiles(*fresh.doc));
+    EXPECT_EQ(used.doc->LinuxConf().VPNList().Count(), fresh.doc->LinuxConf().VPNList().Count());
+    EXPECT_EQ(used.doc->GetDev(1)->iec61850().FileAndIEDDS(), fresh.doc->GetDev(1)->iec61850().FileAndIEDDS());
+
+    FileFixture later(k.code);
+    EXPECT_EQ(LinuxFiles(*later.doc), pristine);
+    ASSERT_TRUE(later.f.loadCSVConf(file));
+    EXPECT_EQ(LinuxFiles(*later.doc), LinuxFiles(*fresh.doc));
+    EXPECT_EQ(used.m.Of(csvnError), std::vector<std::string>{});
   }
 }
 

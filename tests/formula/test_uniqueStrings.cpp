@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gw_text.h"
 #include "setup_uniqueStrings.h"
 
 using namespace gw;
@@ -31,6 +32,20 @@ TEST(UniqueStrings, KeysIgnoreBlanksAndCase) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(TUniqueStringList::KeyOf(c.a) == TUniqueStringList::KeyOf(c.b), c.same) << c.a << "|" << c.b;
+}
+
+// The key is the name without blanks in LowerCase, for every byte a name can hold
+// (UTF-8 letters beyond ASCII keep their case).
+TEST(UniqueStrings, KeyIsTheLowerCaseOfTheNameWithoutBlanks) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const std::string name = std::string("Ab ") + c + " Z" + c + c;
+    std::string expected;
+    for (char x : name)
+      if (x != ' ') expected += x;
+    EXPECT_EQ(TUniqueStringList::KeyOf(name), LowerCase(expected)) << b;
+  }
+  EXPECT_EQ(TUniqueStringList::KeyOf("\xC3\x84rger 1"), "\xC3\x84rger1");
 }
 
 TEST(UniqueStrings, SharedCountsFollowRenames) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "gw_text.h"
 #include "setup_resources.h"
 #include "test_fixture_dir.h"
 
@@ -114,6 +115,38 @@ TEST_F(Resources, KindTypesAndFallback) {
   EXPECT_EQ(LoadKindResourceText("HOSTS", svVU6), "vu6 hosts\n");
   EXPECT_EQ(LoadKindResourceText("HOSTS", svHLG), "nameserver 127.0.0.1\n");
   EXPECT_EQ(LoadKindResourceText("MISSING", svQBM), "");
+}
+
+// The built-in resources are decoded once per code page and handed out as copies: every
+// load gives what decoding the bytes gives, whatever a caller did to an earlier copy.
+TEST(BuiltinResources, EveryLoadEqualsADecodeOfTheBytes) {
+  const std::string saved = DefaultCodePage();
+  for (const char* cp : {"CP1252", "CP1251", "CP1252"}) {
+    SetDefaultCodePage(cp);
+    for (const res::ResourceEntry& e : res::AllResources()) {
+      SCOPED_TRACE(std::string(cp) + " " + e.type + "/" + e.name);
+      std::vector<std::string> expected;
+      bool decodes = true;
+      try {
+        expected = TextBytesToLines(std::string_view(reinterpret_cast<const char*>(e.data), e.size));
+      } catch (const std::exception&) {
+        decodes = false;
+      }
+      for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> list{"stale"};
+        if (!decodes) {
+          EXPECT_ANY_THROW(LoadResourceLines(e.name, e.type, list));
+          continue;
+        }
+        LoadResourceLines(e.name, e.type, list);
+        EXPECT_EQ(list, expected);
+        // A caller's change stays in its copy.
+        list.push_back("changed");
+        if (!list.empty()) list.front() += "x";
+      }
+    }
+  }
+  SetDefaultCodePage(saved);
 }
 
 TEST(ToolSearch, OrderIniThenProgramFolderThenPath) {

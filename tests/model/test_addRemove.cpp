@@ -374,5 +374,59 @@ TEST(AddRemove, MarkObjectsSkipsStatusObjects) {
   EXPECT_EQ(doc.TotalObjectCount(), 2);
 }
 
+// What a reader's device without objects leaves behind equals making a default device and
+// removing its status object at once: the device, the status number, the events and the
+// sorted objects the device finds once objects join it.
+TEST(AddRemove, ADeviceWithoutObjectsEqualsOneWhoseStatusObjectWasRemoved) {
+  struct Case {
+    const char* name;
+    std::int32_t ports;
+    std::int32_t devicesBefore;
+    std::uint8_t protocol;
+  };
+  const Case cases[] = {{"no port", 0, 0, 0}, {"IEC port", 2, 0, 0}, {"Modbus, devices before", 2, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDoc a, b;
+    for (TestDoc* d : {&a, &b}) {
+      d->AddPortsPS(nullptr, -1, c.ports);
+      if (c.ports > 0) d->GetPrt(0)->Protocol = c.protocol;
+      if (c.devicesBefore > 0) d->AddDevicesPS(nullptr, false, -1, c.devicesBefore);
+    }
+    EventLog la, lb;
+    la.Install(a);
+    lb.Install(b);
+    Device* da = a.AddDevicesPS(nullptr, false, -1, 1);
+    da->RemoveObjects(0, da->objectCount(), 0);
+    a.RecordsChanged(true);
+    Device* db = b.AddDeviceWithoutObjectsPS();
+    b.RecordsChanged(true);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(lb.Text(), la.Text());
+    EXPECT_EQ(b.DeviceCount(), a.DeviceCount());
+    EXPECT_EQ(db->objectCount(), 0);
+    EXPECT_EQ(db->id(), da->id());
+    EXPECT_EQ(db->Comment(), da->Comment());
+    EXPECT_EQ(db->PortNr(), da->PortNr());
+    EXPECT_EQ(db->hasStatusObject, da->hasStatusObject);
+    EXPECT_EQ(db->hasRepeatedComment(), da->hasRepeatedComment());
+    EXPECT_EQ(b.defaultStatusObjectNr, a.defaultStatusObjectNr);
+    EXPECT_EQ(b.defaultStatusObject()->objectAddrUp(), a.defaultStatusObject()->objectAddrUp());
+    // Objects read into the device afterwards are found among its sorted objects.
+    for (auto [doc, dev] : {std::pair{&a, da}, std::pair{&b, db}}) {
+      doc->AddObjectsPS(dev, nullptr, -1, 3);
+      for (std::int32_t i = 0; i < 3; ++i) dev->ObjectList()[i]->SetobjectAddrDown(i == 2 ? 9 : 4);
+    }
+    TGWObjectListSorted fa, fb;
+    EXPECT_EQ(db->findAllObjectsWithDownAddrSimiliarTo(db->ObjectList()[0], fb),
+              da->findAllObjectsWithDownAddrSimiliarTo(da->ObjectList()[0], fa));
+    EXPECT_EQ(fb.Count(), fa.Count());
+    // The next device's status object takes the same number in both.
+    Device* na = a.AddDevicesPS(nullptr, false, -1, 1);
+    Device* nb = b.AddDevicesPS(nullptr, false, -1, 1);
+    EXPECT_EQ(nb->ObjectList()[0]->objectAddrUp(), na->ObjectList()[0]->objectAddrUp());
+  }
+}
+
 }  // namespace
 }  // namespace gw

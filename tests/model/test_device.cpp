@@ -238,6 +238,56 @@ TEST(Device, CopyCarriesFilterTextAndSettings) {
   EXPECT_EQ(dst.objectCount(), 0);  // objects are not copied
 }
 
+// A copy's selection is what reading the source's text form onto the target gives, for
+// an empty source too (which keeps the target's datasets).
+TEST(Device, CopiedSelectionEqualsReadingTheSourcesText) {
+  // "" is a new device's selection; the rest cover plain parts, dashes and '>' that form
+  // no separator, quotes, empty dataset items, missing parts, and values set directly that
+  // the text form cannot carry (a separator or line break in a name, odd dataset lines).
+  struct Source {
+    const char* text;
+    const char* file = nullptr;
+    const char* ied = nullptr;
+    const char* line = nullptr;
+    bool clearDatasets = false;
+  };
+  const Source sources[] = {{""}, {"->->"}, {"plant.scd"}, {"->IED2"}, {"a->b->DS1+\"x+y\""}, {"f->i->"},
+                            {"->->DS9"}, {"pl-ant-->I-D->D-1+>S2+z-"}, {"f->i->+x"}, {"f->i->x+"},
+                            {"f->i->B+a+B"}, {"f->i->\"q\""}, {"f\r->i\n->d"},
+                            {"", "a->b"}, {"", "f", "i\r\nj"}, {"", "f-", ">i"}, {"", nullptr, nullptr, "p+q"},
+                            {"", nullptr, nullptr, ""}, {"", nullptr, nullptr, "x->y"}, {"", nullptr, nullptr, "\"q"},
+                            {"f->i", nullptr, nullptr, nullptr, true}};
+  const char* targets[] = {"", "old.cid->IEDX->DS3+DS4", "->->DS5"};
+  for (const Source& from : sources)
+    for (const char* to : targets) {
+      SCOPED_TRACE(std::string(from.text) + (from.file ? from.file : "") + (from.ied ? from.ied : "") +
+                   (from.line ? from.line : "") + " onto " + to);
+      Device src;
+      T61850Filter& sf = src.iec61850();
+      if (*from.text) sf.SetFileAndIEDDS(from.text);
+      if (from.file) sf.FileName = from.file;
+      if (from.ied) sf.iedName = from.ied;
+      if (from.line) sf.dsList().stl().Add(from.line);
+      if (from.clearDatasets) sf.dsList().Clear();
+      Device dst;
+      if (*to) dst.iec61850().SetFileAndIEDDS(to);
+      dst.iec61850().md5sum = "kept";
+      T61850Filter expected;
+      if (*to) expected.SetFileAndIEDDS(to);
+      expected.md5sum = "kept";
+      expected.SetFileAndIEDDS(src.iec61850().FileAndIEDDS());
+      dst.CopyDev(&src);
+      const T61850Filter& got = dst.iec61850();
+      EXPECT_EQ(got.FileName, expected.FileName);
+      EXPECT_EQ(got.iedName, expected.iedName);
+      EXPECT_EQ(got.md5sum, expected.md5sum);
+      EXPECT_EQ(got.dsList().stl().DelimitedText(), expected.dsList().stl().DelimitedText());
+      EXPECT_EQ(got.dsList().stl().Count(), expected.dsList().stl().Count());
+      EXPECT_EQ(got.data, nullptr);
+      EXPECT_EQ(got.ied, nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace gw
 
