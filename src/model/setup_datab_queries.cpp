@@ -50,7 +50,19 @@ bool TGWSetupBaseData::GetObjectByUpAddrGT0(std::uint32_t addr, Objekt*& obj) co
 bool TGWSetupBaseData::GetObjectByUpAddrOrName(const std::string& addr, Objekt*& obj) const {
   TUpAddrObject* found = nullptr;
   obj = nullptr;
-  if (!GlobalUpAddrCounter->GetObjectByName(addr, found)) return false;
+  // Digits name no object but by its address, and the name keys hold an address with the
+  // same objects as the address keys: where those hold none or one, that is the answer,
+  // and the name keys of every object need not be made for it (a formula check on load).
+  const bool digits =
+      !addr.empty() && std::all_of(addr.begin(), addr.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const TObjDict* byAddr = nullptr;
+  if (digits && !GlobalUpAddrCounter->NamesKept() &&
+      (!GlobalUpAddrCounter->GetObjectsByUpAddr(addr, byAddr) || byAddr->Count() == 1)) {
+    if (!byAddr) return false;
+    found = *byAddr->begin();
+  } else if (!GlobalUpAddrCounter->GetObjectByName(addr, found)) {
+    return false;
+  }
   obj = AsObjekt(found);
   return obj && obj->objectAddrUp() != 0;
 }

@@ -2,6 +2,11 @@
 // about its objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "doc_fixture.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data_pseudo.h"
@@ -58,6 +63,50 @@ TEST(ObjQueries, ByUpAddressOrName) {
   auto* f = static_cast<ObjektFrm*>(doc.AddFormulasP(nullptr, -1, 1));
   f->SetobjectAddrDownStr("pump");
   EXPECT_EQ(f->objectAddrDown(), 1201U);
+}
+
+// An address asked before the name keys exist is answered from the address keys where
+// they hold one object or none, as the name keys would answer it.
+TEST(ObjQueries, AnAddressIsFoundAsItsNameKeysWouldFindIt) {
+  TestDoc doc;
+  doc.AddPortsPS(nullptr, -1, 1);
+  doc.AddDevicesPS(nullptr, false, -1, 1);
+  const auto add = [&](std::uint32_t addr, const char* type, const char* name) {
+    Objekt* o = doc.AddObjectsPS(doc.GetDev(0), nullptr, -1, 1);
+    o->SetioTypeS(type);
+    o->SetobjectAddrUp(addr);
+    o->SetAddrName(name);
+  };
+  add(5, "DI", "five");
+  add(7, "DO", "seven");
+  add(7, "DI", "seven_too");
+  add(0, "DO", "naught");
+  // Without a duplicate among them, these need no name keys.
+  const std::vector<std::string> single = {"5", "05", "6", "4294967295", "4294967296", "1"};
+  // Address 0 is held by more than one object, as 7 is.
+  const std::vector<std::string> texts = {"5", "05", "6", "4294967295", "4294967296", "1", "7", "0", "five", "FIVE"};
+  std::vector<std::pair<bool, Objekt*>> before;
+  for (const std::string& t : texts) {
+    Objekt* o = nullptr;
+    const bool r = doc.GetObjectByUpAddrOrName(t, o);
+    before.emplace_back(r, o);
+    if (t == single.back()) {
+      EXPECT_FALSE(doc.GlobalUpAddrCounter->NamesKept());
+    }
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    Objekt* o = nullptr;
+    const bool r = doc.GetObjectByUpAddrOrName(t, o);
+    TUpAddrObject* named = nullptr;
+    const bool found = doc.GlobalUpAddrCounter->GetObjectByName(t, named);
+    Objekt* expected = found ? dynamic_cast<Objekt*>(named) : nullptr;
+    EXPECT_EQ(o, expected);
+    EXPECT_EQ(r, expected && expected->objectAddrUp() != 0);
+    const auto at = std::find(texts.begin(), texts.end(), t);
+    EXPECT_EQ(before[static_cast<std::size_t>(at - texts.begin())], std::make_pair(r, o));
+  }
+  EXPECT_TRUE(doc.GlobalUpAddrCounter->NamesKept());
 }
 
 TEST(ObjQueries, SmsPortsWithAPhoneNumber) {
