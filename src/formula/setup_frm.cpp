@@ -29,6 +29,8 @@ bool TFrmParser::Setrt(TFrmRulesType type) {
 }
 
 bool TFrmParser::SetJudgeAndDialect(bool xmlBased, const std::string& dialect) {
+  std::optional<ForeignText> foreign = std::move(FForeign);
+  FForeign.reset();
   const TFrmRulesType type = RulesTypeFromText(dialect);
   const bool known = !RulesMarkerText(type).empty();
   const bool changed = xmlBased != FXMLBased || (known && type != FRulesDefaultT);
@@ -38,7 +40,12 @@ bool TFrmParser::SetJudgeAndDialect(bool xmlBased, const std::string& dialect) {
     FRulesDefault = RulesMarkerText(type);
   }
   if (changed) Reread();
+  if (foreign) TakeText(foreign->text, foreign->rulesDefault);
   return known;
+}
+
+void TFrmParser::KeepMeaning() {
+  if (!FForeign && !FFrm.empty()) FForeign = ForeignText{FRulesDefaultT, FFrm};
 }
 
 void TFrmParser::SetXMLBased(bool v) {
@@ -59,9 +66,11 @@ void TFrmParser::Reread() {
   // The steps handed out by Getbin are the caller's until ClearBin or a new text: a
   // held reference stays valid and the caller's changes stay.
   std::unique_ptr<TFormulaMembersList> handedOut = std::move(FBinCopy);
+  std::optional<ForeignText> foreign = std::move(FForeign);
   Clear();
   Setfrm(text);
   FBinCopy = std::move(handedOut);
+  FForeign = std::move(foreign);
 }
 
 void TFrmParser::Clear() {
@@ -82,6 +91,7 @@ void TFrmParser::Clear() {
   FXMLT = InitialToken();
   FCompatibleD.clear();
   FStoredForm.reset();
+  FForeign.reset();
 }
 
 void TFrmParser::ClearBin() { FBinCopy.reset(); }
@@ -97,6 +107,7 @@ void TFrmParser::SetRulesUsed() {
 }
 
 void TFrmParser::Setfrm(const std::string& v) {
+  FForeign.reset();
   if (!v.empty() && v == FFrm && FRulesUsedT != frm_init) return;
   Clear();
   FFrm = v;
@@ -585,11 +596,16 @@ void TFrmParser::Setfrm_L(const std::string& v) {
 }
 
 void TFrmParser::CopyFrom(const TFrmParser& other) {
-  Setfrm(other.FFrm);
-  if (FRulesDefaultT != other.FRulesDefaultT) {
-    std::string marked = other.FRulesDefault + other.FFrm;
-    if (!Compatible(marked)) Setfrm(marked);
-  }
+  TakeText(other.FFrm, other.FRulesDefaultT);
+  // A copy is often made before it is prepared for its document: that one decides then.
+  if (!other.FFrm.empty()) FForeign = ForeignText{other.FRulesDefaultT, other.FFrm};
+}
+
+void TFrmParser::TakeText(const std::string& text, TFrmRulesType from) {
+  if (text != FFrm || FRulesUsedT == frm_init) Setfrm(text);
+  if (text.empty() || FRulesDefaultT == from) return;
+  std::string marked = RulesMarkerText(from) + text;
+  if (!Compatible(marked)) Setfrm(marked);
 }
 
 // ---------------------------------------------------------------------------------

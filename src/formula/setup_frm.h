@@ -41,8 +41,12 @@ class TFrmParser {
   bool Setr(const std::string& text);
   TFrmRulesType rt() const { return FRulesDefaultT; }
   bool Setrt(TFrmRulesType type);
-  // SetXMLBased and then Setr, reading the text again once at most.
+  // SetXMLBased and then Setr, reading the text again once at most. A text copied from
+  // another parser, or one marked by KeepMeaning, keeps what it computed there instead.
   bool SetJudgeAndDialect(bool xmlBased, const std::string& dialect);
+  // The next SetJudgeAndDialect prepares this parser for another document: the current
+  // text keeps the meaning it has under the current default.
+  void KeepMeaning();
 
   const std::string& Getfrm() const { return FFrm; }
   void Setfrm(const std::string& v);
@@ -99,6 +103,15 @@ class TFrmParser {
   TFrmRulesType FRulesUsedT = frm_init;
   TFrmRulesType FRulesDefaultT = frmC;
   std::string FRulesDefault = "[C]";
+  // A text that came from elsewhere, with the default it was read under there, until
+  // this parser is prepared for its document or gets another text.
+  struct ForeignText {
+    TFrmRulesType rulesDefault;
+    std::string text;
+  };
+  std::optional<ForeignText> FForeign;
+  // Takes text, read before under the default from, so that it means what it meant.
+  void TakeText(const std::string& text, TFrmRulesType from);
   std::uint16_t FFrmID = 0;
   mutable TFrmToken FBinT, FXMLT;
   bool FXMLBased = true;

@@ -75,6 +75,8 @@ TFrmParser& ObjektFrm::parser() {
   // another document (a paste, a conversion) must neither judge its addresses by that
   // one nor call it once it is gone.
   if (FParserDoc != Fparent) {
+    // Moved from a document whose settings the text was read under: it keeps its meaning.
+    if (FParserDoc) FParser->KeepMeaning();
     FParser->OnCheckAddr = nullptr;
     FParser->OnCheckPy = nullptr;
     FParserDoc = nullptr;

@@ -385,6 +385,46 @@ TEST(FrmParser, CopyKeepsMeaning) {
   EXPECT_EQ(same.Getfrm(), "@1 + @2");
 }
 
+// A copy taken before it is prepared for its document keeps the source's meaning under
+// the judge and default it is then given; once prepared, or given a text of its own,
+// it follows its settings again.
+TEST(FrmParser, CopyKeepsMeaningWhenPreparedLater) {
+  struct Case {
+    bool fromXML;
+    const char* fromDialect;
+    const char* text;
+    bool toXML;
+    const char* toDialect;
+    const char* held;  // the copy's text once prepared
+  } cases[] = {
+      {true, "C", "@1 dbl @2 + 1", false, "B", "[C]@1 dbl @2 + 1"},
+      {true, "C", "@1/@2*@3", true, "L", "[C]@1/@2*@3"},
+      {true, "L", "@1/@2*@3", true, "L", "@1/@2*@3"},
+      {true, "L", "@1/@2*@3", true, "C", "[L]@1/@2*@3"},
+      {false, "B", "sin @1 + @2", false, "B", "sin @1 + @2"},
+      {false, "B", "sin @1 + @2", true, "C", "[B]sin @1 + @2"},
+      {true, "C", "@1 + @2", false, "B", "@1 + @2"},
+      {true, "C", "", true, "L", ""},
+  };
+  for (const Case& c : cases) {
+    TFrmParser src;
+    src.SetJudgeAndDialect(c.fromXML, c.fromDialect);
+    src.Setfrm(c.text);
+    TFrmParser copy;
+    copy.CopyFrom(src);
+    copy.SetJudgeAndDialect(c.toXML, c.toDialect);
+    EXPECT_EQ(copy.Getfrm(), c.held) << c.text << " to " << c.toDialect;
+    // Later changes of the settings read the text again, as for any formula.
+    copy.SetJudgeAndDialect(c.fromXML, c.fromDialect);
+    EXPECT_EQ(copy.Getfrm(), c.held) << c.text;
+    TFrmParser own;
+    own.CopyFrom(src);
+    own.Setfrm("@5");
+    own.SetJudgeAndDialect(c.toXML, c.toDialect);
+    EXPECT_EQ(own.Getfrm(), "@5") << c.text;
+  }
+}
+
 TEST(FrmParser, LegacyWarnings) {
   struct Case {
     const char* text;

@@ -189,6 +189,75 @@ TEST(FormulaServices, ACopiedFormulaAnswersToItsNewDocument) {
   EXPECT_TRUE(dst->formulaToRPNTest(g));
 }
 
+// A copy keeps what the formula computes, whatever judge and default dialect the new
+// document has: a paste, a copy onto an existing formula and a conversion to another
+// product alike. Between documents of one kind the text stays as it was.
+TEST(FormulaServices, ACopiedFormulaKeepsItsMeaningInTheNewDocument) {
+  struct Kind {
+    const char* code;
+    bool legacy;
+  };
+  const Kind vu6{"VU6e", false}, vu6L{"VU6e", true}, qb5{"QB5", false}, qb5L{"QB5", true};
+  enum Path { paste, onto, convert };
+  struct Case {
+    Kind from, to;
+    const char* text;
+  } cases[] = {
+      {vu6, qb5, "@1 dbl @2 + 1"}, {vu6, vu6L, "@1/@2*@3"},     {vu6L, vu6, "@1/@2*@3"},
+      {qb5, vu6, "@1 dbl @2 + 1"}, {qb5, vu6, "sin @1 + @2"},   {vu6, qb5L, "@1/@2*@3"},
+      {qb5L, qb5, "@1/@2*@3"},     {vu6L, qb5, "@1/@2*@3"},     {vu6, vu6, "@1 dbl @2 + 1"},
+      {vu6L, vu6L, "@1/@2*@3"},    {qb5, qb5, "sin @1 + @2"},   {qb5L, qb5L, "@1/@2*@3"},
+      {vu6, qb5, "[C]@1/@2*@3"},   {vu6L, vu6, "[C]@1/@2*@3"},  {vu6, vu6L, ""},
+  };
+  // What a formula of doc computes, in the form its judge uses.
+  auto reading = [](TGWSetupData& doc, ObjektFrm& f) {
+    TFrmParser& p = f.parser();
+    if (doc.product()->bsetupGroup_XML()) return p.Getxml().InfixStr();
+    p.ClearBin();
+    return p.Getbin().InfixStr();
+  };
+  int meaningWouldChange = 0;
+  for (const Case& c : cases) {
+    for (Path path : {paste, onto, convert}) {
+      auto src = MakeDoc(c.from.code);
+      src->UseLegacyFormula = c.from.legacy;
+      ObjektFrm* f = AddFormula(*src, c.text);
+      const std::string explicitText = f->parser().frmWR();
+      auto dst = MakeDoc(c.to.code);
+      dst->UseLegacyFormula = c.to.legacy;
+      ObjektFrm* g = nullptr;
+      if (path == paste) {
+        g = static_cast<ObjektFrm*>(dst->AddFormulasP(f, -1, 1));
+      } else if (path == onto) {
+        g = AddFormula(*dst, "@9");
+        (void)g->parser();
+        g->CopyObj(f);
+      } else {
+        dst->CopyFrom(src.get(), true);
+        ASSERT_EQ(dst->FormulaCount(), 1);
+        g = static_cast<ObjektFrm*>(dst->GetFrmObj(0));
+      }
+      ASSERT_NE(g, nullptr);
+      const std::string where = std::string(c.from.code) + (c.from.legacy ? "/L" : "") + " -> " + c.to.code +
+                                (c.to.legacy ? "/L" : "") + " \"" + c.text + "\" path " + std::to_string(path);
+      // An empty text has nothing to keep and stays empty.
+      ObjektFrm* expected = AddFormula(*dst, *c.text ? explicitText : "");
+      ObjektFrm* plain = AddFormula(*dst, c.text);
+      EXPECT_EQ(reading(*dst, *g), reading(*dst, *expected)) << where << " holds \"" << g->Formula() << '"';
+      if (reading(*dst, *plain) != reading(*dst, *expected)) ++meaningWouldChange;
+      if (!*c.text || (std::string(c.from.code) == c.to.code && c.from.legacy == c.to.legacy)) {
+        EXPECT_EQ(g->Formula(), c.text) << where;
+      }
+      // The stored form reads back to the same meaning in the new document.
+      ObjektFrm* back = AddFormula(*dst, "");
+      back->SetFormulaL(g->FormulaL());
+      EXPECT_EQ(reading(*dst, *back), reading(*dst, *expected)) << where;
+    }
+  }
+  // The table holds copies that a plain re-reading would change.
+  EXPECT_GE(meaningWouldChange, 3 * 5);
+}
+
 // The judge and dialect follow a change of the product or of the formula option, and
 // the binary steps carry the formula's current number, as the BIN image needs.
 TEST(FormulaServices, ExistingFormulasFollowTheDocument) {
