@@ -469,6 +469,13 @@ std::vector<std::string> ComparedTexts() {
     const std::string gap = rng() % 4 ? "" : " ";
     texts.push_back(RandomFormula(rng, 3) + gap + "+-*/"[rng() % 4] + gap + RandomFormula(rng, 3));
   }
+  // Chains of sound operands, where the priorities and the grouping of + - * / decide.
+  static const char* const kSound[] = {"@1", "@2", "@007", "5", "1,5", "0.25"};
+  for (int i = 0; i < 500; ++i) {
+    std::string t = kSound[rng() % std::size(kSound)];
+    for (unsigned n = 1 + rng() % 3; n > 0; --n) t += "+-*/"[rng() % 4] + std::string(kSound[rng() % std::size(kSound)]);
+    texts.push_back(t);
+  }
   return texts;
 }
 
