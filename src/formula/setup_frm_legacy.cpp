@@ -233,36 +233,39 @@ void SimplifyLegacyTree(TFormulaType& node, bool top) {
 
 bool LegacyInfixOfOneOperation(std::string_view text, std::string& infix) {
   // parseFormulaStr drops the blanks; lower case changes none of the characters let in.
-  std::string clean;
-  clean.reserve(text.size());
-  std::size_t opAt = std::string::npos;
+  char clean[64];
+  std::size_t len = 0, opAt = std::string::npos;
   for (char c : text) {
     if (c == ' ') continue;
     if (c == '+' || c == '-' || c == '*' || c == '/') {
       if (opAt != std::string::npos) return false;
-      opAt = clean.size();
-    } else if (c != '@' && kDecimal.find(c) == std::string_view::npos) {
+      opAt = len;
+    } else if (c != '@' && c != ',' && c != '.' && (c < '0' || c > '9')) {
       return false;
     }
-    clean += c;
+    if (len == sizeof clean) return false;
+    clean[len++] = c;
   }
-  if (opAt == std::string::npos || opAt == 0 || opAt + 1 >= clean.size()) return false;
+  if (opAt == std::string::npos || opAt == 0 || opAt + 1 >= len) return false;
   // The operator weighs less than any digit, "@", "," or ".", so the text is cut there
   // alone, into two leaves as ParseLegacyNode makes them; the tree needs no simplifying.
-  const std::string_view all(clean);
+  const std::string_view all(clean, len);
   const std::string_view parts[2] = {all.substr(0, opAt), all.substr(opAt + 1)};
-  std::string leafText[2];
+  infix.clear();
   for (int k = 0; k < 2; ++k) {
     const std::string_view part = parts[k];
     if (!AllOf(part, kAddr) && !AllOf(part, kDecimal)) return false;
     TFormulaType leaf;
     if (!FillLeaf(part, leaf)) return false;
+    if (k) infix += clean[opAt];
     // As InfixStr writes an operand without children.
-    leafText[k] = leaf.Faddr >= 0 ? "@" + std::to_string(leaf.Faddr) : leaf.ConstStr();
+    if (leaf.Faddr >= 0) {
+      infix += '@';
+      infix += std::to_string(leaf.Faddr);
+    } else {
+      infix += leaf.ConstStr();
+    }
   }
-  infix = std::move(leafText[0]);
-  infix += clean[opAt];
-  infix += leafText[1];
   return true;
 }
 
