@@ -473,7 +473,8 @@ std::vector<std::string> ComparedTexts() {
   static const char* const kSound[] = {"@1", "@2", "@007", "5", "1,5", "0.25"};
   for (int i = 0; i < 500; ++i) {
     std::string t = kSound[rng() % std::size(kSound)];
-    for (unsigned n = 1 + rng() % 3; n > 0; --n) t += "+-*/"[rng() % 4] + std::string(kSound[rng() % std::size(kSound)]);
+    for (unsigned n = 1 + rng() % 3; n > 0; --n)
+      t += "+-*/"[rng() % 4] + std::string(kSound[rng() % std::size(kSound)]);
     texts.push_back(t);
   }
   return texts;
