@@ -475,6 +475,17 @@ bool TFrmParser::SameMeaning(const TFrmParser& other) const {
   return GetBinMembers().InfixStr() == other.GetBinMembers().InfixStr();
 }
 
+bool TFrmParser::LegacyReadsAlike() const {
+  // SameMeaning with "[L]" + FFrmNR, where that reading is legacy: when the current
+  // reading has no error, a faulty legacy reading counts as the same, and a sound one
+  // must give the same infix text. For one + - * / between two operands that text is
+  // known without reading the text again; anything else is compared in full.
+  if (!FXMLBased || xmlTRaw().hasError()) return false;
+  std::string legacy;
+  if (!LegacyInfixOfOneOperation(FFrmNR, legacy)) return false;
+  return legacy == Getxml().InfixStr();
+}
+
 const TFrmParser::CompatibleAnswer* TFrmParser::FindCompatible(const std::string& text) const {
   for (const CompatibleAnswer& a : FCompatibleD)
     if (a.xmlBased == FXMLBased && a.legacyUseBinErr == FXML_LegacyUseBinErr && a.rulesDefault == FRulesDefaultT &&
@@ -495,13 +506,20 @@ bool TFrmParser::CompatibleUsing(const std::string& text, TFrmParser& tmp, bool&
   read = false;
   if (FFrmWR == text) return true;
   if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
+  // The storage form asks about its own text as legacy text.
+  const bool ownAsLegacy = FRulesUsedT != frm_init && text.size() == FFrmNR.size() + 3 &&
+                           text.compare(0, 3, "[L]") == 0 && text.compare(3, std::string::npos, FFrmNR) == 0 &&
+                           TokensServeLegacyText();
+  if (ownAsLegacy && LegacyReadsAlike()) {
+    FCompatibleD.push_back({FXMLBased, FXML_LegacyUseBinErr, FRulesDefaultT, FFrmWR, text, true});
+    return true;
+  }
   read = true;
   tmp.SetXMLBased(FXMLBased);
   tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
   tmp.Setrt(FRulesDefaultT);
-  // The storage form asks about its own text as legacy text: its tokens serve again.
-  if (FRulesUsedT != frm_init && text.size() == FFrmNR.size() + 3 && text.compare(0, 3, "[L]") == 0 &&
-      text.compare(3, std::string::npos, FFrmNR) == 0 && TokensServeLegacyText())
+  // Its tokens serve again.
+  if (ownAsLegacy)
     tmp.SetfrmLegacyOf(*this);
   else
     tmp.Setfrm(text);

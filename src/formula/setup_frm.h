@@ -170,6 +170,9 @@ class TFrmParser {
   TFrmToken CheckPyTokens(const TFrmTokenList& list) const;
   void StampFrmID() const;
   bool SameMeaning(const TFrmParser& other) const;
+  // True only where SameMeaning with the legacy reading of this text ("[L]" + FFrmNR)
+  // is surely true, found without that reading; false says nothing.
+  bool LegacyReadsAlike() const;
   void AddZeroMember() const;
 };
 

@@ -42,25 +42,29 @@ constexpr std::string_view kAddr = "0123456789@";
 
 // A leaf child from a part of digits (with "@" or decimal points); false when the
 // number does not convert.
-bool MakeLeaf(std::string_view part, std::unique_ptr<TFormulaType>& leaf) {
-  leaf = std::make_unique<TFormulaType>();
+bool FillLeaf(std::string_view part, TFormulaType& leaf) {
   if (AllOf(part, kAddr)) {
     std::int32_t v;
     if (part[0] == '@') {
       if (!TryStrToInt(part.substr(1), v) || part.find('@', 1) != std::string_view::npos) return false;
-      leaf->Faddr = v;
+      leaf.Faddr = v;
     } else {
       if (part.find('@') != std::string_view::npos || !TryStrToInt(part, v)) return false;
-      leaf->Fval = v;
+      leaf.Fval = v;
     }
     return true;
   }
   std::string s = StringReplaceAll(part, ",", ".");
   double d;
   if (!TryReadDecimal(s, d)) return false;
-  leaf->Fsval = s;
-  leaf->FisFloat = true;
+  leaf.Fsval = s;
+  leaf.FisFloat = true;
   return true;
+}
+
+bool MakeLeaf(std::string_view part, std::unique_ptr<TFormulaType>& leaf) {
+  leaf = std::make_unique<TFormulaType>();
+  return FillLeaf(part, *leaf);
 }
 
 bool IsArgumentNode(const TFormulaType& node) {
@@ -226,6 +230,44 @@ void SimplifyLegacyTree(TFormulaType& node, bool top) {
 }
 
 }  // namespace
+
+bool LegacyInfixOfOneOperation(std::string_view text, std::string& infix) {
+  // parseFormulaStr drops the blanks; lower case changes none of the characters let in.
+  char clean[64];
+  std::size_t len = 0, opAt = std::string::npos;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c == '+' || c == '-' || c == '*' || c == '/') {
+      if (opAt != std::string::npos) return false;
+      opAt = len;
+    } else if (c != '@' && c != ',' && c != '.' && (c < '0' || c > '9')) {
+      return false;
+    }
+    if (len == sizeof clean) return false;
+    clean[len++] = c;
+  }
+  if (opAt == std::string::npos || opAt == 0 || opAt + 1 >= len) return false;
+  // The operator weighs less than any digit, "@", "," or ".", so the text is cut there
+  // alone, into two leaves as ParseLegacyNode makes them; the tree needs no simplifying.
+  const std::string_view all(clean, len);
+  const std::string_view parts[2] = {all.substr(0, opAt), all.substr(opAt + 1)};
+  infix.clear();
+  for (int k = 0; k < 2; ++k) {
+    const std::string_view part = parts[k];
+    if (!AllOf(part, kAddr) && !AllOf(part, kDecimal)) return false;
+    TFormulaType leaf;
+    if (!FillLeaf(part, leaf)) return false;
+    if (k) infix += clean[opAt];
+    // As InfixStr writes an operand without children.
+    if (leaf.Faddr >= 0) {
+      infix += '@';
+      infix += std::to_string(leaf.Faddr);
+    } else {
+      infix += leaf.ConstStr();
+    }
+  }
+  return true;
+}
 
 bool TFormulaType::parseFormulaStr(const std::string& text) {
   try {

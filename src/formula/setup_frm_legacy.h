@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "setup_KalvexXML_Formula.h"
 
@@ -32,5 +33,10 @@ class TFormulaType : public TXMLFormulaLegacyBase {
 
   TFormulaType* child(std::size_t i) const { return static_cast<TFormulaType*>(variables[i].get()); }
 };
+
+// For a text of two operands (addresses, whole numbers, decimals) and one of + - * /:
+// the infix text of the tree parseFormulaStr makes of it, without making the tree.
+// False for any other text, and where parseFormulaStr would fail.
+bool LegacyInfixOfOneOperation(std::string_view text, std::string& infix);
 
 }  // namespace gw

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "setup_frm.h"
 
@@ -432,6 +434,73 @@ const char* const kReadings[][5] = {
 static_assert(std::size(kTokens) == std::size(kTexts));
 static_assert(std::size(kReadings) == std::size(kTexts));
 
+// Texts for the comparisons below: operands (with faulty and out-of-range numbers),
+// every operator the legacy reading weighs, parentheses and functions, with blanks.
+std::string RandomFormula(std::mt19937& rng, int depth) {
+  static const char* const kOperands[] = {"@1",  "@007", "@0",  "@65535", "@99999999999", "@",   "@1@2", "5",
+                                          "0",   "007",  "1,5", "1.5",    ",5",           "1.2.3", "3.",  "2147483648",
+                                          "0,25", "@12"};
+  static const char* const kOps[] = {"+", "-", "*", "/", "^", "%", "&", "=", "<", ">", "<=", ">=", " and ", " or ",
+                                     " xor "};
+  static const char* const kFuns[] = {"sin", "sqrt", "not", "exp"};
+  auto pick = [&](auto& table) { return std::string(table[rng() % std::size(table)]); };
+  auto blank = [&] { return rng() % 4 == 0 ? std::string(" ") : std::string(); };
+  const unsigned kind = depth > 2 ? 0 : rng() % 8;
+  if (kind <= 2) return pick(kOperands);
+  if (kind <= 5) {
+    // Mostly + - * /, which the legacy reading shares with ordinary arithmetic in part.
+    const std::string op = rng() % 3 ? std::string(1, "+-*/"[rng() % 4]) : pick(kOps);
+    return RandomFormula(rng, depth + 1) + blank() + op + blank() + RandomFormula(rng, depth + 1);
+  }
+  if (kind == 6) return "(" + RandomFormula(rng, depth + 1) + ")";
+  if (rng() % 4 == 0)
+    return "if(" + RandomFormula(rng, depth + 1) + ";" + RandomFormula(rng, depth + 1) + ";" +
+           RandomFormula(rng, depth + 1) + ")";
+  return pick(kFuns) + "(" + RandomFormula(rng, depth + 1) + ")";
+}
+
+std::vector<std::string> ComparedTexts() {
+  std::vector<std::string> texts;
+  for (const char* t : kTexts) texts.emplace_back(t);
+  std::mt19937 rng(20261229);
+  for (int i = 0; i < 1500; ++i) texts.push_back(RandomFormula(rng, 0));
+  // Many of one operation between two operands, the shape read without the tree.
+  for (int i = 0; i < 500; ++i) {
+    const std::string gap = rng() % 4 ? "" : " ";
+    texts.push_back(RandomFormula(rng, 3) + gap + "+-*/"[rng() % 4] + gap + RandomFormula(rng, 3));
+  }
+  // Chains of sound operands, where the priorities and the grouping of + - * / decide.
+  static const char* const kSound[] = {"@1", "@2", "@007", "5", "1,5", "0.25"};
+  for (int i = 0; i < 500; ++i) {
+    std::string t = kSound[rng() % std::size(kSound)];
+    for (unsigned n = 1 + rng() % 3; n > 0; --n)
+      t += "+-*/"[rng() % 4] + std::string(kSound[rng() % std::size(kSound)]);
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+// Whether the legacy reading of text means what the ordinary one means, asked in full:
+// both read, then their results compared as the parser compares them.
+bool SameMeaningInFull(const std::string& text, bool xml, bool binErr, const char* dialect) {
+  TFrmParser p, q;
+  for (TFrmParser* r : {&p, &q}) {
+    r->SetXMLBased(xml);
+    r->SetLegacyXMLUseBinError(binErr);
+    r->Setr(dialect);
+  }
+  p.Setfrm(text);
+  q.Setfrm("[L]" + p.frmNR());
+  if (p.frmWR() == q.frmWR()) return true;
+  const bool aErr = (xml ? p.GetxmlT() : p.GetbinT()).hasError();
+  const bool bErr = (xml ? q.GetxmlT() : q.GetbinT()).hasError();
+  if (q.rulesUsedType() == frmL && bErr && !aErr) return true;
+  if (aErr && bErr) return true;
+  if (aErr) return false;
+  if (xml) return p.Getxml().InfixStr() == q.Getxml().InfixStr();
+  return p.Getbin().InfixStr() == q.Getbin().InfixStr();
+}
+
 }  // namespace
 
 TEST(FrmReadings, TokensAsBefore) {
@@ -541,4 +610,53 @@ TEST(FrmReadings, JudgeAndDialectAtOnce) {
         EXPECT_EQ(both.Getxml().InfixStr(), one.Getxml().InfixStr());
         EXPECT_EQ(both.Getfrm_L(), one.Getfrm_L());
       }
+}
+
+// The infix text of a one-operation text, found without the legacy tree, is the tree's.
+TEST(FrmReadings, LegacyInfixWithoutTheTree) {
+  int found = 0;
+  for (const std::string& text : ComparedTexts()) {
+    std::string infix;
+    if (!LegacyInfixOfOneOperation(text, infix)) continue;
+    SCOPED_TRACE(text);
+    ++found;
+    TFormulaType tree;
+    ASSERT_TRUE(tree.parseFormulaStr(text));
+    EXPECT_EQ(infix, tree.InfixStr());
+  }
+  EXPECT_GT(found, 100);
+}
+
+// Whether a text needs the legacy marker is decided as the full comparison decides it,
+// under both judges, both error sources of the legacy tree and two default dialects.
+TEST(FrmReadings, LegacyDecisionAsInFull) {
+  const std::vector<std::string> texts = ComparedTexts();
+  int differ = 0, alike = 0;
+  for (bool xml : {true, false})
+    for (bool binErr : {true, false})
+      for (const char* dialect : {"C", "B"})
+        for (const std::string& text : texts) {
+          if (text.find('[') != std::string::npos) continue;
+          SCOPED_TRACE(text + (xml ? " xml " : " bin ") + (binErr ? "binErr " : "") + dialect);
+          const bool same = SameMeaningInFull(text, xml, binErr, dialect);
+          differ += !same;
+          TFrmParser p;
+          p.SetXMLBased(xml);
+          p.SetLegacyXMLUseBinError(binErr);
+          p.Setr(dialect);
+          p.Setfrm(text);
+          EXPECT_EQ(p.Compatible("[L]" + p.frmNR()), same);
+          // Count the answers found without the legacy reading.
+          std::string infix;
+          alike += xml && !p.GetxmlT().hasError() && LegacyInfixOfOneOperation(text, infix) &&
+                   infix == p.Getxml().InfixStr();
+          TFrmParser stored;
+          stored.SetXMLBased(xml);
+          stored.SetLegacyXMLUseBinError(binErr);
+          stored.Setr(dialect);
+          stored.Setfrm_L(text);
+          EXPECT_EQ(stored.Getfrm(), same ? text : "[L]" + text);
+        }
+  EXPECT_GT(differ, 500);
+  EXPECT_GT(alike, 200);
 }
