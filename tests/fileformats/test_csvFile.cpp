@@ -3,6 +3,8 @@
 // formula editor's exchange file, templates and the encodings on disk.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -129,15 +131,24 @@ void Populate(TGWSetupData& doc) {
   doc.GetFrmObjX(1)->SetComment("Formula, with a comma");
 }
 
+// A kind's default configuration with records and a save row, as saved; more changes the
+// document before the save.
+TStrings SavedWithRecords(const char* code, const std::function<void(TGWSetupData&)>& more = {}) {
+  FileFixture a(code);
+  TStrings saved;
+  EXPECT_TRUE(a.f.FileLoad("defaults.csv"));
+  Populate(*a.doc);
+  if (more) more(*a.doc);
+  AddSaveRow(*a.doc);
+  EXPECT_TRUE(a.f.saveCSVConf(saved, false, 0));
+  return saved;
+}
+
 TEST(CSVFile, EveryKindsConfigurationWithRecordsSurvivesSaveAndLoadByteForByte) {
   for (const KindCase& k : kKinds) {
     SCOPED_TRACE(k.code);
-    FileFixture a(k.code);
-    ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
-    Populate(*a.doc);
-    AddSaveRow(*a.doc);
-    TStrings first;
-    ASSERT_TRUE(a.f.saveCSVConf(first, false, 0));
+    const TStrings first = SavedWithRecords(k.code);
+    ASSERT_FALSE(first.empty());
     FileFixture b(k.code);
     ASSERT_TRUE(b.f.loadCSVConf(first));
     TStrings second;
@@ -159,13 +170,10 @@ TEST(CSVFile, ALoadIntoAUsedDocumentEqualsOneIntoAFreshDocument) {
   for (const KindCase& k : kKinds) {
     SCOPED_TRACE(k.code);
     const std::vector<std::string> pristine = LinuxFiles(*MakeDoc(k.code));
-    FileFixture a(k.code);
-    ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
-    Populate(*a.doc);
-    a.doc->GetDev(1)->iec61850().SetFileAndIEDDS("scl/station.cid->IED1->LLN0$DS1+LLN0$DS2");
-    AddSaveRow(*a.doc);
-    TStrings file;
-    ASSERT_TRUE(a.f.saveCSVConf(file, false, 0));
+    const TStrings file = SavedWithRecords(k.code, [](TGWSetupData& doc) {
+      doc.GetDev(1)->iec61850().SetFileAndIEDDS("scl/station.cid->IED1->LLN0$DS1+LLN0$DS2");
+    });
+    ASSERT_FALSE(file.empty());
 
     FileFixture fresh(k.code);
     ASSERT_TRUE(fresh.f.loadCSVConf(file));
