@@ -3,10 +3,9 @@
 // formula editor's exchange file, templates and the encodings on disk.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
