@@ -346,51 +346,6 @@ std::uint32_t ReadCSVDWord(TCSVFormat& f, std::uint32_t keep) {
 
 namespace {
 
-// The cells the float reader reads as plain decimals: digits, then at most one
-// separator with digits after it, 15 digits at most (16 characters, so that they never
-// overflow). The digits as an integer and the power of ten are exact doubles, so their
-// quotient is the value correctly rounded, as the general reader gives it.
-inline bool PlainDecimal(std::string_view cell, char sep, double& out) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (cell.size() == 1 && cell[0] >= '0' && cell[0] <= '9') {
-    out = cell[0] - '0';
-    return true;
-  }
-  if (cell.empty() || cell.size() > 16) return false;
-  const char* p = cell.data();
-  const char* const end = p + cell.size();
-  std::int64_t m = 0;
-  while (p < end && *p >= '0' && *p <= '9') m = m * 10 + (*p++ - '0');
-  const std::size_t whole = static_cast<std::size_t>(p - cell.data());
-  if (whole == 0) return false;
-  std::size_t frac = 0;
-  if (p < end && *p == sep) {
-    const char* const first = ++p;
-    while (p < end && *p >= '0' && *p <= '9') m = m * 10 + (*p++ - '0');
-    frac = static_cast<std::size_t>(p - first);
-    // A separator at the end is left to the general reader.
-    if (frac == 0) return false;
-  }
-  if (p != end || whole + frac > 15) return false;
-  out = static_cast<double>(m) / kPow10[frac];
-  return true;
-}
-
-}  // namespace
-
-double ReadCSVFloat(TCSVFormat& f) {
-  const std::int32_t i = f.CurRowPos;
-  double v = 0;
-  if (CellExists(f, i) && PlainDecimal(f.csvCells[static_cast<std::size_t>(i)], f.csvFormatSettings.DecimalSeparator, v)) {
-    f.CurRowPos = i + 1;
-    return v;
-  }
-  return f.ReadFloat();
-}
-
-namespace {
-
 // A one-digit cell, the most common, read in line; else ReadCSVSingle.
 inline float ReadSingleCell(TCSVFormat& f, float keep) {
   const std::int32_t i = f.CurRowPos;
@@ -407,7 +362,7 @@ inline float ReadSingleCell(TCSVFormat& f, float keep) {
 }  // namespace
 
 float ReadCSVSingle(TCSVFormat& f, float keep) {
-  const double v = ReadCSVFloat(f);
+  const double v = f.ReadFloat();
   if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
     f.ReportCellError(std::string(kOutOfRange), LastCell(f));
     return keep;
@@ -416,13 +371,7 @@ float ReadCSVSingle(TCSVFormat& f, float keep) {
 }
 
 std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep) {
-  double v = 0;
-  const std::int32_t i = f.CurRowPos;
-  if (CellExists(f, i) && PlainDecimal(f.csvCells[static_cast<std::size_t>(i)], f.csvFormatSettings.DecimalSeparator, v))
-    f.CurRowPos = i + 1;
-  else
-    v = f.ReadFloat();
-  const double x = v * scale;
+  const double x = f.ReadFloat() * scale;
   // A whole x, the common case, is its own rounding.
   const bool whole = std::fabs(x) < 0x1p52 && static_cast<double>(static_cast<std::int64_t>(x)) == x;
   const double r = whole ? x : truncate ? std::trunc(x) : std::nearbyint(x);

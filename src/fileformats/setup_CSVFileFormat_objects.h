@@ -59,9 +59,6 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
 std::uint8_t ReadCSVByte(TCSVFormat& f, std::uint8_t keep);
 std::uint16_t ReadCSVWord(TCSVFormat& f, std::uint16_t keep);
 std::uint32_t ReadCSVDWord(TCSVFormat& f, std::uint32_t keep);
-// A float cell as the format's float reader gives it, messages included; plain digits
-// with at most one decimal separator are read without it.
-double ReadCSVFloat(TCSVFormat& f);
 // A float cell as a single-precision value; beyond its range the message "Number out
 // of range" and keep.
 float ReadCSVSingle(TCSVFormat& f, float keep);

@@ -43,8 +43,10 @@ TRead ReadOne(const char* cell, char decimal, R reader) {
 
 void ExpectSameFloat(const char* cell, char decimal) {
   SCOPED_TRACE(std::string("cell \"") + (cell ? cell : "<missing>") + "\" separator " + decimal);
-  const TRead fast = ReadOne(cell, decimal, [](TCSVFormat& f) { return ReadCSVFloat(f); });
-  const TRead general = ReadOne(cell, decimal, [](TCSVFormat& f) { return f.ReadFloat(); });
+  // A single-precision cell is the float reading narrowed; the table stays inside its range.
+  const TRead fast = ReadOne(cell, decimal, [](TCSVFormat& f) { return double{ReadCSVSingle(f, -1)}; });
+  const TRead general =
+      ReadOne(cell, decimal, [](TCSVFormat& f) { return double{static_cast<float>(f.ReadFloat())}; });
   // Bit for bit: the sign of a zero counts too.
   EXPECT_EQ(std::memcmp(&fast.value, &general.value, sizeof(double)), 0) << fast.value << " vs " << general.value;
   EXPECT_EQ(fast.pos, general.pos);
