@@ -31,21 +31,6 @@ bool CellExists(const TCSVFormat& f, std::int32_t cell) {
   return cell >= 0 && static_cast<std::size_t>(cell) < f.csvCells.size();
 }
 
-// A few plain digits, a minus sign before them allowed, the form of nearly every
-// number cell: read here without the general reader, whose result they have.
-bool PlainDigits(std::string_view s, std::int64_t& out) {
-  const bool minus = !s.empty() && s[0] == '-';
-  if (minus) s.remove_prefix(1);
-  if (s.empty() || s.size() > 15) return false;
-  std::int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  out = minus ? -v : v;
-  return true;
-}
-
 // Exact equality, compared in line: the names are a few characters.
 bool SameChars(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -284,7 +269,7 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
   }
   std::int64_t v = 0;
   const std::string_view cell = f.csvCells[static_cast<std::size_t>(i)];
-  if (!PlainDigits(cell, v) && !TryStrToInt64(cell, v)) {
+  if (!TryStrToInt64(cell, v)) {
     f.ReportCellError("Illegal Number", i);
     value = 0;
     return true;

@@ -36,19 +36,6 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
-// Most number cells are a few plain digits: those are read here, everything else
-// (signs, blanks, hex, long numbers) by the general readers.
-bool PlainDigits(std::string_view s, std::int32_t& out) {
-  if (s.empty() || s.size() > 9) return false;
-  std::int32_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  out = v;
-  return true;
-}
-
 // A sign, at most fifteen digits and one separator, nothing else: the digits as a whole
 // number and the power of ten to divide it by are exact doubles, so their quotient is
 // the correctly rounded value, the one the general reading gives.
@@ -243,7 +230,7 @@ std::int32_t TCSVFormat::ReadIntDef(std::int32_t def) {
   }
   std::int32_t v = 0;
   const std::string_view cell = csvCells[static_cast<std::size_t>(i)];
-  if (!PlainDigits(cell, v) && !TryStrToInt(cell, v)) {
+  if (!TryStrToInt(cell, v)) {
     ReportCellError("Illegal Number", i);
     return def;
   }
@@ -260,8 +247,6 @@ double TCSVFormat::ReadFloat() {
   }
   double v = 0;
   const std::string_view cell = csvCells[static_cast<std::size_t>(i)];
-  std::int32_t whole = 0;
-  if (PlainDigits(cell, whole)) return whole;
   if (ShortDecimal(cell, csvFormatSettings.DecimalSeparator, v)) return v;
   if (!ParseFloatCell(cell, csvFormatSettings.DecimalSeparator, v)) {
     ReportCellError("Illegal Floating Point Value", i);
@@ -278,7 +263,7 @@ bool TCSVFormat::ReadBool() {
   }
   const std::string_view cell = csvCells[static_cast<std::size_t>(i)];
   std::int32_t v = 0;
-  if (PlainDigits(cell, v) || TryStrToInt(cell, v)) return v == 1;
+  if (TryStrToInt(cell, v)) return v == 1;
   return SameText(cell, "yes") || SameText(cell, "true");
 }
 

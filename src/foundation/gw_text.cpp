@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "gw_error.h"
 
@@ -16,12 +17,14 @@ namespace {
 template <typename T>
 bool ParseInteger(std::string_view s, T& out) {
   using U = std::make_unsigned_t<T>;
-  // Most numbers are a few plain digits, too few to overflow: they need no sign, base or
-  // range checks.
-  if (!s.empty() && s.size() <= static_cast<std::size_t>(std::numeric_limits<T>::digits10)) {
+  // Most numbers are a few plain digits, a minus before them where the type has one, too
+  // few to overflow: they need no blank, base or range checks.
+  const bool minus = std::is_signed_v<T> && !s.empty() && s[0] == '-';
+  if (const std::string_view d = minus ? s.substr(1) : s;
+      !d.empty() && d.size() <= static_cast<std::size_t>(std::numeric_limits<T>::digits10)) {
     U v = 0;
     bool plain = true;
-    for (const char c : s) {
+    for (const char c : d) {
       if (c < '0' || c > '9') {
         plain = false;
         break;
@@ -29,7 +32,7 @@ bool ParseInteger(std::string_view s, T& out) {
       v = static_cast<U>(v * 10U + static_cast<unsigned>(c - '0'));
     }
     if (plain) {
-      out = static_cast<T>(v);
+      out = minus ? static_cast<T>(-static_cast<T>(v)) : static_cast<T>(v);
       return true;
     }
   }
