@@ -1,5 +1,6 @@
 #include "setup_frm.h"
 
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -475,14 +476,46 @@ bool TFrmParser::SameMeaning(const TFrmParser& other) const {
   return GetBinMembers().InfixStr() == other.GetBinMembers().InfixStr();
 }
 
+bool TFrmParser::OrdinaryInfixOfOneOperation(std::string& infix) const {
+  // Two operands around one + - * /, none of them faulty: the postfix is the operands
+  // and the operator, the tree one node with the two leaves, built without error, and
+  // its infix text the leaves' texts around the operator's spelling.
+  const TFrmTokenList& in = GetInfix();
+  if (in.Count() != 3 || in.FirstErrPos >= 0) return false;
+  const TFrmToken& a = in[0];
+  const TFrmToken& op = in[1];
+  const TFrmToken& b = in[2];
+  if (op.typ != ftt_op || op.hasError()) return false;
+  if (op.opType != fop_Add && op.opType != fop_Sub && op.opType != fop_Mul && op.opType != fop_Div) return false;
+  for (const TFrmToken* t : {&a, &b}) {
+    if ((t->typ != ftt_var && t->typ != ftt_const) || t->hasError() || t->isNameAddr() || t->opType == op.opType)
+      return false;
+  }
+  const std::string sep = FrmRulesC().toInputStr(op.opType, op.token);
+  // A word spelling would need the blanks the tree's text puts around it.
+  if (sep.empty() || std::isalpha(static_cast<unsigned char>(sep[0]))) return false;
+  infix.clear();
+  infix.reserve(a.token.size() + sep.size() + b.token.size());
+  infix += a.token;
+  infix += sep;
+  infix += b.token;
+  return true;
+}
+
 bool TFrmParser::LegacyReadsAlike() const {
   // SameMeaning with "[L]" + FFrmNR, where that reading is legacy: when the current
   // reading has no error, a faulty legacy reading counts as the same, and a sound one
   // must give the same infix text. For one + - * / between two operands that text is
-  // known without reading the text again; anything else is compared in full.
-  if (!FXMLBased || xmlTRaw().hasError()) return false;
+  // known without reading the text again, and so is the current one's when its tokens
+  // are two operands and the operator; anything else is compared in full.
+  if (!FXMLBased) return false;
   std::string legacy;
   if (!LegacyInfixOfOneOperation(FFrmNR, legacy)) return false;
+  if (!FXML) {
+    std::string ordinary;
+    if (OrdinaryInfixOfOneOperation(ordinary)) return legacy == ordinary;
+  }
+  if (xmlTRaw().hasError()) return false;
   return legacy == Getxml().InfixStr();
 }
 

@@ -173,6 +173,10 @@ class TFrmParser {
   // True only where SameMeaning with the legacy reading of this text ("[L]" + FFrmNR)
   // is surely true, found without that reading; false says nothing.
   bool LegacyReadsAlike() const;
+  // The infix text of the current tree, found from the tokens without building it, for
+  // two operands around one + - * / (false for anything else, or where the tree could
+  // have an error).
+  bool OrdinaryInfixOfOneOperation(std::string& infix) const;
   void AddZeroMember() const;
 };
 

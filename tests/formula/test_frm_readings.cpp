@@ -660,3 +660,68 @@ TEST(FrmReadings, LegacyDecisionAsInFull) {
   EXPECT_GT(differ, 500);
   EXPECT_GT(alike, 200);
 }
+
+namespace {
+
+// Two operands around one operator, with and without a marker: the shape whose legacy
+// decision is found from the tokens, and its near misses (faulty or named operands,
+// other operators, doubled ones, blanks).
+std::vector<std::string> OneOperationTexts() {
+  static const char* const kOperands[] = {
+      "@1",  "@007", "@0",  "@65535", "@99999999999", "@", "@1@2", "5",  "0",   "007",  "1,5",  "1.5", ",5",
+      "3.",  "0,25", "@12", "X1",     "x",            "@a", "1:00", "-@1", "@+1", " @1 ", "@1_", "@1,5", "pyX",
+      "sin(@1)", "(@2)", "2147483648", "@2147483647", "@2147483648"};
+  static const char* const kOps[] = {"+", "-", "*", "/", "+", "-", "*", "/", "^", "%", " and ", "++", "+-", "*-",
+                                     "=", "<=", " & "};
+  static const char* const kMarkers[] = {"", "", "", "[C]", "[B]", "[N]", "[L]", "[C][L]"};
+  std::mt19937 rng(4711);
+  auto pick = [&](auto& table) { return std::string(table[rng() % std::size(table)]); };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string gap = rng() % 4 ? "" : " ";
+    texts.push_back(pick(kMarkers) + pick(kOperands) + gap + pick(kOps) + gap + pick(kOperands));
+  }
+  return texts;
+}
+
+}  // namespace
+
+// The legacy decision for one operation between two operands, which is found from the
+// tokens where it can be, is the full comparison's under every judge, error source of
+// the legacy tree and default dialect, with or without markers; so is the marker a
+// text read as stored gets.
+TEST(FrmReadings, OneOperationDecisionAsInFull) {
+  int differ = 0, same = 0;
+  for (bool xml : {true, false})
+    for (bool binErr : {true, false})
+      for (const char* dialect : {"B", "C", "L", "N"})
+        for (const std::string& text : OneOperationTexts()) {
+          SCOPED_TRACE(text + (xml ? " xml " : " bin ") + (binErr ? "binErr " : "") + dialect);
+          const bool full = SameMeaningInFull(text, xml, binErr, dialect);
+          (full ? same : differ) += 1;
+          TFrmParser p;
+          p.SetXMLBased(xml);
+          p.SetLegacyXMLUseBinError(binErr);
+          p.Setr(dialect);
+          p.Setfrm(text);
+          EXPECT_EQ(p.Compatible("[L]" + p.frmNR()), full);
+          if (text.find('[') != std::string::npos || std::string(dialect) == "L") continue;
+          TFrmParser stored;
+          stored.SetXMLBased(xml);
+          stored.SetLegacyXMLUseBinError(binErr);
+          stored.Setr(dialect);
+          stored.Setfrm_L(text);
+          EXPECT_EQ(stored.Getfrm(), full ? text : "[L]" + text);
+          // What is derived later is what reading the kept text gives.
+          TFrmParser direct;
+          direct.SetXMLBased(xml);
+          direct.SetLegacyXMLUseBinError(binErr);
+          direct.Setr(dialect);
+          direct.Setfrm(stored.Getfrm());
+          EXPECT_EQ(stored.errText(), direct.errText());
+          EXPECT_EQ(stored.Getxml().InfixStr(), direct.Getxml().InfixStr());
+          EXPECT_EQ(stored.Getfrm_L(), direct.Getfrm_L());
+        }
+  EXPECT_GT(differ, 2000);
+  EXPECT_GT(same, 2000);
+}
