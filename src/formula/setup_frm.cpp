@@ -358,6 +358,14 @@ TFormulaMembersList& TFrmParser::Getbin() const {
   return *FBinCopy;
 }
 
+TFormulaMembersList& TFrmParser::EmptiedBin() {
+  if (FBinCopy)
+    FBinCopy->Clear();
+  else
+    FBinCopy = std::make_unique<TFormulaMembersList>();
+  return *FBinCopy;
+}
+
 void TFrmParser::StampFrmID() const {
   if (!FBin) return;
   for (int i = 0; i < FBin->Count(); ++i) (*FBin)[i].formulaID = FFrmID;
@@ -530,12 +538,12 @@ const TFrmParser::CompatibleAnswer* TFrmParser::FindCompatible(const std::string
 bool TFrmParser::Compatible(const std::string& text) const {
   if (FFrmWR == text) return true;
   if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
-  TFrmParser tmp;
+  std::optional<TFrmParser> tmp;
   bool read = false;
   return CompatibleUsing(text, tmp, read);
 }
 
-bool TFrmParser::CompatibleUsing(const std::string& text, TFrmParser& tmp, bool& read) const {
+bool TFrmParser::CompatibleUsing(const std::string& text, std::optional<TFrmParser>& into, bool& read) const {
   read = false;
   if (FFrmWR == text) return true;
   if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
@@ -548,6 +556,7 @@ bool TFrmParser::CompatibleUsing(const std::string& text, TFrmParser& tmp, bool&
     return true;
   }
   read = true;
+  TFrmParser& tmp = into.emplace();
   tmp.SetXMLBased(FXMLBased);
   tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
   tmp.Setrt(FRulesDefaultT);
@@ -627,7 +636,7 @@ void TFrmParser::Setfrm_L(const std::string& v) {
   if (FRulesDefaultT == frmL) return;
   if (!HasMarker()) {
     const std::string asked = "[L]" + v;
-    TFrmParser marked;
+    std::optional<TFrmParser> marked;
     bool read = false;
     if (!CompatibleUsing(asked, marked, read)) {
       // The legacy reading was just made: it becomes this one. The answer stays known
@@ -636,7 +645,7 @@ void TFrmParser::Setfrm_L(const std::string& v) {
       std::optional<CompatibleAnswer> plainAnswer;
       if (known) plainAnswer = *known;
       if (read)
-        Adopt(marked);
+        Adopt(*marked);
       else
         Setfrm(asked);
       if (plainAnswer) FCompatibleD.push_back(std::move(*plainAnswer));

@@ -61,6 +61,8 @@ class TFrmParser {
 
   // A copy of the binary steps that the caller may change; kept until ClearBin.
   TFormulaMembersList& Getbin() const;
+  // Getbin emptied, for a caller that fills it itself: the steps are not made for it.
+  TFormulaMembersList& EmptiedBin();
   // The tree: the current tree, or the legacy tree of a frmL text. Never empty-handed.
   const TXMLFormulaLegacyBase& Getxml() const;
   TFrmToken GetbinT() const;
@@ -131,8 +133,9 @@ class TFrmParser {
   };
   mutable std::vector<CompatibleAnswer> FCompatibleD;
   const CompatibleAnswer* FindCompatible(const std::string& text) const;
-  // Compatible, reading text (if it has to, read is then set) into tmp, a fresh parser.
-  bool CompatibleUsing(const std::string& text, TFrmParser& tmp, bool& read) const;
+  // Compatible, reading text (if it has to, read is then set) into a fresh parser made
+  // in into.
+  bool CompatibleUsing(const std::string& text, std::optional<TFrmParser>& into, bool& read) const;
   // Takes the text and what was derived from it from o, which has the same settings.
   void Adopt(TFrmParser& o);
   // The last storage form, with the settings it was found under.

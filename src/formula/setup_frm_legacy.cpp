@@ -254,17 +254,22 @@ bool LegacyInfixOfOneOperation(std::string_view text, std::string& infix) {
   infix.clear();
   for (int k = 0; k < 2; ++k) {
     const std::string_view part = parts[k];
-    if (!AllOf(part, kAddr) && !AllOf(part, kDecimal)) return false;
+    if (k) infix += clean[opAt];
+    // As InfixStr writes an operand without children, its leaf filled as FillLeaf fills
+    // it: an address or whole number by its value, a decimal by its text.
+    if (AllOf(part, kAddr)) {
+      const bool addr = part[0] == '@';
+      const std::string_view digits = addr ? part.substr(1) : part;
+      std::int32_t v;
+      if (digits.find('@') != std::string_view::npos || !TryStrToInt(digits, v)) return false;
+      if (addr) infix += '@';
+      infix += std::to_string(v);
+      continue;
+    }
+    if (!AllOf(part, kDecimal)) return false;
     TFormulaType leaf;
     if (!FillLeaf(part, leaf)) return false;
-    if (k) infix += clean[opAt];
-    // As InfixStr writes an operand without children.
-    if (leaf.Faddr >= 0) {
-      infix += '@';
-      infix += std::to_string(leaf.Faddr);
-    } else {
-      infix += leaf.ConstStr();
-    }
+    infix += leaf.ConstStr();
   }
   return true;
 }

@@ -725,3 +725,31 @@ TEST(FrmReadings, OneOperationDecisionAsInFull) {
   EXPECT_GT(differ, 2000);
   EXPECT_GT(same, 2000);
 }
+
+// Emptying the handed-out steps without making them first leaves the parser answering
+// as emptying the made ones does.
+TEST(FrmReadings, EmptiedStepsAsClearedOnes) {
+  for (const char* text : {"", "@1+@2", "@1 +", "[L]@1/@2*@3", "sin(@1)"})
+    for (bool xml : {true, false})
+      for (bool zero : {false, true}) {
+        SCOPED_TRACE(std::string(text) + (xml ? " xml" : " bin") + (zero ? " zero" : ""));
+        TFrmParser cleared, emptied;
+        for (TFrmParser* r : {&cleared, &emptied}) {
+          r->SetXMLBased(xml);
+          r->SetBinZeroOnErr(zero);
+          r->SetfrmID(3);
+          r->Setfrm(text);
+        }
+        TFormulaMembersList& a = cleared.Getbin();
+        a.Clear();
+        TFormulaMembersList& b = emptied.EmptiedBin();
+        EXPECT_EQ(&b, &emptied.Getbin());
+        EXPECT_EQ(b.Count(), 0);
+        EXPECT_EQ(emptied.GetfrmID(), cleared.GetfrmID());
+        EXPECT_EQ(emptied.errText(), cleared.errText());
+        emptied.ClearBin();
+        cleared.ClearBin();
+        ASSERT_EQ(emptied.Getbin().Count(), cleared.Getbin().Count());
+        for (int i = 0; i < cleared.Getbin().Count(); ++i) EXPECT_TRUE(emptied.Getbin()[i] == cleared.Getbin()[i]);
+      }
+}
