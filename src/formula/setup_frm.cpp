@@ -10,7 +10,8 @@
 
 namespace gw {
 
-TFrmParser::TFrmParser() { Clear(); }
+// The members' defaults are what Clear sets.
+TFrmParser::TFrmParser() = default;
 
 TFrmParser::~TFrmParser() = default;
 

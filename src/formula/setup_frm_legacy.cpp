@@ -257,16 +257,25 @@ bool LegacyInfixOfOneOperation(std::string_view text, std::string& infix) {
     if (k) infix += clean[opAt];
     // As InfixStr writes an operand without children, its leaf filled as FillLeaf fills
     // it: an address or whole number by its value, a decimal by its text.
-    if (AllOf(part, kAddr)) {
+    // Every character is a digit, "@", "," or ".": a part is all of kAddr without the
+    // decimal points, all of kDecimal without "@".
+    bool points = false;
+    int ats = 0;
+    for (char c : part) {
+      points |= c == ',' || c == '.';
+      ats += c == '@';
+    }
+    if (!points) {
+      // An address has its "@" first and only there, a whole number none.
       const bool addr = part[0] == '@';
       const std::string_view digits = addr ? part.substr(1) : part;
       std::int32_t v;
-      if (digits.find('@') != std::string_view::npos || !TryStrToInt(digits, v)) return false;
+      if (ats != (addr ? 1 : 0) || !TryStrToInt(digits, v)) return false;
       if (addr) infix += '@';
       infix += std::to_string(v);
       continue;
     }
-    if (!AllOf(part, kDecimal)) return false;
+    if (ats) return false;
     TFormulaType leaf;
     if (!FillLeaf(part, leaf)) return false;
     infix += leaf.ConstStr();
