@@ -495,12 +495,27 @@ bool TFrmParser::OrdinaryInfixOfOneOperation(std::string& infix) const {
   const TFrmToken& op = in[1];
   const TFrmToken& b = in[2];
   if (op.typ != ftt_op || op.hasError()) return false;
-  if (op.opType != fop_Add && op.opType != fop_Sub && op.opType != fop_Mul && op.opType != fop_Div) return false;
-  for (const TFrmToken* t : {&a, &b}) {
-    if ((t->typ != ftt_var && t->typ != ftt_const) || t->hasError() || t->isNameAddr() || t->opType == op.opType)
-      return false;
+  // The spellings the tree's text gives + - * /.
+  static const std::string kSpelling[] = {FrmRulesC().toInputStr(fop_Add, ""), FrmRulesC().toInputStr(fop_Sub, ""),
+                                          FrmRulesC().toInputStr(fop_Mul, ""), FrmRulesC().toInputStr(fop_Div, "")};
+  int which;
+  switch (op.opType) {
+    case fop_Add: which = 0; break;
+    case fop_Sub: which = 1; break;
+    case fop_Mul: which = 2; break;
+    case fop_Div: which = 3; break;
+    default: return false;
   }
-  const std::string sep = FrmRulesC().toInputStr(op.opType, op.token);
+  const std::string& sep = kSpelling[which];
+  for (const TFrmToken* t : {&a, &b}) {
+    if ((t->typ != ftt_var && t->typ != ftt_const) || t->hasError() || t->opType == op.opType) return false;
+    // A named address is written in parentheses: only "@" and digits go as they are.
+    if (t->typ == ftt_var) {
+      if (t->token.empty()) return false;
+      for (std::size_t i = 1; i < t->token.size(); ++i)
+        if (t->token[i] < '0' || t->token[i] > '9') return false;
+    }
+  }
   // A word spelling would need the blanks the tree's text puts around it.
   if (sep.empty() || std::isalpha(static_cast<unsigned char>(sep[0]))) return false;
   infix.clear();
