@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "csv_fixture.h"
@@ -247,6 +248,83 @@ TEST(CSVObjectCells, EventNumberTexts) {
     EXPECT_EQ(channel, c.channel);
     EXPECT_EQ(number, c.number);
   }
+}
+
+
+// The object reader's answer to damaged rows: every cell of the saved rows of two
+// devices (one that keeps down addresses as text, one that keeps numbers) in turn replaced by a wrong,
+// empty or edge value, and each row cut short after every cell, in files of two
+// versions. What each read leaves in a fresh object, the position and the messages are
+// digested; the figure is that of the reader before it walked the cells by a cursor.
+std::uint64_t DamagedObjectRowsDigest() {
+  TObjRoundTrip rt("VU6", {{1, 4}, {22, 0}});
+  for (std::int32_t d = 0; d < 2; ++d) {
+    Objekt* o = rt.Add(d, d ? otDI : otAI);
+    FillCommon(*o);
+    o->SetmedEvNrStr("2-33");
+    o->SeterrEvNrStr("44");
+  }
+  rt.Save();
+  // Each device's status object and the one added, a marker between the devices.
+  std::vector<std::pair<std::int32_t, std::string>> rows;
+  std::int32_t dev = 0;
+  for (const std::string& line : rt.Section("#Object Configuration")) {
+    if (line.starts_with("#nextDeviceObjects")) ++dev;
+    if (!line.starts_with("#")) rows.emplace_back(dev, line);
+  }
+  EXPECT_EQ(rows.size(), 4u);
+  const char* values[] = {"", "x", "-1", "-129", "256", "65536", "4294967296", "1.5", "32.25", "-0.5",
+                          "1e39", "None", "1+300", "abc", "2", "DO", "NaN"};
+  std::uint64_t h = 1469598103934665603ULL;
+  const auto mix = [&](std::string_view text) {
+    for (const unsigned char ch : text) h = (h ^ ch) * 1099511628211ULL;
+    h = (h ^ 0xFF) * 1099511628211ULL;
+  };
+  TCSVFormat& f = rt.b.f;
+  std::size_t reads = 0;
+  const auto read = [&](std::int32_t d, const std::vector<std::string>& cells, std::int32_t version) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? ";'" : "'") + cells[i];
+    Device* dev = rt.b.doc->GetDevF(d);
+    Objekt* o = rt.b.doc->AddObjectsPS(dev, nullptr, -1, 1);
+    rt.b.m.lines.clear();
+    f.SetconfFileVer(version);
+    f.confFileCurrentPos = 7;
+    SplitCSVLine(line, ';', true, f.csvLine, f.csvUnquoted, f.csvCells);
+    f.CurRowPos = 0;
+    ReadCSVObjectRow(f, *o);
+    mix(line);
+    mix(std::to_string(f.CurRowPos));
+    for (const auto& [k, v] : Fields(*o)) {
+      mix(k);
+      mix(v);
+    }
+    for (const std::string& m : rt.b.m.lines) mix(m);
+    dev->RemoveObjects(dev->objectCount() - 1, 1, 0);
+    ++reads;
+  };
+  for (const std::int32_t version : {TCSVFormat::CurrentCSVVersion, 50})
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::vector<std::string> cells = Cells(rows[r].second);
+      const std::int32_t d = rows[r].first;
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        for (const char* v : values) {
+          std::vector<std::string> bad = cells;
+          bad[k] = v;
+          read(d, bad, version);
+        }
+        read(d, std::vector<std::string>(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(k)), version);
+      }
+      std::vector<std::string> longer = cells;
+      longer.push_back("7");
+      read(d, longer, version);
+    }
+  EXPECT_GT(reads, 4000u);
+  return h;
+}
+
+TEST(CSVObjectCells, DamagedObjectRowsReadAsBefore) {
+  EXPECT_EQ(DamagedObjectRowsDigest(), 5234499828015579157ULL);
 }
 
 }  // namespace
