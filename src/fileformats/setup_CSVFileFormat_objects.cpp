@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "gw_text.h"
+#include "setup_CSVFileFormat_cells.h"
 #include "setup_Constants.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data.h"
@@ -73,7 +74,8 @@ class TCells {
   std::int32_t Pos() const { return FPos; }
   // The cell at the position, null when there is none.
   const std::string_view* Here() const {
-    return FPos >= 0 && static_cast<std::size_t>(FPos) < FCount ? FData + FPos : nullptr;
+    // A negative position is far beyond the end as an unsigned number.
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(FPos)) < FCount ? FData + FPos : nullptr;
   }
   void Skip() { ++FPos; }
   TCSVFormat& Sync() const {
@@ -98,7 +100,7 @@ class TCells {
 
 // The next cell as ReadString gives it, without the copy: the view lives as long as
 // the row.
-inline std::string_view Text(TCells& c) {
+[[gnu::always_inline]] inline std::string_view Text(TCells& c) {
   const std::string_view* p = c.Here();
   c.Skip();
   if (!p) [[unlikely]] {
@@ -110,7 +112,7 @@ inline std::string_view Text(TCells& c) {
 
 // The next cell when it is one to nine plain digits, the form the format's integer
 // and boolean readers take without their general parse; else nothing is consumed.
-inline bool TakePlainInt(TCells& cells, std::int32_t& out) {
+[[gnu::always_inline]] inline bool TakePlainInt(TCells& cells, std::int32_t& out) {
   const std::string_view* p = cells.Here();
   if (!p) return false;
   const std::string_view c = *p;
@@ -131,19 +133,19 @@ inline bool TakePlainInt(TCells& cells, std::int32_t& out) {
 }
 
 // ReadInt and ReadBool, the plain cells read here.
-inline std::int32_t IntCell(TCells& c) {
+[[gnu::always_inline]] inline std::int32_t IntCell(TCells& c) {
   std::int32_t v = 0;
   return TakePlainInt(c, v) ? v : c.Via([](TCSVFormat& f) { return f.ReadInt(); });
 }
 
-inline bool BoolCell(TCells& c) {
+[[gnu::always_inline]] inline bool BoolCell(TCells& c) {
   std::int32_t v = 0;
   return TakePlainInt(c, v) ? v == 1 : c.Via([](TCSVFormat& f) { return f.ReadBool(); });
 }
 
 // ReadCSVIntIn for a range from 0 up: cells of up to nine plain digits inside the
 // range, those of nearly every field, read in line.
-inline bool UnsignedIn(TCells& cells, std::int64_t hi, std::int64_t& value) {
+[[gnu::always_inline]] inline bool UnsignedIn(TCells& cells, std::int64_t hi, std::int64_t& value) {
   if (const std::string_view* p = cells.Here()) {
     const std::string_view c = *p;
     if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
@@ -168,24 +170,24 @@ inline bool UnsignedIn(TCells& cells, std::int64_t hi, std::int64_t& value) {
   return cells.Via([&](TCSVFormat& f) { return ReadCSVIntIn(f, 0, hi, value); });
 }
 
-inline std::uint8_t ByteCell(TCells& c, std::uint8_t keep) {
+[[gnu::always_inline]] inline std::uint8_t ByteCell(TCells& c, std::uint8_t keep) {
   std::int64_t v = 0;
   return UnsignedIn(c, 255, v) ? static_cast<std::uint8_t>(v) : keep;
 }
 
-inline std::uint16_t WordCell(TCells& c, std::uint16_t keep) {
+[[gnu::always_inline]] inline std::uint16_t WordCell(TCells& c, std::uint16_t keep) {
   std::int64_t v = 0;
   return UnsignedIn(c, 65535, v) ? static_cast<std::uint16_t>(v) : keep;
 }
 
-inline std::uint32_t DWordCell(TCells& c, std::uint32_t keep) {
+[[gnu::always_inline]] inline std::uint32_t DWordCell(TCells& c, std::uint32_t keep) {
   std::int64_t v = 0;
   return UnsignedIn(c, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
 }
 
 // ReadCSVIntIn for a small signed range: a minus and up to three plain digits, or up
 // to three digits alone, inside the range, read in line.
-inline bool SmallSignedIn(TCells& cells, std::int64_t lo, std::int64_t hi, std::int64_t& value) {
+[[gnu::always_inline]] inline bool SmallSignedIn(TCells& cells, std::int64_t lo, std::int64_t hi, std::int64_t& value) {
   if (const std::string_view* p = cells.Here()) {
     const std::string_view c = *p;
     const bool minus = !c.empty() && c[0] == '-';
@@ -209,7 +211,7 @@ inline bool SmallSignedIn(TCells& cells, std::int64_t lo, std::int64_t hi, std::
 }
 
 // A one-digit cell, the most common, read in line; else ReadCSVSingle.
-inline float SingleCell(TCells& cells, float keep) {
+[[gnu::always_inline]] inline float SingleCell(TCells& cells, float keep) {
   if (const std::string_view* p = cells.Here()) {
     const std::string_view c = *p;
     if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
@@ -220,13 +222,32 @@ inline float SingleCell(TCells& cells, float keep) {
   return cells.Via([&](TCSVFormat& f) { return ReadCSVSingle(f, keep); });
 }
 
-// ReadCSVScaled with a one-digit cell and a whole scale, the most common, in line.
-inline std::int64_t ScaledCell(TCells& cells, std::int64_t scale, bool truncate, std::int64_t hi, std::int64_t keep) {
+// A value read times a scale, rounded (or truncated) into 0..hi; false outside.
+[[gnu::always_inline]] inline bool ScaleInto(double v, double scale, bool truncate, std::int64_t hi, std::int64_t& out) {
+  const double x = v * scale;
+  // A whole x, the common case, is its own rounding.
+  const bool whole = std::fabs(x) < 0x1p52 && static_cast<double>(static_cast<std::int64_t>(x)) == x;
+  const double r = whole ? x : truncate ? std::trunc(x) : std::nearbyint(x);
+  if (!std::isfinite(r) || r < 0 || r > static_cast<double>(hi)) return false;
+  out = static_cast<std::int64_t>(r);
+  return true;
+}
+
+// ReadCSVScaled in line for a one-digit cell and for the short decimals the float
+// reader reads in line too.
+[[gnu::always_inline]] inline std::int64_t ScaledCell(TCells& cells, std::int64_t scale, bool truncate, std::int64_t hi, std::int64_t keep) {
   if (const std::string_view* p = cells.Here()) {
     const std::string_view c = *p;
     if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && (c[0] - '0') * scale <= hi) {
       cells.Skip();
       return (c[0] - '0') * scale;
+    }
+    double v = 0;
+    std::int64_t r = 0;
+    if (CSVShortDecimal(c, cells.Format().csvFormatSettings.DecimalSeparator, v) &&
+        ScaleInto(v, static_cast<double>(scale), truncate, hi, r)) {
+      cells.Skip();
+      return r;
     }
   }
   return cells.Via([&](TCSVFormat& f) { return ReadCSVScaled(f, static_cast<double>(scale), truncate, hi, keep); });
@@ -256,7 +277,7 @@ TDeadBand2 DeadBand2Kind(const TGWSetupData& doc, std::int32_t version) {
   return TDeadBand2::Zero;
 }
 
-void ReadDownAddress(TCells& c, Objekt& o, std::uint8_t proto, std::int32_t sub) {
+[[gnu::always_inline]] inline void ReadDownAddress(TCells& c, Objekt& o, std::uint8_t proto, std::int32_t sub) {
   const std::int32_t cell = c.Pos();
   if (proto == 1 || proto == 3 || proto == 11 || proto == 37) {
     // The model takes the text as a string of its own.
@@ -439,20 +460,15 @@ float ReadCSVSingle(TCSVFormat& f, float keep) {
 }
 
 std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep) {
-  const double x = f.ReadFloat() * scale;
-  // A whole x, the common case, is its own rounding.
-  const bool whole = std::fabs(x) < 0x1p52 && static_cast<double>(static_cast<std::int64_t>(x)) == x;
-  const double r = whole ? x : truncate ? std::trunc(x) : std::nearbyint(x);
-  if (!std::isfinite(r) || r < 0 || r > static_cast<double>(hi)) {
-    f.ReportCellError(std::string(kOutOfRange), LastCell(f));
-    return keep;
-  }
-  return static_cast<std::int64_t>(r);
+  std::int64_t r = 0;
+  if (ScaleInto(f.ReadFloat(), scale, truncate, hi, r)) return r;
+  f.ReportCellError(std::string(kOutOfRange), LastCell(f));
+  return keep;
 }
 
 namespace {
 
-void CommentCell(TCells& c, Objekt& obj) {
+[[gnu::always_inline]] inline void CommentCell(TCells& c, Objekt& obj) {
   const std::string_view text = Text(c);
   // A UTF-8 text has no more UTF-16 units than bytes: a short one needs no count.
   if (text.size() > kCommentLimit && Utf16Length(text) > kCommentLimit) {
@@ -468,7 +484,7 @@ void CommentCell(TCells& c, Objekt& obj) {
   obj.SetComment(text);
 }
 
-void DeadBand2Cell(TCells& c, Objekt& obj) {
+[[gnu::always_inline]] inline void DeadBand2Cell(TCells& c, Objekt& obj) {
   TCSVFormat& f = c.Format();
   switch (DeadBand2Kind(*f.GWSetup(), f.confFileVer())) {
     case TDeadBand2::Zero:
@@ -484,7 +500,7 @@ void DeadBand2Cell(TCells& c, Objekt& obj) {
   }
 }
 
-void ForbiddenPortsCell(TCells& c, Objekt& obj) {
+[[gnu::always_inline]] inline void ForbiddenPortsCell(TCells& c, Objekt& obj) {
   TCSVFormat& f = c.Format();
   if (f.confFileVer() < 35) {
     std::int64_t v = 0;
@@ -512,7 +528,7 @@ void ForbiddenPortsCell(TCells& c, Objekt& obj) {
   }
 }
 
-void AnalogCells(TCells& c, Objekt& o) {
+[[gnu::always_inline]] inline void AnalogCells(TCells& c, Objekt& o) {
   o.SetobjectAddrUp(DWordCell(c, o.AddrUpHolder().objectAddrUp()));
   o.MidDeadBand = static_cast<std::uint16_t>(ScaledCell(c, 100, false, 65535, o.MidDeadBand));
   DeadBand2Cell(c, o);
@@ -523,7 +539,7 @@ void AnalogCells(TCells& c, Objekt& o) {
   ForbiddenPortsCell(c, o);
 }
 
-void FilterChangeAndNameCells(TCells& c, Objekt& o, bool qb5) {
+[[gnu::always_inline]] inline void FilterChangeAndNameCells(TCells& c, Objekt& o, bool qb5) {
   const std::int32_t ver = c.Format().confFileVer();
   if (ver < 64 || qb5)
     o.FilterChange = true;
