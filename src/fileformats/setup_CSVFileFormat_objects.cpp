@@ -41,12 +41,13 @@ bool SameChars(std::string_view a, std::string_view b) {
 }
 
 // The names are distinct upper-case words: an exact match is the first case-blind
-// one, and a case-blind comparison needs no upper-case copy.
+// one, in whichever list it lies (the up names, the more common, are tried first), and
+// a case-blind comparison needs no upper-case copy.
 std::uint8_t TypeFromName(std::string_view name) {
-  for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
-    if (SameChars(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
     if (SameChars(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
+    if (SameChars(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
     if (SameText(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)

@@ -251,6 +251,27 @@ TEST(CSVObjectCells, EventNumberTexts) {
 }
 
 
+TEST(CSVObjectCells, TypeNamesAreCaseBlindAndUnknownOnesAreInputs) {
+  const struct {
+    const char* text;
+    std::uint8_t type;
+  } cases[] = {{"DI", otDI}, {"AI", otAI}, {"CN", otCN}, {"TX", otTX},         {"ST", otST},
+               {"DO", otDO}, {"AO", otAO}, {"DO_FN", otDO_FN}, {"DO_P139", otDO_P139}, {"ai", otAI},
+               {"Do", otDO}, {"do_p139", otDO_P139}, {"tX", otTX}, {"DO_", otDI}, {"x", otDI}, {"", otDI}};
+  TObjRoundTrip rt("VU6", {{22, 0}});
+  Device* dev = rt.b.doc->GetDevF(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Objekt* o = rt.b.doc->AddObjectsPS(dev, nullptr, -1, 1);
+    rt.b.f.SetconfFileVer(TCSVFormat::CurrentCSVVersion);
+    SplitCSVLine(std::string("'1;'") + c.text + ";'0", ';', true, rt.b.f.csvLine, rt.b.f.csvUnquoted,
+                 rt.b.f.csvCells);
+    rt.b.f.CurRowPos = 0;
+    ReadCSVObjectRow(rt.b.f, *o);
+    EXPECT_EQ(o->objectType(), c.type);
+  }
+}
+
 // The object reader's answer to damaged rows: every cell of the saved rows of two
 // devices (one that keeps down addresses as text, one that keeps numbers) in turn replaced by a wrong,
 // empty or edge value, and each row cut short after every cell, in files of two
