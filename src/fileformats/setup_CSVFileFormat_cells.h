@@ -15,25 +15,28 @@ inline bool CSVShortDecimal(std::string_view s, char decimal, double& out) {
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   // A blank separator would be trimmed away by the general reading first.
   if (static_cast<unsigned char>(decimal) <= ' ') return false;
-  std::size_t i = 0;
-  const bool negative = !s.empty() && s[0] == '-';
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  // Fifteen digits and one separator at most; the digits cannot overflow.
+  if (end - p > 16) return false;
   std::uint64_t whole = 0;
-  std::size_t count = 0, after = 0;
-  bool point = false;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      whole = whole * 10 + static_cast<unsigned>(c - '0');
-      if (point) ++after;
-    } else if (c == decimal && !point) {
-      point = true;
+  const char* point = nullptr;
+  for (const char* q = p; q != end; ++q) {
+    // A separator that is a digit is read as a digit.
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
+    if (d <= 9) {
+      whole = whole * 10 + d;
+    } else if (*q == decimal && !point) {
+      point = q;
     } else {
       return false;
     }
   }
-  if (count == 0) return false;
+  const std::size_t after = point ? static_cast<std::size_t>(end - point - 1) : 0;
+  const std::size_t count = static_cast<std::size_t>(end - p) - (point ? 1 : 0);
+  if (count == 0 || count > 15) return false;
   const double v = static_cast<double>(whole) / kTens[after];
   out = negative ? -v : v;
   return true;

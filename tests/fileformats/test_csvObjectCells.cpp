@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "csv_fixture.h"
 #include "csv_objects_fixture.h"
+#include "setup_CSVFileFormat_cells.h"
 #include "setup_CSVFileFormat_objects.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_typeDefs.h"
@@ -75,6 +79,53 @@ TEST(CSVObjectCells, RandomDecimalCellsReadAsTheGeneralReaderReadsThem) {
       cell += p == 0 ? '.' : p == 1 ? ',' : static_cast<char>('0' + digit(rng));
     }
     ExpectSameFloat(cell.c_str(), n % 2 ? '.' : ',');
+  }
+}
+
+// The short-decimal reading as it was first written, one character at a time.
+bool ShortDecimalByCharacter(std::string_view s, char decimal, double& out) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (static_cast<unsigned char>(decimal) <= ' ') return false;
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  std::uint64_t whole = 0;
+  std::size_t count = 0, after = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      whole = whole * 10 + static_cast<unsigned>(c - '0');
+      if (point) ++after;
+    } else if (c == decimal && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double v = static_cast<double>(whole) / kTens[after];
+  out = negative ? -v : v;
+  return true;
+}
+
+TEST(CSVObjectCells, ShortDecimalsReadAsCharacterByCharacter) {
+  std::mt19937 rng(4711);
+  const std::string alphabet = "0123456789012345678901234567890123456789..,,-+ e\x80\xA0";
+  std::uniform_int_distribution<std::size_t> len(0, 19), pick(0, alphabet.size() - 1);
+  const char separators[] = {'.', ',', '-', '5', ' ', '\xA0'};
+  for (int n = 0; n < 60000; ++n) {
+    std::string cell;
+    const std::size_t l = len(rng);
+    for (std::size_t i = 0; i < l; ++i) cell += alphabet[pick(rng)];
+    const char sep = separators[static_cast<std::size_t>(n) % std::size(separators)];
+    double want = -7, got = -7;
+    const bool w = ShortDecimalByCharacter(cell, sep, want);
+    const bool g = CSVShortDecimal(cell, sep, got);
+    ASSERT_EQ(g, w) << '"' << cell << "\" separator " << sep;
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof(double)), 0) << '"' << cell << "\" " << got << " vs " << want;
   }
 }
 
