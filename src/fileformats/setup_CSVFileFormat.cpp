@@ -203,22 +203,51 @@ bool SplitUnquoted(std::string_view raw, char delimiter, std::string& line, std:
   const __m128i pattern = _mm_set1_epi8(delimiter);
   const __m128i quote = _mm_set1_epi8('"');
   __m128i quoteLanes = _mm_setzero_si128();
-#endif
+  // One loop for the blocks and their cells: the next block is loaded where the cells of
+  // one run out, and a stretch of blocks adds at most a cell a byte, so room for those
+  // (and the last cell) is made before each.
+  if (2 * kScanBlock <= n) {
+    std::size_t stretchEnd = 0;
+    std::uint32_t bits = 0;
+    const char* block = begin;
+    // at: the block after the one whose delimiters are in bits.
+    for (;;) {
+      while (bits == 0) {
+        if (at + 2 * kScanBlock > n) break;
+        if (at >= stretchEnd) {
+          if (cell - gathered > static_cast<std::ptrdiff_t>(kGathered - kStretch - 1)) flush();
+          stretchEnd = at + kStretch;
+        }
+        block = begin + at;
+        at += kScanBlock;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        quoteLanes = _mm_or_si128(quoteLanes, _mm_cmpeq_epi8(v, quote));
+        bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)));
+      }
+      if (bits == 0) break;
+      const char* const stop = block + static_cast<unsigned>(std::countr_zero(bits));
+      bits &= bits - 1;
+      if constexpr (kEscapes) q += *q == '\'';
+      const auto len = static_cast<std::size_t>(stop - q);
+      ::new (cell++) std::string_view(out, len);
+      if (len < 16) {
+        std::memcpy(out, q, 16);
+      } else {
+        CopyShort(out, q, len);
+        out[len] = delimiter;
+      }
+      out += len + 1;
+      q = stop + 1;
+    }
+  }
+  quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(quoteLanes));
+#else
   while (at + 2 * kScanBlock <= n) {
     if (cell - gathered > static_cast<std::ptrdiff_t>(kGathered - kStretch - 1)) flush();
     const std::size_t stop = std::min(n - kScanBlock, at + kStretch);
-    for (; at + kScanBlock <= stop; at += kScanBlock) {
-#if defined(__SSE2__)
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
-      quoteLanes = _mm_or_si128(quoteLanes, _mm_cmpeq_epi8(v, quote));
-      cellsOf(std::true_type(), static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))), begin + at);
-#else
+    for (; at + kScanBlock <= stop; at += kScanBlock)
       cellsOf(std::true_type(), BlockBits(begin, n, at, delimiter, quotes), begin + at);
-#endif
-    }
   }
-#if defined(__SSE2__)
-  quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(quoteLanes));
 #endif
   if (cell - gathered > static_cast<std::ptrdiff_t>(kGathered - 2 * kScanBlock - 1)) flush();
   for (; at < n; at += kScanBlock) cellsOf(std::false_type(), BlockBits(begin, n, at, delimiter, quotes), begin + at);
