@@ -81,7 +81,11 @@ void Device::ObjectNotify(Objekt* o, TListNotification action) {
       o->SetOwnerDevice(this);
       o->Setparent(parent);
       // A copy from another port's device takes the meaning of this one.
-      if (PortKnown()) o->FixUndefinedSubTypes();
+      if (FAddingProto == kLookUpPort) {
+        if (PortKnown()) o->FixUndefinedSubTypes();
+      } else if (FAddingProto != kNoPort) {
+        o->FixUndefinedSubTypes(static_cast<std::uint8_t>(FAddingProto));
+      }
       break;
     case lnDeleted:
       // The cache must never hand out a freed object.
@@ -333,6 +337,22 @@ Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t
   return InsertCopies(Index, AddCount, [cobj, &adjust] {
     auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
     if (adjust) adjust(*o);
+    return o.release();
+  });
+}
+
+Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, std::uint8_t proto,
+                                 bool zeroAddr, bool spaEvents) {
+  // Making copies changes no port: the port is looked up once for all of them.
+  struct TScope {
+    Device& d;
+    ~TScope() { d.FAddingProto = kLookUpPort; }
+  } scope{*this};
+  FAddingProto = PortKnown() ? static_cast<std::int16_t>(proto) : kNoPort;
+  return InsertCopies(Index, AddCount, [cobj, zeroAddr, spaEvents] {
+    auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
+    if (zeroAddr) o->SetobjectAddrUp(0);
+    if (spaEvents) o->critMin = o->critMax = 65;
     return o.release();
   });
 }

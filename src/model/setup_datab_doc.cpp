@@ -642,7 +642,8 @@ void TGWSetupBaseData::AddDevices(std::int32_t copyFrom, bool copyObjects, std::
 
 Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t Index, std::int32_t AddCount) {
   TOpScope scope(*this);
-  const bool spa = Dev->Protocol() == 11;
+  const std::uint8_t proto = Dev->Protocol();
+  const bool spa = proto == 11;
   // The adjustments go to each copy before it enters the list, so the prototype keeps
   // its values.
   const bool noAddr = !p;
@@ -651,10 +652,7 @@ Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t
   {
     // Each new object enters the counts once, with all its values in.
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
-    last = Dev->AddObjectsP(p ? p : defaultStatusObject(), Index, AddCount, [&](Objekt& o) {
-      if (noAddr) o.SetobjectAddrUp(0);
-      if (spaEvents) o.critMin = o.critMax = 65;
-    });
+    last = Dev->AddObjectsOnPort(p ? p : defaultStatusObject(), Index, AddCount, proto, noAddr, spaEvents);
   }
   if (!Fsilent) Dev->nodeOpen = true;
   if (AddCount > 0) ChangeEvent(dkObjects, Dev->id(), Index + AddCount);

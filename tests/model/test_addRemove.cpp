@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -352,6 +353,55 @@ TEST(AddRemove, OneByOneAndBulkAddsMatchABlockAdd) {
       EXPECT_EQ(other->doc.GlobalUpAddrCounter->GetNameCount("feed"), block.doc.GlobalUpAddrCounter->GetNameCount("feed"))
           << what;
       EXPECT_EQ(other->doc.TotalObjectCount(), block.doc.TotalObjectCount()) << what;
+    }
+  }
+}
+
+// The document's adds look the device's port up once for all copies; the list's own
+// notification looks it up for each. Both must repair the same objects alike.
+TEST(AddRemove, DocumentAddsRepairLikeTheListsOwnLookup) {
+  struct Proto {
+    std::uint8_t type;
+    std::uint8_t subDown;
+  };
+  const Proto protos[] = {{otDI, 0}, {otDI, 9}, {otAI, 40}, {otDO, 200}, {otDI, 13}};
+  // 99: a port number no port has.
+  for (std::uint8_t protocol : {0, 1, 2, 3, 5, 11, 13, 99}) {
+    for (int pi = -1; pi < static_cast<int>(std::size(protos)); ++pi) {
+      TestDoc doc;
+      doc.AddPortsPS(nullptr, -1, 1);
+      if (protocol != 99) doc.GetPrt(0)->Protocol = protocol;
+      Device* viaDoc = doc.AddDevicesPS(nullptr, false, -1, 1);
+      Device* viaList = doc.AddDevicesPS(nullptr, false, -1, 1);
+      if (protocol == 99) {
+        viaDoc->StorePortNr(50);
+        viaList->StorePortNr(50);
+      }
+      Objekt proto(nullptr, false);
+      if (pi >= 0) {
+        proto.SetioType(protos[pi].type);
+        proto.objectSubTypeDown = protos[pi].subDown;
+        proto.SetobjectAddrUp(40);
+      }
+      const Objekt* p = pi >= 0 ? &proto : nullptr;
+      const std::string what = std::to_string(protocol) + "/" + std::to_string(pi);
+      Objekt* x = doc.AddObjectsPS(viaDoc, p, -1, 1);
+      // The old way: a plain copy, adjusted as the document adjusts it, put in the list.
+      const bool spa = viaList->Protocol() == 11;
+      Objekt* y = viaList->AddObjectsP(p ? p : doc.defaultStatusObject(), -1, 1);
+      if (!p) y->SetobjectAddrUp(0);
+      if (spa && (!p || (p->critMin == 0 && p->critMax == 0))) y->critMin = y->critMax = 65;
+      ASSERT_NE(x, nullptr) << what;
+      EXPECT_EQ(x->OwnerDeviceBase(), viaDoc) << what;
+      EXPECT_EQ(x->parent(), y->parent()) << what;
+      EXPECT_EQ(x->id(), y->id()) << what;
+      EXPECT_EQ(x->objectType(), y->objectType()) << what;
+      EXPECT_EQ(x->objectSubTypeDown, y->objectSubTypeDown) << what;
+      EXPECT_EQ(x->fallback, y->fallback) << what;
+      EXPECT_EQ(x->objectAddrUp(), y->objectAddrUp()) << what;
+      EXPECT_EQ(x->critMin, y->critMin) << what;
+      EXPECT_EQ(x->critMax, y->critMax) << what;
+      EXPECT_EQ(viaDoc->OwnerPort(), viaList->OwnerPort()) << what;
     }
   }
 }
