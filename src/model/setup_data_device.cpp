@@ -141,9 +141,19 @@ namespace {
 // A part that reads back from the text form as it is: no "->" and no line break, and a
 // dataset line also no "+", no quote and not empty.
 bool PlainPart(std::string_view s) {
-  return s.find("->") == std::string_view::npos && s.find_first_of("\r\n") == std::string_view::npos;
+  // One pass: the parts are short, and most are empty.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' || c == '\n' || (c == '-' && i + 1 < s.size() && s[i + 1] == '>')) return false;
+  }
+  return true;
 }
-bool PlainDataset(std::string_view s) { return !s.empty() && PlainPart(s) && s.find_first_of("+\"") == std::string_view::npos; }
+bool PlainDataset(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c == '+' || c == '"') return false;
+  return PlainPart(s);
+}
 
 // The selection goes over as its text form "file->ied->datasets", read back part by part:
 // a part the text lacks keeps the target's value, so an empty dataset list keeps the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doc_fixture.h"
+#include "iec61850_filter.h"
 #include "setup_data_pseudo.h"
 
 namespace gw {
@@ -403,6 +404,40 @@ TEST(AddRemove, DocumentAddsRepairLikeTheListsOwnLookup) {
       EXPECT_EQ(x->critMax, y->critMax) << what;
       EXPECT_EQ(viaDoc->OwnerPort(), viaList->OwnerPort()) << what;
     }
+  }
+}
+
+// Devices added one call at a time end up as one block add of the same count leaves
+// them: names, ports, ids, status objects, selections and the events told.
+TEST(AddRemove, DevicesAddedOneByOneMatchABlockAdd) {
+  for (std::int32_t index : {-1, 0, 1}) {
+    TestDoc block, single;
+    EventLog blockLog, singleLog;
+    for (TestDoc* d : {&block, &single}) {
+      d->AddPortsPS(nullptr, -1, 2);
+      d->GetPrt(1)->Protocol = 1;
+      d->AddDevicesPS(nullptr, false, -1, 1);
+    }
+    blockLog.Install(block);
+    singleLog.Install(single);
+    block.AddDevicesP(nullptr, false, index, 2);
+    for (std::int32_t k = 0; k < 2; ++k) single.AddDevicesP(nullptr, false, index < 0 ? -1 : index + k, 1);
+    const std::string what = std::to_string(index);
+    ASSERT_EQ(single.DeviceCount(), block.DeviceCount()) << what;
+    for (std::int32_t i = 0; i < block.DeviceCount(); ++i) {
+      Device* x = block.GetDev(i);
+      Device* y = single.GetDev(i);
+      EXPECT_EQ(y->id(), x->id()) << what << " " << i;
+      EXPECT_EQ(y->Comment(), x->Comment()) << what << " " << i;
+      EXPECT_EQ(y->PortNr(), x->PortNr()) << what << " " << i;
+      EXPECT_EQ(y->objectCount(), x->objectCount()) << what << " " << i;
+      EXPECT_EQ(y->statusObj()->objectAddrUp(), x->statusObj()->objectAddrUp()) << what << " " << i;
+      EXPECT_EQ(y->iec61850().dsList().stl().DelimitedText(), x->iec61850().dsList().stl().DelimitedText())
+          << what << " " << i;
+    }
+    // A block tells its last device; one by one tells each.
+    EXPECT_EQ(blockLog.lines.size() * 2, singleLog.lines.size()) << what;
+    EXPECT_EQ(singleLog.lines.back(), blockLog.lines.back()) << what;
   }
 }
 
