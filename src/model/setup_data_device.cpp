@@ -81,7 +81,11 @@ void Device::ObjectNotify(Objekt* o, TListNotification action) {
       o->SetOwnerDevice(this);
       o->Setparent(parent);
       // A copy from another port's device takes the meaning of this one.
-      if (PortKnown()) o->FixUndefinedSubTypes();
+      if (FAddingProto == kLookUpPort) {
+        if (PortKnown()) o->FixUndefinedSubTypes();
+      } else if (FAddingProto != kNoPort) {
+        o->FixUndefinedSubTypes(static_cast<std::uint8_t>(FAddingProto));
+      }
       break;
     case lnDeleted:
       // The cache must never hand out a freed object.
@@ -137,9 +141,19 @@ namespace {
 // A part that reads back from the text form as it is: no "->" and no line break, and a
 // dataset line also no "+", no quote and not empty.
 bool PlainPart(std::string_view s) {
-  return s.find("->") == std::string_view::npos && s.find_first_of("\r\n") == std::string_view::npos;
+  // One pass: the parts are short, and most are empty.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' || c == '\n' || (c == '-' && i + 1 < s.size() && s[i + 1] == '>')) return false;
+  }
+  return true;
 }
-bool PlainDataset(std::string_view s) { return !s.empty() && PlainPart(s) && s.find_first_of("+\"") == std::string_view::npos; }
+bool PlainDataset(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c == '+' || c == '"') return false;
+  return PlainPart(s);
+}
 
 // The selection goes over as its text form "file->ied->datasets", read back part by part:
 // a part the text lacks keeps the target's value, so an empty dataset list keeps the
@@ -333,6 +347,22 @@ Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t
   return InsertCopies(Index, AddCount, [cobj, &adjust] {
     auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
     if (adjust) adjust(*o);
+    return o.release();
+  });
+}
+
+Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, std::uint8_t proto,
+                                 bool zeroAddr, bool spaEvents) {
+  // Making copies changes no port: the port is looked up once for all of them.
+  struct TScope {
+    Device& d;
+    ~TScope() { d.FAddingProto = kLookUpPort; }
+  } scope{*this};
+  FAddingProto = PortKnown() ? static_cast<std::int16_t>(proto) : kNoPort;
+  return InsertCopies(Index, AddCount, [cobj, zeroAddr, spaEvents] {
+    auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
+    if (zeroAddr) o->SetobjectAddrUp(0);
+    if (spaEvents) o->critMin = o->critMax = 65;
     return o.release();
   });
 }

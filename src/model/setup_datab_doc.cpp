@@ -431,8 +431,12 @@ ObjektZRK* TGWSetupBaseData::GetZRKDIDOAIobj(std::int32_t i) const {
 }
 
 std::int32_t TGWSetupBaseData::getFirstDownPort() const {
-  for (std::int32_t i = 0; i < PortCount(); ++i)
-    if (PortList->Items(i)->Protocol % 2 == 1) return i;
+  // Asked for every new device: the list is walked without a range check per port.
+  std::int32_t i = 0;
+  for (const Port* p : *PortList) {
+    if (p->Protocol % 2 == 1) return i;
+    ++i;
+  }
   return kVirtualPortNr;
 }
 
@@ -608,6 +612,21 @@ Device* TGWSetupBaseData::AddDevicesCore(const Device* p, bool copyObjects, std:
   }
   if (Index < 0 || Index > DeviceCount()) Index = DeviceCount();
   const std::int32_t n = std::min(AddCount, DeviceHardLimit() - DeviceCount());
+  if (n == 1) {
+    // A reader adds its devices one by one: no block to gather.
+    std::unique_ptr<Device> d;
+    {
+      const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
+      d = NewDeviceFrom(p, copyObjects, fromDefault ? Index + 1 : 0, statusObject);
+    }
+    Device* raw = d.get();
+    DeviceList->Insert(Index, raw);
+    d.release();
+    DeviceList->UpdateIDs(Index);
+    ChangeEvent(dkDevices, raw->id(), -1);
+    ChangeEvent(dkObjects, raw->id(), 0);
+    return raw;
+  }
   std::vector<std::unique_ptr<Device>> made;
   {
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
@@ -642,7 +661,8 @@ void TGWSetupBaseData::AddDevices(std::int32_t copyFrom, bool copyObjects, std::
 
 Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t Index, std::int32_t AddCount) {
   TOpScope scope(*this);
-  const bool spa = Dev->Protocol() == 11;
+  const std::uint8_t proto = Dev->Protocol();
+  const bool spa = proto == 11;
   // The adjustments go to each copy before it enters the list, so the prototype keeps
   // its values.
   const bool noAddr = !p;
@@ -651,10 +671,7 @@ Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t
   {
     // Each new object enters the counts once, with all its values in.
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
-    last = Dev->AddObjectsP(p ? p : defaultStatusObject(), Index, AddCount, [&](Objekt& o) {
-      if (noAddr) o.SetobjectAddrUp(0);
-      if (spaEvents) o.critMin = o.critMax = 65;
-    });
+    last = Dev->AddObjectsOnPort(p ? p : defaultStatusObject(), Index, AddCount, proto, noAddr, spaEvents);
   }
   if (!Fsilent) Dev->nodeOpen = true;
   if (AddCount > 0) ChangeEvent(dkObjects, Dev->id(), Index + AddCount);

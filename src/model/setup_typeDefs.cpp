@@ -1,6 +1,22 @@
 #include "setup_typeDefs.h"
 
 #include <cmath>
+#include <atomic>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GW_OBJEKT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GW_OBJEKT_ASAN 1
+#endif
+#endif
+#ifndef GW_OBJEKT_ASAN
+#define GW_OBJEKT_ASAN 0
+#endif
+#if GW_OBJEKT_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
@@ -17,6 +33,91 @@ void TGWObjectAddrUpTypeReg::SetobjectAddrUp(std::uint32_t value) {
   if (value == FobjectAddrUp) return;
   FobjectAddrUp = value;
   if (Fobj && Fobj->upAddrState()) Fobj->upAddrState()->Update();
+}
+
+// ---- Objekt: memory ----
+
+namespace {
+// Freed plain objects, for the next ones made. A load of a large configuration frees
+// and makes thousands in a row; a block from the allocator costs several times a pop.
+class TObjektMemory {
+ public:
+  void* Take() {
+    {
+      const TLock lock(FBusy);
+      if (!FFree.empty()) {
+        void* p = FFree.back();
+        FFree.pop_back();
+        Unpoison(p);
+        return p;
+      }
+    }
+    return ::operator new(sizeof(Objekt));
+  }
+  void Give(void* p) noexcept {
+    {
+      const TLock lock(FBusy);
+      if (FFree.size() < kKeep) {
+        try {
+          FFree.push_back(p);
+        } catch (...) {
+          ::operator delete(p, sizeof(Objekt));
+          return;
+        }
+        // Under AddressSanitizer a kept block reads as freed until it is taken again.
+        Poison(p);
+        return;
+      }
+    }
+    ::operator delete(p, sizeof(Objekt));
+  }
+
+ private:
+  // The largest configuration's objects; beyond that the allocator has them back.
+  static constexpr std::size_t kKeep = 16384;
+  static void Poison([[maybe_unused]] void* p) {
+#if GW_OBJEKT_ASAN
+    ASAN_POISON_MEMORY_REGION(p, sizeof(Objekt));
+#endif
+  }
+  static void Unpoison([[maybe_unused]] void* p) {
+#if GW_OBJEKT_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, sizeof(Objekt));
+#endif
+  }
+  // Held for a few instructions only: a spin costs less than a mutex's calls.
+  struct TLock {
+    explicit TLock(std::atomic_flag& f) : busy(f) {
+      while (busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~TLock() { busy.clear(std::memory_order_release); }
+    TLock(const TLock&) = delete;
+    TLock& operator=(const TLock&) = delete;
+    std::atomic_flag& busy;
+  };
+  std::atomic_flag FBusy = ATOMIC_FLAG_INIT;
+  std::vector<void*> FFree;
+};
+
+// Never destroyed: objects of static documents may be freed after every destructor ran.
+TObjektMemory& ObjektMemory() {
+  static auto* m = new TObjektMemory;
+  return *m;
+}
+}  // namespace
+
+void* Objekt::operator new(std::size_t size) {
+  if (size != sizeof(Objekt)) return ::operator new(size);
+  return ObjektMemory().Take();
+}
+
+void Objekt::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (size != sizeof(Objekt)) {
+    ::operator delete(p, size);
+    return;
+  }
+  ObjektMemory().Give(p);
 }
 
 // ---- Objekt: construction ----
@@ -190,7 +291,8 @@ void Objekt::CopyObj(const Objekt* c) {
   FilterChange = c->FilterChange;
   CPS_API_AI = c->CPS_API_AI;
   // A copy is a new object: its down byte takes the meaning its own port gives it.
-  FixUndefinedSubTypes();
+  // Without an owner there is no port, and no port repairs nothing.
+  if (FOwnerDevice) FixUndefinedSubTypes();
 }
 
 // ---- Type ----
