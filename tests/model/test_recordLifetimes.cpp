@@ -9,6 +9,7 @@
 
 #include "doc_fixture.h"
 #include "setup_data_pseudo.h"
+#include "setup_UpAddrCounting.h"
 #include "setup_typeDefs_frm.h"
 
 namespace gw {
@@ -88,6 +89,35 @@ TEST(RecordLifetimes, ObjectsGoWithTheirDevice) {
     EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump1"), 0) << c.what;
     Objekt* found = nullptr;
     EXPECT_FALSE(doc.GetObjectByUpAddr(600, found)) << c.what;
+  }
+}
+
+// A freed object leaves its counter whether it had counted already or still waited for
+// a deferred registration: the others under its keys see it gone, and none finds it.
+TEST(RecordLifetimes, FreedObjectsLeaveTheirCounter) {
+  for (const bool deferred : {false, true}) {
+    TestDoc doc;
+    Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);
+    Objekt* kept = doc.AddObjectsPS(d, nullptr, -1, 1);
+    kept->SetobjectAddrUp(600);
+    kept->SetAddrName("Pump");
+    {
+      TUpAddrDeferScope defer(deferred ? doc.GlobalUpAddrCounter.get() : nullptr);
+      Objekt* gone = doc.AddObjectsPS(d, nullptr, -1, 1);
+      gone->SetobjectAddrUp(600);
+      gone->SetAddrName("Pump");
+      if (!deferred) {
+        ASSERT_TRUE(kept->duplicateUpAddr());
+        ASSERT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump"), 2);
+      }
+      delete d->ObjectList().Extract(gone);
+    }
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(600), 1) << deferred;
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump"), 1) << deferred;
+    EXPECT_FALSE(kept->duplicateUpAddr()) << deferred;
+    Objekt* found = nullptr;
+    ASSERT_TRUE(doc.GetObjectByUpAddr(600, found)) << deferred;
+    EXPECT_EQ(found, kept) << deferred;
   }
 }
 
