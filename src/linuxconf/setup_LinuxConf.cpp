@@ -113,9 +113,9 @@ void TLinuxConf::loadDefaults() {
   file_check->data().clear();
   // The main configuration text is read here once its model exists; it sets the firewall
   // mode, NAT, the WAN, management, SNMP and NTP settings. Then the tunnels, COMTRADE and
-  // the terminals reset.
+  // the terminals reset. No tunnel is read: none is left after the defaults, and no other
+  // model reads the tunnels while its files are read.
   ClearVPN();
-  AddVPN(0);
   Fcomtrade->defaults();
   Fterminals->ClearAndFree();
   fromFiles("");
