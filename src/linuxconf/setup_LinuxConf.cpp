@@ -118,7 +118,9 @@ void TLinuxConf::loadDefaults() {
   ClearVPN();
   Fcomtrade->defaults();
   Fterminals->ClearAndFree();
-  fromFiles("");
+  // The chat and SIM files are written once, from the defaults: what was read from them
+  // would be overwritten unseen.
+  readFiles("", false);
   for (auto& c : Fchatfiles) c->defaults();
   fromChatFiles();
   // After the defaults there is no tunnel and no web server set.
@@ -133,10 +135,12 @@ void TLinuxConf::loadDefaults() {
   FfunctionsPy->loadDefaults();
 }
 
-void TLinuxConf::fromFiles(const std::string& from) {
+void TLinuxConf::fromFiles(const std::string& from) { readFiles(from, true); }
+
+void TLinuxConf::readFiles(const std::string& from, bool chatsWritten) {
   toNetwork1();
   Fproblems = Fnetwork1->problems();
-  toChatFiles(from);
+  toChatFiles(from, chatsWritten);
   toNTP();
   FPTPList->toData();
   FVPNList->fromFiles();

@@ -290,7 +290,8 @@ std::string DefaultsState(TLinuxConf& lc) {
   s += "tunnels " + std::to_string(lc.VPNList().Count()) + "\n";
   const auto files = [&] {
     for (const TLinuxConfFile* f : *lc.LinuxConfFileList()) {
-      s += "file " + f->LinuxPath() + " " + std::to_string(static_cast<int>(f->mode())) + "\n";
+      s += "file " + f->LinuxPath() + " " + std::to_string(static_cast<int>(f->mode())) + (f->updated() ? " u" : "") +
+           (f->readEncoding() ? " e" : "") + "\n";
       for (const std::string& l : f->data()) s += l + "\n";
     }
   };
