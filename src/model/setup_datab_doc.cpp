@@ -206,7 +206,7 @@ void TGWSetupBaseData::ResetArraysOf(bool counterCleared) {
   GeneralConf->SetonSetupVerChange(handler);
   PortList->Clear();
   DeviceList->Clear();
-  FFormulaDevice->ObjectList().Clear();
+  FFormulaDevice->ClearObjects();
   FzrkAobjList->Clear();
   ZRKDevices->Clear();
   BuildZRKDevices();

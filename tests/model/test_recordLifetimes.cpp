@@ -121,6 +121,30 @@ TEST(RecordLifetimes, FreedObjectsLeaveTheirCounter) {
   }
 }
 
+// A reset frees the formulas: none stays counted, in the formula lists the document keeps,
+// or in what it hands out after.
+TEST(RecordLifetimes, FormulasGoWithAReset) {
+  TestDoc doc;
+  doc.AddFormulasPS(nullptr, -1, 3);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    doc.GetFrmObj(i)->SetobjectAddrUp(800);
+    doc.GetFrmObj(i)->SetAddrName("Sum" + std::to_string(i));
+  }
+  ASSERT_EQ(doc.GetFormulaInUse().size(), 3U);
+  ASSERT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(800), 3);
+  doc.ResetArrays();
+  EXPECT_EQ(doc.FormulaCount(), 0);
+  EXPECT_TRUE(doc.GetFormulaInUse().empty());
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(800), 0);
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("sum1"), 0);
+  Objekt* found = nullptr;
+  EXPECT_FALSE(doc.GetObjectByUpAddr(800, found));
+  // The list still tells the document of what comes next.
+  doc.AddFormulasPS(nullptr, -1, 1);
+  EXPECT_EQ(doc.GetFormulaInUse().size(), 1U);
+  EXPECT_EQ(doc.GetFrmObj(0)->OwnerDeviceBase(), doc.FormulaDev());
+}
+
 TEST(RecordLifetimes, CopiesOutliveTheirDocument) {
   auto doc = std::make_unique<Small>();
   auto port = std::make_unique<Port>(doc->GetPrt(0));
