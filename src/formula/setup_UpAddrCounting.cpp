@@ -662,6 +662,21 @@ void TUpAddrState::SetCounter(TUpAddrCounter* counter) {
   Update();
 }
 
+void TUpAddrState::Leave() {
+  if (FCounter) {
+    FCounter->Unmark(this);
+    Withdraw();
+    FCounter->Detach(this);
+    FCounter = nullptr;
+  }
+  FAddr = 0;
+  FCombo = kNoCombo;
+  for (auto& id : Fid) id.clear();
+  FInUse.assign(1, '1');
+  FTextsMade = true;
+  FZero = true;
+}
+
 void TUpAddrState::Update() {
   if (!FCounter) return;
   if (FCounter->FDeferDepth > 0) {

@@ -285,6 +285,9 @@ class TUpAddrState {
   // Attaches to a counter (or none) and updates. Keys held in a previous counter are
   // withdrawn first, so no counter keeps an object it no longer follows.
   void SetCounter(TUpAddrCounter* counter);
+  // Leaves the counter for good, as when the object goes: its keys are withdrawn and the
+  // state reads as one never counted, without making the key texts SetCounter keeps.
+  void Leave();
   void Update();
 
   bool isDuplicate(TCounterIDType kind) const;

@@ -44,8 +44,9 @@ void Objekt::Construct(Objekt* copyFrom, bool reg) {
 }
 
 Objekt::~Objekt() {
-  // The object leaves its counter before any of its parts go.
-  FUpAddrState.SetCounter(nullptr);
+  // The object leaves its counter before any of its parts go; nothing reads its key
+  // texts any more.
+  FUpAddrState.Leave();
 }
 
 void Objekt::Setparent(TGWSetupCData* value) {
