@@ -1,8 +1,6 @@
 #include "setup_UpAddrCounting.h"
 
 #include <algorithm>
-#include <cstring>
-#include <type_traits>
 #include <deque>
 #include <map>
 #include <utility>
@@ -322,10 +320,8 @@ void TCountDict::Clear() {
   // No slot was ever filled since the last clear: nothing to wipe (a counter is cleared
   // twice on a reset).
   if (FUsed != 0) {
-    static_assert(std::is_trivially_copyable_v<TSlot> && std::is_trivially_copyable_v<TNumSlot>);
-    if (!FIndex.empty()) std::memset(static_cast<void*>(FIndex.data()), 0, FIndex.size() * sizeof(TSlot));
-    if (!FNumIndex.empty())
-      std::memset(static_cast<void*>(FNumIndex.data()), 0, FNumIndex.size() * sizeof(TNumSlot));
+    std::fill(FIndex.begin(), FIndex.end(), TSlot{});
+    std::fill(FNumIndex.begin(), FNumIndex.end(), TNumSlot{});
   }
   FLive = FUsed = 0;
 }
