@@ -679,14 +679,15 @@ void TUpAddrState::MoveTo(TUpAddrCounter* counter) {
 void TUpAddrState::Leave() {
   if (FCounter) {
     FCounter->Unmark(this);
-    Withdraw();
+    // After a reset of the counter, as before every load, nothing is held.
+    if (FHeld[cidAddr] || FHeld[cidAddrType] || FHeld[cidAddrTypeInUse] || FNameCount || FNameNCount) Withdraw();
     FCounter->Detach(this);
     FCounter = nullptr;
   }
   FAddr = 0;
   FCombo = kNoCombo;
   for (auto& id : Fid) id.clear();
-  FInUse.assign(1, '1');
+  if (FInUse.size() != 1 || FInUse[0] != '1') FInUse.assign(1, '1');
   FTextsMade = true;
   FZero = true;
 }
