@@ -196,16 +196,15 @@ bool SplitUnquoted(std::string_view raw, char delimiter, std::string& line, std:
   std::uint32_t quotes = 0;
   std::size_t at = 0;
   // A cell ending in a block starts at its beginning or before: with a block after it the
-  // 16 bytes are there. A stretch of blocks adds at most a cell a byte: room for those
-  // and the last cell is kept before each.
+  // 16 bytes copied from its start are in the line. A stretch of blocks adds at most a
+  // cell a byte: room for those and the last cell is made before each.
   constexpr std::size_t kStretch = 15 * kScanBlock;
 #if defined(__SSE2__)
   const __m128i pattern = _mm_set1_epi8(delimiter);
   const __m128i quote = _mm_set1_epi8('"');
   __m128i quoteLanes = _mm_setzero_si128();
   // One loop for the blocks and their cells: the next block is loaded where the cells of
-  // one run out, and a stretch of blocks adds at most a cell a byte, so room for those
-  // (and the last cell) is made before each.
+  // one run out.
   if (2 * kScanBlock <= n) {
     std::size_t stretchEnd = 0;
     std::uint32_t bits = 0;
@@ -225,6 +224,7 @@ bool SplitUnquoted(std::string_view raw, char delimiter, std::string& line, std:
         bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)));
       }
       if (bits == 0) break;
+      // As in cellsOf, the 16 bytes here always being inside the line.
       const char* const stop = block + static_cast<unsigned>(std::countr_zero(bits));
       bits &= bits - 1;
       if constexpr (kEscapes) q += *q == '\'';

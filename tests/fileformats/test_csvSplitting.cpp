@@ -181,9 +181,9 @@ TEST(CSVSplitting, RandomLinesWithoutQuotesSplitAsThePlainSplitterDoes) {
   }
 }
 
-// Long lines without quotes, and ones whose quote comes late: cells far apart and close
-// together (a line of hundreds of cells), lines over 64 KB, lengths of no whole number of
-// blocks, a delimiter or an apostrophe at either end, CRs inside.
+// Long lines without quotes, ones whose quote comes late and ones full of doubled quotes:
+// cells far apart and close together (a line of hundreds of cells), lines over 64 KB,
+// lengths of no whole number of blocks, a delimiter or an apostrophe at either end, CRs.
 TEST(CSVSplitting, LongLinesSplitAsThePlainSplitterDoes) {
   std::mt19937 rng(1229);
   std::string line, unquoted;
@@ -194,7 +194,8 @@ TEST(CSVSplitting, LongLinesSplitAsThePlainSplitterDoes) {
     std::size_t most;
   };
   const Case cases[] = {{';', ";'abc", 700},   {';', ";;;;'a", 900},  {',', ",'x\r1234567", 600},
-                        {';', "ab;'\r", 70000}, {'\t', "\t'a;", 3000}, {';', ";", 1000}};
+                        {';', "ab;'\r", 70000}, {'\t', "\t'a;", 3000}, {';', ";", 1000},
+                        {';', ";'ab\"\"\"", 500}};
   for (const Case& c : cases) {
     const std::string alphabet = c.alphabet;
     for (int round = 0; round < (c.most > 10000 ? 8 : 300); ++round) {
