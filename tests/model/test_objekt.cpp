@@ -615,4 +615,18 @@ TEST(Objekt, FreedObjectsReadAsFreedUnderAddressSanitizer) {
   EXPECT_TRUE(__asan_address_is_poisoned(bytes));
   EXPECT_TRUE(__asan_address_is_poisoned(bytes + sizeof(Objekt) - 1));
 }
+
+// A reader that kept a pointer to a freed object is caught even after new objects were
+// made: kept memory must not go to the next object while AddressSanitizer watches.
+TEST(ObjektDeathTest, AUseAfterFreeIsCaughtOnceNewObjectsAreMade) {
+  EXPECT_DEATH(
+      {
+        auto* gone = new Objekt(nullptr, false);
+        delete gone;
+        std::unique_ptr<Objekt> next(new Objekt(nullptr, false));
+        volatile std::int8_t w = gone->wtime;
+        (void)w;
+      },
+      "use-after");
+}
 #endif
