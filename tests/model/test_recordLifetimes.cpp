@@ -216,6 +216,38 @@ TEST(RecordLifetimes, AMovedObjectCountsOnceAndGoesWithItsNewDevice) {
   EXPECT_EQ(from->objectCount(), 2);
 }
 
+// An object counted by its name only (up address 0) leaves the name's count when it goes,
+// however it goes.
+TEST(RecordLifetimes, ObjectsCountedByNameOnlyLeaveWhenTheyGo) {
+  const struct {
+    const char* what;
+    std::function<void(TestDoc&, Objekt*)> drop;
+  } cases[] = {
+      {"object removed", [](TestDoc& d, Objekt*) { d.RemoveObjects(0, 1, 1); }},
+      {"object freed", [](TestDoc& d, Objekt* o) { delete d.GetDev(0)->ObjectList().Extract(o); }},
+      {"device removed", [](TestDoc& d, Objekt*) { d.RemoveDevices(0, 1); }},
+      {"reset", [](TestDoc& d, Objekt*) { d.ResetArrays(); }},
+  };
+  for (const auto& c : cases) {
+    TestDoc doc;
+    Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);
+    Objekt* o = doc.AddObjectsPS(d, nullptr, -1, 1);
+    o->SetobjectAddrUp(0);
+    o->SetAddrName("Solo");
+    Objekt* other = doc.AddObjectsPS(doc.AddDevicesPS(nullptr, false, -1, 1), nullptr, -1, 1);
+    other->SetobjectAddrUp(0);
+    other->SetAddrName("Solo");
+    ASSERT_EQ(doc.GlobalUpAddrCounter->GetNameCount("solo"), 2) << c.what;
+    c.drop(doc, o);
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("solo"), c.what == std::string("reset") ? 0 : 1) << c.what;
+    if (c.what != std::string("reset")) {
+      TUpAddrObject* found = nullptr;
+      ASSERT_TRUE(doc.GlobalUpAddrCounter->GetObjectByName("solo", found)) << c.what;
+      EXPECT_EQ(found, other) << c.what;
+    }
+  }
+}
+
 // Objects freed from a counted document (some registered, some still waiting for a
 // deferred registration) and new ones made after them, from the same memory where it
 // is kept: the new ones start uncounted and alone under their own keys.
