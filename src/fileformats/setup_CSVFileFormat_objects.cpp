@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "gw_text.h"
+#include "setup_CSVFileFormat_cells.h"
 #include "setup_Constants.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data.h"
@@ -40,12 +41,13 @@ bool SameChars(std::string_view a, std::string_view b) {
 }
 
 // The names are distinct upper-case words: an exact match is the first case-blind
-// one, and a case-blind comparison needs no upper-case copy.
+// one, in whichever list it lies (the up names, the more common, are tried first), and
+// a case-blind comparison needs no upper-case copy.
 std::uint8_t TypeFromName(std::string_view name) {
-  for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
-    if (SameChars(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
     if (SameChars(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
+    if (SameChars(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
     if (SameText(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
@@ -57,25 +59,66 @@ std::uint8_t TypeFromName(std::string_view name) {
   f.ReportCellError("Missing String", cell);
 }
 
+// The cells of the row being read, walked in order: the cell list is looked up once
+// for the walk, not once per cell. Whatever reads or reports through the format is
+// given the position first (Sync) and hands it back (Resync); at the end of the walk
+// the format's position is where the cell readers would have left it.
+class TCells {
+ public:
+  explicit TCells(TCSVFormat& f)
+      : F(f), FData(f.csvCells.data()), FCount(f.csvCells.size()), FPos(f.CurRowPos) {}
+  ~TCells() { F.CurRowPos = FPos; }
+  TCells(const TCells&) = delete;
+  TCells& operator=(const TCells&) = delete;
+
+  TCSVFormat& Format() const { return F; }
+  std::int32_t Pos() const { return FPos; }
+  // The cell at the position, null when there is none.
+  const std::string_view* Here() const {
+    // A negative position is far beyond the end as an unsigned number.
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(FPos)) < FCount ? FData + FPos : nullptr;
+  }
+  void Skip() { ++FPos; }
+  TCSVFormat& Sync() const {
+    F.CurRowPos = FPos;
+    return F;
+  }
+  void Resync() { FPos = F.CurRowPos; }
+  // A reader of the format, at the walk's position.
+  template <class R>
+  auto Via(R read) {
+    auto r = read(Sync());
+    Resync();
+    return r;
+  }
+
+ private:
+  TCSVFormat& F;
+  const std::string_view* FData;
+  std::size_t FCount;
+  std::int32_t FPos;
+};
+
 // The next cell as ReadString gives it, without the copy: the view lives as long as
 // the row.
-inline std::string_view CellText(TCSVFormat& f) {
-  const std::int32_t i = f.CurRowPos++;
-  if (!CellExists(f, i)) [[unlikely]] {
-    ReportMissingString(f, i);
+[[gnu::always_inline]] inline std::string_view Text(TCells& c) {
+  const std::string_view* p = c.Here();
+  c.Skip();
+  if (!p) [[unlikely]] {
+    ReportMissingString(c.Sync(), c.Pos() - 1);
     return {};
   }
-  return f.csvCells[static_cast<std::size_t>(i)];
+  return *p;
 }
 
 // The next cell when it is one to nine plain digits, the form the format's integer
 // and boolean readers take without their general parse; else nothing is consumed.
-inline bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
-  const std::int32_t i = f.CurRowPos;
-  if (!CellExists(f, i)) return false;
-  const std::string_view c = f.csvCells[static_cast<std::size_t>(i)];
+[[gnu::always_inline]] inline bool TakePlainInt(TCells& cells, std::int32_t& out) {
+  const std::string_view* p = cells.Here();
+  if (!p) return false;
+  const std::string_view c = *p;
   if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
-    f.CurRowPos = i + 1;
+    cells.Skip();
     out = c[0] - '0';
     return true;
   }
@@ -85,20 +128,130 @@ inline bool TakePlainInt(TCSVFormat& f, std::int32_t& out) {
     if (ch < '0' || ch > '9') return false;
     v = v * 10 + (ch - '0');
   }
-  f.CurRowPos = i + 1;
+  cells.Skip();
   out = v;
   return true;
 }
 
 // ReadInt and ReadBool, the plain cells read here.
-inline std::int32_t ReadIntCell(TCSVFormat& f) {
+[[gnu::always_inline]] inline std::int32_t IntCell(TCells& c) {
   std::int32_t v = 0;
-  return TakePlainInt(f, v) ? v : f.ReadInt();
+  return TakePlainInt(c, v) ? v : c.Via([](TCSVFormat& f) { return f.ReadInt(); });
 }
 
-inline bool ReadBoolCell(TCSVFormat& f) {
+[[gnu::always_inline]] inline bool BoolCell(TCells& c) {
   std::int32_t v = 0;
-  return TakePlainInt(f, v) ? v == 1 : f.ReadBool();
+  return TakePlainInt(c, v) ? v == 1 : c.Via([](TCSVFormat& f) { return f.ReadBool(); });
+}
+
+// ReadCSVIntIn for a range from 0 up: cells of up to nine plain digits inside the
+// range, those of nearly every field, read in line.
+[[gnu::always_inline]] inline bool UnsignedIn(TCells& cells, std::int64_t hi, std::int64_t& value) {
+  if (const std::string_view* p = cells.Here()) {
+    const std::string_view c = *p;
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
+      cells.Skip();
+      value = c[0] - '0';
+      return true;
+    }
+    if (!c.empty() && c.size() <= 9) {
+      std::int64_t v = 0;
+      bool plain = true;
+      for (char ch : c) {
+        plain = plain && ch >= '0' && ch <= '9';
+        v = v * 10 + (ch - '0');
+      }
+      if (plain && v <= hi) {
+        cells.Skip();
+        value = v;
+        return true;
+      }
+    }
+  }
+  return cells.Via([&](TCSVFormat& f) { return ReadCSVIntIn(f, 0, hi, value); });
+}
+
+[[gnu::always_inline]] inline std::uint8_t ByteCell(TCells& c, std::uint8_t keep) {
+  std::int64_t v = 0;
+  return UnsignedIn(c, 255, v) ? static_cast<std::uint8_t>(v) : keep;
+}
+
+[[gnu::always_inline]] inline std::uint16_t WordCell(TCells& c, std::uint16_t keep) {
+  std::int64_t v = 0;
+  return UnsignedIn(c, 65535, v) ? static_cast<std::uint16_t>(v) : keep;
+}
+
+[[gnu::always_inline]] inline std::uint32_t DWordCell(TCells& c, std::uint32_t keep) {
+  std::int64_t v = 0;
+  return UnsignedIn(c, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
+}
+
+// ReadCSVIntIn for a small signed range: a minus and up to three plain digits, or up
+// to three digits alone, inside the range, read in line.
+[[gnu::always_inline]] inline bool SmallSignedIn(TCells& cells, std::int64_t lo, std::int64_t hi, std::int64_t& value) {
+  if (const std::string_view* p = cells.Here()) {
+    const std::string_view c = *p;
+    const bool minus = !c.empty() && c[0] == '-';
+    const std::string_view d = minus ? c.substr(1) : c;
+    if (!d.empty() && d.size() <= 3) {
+      std::int64_t v = 0;
+      bool plain = true;
+      for (char ch : d) {
+        plain = plain && ch >= '0' && ch <= '9';
+        v = v * 10 + (ch - '0');
+      }
+      if (minus) v = -v;
+      if (plain && v >= lo && v <= hi) {
+        cells.Skip();
+        value = v;
+        return true;
+      }
+    }
+  }
+  return cells.Via([&](TCSVFormat& f) { return ReadCSVIntIn(f, lo, hi, value); });
+}
+
+// A one-digit cell, the most common, read in line; else ReadCSVSingle.
+[[gnu::always_inline]] inline float SingleCell(TCells& cells, float keep) {
+  if (const std::string_view* p = cells.Here()) {
+    const std::string_view c = *p;
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
+      cells.Skip();
+      return static_cast<float>(c[0] - '0');
+    }
+  }
+  return cells.Via([&](TCSVFormat& f) { return ReadCSVSingle(f, keep); });
+}
+
+// A value read times a scale, rounded (or truncated) into 0..hi; false outside.
+[[gnu::always_inline]] inline bool ScaleInto(double v, double scale, bool truncate, std::int64_t hi, std::int64_t& out) {
+  const double x = v * scale;
+  // A whole x, the common case, is its own rounding.
+  const bool whole = std::fabs(x) < 0x1p52 && static_cast<double>(static_cast<std::int64_t>(x)) == x;
+  const double r = whole ? x : truncate ? std::trunc(x) : std::nearbyint(x);
+  if (!std::isfinite(r) || r < 0 || r > static_cast<double>(hi)) return false;
+  out = static_cast<std::int64_t>(r);
+  return true;
+}
+
+// ReadCSVScaled in line for a one-digit cell and for the short decimals the float
+// reader reads in line too.
+[[gnu::always_inline]] inline std::int64_t ScaledCell(TCells& cells, std::int64_t scale, bool truncate, std::int64_t hi, std::int64_t keep) {
+  if (const std::string_view* p = cells.Here()) {
+    const std::string_view c = *p;
+    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && (c[0] - '0') * scale <= hi) {
+      cells.Skip();
+      return (c[0] - '0') * scale;
+    }
+    double v = 0;
+    std::int64_t r = 0;
+    if (CSVShortDecimal(c, cells.Format().csvFormatSettings.DecimalSeparator, v) &&
+        ScaleInto(v, static_cast<double>(scale), truncate, hi, r)) {
+      cells.Skip();
+      return r;
+    }
+  }
+  return cells.Via([&](TCSVFormat& f) { return ReadCSVScaled(f, static_cast<double>(scale), truncate, hi, keep); });
 }
 
 
@@ -125,28 +278,29 @@ TDeadBand2 DeadBand2Kind(const TGWSetupData& doc, std::int32_t version) {
   return TDeadBand2::Zero;
 }
 
-void ReadDownAddress(TCSVFormat& f, Objekt& o, std::uint8_t proto, std::int32_t sub) {
-  const std::int32_t cell = f.CurRowPos;
+[[gnu::always_inline]] inline void ReadDownAddress(TCells& c, Objekt& o, std::uint8_t proto, std::int32_t sub) {
+  const std::int32_t cell = c.Pos();
   if (proto == 1 || proto == 3 || proto == 11 || proto == 37) {
     // The model takes the text as a string of its own.
-    const std::string text(CellText(f));
+    const std::string text(Text(c));
     if (!o.SetobjectAddrDownStr(text)) {
       std::string why = o.DownAddrPartsWarning(text);
       if (why.starts_with("WARNING: ")) why.erase(0, 9);
-      f.ReportCellError(why.empty() ? std::string("Illegal Down Address") : why, cell);
+      c.Sync().ReportCellError(why.empty() ? std::string("Illegal Down Address") : why, cell);
     } else if (Objekt::MaxDownAddressCountFor(o.objectType(), proto, sub) > 1) {
       // The model lowers each part of a multi-address text to the device's limit.
       const std::uint32_t limit = o.DownAddressLimit();
       for (const std::string& part : SplitString(text, "/")) {
         std::int64_t v = 0;
         if (TryStrToInt64(part, v) && v > static_cast<std::int64_t>(limit)) {
-          f.ReportCellError(std::string(kOutOfRange) + " (down address above " + std::to_string(limit) + ")", cell);
+          c.Sync().ReportCellError(std::string(kOutOfRange) + " (down address above " + std::to_string(limit) + ")",
+                                   cell);
           break;
         }
       }
     }
   } else {
-    const std::uint32_t v = ReadCSVDWord(f, o.objectAddrDown());
+    const std::uint32_t v = DWordCell(c, o.objectAddrDown());
     o.SetobjectAddrDown(v);
     o.SetobjectAddrDownStrNr(v);
   }
@@ -282,69 +436,20 @@ bool ReadCSVIntIn(TCSVFormat& f, std::int64_t lo, std::int64_t hi, std::int64_t&
   return true;
 }
 
-namespace {
-
-// ReadCSVIntIn for a range from 0 up: cells of up to nine plain digits inside the
-// range, those of nearly every field, read in line.
-inline bool ReadUnsignedIn(TCSVFormat& f, std::int64_t hi, std::int64_t& value) {
-  const std::int32_t i = f.CurRowPos;
-  if (CellExists(f, i)) {
-    const std::string_view c = f.csvCells[static_cast<std::size_t>(i)];
-    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
-      f.CurRowPos = i + 1;
-      value = c[0] - '0';
-      return true;
-    }
-    if (!c.empty() && c.size() <= 9) {
-      std::int64_t v = 0;
-      bool plain = true;
-      for (char ch : c) {
-        plain = plain && ch >= '0' && ch <= '9';
-        v = v * 10 + (ch - '0');
-      }
-      if (plain && v <= hi) {
-        f.CurRowPos = i + 1;
-        value = v;
-        return true;
-      }
-    }
-  }
-  return ReadCSVIntIn(f, 0, hi, value);
-}
-
-}  // namespace
-
 std::uint8_t ReadCSVByte(TCSVFormat& f, std::uint8_t keep) {
-  std::int64_t v = 0;
-  return ReadUnsignedIn(f, 255, v) ? static_cast<std::uint8_t>(v) : keep;
+  TCells c(f);
+  return ByteCell(c, keep);
 }
 
 std::uint16_t ReadCSVWord(TCSVFormat& f, std::uint16_t keep) {
-  std::int64_t v = 0;
-  return ReadUnsignedIn(f, 65535, v) ? static_cast<std::uint16_t>(v) : keep;
+  TCells c(f);
+  return WordCell(c, keep);
 }
 
 std::uint32_t ReadCSVDWord(TCSVFormat& f, std::uint32_t keep) {
-  std::int64_t v = 0;
-  return ReadUnsignedIn(f, 0xFFFFFFFFLL, v) ? static_cast<std::uint32_t>(v) : keep;
+  TCells c(f);
+  return DWordCell(c, keep);
 }
-
-namespace {
-
-// A one-digit cell, the most common, read in line; else ReadCSVSingle.
-inline float ReadSingleCell(TCSVFormat& f, float keep) {
-  const std::int32_t i = f.CurRowPos;
-  if (CellExists(f, i)) {
-    const std::string_view c = f.csvCells[static_cast<std::size_t>(i)];
-    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
-      f.CurRowPos = i + 1;
-      return static_cast<float>(c[0] - '0');
-    }
-  }
-  return ReadCSVSingle(f, keep);
-}
-
-}  // namespace
 
 float ReadCSVSingle(TCSVFormat& f, float keep) {
   const double v = f.ReadFloat();
@@ -356,36 +461,16 @@ float ReadCSVSingle(TCSVFormat& f, float keep) {
 }
 
 std::int64_t ReadCSVScaled(TCSVFormat& f, double scale, bool truncate, std::int64_t hi, std::int64_t keep) {
-  const double x = f.ReadFloat() * scale;
-  // A whole x, the common case, is its own rounding.
-  const bool whole = std::fabs(x) < 0x1p52 && static_cast<double>(static_cast<std::int64_t>(x)) == x;
-  const double r = whole ? x : truncate ? std::trunc(x) : std::nearbyint(x);
-  if (!std::isfinite(r) || r < 0 || r > static_cast<double>(hi)) {
-    f.ReportCellError(std::string(kOutOfRange), LastCell(f));
-    return keep;
-  }
-  return static_cast<std::int64_t>(r);
+  std::int64_t r = 0;
+  if (ScaleInto(f.ReadFloat(), scale, truncate, hi, r)) return r;
+  f.ReportCellError(std::string(kOutOfRange), LastCell(f));
+  return keep;
 }
 
 namespace {
 
-// ReadCSVScaled with a one-digit cell and a whole scale, the most common, in line.
-inline std::int64_t ScaledCell(TCSVFormat& f, std::int64_t scale, bool truncate, std::int64_t hi, std::int64_t keep) {
-  const std::int32_t i = f.CurRowPos;
-  if (CellExists(f, i)) {
-    const std::string_view c = f.csvCells[static_cast<std::size_t>(i)];
-    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && (c[0] - '0') * scale <= hi) {
-      f.CurRowPos = i + 1;
-      return (c[0] - '0') * scale;
-    }
-  }
-  return ReadCSVScaled(f, static_cast<double>(scale), truncate, hi, keep);
-}
-
-}  // namespace
-
-void ReadCSVComment(TCSVFormat& f, Objekt& obj) {
-  const std::string_view text = CellText(f);
+[[gnu::always_inline]] inline void CommentCell(TCells& c, Objekt& obj) {
+  const std::string_view text = Text(c);
   // A UTF-8 text has no more UTF-16 units than bytes: a short one needs no count.
   if (text.size() > kCommentLimit && Utf16Length(text) > kCommentLimit) {
     std::u16string u = Utf8ToUtf16(text);
@@ -393,10 +478,85 @@ void ReadCSVComment(TCSVFormat& f, Objekt& obj) {
     // Never half a surrogate pair.
     if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
     obj.SetComment(Utf16ToUtf8(u));
+    TCSVFormat& f = c.Sync();
     f.ReportCellError("Comment cut to 100 characters", LastCell(f));
     return;
   }
   obj.SetComment(text);
+}
+
+[[gnu::always_inline]] inline void DeadBand2Cell(TCells& c, Objekt& obj) {
+  TCSVFormat& f = c.Format();
+  switch (DeadBand2Kind(*f.GWSetup(), f.confFileVer())) {
+    case TDeadBand2::Zero:
+      obj.ZeroDeadBand = static_cast<std::uint16_t>(ScaledCell(c, 100, false, 65535, obj.ZeroDeadBand));
+      break;
+    case TDeadBand2::HighReadAsNoZero:
+      c.Via([](TCSVFormat& g) { return g.ReadFloat(); });
+      obj.ZeroDeadBand = 0;
+      break;
+    case TDeadBand2::High:
+      obj.HighDeadBand = static_cast<std::uint8_t>(ScaledCell(c, 2, false, 255, obj.HighDeadBand));
+      break;
+  }
+}
+
+[[gnu::always_inline]] inline void ForbiddenPortsCell(TCells& c, Objekt& obj) {
+  TCSVFormat& f = c.Format();
+  if (f.confFileVer() < 35) {
+    std::int64_t v = 0;
+    if (!c.Via([&](TCSVFormat& g) { return ReadCSVIntIn(g, 0, 65535, v); })) return;
+    // The binary layout is that of the product the file was written for.
+    TForm_SetupVer kind = f.saveType().baseForm();
+    if (kind == svQBM) kind = svQBMC;
+    obj.SetforbiddenPort_conf(kind, static_cast<std::uint16_t>(v));
+  } else {
+    const std::string_view text = Text(c);
+    // "None", what an object without forbidden ports has, holds no item: it reads as
+    // an empty text.
+    if (text == "None") {
+      obj.forbiddenPorts2().Clear();
+      return;
+    }
+    // Without a "+" and an "a" the text is read as it stands: Setplusform would change
+    // nothing in it and find no "all".
+    bool plain = true;
+    for (char ch : text) plain = plain && ch != '+' && ch != 'a' && ch != 'A';
+    if (plain)
+      obj.forbiddenPorts2().SetrangeString(text);
+    else
+      obj.forbiddenPorts2().Setplusform(text);
+  }
+}
+
+[[gnu::always_inline]] inline void AnalogCells(TCells& c, Objekt& o) {
+  o.SetobjectAddrUp(DWordCell(c, o.AddrUpHolder().objectAddrUp()));
+  o.MidDeadBand = static_cast<std::uint16_t>(ScaledCell(c, 100, false, 65535, o.MidDeadBand));
+  DeadBand2Cell(c, o);
+  o.LowMax = SingleCell(c, o.LowMax);
+  o.LowMin = SingleCell(c, o.LowMin);
+  o.HiMax = SingleCell(c, o.HiMax);
+  o.HiMin = SingleCell(c, o.HiMin);
+  ForbiddenPortsCell(c, o);
+}
+
+[[gnu::always_inline]] inline void FilterChangeAndNameCells(TCells& c, Objekt& o, bool qb5) {
+  const std::int32_t ver = c.Format().confFileVer();
+  if (ver < 64 || qb5)
+    o.FilterChange = true;
+  else
+    o.FilterChange = BoolCell(c);
+  if (ver <= 70 || qb5)
+    o.SetAddrName("");
+  else
+    o.SetAddrName(Text(c));
+}
+
+}  // namespace
+
+void ReadCSVComment(TCSVFormat& f, Objekt& obj) {
+  TCells c(f);
+  CommentCell(c, obj);
 }
 
 void AddCSVDeadBand2(TCSVFormat& f, const Objekt& obj) {
@@ -407,18 +567,8 @@ void AddCSVDeadBand2(TCSVFormat& f, const Objekt& obj) {
 }
 
 void ReadCSVDeadBand2(TCSVFormat& f, Objekt& obj) {
-  switch (DeadBand2Kind(*f.GWSetup(), f.confFileVer())) {
-    case TDeadBand2::Zero:
-      obj.ZeroDeadBand = static_cast<std::uint16_t>(ScaledCell(f, 100, false, 65535, obj.ZeroDeadBand));
-      break;
-    case TDeadBand2::HighReadAsNoZero:
-      f.ReadFloat();
-      obj.ZeroDeadBand = 0;
-      break;
-    case TDeadBand2::High:
-      obj.HighDeadBand = static_cast<std::uint8_t>(ScaledCell(f, 2, false, 255, obj.HighDeadBand));
-      break;
-  }
+  TCells c(f);
+  DeadBand2Cell(c, obj);
 }
 
 void AddCSVForbiddenPorts(TCSVFormat& f, const Objekt& obj) {
@@ -429,30 +579,8 @@ void AddCSVForbiddenPorts(TCSVFormat& f, const Objekt& obj) {
 }
 
 void ReadCSVForbiddenPorts(TCSVFormat& f, Objekt& obj) {
-  if (f.confFileVer() < 35) {
-    std::int64_t v = 0;
-    if (!ReadCSVIntIn(f, 0, 65535, v)) return;
-    // The binary layout is that of the product the file was written for.
-    TForm_SetupVer kind = f.saveType().baseForm();
-    if (kind == svQBM) kind = svQBMC;
-    obj.SetforbiddenPort_conf(kind, static_cast<std::uint16_t>(v));
-  } else {
-    const std::string_view text = CellText(f);
-    // "None", what an object without forbidden ports has, holds no item: it reads as
-    // an empty text.
-    if (text == "None") {
-      obj.forbiddenPorts2().Clear();
-      return;
-    }
-    // Without a "+" and an "a" the text is read as it stands: Setplusform would change
-    // nothing in it and find no "all".
-    bool plain = true;
-    for (char c : text) plain = plain && c != '+' && c != 'a' && c != 'A';
-    if (plain)
-      obj.forbiddenPorts2().SetrangeString(text);
-    else
-      obj.forbiddenPorts2().Setplusform(text);
-  }
+  TCells c(f);
+  ForbiddenPortsCell(c, obj);
 }
 
 void AddCSVAnalogCells(TCSVFormat& f, const Objekt& o) {
@@ -467,26 +595,13 @@ void AddCSVAnalogCells(TCSVFormat& f, const Objekt& o) {
 }
 
 void ReadCSVAnalogCells(TCSVFormat& f, Objekt& o) {
-  o.SetobjectAddrUp(ReadCSVDWord(f, o.AddrUpHolder().objectAddrUp()));
-  o.MidDeadBand = static_cast<std::uint16_t>(ScaledCell(f, 100, false, 65535, o.MidDeadBand));
-  ReadCSVDeadBand2(f, o);
-  o.LowMax = ReadSingleCell(f, o.LowMax);
-  o.LowMin = ReadSingleCell(f, o.LowMin);
-  o.HiMax = ReadSingleCell(f, o.HiMax);
-  o.HiMin = ReadSingleCell(f, o.HiMin);
-  ReadCSVForbiddenPorts(f, o);
+  TCells c(f);
+  AnalogCells(c, o);
 }
 
 void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& o, bool qb5) {
-  const std::int32_t ver = f.confFileVer();
-  if (ver < 64 || qb5)
-    o.FilterChange = true;
-  else
-    o.FilterChange = ReadBoolCell(f);
-  if (ver <= 70 || qb5)
-    o.SetAddrName("");
-  else
-    o.SetAddrName(CellText(f));
+  TCells c(f);
+  FilterChangeAndNameCells(c, o, qb5);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -525,24 +640,25 @@ void AddCSVSLCells(TCSVFormat& f, const Objekt& o, bool inside) {
 
 void ReadCSVSLCells(TCSVFormat& f, Objekt& o, bool withAddr) {
   if (f.confFileVer() <= 54) return;
-  o.SlID = ReadIntCell(f);
-  o.Feeder = ReadIntCell(f);
-  o.Position = ReadIntCell(f);
-  ReadIntCell(f);  // the base type follows from the object's type
-  o.FType = ReadCSVByte(f, o.FType);
-  o.BrowseName = f.ReadString();
-  o.NodeID = ReadIntCell(f);
-  if (withAddr) f.ReadString();  // the up address that found the object
-  f.ReadString();                // the name is the object's comment
-  o.OffState = f.ReadString();
-  o.OnState = f.ReadString();
-  o.Used = ReadBoolCell(f);
-  o.AlarmMin = ReadIntCell(f);
-  o.AlarmMax = ReadIntCell(f);
-  o.AlarmCheck = f.ReadString();
-  o.FeedbackID = ReadIntCell(f);
-  o.UnitStr = f.ReadString();
-  o.PeriodicSave = ReadBoolCell(f);
+  TCells c(f);
+  o.SlID = IntCell(c);
+  o.Feeder = IntCell(c);
+  o.Position = IntCell(c);
+  IntCell(c);  // the base type follows from the object's type
+  o.FType = ByteCell(c, o.FType);
+  o.BrowseName.assign(Text(c));
+  o.NodeID = IntCell(c);
+  if (withAddr) Text(c);  // the up address that found the object
+  Text(c);                // the name is the object's comment
+  o.OffState.assign(Text(c));
+  o.OnState.assign(Text(c));
+  o.Used = BoolCell(c);
+  o.AlarmMin = IntCell(c);
+  o.AlarmMax = IntCell(c);
+  o.AlarmCheck.assign(Text(c));
+  o.FeedbackID = IntCell(c);
+  o.UnitStr.assign(Text(c));
+  o.PeriodicSave = BoolCell(c);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -579,58 +695,65 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
   const TForm_SetupVer kind = doc.gwVersion2();
   const bool qb5 = kind == svQB5;
 
-  ReadIntCell(f);  // the number follows from the row's place
-  o.SetobjectType(TypeFromName(CellText(f)));
-  o.setSubTypeUpFromStrToNr(CellText(f));
-  o.setSubTypedownFromStrToNr(CellText(f), proto);
-  o.fnCode = ReadCSVByte(f, o.fnCode);
-  o.infoCode = ReadCSVByte(f, o.infoCode);
-  o.index = ReadCSVByte(f, o.index);
+  TCells c(f);
+  IntCell(c);  // the number follows from the row's place
+  o.SetobjectType(TypeFromName(Text(c)));
+  o.setSubTypeUpFromStrToNr(Text(c));
+  o.setSubTypedownFromStrToNr(Text(c), proto);
+  o.fnCode = ByteCell(c, o.fnCode);
+  o.infoCode = ByteCell(c, o.infoCode);
+  o.index = ByteCell(c, o.index);
   if (o.index == 0) o.index = 1;
-  ReadDownAddress(f, o, proto, sub);
-  const std::int32_t invert = ReadIntCell(f);
+  ReadDownAddress(c, o, proto, sub);
+  const std::int32_t invert = IntCell(c);
   if (invert < 0 || invert > 1) {
     o.invertResult = 0;
-    f.ReportError("Device " + std::to_string(f.p_i + 1) + " Object " + std::to_string(o.id() + 1) +
-                  " InvertResult parameter out of range, please check it.");
+    c.Sync().ReportError("Device " + std::to_string(f.p_i + 1) + " Object " + std::to_string(o.id() + 1) +
+                         " InvertResult parameter out of range, please check it.");
   } else {
     o.invertResult = static_cast<std::uint8_t>(invert);
   }
-  if (ver >= 6) o.noFlags = ReadCSVByte(f, o.noFlags);
-  ReadCSVAnalogCells(f, o);
-  ReadCSVComment(f, o);
+  if (ver >= 6) o.noFlags = ByteCell(c, o.noFlags);
+  AnalogCells(c, o);
+  CommentCell(c, o);
   if (proto == 11 && ver >= 47) {
-    o.SetonEvNrStr(CellText(f));
-    o.SetoffEvNrStr(CellText(f));
+    o.SetonEvNrStr(Text(c));
+    o.SetoffEvNrStr(Text(c));
   } else {
-    o.critMin = static_cast<std::uint8_t>(ScaledCell(f, 2, true, 255, o.critMin));
-    o.critMax = static_cast<std::uint8_t>(ScaledCell(f, 2, true, 255, o.critMax));
+    o.critMin = static_cast<std::uint8_t>(ScaledCell(c, 2, true, 255, o.critMin));
+    o.critMax = static_cast<std::uint8_t>(ScaledCell(c, 2, true, 255, o.critMax));
   }
   if (ver >= 47) {
-    o.SetmedEvNrStr(CellText(f));
-    o.SeterrEvNrStr(CellText(f));
+    o.SetmedEvNrStr(Text(c));
+    o.SeterrEvNrStr(Text(c));
   }
-  if (ver >= 49) o.Setifr(ReadCSVByte(f, o.ifr()));
-  o.callingforbidden = ReadCSVByte(f, o.callingforbidden);
-  if (ver >= 2) o.channelNr = ReadCSVWord(f, o.channelNr);
-  if (ver >= 3) o.analogGroup = ReadCSVByte(f, o.analogGroup);
-  if (ver >= 4) o.SetS61850(CellText(f));
+  if (ver >= 49) o.Setifr(ByteCell(c, o.ifr()));
+  o.callingforbidden = ByteCell(c, o.callingforbidden);
+  if (ver >= 2) o.channelNr = WordCell(c, o.channelNr);
+  if (ver >= 3) o.analogGroup = ByteCell(c, o.analogGroup);
+  if (ver >= 4) o.SetS61850(Text(c));
   if (ver >= 51) {
     std::int64_t w = 0;
-    if (ReadCSVIntIn(f, -128, 127, w)) o.wtime = static_cast<std::int8_t>(w);
-    o.steppoint = ReadCSVByte(f, o.steppoint);
+    if (SmallSignedIn(c, -128, 127, w)) o.wtime = static_cast<std::int8_t>(w);
+    o.steppoint = ByteCell(c, o.steppoint);
   }
-  if (ver >= 54) o.SetIoOpcId(ReadIntCell(f));
-  if (kind == svVUV) ReadCSVSLCells(f, o, false);
+  if (ver >= 54) o.SetIoOpcId(IntCell(c));
+  if (kind == svVUV) {
+    ReadCSVSLCells(c.Sync(), o, false);
+    c.Resync();
+  }
   if (ver <= 60 || qb5) {
     if (IsAIorCN(o)) o.noCsvLog = o.noMainLog = true;
   } else {
-    o.noCsvLog = ReadBoolCell(f);
-    o.noMainLog = ReadBoolCell(f);
-    o.GIOff = ReadBoolCell(f);
+    o.noCsvLog = BoolCell(c);
+    o.noMainLog = BoolCell(c);
+    o.GIOff = BoolCell(c);
   }
-  ReadCSVFilterChangeAndName(f, o, qb5);
-  if (f.FOPCForElectric && ver >= 73) ReadCSVSLCells(f, o, false);
+  FilterChangeAndNameCells(c, o, qb5);
+  if (f.FOPCForElectric && ver >= 73) {
+    ReadCSVSLCells(c.Sync(), o, false);
+    c.Resync();
+  }
 }
 
 // ---------------------------------------------------------------------------------------

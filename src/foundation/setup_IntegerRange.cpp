@@ -268,7 +268,13 @@ void TIntegerRange::Add(std::int32_t value) {
   MembersChanged();
 }
 
-void TIntegerRange::Clear() { SetrangeString(""); }
+void TIntegerRange::Clear() {
+  // What reading an empty text does, without its parse and sort of nothing.
+  FPending.clear();
+  FGArrMin.clear();
+  FGArrMax.clear();
+  MembersChanged();
+}
 
 std::int64_t TIntegerRange::Count() const {
   Settle();

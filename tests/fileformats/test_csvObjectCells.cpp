@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "csv_fixture.h"
 #include "csv_objects_fixture.h"
+#include "setup_CSVFileFormat_cells.h"
 #include "setup_CSVFileFormat_objects.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_typeDefs.h"
@@ -74,6 +79,53 @@ TEST(CSVObjectCells, RandomDecimalCellsReadAsTheGeneralReaderReadsThem) {
       cell += p == 0 ? '.' : p == 1 ? ',' : static_cast<char>('0' + digit(rng));
     }
     ExpectSameFloat(cell.c_str(), n % 2 ? '.' : ',');
+  }
+}
+
+// The short-decimal reading as it was first written, one character at a time.
+bool ShortDecimalByCharacter(std::string_view s, char decimal, double& out) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (static_cast<unsigned char>(decimal) <= ' ') return false;
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  std::uint64_t whole = 0;
+  std::size_t count = 0, after = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      whole = whole * 10 + static_cast<unsigned>(c - '0');
+      if (point) ++after;
+    } else if (c == decimal && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double v = static_cast<double>(whole) / kTens[after];
+  out = negative ? -v : v;
+  return true;
+}
+
+TEST(CSVObjectCells, ShortDecimalsReadAsCharacterByCharacter) {
+  std::mt19937 rng(4711);
+  const std::string alphabet = "0123456789012345678901234567890123456789..,,-+ e\x80\xA0";
+  std::uniform_int_distribution<std::size_t> len(0, 19), pick(0, alphabet.size() - 1);
+  const char separators[] = {'.', ',', '-', '5', ' ', '\xA0'};
+  for (int n = 0; n < 60000; ++n) {
+    std::string cell;
+    const std::size_t l = len(rng);
+    for (std::size_t i = 0; i < l; ++i) cell += alphabet[pick(rng)];
+    const char sep = separators[static_cast<std::size_t>(n) % std::size(separators)];
+    double want = -7, got = -7;
+    const bool w = ShortDecimalByCharacter(cell, sep, want);
+    const bool g = CSVShortDecimal(cell, sep, got);
+    ASSERT_EQ(g, w) << '"' << cell << "\" separator " << sep;
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof(double)), 0) << '"' << cell << "\" " << got << " vs " << want;
   }
 }
 
@@ -247,6 +299,104 @@ TEST(CSVObjectCells, EventNumberTexts) {
     EXPECT_EQ(channel, c.channel);
     EXPECT_EQ(number, c.number);
   }
+}
+
+
+TEST(CSVObjectCells, TypeNamesAreCaseBlindAndUnknownOnesAreInputs) {
+  const struct {
+    const char* text;
+    std::uint8_t type;
+  } cases[] = {{"DI", otDI}, {"AI", otAI}, {"CN", otCN}, {"TX", otTX},         {"ST", otST},
+               {"DO", otDO}, {"AO", otAO}, {"DO_FN", otDO_FN}, {"DO_P139", otDO_P139}, {"ai", otAI},
+               {"Do", otDO}, {"do_p139", otDO_P139}, {"tX", otTX}, {"DO_", otDI}, {"x", otDI}, {"", otDI}};
+  TObjRoundTrip rt("VU6", {{22, 0}});
+  Device* dev = rt.b.doc->GetDevF(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Objekt* o = rt.b.doc->AddObjectsPS(dev, nullptr, -1, 1);
+    rt.b.f.SetconfFileVer(TCSVFormat::CurrentCSVVersion);
+    SplitCSVLine(std::string("'1;'") + c.text + ";'0", ';', true, rt.b.f.csvLine, rt.b.f.csvUnquoted,
+                 rt.b.f.csvCells);
+    rt.b.f.CurRowPos = 0;
+    ReadCSVObjectRow(rt.b.f, *o);
+    EXPECT_EQ(o->objectType(), c.type);
+  }
+}
+
+// The object reader's answer to damaged rows: every cell of the saved rows of two
+// devices (one that keeps down addresses as text, one that keeps numbers) in turn replaced by a wrong,
+// empty or edge value, and each row cut short after every cell, in files of two
+// versions. What each read leaves in a fresh object, the position and the messages are
+// digested; the figure is that of the reader before it walked the cells by a cursor.
+std::uint64_t DamagedObjectRowsDigest() {
+  TObjRoundTrip rt("VU6", {{1, 4}, {22, 0}});
+  for (std::int32_t d = 0; d < 2; ++d) {
+    Objekt* o = rt.Add(d, d ? otDI : otAI);
+    FillCommon(*o);
+    o->SetmedEvNrStr("2-33");
+    o->SeterrEvNrStr("44");
+  }
+  rt.Save();
+  // Each device's status object and the one added, a marker between the devices.
+  std::vector<std::pair<std::int32_t, std::string>> rows;
+  std::int32_t dev = 0;
+  for (const std::string& line : rt.Section("#Object Configuration")) {
+    if (line.starts_with("#nextDeviceObjects")) ++dev;
+    if (!line.starts_with("#")) rows.emplace_back(dev, line);
+  }
+  EXPECT_EQ(rows.size(), 4u);
+  const char* values[] = {"", "x", "-1", "-129", "256", "65536", "4294967296", "1.5", "32.25", "-0.5",
+                          "1e39", "None", "1+300", "abc", "2", "DO", "NaN"};
+  std::uint64_t h = 1469598103934665603ULL;
+  const auto mix = [&](std::string_view text) {
+    for (const unsigned char ch : text) h = (h ^ ch) * 1099511628211ULL;
+    h = (h ^ 0xFF) * 1099511628211ULL;
+  };
+  TCSVFormat& f = rt.b.f;
+  std::size_t reads = 0;
+  const auto read = [&](std::int32_t d, const std::vector<std::string>& cells, std::int32_t version) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? ";'" : "'") + cells[i];
+    Device* dev = rt.b.doc->GetDevF(d);
+    Objekt* o = rt.b.doc->AddObjectsPS(dev, nullptr, -1, 1);
+    rt.b.m.lines.clear();
+    f.SetconfFileVer(version);
+    f.confFileCurrentPos = 7;
+    SplitCSVLine(line, ';', true, f.csvLine, f.csvUnquoted, f.csvCells);
+    f.CurRowPos = 0;
+    ReadCSVObjectRow(f, *o);
+    mix(line);
+    mix(std::to_string(f.CurRowPos));
+    for (const auto& [k, v] : Fields(*o)) {
+      mix(k);
+      mix(v);
+    }
+    for (const std::string& m : rt.b.m.lines) mix(m);
+    dev->RemoveObjects(dev->objectCount() - 1, 1, 0);
+    ++reads;
+  };
+  for (const std::int32_t version : {TCSVFormat::CurrentCSVVersion, 50})
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::vector<std::string> cells = Cells(rows[r].second);
+      const std::int32_t d = rows[r].first;
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        for (const char* v : values) {
+          std::vector<std::string> bad = cells;
+          bad[k] = v;
+          read(d, bad, version);
+        }
+        read(d, std::vector<std::string>(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(k)), version);
+      }
+      std::vector<std::string> longer = cells;
+      longer.push_back("7");
+      read(d, longer, version);
+    }
+  EXPECT_GT(reads, 4000u);
+  return h;
+}
+
+TEST(CSVObjectCells, DamagedObjectRowsReadAsBefore) {
+  EXPECT_EQ(DamagedObjectRowsDigest(), 5234499828015579157ULL);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "setup_IntegerRangeFP.h"
 
 namespace gw {
@@ -195,6 +198,52 @@ TEST(ForbiddenPorts, AllPortsNeedsTheLowerBoundExactly) {
   EXPECT_TRUE(TIntegerRangeForbiddenPorts::IsQB5BitText("001"));
   EXPECT_FALSE(TIntegerRangeForbiddenPorts::IsQB5BitText("000"));
   EXPECT_FALSE(TIntegerRangeForbiddenPorts::IsQB5BitText("0012"));
+}
+
+
+// Clearing a set is reading an empty text into it: members, ends, texts and the
+// device words after either are the same, whatever was pending or cached before.
+TEST(ForbiddenPorts, ClearIsReadingAnEmptyText) {
+  const auto prepare = [](TIntegerRangeForbiddenPorts& p, int k) {
+    if (k == 1) p.SetrangeString("2,5..7");
+    if (k == 2) p.SetrangeString("all");
+    if (k == 3) {
+      p.SetrangeString("3");
+      p.Add(9);  // pending
+      p.Remove(3);
+    }
+    if (k == 4) {
+      p.SetrangeString("1..4");
+      (void)p.QB5Bin();  // cached
+      (void)p.QB5Str();
+      (void)p.rangeString();
+    }
+  };
+  for (int k = 0; k < 5; ++k)
+    for (const auto& [lo, hi] : {std::pair{1, 256}, std::pair{0, 2147483646}, std::pair{5, 3}}) {
+      SCOPED_TRACE(std::to_string(k) + " bounds " + std::to_string(lo) + ".." + std::to_string(hi));
+      TIntegerRangeForbiddenPorts cleared, read;
+      for (TIntegerRangeForbiddenPorts* p : {&cleared, &read}) {
+        p->MinMaxAddVal(lo, hi);
+        prepare(*p, k);
+      }
+      cleared.Clear();
+      read.SetrangeString("");
+      EXPECT_EQ(cleared.isEmpty(), read.isEmpty());
+      EXPECT_EQ(cleared.minv(), read.minv());
+      EXPECT_EQ(cleared.maxv(), read.maxv());
+      EXPECT_EQ(cleared.Count(), read.Count());
+      EXPECT_EQ(cleared.IntervalCount(), read.IntervalCount());
+      EXPECT_EQ(cleared.rangeString(), read.rangeString());
+      EXPECT_EQ(cleared.txt(), read.txt());
+      EXPECT_EQ(cleared.QB5Bin(), read.QB5Bin());
+      EXPECT_EQ(cleared.QB5Str(), read.QB5Str());
+      EXPECT_EQ(cleared.VU6Bin(), read.VU6Bin());
+      // And both take the next member alike.
+      cleared.Add(4);
+      read.Add(4);
+      EXPECT_EQ(cleared.rangeString(), read.rangeString());
+    }
 }
 
 }  // namespace
