@@ -7,6 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "AppParamsConfig.h"
 #include "gw_text.h"
@@ -100,38 +106,84 @@ inline void CopyShort(char* d, const char* s, std::size_t n) {
   }
 }
 
-}  // namespace
+// The bytes a delimiter search looks at in one step.
+constexpr std::size_t kScanBlock = 16;
 
-void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line, std::string& unquoted,
-                  std::vector<std::string_view>& cells) {
-  const char* const begin = raw.data();
-  const char* const end = begin + raw.size();
-  cells.clear();
-  if (raw.empty()) {
-    line.clear();
-    return;
+// Bit k set where p[at + k] is c, for the 16 bytes at `at` of the n at p, bits past n
+// clear; the double quotes among them are added to quotes the same way. Nothing outside
+// the n bytes is read: the last block of a line is loaded ending at the line's end, a
+// line shorter than a block is copied out first.
+inline std::uint32_t BlockBits(const char* p, std::size_t n, std::size_t at, char c, std::uint32_t& quotes) {
+#if defined(__SSE2__)
+  const __m128i pattern = _mm_set1_epi8(c);
+  const __m128i quote = _mm_set1_epi8('"');
+  __m128i v;
+  unsigned shift = 0;
+  if (at + kScanBlock <= n) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+  } else if (n >= kScanBlock) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - kScanBlock));
+    shift = static_cast<unsigned>(kScanBlock - (n - at));
+  } else {
+    // Past the line the copy holds a byte that is neither c nor a quote.
+    char tail[kScanBlock];
+    std::memset(tail, c == '\0' ? 1 : 0, sizeof tail);
+    std::memcpy(tail, p + at, n - at);
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
   }
-  // Most lines hold no quote: each cell then runs to the next delimiter, less its escape
-  // prefix, and the line is the cells joined again; the cells are its pieces.
-  if ((!escapes || delimiter != '\'') && !std::memchr(begin, '"', raw.size())) {
-    line.resize(raw.size());
-    char* const base = line.data();
-    char* out = base;
-    const char* q = begin;
-    for (;;) {
-      const char* const stop = FindChar(q, end, delimiter);
-      if (escapes && q < stop && *q == '\'') ++q;
-      const std::size_t len = static_cast<std::size_t>(stop - q);
-      cells.emplace_back(out, len);
-      if (stop == end) {
-        CopyShort(out, q, len);
-        out += len;
-        break;
-      }
-      // The cell and its delimiter go to the line; a short piece as 16 bytes where the
-      // raw text has them, the surplus being overwritten by the next piece or cut at the
-      // end (the line is never ahead of the raw text, so the 16 bytes fit in it).
-      if (len < 16 && end - q >= 16) {
+  quotes |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) >> shift;
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))) >> shift;
+#else
+  std::uint32_t bits = 0;
+  const std::size_t m = std::min(kScanBlock, n - at);
+  for (std::size_t k = 0; k < m; ++k) {
+    if (p[at + k] == c) bits |= 1U << k;
+    if (p[at + k] == '"') quotes |= 1U << k;
+  }
+  return bits;
+#endif
+}
+
+// A line with no double quote: a cell a delimiter (and one more), each less its escape
+// prefix, the cells joined again into line. False, with line and cells to be written
+// anew, when the line turns out to hold a quote after all.
+template <bool kEscapes>
+bool SplitUnquoted(std::string_view raw, char delimiter, std::string& line, std::vector<std::string_view>& cells) {
+  const char* const begin = raw.data();
+  const std::size_t n = raw.size();
+  const char* const end = begin + n;
+  line.resize(n);
+  char* const base = line.data();
+  char* out = base;
+  const char* q = begin;
+  // The cells are gathered here and go to the list in one copy; the list is written over,
+  // not cleared first, so that a row as long as the one before neither fills nor grows it.
+  constexpr std::size_t kGathered = 256;
+  alignas(std::string_view) unsigned char room[kGathered * sizeof(std::string_view)];
+  auto* const gathered = reinterpret_cast<std::string_view*>(room);
+  std::string_view* cell = gathered;
+  std::size_t kept = 0;
+  auto flush = [&] {
+    const auto k = static_cast<std::size_t>(cell - gathered);
+    cells.resize(kept + k);
+    std::copy(gathered, cell, cells.data() + kept);
+    kept += k;
+    cell = gathered;
+  };
+  // The cells ending in one block; `whole`: 16 bytes from any of their starts are inside
+  // the line.
+  auto cellsOf = [&](auto whole, std::uint32_t bits, const char* block) {
+    while (bits != 0) {
+      const char* const stop = block + static_cast<unsigned>(std::countr_zero(bits));
+      bits &= bits - 1;
+      // q is at most stop, inside the line; the delimiter is no apostrophe here.
+      if constexpr (kEscapes) q += *q == '\'';
+      const auto len = static_cast<std::size_t>(stop - q);
+      ::new (cell++) std::string_view(out, len);
+      // The cell and its delimiter go to the line; a short piece as 16 bytes, the surplus
+      // being overwritten by the next piece or cut at the end (the line is never ahead of
+      // the raw text, so the 16 bytes fit in it).
+      if (len < 16 && (decltype(whole)::value || static_cast<std::size_t>(end - q) >= 16)) {
         std::memcpy(out, q, 16);
       } else {
         CopyShort(out, q, len);
@@ -140,10 +192,94 @@ void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::strin
       out += len + 1;
       q = stop + 1;
     }
-    // Shorter only: the line keeps its room, the views stay where they point.
-    line.resize(static_cast<std::size_t>(out - base));
+  };
+  std::uint32_t quotes = 0;
+  std::size_t at = 0;
+  // A cell ending in a block starts at its beginning or before: with a block after it the
+  // 16 bytes copied from its start are in the line. A stretch of blocks adds at most a
+  // cell a byte: room for those and the last cell is made before each.
+  constexpr std::size_t kStretch = 15 * kScanBlock;
+#if defined(__SSE2__)
+  const __m128i pattern = _mm_set1_epi8(delimiter);
+  const __m128i quote = _mm_set1_epi8('"');
+  __m128i quoteLanes = _mm_setzero_si128();
+  // One loop for the blocks and their cells: the next block is loaded where the cells of
+  // one run out.
+  if (2 * kScanBlock <= n) {
+    std::size_t stretchEnd = 0;
+    std::uint32_t bits = 0;
+    const char* block = begin;
+    // at: the block after the one whose delimiters are in bits.
+    for (;;) {
+      while (bits == 0) {
+        if (at + 2 * kScanBlock > n) break;
+        if (at >= stretchEnd) {
+          if (cell - gathered > static_cast<std::ptrdiff_t>(kGathered - kStretch - 1)) flush();
+          stretchEnd = at + kStretch;
+        }
+        block = begin + at;
+        at += kScanBlock;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        quoteLanes = _mm_or_si128(quoteLanes, _mm_cmpeq_epi8(v, quote));
+        bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)));
+      }
+      if (bits == 0) break;
+      // As in cellsOf, the 16 bytes here always being inside the line.
+      const char* const stop = block + static_cast<unsigned>(std::countr_zero(bits));
+      bits &= bits - 1;
+      if constexpr (kEscapes) q += *q == '\'';
+      const auto len = static_cast<std::size_t>(stop - q);
+      ::new (cell++) std::string_view(out, len);
+      if (len < 16) {
+        std::memcpy(out, q, 16);
+      } else {
+        CopyShort(out, q, len);
+        out[len] = delimiter;
+      }
+      out += len + 1;
+      q = stop + 1;
+    }
+  }
+  quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(quoteLanes));
+#else
+  while (at + 2 * kScanBlock <= n) {
+    if (cell - gathered > static_cast<std::ptrdiff_t>(kGathered - kStretch - 1)) flush();
+    const std::size_t stop = std::min(n - kScanBlock, at + kStretch);
+    for (; at + kScanBlock <= stop; at += kScanBlock)
+      cellsOf(std::true_type(), BlockBits(begin, n, at, delimiter, quotes), begin + at);
+  }
+#endif
+  if (cell - gathered > static_cast<std::ptrdiff_t>(kGathered - 2 * kScanBlock - 1)) flush();
+  for (; at < n; at += kScanBlock) cellsOf(std::false_type(), BlockBits(begin, n, at, delimiter, quotes), begin + at);
+  if (quotes != 0) return false;
+  if constexpr (kEscapes) q += q < end && *q == '\'';
+  const auto len = static_cast<std::size_t>(end - q);
+  ::new (cell++) std::string_view(out, len);
+  CopyShort(out, q, len);
+  out += len;
+  flush();
+  // Shorter only: the line keeps its room, the views stay where they point.
+  line.resize(static_cast<std::size_t>(out - base));
+  return true;
+}
+
+}  // namespace
+
+void SplitCSVLine(std::string_view raw, char delimiter, bool escapes, std::string& line, std::string& unquoted,
+                  std::vector<std::string_view>& cells) {
+  const char* const begin = raw.data();
+  const char* const end = begin + raw.size();
+  if (raw.empty()) {
+    cells.clear();
+    line.clear();
     return;
   }
+  // Most lines hold no quote: each cell then runs to the next delimiter, less its escape
+  // prefix, and the line is the cells joined again.
+  if (escapes ? delimiter != '\'' && SplitUnquoted<true>(raw, delimiter, line, cells)
+              : SplitUnquoted<false>(raw, delimiter, line, cells))
+    return;
+  cells.clear();
   // The joined line is the raw one less its dropped prefixes: with no apostrophe in the
   // line it is the raw one, else the pieces between the dropped ones are copied.
   escapes = escapes && std::memchr(begin, '\'', raw.size()) != nullptr;
@@ -593,6 +729,22 @@ std::string TCSVFormat::HeaderEncodingName(std::string_view firstLine) {
 
 namespace {
 
+// Whether every byte is below 0x80: whole files are looked at, sixteen bytes a step.
+bool AsciiOnly(std::string_view s) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const auto at = [&s](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k)); };
+  __m128i any = _mm_setzero_si128();
+  for (; i + 64 <= s.size(); i += 64)
+    any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48))));
+  for (; i + 16 <= s.size(); i += 16) any = _mm_or_si128(any, at(i));
+  if (_mm_movemask_epi8(any) != 0) return false;
+#endif
+  for (; i < s.size(); ++i)
+    if (!IsAscii(s[i])) return false;
+  return true;
+}
+
 // The lines go into the list in place; a decoding that fails leaves it as it was.
 void DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii, TStrings& lines) {
   // Most code pages read every ASCII byte as itself, not all of them do.
@@ -610,7 +762,7 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
     SplitLines(marked.Decode(bytes.substr(mark)), lines);
     return marked;
   }
-  const bool ascii = IsAsciiText(bytes);
+  const bool ascii = AsciiOnly(bytes);
   const TEncoding ansi = TEncoding::ANSI();
   DecodedLines(ansi, bytes, ascii, lines);
   const std::string name = lines.empty() ? std::string() : HeaderEncodingName(lines[0]);

@@ -1,8 +1,13 @@
 // The CSV configuration as a file on disk.
 #include "setup_CSVFileFormat_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "setup_fileFunctions.h"
 
@@ -15,14 +20,56 @@ void TCSVFileFormat::SetEncoding(const TEncoding& encoding) {
   FSaveEncodingSt = EncodingToName(encoding);
 }
 
+namespace {
+
+// The whole file into one buffer straight from its descriptor, without a stream's buffer
+// and a second copy on the way: the load reads every byte once. False with the error
+// number in err.
+bool ReadWholeFile(const std::string& fileName, std::unique_ptr<char[]>& data, std::size_t& size, int& err) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  // The size a regular file has now (and a byte to see its end) saves regrowing; reading
+  // still runs to the end, wherever that is.
+  struct stat st {};
+  std::size_t room = 1 << 16;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) room = static_cast<std::size_t>(st.st_size) + 1;
+  data.reset(new char[room]);
+  size = 0;
+  for (;;) {
+    if (size == room) {
+      room *= 2;
+      std::unique_ptr<char[]> more(new char[room]);
+      std::memcpy(more.get(), data.get(), size);
+      data = std::move(more);
+    }
+    const ssize_t got = ::read(fd, data.get() + size, room - size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno ? errno : EIO;
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
 bool TCSVFileFormat::ReadFileLines(const std::string& fileName) {
-  std::string bytes;
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
   int err = 0;
-  if (ReadFileBytes(fileName, bytes, &err) != frOK) {
+  if (!ReadWholeFile(fileName, bytes, size, err)) {
     ReportError("Cannot read the file \"" + fileName + "\": " + std::strerror(err));
     return false;
   }
-  DecodeInPlace(bytes);
+  DecodeInPlace(std::string_view(bytes.get(), size));
   return true;
 }
 

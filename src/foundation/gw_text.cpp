@@ -3,12 +3,18 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
 #include "gw_error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gw {
 
@@ -250,33 +256,75 @@ std::vector<std::string> SplitLines(std::string_view s) {
   return lines;
 }
 
-void SplitLines(std::string_view s, std::vector<std::string>& lines) {
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  // The next '\r' and the next '\n' at or after p, each searched for again only once
-  // passed: a file's lines mostly end in one of them or both.
-  auto find = [end](const char* from, char c) {
-    const void* f = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
-    return f ? static_cast<const char*>(f) : end;
-  };
-  const char* cr = find(p, '\r');
-  const char* lf = find(p, '\n');
-  std::size_t used = 0;
-  while (p < end) {
-    if (cr < p) cr = find(p, '\r');
-    if (lf < p) lf = find(p, '\n');
-    const char* const stop = std::min(cr, lf);
-    const std::size_t len = static_cast<std::size_t>(stop - p);
-    // Lines already in the list are written over and keep their room.
-    if (used < lines.size())
-      lines[used].assign(p, len);
-    else
-      lines.emplace_back(p, len);
-    ++used;
-    p = stop;
-    if (p < end && *p == '\r') ++p;
-    if (p < end && *p == '\n') ++p;
+namespace {
+
+// Bit k set where s[at + k] is CR or LF, for the 16 bytes at `at` of the n at s, bits
+// past n clear; nothing outside the n bytes is read (the last block is loaded ending at
+// the end, a shorter text looked at byte by byte).
+inline std::uint32_t LineBreakBits(const char* s, std::size_t n, std::size_t at) {
+  constexpr std::size_t kBlock = 16;
+#if defined(__SSE2__)
+  if (n >= kBlock) {
+    const bool whole = at + kBlock <= n;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (whole ? at : n - kBlock)));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    return whole ? bits : bits >> (kBlock - (n - at));
   }
+#endif
+  std::uint32_t bits = 0;
+  for (std::size_t k = 0; at + k < n && k < kBlock; ++k)
+    if (s[at + k] == '\r' || s[at + k] == '\n') bits |= 1U << k;
+  return bits;
+}
+
+}  // namespace
+
+void SplitLines(std::string_view s, std::vector<std::string>& lines) {
+  const char* const p = s.data();
+  const std::size_t n = s.size();
+  std::size_t used = 0;
+  std::size_t start = 0;
+  // Lines already in the list are written over and keep their room.
+  auto add = [&](std::size_t stop) {
+    if (used < lines.size())
+      lines[used].assign(p + start, stop - start);
+    else
+      lines.emplace_back(p + start, stop - start);
+    ++used;
+  };
+  // The line breaks 32 bytes at a time; the LF of a CR LF ends no line of its own.
+  for (std::size_t at = 0; at < n; at += 32) {
+    std::uint32_t bits = 0;
+#if defined(__SSE2__)
+    // Most stretches hold no break: they are passed over in a loop of their own.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; at + 32 <= n; at += 32) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 16));
+      const __m128i hv = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+      const __m128i hw = _mm_or_si128(_mm_cmpeq_epi8(w, cr), _mm_cmpeq_epi8(w, lf));
+      if (_mm_movemask_epi8(_mm_or_si128(hv, hw)) != 0) {
+        bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hv)) |
+               static_cast<std::uint32_t>(_mm_movemask_epi8(hw)) << 16;
+        break;
+      }
+    }
+    if (at >= n) break;
+    if (at + 32 > n)
+#endif
+      bits = LineBreakBits(p, n, at) | (at + 16 < n ? LineBreakBits(p, n, at + 16) << 16 : 0);
+    while (bits != 0) {
+      const std::size_t b = at + static_cast<unsigned>(std::countr_zero(bits));
+      bits &= bits - 1;
+      if (b < start) continue;
+      add(b);
+      start = b + 1;
+      if (p[b] == '\r' && start < n && p[start] == '\n') ++start;
+    }
+  }
+  if (start < n) add(n);
   lines.resize(used);
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "csv_fixture.h"
+#include "gw_text.h"
 #include "iec61850_filter.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_LinuxConf.h"
@@ -427,6 +429,31 @@ TEST(CSVFile, AFileReadAsUTF8AndSavedInANSINamesANSI) {
   EXPECT_TRUE(r.f.DetectEncoding(out) == TEncoding::ANSI());
   ASSERT_TRUE(r.f.LoadInfo(out));
   EXPECT_EQ(r.f.FSaveEncodingSt, EncodingToName(TEncoding::ANSI()));
+}
+
+// The load reads the file on its own: the lines of a file larger than one read (no break
+// at its end) are those of the bytes the file reader gives, and a folder or a missing file
+// is reported with the error that reader meets.
+TEST(CSVFile, TheLoadReadsTheWholeFileAndReportsWhatTheFileReaderMeets) {
+  const std::string dir = TempDir("whole");
+  std::string text = ";,;74;VU6\r\n";
+  for (int i = 0; text.size() < 200000; ++i) text += "#c" + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+  text += "last";
+  const std::string path = dir + "big.csv";
+  ASSERT_EQ(WriteFileReplacing(path, text), fwOK);
+  FileFixture t("VU6");
+  t.f.LoadInfo(path);
+  EXPECT_EQ(t.f.CSVStringList(), SplitLines(Bytes(path)));
+  for (const std::string& bad : {dir, dir + "missing.csv"}) {
+    SCOPED_TRACE(bad);
+    std::string bytes;
+    int err = 0;
+    ASSERT_NE(ReadFileBytes(bad, bytes, &err), frOK);
+    FileFixture u("VU6");
+    EXPECT_FALSE(u.f.FileLoad(bad));
+    EXPECT_EQ(u.m.Of(csvnError),
+              std::vector<std::string>{"Cannot read the file \"" + bad + "\": " + std::strerror(err)});
+  }
 }
 
 }  // namespace

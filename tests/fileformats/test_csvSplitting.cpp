@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "csv_fixture.h"
@@ -176,6 +177,63 @@ TEST(CSVSplitting, RandomLinesWithoutQuotesSplitAsThePlainSplitterDoes) {
       SplitCSVLine(raw, c.delimiter, escapes, line, unquoted, cells);
       ASSERT_EQ(Copied(cells), refCells) << raw;
       ASSERT_EQ(line, refLine) << raw;
+    }
+  }
+}
+
+// Long lines without quotes, ones whose quote comes late and ones full of doubled quotes:
+// cells far apart and close together (a line of hundreds of cells), lines over 64 KB,
+// lengths of no whole number of blocks, a delimiter or an apostrophe at either end, CRs.
+TEST(CSVSplitting, LongLinesSplitAsThePlainSplitterDoes) {
+  std::mt19937 rng(1229);
+  std::string line, unquoted;
+  Views cells;
+  struct Case {
+    char delimiter;
+    const char* alphabet;
+    std::size_t most;
+  };
+  const Case cases[] = {{';', ";'abc", 700},   {';', ";;;;'a", 900},  {',', ",'x\r1234567", 600},
+                        {';', "ab;'\r", 70000}, {'\t', "\t'a;", 3000}, {';', ";", 1000},
+                        {';', ";'ab\"\"\"", 500}};
+  for (const Case& c : cases) {
+    const std::string alphabet = c.alphabet;
+    for (int round = 0; round < (c.most > 10000 ? 8 : 300); ++round) {
+      const bool escapes = rng() % 4 != 0;
+      const std::size_t len = c.most > 10000 ? c.most + rng() % 40 : rng() % c.most;
+      std::string raw;
+      for (std::size_t k = 0; k < len; ++k) raw += alphabet[rng() % alphabet.size()];
+      // A quote now and then, most often far into the line.
+      if (!raw.empty() && rng() % 4 == 0) raw[raw.size() - 1 - rng() % std::min<std::size_t>(raw.size(), 40)] = '"';
+      std::string refLine;
+      Cells refCells;
+      ReferenceSplit(raw, c.delimiter, escapes, refLine, refCells);
+      SplitCSVLine(raw, c.delimiter, escapes, line, unquoted, cells);
+      const std::string shown = raw.substr(0, 200);
+      raw.assign(raw.size(), '~');
+      ASSERT_EQ(Copied(cells), refCells) << len << ": " << shown;
+      ASSERT_EQ(line, refLine) << len << ": " << shown;
+    }
+  }
+}
+
+// A line is split where it lies: cells at the very end of a heap block of its own size
+// are read without a byte past it (AddressSanitizer sees those).
+TEST(CSVSplitting, LinesAtTheEndOfTheirMemorySplitWithinIt) {
+  std::string line, unquoted;
+  Views cells;
+  for (std::size_t len = 1; len <= 80; ++len) {
+    for (const char* alphabet : {";'ab", "';", "a", ";"}) {
+      const std::size_t m = std::strlen(alphabet);
+      const auto raw = std::make_unique<char[]>(len);
+      for (std::size_t k = 0; k < len; ++k) raw[k] = alphabet[(k * 7 + len) % m];
+      const std::string_view view(raw.get(), len);
+      std::string refLine;
+      Cells refCells;
+      ReferenceSplit(view, ';', true, refLine, refCells);
+      SplitCSVLine(view, ';', true, line, unquoted, cells);
+      ASSERT_EQ(Copied(cells), refCells) << view;
+      ASSERT_EQ(line, refLine) << view;
     }
   }
 }

@@ -98,6 +98,26 @@ TEST(TextHelpers, SplitLinesAsAPlainLoopDoesIntoAReusedList) {
   }
 }
 
+// Texts whose breaks are far apart, of every length around the 16- and 32-byte blocks the
+// list's splitter looks at, a line over 64 KB among them, into the same reused list.
+TEST(TextHelpers, SplitLinesOfSparseBreaksAsTheReturnedList) {
+  std::mt19937 rng(29);
+  std::vector<std::string> reused;
+  const char* const breaks[] = {"\r", "\n", "\r\n", "\n\r"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t len = round < 2990 ? rng() % 200 : 70000 + rng() % 100;
+    while (text.size() < len) {
+      if (rng() % 24 == 0)
+        text += breaks[rng() % 4];
+      else
+        text += static_cast<char>('a' + rng() % 3);
+    }
+    SplitLines(text, reused);
+    ASSERT_EQ(reused, SplitLines(text)) << text.size() << ": " << text.substr(0, 300);
+  }
+}
+
 TEST(TextHelpers, Utf16) {
   const std::string s = "\xC3\xA4\xF0\x9F\x98\x80x";  // a-umlaut, an emoji, x
   EXPECT_EQ(Utf16Length(s), 4U);
