@@ -113,12 +113,14 @@ void TLinuxConf::loadDefaults() {
   file_check->data().clear();
   // The main configuration text is read here once its model exists; it sets the firewall
   // mode, NAT, the WAN, management, SNMP and NTP settings. Then the tunnels, COMTRADE and
-  // the terminals reset.
+  // the terminals reset. No tunnel is read: none is left after the defaults, and no other
+  // model reads the tunnels while its files are read.
   ClearVPN();
-  AddVPN(0);
   Fcomtrade->defaults();
   Fterminals->ClearAndFree();
-  fromFiles("");
+  // The chat and SIM files are written once, from the defaults: what was read from them
+  // would be overwritten unseen.
+  readFiles("", false);
   for (auto& c : Fchatfiles) c->defaults();
   fromChatFiles();
   // After the defaults there is no tunnel and no web server set.
@@ -133,10 +135,12 @@ void TLinuxConf::loadDefaults() {
   FfunctionsPy->loadDefaults();
 }
 
-void TLinuxConf::fromFiles(const std::string& from) {
+void TLinuxConf::fromFiles(const std::string& from) { readFiles(from, true); }
+
+void TLinuxConf::readFiles(const std::string& from, bool chatsWritten) {
   toNetwork1();
   Fproblems = Fnetwork1->problems();
-  toChatFiles(from);
+  toChatFiles(from, chatsWritten);
   toNTP();
   FPTPList->toData();
   FVPNList->fromFiles();

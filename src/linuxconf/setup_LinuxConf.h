@@ -163,8 +163,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   // file changes when a value cannot stand in them.
   void fromChatFiles();
   // The SIM models from the files (from: the device path of the file the user changed, or
-  // empty for all), then fromChatFiles.
-  void toChatFiles(const std::string& from = "");
+  // empty for all), then fromChatFiles unless writeBack is false.
+  void toChatFiles(const std::string& from = "", bool writeBack = true);
 
   bool enableNAT = false;
 
@@ -210,6 +210,9 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   static void ipAndMaskListFromIproute2(const TStrings& lines, TNameValueStrings& result);
 
  private:
+  // fromFiles; chatsWritten false leaves the chat and SIM files as read, for a caller that
+  // writes them itself right after.
+  void readFiles(const std::string& from, bool chatsWritten);
   void problem(const TLinuxConfFile* file, const std::string& text) { Fproblems.push_back(FileWarning(file, text)); }
   void keepSIMValues(int sim, const TLinuxConfFile* file);
 

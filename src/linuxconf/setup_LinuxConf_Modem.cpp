@@ -332,7 +332,7 @@ void TLinuxConf::keepSIMValues(int sim, const TLinuxConfFile* file) {
   }
 }
 
-void TLinuxConf::toChatFiles(const std::string& from) {
+void TLinuxConf::toChatFiles(const std::string& from, bool writeBack) {
   for (const std::string& p : SIMDefaultPINProblems()) problem(nullptr, p);
   auto is = [&](const TLinuxConfFile* f) { return !from.empty() && (from == f->LinuxPath() || from == f->LinuxPathN()); };
   const TLinuxConfFile* files[2][3] = {{file_sim1_conf, file_VMX53_sim1_chat, file_sim1_chat},
@@ -355,7 +355,7 @@ void TLinuxConf::toChatFiles(const std::string& from) {
           break;
         }
   }
-  fromChatFiles();
+  if (writeBack) fromChatFiles();
 }
 
 }  // namespace gw

@@ -56,7 +56,7 @@ void TGWSetupData::initDefaults() {
 
 void TGWSetupData::ResetArrays() {
   GlobalUpAddrCounter->Clear();
-  TGWSetupBaseData::ResetArrays();
+  ResetArraysCounterCleared();
   PLCString.clear();
   LinuxConf().loadDefaults();
   saveHistory->ClearAndFree();

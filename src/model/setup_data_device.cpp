@@ -55,6 +55,18 @@ Device::~Device() {
   FObjectList.reset();
 }
 
+void Device::ClearObjects() {
+  if (FObjectList->Empty()) return;
+  // Told before any object goes, so that neither hands out one being freed.
+  if (auto* doc = Doc()) doc->RecordsChanged(true);
+  InvalidateObjCache();
+  // Without a handler the list frees its items itself; freeing raises nothing.
+  TGWObjektList::TNotify notify = std::move(FObjectList->OnNotify);
+  FObjectList->OnNotify = nullptr;
+  FObjectList->Clear();
+  FObjectList->OnNotify = std::move(notify);
+}
+
 void Device::AttachComment() {
   FListed = true;
   if (auto* doc = Doc(); doc && !FUniqueComment) FUniqueComment = doc->Device_USTL().vInc(FComment);

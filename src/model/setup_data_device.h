@@ -75,6 +75,9 @@ class Device : public TObjOwnerDevice {
   TGWObjektList& ObjectList() { return *FObjectList; }
   const TGWObjektList& ObjectList() const { return *FObjectList; }
   std::int32_t objectCount() const { return FObjectList->Count(); }
+  // Frees every object, last first, as ObjectList().Clear() does, with what the deletions
+  // tell the document and the cache told once for all.
+  void ClearObjects();
   Objekt* statusObj() const;
   void SetstatusObj(const Objekt* o);
   Objekt* AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount);

@@ -192,16 +192,21 @@ void TGWSetupBaseData::initDefaults() {
   defaultFeatures();
 }
 
-void TGWSetupBaseData::ResetArrays() {
-  if (FOnResetData) FOnResetData(this);
-  GlobalUpAddrCounter->Clear();
+void TGWSetupBaseData::ResetArrays() { ResetArraysOf(false); }
+
+void TGWSetupBaseData::ResetArraysOf(bool counterCleared) {
+  if (FOnResetData) {
+    FOnResetData(this);
+    counterCleared = false;
+  }
+  if (!counterCleared) GlobalUpAddrCounter->Clear();
   iec61850List->ClearAndFreeData();
   auto handler = GeneralConf->onSetupVerChange();
   GeneralConf = std::make_unique<TGeneralConf>(FdefaultGeneralConf.get());
   GeneralConf->SetonSetupVerChange(handler);
   PortList->Clear();
   DeviceList->Clear();
-  FFormulaDevice->ObjectList().Clear();
+  FFormulaDevice->ClearObjects();
   FzrkAobjList->Clear();
   ZRKDevices->Clear();
   BuildZRKDevices();

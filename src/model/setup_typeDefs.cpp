@@ -43,10 +43,10 @@ void Objekt::Construct(Objekt* copyFrom, bool reg) {
   if (copyFrom) CopyObj(copyFrom);
 }
 
-Objekt::~Objekt() {
-  // The object leaves its counter before any of its parts go.
-  FUpAddrState.SetCounter(nullptr);
-}
+// The state's own destructor withdraws the object from its counter: it touches only the
+// counter and the object's address, so the order against the other members is free, and
+// a dying object needs none of the key texts that leaving the counter by hand makes.
+Objekt::~Objekt() = default;
 
 void Objekt::Setparent(TGWSetupCData* value) {
   Fparent = value;

@@ -282,6 +282,44 @@ TEST(LinuxConfAggregate, RegeneratingIsStable) {
   for (const TLinuxConfFile* f : *lc.LinuxConfFileList()) EXPECT_EQ(f->data(), once[i++]) << f->LinuxPath();
 }
 
+// Everything the defaults leave: the problems, the tunnels, each file as read and each
+// file once the models are written back.
+std::string DefaultsState(TLinuxConf& lc) {
+  std::string s;
+  for (const std::string& p : lc.problems()) s += "problem " + p + "\n";
+  s += "tunnels " + std::to_string(lc.VPNList().Count()) + "\n";
+  const auto files = [&] {
+    for (const TLinuxConfFile* f : *lc.LinuxConfFileList()) {
+      s += "file " + f->LinuxPath() + " " + std::to_string(static_cast<int>(f->mode())) + (f->updated() ? " u" : "") +
+           (f->readEncoding() ? " e" : "") + "\n";
+      for (const std::string& l : f->data()) s += l + "\n";
+    }
+  };
+  files();
+  lc.toFiles();
+  files();
+  return s;
+}
+
+// The defaults over a changed Linux side leave what they leave on a new one.
+TEST(LinuxConfAggregate, DefaultsAgainEqualNewDefaults) {
+  for (const char* code : {"VU6E", "QBM-C1-D-M1"}) {
+    test::ProductDoc doc(code);
+    TLinuxConf fresh(&doc);
+    fresh.loadDefaults();
+    TLinuxConf used(&doc);
+    used.loadDefaults();
+    used.AddVPN(3);
+    used.AddWebServerSSL(443);
+    used.file_sim1_chat->Setcontent("ABORT BUSY\r\n");
+    used.file_TZ->Setcontent("UTC0");
+    used.network1()->eth().Items(0)->vlan()->Add(4, "10.4.0.1", 24);
+    used.toFiles();
+    used.loadDefaults();
+    EXPECT_EQ(DefaultsState(used), DefaultsState(fresh)) << code;
+  }
+}
+
 TEST(LinuxConfAggregate, FreeingTheFileListBeforeTheAggregateFreesEachFileOnce) {
   test::ProductDoc doc("VU6E");
   auto lc = std::make_unique<TLinuxConf>(&doc);

@@ -9,6 +9,7 @@
 
 #include "doc_fixture.h"
 #include "setup_data_pseudo.h"
+#include "setup_UpAddrCounting.h"
 #include "setup_typeDefs_frm.h"
 
 namespace gw {
@@ -89,6 +90,59 @@ TEST(RecordLifetimes, ObjectsGoWithTheirDevice) {
     Objekt* found = nullptr;
     EXPECT_FALSE(doc.GetObjectByUpAddr(600, found)) << c.what;
   }
+}
+
+// A freed object leaves its counter whether it had counted already or still waited for
+// a deferred registration: the others under its keys see it gone, and none finds it.
+TEST(RecordLifetimes, FreedObjectsLeaveTheirCounter) {
+  for (const bool deferred : {false, true}) {
+    TestDoc doc;
+    Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);
+    Objekt* kept = doc.AddObjectsPS(d, nullptr, -1, 1);
+    kept->SetobjectAddrUp(600);
+    kept->SetAddrName("Pump");
+    {
+      TUpAddrDeferScope defer(deferred ? doc.GlobalUpAddrCounter.get() : nullptr);
+      Objekt* gone = doc.AddObjectsPS(d, nullptr, -1, 1);
+      gone->SetobjectAddrUp(600);
+      gone->SetAddrName("Pump");
+      if (!deferred) {
+        ASSERT_TRUE(kept->duplicateUpAddr());
+        ASSERT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump"), 2);
+      }
+      delete d->ObjectList().Extract(gone);
+    }
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(600), 1) << deferred;
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump"), 1) << deferred;
+    EXPECT_FALSE(kept->duplicateUpAddr()) << deferred;
+    Objekt* found = nullptr;
+    ASSERT_TRUE(doc.GetObjectByUpAddr(600, found)) << deferred;
+    EXPECT_EQ(found, kept) << deferred;
+  }
+}
+
+// A reset frees the formulas: none stays counted, in the formula lists the document keeps,
+// or in what it hands out after.
+TEST(RecordLifetimes, FormulasGoWithAReset) {
+  TestDoc doc;
+  doc.AddFormulasPS(nullptr, -1, 3);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    doc.GetFrmObj(i)->SetobjectAddrUp(800);
+    doc.GetFrmObj(i)->SetAddrName("Sum" + std::to_string(i));
+  }
+  ASSERT_EQ(doc.GetFormulaInUse().size(), 3U);
+  ASSERT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(800), 3);
+  doc.ResetArrays();
+  EXPECT_EQ(doc.FormulaCount(), 0);
+  EXPECT_TRUE(doc.GetFormulaInUse().empty());
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(800), 0);
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("sum1"), 0);
+  Objekt* found = nullptr;
+  EXPECT_FALSE(doc.GetObjectByUpAddr(800, found));
+  // The list still tells the document of what comes next.
+  doc.AddFormulasPS(nullptr, -1, 1);
+  EXPECT_EQ(doc.GetFormulaInUse().size(), 1U);
+  EXPECT_EQ(doc.GetFrmObj(0)->OwnerDeviceBase(), doc.FormulaDev());
 }
 
 TEST(RecordLifetimes, CopiesOutliveTheirDocument) {

@@ -178,6 +178,34 @@ TEST(Document, OwnsItsLinuxSideAndHistory) {
   EXPECT_FALSE(doc->SetDisabledCellsToDefault);  // kept across resets
 }
 
+// The full document's reset empties the up-address counter before it tells its listener,
+// and whatever the listener registers is cleared with the rest.
+TEST(Document, ResetClearsTheCounterBeforeAndAfterItsListener) {
+  for (const bool listener : {false, true}) {
+    auto doc = MakeDoc("VU6");
+    Device* d = doc->AddDevicesPS(nullptr, false, -1, 1);
+    doc->AddObjectsPS(d, nullptr, -1, 1)->SetobjectAddrUp(600);
+    ASSERT_EQ(doc->GlobalUpAddrCounter->GetAddrCount(600), 1);
+    int seen = -1;
+    Objekt extra(nullptr, true);
+    if (listener)
+      doc->SetOnResetData([&](TGWSetupCData*) {
+        seen = doc->GlobalUpAddrCounter->GetAddrCount(600);
+        extra.Setparent(doc.get());
+        extra.SetobjectAddrUp(700);
+      });
+    doc->ResetArrays();
+    EXPECT_EQ(seen, listener ? 0 : -1);
+    EXPECT_EQ(doc->GlobalUpAddrCounter->GetAddrCount(600), 0) << listener;
+    EXPECT_EQ(doc->GlobalUpAddrCounter->GetAddrCount(700), 0) << listener;
+    // The counter still follows what changes after the reset.
+    extra.Setparent(doc.get());
+    extra.SetobjectAddrUp(701);
+    EXPECT_EQ(doc->GlobalUpAddrCounter->GetAddrCount(701), 1) << listener;
+    extra.Setparent(nullptr);
+  }
+}
+
 TEST(Document, DestroyTellsItsListenerAndSurvivesItsFailure) {
   int calls = 0;
   {
