@@ -1,5 +1,6 @@
 #include "setup_frm.h"
 
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -9,7 +10,8 @@
 
 namespace gw {
 
-TFrmParser::TFrmParser() { Clear(); }
+// The members' defaults are what Clear sets.
+TFrmParser::TFrmParser() = default;
 
 TFrmParser::~TFrmParser() = default;
 
@@ -357,6 +359,14 @@ TFormulaMembersList& TFrmParser::Getbin() const {
   return *FBinCopy;
 }
 
+TFormulaMembersList& TFrmParser::EmptiedBin() {
+  if (FBinCopy)
+    FBinCopy->Clear();
+  else
+    FBinCopy = std::make_unique<TFormulaMembersList>();
+  return *FBinCopy;
+}
+
 void TFrmParser::StampFrmID() const {
   if (!FBin) return;
   for (int i = 0; i < FBin->Count(); ++i) (*FBin)[i].formulaID = FFrmID;
@@ -475,14 +485,62 @@ bool TFrmParser::SameMeaning(const TFrmParser& other) const {
   return GetBinMembers().InfixStr() == other.GetBinMembers().InfixStr();
 }
 
+bool TFrmParser::OrdinaryInfixOfOneOperation(std::string& infix) const {
+  // Two operands around one + - * /, none of them faulty: the postfix is the operands
+  // and the operator, the tree one node with the two leaves, built without error, and
+  // its infix text the leaves' texts around the operator's spelling.
+  const TFrmTokenList& in = GetInfix();
+  if (in.Count() != 3 || in.FirstErrPos >= 0) return false;
+  const TFrmToken& a = in[0];
+  const TFrmToken& op = in[1];
+  const TFrmToken& b = in[2];
+  if (op.typ != ftt_op || op.hasError()) return false;
+  // The spellings the tree's text gives + - * /.
+  static const std::string kSpelling[] = {FrmRulesC().toInputStr(fop_Add, ""), FrmRulesC().toInputStr(fop_Sub, ""),
+                                          FrmRulesC().toInputStr(fop_Mul, ""), FrmRulesC().toInputStr(fop_Div, "")};
+  int which;
+  switch (op.opType) {
+    case fop_Add: which = 0; break;
+    case fop_Sub: which = 1; break;
+    case fop_Mul: which = 2; break;
+    case fop_Div: which = 3; break;
+    default: return false;
+  }
+  const std::string& sep = kSpelling[which];
+  for (const TFrmToken* t : {&a, &b}) {
+    if ((t->typ != ftt_var && t->typ != ftt_const) || t->hasError() || t->opType == op.opType) return false;
+    // A named address is written in parentheses: only "@" and digits go as they are.
+    if (t->typ == ftt_var) {
+      if (t->token.empty()) return false;
+      for (std::size_t i = 1; i < t->token.size(); ++i)
+        if (t->token[i] < '0' || t->token[i] > '9') return false;
+    }
+  }
+  // A word spelling would need the blanks the tree's text puts around it.
+  if (sep.empty() || std::isalpha(static_cast<unsigned char>(sep[0]))) return false;
+  infix.clear();
+  infix.reserve(a.token.size() + sep.size() + b.token.size());
+  infix += a.token;
+  infix += sep;
+  infix += b.token;
+  return true;
+}
+
 bool TFrmParser::LegacyReadsAlike() const {
   // SameMeaning with "[L]" + FFrmNR, where that reading is legacy: when the current
   // reading has no error, a faulty legacy reading counts as the same, and a sound one
   // must give the same infix text. For one + - * / between two operands that text is
-  // known without reading the text again; anything else is compared in full.
-  if (!FXMLBased || xmlTRaw().hasError()) return false;
+  // known without reading the text again, and so is the current one's when its tokens
+  // are two operands and the operator; anything else is compared in full.
+  if (!FXMLBased) return false;
+  std::string ordinary;
+  const bool fromTokens = !FXML && OrdinaryInfixOfOneOperation(ordinary);
+  // The commonest text is both readings' infix text already.
+  if (fromTokens && ordinary == FFrmNR && LegacyInfixIsText(FFrmNR)) return true;
   std::string legacy;
   if (!LegacyInfixOfOneOperation(FFrmNR, legacy)) return false;
+  if (fromTokens) return legacy == ordinary;
+  if (xmlTRaw().hasError()) return false;
   return legacy == Getxml().InfixStr();
 }
 
@@ -497,12 +555,12 @@ const TFrmParser::CompatibleAnswer* TFrmParser::FindCompatible(const std::string
 bool TFrmParser::Compatible(const std::string& text) const {
   if (FFrmWR == text) return true;
   if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
-  TFrmParser tmp;
+  std::optional<TFrmParser> tmp;
   bool read = false;
   return CompatibleUsing(text, tmp, read);
 }
 
-bool TFrmParser::CompatibleUsing(const std::string& text, TFrmParser& tmp, bool& read) const {
+bool TFrmParser::CompatibleUsing(const std::string& text, std::optional<TFrmParser>& into, bool& read) const {
   read = false;
   if (FFrmWR == text) return true;
   if (const CompatibleAnswer* a = FindCompatible(text)) return a->same;
@@ -515,6 +573,7 @@ bool TFrmParser::CompatibleUsing(const std::string& text, TFrmParser& tmp, bool&
     return true;
   }
   read = true;
+  TFrmParser& tmp = into.emplace();
   tmp.SetXMLBased(FXMLBased);
   tmp.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
   tmp.Setrt(FRulesDefaultT);
@@ -594,7 +653,7 @@ void TFrmParser::Setfrm_L(const std::string& v) {
   if (FRulesDefaultT == frmL) return;
   if (!HasMarker()) {
     const std::string asked = "[L]" + v;
-    TFrmParser marked;
+    std::optional<TFrmParser> marked;
     bool read = false;
     if (!CompatibleUsing(asked, marked, read)) {
       // The legacy reading was just made: it becomes this one. The answer stays known
@@ -603,7 +662,7 @@ void TFrmParser::Setfrm_L(const std::string& v) {
       std::optional<CompatibleAnswer> plainAnswer;
       if (known) plainAnswer = *known;
       if (read)
-        Adopt(marked);
+        Adopt(*marked);
       else
         Setfrm(asked);
       if (plainAnswer) FCompatibleD.push_back(std::move(*plainAnswer));

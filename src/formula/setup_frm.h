@@ -61,6 +61,8 @@ class TFrmParser {
 
   // A copy of the binary steps that the caller may change; kept until ClearBin.
   TFormulaMembersList& Getbin() const;
+  // Getbin emptied, for a caller that fills it itself: the steps are not made for it.
+  TFormulaMembersList& EmptiedBin();
   // The tree: the current tree, or the legacy tree of a frmL text. Never empty-handed.
   const TXMLFormulaLegacyBase& Getxml() const;
   TFrmToken GetbinT() const;
@@ -131,8 +133,9 @@ class TFrmParser {
   };
   mutable std::vector<CompatibleAnswer> FCompatibleD;
   const CompatibleAnswer* FindCompatible(const std::string& text) const;
-  // Compatible, reading text (if it has to, read is then set) into tmp, a fresh parser.
-  bool CompatibleUsing(const std::string& text, TFrmParser& tmp, bool& read) const;
+  // Compatible, reading text (if it has to, read is then set) into a fresh parser made
+  // in into.
+  bool CompatibleUsing(const std::string& text, std::optional<TFrmParser>& into, bool& read) const;
   // Takes the text and what was derived from it from o, which has the same settings.
   void Adopt(TFrmParser& o);
   // The last storage form, with the settings it was found under.
@@ -173,6 +176,10 @@ class TFrmParser {
   // True only where SameMeaning with the legacy reading of this text ("[L]" + FFrmNR)
   // is surely true, found without that reading; false says nothing.
   bool LegacyReadsAlike() const;
+  // The infix text of the current tree, found from the tokens without building it, for
+  // two operands around one + - * / (false for anything else, or where the tree could
+  // have an error).
+  bool OrdinaryInfixOfOneOperation(std::string& infix) const;
   void AddZeroMember() const;
 };
 

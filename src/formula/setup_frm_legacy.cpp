@@ -254,19 +254,49 @@ bool LegacyInfixOfOneOperation(std::string_view text, std::string& infix) {
   infix.clear();
   for (int k = 0; k < 2; ++k) {
     const std::string_view part = parts[k];
-    if (!AllOf(part, kAddr) && !AllOf(part, kDecimal)) return false;
+    if (k) infix += clean[opAt];
+    // As InfixStr writes an operand without children, its leaf filled as FillLeaf fills
+    // it: an address or whole number by its value, a decimal by its text.
+    // Every character is a digit, "@", "," or ".": a part is all of kAddr without the
+    // decimal points, all of kDecimal without "@".
+    bool points = false;
+    int ats = 0;
+    for (char c : part) {
+      points |= c == ',' || c == '.';
+      ats += c == '@';
+    }
+    if (!points) {
+      // An address has its "@" first and only there, a whole number none.
+      const bool addr = part[0] == '@';
+      const std::string_view digits = addr ? part.substr(1) : part;
+      std::int32_t v;
+      if (ats != (addr ? 1 : 0) || !TryStrToInt(digits, v)) return false;
+      if (addr) infix += '@';
+      infix += std::to_string(v);
+      continue;
+    }
+    if (ats) return false;
     TFormulaType leaf;
     if (!FillLeaf(part, leaf)) return false;
-    if (k) infix += clean[opAt];
-    // As InfixStr writes an operand without children.
-    if (leaf.Faddr >= 0) {
-      infix += '@';
-      infix += std::to_string(leaf.Faddr);
-    } else {
-      infix += leaf.ConstStr();
-    }
+    infix += leaf.ConstStr();
   }
   return true;
+}
+
+bool LegacyInfixIsText(std::string_view text) {
+  // Each address converts, and is written back as its value: the same digits.
+  auto addressEnd = [&](std::size_t at) {
+    if (at >= text.size() || text[at] != '@') return std::string_view::npos;
+    std::size_t i = at + 1;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const std::size_t digits = i - at - 1;
+    if (digits == 0 || digits > 9 || (digits > 1 && text[at + 1] == '0')) return std::string_view::npos;
+    return i;
+  };
+  const std::size_t op = addressEnd(0);
+  if (op == std::string_view::npos || op >= text.size()) return false;
+  if (text[op] != '+' && text[op] != '-' && text[op] != '*' && text[op] != '/') return false;
+  return addressEnd(op + 1) == text.size();
 }
 
 bool TFormulaType::parseFormulaStr(const std::string& text) {

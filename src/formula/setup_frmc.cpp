@@ -600,10 +600,55 @@ void TokenizeInto(std::string_view text, TFrmTokenList& list, const TFrmRules& r
 
 }  // namespace
 
+namespace {
+
+// "@" digits, one of + - * /, "@" digits and nothing else (the commonest formula):
+// the three tokens every dialect cuts it into, without the scanner. False for any
+// other text, the list untouched.
+bool TokenizeTwoAddresses(std::string_view text, TFrmTokenList& list, const TFrmRules& rules) {
+  if (rules.typ != frmB && rules.typ != frmC && rules.typ != frmN) return false;
+  // Few enough digits that no address can overflow.
+  auto digitsEnd = [&](std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size() && i - from < 10 && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - from >= 1 && i - from <= 9 ? i : std::string_view::npos;
+  };
+  if (text.size() < 5 || text[0] != '@') return false;
+  const std::size_t a = digitsEnd(1);
+  if (a == std::string_view::npos || a + 2 >= text.size() || text[a + 1] != '@') return false;
+  TFormulaOperand op;
+  switch (text[a]) {
+    case '+': op = fop_Add; break;
+    case '-': op = fop_Sub; break;
+    case '*': op = fop_Mul; break;
+    case '/': op = fop_Div; break;
+    default: return false;
+  }
+  const std::size_t b = digitsEnd(a + 2);
+  if (b != text.size()) return false;
+  auto add = [&](std::size_t from, std::size_t to, TTokenType typ, TFormulaOperand opType) {
+    TFrmToken t;
+    t.token.assign(text.substr(from, to - from));
+    t.pos = static_cast<std::int32_t>(from) + 1;
+    t.typ = typ;
+    t.opType = opType;
+    list.Add(std::move(t));
+  };
+  list.parsedWith = rules.typ;
+  add(0, a, ftt_var, fop_init);
+  add(a, a + 1, ftt_op, op);
+  add(a + 1, b, ftt_var, fop_init);
+  return true;
+}
+
+}  // namespace
+
 TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const TFrmRules& rules) {
   list.Clear();
   // Room for a typical formula at once; longer ones grow as usual.
   if (!text.empty()) list.Reserve(std::min<std::size_t>(text.size() + 1, 48));
+  // Without parentheses every level is 0, as the tokens are made.
+  if (TokenizeTwoAddresses(text, list, rules)) return list.LastOrErr();
   TokenizeInto(text, list, rules, true);
   bool hasTime = false, hasArgFun = false, hasSemicolon = false;
   for (const auto& t : list) {

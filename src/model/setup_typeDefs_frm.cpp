@@ -16,7 +16,7 @@ ObjektFrm::ObjektFrm(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
   const bool copiesFormula = dynamic_cast<const ObjektFrm*>(copyFrom) != nullptr;
   SetRegisterObjAddr(reg);
   SetFormula("");
-  if (!copiesFormula) FParser->Getbin().Clear();
+  if (!copiesFormula) FParser->EmptiedBin();
   if (copyFrom) CopyFrm(copyFrom, true);
 }
 
@@ -151,8 +151,7 @@ void ObjektFrm::CopyFrm(const Objekt* copyFrom, bool emptied) {
   SetFormulaDenyDO(f->FFormulaDenyDO);
   FormulaBlinkLED = f->FormulaBlinkLED;
   enableFirstControl = f->enableFirstControl;
-  TFormulaMembersList& mine = FormulaMembers();
-  mine.Clear();
+  TFormulaMembersList& mine = parser().EmptiedBin();
   const TFormulaMembersList& theirs = f->FParser->Getbin();
   for (int i = 0; i < theirs.Count(); ++i)
     mine.AddNew().setV(static_cast<std::uint16_t>(Fid), theirs[i].operation, theirs[i].operandType, theirs[i].operand);

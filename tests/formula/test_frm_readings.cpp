@@ -480,6 +480,8 @@ std::vector<std::string> ComparedTexts() {
   return texts;
 }
 
+std::vector<std::string> OneOperationTexts();
+
 // Whether the legacy reading of text means what the ordinary one means, asked in full:
 // both read, then their results compared as the parser compares them.
 bool SameMeaningInFull(const std::string& text, bool xml, bool binErr, const char* dialect) {
@@ -627,6 +629,35 @@ TEST(FrmReadings, LegacyInfixWithoutTheTree) {
   EXPECT_GT(found, 100);
 }
 
+// The texts said to be their own legacy infix text are, and near misses are not said to be.
+TEST(FrmReadings, LegacyInfixIsTheTextItself) {
+  std::vector<std::string> texts = ComparedTexts();
+  for (const std::string& t : OneOperationTexts()) texts.push_back(t);
+  for (const char* t : {"@1+@2", "@0*@0", "@999999999/@1", "@1000000000+@1", "@01+@2", "@1+@02", "@1 +@2", "@1+@2 ",
+                        "@1+@", "+@1", "@1+@2+@3", "@1^@2", "@1+2", "1+@2", "@1@2+@3", "@1+@2@3"})
+    texts.emplace_back(t);
+  // Addresses of every length, leading zeros now and then.
+  std::mt19937 rng(7);
+  auto address = [&] {
+    std::string a = "@";
+    for (unsigned n = rng() % 12; n > 0; --n) a += static_cast<char>('0' + rng() % (rng() % 4 ? 10 : 1));
+    return a;
+  };
+  for (int i = 0; i < 2000; ++i) texts.push_back(address() + "+-*/^"[rng() % 5] + address());
+  int itself = 0;
+  for (const std::string& text : texts) {
+    if (!LegacyInfixIsText(text)) continue;
+    SCOPED_TRACE(text);
+    ++itself;
+    std::string infix;
+    ASSERT_TRUE(LegacyInfixOfOneOperation(text, infix));
+    EXPECT_EQ(infix, text);
+  }
+  EXPECT_GT(itself, 500);
+  for (const char* t : {"@1000000000+@1", "@01+@2", "@1 +@2", "@1+@2+@3", "@1+2", "@1+@2@3"})
+    EXPECT_FALSE(LegacyInfixIsText(t)) << t;
+}
+
 // Whether a text needs the legacy marker is decided as the full comparison decides it,
 // under both judges, both error sources of the legacy tree and two default dialects.
 TEST(FrmReadings, LegacyDecisionAsInFull) {
@@ -659,4 +690,97 @@ TEST(FrmReadings, LegacyDecisionAsInFull) {
         }
   EXPECT_GT(differ, 500);
   EXPECT_GT(alike, 200);
+}
+
+namespace {
+
+// Two operands around one operator, with and without a marker: the shape whose legacy
+// decision is found from the tokens, and its near misses (faulty or named operands,
+// other operators, doubled ones, blanks).
+std::vector<std::string> OneOperationTexts() {
+  static const char* const kOperands[] = {
+      "@1",  "@007", "@0",  "@65535", "@99999999999", "@", "@1@2", "5",  "0",   "007",  "1,5",  "1.5", ",5",
+      "3.",  "0,25", "@12", "X1",     "x",            "@a", "1:00", "-@1", "@+1", " @1 ", "@1_", "@1,5", "pyX",
+      "sin(@1)", "(@2)", "2147483648", "@2147483647", "@2147483648"};
+  static const char* const kOps[] = {"+", "-", "*", "/", "+", "-", "*", "/", "^", "%", " and ", "++", "+-", "*-",
+                                     "=", "<=", " & "};
+  static const char* const kMarkers[] = {"", "", "", "[C]", "[B]", "[N]", "[L]", "[C][L]"};
+  std::mt19937 rng(4711);
+  auto pick = [&](auto& table) { return std::string(table[rng() % std::size(table)]); };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string gap = rng() % 4 ? "" : " ";
+    texts.push_back(pick(kMarkers) + pick(kOperands) + gap + pick(kOps) + gap + pick(kOperands));
+  }
+  return texts;
+}
+
+}  // namespace
+
+// The legacy decision for one operation between two operands, which is found from the
+// tokens where it can be, is the full comparison's under every judge, error source of
+// the legacy tree and default dialect, with or without markers; so is the marker a
+// text read as stored gets.
+TEST(FrmReadings, OneOperationDecisionAsInFull) {
+  int differ = 0, same = 0;
+  for (bool xml : {true, false})
+    for (bool binErr : {true, false})
+      for (const char* dialect : {"B", "C", "L", "N"})
+        for (const std::string& text : OneOperationTexts()) {
+          SCOPED_TRACE(text + (xml ? " xml " : " bin ") + (binErr ? "binErr " : "") + dialect);
+          const bool full = SameMeaningInFull(text, xml, binErr, dialect);
+          (full ? same : differ) += 1;
+          TFrmParser p;
+          p.SetXMLBased(xml);
+          p.SetLegacyXMLUseBinError(binErr);
+          p.Setr(dialect);
+          p.Setfrm(text);
+          EXPECT_EQ(p.Compatible("[L]" + p.frmNR()), full);
+          if (text.find('[') != std::string::npos || std::string(dialect) == "L") continue;
+          TFrmParser stored;
+          stored.SetXMLBased(xml);
+          stored.SetLegacyXMLUseBinError(binErr);
+          stored.Setr(dialect);
+          stored.Setfrm_L(text);
+          EXPECT_EQ(stored.Getfrm(), full ? text : "[L]" + text);
+          // What is derived later is what reading the kept text gives.
+          TFrmParser direct;
+          direct.SetXMLBased(xml);
+          direct.SetLegacyXMLUseBinError(binErr);
+          direct.Setr(dialect);
+          direct.Setfrm(stored.Getfrm());
+          EXPECT_EQ(stored.errText(), direct.errText());
+          EXPECT_EQ(stored.Getxml().InfixStr(), direct.Getxml().InfixStr());
+          EXPECT_EQ(stored.Getfrm_L(), direct.Getfrm_L());
+        }
+  EXPECT_GT(differ, 2000);
+  EXPECT_GT(same, 2000);
+}
+
+// Emptying the handed-out steps without making them first leaves the parser answering
+// as emptying the made ones does.
+TEST(FrmReadings, EmptiedStepsAsClearedOnes) {
+  for (const char* text : {"", "@1+@2", "@1 +", "[L]@1/@2*@3", "sin(@1)"})
+    for (bool xml : {true, false})
+      for (bool zero : {false, true}) {
+        SCOPED_TRACE(std::string(text) + (xml ? " xml" : " bin") + (zero ? " zero" : ""));
+        TFrmParser cleared, emptied;
+        for (TFrmParser* r : {&cleared, &emptied}) {
+          r->SetXMLBased(xml);
+          r->SetBinZeroOnErr(zero);
+          r->SetfrmID(3);
+          r->Setfrm(text);
+        }
+        TFormulaMembersList& a = cleared.Getbin();
+        a.Clear();
+        TFormulaMembersList& b = emptied.EmptiedBin();
+        EXPECT_EQ(&b, &emptied.Getbin());
+        EXPECT_EQ(b.Count(), 0);
+        EXPECT_EQ(emptied.GetfrmID(), cleared.GetfrmID());
+        EXPECT_EQ(emptied.errText(), cleared.errText());
+        emptied.ClearBin();
+        cleared.ClearBin();
+        ASSERT_EQ(emptied.Getbin().Count(), cleared.Getbin().Count());
+        for (int i = 0; i < cleared.Getbin().Count(); ++i) EXPECT_TRUE(emptied.Getbin()[i] == cleared.Getbin()[i]);
+      }
 }

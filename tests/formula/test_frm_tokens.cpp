@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "setup_frmc.h"
 
 using namespace gw;
@@ -241,4 +245,45 @@ TEST(FrmTokens, TimeConstantsBeyond32Bits) {
     EXPECT_EQ(l.LastOrErr().errType == ftet_bad_const, c.bad) << c.text;
     EXPECT_EQ(TimeConstInRange(l[l.Count() - 1].token), !c.bad) << c.text;
   }
+}
+
+// Texts of two addresses around one + - * / are cut without the scanner: every field of
+// every token, and the list's own, are what the scanner gives, in every dialect; near
+// misses (other operators, blanks, long or missing digits, extra characters) included.
+TEST(FrmTokens, TwoAddressesAsTheScannerCutsThem) {
+  std::mt19937 rng(29122026);
+  auto digits = [&] {
+    std::string d;
+    for (unsigned n = rng() % 12; n > 0; --n) d += static_cast<char>('0' + rng() % 10);
+    return d;
+  };
+  static const char* const kOps[] = {"+", "-", "*", "/", "+", "-", "*", "/", "^", "%", "&", "=", "<", " ", "@", "+-"};
+  static const char* const kAround[] = {"", "", "", "", " ", "x", "@", "+", ".5", ",", "-", "[C]", "[L]"};
+  auto pick = [&](auto& table) { return std::string(table[rng() % std::size(table)]); };
+  int shortcut = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const bool plain = rng() % 2;
+    const std::string text = (plain ? "" : pick(kAround)) + "@" + digits() + pick(kOps) +
+                             (rng() % 8 ? "@" : "") + digits() + (plain ? "" : pick(kAround));
+    for (TFrmRulesType type : {frm_init, frmB, frmC, frmL, frmN}) {
+      SCOPED_TRACE(text + " dialect " + std::to_string(type));
+      TFrmTokenList got, want;
+      formulaToTokensT(text, got, type);
+      TokenizeFormula(text, want, SelectFormulaRules(type), true);
+      ASSERT_EQ(got.Count(), want.Count());
+      EXPECT_EQ(got.FirstErrPos, want.FirstErrPos);
+      EXPECT_EQ(got.parsedWith, want.parsedWith);
+      for (int k = 0; k < got.Count(); ++k) {
+        EXPECT_EQ(got[k].token, want[k].token);
+        EXPECT_EQ(got[k].pos, want[k].pos);
+        EXPECT_EQ(got[k].typ, want[k].typ);
+        EXPECT_EQ(got[k].opType, want[k].opType);
+        EXPECT_EQ(got[k].errType, want[k].errType);
+        EXPECT_EQ(got[k].argc, want[k].argc);
+        EXPECT_EQ(got[k].lvl, want[k].lvl);
+      }
+      shortcut += got.Count() == 3 && got[0].typ == ftt_var && got[2].typ == ftt_var;
+    }
+  }
+  EXPECT_GT(shortcut, 3000);
 }
