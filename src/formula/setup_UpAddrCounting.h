@@ -188,6 +188,8 @@ class TCountDict {
   std::vector<TSlot> FIndex;
   std::vector<TNumSlot> FNumIndex;
   std::size_t FLive = 0, FUsed = 0;
+  // FUsed at which the number index grows, as Grow reckons it.
+  std::size_t FNumGrowAt = 0;
   const TUpAddrKeyTexts* FTexts = nullptr;
   TCounterIDType FKind = cidNone;
 };
