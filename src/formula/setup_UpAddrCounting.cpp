@@ -253,7 +253,7 @@ std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& foun
 std::size_t TCountDict::ProbeNum(std::uint64_t key, std::size_t hash, bool& found) const {
   found = false;
   if (FNumIndex.empty()) return std::string_view::npos;
-  const std::size_t mask = FNumIndex.size() - 1;
+  const std::size_t mask = FNumMask;
   std::size_t firstGone = std::string_view::npos;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const TNumSlot& s = FNumIndex[i];
@@ -281,6 +281,7 @@ void TCountDict::Rebuild(std::size_t slots) {
     FNumIndex = std::move(index);
     FUsed = FLive;
     FNumGrowAt = slots * 7 / 10;
+    FNumMask = mask;
     return;
   }
   std::vector<TSlot> index(slots);
