@@ -28,14 +28,8 @@ void TObjDict::ObjAdd(TUpAddrObject* o) {
 
 void TObjDict::ObjRemove(TUpAddrObject* o) { Leave(o, nullptr); }
 
-void TObjDict::Join(TUpAddrObject* o, std::uint32_t* pos) {
+void TObjDict::JoinMore(TUpAddrObject* o, std::uint32_t* pos) {
   if (!FMany) {
-    if (!FOne) {
-      FOne = o;
-      FOnePos = pos;
-      if (pos) *pos = 0;
-      return;
-    }
     auto many = std::make_unique<TMany>();
     many->objs.reserve(4);
     many->pos.reserve(4);
@@ -85,6 +79,17 @@ void TObjDict::RemoveAt(std::size_t i) {
 
 // ---- TUpAddrKeyTexts ----
 
+namespace {
+// The texts are a few characters: comparing in place beats a call to memcmp.
+bool SameShort(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+}  // namespace
+
+
 // The I/O type and in-use texts a counter has met, numbered in meeting order. A
 // combination (type, in-use) names both its type and its "type_inuse" text; two
 // combinations with the same "type_inuse" text share that text's number, as the
@@ -97,7 +102,13 @@ class TUpAddrKeyTexts {
     std::string_view typeText, inUseText;
   };
 
-  std::uint32_t ComboOf(std::string_view type, std::string_view inUse);
+  std::uint32_t ComboOf(std::string_view type, std::string_view inUse) {
+    // Objects come in runs of one type and device: the last one met first.
+    if (FLast < FCombos.size() && SameShort(FCombos[FLast].typeText, type) &&
+        SameShort(FCombos[FLast].inUseText, inUse))
+      return FLast;
+    return SeekCombo(type, inUse);
+  }
   std::uint32_t ComboOf(TUpAddrObject& obj) {
     std::string_view type, inUse;
     if (obj.CounterTypeInUse(type, inUse)) return ComboOf(type, inUse);
@@ -145,6 +156,7 @@ class TUpAddrKeyTexts {
   }
 
  private:
+  std::uint32_t SeekCombo(std::string_view type, std::string_view inUse);
   std::string_view Keep(std::string_view text) { return FStore.emplace_back(text); }
   static std::uint32_t Intern(std::string_view text, std::vector<std::string_view>& texts,
                               std::unordered_map<std::string_view, std::uint32_t>& codes, TUpAddrKeyTexts& self) {
@@ -166,13 +178,12 @@ class TUpAddrKeyTexts {
   std::uint32_t FLast = 0;
 };
 
-std::uint32_t TUpAddrKeyTexts::ComboOf(std::string_view type, std::string_view inUse) {
-  // Objects come in runs of one type and device: the last one met first, then the few
-  // there usually are one by one.
-  if (FLast < FCombos.size() && FCombos[FLast].typeText == type && FCombos[FLast].inUseText == inUse) return FLast;
+std::uint32_t TUpAddrKeyTexts::SeekCombo(std::string_view type, std::string_view inUse) {
+  // The few combinations there usually are one by one, then the map.
   constexpr std::size_t kScan = 16;
   for (std::size_t i = 0; i < FCombos.size() && i < kScan; ++i)
-    if (FCombos[i].typeText == type && FCombos[i].inUseText == inUse) return FLast = static_cast<std::uint32_t>(i);
+    if (SameShort(FCombos[i].typeText, type) && SameShort(FCombos[i].inUseText, inUse))
+      return FLast = static_cast<std::uint32_t>(i);
   if (FCombos.size() > kScan) {
     const auto it = FComboCode.find({type, inUse});
     if (it != FComboCode.end()) return FLast = it->second;
@@ -204,6 +215,13 @@ TCountDict::TCountDict(const TUpAddrKeyTexts* texts, TCounterIDType kind, std::s
 std::size_t TCountDict::NumHash(std::uint64_t key) {
   // Every bit of the key moves every bit of the slot: neighbouring addresses land far
   // apart, so that runs of them do not pile up into long probe chains.
+#ifdef __SIZEOF_INT128__
+  // Both halves of the full product folded: one multiplication does what the three
+  // rounds below do.
+  __extension__ using TWide = unsigned __int128;
+  const TWide m = static_cast<TWide>(key) * 0x9e3779b97f4a7c15ull;
+  return static_cast<std::size_t>(static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64));
+#else
   std::uint64_t x = key;
   x ^= x >> 33;
   x *= 0xff51afd7ed558ccdull;
@@ -211,6 +229,7 @@ std::size_t TCountDict::NumHash(std::uint64_t key) {
   x *= 0xc4ceb9fe1a85ec53ull;
   x ^= x >> 33;
   return static_cast<std::size_t>(x);
+#endif
 }
 
 std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& found) const {
@@ -234,7 +253,7 @@ std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& foun
 std::size_t TCountDict::ProbeNum(std::uint64_t key, std::size_t hash, bool& found) const {
   found = false;
   if (FNumIndex.empty()) return std::string_view::npos;
-  const std::size_t mask = FNumIndex.size() - 1;
+  const std::size_t mask = FNumMask;
   std::size_t firstGone = std::string_view::npos;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const TNumSlot& s = FNumIndex[i];
@@ -261,6 +280,8 @@ void TCountDict::Rebuild(std::size_t slots) {
     }
     FNumIndex = std::move(index);
     FUsed = FLive;
+    FNumGrowAt = slots * 7 / 10;
+    FNumMask = mask;
     return;
   }
   std::vector<TSlot> index(slots);
@@ -292,18 +313,26 @@ void TCountDict::Grow() {
 
 void TCountDict::Clear() {
   // The chunks stay for the next load: fresh ones would fault their pages in again.
+  const bool numeric = Numeric();
   for (std::uint32_t i = 0; i < FEntryCount; ++i) {
     TEntry& e = EntryAt(i);
     if (!e.live) continue;
-    e.first = std::string();
+    // Number keys leave their texts empty.
+    if (!numeric) e.first = std::string();
     e.num = 0;
-    e.second = TObjDict();
+    if (e.second.FMany) e.second.FMany.reset();
+    e.second.FOne = nullptr;
+    e.second.FOnePos = nullptr;
     e.live = false;
   }
   FEntryCount = 0;
   FFree.clear();
-  std::fill(FIndex.begin(), FIndex.end(), TSlot{});
-  std::fill(FNumIndex.begin(), FNumIndex.end(), TNumSlot{});
+  // No slot was ever filled since the last clear: nothing to wipe (a counter is cleared
+  // twice on a reset).
+  if (FUsed != 0) {
+    std::fill(FIndex.begin(), FIndex.end(), TSlot{});
+    std::fill(FNumIndex.begin(), FNumIndex.end(), TNumSlot{});
+  }
   FLive = FUsed = 0;
 }
 
@@ -344,11 +373,7 @@ std::vector<std::string> TCountDict::Keys() const {
   return r;
 }
 
-std::uint32_t TCountDict::NewEntry() {
-  if (!FFree.empty()) return FFree.back();
-  if (FEntryCount / kChunk >= FChunks.size()) FChunks.push_back(std::make_unique<TEntry[]>(kChunk));
-  return FEntryCount;
-}
+void TCountDict::AddChunk() { FChunks.push_back(std::make_unique<TEntry[]>(kChunk)); }
 
 void TCountDict::TakeEntry(std::uint32_t n) {
   if (!FFree.empty() && FFree.back() == n)
@@ -388,8 +413,10 @@ TCountDict::TEntry* TCountDict::AddTo(std::string&& key, std::size_t hash, TUpAd
   });
 }
 
-TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos) {
-  Grow();
+// Inline: a load registers three number keys per object.
+inline TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, std::size_t hash, TUpAddrObject* obj,
+                                              std::uint32_t* pos) {
+  if (FUsed >= FNumGrowAt) Grow();
   bool found = false;
   const std::size_t i = ProbeNum(key, hash, found);
   return Place(FNumIndex[i], found, obj, pos, [&](TEntry& e, TNumSlot& slot) {
@@ -648,27 +675,31 @@ void TUpAddrState::Withdraw() {
   }
 }
 
-void TUpAddrState::SetCounter(TUpAddrCounter* counter) {
-  if (counter != FCounter) {
-    if (FCounter) {
-      KeepTexts();
-      FCounter->Unmark(this);
-      Withdraw();
-      FCounter->Detach(this);
-    }
-    FCounter = counter;
-    if (FCounter) FCounter->Attach(this);
+void TUpAddrState::MoveTo(TUpAddrCounter* counter) {
+  if (FCounter) {
+    KeepTexts();
+    FCounter->Unmark(this);
+    Withdraw();
+    FCounter->Detach(this);
   }
-  Update();
+  FCounter = counter;
+  if (FCounter) FCounter->Attach(this);
 }
 
-void TUpAddrState::Update() {
-  if (!FCounter) return;
-  if (FCounter->FDeferDepth > 0) {
-    if (FPendingAt < 0) FCounter->Mark(this);
-    return;
+void TUpAddrState::Leave() {
+  if (FCounter) {
+    FCounter->Unmark(this);
+    // After a reset of the counter, as before every load, nothing is held.
+    if (FHeld[cidAddr] || FHeld[cidAddrType] || FHeld[cidAddrTypeInUse] || FNameCount || FNameNCount) Withdraw();
+    FCounter->Detach(this);
+    FCounter = nullptr;
   }
-  Apply();
+  FAddr = 0;
+  FCombo = kNoCombo;
+  for (auto& id : Fid) id.clear();
+  if (FInUse.size() != 1 || FInUse[0] != '1') FInUse.assign(1, '1');
+  FTextsMade = true;
+  FZero = true;
 }
 
 std::string TUpAddrState::NameKey(std::string_view addrName) {

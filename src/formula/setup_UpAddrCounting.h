@@ -62,7 +62,16 @@ class TObjDict {
   friend class TUpAddrState;
   std::ptrdiff_t IndexOf(TUpAddrObject* o) const;
   // o is no member yet; *pos (when given) is kept at o's place from now on.
-  void Join(TUpAddrObject* o, std::uint32_t* pos);
+  void Join(TUpAddrObject* o, std::uint32_t* pos) {
+    if (!FMany && !FOne) {
+      FOne = o;
+      FOnePos = pos;
+      if (pos) *pos = 0;
+      return;
+    }
+    JoinMore(o, pos);
+  }
+  void JoinMore(TUpAddrObject* o, std::uint32_t* pos);
   void Leave(TUpAddrObject* o, std::uint32_t* pos);
   void RemoveAt(std::size_t i);
   // The member at `at` keeps its position somewhere else now.
@@ -138,14 +147,19 @@ class TCountDict {
   }
   TEntry* AddNum(std::uint64_t key, std::size_t hash, TUpAddrObject* obj, std::uint32_t* pos);
   // A free entry's number, taken once it is filled.
-  std::uint32_t NewEntry();
+  std::uint32_t NewEntry() {
+    if (!FFree.empty()) return FFree.back();
+    if (FEntryCount / kChunk >= FChunks.size()) AddChunk();
+    return FEntryCount;
+  }
+  void AddChunk();
   void TakeEntry(std::uint32_t n);
   template <typename Slot, typename Fill>
   TEntry* Place(Slot& slot, bool found, TUpAddrObject* obj, std::uint32_t* pos, Fill fill);
   void RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos);
   const TObjDict* FindNum(std::uint64_t key) const;
   void PrefetchNum(std::size_t hash) const {
-    if (!FNumIndex.empty()) FetchAhead(&FNumIndex[hash & (FNumIndex.size() - 1)]);
+    if (!FNumIndex.empty()) FetchAhead(&FNumIndex[hash & FNumMask]);
   }
   template <typename T>
   static void FetchAhead(const T* slot) {
@@ -174,6 +188,10 @@ class TCountDict {
   std::vector<TSlot> FIndex;
   std::vector<TNumSlot> FNumIndex;
   std::size_t FLive = 0, FUsed = 0;
+  // FUsed at which the number index grows, as Grow reckons it.
+  std::size_t FNumGrowAt = 0;
+  // The number index's size less one, once it has slots.
+  std::size_t FNumMask = 0;
   const TUpAddrKeyTexts* FTexts = nullptr;
   TCounterIDType FKind = cidNone;
 };
@@ -284,8 +302,23 @@ class TUpAddrState {
   TUpAddrCounter* Counter() const { return FCounter; }
   // Attaches to a counter (or none) and updates. Keys held in a previous counter are
   // withdrawn first, so no counter keeps an object it no longer follows.
-  void SetCounter(TUpAddrCounter* counter);
-  void Update();
+  void SetCounter(TUpAddrCounter* counter) {
+    // Mostly the counter the state is in already.
+    if (counter != FCounter) MoveTo(counter);
+    Update();
+  }
+  // Inline: every setter of a counted object calls it, mostly to find the state marked.
+  void Update() {
+    if (!FCounter) return;
+    if (FCounter->FDeferDepth > 0) {
+      if (FPendingAt < 0) FCounter->Mark(this);
+      return;
+    }
+    Apply();
+  }
+  // Leaves the counter for good, as when the object goes: its keys are withdrawn and the
+  // state reads as one never counted, without making the key texts SetCounter keeps.
+  void Leave();
 
   bool isDuplicate(TCounterIDType kind) const;
   bool isDuplicateUpAddr() const { return isDuplicate(cidAddr); }
@@ -343,6 +376,7 @@ class TUpAddrState {
   void PrepareNames(TNameKeys& nk, const std::string& a, const std::string& ioType) const;
   void InsertNames(TNameKeys& nk);
   void Withdraw();
+  void MoveTo(TUpAddrCounter* counter);
   // The counter's entries are gone: nothing is held any more.
   void Forget();
   // The key texts from the counter's codes, before leaving it.

@@ -43,10 +43,11 @@ void Objekt::Construct(Objekt* copyFrom, bool reg) {
   if (copyFrom) CopyObj(copyFrom);
 }
 
-// The state's own destructor withdraws the object from its counter: it touches only the
-// counter and the object's address, so the order against the other members is free, and
-// a dying object needs none of the key texts that leaving the counter by hand makes.
-Objekt::~Objekt() = default;
+Objekt::~Objekt() {
+  // The object leaves its counter before any of its parts go; nothing reads its key
+  // texts any more.
+  FUpAddrState.Leave();
+}
 
 void Objekt::Setparent(TGWSetupCData* value) {
   Fparent = value;

@@ -366,6 +366,37 @@ TEST(UpAddrCounting, MarkedStatesThatGo) {
   EXPECT_FALSE(late.state.isDuplicateUpAddr());
 }
 
+// An object that leaves for good, registered or only marked, takes all its keys along
+// and reads as one never counted; the state can be counted again afterwards.
+TEST(UpAddrCounting, LeaveWithdrawsWithoutKeepingTexts) {
+  TUpAddrCounter c;
+  FakeObj held(&c, 3, "AI", "flow", "d", "0"), marked(&c, 4, "DO");
+  EXPECT_EQ(c.GetNameCount("flow"), 1);
+  {
+    TUpAddrDeferScope defer(&c);
+    marked.addr = 40;
+    marked.state.Update();
+    EXPECT_EQ(c.PendingCount(), 1u);
+    marked.state.Leave();
+    held.state.Leave();
+  }
+  EXPECT_EQ(c.PendingCount(), 0u);
+  EXPECT_TRUE(c.GetAddresses().empty());
+  EXPECT_EQ(c.dictUpAddrTypeInUse().KeyCount(), 0u);
+  EXPECT_EQ(c.dictAddrName().KeyCount(), 0u);
+  for (FakeObj* o : {&held, &marked}) {
+    EXPECT_EQ(o->state.Counter(), nullptr);
+    EXPECT_EQ(o->state.Id(cidAddrType), "");
+    EXPECT_EQ(o->state.InUse(), "1");
+    EXPECT_TRUE(o->state.Zero());
+    EXPECT_FALSE(o->state.isDuplicateUpAddr());
+  }
+  held.state.SetCounter(&c);
+  EXPECT_EQ(held.state.Id(cidAddrTypeInUse), "3_AI_0");
+  EXPECT_EQ(c.GetAddresses(), std::vector<std::string>{"3"});
+  EXPECT_EQ(c.GetNameCount("flow"), 1);
+}
+
 // Many keys coming and going: the dictionaries grow and reuse what was removed, and
 // every key still counts what it holds.
 TEST(UpAddrCounting, ManyKeysComeAndGo) {
@@ -520,6 +551,8 @@ TEST(UpAddrCounting, AddressKeysMatchTextKeys) {
         if (held[o].held)
           for (int k = 0; k < 3; ++k) ref[k].Remove(held[o].keys[k], o);
         held.erase(o);
+        // Objects that go leave first, as the model's do.
+        if (pick(2)) o->state.Leave();
         objs.erase(objs.begin() + static_cast<std::ptrdiff_t>(i));
       } else {
         FakeObj* o = objs[pick(objs.size())].get();
@@ -528,6 +561,17 @@ TEST(UpAddrCounting, AddressKeysMatchTextKeys) {
         if (op == 4) o->inUse = uses[pick(5)];
         o->state.Update();
         update(o);
+      }
+      if (step % 300 == 170) {
+        // Cleared and filled again, inside a deferral or not, as a new load does.
+        c.Clear();
+        pending.clear();
+        held.clear();
+        for (auto& r : ref) r = RefDict{};
+        for (const auto& o : objs) {
+          o->state.Update();
+          update(o.get());
+        }
       }
       if (defer && step % 30 == 29) {
         c.EndDefer();
