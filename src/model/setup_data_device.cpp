@@ -81,11 +81,10 @@ void Device::ObjectNotify(Objekt* o, TListNotification action) {
       o->SetOwnerDevice(this);
       o->Setparent(parent);
       // A copy from another port's device takes the meaning of this one.
-      if (FAddingProto == kLookUpPort) {
-        if (PortKnown()) o->FixUndefinedSubTypes();
-      } else if (FAddingProto != kNoPort) {
-        o->FixUndefinedSubTypes(static_cast<std::uint8_t>(FAddingProto));
-      }
+      if (FAddingPort.proto >= 0)
+        o->FixUndefinedSubTypes(static_cast<std::uint8_t>(FAddingPort.proto));
+      else if (FAddingPort.proto == TAddPort::kLookUp && PortKnown())
+        o->FixUndefinedSubTypes();
       break;
     case lnDeleted:
       // The cache must never hand out a freed object.
@@ -351,14 +350,14 @@ Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t
   });
 }
 
-Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, std::uint8_t proto,
+Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, TAddPort port,
                                  bool zeroAddr, bool spaEvents) {
-  // Making copies changes no port: the port is looked up once for all of them.
+  // Making copies changes no port: the caller's look-up serves all of them.
   struct TScope {
     Device& d;
-    ~TScope() { d.FAddingProto = kLookUpPort; }
+    ~TScope() { d.FAddingPort = TAddPort{}; }
   } scope{*this};
-  FAddingProto = PortKnown() ? static_cast<std::int16_t>(proto) : kNoPort;
+  FAddingPort = port;
   return InsertCopies(Index, AddCount, [cobj, zeroAddr, spaEvents] {
     auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
     if (zeroAddr) o->SetobjectAddrUp(0);

@@ -265,7 +265,9 @@ void Objekt::CopyObj(const Objekt* c) {
   noFlags = c->noFlags;
   FpreCommit = c->FpreCommit;
   CopyText(FComment, c->FComment);
-  SetAddrName(c->FAddrName);
+  // SetAddrName without assigning an equal text.
+  CopyText(FAddrName, c->FAddrName);
+  FUpAddrState.Update();
   noCsvLog = c->noCsvLog;
   noMainLog = c->noMainLog;
   GIOff = c->GIOff;
@@ -289,7 +291,9 @@ void Objekt::CopyObj(const Objekt* c) {
   NodeID = c->NodeID;
   FIoOpcId = c->FIoOpcId;
   FilterChange = c->FilterChange;
-  CPS_API_AI = c->CPS_API_AI;
+  CPS_API_AI.Period = c->CPS_API_AI.Period;
+  CopyText(CPS_API_AI.URL, c->CPS_API_AI.URL);
+  CopyText(CPS_API_AI.APIKey, c->CPS_API_AI.APIKey);
   // A copy is a new object: its down byte takes the meaning its own port gives it.
   // Without an owner there is no port, and no port repairs nothing.
   if (FOwnerDevice) FixUndefinedSubTypes();
