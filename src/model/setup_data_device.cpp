@@ -322,7 +322,9 @@ Objekt* Device::InsertCopies(std::int32_t Index, std::int32_t AddCount, Make mak
   if (AddCount <= 0) return nullptr;
   if (Index < 0 || Index > objectCount()) Index = objectCount();
   if (AddCount == 1) {
-    // A reader adds its rows one by one: no block to gather.
+    // A reader adds its rows one by one: no block to gather, and room for a device's
+    // usual objects from the first on rather than growing the list row by row.
+    if (objectCount() == 0) FObjectList->Reserve(16);
     Objekt* o = make();
     FObjectList->Insert(Index, o);
     FObjectList->UpdateIDs(Index);

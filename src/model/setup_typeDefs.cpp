@@ -125,7 +125,7 @@ void Objekt::operator delete(void* p, std::size_t size) noexcept {
 namespace {
 // Most texts of a copy are empty or equal already: only a different one is assigned.
 inline void CopyText(std::string& dst, const std::string& src) {
-  if (dst.size() != src.size() || dst.compare(src) != 0) dst = src;
+  if (dst.size() != src.size() || (!src.empty() && dst.compare(src) != 0)) dst = src;
 }
 }  // namespace
 
@@ -136,7 +136,7 @@ Objekt::Objekt(TPartsOnly) {
 Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
   // The member defaults are what initDef sets: a plain new object needs only the flag.
   FRegisterObjAddr = reg;
-  if (copyFrom) CopyObj(copyFrom);
+  if (copyFrom) CopyFields(copyFrom, true);
 }
 
 void Objekt::Construct(Objekt* copyFrom, bool reg) {
@@ -216,6 +216,10 @@ void Objekt::initDef(bool reg) {
 
 void Objekt::CopyObj(const Objekt* c) {
   if (!c || c == this) return;
+  CopyFields(c, false);
+}
+
+void Objekt::CopyFields(const Objekt* c, bool fresh) {
   if (!Fparent) Setparent(c->Fparent);
   FusedInFormulas = c->FusedInFormulas;
   duplicateDownAddr = c->duplicateDownAddr;
@@ -242,7 +246,9 @@ void Objekt::CopyObj(const Objekt* c) {
   if (FforbiddenPorts2.minAddVal() == c->FforbiddenPorts2.minAddVal() &&
       FforbiddenPorts2.maxAddVal() == c->FforbiddenPorts2.maxAddVal()) {
     // Two empty sets under the same bounds read alike already (the common case).
-    if (!FforbiddenPorts2.isEmpty() || !c->FforbiddenPorts2.isEmpty()) FforbiddenPorts2 = c->FforbiddenPorts2;
+    // A new object's set is empty.
+    if ((!fresh && !FforbiddenPorts2.isEmpty()) || !c->FforbiddenPorts2.isEmpty())
+      FforbiddenPorts2 = c->FforbiddenPorts2;
   } else {
     FforbiddenPorts2.SetrangeString(c->FforbiddenPorts2.rangeString());
   }
