@@ -140,7 +140,19 @@ void TSelectionStrings::SetDelimitedText(std::string_view text) {
 
 static constexpr std::string_view kDefaultSelection = "<ALLDS>\r\n<DO>\r\n";
 
-T61850DSObjectSelection::T61850DSObjectSelection() { FStl.SetText(kDefaultSelection); }
+namespace {
+// The default lines, read once: every device's filter starts from them.
+const TSelectionStrings& DefaultSelection() {
+  static const TSelectionStrings lines = [] {
+    TSelectionStrings t;
+    t.SetText(kDefaultSelection);
+    return t;
+  }();
+  return lines;
+}
+}  // namespace
+
+T61850DSObjectSelection::T61850DSObjectSelection() : FStl(DefaultSelection()) {}
 
 void T61850DSObjectSelection::SetSReal(std::string_view line, bool on) {
   std::int32_t i = FStl.IndexOf(line);

@@ -47,6 +47,8 @@ std::int32_t TGWDeviceListC::CountInUse() const {
 
 TGWObjectListSorted::TGWObjectListSorted() { SetsortComp(nullptr); }
 
+TGWObjectListSorted::TGWObjectListSorted(TSortComp c) { SetsortComp(std::move(c)); }
+
 void TGWObjectListSorted::compare(Objekt* obj1, Objekt* obj2, std::int32_t& ret) {
   // The pointers themselves: subtracting their low bits would not be an order.
   std::less<Objekt*> less;
@@ -150,46 +152,44 @@ std::int32_t CompareDownAddrSPA(const Objekt* a, const Objekt* b) {
 }
 
 namespace {
-std::unique_ptr<TGWObjectListSorted> MakeSorted(std::int32_t (*cmp)(const Objekt*, const Objekt*)) {
-  auto l = std::make_unique<TGWObjectListSorted>();
-  l->SetsortComp([cmp](Objekt* a, Objekt* b, std::int32_t& r) { r = cmp(a, b); });
-  return l;
+TGWObjectListSorted::TSortComp SortedBy(std::int32_t (*cmp)(const Objekt*, const Objekt*)) {
+  return [cmp](Objekt* a, Objekt* b, std::int32_t& r) { r = cmp(a, b); };
 }
 }  // namespace
 
 TGWDeviceSortedObjectsCache::TGWDeviceSortedObjectsCache()
-    : FdownAddr(MakeSorted(CompareDownAddr)),
-      FdownAddr_SPA(MakeSorted(CompareDownAddrSPA)),
-      FdownAddr_61850(MakeSorted(CompareDownAddr61850)),
-      FdownAddr_Modbus(MakeSorted(CompareDownAddrModbus)),
-      FdownAddr_sens(MakeSorted(CompareDownAddrSens)) {}
+    : FdownAddr(SortedBy(CompareDownAddr)),
+      FdownAddr_SPA(SortedBy(CompareDownAddrSPA)),
+      FdownAddr_61850(SortedBy(CompareDownAddr61850)),
+      FdownAddr_Modbus(SortedBy(CompareDownAddrModbus)),
+      FdownAddr_sens(SortedBy(CompareDownAddrSens)) {}
 
 void TGWDeviceSortedObjectsCache::Clear() {
-  FdownAddr->Clear();
-  FdownAddr_SPA->Clear();
-  FdownAddr_61850->Clear();
-  FdownAddr_Modbus->Clear();
-  FdownAddr_sens->Clear();
+  FdownAddr.Clear();
+  FdownAddr_SPA.Clear();
+  FdownAddr_61850.Clear();
+  FdownAddr_Modbus.Clear();
+  FdownAddr_sens.Clear();
 }
 
 void TGWDeviceSortedObjectsCache::Add(Objekt* obj) {
   if (!obj || obj->objectAddrUp() == 0) return;
-  FdownAddr->Add(obj);
-  FdownAddr_SPA->Add(obj);
-  FdownAddr_61850->Add(obj);
-  FdownAddr_Modbus->Add(obj);
-  FdownAddr_sens->Add(obj);
+  FdownAddr.Add(obj);
+  FdownAddr_SPA.Add(obj);
+  FdownAddr_61850.Add(obj);
+  FdownAddr_Modbus.Add(obj);
+  FdownAddr_sens.Add(obj);
 }
 
 void TGWDeviceSortedObjectsCache::Add(Objekt* obj, std::uint8_t protocol) {
   if (!obj || obj->objectAddrUp() == 0) return;
   switch (protocol) {
-    case 3: FdownAddr_Modbus->Add(obj); break;
-    case 11: FdownAddr_SPA->Add(obj); break;
-    case 13: FdownAddr_61850->Add(obj); break;
+    case 3: FdownAddr_Modbus.Add(obj); break;
+    case 11: FdownAddr_SPA.Add(obj); break;
+    case 13: FdownAddr_61850.Add(obj); break;
     default:
-      if (obj->isSensorSubType()) FdownAddr_sens->Add(obj);
-      else FdownAddr->Add(obj);
+      if (obj->isSensorSubType()) FdownAddr_sens.Add(obj);
+      else FdownAddr.Add(obj);
   }
 }
 
@@ -204,11 +204,11 @@ void TGWDeviceSortedObjectsCache::AddAll(const std::vector<Objekt*>& objs, std::
       default: (obj->isSensorSubType() ? sens : plain).push_back(obj);
     }
   }
-  FdownAddr_Modbus->AddAll(modbus);
-  FdownAddr_SPA->AddAll(spa);
-  FdownAddr_61850->AddAll(iec61850);
-  FdownAddr_sens->AddAll(sens);
-  FdownAddr->AddAll(plain);
+  FdownAddr_Modbus.AddAll(modbus);
+  FdownAddr_SPA.AddAll(spa);
+  FdownAddr_61850.AddAll(iec61850);
+  FdownAddr_sens.AddAll(sens);
+  FdownAddr.AddAll(plain);
 }
 
 T61850RCItem* T61850RCList::AddNew() {

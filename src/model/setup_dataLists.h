@@ -188,6 +188,10 @@ class TGWObjectListSorted {
   using TSortComp = std::function<void(Objekt* obj1, Objekt* obj2, std::int32_t& ret)>;
 
   TGWObjectListSorted();
+  // Ordered by c from the start (an empty c: by compare).
+  explicit TGWObjectListSorted(TSortComp c);
+  TGWObjectListSorted(const TGWObjectListSorted&) = delete;
+  TGWObjectListSorted& operator=(const TGWObjectListSorted&) = delete;
   virtual ~TGWObjectListSorted() = default;
 
   // Order by identity: a consistent order of distinct objects, nothing more.
@@ -228,11 +232,11 @@ std::int32_t CompareDownAddrSPA(const Objekt* a, const Objekt* b);
 class TGWDeviceSortedObjectsCache {
  public:
   TGWDeviceSortedObjectsCache();
-  TGWObjectListSorted& downAddr() { return *FdownAddr; }
-  TGWObjectListSorted& downAddr_SPA() { return *FdownAddr_SPA; }
-  TGWObjectListSorted& downAddr_61850() { return *FdownAddr_61850; }
-  TGWObjectListSorted& downAddr_Modbus() { return *FdownAddr_Modbus; }
-  TGWObjectListSorted& downAddr_sens() { return *FdownAddr_sens; }
+  TGWObjectListSorted& downAddr() { return FdownAddr; }
+  TGWObjectListSorted& downAddr_SPA() { return FdownAddr_SPA; }
+  TGWObjectListSorted& downAddr_61850() { return FdownAddr_61850; }
+  TGWObjectListSorted& downAddr_Modbus() { return FdownAddr_Modbus; }
+  TGWObjectListSorted& downAddr_sens() { return FdownAddr_sens; }
   void Clear();
   void Add(Objekt* obj);
   void Add(Objekt* obj, std::uint8_t protocol);
@@ -240,7 +244,8 @@ class TGWDeviceSortedObjectsCache {
   void AddAll(const std::vector<Objekt*>& objs, std::uint8_t protocol);
 
  private:
-  std::unique_ptr<TGWObjectListSorted> FdownAddr, FdownAddr_SPA, FdownAddr_61850, FdownAddr_Modbus, FdownAddr_sens;
+  // Parts of the cache itself: every device makes one.
+  TGWObjectListSorted FdownAddr, FdownAddr_SPA, FdownAddr_61850, FdownAddr_Modbus, FdownAddr_sens;
 };
 
 class T61850RCItem {

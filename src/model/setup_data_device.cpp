@@ -93,7 +93,10 @@ void Device::ObjectNotify(Objekt* o, TListNotification action) {
       o->SetOwnerDevice(this);
       o->Setparent(parent);
       // A copy from another port's device takes the meaning of this one.
-      if (PortKnown()) o->FixUndefinedSubTypes();
+      if (FAddingPort.proto >= 0)
+        o->FixUndefinedSubTypes(static_cast<std::uint8_t>(FAddingPort.proto));
+      else if (FAddingPort.proto == TAddPort::kLookUp && PortKnown())
+        o->FixUndefinedSubTypes();
       break;
     case lnDeleted:
       // The cache must never hand out a freed object.
@@ -149,9 +152,19 @@ namespace {
 // A part that reads back from the text form as it is: no "->" and no line break, and a
 // dataset line also no "+", no quote and not empty.
 bool PlainPart(std::string_view s) {
-  return s.find("->") == std::string_view::npos && s.find_first_of("\r\n") == std::string_view::npos;
+  // One pass: the parts are short, and most are empty.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' || c == '\n' || (c == '-' && i + 1 < s.size() && s[i + 1] == '>')) return false;
+  }
+  return true;
 }
-bool PlainDataset(std::string_view s) { return !s.empty() && PlainPart(s) && s.find_first_of("+\"") == std::string_view::npos; }
+bool PlainDataset(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c == '+' || c == '"') return false;
+  return PlainPart(s);
+}
 
 // The selection goes over as its text form "file->ied->datasets", read back part by part:
 // a part the text lacks keeps the target's value, so an empty dataset list keeps the
@@ -321,7 +334,9 @@ Objekt* Device::InsertCopies(std::int32_t Index, std::int32_t AddCount, Make mak
   if (AddCount <= 0) return nullptr;
   if (Index < 0 || Index > objectCount()) Index = objectCount();
   if (AddCount == 1) {
-    // A reader adds its rows one by one: no block to gather.
+    // A reader adds its rows one by one: no block to gather, and room for a device's
+    // usual objects from the first on rather than growing the list row by row.
+    if (objectCount() == 0) FObjectList->Reserve(16);
     Objekt* o = make();
     FObjectList->Insert(Index, o);
     FObjectList->UpdateIDs(Index);
@@ -345,6 +360,22 @@ Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t
   return InsertCopies(Index, AddCount, [cobj, &adjust] {
     auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
     if (adjust) adjust(*o);
+    return o.release();
+  });
+}
+
+Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, TAddPort port,
+                                 bool zeroAddr, bool spaEvents) {
+  // Making copies changes no port: the caller's look-up serves all of them.
+  struct TScope {
+    Device& d;
+    ~TScope() { d.FAddingPort = TAddPort{}; }
+  } scope{*this};
+  FAddingPort = port;
+  return InsertCopies(Index, AddCount, [cobj, zeroAddr, spaEvents] {
+    auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
+    if (zeroAddr) o->SetobjectAddrUp(0);
+    if (spaEvents) o->critMin = o->critMax = 65;
     return o.release();
   });
 }

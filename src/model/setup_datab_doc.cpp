@@ -436,8 +436,12 @@ ObjektZRK* TGWSetupBaseData::GetZRKDIDOAIobj(std::int32_t i) const {
 }
 
 std::int32_t TGWSetupBaseData::getFirstDownPort() const {
-  for (std::int32_t i = 0; i < PortCount(); ++i)
-    if (PortList->Items(i)->Protocol % 2 == 1) return i;
+  // Asked for every new device: the list is walked without a range check per port.
+  std::int32_t i = 0;
+  for (const Port* p : *PortList) {
+    if (p->Protocol % 2 == 1) return i;
+    ++i;
+  }
   return kVirtualPortNr;
 }
 
@@ -613,6 +617,21 @@ Device* TGWSetupBaseData::AddDevicesCore(const Device* p, bool copyObjects, std:
   }
   if (Index < 0 || Index > DeviceCount()) Index = DeviceCount();
   const std::int32_t n = std::min(AddCount, DeviceHardLimit() - DeviceCount());
+  if (n == 1) {
+    // A reader adds its devices one by one: no block to gather.
+    std::unique_ptr<Device> d;
+    {
+      const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
+      d = NewDeviceFrom(p, copyObjects, fromDefault ? Index + 1 : 0, statusObject);
+    }
+    Device* raw = d.get();
+    DeviceList->Insert(Index, raw);
+    d.release();
+    DeviceList->UpdateIDs(Index);
+    ChangeEvent(dkDevices, raw->id(), -1);
+    ChangeEvent(dkObjects, raw->id(), 0);
+    return raw;
+  }
   std::vector<std::unique_ptr<Device>> made;
   {
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
@@ -647,7 +666,26 @@ void TGWSetupBaseData::AddDevices(std::int32_t copyFrom, bool copyObjects, std::
 
 Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t Index, std::int32_t AddCount) {
   TOpScope scope(*this);
-  const bool spa = Dev->Protocol() == 11;
+  // The port as the device's own look-up finds it in this document, once for all copies
+  // (a device of no or another document leaves each copy to ask as any insertion does).
+  const bool here = Dev->Doc() == this;
+  Port* const port = here ? FindPrt(Dev->PortNr()) : nullptr;
+  // Dev->Protocol(): the device's owner port as GetPrt gives it, after the look-up above.
+  std::uint8_t proto = 22;
+  if (here) {
+    Port* owner = port;
+    if (!owner) {
+      if (FErrorOnOutOfRange) RaiseOutOfRange("GetPrt");
+      owner = PortOutOfRange();
+    }
+    Dev->SetOwnerPort(owner);
+    if (owner) proto = owner->Protocol;
+  } else {
+    proto = Dev->Protocol();
+  }
+  const Device::TAddPort addPort =
+      port ? Device::TAddPort{proto} : here ? Device::TAddPort::NoPort() : Device::TAddPort{};
+  const bool spa = proto == 11;
   // The adjustments go to each copy before it enters the list, so the prototype keeps
   // its values.
   const bool noAddr = !p;
@@ -656,10 +694,7 @@ Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t
   {
     // Each new object enters the counts once, with all its values in.
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
-    last = Dev->AddObjectsP(p ? p : defaultStatusObject(), Index, AddCount, [&](Objekt& o) {
-      if (noAddr) o.SetobjectAddrUp(0);
-      if (spaEvents) o.critMin = o.critMax = 65;
-    });
+    last = Dev->AddObjectsOnPort(p ? p : defaultStatusObject(), Index, AddCount, addPort, noAddr, spaEvents);
   }
   if (!Fsilent) Dev->nodeOpen = true;
   if (AddCount > 0) ChangeEvent(dkObjects, Dev->id(), Index + AddCount);

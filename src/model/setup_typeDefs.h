@@ -1,6 +1,7 @@
 #pragma once
 // Data objects of the configuration: the base records, the owner hooks that ports
 // and devices fill, the up-address holder and the data object itself.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -141,6 +142,10 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   ~Objekt() override;
   Objekt(const Objekt&) = delete;
   Objekt& operator=(const Objekt&) = delete;
+  // A load frees a document's objects and makes as many again: the memory of plain
+  // objects is kept for reuse (subclasses take the general allocator).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   // ---- Virtual operations ----
   void Setparent(TGWSetupCData* value) override;
@@ -335,6 +340,8 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // flag follows the byte. Called where objects are created, loaded or moved to
   // another port; true when something changed.
   bool FixUndefinedSubTypes();
+  // The same with the port protocol already looked up.
+  bool FixUndefinedSubTypes(std::uint8_t proto);
 
   // ---- TUpAddrObject ----
   std::uint32_t CounterAddrUp() override { return GetobjectAddrUp(); }
@@ -401,14 +408,14 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   struct TPartsOnly {};
   explicit Objekt(TPartsOnly);
   void Construct(Objekt* copyFrom, bool reg);
+  // CopyObj's work; fresh: this object is new, as the member defaults left it.
+  void CopyFields(const Objekt* c, bool fresh);
   // Formula and built-in I/O objects always count as in use.
   virtual bool AlwaysInUse() const { return false; }
   // Selects the select-before-execute bit of a command by the port protocol.
   std::uint8_t SelectBit() const;
   std::string DownTextOf(std::uint8_t value) const;
   void ReadSubTypeDown(std::string_view subTypeStr, std::uint8_t proto);
-  // FixUndefinedSubTypes with the port protocol already looked up.
-  bool FixUndefinedSubTypes(std::uint8_t proto);
 
   TGWPreCommit FpreCommit = gw_pcNone;
   // Parts of the object itself rather than separate allocations: loads make and free

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "doc_fixture.h"
+#include "iec61850_filter.h"
 #include "setup_data_pseudo.h"
 
 namespace gw {
@@ -353,6 +355,99 @@ TEST(AddRemove, OneByOneAndBulkAddsMatchABlockAdd) {
           << what;
       EXPECT_EQ(other->doc.TotalObjectCount(), block.doc.TotalObjectCount()) << what;
     }
+  }
+}
+
+// The document's adds look the device's port up once for all copies; the list's own
+// notification looks it up for each. Both must repair the same objects alike.
+TEST(AddRemove, DocumentAddsRepairLikeTheListsOwnLookup) {
+  struct Proto {
+    std::uint8_t type;
+    std::uint8_t subDown;
+  };
+  const Proto protos[] = {{otDI, 0}, {otDI, 9}, {otAI, 40}, {otDO, 200}, {otDI, 13}};
+  // 99: a port number no port has.
+  for (std::uint8_t protocol : {0, 1, 2, 3, 5, 11, 13, 99}) {
+    for (int pi = -1; pi < static_cast<int>(std::size(protos)); ++pi) {
+      TestDoc doc;
+      doc.AddPortsPS(nullptr, -1, 1);
+      if (protocol != 99) doc.GetPrt(0)->Protocol = protocol;
+      Device* viaDoc = doc.AddDevicesPS(nullptr, false, -1, 1);
+      Device* viaList = doc.AddDevicesPS(nullptr, false, -1, 1);
+      if (protocol == 99) {
+        viaDoc->StorePortNr(50);
+        viaList->StorePortNr(50);
+      }
+      Objekt proto(nullptr, false);
+      if (pi >= 0) {
+        proto.SetioType(protos[pi].type);
+        proto.objectSubTypeDown = protos[pi].subDown;
+        proto.SetobjectAddrUp(40);
+      }
+      const Objekt* p = pi >= 0 ? &proto : nullptr;
+      const std::string what = std::to_string(protocol) + "/" + std::to_string(pi);
+      Objekt* x = doc.AddObjectsPS(viaDoc, p, -1, 1);
+      // The old way: a plain copy, adjusted as the document adjusts it, put in the list.
+      const bool spa = viaList->Protocol() == 11;
+      Objekt* y = viaList->AddObjectsP(p ? p : doc.defaultStatusObject(), -1, 1);
+      if (!p) y->SetobjectAddrUp(0);
+      if (spa && (!p || (p->critMin == 0 && p->critMax == 0))) y->critMin = y->critMax = 65;
+      ASSERT_NE(x, nullptr) << what;
+      EXPECT_EQ(x->OwnerDeviceBase(), viaDoc) << what;
+      EXPECT_EQ(x->parent(), y->parent()) << what;
+      EXPECT_EQ(x->id(), y->id()) << what;
+      EXPECT_EQ(x->objectType(), y->objectType()) << what;
+      EXPECT_EQ(x->objectSubTypeDown, y->objectSubTypeDown) << what;
+      EXPECT_EQ(x->fallback, y->fallback) << what;
+      EXPECT_EQ(x->objectAddrUp(), y->objectAddrUp()) << what;
+      EXPECT_EQ(x->critMin, y->critMin) << what;
+      EXPECT_EQ(x->critMax, y->critMax) << what;
+      EXPECT_EQ(viaDoc->OwnerPort(), viaList->OwnerPort()) << what;
+    }
+  }
+  // A device on a port the document lacks, with look-ups that raise: the add raises as the
+  // device's own protocol look-up does, before any object is made.
+  TestDoc doc;
+  Device* dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+  dev->StorePortNr(50);
+  const std::int32_t before = dev->objectCount();
+  doc.SetErrorOnOutOfRange(true);
+  EXPECT_THROW(dev->Protocol(), ERangeError);
+  EXPECT_THROW(doc.AddObjectsPS(dev, nullptr, -1, 1), ERangeError);
+  EXPECT_EQ(dev->objectCount(), before);
+}
+
+// Devices added one call at a time end up as one block add of the same count leaves
+// them: names, ports, ids, status objects, selections and the events told.
+TEST(AddRemove, DevicesAddedOneByOneMatchABlockAdd) {
+  for (std::int32_t index : {-1, 0, 1}) {
+    TestDoc block, single;
+    EventLog blockLog, singleLog;
+    for (TestDoc* d : {&block, &single}) {
+      d->AddPortsPS(nullptr, -1, 2);
+      d->GetPrt(1)->Protocol = 1;
+      d->AddDevicesPS(nullptr, false, -1, 1);
+    }
+    blockLog.Install(block);
+    singleLog.Install(single);
+    block.AddDevicesP(nullptr, false, index, 2);
+    for (std::int32_t k = 0; k < 2; ++k) single.AddDevicesP(nullptr, false, index < 0 ? -1 : index + k, 1);
+    const std::string what = std::to_string(index);
+    ASSERT_EQ(single.DeviceCount(), block.DeviceCount()) << what;
+    for (std::int32_t i = 0; i < block.DeviceCount(); ++i) {
+      Device* x = block.GetDev(i);
+      Device* y = single.GetDev(i);
+      EXPECT_EQ(y->id(), x->id()) << what << " " << i;
+      EXPECT_EQ(y->Comment(), x->Comment()) << what << " " << i;
+      EXPECT_EQ(y->PortNr(), x->PortNr()) << what << " " << i;
+      EXPECT_EQ(y->objectCount(), x->objectCount()) << what << " " << i;
+      EXPECT_EQ(y->statusObj()->objectAddrUp(), x->statusObj()->objectAddrUp()) << what << " " << i;
+      EXPECT_EQ(y->iec61850().dsList().stl().DelimitedText(), x->iec61850().dsList().stl().DelimitedText())
+          << what << " " << i;
+    }
+    // A block tells its last device; one by one tells each.
+    EXPECT_EQ(blockLog.lines.size() * 2, singleLog.lines.size()) << what;
+    EXPECT_EQ(singleLog.lines.back(), blockLog.lines.back()) << what;
   }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "model_fakes.h"
 #include "setup_IntegerRangeFP.h"
@@ -547,4 +549,25 @@ TEST(Objekt, NewObjectsStartFromTheResetValues) {
   Objekt plain(nullptr, false), used(&proto, false);
   used.CopyObj(&plain);
   EXPECT_EQ(Fingerprint(used), Fingerprint(plain));
+}
+
+// Freed objects' memory makes the next objects: they start as objects in fresh memory do.
+TEST(Objekt, ObjectsInReusedMemoryStartAsNewOnes) {
+  Objekt proto(nullptr, false);
+  proto.SetioType(otAI);
+  proto.SetobjectAddrUp(12);
+  proto.SetAddrName("Level");
+  proto.forbiddenPorts2().SetrangeString("3");
+  proto.UnitStr = "a unit text longer than the short-string buffer";
+  proto.wtime = 9;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Objekt*> used;
+    for (int k = 0; k < 40; ++k) used.push_back(new Objekt(&proto, false));
+    for (Objekt* o : used) delete o;
+    for (Objekt* from : {static_cast<Objekt*>(nullptr), &proto}) {
+      std::unique_ptr<Objekt> again(new Objekt(from, false));
+      Objekt fresh(from, false);
+      EXPECT_EQ(Fingerprint(*again), Fingerprint(fresh)) << round << " " << (from != nullptr);
+    }
+  }
 }
