@@ -14,9 +14,6 @@
 #ifndef GW_OBJEKT_ASAN
 #define GW_OBJEKT_ASAN 0
 #endif
-#if GW_OBJEKT_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 #include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
@@ -42,13 +39,18 @@ namespace {
 // and makes thousands in a row; a block from the allocator costs several times a pop.
 class TObjektMemory {
  public:
+#if GW_OBJEKT_ASAN
+  // Reused memory would hide a use after free behind the next object made in it: under
+  // AddressSanitizer every object comes from the allocator and goes back to it.
+  void* Take() { return ::operator new(sizeof(Objekt)); }
+  void Give(void* p) noexcept { ::operator delete(p, sizeof(Objekt)); }
+#else
   void* Take() {
     {
       const TLock lock(FBusy);
       if (!FFree.empty()) {
         void* p = FFree.back();
         FFree.pop_back();
-        Unpoison(p);
         return p;
       }
     }
@@ -60,13 +62,9 @@ class TObjektMemory {
       if (FFree.size() < kKeep) {
         try {
           FFree.push_back(p);
-        } catch (...) {
-          ::operator delete(p, sizeof(Objekt));
           return;
+        } catch (...) {
         }
-        // Under AddressSanitizer a kept block reads as freed until it is taken again.
-        Poison(p);
-        return;
       }
     }
     ::operator delete(p, sizeof(Objekt));
@@ -75,16 +73,6 @@ class TObjektMemory {
  private:
   // The largest configuration's objects; beyond that the allocator has them back.
   static constexpr std::size_t kKeep = 16384;
-  static void Poison([[maybe_unused]] void* p) {
-#if GW_OBJEKT_ASAN
-    ASAN_POISON_MEMORY_REGION(p, sizeof(Objekt));
-#endif
-  }
-  static void Unpoison([[maybe_unused]] void* p) {
-#if GW_OBJEKT_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(p, sizeof(Objekt));
-#endif
-  }
   // Held for a few instructions only: a spin costs less than a mutex's calls.
   struct TLock {
     explicit TLock(std::atomic_flag& f) : busy(f) {
@@ -97,6 +85,7 @@ class TObjektMemory {
   };
   std::atomic_flag FBusy = ATOMIC_FLAG_INIT;
   std::vector<void*> FFree;
+#endif
 };
 
 // Never destroyed: objects of static documents may be freed after every destructor ran.
