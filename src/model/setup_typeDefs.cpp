@@ -43,7 +43,7 @@ class TObjektMemory {
   // Reused memory would hide a use after free behind the next object made in it: under
   // AddressSanitizer every object comes from the allocator and goes back to it.
   void* Take() { return ::operator new(sizeof(Objekt)); }
-  void Give(void* p) noexcept { ::operator delete(p, sizeof(Objekt)); }
+  void Give(void* p) noexcept { ::operator delete(p); }
 #else
   void* Take() {
     {
@@ -67,7 +67,7 @@ class TObjektMemory {
         }
       }
     }
-    ::operator delete(p, sizeof(Objekt));
+    ::operator delete(p);
   }
 
  private:
@@ -103,7 +103,7 @@ void* Objekt::operator new(std::size_t size) {
 void Objekt::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (size != sizeof(Objekt)) {
-    ::operator delete(p, size);
+    ::operator delete(p);
     return;
   }
   ObjektMemory().Give(p);
