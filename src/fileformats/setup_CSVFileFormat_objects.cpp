@@ -115,21 +115,10 @@ class TCells {
 // and boolean readers take without their general parse; else nothing is consumed.
 [[gnu::always_inline]] inline bool TakePlainInt(TCells& cells, std::int32_t& out) {
   const std::string_view* p = cells.Here();
-  if (!p) return false;
-  const std::string_view c = *p;
-  if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
-    cells.Skip();
-    out = c[0] - '0';
-    return true;
-  }
-  if (c.empty() || c.size() > 9) return false;
-  std::int32_t v = 0;
-  for (char ch : c) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-  }
+  std::int64_t v = 0;
+  if (!p || !PlainInteger(*p, 9, false, v)) return false;
   cells.Skip();
-  out = v;
+  out = static_cast<std::int32_t>(v);
   return true;
 }
 
@@ -147,26 +136,11 @@ class TCells {
 // ReadCSVIntIn for a range from 0 up: cells of up to nine plain digits inside the
 // range, those of nearly every field, read in line.
 [[gnu::always_inline]] inline bool UnsignedIn(TCells& cells, std::int64_t hi, std::int64_t& value) {
-  if (const std::string_view* p = cells.Here()) {
-    const std::string_view c = *p;
-    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9' && c[0] - '0' <= hi) {
-      cells.Skip();
-      value = c[0] - '0';
-      return true;
-    }
-    if (!c.empty() && c.size() <= 9) {
-      std::int64_t v = 0;
-      bool plain = true;
-      for (char ch : c) {
-        plain = plain && ch >= '0' && ch <= '9';
-        v = v * 10 + (ch - '0');
-      }
-      if (plain && v <= hi) {
-        cells.Skip();
-        value = v;
-        return true;
-      }
-    }
+  std::int64_t v = 0;
+  if (const std::string_view* p = cells.Here(); p && PlainInteger(*p, 9, false, v) && v <= hi) {
+    cells.Skip();
+    value = v;
+    return true;
   }
   return cells.Via([&](TCSVFormat& f) { return ReadCSVIntIn(f, 0, hi, value); });
 }
@@ -189,24 +163,11 @@ class TCells {
 // ReadCSVIntIn for a small signed range: a minus and up to three plain digits, or up
 // to three digits alone, inside the range, read in line.
 [[gnu::always_inline]] inline bool SmallSignedIn(TCells& cells, std::int64_t lo, std::int64_t hi, std::int64_t& value) {
-  if (const std::string_view* p = cells.Here()) {
-    const std::string_view c = *p;
-    const bool minus = !c.empty() && c[0] == '-';
-    const std::string_view d = minus ? c.substr(1) : c;
-    if (!d.empty() && d.size() <= 3) {
-      std::int64_t v = 0;
-      bool plain = true;
-      for (char ch : d) {
-        plain = plain && ch >= '0' && ch <= '9';
-        v = v * 10 + (ch - '0');
-      }
-      if (minus) v = -v;
-      if (plain && v >= lo && v <= hi) {
-        cells.Skip();
-        value = v;
-        return true;
-      }
-    }
+  std::int64_t v = 0;
+  if (const std::string_view* p = cells.Here(); p && PlainInteger(*p, 3, true, v) && v >= lo && v <= hi) {
+    cells.Skip();
+    value = v;
+    return true;
   }
   return cells.Via([&](TCSVFormat& f) { return ReadCSVIntIn(f, lo, hi, value); });
 }

@@ -215,6 +215,13 @@ TCountDict::TCountDict(const TUpAddrKeyTexts* texts, TCounterIDType kind, std::s
 std::size_t TCountDict::NumHash(std::uint64_t key) {
   // Every bit of the key moves every bit of the slot: neighbouring addresses land far
   // apart, so that runs of them do not pile up into long probe chains.
+#ifdef __SIZEOF_INT128__
+  // Both halves of the full product folded: one multiplication does what the three
+  // rounds below do.
+  __extension__ using TWide = unsigned __int128;
+  const TWide m = static_cast<TWide>(key) * 0x9e3779b97f4a7c15ull;
+  return static_cast<std::size_t>(static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64));
+#else
   std::uint64_t x = key;
   x ^= x >> 33;
   x *= 0xff51afd7ed558ccdull;
@@ -222,6 +229,7 @@ std::size_t TCountDict::NumHash(std::uint64_t key) {
   x *= 0xc4ceb9fe1a85ec53ull;
   x ^= x >> 33;
   return static_cast<std::size_t>(x);
+#endif
 }
 
 std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& found) const {
@@ -245,7 +253,7 @@ std::size_t TCountDict::Probe(std::string_view key, std::size_t hash, bool& foun
 std::size_t TCountDict::ProbeNum(std::uint64_t key, std::size_t hash, bool& found) const {
   found = false;
   if (FNumIndex.empty()) return std::string_view::npos;
-  const std::size_t mask = FNumIndex.size() - 1;
+  const std::size_t mask = FNumMask;
   std::size_t firstGone = std::string_view::npos;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const TNumSlot& s = FNumIndex[i];
@@ -272,6 +280,8 @@ void TCountDict::Rebuild(std::size_t slots) {
     }
     FNumIndex = std::move(index);
     FUsed = FLive;
+    FNumGrowAt = slots * 7 / 10;
+    FNumMask = mask;
     return;
   }
   std::vector<TSlot> index(slots);
@@ -406,7 +416,7 @@ TCountDict::TEntry* TCountDict::AddTo(std::string&& key, std::size_t hash, TUpAd
 // Inline: a load registers three number keys per object.
 inline TCountDict::TEntry* TCountDict::AddNum(std::uint64_t key, std::size_t hash, TUpAddrObject* obj,
                                               std::uint32_t* pos) {
-  if ((FUsed + 1) * 10 > FNumIndex.size() * 7) Grow();
+  if (FUsed >= FNumGrowAt) Grow();
   bool found = false;
   const std::size_t i = ProbeNum(key, hash, found);
   return Place(FNumIndex[i], found, obj, pos, [&](TEntry& e, TNumSlot& slot) {

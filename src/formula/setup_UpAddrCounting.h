@@ -159,7 +159,7 @@ class TCountDict {
   void RemoveFrom(TEntry* entry, TUpAddrObject* obj, std::uint32_t* pos);
   const TObjDict* FindNum(std::uint64_t key) const;
   void PrefetchNum(std::size_t hash) const {
-    if (!FNumIndex.empty()) FetchAhead(&FNumIndex[hash & (FNumIndex.size() - 1)]);
+    if (!FNumIndex.empty()) FetchAhead(&FNumIndex[hash & FNumMask]);
   }
   template <typename T>
   static void FetchAhead(const T* slot) {
@@ -188,6 +188,10 @@ class TCountDict {
   std::vector<TSlot> FIndex;
   std::vector<TNumSlot> FNumIndex;
   std::size_t FLive = 0, FUsed = 0;
+  // FUsed at which the number index grows, as Grow reckons it.
+  std::size_t FNumGrowAt = 0;
+  // The number index's size less one, once it has slots.
+  std::size_t FNumMask = 0;
   const TUpAddrKeyTexts* FTexts = nullptr;
   TCounterIDType FKind = cidNone;
 };

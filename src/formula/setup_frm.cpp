@@ -533,12 +533,13 @@ bool TFrmParser::LegacyReadsAlike() const {
   // known without reading the text again, and so is the current one's when its tokens
   // are two operands and the operator; anything else is compared in full.
   if (!FXMLBased) return false;
+  std::string ordinary;
+  const bool fromTokens = !FXML && OrdinaryInfixOfOneOperation(ordinary);
+  // The commonest text is both readings' infix text already.
+  if (fromTokens && ordinary == FFrmNR && LegacyInfixIsText(FFrmNR)) return true;
   std::string legacy;
   if (!LegacyInfixOfOneOperation(FFrmNR, legacy)) return false;
-  if (!FXML) {
-    std::string ordinary;
-    if (OrdinaryInfixOfOneOperation(ordinary)) return legacy == ordinary;
-  }
+  if (fromTokens) return legacy == ordinary;
   if (xmlTRaw().hasError()) return false;
   return legacy == Getxml().InfixStr();
 }

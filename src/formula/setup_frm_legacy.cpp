@@ -283,6 +283,22 @@ bool LegacyInfixOfOneOperation(std::string_view text, std::string& infix) {
   return true;
 }
 
+bool LegacyInfixIsText(std::string_view text) {
+  // Each address converts, and is written back as its value: the same digits.
+  auto addressEnd = [&](std::size_t at) {
+    if (at >= text.size() || text[at] != '@') return std::string_view::npos;
+    std::size_t i = at + 1;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const std::size_t digits = i - at - 1;
+    if (digits == 0 || digits > 9 || (digits > 1 && text[at + 1] == '0')) return std::string_view::npos;
+    return i;
+  };
+  const std::size_t op = addressEnd(0);
+  if (op == std::string_view::npos || op >= text.size()) return false;
+  if (text[op] != '+' && text[op] != '-' && text[op] != '*' && text[op] != '/') return false;
+  return addressEnd(op + 1) == text.size();
+}
+
 bool TFormulaType::parseFormulaStr(const std::string& text) {
   try {
     std::string clean;

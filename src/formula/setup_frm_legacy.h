@@ -38,5 +38,8 @@ class TFormulaType : public TXMLFormulaLegacyBase {
 // the infix text of the tree parseFormulaStr makes of it, without making the tree.
 // False for any other text, and where parseFormulaStr would fail.
 bool LegacyInfixOfOneOperation(std::string_view text, std::string& infix);
+// Whether LegacyInfixOfOneOperation gives text itself, found without forming it: two
+// addresses of up to nine digits without leading zeros around one + - * /, no blanks.
+bool LegacyInfixIsText(std::string_view text);
 
 }  // namespace gw

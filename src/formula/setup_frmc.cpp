@@ -647,10 +647,8 @@ TFrmToken formulaToTokensRules(std::string_view text, TFrmTokenList& list, const
   list.Clear();
   // Room for a typical formula at once; longer ones grow as usual.
   if (!text.empty()) list.Reserve(std::min<std::size_t>(text.size() + 1, 48));
-  if (TokenizeTwoAddresses(text, list, rules)) {
-    AssignLevels(list);
-    return list.LastOrErr();
-  }
+  // Without parentheses every level is 0, as the tokens are made.
+  if (TokenizeTwoAddresses(text, list, rules)) return list.LastOrErr();
   TokenizeInto(text, list, rules, true);
   bool hasTime = false, hasArgFun = false, hasSemicolon = false;
   for (const auto& t : list) {

@@ -25,22 +25,10 @@ bool ParseInteger(std::string_view s, T& out) {
   using U = std::make_unsigned_t<T>;
   // Most numbers are a few plain digits, a minus before them where the type has one, too
   // few to overflow: they need no blank, base or range checks.
-  const bool minus = std::is_signed_v<T> && !s.empty() && s[0] == '-';
-  if (const std::string_view d = minus ? s.substr(1) : s;
-      !d.empty() && d.size() <= static_cast<std::size_t>(std::numeric_limits<T>::digits10)) {
-    U v = 0;
-    bool plain = true;
-    for (const char c : d) {
-      if (c < '0' || c > '9') {
-        plain = false;
-        break;
-      }
-      v = static_cast<U>(v * 10U + static_cast<unsigned>(c - '0'));
-    }
-    if (plain) {
-      out = minus ? static_cast<T>(-static_cast<T>(v)) : static_cast<T>(v);
-      return true;
-    }
+  if (std::int64_t v = 0; PlainInteger(s, static_cast<std::size_t>(std::numeric_limits<T>::digits10),
+                                       std::is_signed_v<T>, v)) {
+    out = static_cast<T>(v);
+    return true;
   }
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;

@@ -2,6 +2,7 @@
 // Text primitives shared by every folder: the platform's integer reading, ASCII case
 // handling, UTF-8/UTF-16 helpers and the 8-bit code page. Nothing here uses the
 // process locale.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,33 @@ bool TryStrToInt(std::string_view s, std::int32_t& out);
 bool TryStrToInt64(std::string_view s, std::int64_t& out);
 std::int32_t StrToIntDef(std::string_view s, std::int32_t def);
 std::int64_t StrToInt64Def(std::string_view s, std::int64_t def);
+
+// The form nearly every integer text takes: a minus where allowed, then one to maxDigits
+// plain digits (at most 18, so the value is exact), nothing else. The readers above and
+// the hot cell readers try it before their general parse.
+[[gnu::always_inline]] inline bool PlainInteger(std::string_view s, std::size_t maxDigits, bool allowMinus, std::int64_t& out) {
+  // One digit is the most common cell of all.
+  if (s.size() == 1) {
+    const unsigned d = static_cast<unsigned char>(s[0]) - 48U;
+    if (d > 9) return false;
+    out = d;
+    return true;
+  }
+  const bool minus = allowMinus && !s.empty() && s[0] == '-';
+  if (minus) s.remove_prefix(1);
+  if (s.empty() || s.size() > maxDigits) return false;
+  // No branch per digit; a wrapped sum of non-digits is thrown away.
+  std::uint64_t v = 0;
+  bool plain = true;
+  for (const char c : s) {
+    const unsigned d = static_cast<unsigned char>(c) - 48U;
+    plain = plain && d <= 9;
+    v = v * 10 + d;
+  }
+  if (!plain) return false;
+  out = minus ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+  return true;
+}
 
 // ASCII-only case mapping: file keywords and names are ASCII.
 std::string UpperCase(std::string_view s);

@@ -319,7 +319,9 @@ void TLinuxConfFile::rename(const std::string& newName) {
 void TLinuxConfFile::ReplacePlaceholders() {
   for (const auto& [name, value] : Fdefaults.Items()) {
     if (name.empty()) continue;
-    for (std::string& line : FData) line = StringReplaceAll(line, name, value);
+    // Most lines hold no placeholder: they stay as they are, without a copy.
+    for (std::string& line : FData)
+      if (line.find(name) != std::string::npos) line = StringReplaceAll(line, name, value);
   }
 }
 

@@ -93,11 +93,10 @@ void Device::ObjectNotify(Objekt* o, TListNotification action) {
       o->SetOwnerDevice(this);
       o->Setparent(parent);
       // A copy from another port's device takes the meaning of this one.
-      if (FAddingProto == kLookUpPort) {
-        if (PortKnown()) o->FixUndefinedSubTypes();
-      } else if (FAddingProto != kNoPort) {
-        o->FixUndefinedSubTypes(static_cast<std::uint8_t>(FAddingProto));
-      }
+      if (FAddingPort.proto >= 0)
+        o->FixUndefinedSubTypes(static_cast<std::uint8_t>(FAddingPort.proto));
+      else if (FAddingPort.proto == TAddPort::kLookUp && PortKnown())
+        o->FixUndefinedSubTypes();
       break;
     case lnDeleted:
       // The cache must never hand out a freed object.
@@ -335,7 +334,9 @@ Objekt* Device::InsertCopies(std::int32_t Index, std::int32_t AddCount, Make mak
   if (AddCount <= 0) return nullptr;
   if (Index < 0 || Index > objectCount()) Index = objectCount();
   if (AddCount == 1) {
-    // A reader adds its rows one by one: no block to gather.
+    // A reader adds its rows one by one: no block to gather, and room for a device's
+    // usual objects from the first on rather than growing the list row by row.
+    if (objectCount() == 0) FObjectList->Reserve(16);
     Objekt* o = make();
     FObjectList->Insert(Index, o);
     FObjectList->UpdateIDs(Index);
@@ -363,14 +364,14 @@ Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t
   });
 }
 
-Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, std::uint8_t proto,
+Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, TAddPort port,
                                  bool zeroAddr, bool spaEvents) {
-  // Making copies changes no port: the port is looked up once for all of them.
+  // Making copies changes no port: the caller's look-up serves all of them.
   struct TScope {
     Device& d;
-    ~TScope() { d.FAddingProto = kLookUpPort; }
+    ~TScope() { d.FAddingPort = TAddPort{}; }
   } scope{*this};
-  FAddingProto = PortKnown() ? static_cast<std::int16_t>(proto) : kNoPort;
+  FAddingPort = port;
   return InsertCopies(Index, AddCount, [cobj, zeroAddr, spaEvents] {
     auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
     if (zeroAddr) o->SetobjectAddrUp(0);

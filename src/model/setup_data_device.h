@@ -84,10 +84,23 @@ class Device : public TObjOwnerDevice {
   // The same, each copy adjusted before it enters the list.
   Objekt* AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount,
                       const std::function<void(Objekt&)>& adjust);
-  // The document's copies onto a port of protocol proto (what Protocol() answered for
-  // this device just now): each copy gets up address 0 with zeroAddr and the event
-  // numbers 65 with spaEvents before it enters the list.
-  Objekt* AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, std::uint8_t proto,
+  // What the document found for the device's port before adding copies: its protocol,
+  // no port, or nothing looked up (each copy then asks on entering the list, as any
+  // insertion does).
+  struct TAddPort {
+    static constexpr std::int16_t kLookUp = -1, kNone = -2;
+    std::int16_t proto = kLookUp;
+    TAddPort() = default;
+    explicit TAddPort(std::uint8_t p) : proto(p) {}
+    static TAddPort NoPort() {
+      TAddPort a;
+      a.proto = kNone;
+      return a;
+    }
+  };
+  // The document's copies onto the port it found; each copy gets up address 0 with
+  // zeroAddr and the event numbers 65 with spaEvents before it enters the list.
+  Objekt* AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, TAddPort port,
                            bool zeroAddr, bool spaEvents);
   Objekt* AddObjectsFrm(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount);
   Objekt* AddObjectsZRK(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount);
@@ -209,10 +222,8 @@ class Device : public TObjOwnerDevice {
 
   Port* FOwnerPort = nullptr;
   std::int32_t FPortNr = 0;
-  // While AddObjectsOnPort inserts: the port protocol the new objects take (kLookUpPort:
-  // none given, kNoPort: the port is not known).
-  static constexpr std::int16_t kLookUpPort = -1, kNoPort = -2;
-  std::int16_t FAddingProto = kLookUpPort;
+  // While AddObjectsOnPort inserts: the port the new objects take.
+  TAddPort FAddingPort;
   std::unique_ptr<T61850Filter> Fiec61850;
   std::unique_ptr<T61850RCList> Fiec61850RCList;
   std::string FEN62056Address = "0";

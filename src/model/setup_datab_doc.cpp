@@ -666,7 +666,25 @@ void TGWSetupBaseData::AddDevices(std::int32_t copyFrom, bool copyObjects, std::
 
 Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t Index, std::int32_t AddCount) {
   TOpScope scope(*this);
-  const std::uint8_t proto = Dev->Protocol();
+  // The port as the device's own look-up finds it in this document, once for all copies
+  // (a device of no or another document leaves each copy to ask as any insertion does).
+  const bool here = Dev->Doc() == this;
+  Port* const port = here ? FindPrt(Dev->PortNr()) : nullptr;
+  // Dev->Protocol(): the device's owner port as GetPrt gives it, after the look-up above.
+  std::uint8_t proto = 22;
+  if (here) {
+    Port* owner = port;
+    if (!owner) {
+      if (FErrorOnOutOfRange) RaiseOutOfRange("GetPrt");
+      owner = PortOutOfRange();
+    }
+    Dev->SetOwnerPort(owner);
+    if (owner) proto = owner->Protocol;
+  } else {
+    proto = Dev->Protocol();
+  }
+  const Device::TAddPort addPort =
+      port ? Device::TAddPort{proto} : here ? Device::TAddPort::NoPort() : Device::TAddPort{};
   const bool spa = proto == 11;
   // The adjustments go to each copy before it enters the list, so the prototype keeps
   // its values.
@@ -676,7 +694,7 @@ Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t
   {
     // Each new object enters the counts once, with all its values in.
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
-    last = Dev->AddObjectsOnPort(p ? p : defaultStatusObject(), Index, AddCount, proto, noAddr, spaEvents);
+    last = Dev->AddObjectsOnPort(p ? p : defaultStatusObject(), Index, AddCount, addPort, noAddr, spaEvents);
   }
   if (!Fsilent) Dev->nodeOpen = true;
   if (AddCount > 0) ChangeEvent(dkObjects, Dev->id(), Index + AddCount);

@@ -14,9 +14,6 @@
 #ifndef GW_OBJEKT_ASAN
 #define GW_OBJEKT_ASAN 0
 #endif
-#if GW_OBJEKT_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 #include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
@@ -42,13 +39,18 @@ namespace {
 // and makes thousands in a row; a block from the allocator costs several times a pop.
 class TObjektMemory {
  public:
+#if GW_OBJEKT_ASAN
+  // Reused memory would hide a use after free behind the next object made in it: under
+  // AddressSanitizer every object comes from the allocator and goes back to it.
+  void* Take() { return ::operator new(sizeof(Objekt)); }
+  void Give(void* p) noexcept { ::operator delete(p); }
+#else
   void* Take() {
     {
       const TLock lock(FBusy);
       if (!FFree.empty()) {
         void* p = FFree.back();
         FFree.pop_back();
-        Unpoison(p);
         return p;
       }
     }
@@ -60,31 +62,17 @@ class TObjektMemory {
       if (FFree.size() < kKeep) {
         try {
           FFree.push_back(p);
-        } catch (...) {
-          ::operator delete(p, sizeof(Objekt));
           return;
+        } catch (...) {
         }
-        // Under AddressSanitizer a kept block reads as freed until it is taken again.
-        Poison(p);
-        return;
       }
     }
-    ::operator delete(p, sizeof(Objekt));
+    ::operator delete(p);
   }
 
  private:
   // The largest configuration's objects; beyond that the allocator has them back.
   static constexpr std::size_t kKeep = 16384;
-  static void Poison([[maybe_unused]] void* p) {
-#if GW_OBJEKT_ASAN
-    ASAN_POISON_MEMORY_REGION(p, sizeof(Objekt));
-#endif
-  }
-  static void Unpoison([[maybe_unused]] void* p) {
-#if GW_OBJEKT_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(p, sizeof(Objekt));
-#endif
-  }
   // Held for a few instructions only: a spin costs less than a mutex's calls.
   struct TLock {
     explicit TLock(std::atomic_flag& f) : busy(f) {
@@ -97,6 +85,7 @@ class TObjektMemory {
   };
   std::atomic_flag FBusy = ATOMIC_FLAG_INIT;
   std::vector<void*> FFree;
+#endif
 };
 
 // Never destroyed: objects of static documents may be freed after every destructor ran.
@@ -114,7 +103,7 @@ void* Objekt::operator new(std::size_t size) {
 void Objekt::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (size != sizeof(Objekt)) {
-    ::operator delete(p, size);
+    ::operator delete(p);
     return;
   }
   ObjektMemory().Give(p);
@@ -125,7 +114,7 @@ void Objekt::operator delete(void* p, std::size_t size) noexcept {
 namespace {
 // Most texts of a copy are empty or equal already: only a different one is assigned.
 inline void CopyText(std::string& dst, const std::string& src) {
-  if (dst.size() != src.size() || dst.compare(src) != 0) dst = src;
+  if (dst.size() != src.size() || (!src.empty() && dst.compare(src) != 0)) dst = src;
 }
 }  // namespace
 
@@ -136,7 +125,7 @@ Objekt::Objekt(TPartsOnly) {
 Objekt::Objekt(Objekt* copyFrom, bool reg) : Objekt(TPartsOnly{}) {
   // The member defaults are what initDef sets: a plain new object needs only the flag.
   FRegisterObjAddr = reg;
-  if (copyFrom) CopyObj(copyFrom);
+  if (copyFrom) CopyFields(copyFrom, true);
 }
 
 void Objekt::Construct(Objekt* copyFrom, bool reg) {
@@ -217,6 +206,10 @@ void Objekt::initDef(bool reg) {
 
 void Objekt::CopyObj(const Objekt* c) {
   if (!c || c == this) return;
+  CopyFields(c, false);
+}
+
+void Objekt::CopyFields(const Objekt* c, bool fresh) {
   if (!Fparent) Setparent(c->Fparent);
   FusedInFormulas = c->FusedInFormulas;
   duplicateDownAddr = c->duplicateDownAddr;
@@ -243,7 +236,9 @@ void Objekt::CopyObj(const Objekt* c) {
   if (FforbiddenPorts2.minAddVal() == c->FforbiddenPorts2.minAddVal() &&
       FforbiddenPorts2.maxAddVal() == c->FforbiddenPorts2.maxAddVal()) {
     // Two empty sets under the same bounds read alike already (the common case).
-    if (!FforbiddenPorts2.isEmpty() || !c->FforbiddenPorts2.isEmpty()) FforbiddenPorts2 = c->FforbiddenPorts2;
+    // A new object's set is empty.
+    if ((!fresh && !FforbiddenPorts2.isEmpty()) || !c->FforbiddenPorts2.isEmpty())
+      FforbiddenPorts2 = c->FforbiddenPorts2;
   } else {
     FforbiddenPorts2.SetrangeString(c->FforbiddenPorts2.rangeString());
   }
@@ -266,7 +261,9 @@ void Objekt::CopyObj(const Objekt* c) {
   noFlags = c->noFlags;
   FpreCommit = c->FpreCommit;
   CopyText(FComment, c->FComment);
-  SetAddrName(c->FAddrName);
+  // SetAddrName without assigning an equal text.
+  CopyText(FAddrName, c->FAddrName);
+  FUpAddrState.Update();
   noCsvLog = c->noCsvLog;
   noMainLog = c->noMainLog;
   GIOff = c->GIOff;
@@ -290,7 +287,9 @@ void Objekt::CopyObj(const Objekt* c) {
   NodeID = c->NodeID;
   FIoOpcId = c->FIoOpcId;
   FilterChange = c->FilterChange;
-  CPS_API_AI = c->CPS_API_AI;
+  CPS_API_AI.Period = c->CPS_API_AI.Period;
+  CopyText(CPS_API_AI.URL, c->CPS_API_AI.URL);
+  CopyText(CPS_API_AI.APIKey, c->CPS_API_AI.APIKey);
   // A copy is a new object: its down byte takes the meaning its own port gives it.
   // Without an owner there is no port, and no port repairs nothing.
   if (FOwnerDevice) FixUndefinedSubTypes();

@@ -408,6 +408,8 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   struct TPartsOnly {};
   explicit Objekt(TPartsOnly);
   void Construct(Objekt* copyFrom, bool reg);
+  // CopyObj's work; fresh: this object is new, as the member defaults left it.
+  void CopyFields(const Objekt* c, bool fresh);
   // Formula and built-in I/O objects always count as in use.
   virtual bool AlwaysInUse() const { return false; }
   // Selects the select-before-execute bit of a command by the port protocol.

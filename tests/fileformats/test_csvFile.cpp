@@ -175,6 +175,21 @@ std::vector<std::string> LinuxFiles(TGWSetupData& doc) {
   return r;
 }
 
+// Per object of the devices and formulas, in order: its up address, how often the
+// counter holds that address and whether it counts as repeated.
+std::vector<std::string> UpAddrCounts(TGWSetupData& doc) {
+  std::vector<std::string> r;
+  const auto add = [&](Objekt* o) {
+    const std::uint32_t a = o->objectAddrUp();
+    r.push_back(std::to_string(a) + " " + std::to_string(doc.GlobalUpAddrCounter->GetAddrCount(a)) +
+                (o->duplicateUpAddr() ? " d" : ""));
+  };
+  for (std::int32_t i = 0; i < doc.DeviceCount(); ++i)
+    for (Objekt* o : doc.GetDev(i)->ObjectList()) add(o);
+  for (Objekt* o : doc.FormulaDev()->ObjectList()) add(o);
+  return r;
+}
+
 TEST(CSVFile, ALoadIntoAUsedDocumentEqualsOneIntoAFreshDocument) {
   for (const KindCase& k : kKinds) {
     SCOPED_TRACE(k.code);
@@ -208,6 +223,10 @@ TEST(CSVFile, ALoadIntoAUsedDocumentEqualsOneIntoAFreshDocument) {
     EXPECT_EQ(LinuxFiles(*used.doc), LinuxFiles(*fresh.doc));
     EXPECT_EQ(used.doc->LinuxConf().VPNList().Count(), fresh.doc->LinuxConf().VPNList().Count());
     EXPECT_EQ(used.doc->GetDev(1)->iec61850().FileAndIEDDS(), fresh.doc->GetDev(1)->iec61850().FileAndIEDDS());
+    // The up-address counts and what the document keeps of its formulas start anew as well.
+    ASSERT_FALSE(UpAddrCounts(*fresh.doc).empty());
+    EXPECT_EQ(UpAddrCounts(*used.doc), UpAddrCounts(*fresh.doc));
+    EXPECT_EQ(used.doc->GetFormulaInUse().size(), fresh.doc->GetFormulaInUse().size());
 
     FileFixture later(k.code);
     EXPECT_EQ(LinuxFiles(*later.doc), pristine);

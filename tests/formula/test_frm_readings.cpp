@@ -480,6 +480,8 @@ std::vector<std::string> ComparedTexts() {
   return texts;
 }
 
+std::vector<std::string> OneOperationTexts();
+
 // Whether the legacy reading of text means what the ordinary one means, asked in full:
 // both read, then their results compared as the parser compares them.
 bool SameMeaningInFull(const std::string& text, bool xml, bool binErr, const char* dialect) {
@@ -625,6 +627,35 @@ TEST(FrmReadings, LegacyInfixWithoutTheTree) {
     EXPECT_EQ(infix, tree.InfixStr());
   }
   EXPECT_GT(found, 100);
+}
+
+// The texts said to be their own legacy infix text are, and near misses are not said to be.
+TEST(FrmReadings, LegacyInfixIsTheTextItself) {
+  std::vector<std::string> texts = ComparedTexts();
+  for (const std::string& t : OneOperationTexts()) texts.push_back(t);
+  for (const char* t : {"@1+@2", "@0*@0", "@999999999/@1", "@1000000000+@1", "@01+@2", "@1+@02", "@1 +@2", "@1+@2 ",
+                        "@1+@", "+@1", "@1+@2+@3", "@1^@2", "@1+2", "1+@2", "@1@2+@3", "@1+@2@3"})
+    texts.emplace_back(t);
+  // Addresses of every length, leading zeros now and then.
+  std::mt19937 rng(7);
+  auto address = [&] {
+    std::string a = "@";
+    for (unsigned n = rng() % 12; n > 0; --n) a += static_cast<char>('0' + rng() % (rng() % 4 ? 10 : 1));
+    return a;
+  };
+  for (int i = 0; i < 2000; ++i) texts.push_back(address() + "+-*/^"[rng() % 5] + address());
+  int itself = 0;
+  for (const std::string& text : texts) {
+    if (!LegacyInfixIsText(text)) continue;
+    SCOPED_TRACE(text);
+    ++itself;
+    std::string infix;
+    ASSERT_TRUE(LegacyInfixOfOneOperation(text, infix));
+    EXPECT_EQ(infix, text);
+  }
+  EXPECT_GT(itself, 500);
+  for (const char* t : {"@1000000000+@1", "@01+@2", "@1 +@2", "@1+@2+@3", "@1+2", "@1+@2@3"})
+    EXPECT_FALSE(LegacyInfixIsText(t)) << t;
 }
 
 // Whether a text needs the legacy marker is decided as the full comparison decides it,

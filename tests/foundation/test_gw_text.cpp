@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -40,6 +41,35 @@ TEST(PlatformIntegerReading, Table) {
   EXPECT_TRUE(TryStrToInt64("9223372036854775807", w));
   EXPECT_EQ(w, INT64_MAX);
   EXPECT_FALSE(TryStrToInt64("9223372036854775808", w));
+}
+
+// The plain-digit form the readers try first takes exactly the minus-and-digits texts
+// within its length, with the general reading's value, and leaves all else to it.
+TEST(PlatformIntegerReading, PlainFormAgreesWithTheGeneralReading) {
+  std::mt19937 rng(7);
+  const char alphabet[] = "0123456789-+ $x.a";
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int len = static_cast<int>(rng() % 21);
+    for (int i = 0; i < len; ++i) text += alphabet[rng() % (i == 0 || rng() % 4 ? 10 : sizeof alphabet - 1)];
+    if (rng() % 8 == 0) text.insert(0, "-");
+    for (const bool minus : {false, true}) {
+      for (const std::size_t maxDigits : {std::size_t{3}, std::size_t{9}, std::size_t{18}}) {
+        const std::string_view digits = minus && !text.empty() && text[0] == '-' ? std::string_view(text).substr(1)
+                                                                                 : std::string_view(text);
+        const bool plain = !digits.empty() && digits.size() <= maxDigits &&
+                           digits.find_first_not_of("0123456789") == std::string_view::npos;
+        std::int64_t fast = -77, general = -88;
+        ASSERT_EQ(PlainInteger(text, maxDigits, minus, fast), plain) << '"' << text << '"' << maxDigits << minus;
+        if (!plain) {
+          EXPECT_EQ(fast, -77) << text;
+          continue;
+        }
+        ASSERT_TRUE(TryStrToInt64(text, general)) << text;
+        EXPECT_EQ(fast, general) << text;
+      }
+    }
+  }
 }
 
 TEST(TextHelpers, CaseAndTrim) {

@@ -106,6 +106,18 @@ TEST(LinuxConfFile, ReadingLineBreaksAndMarks) {
   EXPECT_TRUE(f.data().empty());
 }
 
+// Every occurrence of each placeholder is replaced, in the order the placeholders were
+// set; lines without one stay as they are, and a placeholder without a name is none.
+TEST(LinuxConfFile, PlaceholdersAreReplacedWhereTheyStand) {
+  TLinuxConfFile f("etc\\x.conf", "");
+  f.defaults().SetValue("%PIN%", "1234");
+  f.defaults().SetValue("%APN%", "web%PIN%");
+  f.defaults().SetValue("", "never");
+  f.Setdata(Lines{"plain", "", "pin=%PIN% again %PIN%", "apn=%APN%", "%PIN%%APN%", "%PI N%"});
+  f.ReplacePlaceholders();
+  EXPECT_EQ(f.data(), (Lines{"plain", "", "pin=1234 again 1234", "apn=web%PIN%", "1234web%PIN%", "%PI N%"}));
+}
+
 TEST(LinuxConfFile, WritingExactBytes) {
   struct Case {
     const char* what;

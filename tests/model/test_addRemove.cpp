@@ -462,6 +462,16 @@ TEST(AddRemove, DocumentAddsRepairLikeTheListsOwnLookup) {
       EXPECT_EQ(viaDoc->OwnerPort(), viaList->OwnerPort()) << what;
     }
   }
+  // A device on a port the document lacks, with look-ups that raise: the add raises as the
+  // device's own protocol look-up does, before any object is made.
+  TestDoc doc;
+  Device* dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+  dev->StorePortNr(50);
+  const std::int32_t before = dev->objectCount();
+  doc.SetErrorOnOutOfRange(true);
+  EXPECT_THROW(dev->Protocol(), ERangeError);
+  EXPECT_THROW(doc.AddObjectsPS(dev, nullptr, -1, 1), ERangeError);
+  EXPECT_EQ(dev->objectCount(), before);
 }
 
 // Devices added one call at a time end up as one block add of the same count leaves
