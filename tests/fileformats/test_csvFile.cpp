@@ -3,11 +3,19 @@
 // formula editor's exchange file, templates and the encodings on disk.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "csv_fixture.h"
@@ -472,6 +480,61 @@ TEST(CSVFile, TheLoadReadsTheWholeFileAndReportsWhatTheFileReaderMeets) {
     EXPECT_FALSE(u.f.FileLoad(bad));
     EXPECT_EQ(u.m.Of(csvnError),
               std::vector<std::string>{"Cannot read the file \"" + bad + "\": " + std::strerror(err)});
+  }
+}
+
+// A file that is no regular file comes in pieces of a pipe's size, past any first guess
+// of its size: the lines are those of every byte written into it.
+TEST(CSVFile, APipeIsReadToItsEnd) {
+  const std::string dir = TempDir("pipe");
+  const std::string path = dir + "pipe.csv";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+  std::string text = ";,;74;VU6\r\n";
+  for (int i = 0; text.size() < 300000; ++i) text += "#c" + std::to_string(i) + "\r\n";
+  text += "last";
+  std::thread writer([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    // Small writes, so that the reader meets the pipe empty now and then.
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + at, std::min<std::size_t>(7000, text.size() - at));
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  // A reader that stops early must not end the test by SIGPIPE.
+  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+  FileFixture t("VU6");
+  t.f.LoadInfo(path);
+  // Whatever the load left unread is drained, so that the writer always finishes.
+  const int drain = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  for (char buf[4096]; drain >= 0;) {
+    const ssize_t n = ::read(drain, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  writer.join();
+  if (drain >= 0) ::close(drain);
+  std::signal(SIGPIPE, oldPipe);
+  EXPECT_EQ(t.f.CSVStringList(), SplitLines(text));
+}
+
+// Where the only byte above 0x7F lies, anywhere in texts of lengths around the blocks
+// the ASCII check looks at, the lines are the code page's reading of the bytes.
+TEST(CSVFile, ANonASCIIByteAnywhereIsDecoded) {
+  FileFixture t("VU6");
+  const TEncoding ansi = TEncoding::ANSI();
+  for (std::size_t size : {1, 15, 16, 17, 31, 47, 63, 64, 65, 79, 80, 127, 128, 130, 200}) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string bytes(size, 'a');
+      for (std::size_t k = 7; k < size; k += 9) bytes[k] = '\n';
+      bytes[at] = '\xE9';
+      TStrings lines;
+      t.f.DecodeFileBytes(bytes, lines);
+      ASSERT_EQ(lines, SplitLines(ansi.Decode(bytes))) << size << " " << at;
+    }
   }
 }
 

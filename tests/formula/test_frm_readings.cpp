@@ -759,6 +759,20 @@ TEST(FrmReadings, OneOperationDecisionAsInFull) {
 
 // Emptying the handed-out steps without making them first leaves the parser answering
 // as emptying the made ones does.
+// Steps handed out (and changed) before are emptied too, not kept under the new ones.
+TEST(FrmReadings, EmptiedStepsAfterHandedOutOnes) {
+  for (const char* text : {"@1+@2", "[L]@1/@2*@3", "sin(@1)"}) {
+    SCOPED_TRACE(text);
+    TFrmParser p;
+    p.Setfrm(text);
+    ASSERT_GT(p.Getbin().Count(), 0);
+    p.Getbin().AddNew().setV(2, 1, 1, 42);
+    TFormulaMembersList& b = p.EmptiedBin();
+    EXPECT_EQ(&b, &p.Getbin());
+    EXPECT_EQ(b.Count(), 0);
+  }
+}
+
 TEST(FrmReadings, EmptiedStepsAsClearedOnes) {
   for (const char* text : {"", "@1+@2", "@1 +", "[L]@1/@2*@3", "sin(@1)"})
     for (bool xml : {true, false})

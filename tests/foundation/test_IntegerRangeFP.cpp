@@ -246,5 +246,37 @@ TEST(ForbiddenPorts, ClearIsReadingAnEmptyText) {
     }
 }
 
+// Changes inside the set wait to be settled: a clear drops them with the members, as
+// reading an empty text does.
+TEST(ForbiddenPorts, ClearDropsChangesNotSettledYet) {
+  const auto prepare = [](TIntegerRangeForbiddenPorts& p, int k) {
+    p.SetrangeString("3,9..12,20");
+    if (k == 0) p.Add(5);
+    if (k == 1) p.Remove(10);
+    if (k == 2) {
+      p.Add(15);
+      p.Remove(3);
+      p.Add(1);
+    }
+  };
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    TIntegerRangeForbiddenPorts cleared, read;
+    for (TIntegerRangeForbiddenPorts* p : {&cleared, &read}) {
+      p->MinMaxAddVal(1, 256);
+      prepare(*p, k);
+    }
+    cleared.Clear();
+    read.SetrangeString("");
+    EXPECT_TRUE(cleared.isEmpty());
+    EXPECT_EQ(cleared.Count(), read.Count());
+    EXPECT_EQ(cleared.rangeString(), read.rangeString());
+    EXPECT_EQ(cleared.QB5Bin(), read.QB5Bin());
+    cleared.Add(4);
+    read.Add(4);
+    EXPECT_EQ(cleared.rangeString(), read.rangeString());
+  }
+}
+
 }  // namespace
 }  // namespace gw

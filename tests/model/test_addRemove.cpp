@@ -358,6 +358,63 @@ TEST(AddRemove, OneByOneAndBulkAddsMatchABlockAdd) {
   }
 }
 
+// At a configuration's size: 100,000 objects added one call at a time (plainly and under
+// a bulk load) end as one call for all leaves them, in the list and in the counts, and
+// a removal and changed addresses afterwards leave them alike again.
+TEST(AddRemove, AHundredThousandObjectsOneByOneAsInOneCall) {
+  constexpr std::int32_t kCount = 100000;
+  struct Built {
+    TestDoc doc;
+    Device* dev = nullptr;
+  };
+  Objekt proto(nullptr, false);
+  proto.SetioType(otAI);
+  proto.SetobjectAddrUp(900);
+  proto.SetAddrName("Level");
+  Built block, single, bulk;
+  for (Built* b : {&block, &single, &bulk}) {
+    b->doc.AddPortsPS(nullptr, -1, 1);
+    b->dev = b->doc.AddDevicesPS(nullptr, false, -1, 1);
+  }
+  block.doc.AddObjectsPS(block.dev, &proto, -1, kCount);
+  for (std::int32_t k = 0; k < kCount; ++k) single.doc.AddObjectsPS(single.dev, &proto, -1, 1);
+  {
+    TGWBulkLoad load(bulk.doc);
+    for (std::int32_t k = 0; k < kCount; ++k) bulk.doc.AddObjectsPS(bulk.dev, &proto, -1, 1);
+  }
+  auto compare = [&](const char* step) {
+    for (Built* other : {&single, &bulk}) {
+      const std::string what = std::string(step) + (other == &bulk ? " (bulk load)" : " (one by one)");
+      ASSERT_EQ(other->dev->objectCount(), block.dev->objectCount()) << what;
+      std::int32_t differing = 0;
+      for (std::int32_t i = 0; i < block.dev->objectCount(); ++i) {
+        const Objekt* x = block.dev->ObjectList()[i];
+        const Objekt* y = other->dev->ObjectList()[i];
+        if (y->id() != i || x->id() != i || y->objectAddrUp() != x->objectAddrUp() ||
+            y->duplicateUpAddr() != x->duplicateUpAddr() || y->AddrName() != x->AddrName() ||
+            y->OwnerDeviceBase() != other->dev)
+          ++differing;
+      }
+      EXPECT_EQ(differing, 0) << what;
+      for (std::int64_t addr : {0, 900, 1000, 1002, 150000})
+        EXPECT_EQ(other->doc.GlobalUpAddrCounter->GetAddrCount(addr), block.doc.GlobalUpAddrCounter->GetAddrCount(addr))
+            << what << " " << addr;
+      EXPECT_EQ(other->doc.GlobalUpAddrCounter->GetNameCount("level"),
+                block.doc.GlobalUpAddrCounter->GetNameCount("level"))
+          << what;
+    }
+  };
+  compare("added");
+  EXPECT_EQ(block.doc.GlobalUpAddrCounter->GetAddrCount(900), kCount);
+  for (Built* b : {&block, &single, &bulk}) {
+    for (std::int32_t i = 1; i <= kCount; i += 2) b->dev->ObjectList()[i]->SetobjectAddrUp(1000 + static_cast<std::uint32_t>(i));
+    b->doc.RemoveObjects(b->dev->id(), 1000, 50000);
+  }
+  compare("changed and removed");
+  EXPECT_EQ(block.dev->objectCount(), kCount + 1 - 50000);
+  EXPECT_EQ(block.doc.GlobalUpAddrCounter->GetAddrCount(1001), 1);
+}
+
 // The document's adds look the device's port up once for all copies; the list's own
 // notification looks it up for each. Both must repair the same objects alike.
 TEST(AddRemove, DocumentAddsRepairLikeTheListsOwnLookup) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -7,6 +8,17 @@
 
 #include "model_fakes.h"
 #include "setup_IntegerRangeFP.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GW_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GW_TEST_ASAN 1
+#endif
+#endif
+#ifdef GW_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace gw;
 using namespace gw::test;
@@ -571,3 +583,50 @@ TEST(Objekt, ObjectsInReusedMemoryStartAsNewOnes) {
     }
   }
 }
+
+// Whatever bytes a new object's memory held before, the object reads the same: no value
+// of a freed object comes along into one made from its memory.
+TEST(Objekt, NewObjectsReadAlikeWhateverTheirMemoryHeld) {
+  Objekt proto(nullptr, false);
+  proto.SetioType(otAO);
+  proto.SetobjectAddrUp(31);
+  proto.SetAddrName("Valve");
+  proto.critMin = 7;
+  for (Objekt* from : {static_cast<Objekt*>(nullptr), &proto}) {
+    std::vector<std::string> prints;
+    for (const unsigned char fill : {0x00, 0xA5, 0xFF}) {
+      alignas(Objekt) unsigned char memory[sizeof(Objekt)];
+      std::memset(memory, fill, sizeof memory);
+      Objekt* o = ::new (static_cast<void*>(memory)) Objekt(from, false);
+      prints.push_back(Fingerprint(*o));
+      o->~Objekt();
+    }
+    Objekt fresh(from, false);
+    for (const std::string& p : prints) EXPECT_EQ(p, Fingerprint(fresh)) << (from != nullptr);
+  }
+}
+
+// Under AddressSanitizer a freed object's memory reads as freed.
+#ifdef GW_TEST_ASAN
+TEST(Objekt, FreedObjectsReadAsFreedUnderAddressSanitizer) {
+  auto* gone = new Objekt(nullptr, false);
+  const auto* bytes = reinterpret_cast<const char*>(gone);
+  delete gone;
+  EXPECT_TRUE(__asan_address_is_poisoned(bytes));
+  EXPECT_TRUE(__asan_address_is_poisoned(bytes + sizeof(Objekt) - 1));
+}
+
+// A reader that kept a pointer to a freed object is caught even after new objects were
+// made: kept memory must not go to the next object while AddressSanitizer watches.
+TEST(ObjektDeathTest, AUseAfterFreeIsCaughtOnceNewObjectsAreMade) {
+  EXPECT_DEATH(
+      {
+        auto* gone = new Objekt(nullptr, false);
+        delete gone;
+        std::unique_ptr<Objekt> next(new Objekt(nullptr, false));
+        volatile std::int8_t w = gone->wtime;
+        (void)w;
+      },
+      "use-after");
+}
+#endif

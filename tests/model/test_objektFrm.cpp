@@ -312,3 +312,24 @@ TEST(ObjektFrm, EmptyTextTokensAsRead) {
     EXPECT_EQ(p.GetInfix().Text(), read.Text()) << before;
   }
 }
+
+// A copy onto a formula object whose steps were handed out (and changed) before takes
+// the source's steps only, as a copy onto a new object does.
+TEST(ObjektFrm, ACopyOntoAUsedFormulaTakesOnlyTheSourcesSteps) {
+  for (const char* usedText : {"@4/2", "@1+@2+@3", ""}) {
+    for (const char* sourceText : {"@1+@2", "", "@7*3"}) {
+      SCOPED_TRACE(std::string(usedText) + " <- " + sourceText);
+      ObjektFrm source;
+      source.SetFormula(sourceText);
+      source.FormulaMembers();
+      ObjektFrm used;
+      used.SetFormula(usedText);
+      used.FormulaMembers().AddNew().setV(2, 1, 1, 42);
+      used.CopyObj(&source);
+      ObjektFrm fresh;
+      fresh.CopyObj(&source);
+      EXPECT_EQ(FormulaState(used), FormulaState(fresh));
+      EXPECT_EQ(used.FormulaMembers().Count(), source.FormulaMembers().Count());
+    }
+  }
+}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "doc_fixture.h"
 #include "setup_data_pseudo.h"
@@ -143,6 +144,143 @@ TEST(RecordLifetimes, FormulasGoWithAReset) {
   doc.AddFormulasPS(nullptr, -1, 1);
   EXPECT_EQ(doc.GetFormulaInUse().size(), 1U);
   EXPECT_EQ(doc.GetFrmObj(0)->OwnerDeviceBase(), doc.FormulaDev());
+}
+
+// A device copied with its objects, then the source device removed: the copies keep
+// their values and are all the counter still holds; removing them too leaves nothing.
+TEST(RecordLifetimes, CopiedObjectsOutliveTheirSourceDevice) {
+  for (const bool block : {false, true}) {
+    Small doc;
+    Device* src = doc.GetDev(1);
+    for (std::int32_t i = 1; i < src->objectCount(); ++i) {
+      src->ObjectList()[i]->SetobjectAddrUp(4700);
+      src->ObjectList()[i]->SetAddrName("Pump" + std::to_string(i));
+    }
+    Device* copy = doc.AddDevicesPS(src, true, -1, block ? 3 : 1);
+    ASSERT_NE(copy, nullptr);
+    const std::int32_t copies = block ? 3 : 1;
+    ASSERT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(4700), 2 * (copies + 1)) << block;
+    doc.RemoveDevices(1, 1);
+    ASSERT_EQ(doc.DeviceCount(), 1 + copies) << block;
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(4700), 2 * copies) << block;
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump1"), copies) << block;
+    for (std::int32_t d = 1; d < doc.DeviceCount(); ++d) {
+      Device* dev = doc.GetDev(d);
+      ASSERT_EQ(dev->objectCount(), 3) << block;
+      for (std::int32_t i = 1; i < 3; ++i) {
+        Objekt* o = dev->ObjectList()[i];
+        EXPECT_EQ(o->objectAddrUp(), 4700u) << block;
+        EXPECT_EQ(o->AddrName(), "Pump" + std::to_string(i)) << block;
+        EXPECT_EQ(o->OwnerDeviceBase(), dev) << block;
+        EXPECT_TRUE(o->duplicateUpAddr()) << block;
+      }
+    }
+    Objekt* found = nullptr;
+    ASSERT_TRUE(doc.GetObjectByUpAddr(4700, found)) << block;
+    EXPECT_EQ(found->objectAddrUp(), 4700u) << block;
+    doc.RemoveDevices(1, copies);
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(4700), 0) << block;
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("pump1"), 0) << block;
+    EXPECT_FALSE(doc.GetObjectByUpAddr(4700, found)) << block;
+  }
+}
+
+// An object taken out of one device and put into another (a move) counts once all
+// along, takes the down meaning of its new port and is freed with its new device.
+TEST(RecordLifetimes, AMovedObjectCountsOnceAndGoesWithItsNewDevice) {
+  Small doc;
+  doc.GetPrt(1)->Protocol = 11;
+  Device* from = doc.GetDev(0);
+  Device* to = doc.GetDev(1);
+  to->SetPortNr(1);
+  Objekt* o = from->ObjectList()[1];
+  o->SetobjectAddrUp(4800);
+  o->SetAddrName("Moved");
+  o->objectSubTypeDown = 40;
+  ASSERT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(4800), 1);
+  ASSERT_EQ(from->ObjectList().Extract(o), o);
+  from->ObjectList().UpdateIDs(0);
+  to->ObjectList().Insert(1, o);
+  to->ObjectList().UpdateIDs(0);
+  EXPECT_EQ(o->OwnerDeviceBase(), to);
+  EXPECT_EQ(o->objectSubTypeDown, 73);
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(4800), 1);
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("moved"), 1);
+  Objekt* found = nullptr;
+  ASSERT_TRUE(doc.GetObjectByUpAddr(4800, found));
+  EXPECT_EQ(found, o);
+  doc.RemoveDevices(1, 1);
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetAddrCount(4800), 0);
+  EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("moved"), 0);
+  EXPECT_FALSE(doc.GetObjectByUpAddr(4800, found));
+  EXPECT_EQ(from->objectCount(), 2);
+}
+
+// An object counted by its name only (up address 0) leaves the name's count when it goes,
+// however it goes.
+TEST(RecordLifetimes, ObjectsCountedByNameOnlyLeaveWhenTheyGo) {
+  const struct {
+    const char* what;
+    std::function<void(TestDoc&, Objekt*)> drop;
+  } cases[] = {
+      {"object removed", [](TestDoc& d, Objekt*) { d.RemoveObjects(0, 1, 1); }},
+      {"object freed", [](TestDoc& d, Objekt* o) { delete d.GetDev(0)->ObjectList().Extract(o); }},
+      {"device removed", [](TestDoc& d, Objekt*) { d.RemoveDevices(0, 1); }},
+      {"reset", [](TestDoc& d, Objekt*) { d.ResetArrays(); }},
+  };
+  for (const auto& c : cases) {
+    TestDoc doc;
+    Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);
+    Objekt* o = doc.AddObjectsPS(d, nullptr, -1, 1);
+    o->SetobjectAddrUp(0);
+    o->SetAddrName("Solo");
+    Objekt* other = doc.AddObjectsPS(doc.AddDevicesPS(nullptr, false, -1, 1), nullptr, -1, 1);
+    other->SetobjectAddrUp(0);
+    other->SetAddrName("Solo");
+    ASSERT_EQ(doc.GlobalUpAddrCounter->GetNameCount("solo"), 2) << c.what;
+    c.drop(doc, o);
+    EXPECT_EQ(doc.GlobalUpAddrCounter->GetNameCount("solo"), c.what == std::string("reset") ? 0 : 1) << c.what;
+    if (c.what != std::string("reset")) {
+      TUpAddrObject* found = nullptr;
+      ASSERT_TRUE(doc.GlobalUpAddrCounter->GetObjectByName("solo", found)) << c.what;
+      EXPECT_EQ(found, other) << c.what;
+    }
+  }
+}
+
+// Objects freed from a counted document (some registered, some still waiting for a
+// deferred registration) and new ones made after them, from the same memory where it
+// is kept: the new ones start uncounted and alone under their own keys.
+TEST(RecordLifetimes, ObjectsMadeAfterCountedOnesWentStartUncounted) {
+  auto first = std::make_unique<TestDoc>();
+  Device* d = first->AddDevicesPS(nullptr, false, -1, 1);
+  for (std::uint32_t k = 0; k < 60; ++k) {
+    Objekt* o = first->AddObjectsPS(d, nullptr, -1, 1);
+    o->SetobjectAddrUp(600 + k % 3);
+    o->SetAddrName("Pump" + std::to_string(k % 4));
+  }
+  {
+    TUpAddrDeferScope defer(first->GlobalUpAddrCounter.get());
+    for (std::uint32_t k = 0; k < 20; ++k) first->AddObjectsPS(d, nullptr, -1, 1)->SetobjectAddrUp(600);
+    first->RemoveDevices(0, 1);
+  }
+  first.reset();
+  TestDoc second;
+  Device* e = second.AddDevicesPS(nullptr, false, -1, 1);
+  std::vector<Objekt*> made;
+  for (std::uint32_t k = 0; k < 80; ++k) {
+    Objekt* o = second.AddObjectsPS(e, nullptr, -1, 1);
+    EXPECT_FALSE(o->duplicateUpAddr()) << k;
+    EXPECT_EQ(o->AddrName(), "") << k;
+    o->SetobjectAddrUp(700 + k);
+    made.push_back(o);
+  }
+  for (std::uint32_t k = 0; k < 80; ++k) {
+    EXPECT_FALSE(made[k]->duplicateUpAddr()) << k;
+    EXPECT_EQ(second.GlobalUpAddrCounter->GetAddrCount(700 + k), 1) << k;
+  }
+  EXPECT_EQ(second.GlobalUpAddrCounter->GetAddrCount(600), 0);
+  EXPECT_EQ(second.GlobalUpAddrCounter->GetNameCount("pump1"), 0);
 }
 
 TEST(RecordLifetimes, CopiesOutliveTheirDocument) {
