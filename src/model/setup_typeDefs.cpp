@@ -14,9 +14,6 @@
 #ifndef GW_OBJEKT_ASAN
 #define GW_OBJEKT_ASAN 0
 #endif
-#if GW_OBJEKT_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 #include "gw_text.h"
 #include "setup_IntegerRangeFP.h"
@@ -43,30 +40,25 @@ namespace {
 class TObjektMemory {
  public:
   void* Take() {
-    {
+    if constexpr (kKeep != 0) {
       const TLock lock(FBusy);
       if (!FFree.empty()) {
         void* p = FFree.back();
         FFree.pop_back();
-        Unpoison(p);
         return p;
       }
     }
     return ::operator new(sizeof(Objekt));
   }
   void Give(void* p) noexcept {
-    {
+    if constexpr (kKeep != 0) {
       const TLock lock(FBusy);
       if (FFree.size() < kKeep) {
         try {
           FFree.push_back(p);
-        } catch (...) {
-          ::operator delete(p, sizeof(Objekt));
           return;
+        } catch (...) {
         }
-        // Under AddressSanitizer a kept block reads as freed until it is taken again.
-        Poison(p);
-        return;
       }
     }
     ::operator delete(p, sizeof(Objekt));
@@ -74,17 +66,10 @@ class TObjektMemory {
 
  private:
   // The largest configuration's objects; beyond that the allocator has them back.
-  static constexpr std::size_t kKeep = 16384;
-  static void Poison([[maybe_unused]] void* p) {
-#if GW_OBJEKT_ASAN
-    ASAN_POISON_MEMORY_REGION(p, sizeof(Objekt));
-#endif
-  }
-  static void Unpoison([[maybe_unused]] void* p) {
-#if GW_OBJEKT_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(p, sizeof(Objekt));
-#endif
-  }
+  // Under AddressSanitizer none is kept: poisoning a kept block would still hand it to
+  // the next object at once, so a stale pointer would read that object unreported; the
+  // allocator's quarantine keeps freed memory out of use and reports the stale read.
+  static constexpr std::size_t kKeep = GW_OBJEKT_ASAN ? 0 : 16384;
   // Held for a few instructions only: a spin costs less than a mutex's calls.
   struct TLock {
     explicit TLock(std::atomic_flag& f) : busy(f) {
