@@ -355,15 +355,6 @@ Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t
   return InsertCopies(Index, AddCount, [cobj] { return new Objekt(const_cast<Objekt*>(cobj), true); });
 }
 
-Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount,
-                            const std::function<void(Objekt&)>& adjust) {
-  return InsertCopies(Index, AddCount, [cobj, &adjust] {
-    auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
-    if (adjust) adjust(*o);
-    return o.release();
-  });
-}
-
 Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, TAddPort port,
                                  bool zeroAddr, bool spaEvents) {
   // Making copies changes no port: the caller's look-up serves all of them.
