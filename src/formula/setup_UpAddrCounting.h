@@ -377,6 +377,9 @@ class TUpAddrState {
   void InsertNames(TNameKeys& nk);
   void Withdraw();
   void MoveTo(TUpAddrCounter* counter);
+  // Out of the counter, its keys withdrawn, without the texts SetCounter keeps: the
+  // destructor's and Leave's work.
+  void Quit();
   // The counter's entries are gone: nothing is held any more.
   void Forget();
   // The key texts from the counter's codes, before leaving it.
