@@ -45,22 +45,24 @@ Device::~Device() {
   FobjCache->Clear();
   Fiec61850.reset();
   Fiec61850RCList.reset();
-  // What each deleted object would tell the document and the cache, told once; the
-  // list then frees its objects itself, last first, as one by one.
-  if (FObjectList && !FObjectList->Empty()) {
-    if (auto* doc = Doc()) doc->RecordsChanged(true);
-    InvalidateObjCache();
-    FObjectList->OnNotify = nullptr;
-  }
+  if (!FObjectList) return;
+  // The list's destructor clears it: its handler, which reaches into this device, goes
+  // first, whether objects are left or not.
+  if (!FObjectList->Empty()) AnnounceObjectsFreed();
+  FObjectList->OnNotify = nullptr;
   FObjectList.reset();
+}
+
+void Device::AnnounceObjectsFreed() {
+  // Told before any object goes, so that neither hands out one being freed.
+  if (auto* doc = Doc()) doc->RecordsChanged(true);
+  InvalidateObjCache();
 }
 
 void Device::ClearObjects() {
   if (FObjectList->Empty()) return;
-  // Told before any object goes, so that neither hands out one being freed.
-  if (auto* doc = Doc()) doc->RecordsChanged(true);
-  InvalidateObjCache();
-  // Without a handler the list frees its items itself; freeing raises nothing.
+  AnnounceObjectsFreed();
+  // Without a handler the list frees its items itself, last first; freeing raises nothing.
   TGWObjektList::TNotify notify = std::move(FObjectList->OnNotify);
   FObjectList->OnNotify = nullptr;
   FObjectList->Clear();

@@ -210,6 +210,8 @@ class Device : public TObjOwnerDevice {
 
  private:
   void ObjectNotify(Objekt* o, TListNotification action);
+  // What each freed object would tell the document and the cache, told once for all.
+  void AnnounceObjectsFreed();
   template <class Make>
   Objekt* InsertCopies(std::int32_t Index, std::int32_t AddCount, Make make);
 
