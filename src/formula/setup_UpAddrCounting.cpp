@@ -309,9 +309,7 @@ void TCountDict::Clear() {
     // Number keys leave their texts empty.
     if (!numeric) e.first = std::string();
     e.num = 0;
-    if (e.second.FMany) e.second.FMany.reset();
-    e.second.FOne = nullptr;
-    e.second.FOnePos = nullptr;
+    e.second.Reset();
     e.live = false;
   }
   FEntryCount = 0;
