@@ -631,6 +631,16 @@ TUpAddrState::TUpAddrState(TUpAddrObject* obj, TUpAddrCounter* counter) : Fobj(o
   if (FCounter) FCounter->Attach(this);
 }
 
+// In line: the destructor and Leave run it once for every object a load frees.
+inline void TUpAddrState::Quit() {
+  if (!FCounter) return;
+  FCounter->Unmark(this);
+  // After a reset of the counter, as before every load, nothing is held.
+  if (FHeld[cidAddr] || FHeld[cidAddrType] || FHeld[cidAddrTypeInUse] || FNameCount || FNameNCount) Withdraw();
+  FCounter->Detach(this);
+  FCounter = nullptr;
+}
+
 TUpAddrState::~TUpAddrState() { Quit(); }
 
 void TUpAddrState::Forget() {
@@ -666,15 +676,6 @@ void TUpAddrState::MoveTo(TUpAddrCounter* counter) {
   }
   FCounter = counter;
   if (FCounter) FCounter->Attach(this);
-}
-
-void TUpAddrState::Quit() {
-  if (!FCounter) return;
-  FCounter->Unmark(this);
-  // After a reset of the counter, as before every load, nothing is held.
-  if (FHeld[cidAddr] || FHeld[cidAddrType] || FHeld[cidAddrTypeInUse] || FNameCount || FNameNCount) Withdraw();
-  FCounter->Detach(this);
-  FCounter = nullptr;
 }
 
 void TUpAddrState::Leave() {

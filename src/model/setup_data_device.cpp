@@ -40,6 +40,12 @@ Device::Device(const Device* copyFrom)
   }
 }
 
+inline void Device::AnnounceObjectsFreed() {
+  // Told before any object goes, so that neither hands out one being freed.
+  if (auto* doc = Doc()) doc->RecordsChanged(true);
+  InvalidateObjCache();
+}
+
 Device::~Device() {
   ReleaseComment();
   FobjCache->Clear();
@@ -51,12 +57,6 @@ Device::~Device() {
   if (!FObjectList->Empty()) AnnounceObjectsFreed();
   FObjectList->OnNotify = nullptr;
   FObjectList.reset();
-}
-
-void Device::AnnounceObjectsFreed() {
-  // Told before any object goes, so that neither hands out one being freed.
-  if (auto* doc = Doc()) doc->RecordsChanged(true);
-  InvalidateObjCache();
 }
 
 void Device::ClearObjects() {
