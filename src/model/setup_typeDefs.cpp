@@ -39,8 +39,14 @@ namespace {
 // and makes thousands in a row; a block from the allocator costs several times a pop.
 class TObjektMemory {
  public:
+#if GW_OBJEKT_ASAN
+  // Reused memory would hide a use after free behind the next object made in it: under
+  // AddressSanitizer every object comes from the allocator and goes back to it.
+  void* Take() { return ::operator new(sizeof(Objekt)); }
+  void Give(void* p) noexcept { ::operator delete(p); }
+#else
   void* Take() {
-    if constexpr (kKeep != 0) {
+    {
       const TLock lock(FBusy);
       if (!FFree.empty()) {
         void* p = FFree.back();
@@ -51,7 +57,7 @@ class TObjektMemory {
     return ::operator new(sizeof(Objekt));
   }
   void Give(void* p) noexcept {
-    if constexpr (kKeep != 0) {
+    {
       const TLock lock(FBusy);
       if (FFree.size() < kKeep) {
         try {
@@ -61,15 +67,12 @@ class TObjektMemory {
         }
       }
     }
-    ::operator delete(p, sizeof(Objekt));
+    ::operator delete(p);
   }
 
  private:
   // The largest configuration's objects; beyond that the allocator has them back.
-  // Under AddressSanitizer none is kept: poisoning a kept block would still hand it to
-  // the next object at once, so a stale pointer would read that object unreported; the
-  // allocator's quarantine keeps freed memory out of use and reports the stale read.
-  static constexpr std::size_t kKeep = GW_OBJEKT_ASAN ? 0 : 16384;
+  static constexpr std::size_t kKeep = 16384;
   // Held for a few instructions only: a spin costs less than a mutex's calls.
   struct TLock {
     explicit TLock(std::atomic_flag& f) : busy(f) {
@@ -82,6 +85,7 @@ class TObjektMemory {
   };
   std::atomic_flag FBusy = ATOMIC_FLAG_INIT;
   std::vector<void*> FFree;
+#endif
 };
 
 // Never destroyed: objects of static documents may be freed after every destructor ran.
@@ -99,7 +103,7 @@ void* Objekt::operator new(std::size_t size) {
 void Objekt::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (size != sizeof(Objekt)) {
-    ::operator delete(p, size);
+    ::operator delete(p);
     return;
   }
   ObjektMemory().Give(p);
