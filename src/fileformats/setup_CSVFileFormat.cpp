@@ -729,22 +729,6 @@ std::string TCSVFormat::HeaderEncodingName(std::string_view firstLine) {
 
 namespace {
 
-// Whether every byte is below 0x80: whole files are looked at, sixteen bytes a step.
-bool AsciiOnly(std::string_view s) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const auto at = [&s](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k)); };
-  __m128i any = _mm_setzero_si128();
-  for (; i + 64 <= s.size(); i += 64)
-    any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48))));
-  for (; i + 16 <= s.size(); i += 16) any = _mm_or_si128(any, at(i));
-  if (_mm_movemask_epi8(any) != 0) return false;
-#endif
-  for (; i < s.size(); ++i)
-    if (!IsAscii(s[i])) return false;
-  return true;
-}
-
 // The lines go into the list in place; a decoding that fails leaves it as it was.
 void DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii, TStrings& lines) {
   // Most code pages read every ASCII byte as itself, not all of them do.
@@ -762,7 +746,7 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
     SplitLines(marked.Decode(bytes.substr(mark)), lines);
     return marked;
   }
-  const bool ascii = AsciiOnly(bytes);
+  const bool ascii = IsAsciiText(bytes);
   const TEncoding ansi = TEncoding::ANSI();
   DecodedLines(ansi, bytes, ascii, lines);
   const std::string name = lines.empty() ? std::string() : HeaderEncodingName(lines[0]);

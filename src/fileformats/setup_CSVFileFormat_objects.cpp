@@ -32,22 +32,14 @@ bool CellExists(const TCSVFormat& f, std::int32_t cell) {
   return cell >= 0 && static_cast<std::size_t>(cell) < f.csvCells.size();
 }
 
-// Exact equality, compared in line: the names are a few characters.
-bool SameChars(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // The names are distinct upper-case words: an exact match is the first case-blind
 // one, in whichever list it lies (the up names, the more common, are tried first), and
 // a case-blind comparison needs no upper-case copy.
 std::uint8_t TypeFromName(std::string_view name) {
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
-    if (SameChars(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
+    if (SameShortText(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
-    if (SameChars(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
+    if (SameShortText(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
     if (SameText(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)

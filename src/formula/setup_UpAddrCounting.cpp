@@ -79,17 +79,6 @@ void TObjDict::RemoveAt(std::size_t i) {
 
 // ---- TUpAddrKeyTexts ----
 
-namespace {
-// The texts are a few characters: comparing in place beats a call to memcmp.
-bool SameShort(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-}  // namespace
-
-
 // The I/O type and in-use texts a counter has met, numbered in meeting order. A
 // combination (type, in-use) names both its type and its "type_inuse" text; two
 // combinations with the same "type_inuse" text share that text's number, as the
@@ -104,8 +93,8 @@ class TUpAddrKeyTexts {
 
   std::uint32_t ComboOf(std::string_view type, std::string_view inUse) {
     // Objects come in runs of one type and device: the last one met first.
-    if (FLast < FCombos.size() && SameShort(FCombos[FLast].typeText, type) &&
-        SameShort(FCombos[FLast].inUseText, inUse))
+    if (FLast < FCombos.size() && SameShortText(FCombos[FLast].typeText, type) &&
+        SameShortText(FCombos[FLast].inUseText, inUse))
       return FLast;
     return SeekCombo(type, inUse);
   }
@@ -182,7 +171,7 @@ std::uint32_t TUpAddrKeyTexts::SeekCombo(std::string_view type, std::string_view
   // The few combinations there usually are one by one, then the map.
   constexpr std::size_t kScan = 16;
   for (std::size_t i = 0; i < FCombos.size() && i < kScan; ++i)
-    if (SameShort(FCombos[i].typeText, type) && SameShort(FCombos[i].inUseText, inUse))
+    if (SameShortText(FCombos[i].typeText, type) && SameShortText(FCombos[i].inUseText, inUse))
       return FLast = static_cast<std::uint32_t>(i);
   if (FCombos.size() > kScan) {
     const auto it = FComboCode.find({type, inUse});
@@ -320,9 +309,7 @@ void TCountDict::Clear() {
     // Number keys leave their texts empty.
     if (!numeric) e.first = std::string();
     e.num = 0;
-    if (e.second.FMany) e.second.FMany.reset();
-    e.second.FOne = nullptr;
-    e.second.FOnePos = nullptr;
+    e.second.Reset();
     e.live = false;
   }
   FEntryCount = 0;
@@ -644,12 +631,17 @@ TUpAddrState::TUpAddrState(TUpAddrObject* obj, TUpAddrCounter* counter) : Fobj(o
   if (FCounter) FCounter->Attach(this);
 }
 
-TUpAddrState::~TUpAddrState() {
+// In line: the destructor and Leave run it once for every object a load frees.
+inline void TUpAddrState::Quit() {
   if (!FCounter) return;
   FCounter->Unmark(this);
-  Withdraw();
+  // After a reset of the counter, as before every load, nothing is held.
+  if (FHeld[cidAddr] || FHeld[cidAddrType] || FHeld[cidAddrTypeInUse] || FNameCount || FNameNCount) Withdraw();
   FCounter->Detach(this);
+  FCounter = nullptr;
 }
+
+TUpAddrState::~TUpAddrState() { Quit(); }
 
 void TUpAddrState::Forget() {
   for (auto& h : FHeld) h = nullptr;
@@ -687,13 +679,7 @@ void TUpAddrState::MoveTo(TUpAddrCounter* counter) {
 }
 
 void TUpAddrState::Leave() {
-  if (FCounter) {
-    FCounter->Unmark(this);
-    // After a reset of the counter, as before every load, nothing is held.
-    if (FHeld[cidAddr] || FHeld[cidAddrType] || FHeld[cidAddrTypeInUse] || FNameCount || FNameNCount) Withdraw();
-    FCounter->Detach(this);
-    FCounter = nullptr;
-  }
+  Quit();
   FAddr = 0;
   FCombo = kNoCombo;
   for (auto& id : Fid) id.clear();

@@ -72,6 +72,12 @@ class TObjDict {
     JoinMore(o, pos);
   }
   void JoinMore(TUpAddrObject* o, std::uint32_t* pos);
+  // Empty, as a new one: a cleared counter keeps its entries for the next load.
+  void Reset() noexcept {
+    if (FMany) FMany.reset();
+    FOne = nullptr;
+    FOnePos = nullptr;
+  }
   void Leave(TUpAddrObject* o, std::uint32_t* pos);
   void RemoveAt(std::size_t i);
   // The member at `at` keeps its position somewhere else now.
@@ -377,6 +383,9 @@ class TUpAddrState {
   void InsertNames(TNameKeys& nk);
   void Withdraw();
   void MoveTo(TUpAddrCounter* counter);
+  // Out of the counter, its keys withdrawn, without the texts SetCounter keeps: the
+  // destructor's and Leave's work.
+  void Quit();
   // The counter's entries are gone: nothing is held any more.
   void Forget();
   // The key texts from the counter's codes, before leaving it.

@@ -46,6 +46,15 @@ std::int64_t StrToInt64Def(std::string_view s, std::int64_t def);
   return true;
 }
 
+// Exact equality of texts of a few characters (names, keywords): compared in line, where
+// a call to memcmp would cost more than the comparison.
+inline bool SameShortText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // ASCII-only case mapping: file keywords and names are ASCII.
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);

@@ -137,10 +137,10 @@ void TLinuxConf::loadDefaults() {
 
 void TLinuxConf::fromFiles(const std::string& from) { readFiles(from, true); }
 
-void TLinuxConf::readFiles(const std::string& from, bool chatsWritten) {
+void TLinuxConf::readFiles(const std::string& from, bool writeChats) {
   toNetwork1();
   Fproblems = Fnetwork1->problems();
-  toChatFiles(from, chatsWritten);
+  toChatFiles(from, writeChats);
   toNTP();
   FPTPList->toData();
   FVPNList->fromFiles();

@@ -210,9 +210,9 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   static void ipAndMaskListFromIproute2(const TStrings& lines, TNameValueStrings& result);
 
  private:
-  // fromFiles; chatsWritten false leaves the chat and SIM files as read, for a caller that
+  // fromFiles; writeChats false leaves the chat and SIM files as read, for a caller that
   // writes them itself right after.
-  void readFiles(const std::string& from, bool chatsWritten);
+  void readFiles(const std::string& from, bool writeChats);
   void problem(const TLinuxConfFile* file, const std::string& text) { Fproblems.push_back(FileWarning(file, text)); }
   void keepSIMValues(int sim, const TLinuxConfFile* file);
 

@@ -7,6 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gw_text.h"
 
 namespace gw {
@@ -276,16 +280,16 @@ bool TEncoding::KeepsAscii() const {
 }
 
 bool IsAsciiText(std::string_view s) {
-  // Eight bytes at a time: whole files are looked at.
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  // Whole files are looked at: sixteen bytes a step, four steps a round.
   std::size_t i = 0;
-  std::uint64_t any = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    any |= w;
-  }
-  if (any & kHighBits) return false;
+#if defined(__SSE2__)
+  const auto at = [&s](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k)); };
+  __m128i any = _mm_setzero_si128();
+  for (; i + 64 <= s.size(); i += 64)
+    any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48))));
+  for (; i + 16 <= s.size(); i += 16) any = _mm_or_si128(any, at(i));
+  if (_mm_movemask_epi8(any) != 0) return false;
+#endif
   for (; i < s.size(); ++i)
     if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;

@@ -40,27 +40,29 @@ Device::Device(const Device* copyFrom)
   }
 }
 
+inline void Device::AnnounceObjectsFreed() {
+  // Told before any object goes, so that neither hands out one being freed.
+  if (auto* doc = Doc()) doc->RecordsChanged(true);
+  InvalidateObjCache();
+}
+
 Device::~Device() {
   ReleaseComment();
   FobjCache->Clear();
   Fiec61850.reset();
   Fiec61850RCList.reset();
-  // What each deleted object would tell the document and the cache, told once; the
-  // list then frees its objects itself, last first, as one by one.
-  if (FObjectList && !FObjectList->Empty()) {
-    if (auto* doc = Doc()) doc->RecordsChanged(true);
-    InvalidateObjCache();
-    FObjectList->OnNotify = nullptr;
-  }
+  if (!FObjectList) return;
+  // The list's destructor clears it: its handler, which reaches into this device, goes
+  // first, whether objects are left or not.
+  if (!FObjectList->Empty()) AnnounceObjectsFreed();
+  FObjectList->OnNotify = nullptr;
   FObjectList.reset();
 }
 
 void Device::ClearObjects() {
   if (FObjectList->Empty()) return;
-  // Told before any object goes, so that neither hands out one being freed.
-  if (auto* doc = Doc()) doc->RecordsChanged(true);
-  InvalidateObjCache();
-  // Without a handler the list frees its items itself; freeing raises nothing.
+  AnnounceObjectsFreed();
+  // Without a handler the list frees its items itself, last first; freeing raises nothing.
   TGWObjektList::TNotify notify = std::move(FObjectList->OnNotify);
   FObjectList->OnNotify = nullptr;
   FObjectList->Clear();
@@ -353,15 +355,6 @@ Objekt* Device::InsertCopies(std::int32_t Index, std::int32_t AddCount, Make mak
 Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount) {
   // Made as copies, so that each object enters the counter once with its final keys.
   return InsertCopies(Index, AddCount, [cobj] { return new Objekt(const_cast<Objekt*>(cobj), true); });
-}
-
-Objekt* Device::AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount,
-                            const std::function<void(Objekt&)>& adjust) {
-  return InsertCopies(Index, AddCount, [cobj, &adjust] {
-    auto o = std::make_unique<Objekt>(const_cast<Objekt*>(cobj), true);
-    if (adjust) adjust(*o);
-    return o.release();
-  });
 }
 
 Objekt* Device::AddObjectsOnPort(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount, TAddPort port,

@@ -81,9 +81,6 @@ class Device : public TObjOwnerDevice {
   Objekt* statusObj() const;
   void SetstatusObj(const Objekt* o);
   Objekt* AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount);
-  // The same, each copy adjusted before it enters the list.
-  Objekt* AddObjectsP(const Objekt* cobj, std::int32_t Index, std::int32_t AddCount,
-                      const std::function<void(Objekt&)>& adjust);
   // What the document found for the device's port before adding copies: its protocol,
   // no port, or nothing looked up (each copy then asks on entering the list, as any
   // insertion does).
@@ -213,6 +210,8 @@ class Device : public TObjOwnerDevice {
 
  private:
   void ObjectNotify(Objekt* o, TListNotification action);
+  // What each freed object would tell the document and the cache, told once for all.
+  void AnnounceObjectsFreed();
   template <class Make>
   Objekt* InsertCopies(std::int32_t Index, std::int32_t AddCount, Make make);
 

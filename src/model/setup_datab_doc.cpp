@@ -374,11 +374,13 @@ std::int32_t TGWSetupBaseData::TotalObjectCount() const {
 
 void TGWSetupBaseData::RaiseOutOfRange(const char* name) const { throw ERangeError(std::string(name) + " out of range"); }
 
-Port* TGWSetupBaseData::GetPrt(std::int32_t i) {
-  if (Port* p = FindPrt(i)) return p;
+inline Port* TGWSetupBaseData::FoundOrOutOfRange(Port* found) {
+  if (found) return found;
   if (FErrorOnOutOfRange) RaiseOutOfRange("GetPrt");
   return PortOutOfRange();
 }
+
+Port* TGWSetupBaseData::GetPrt(std::int32_t i) { return FoundOrOutOfRange(FindPrt(i)); }
 
 Port* TGWSetupBaseData::FindPrt(std::int32_t i) const {
   // A place in the list below the special numbers is always the port there.
@@ -670,14 +672,11 @@ Objekt* TGWSetupBaseData::AddObjectsP(Device* Dev, const Objekt* p, std::int32_t
   // (a device of no or another document leaves each copy to ask as any insertion does).
   const bool here = Dev->Doc() == this;
   Port* const port = here ? FindPrt(Dev->PortNr()) : nullptr;
-  // Dev->Protocol(): the device's owner port as GetPrt gives it, after the look-up above.
+  // Dev->Protocol(), which sets the device's owner port as GetPrt gives it, from the
+  // look-up above.
   std::uint8_t proto = 22;
   if (here) {
-    Port* owner = port;
-    if (!owner) {
-      if (FErrorOnOutOfRange) RaiseOutOfRange("GetPrt");
-      owner = PortOutOfRange();
-    }
+    Port* const owner = FoundOrOutOfRange(port);
     Dev->SetOwnerPort(owner);
     if (owner) proto = owner->Protocol;
   } else {

@@ -397,6 +397,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   std::int32_t RemoveObjectsCore(Device* Dev, const TTestObjProc& testproc);
   void BuildZRKDevices();
   [[noreturn]] void RaiseOutOfRange(const char* name) const;
+  // GetPrt's answer where FindPrt found the port or nothing.
+  Port* FoundOrOutOfRange(Port* found);
 
   std::int32_t FUpdateLock = 0;
   std::int32_t FOpDepth = 0;

@@ -143,7 +143,8 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   Objekt(const Objekt&) = delete;
   Objekt& operator=(const Objekt&) = delete;
   // A load frees a document's objects and makes as many again: the memory of plain
-  // objects is kept for reuse (subclasses take the general allocator).
+  // objects is kept for reuse (subclasses, and every object under AddressSanitizer, take
+  // the general allocator).
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
