@@ -399,5 +399,30 @@ TEST(CSVObjectCells, DamagedObjectRowsReadAsBefore) {
   EXPECT_EQ(DamagedObjectRowsDigest(), 5234499828015579157ULL);
 }
 
+// The raw and scaled range cells, read in line when they are one digit, come back as
+// written for every digit and for the values around them.
+TEST(CSVObjectCells, RangeCellsOfEveryDigitReadBack) {
+  const float values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, 0.5f, 9.5f};
+  TObjRoundTrip rt("VU6", {{3, 0}});
+  for (const float v : values) {
+    Objekt* o = rt.Add(0, otAI);
+    o->LowMax = v;
+    o->LowMin = -v;
+    o->HiMax = v * 2;
+    o->HiMin = v / 2;
+  }
+  rt.RoundTrip();
+  EXPECT_EQ(rt.b.m.Of(csvnError), std::vector<std::string>{});
+  for (std::size_t k = 0; k < std::size(values); ++k) {
+    const Objekt* back = rt.Back(0, static_cast<std::int32_t>(k));
+    ASSERT_NE(back, nullptr) << k;
+    const float v = values[k];
+    EXPECT_EQ(back->LowMax, v) << v;
+    EXPECT_EQ(back->LowMin, -v) << v;
+    EXPECT_EQ(back->HiMax, v * 2) << v;
+    EXPECT_EQ(back->HiMin, v / 2) << v;
+  }
+}
+
 }  // namespace
 }  // namespace gw::test
