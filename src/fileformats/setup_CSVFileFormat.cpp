@@ -170,27 +170,30 @@ bool SplitUnquoted(std::string_view raw, char delimiter, std::string& line, std:
     kept += k;
     cell = gathered;
   };
-  // The cells ending in one block; `whole`: 16 bytes from any of their starts are inside
-  // the line.
+  // The cell ending at stop; `whole`: 16 bytes from its start are inside the line.
+  auto take = [&](const char* stop, auto whole) __attribute__((always_inline)) {
+    // q is at most stop, inside the line; the delimiter is no apostrophe here.
+    if constexpr (kEscapes) q += *q == '\'';
+    const auto len = static_cast<std::size_t>(stop - q);
+    ::new (cell++) std::string_view(out, len);
+    // The cell and its delimiter go to the line; a short piece as 16 bytes, the surplus
+    // being overwritten by the next piece or cut at the end (the line is never ahead of
+    // the raw text, so the 16 bytes fit in it).
+    if (len < 16 && (decltype(whole)::value || static_cast<std::size_t>(end - q) >= 16)) {
+      std::memcpy(out, q, 16);
+    } else {
+      CopyShort(out, q, len);
+      out[len] = delimiter;
+    }
+    out += len + 1;
+    q = stop + 1;
+  };
+  // The cells ending in one block.
   auto cellsOf = [&](auto whole, std::uint32_t bits, const char* block) {
     while (bits != 0) {
       const char* const stop = block + static_cast<unsigned>(std::countr_zero(bits));
       bits &= bits - 1;
-      // q is at most stop, inside the line; the delimiter is no apostrophe here.
-      if constexpr (kEscapes) q += *q == '\'';
-      const auto len = static_cast<std::size_t>(stop - q);
-      ::new (cell++) std::string_view(out, len);
-      // The cell and its delimiter go to the line; a short piece as 16 bytes, the surplus
-      // being overwritten by the next piece or cut at the end (the line is never ahead of
-      // the raw text, so the 16 bytes fit in it).
-      if (len < 16 && (decltype(whole)::value || static_cast<std::size_t>(end - q) >= 16)) {
-        std::memcpy(out, q, 16);
-      } else {
-        CopyShort(out, q, len);
-        out[len] = delimiter;
-      }
-      out += len + 1;
-      q = stop + 1;
+      take(stop, whole);
     }
   };
   std::uint32_t quotes = 0;
@@ -224,20 +227,10 @@ bool SplitUnquoted(std::string_view raw, char delimiter, std::string& line, std:
         bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)));
       }
       if (bits == 0) break;
-      // As in cellsOf, the 16 bytes here always being inside the line.
+      // A block follows: 16 bytes from the cell's start are inside the line.
       const char* const stop = block + static_cast<unsigned>(std::countr_zero(bits));
       bits &= bits - 1;
-      if constexpr (kEscapes) q += *q == '\'';
-      const auto len = static_cast<std::size_t>(stop - q);
-      ::new (cell++) std::string_view(out, len);
-      if (len < 16) {
-        std::memcpy(out, q, 16);
-      } else {
-        CopyShort(out, q, len);
-        out[len] = delimiter;
-      }
-      out += len + 1;
-      q = stop + 1;
+      take(stop, std::true_type());
     }
   }
   quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(quoteLanes));
