@@ -6,6 +6,7 @@
 
 #include "AppParamsConfig.h"
 #include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_file.h"
 #include "setup_data.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
@@ -71,6 +72,21 @@ struct CSVFixture {
 
   explicit CSVFixture(const char* code = "VU6") : doc(MakeDoc(code)) {
     f.SetGWSetup(doc.get());
+    m.Install(f);
+  }
+};
+
+// A whole-file format on a document of its own, saving with a fixed date.
+inline constexpr double kSaveDate = 45657.58688657407;  // 2024-12-31 14:05:07
+
+struct FileFixture {
+  std::unique_ptr<TGWSetupData> doc;
+  TCSVFileFormat f;
+  Messages m;
+
+  explicit FileFixture(const char* code) : doc(MakeDoc(code)) {
+    f.SetGWSetup(doc.get());
+    f.SetUseDate(kSaveDate);
     m.Install(f);
   }
 };

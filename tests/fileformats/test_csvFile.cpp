@@ -31,20 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr TDateTime kSaveDate = 45657.58688657407;  // 2024-12-31 14:05:07
-
-struct FileFixture {
-  std::unique_ptr<TGWSetupData> doc;
-  TCSVFileFormat f;
-  Messages m;
-
-  explicit FileFixture(const char* code) : doc(MakeDoc(code)) {
-    f.SetGWSetup(doc.get());
-    f.SetUseDate(kSaveDate);
-    m.Install(f);
-  }
-};
-
 // As every save does: the history gains the row of this save before the format writes.
 void AddSaveRow(TGWSetupData& doc) {
   doc.saveHistory->SetUseDate(1735653907);

@@ -19,22 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct LoadFixture {
-  std::unique_ptr<TGWSetupData> doc;
-  TCSVFileFormat f;
-  Messages m;
-
-  explicit LoadFixture(const char* code) : doc(MakeDoc(code)) {
-    f.SetGWSetup(doc.get());
-    f.SetUseDate(45657.58688657407);
-    m.Install(f);
-  }
-};
-
 // Devices on two ports whose objects share up addresses and names across devices, and
 // formulas under one of those addresses; `devices` sets the size.
 TStrings SavedFile(const char* code, int devices) {
-  LoadFixture a(code);
+  FileFixture a(code);
   EXPECT_TRUE(a.f.FileLoad("defaults.csv"));
   TGWSetupData& doc = *a.doc;
   doc.AddPortsPS(nullptr, -1, 2);
@@ -135,7 +123,7 @@ TEST(CSVLoadLifetimes, LoadsIntoAUsedDocumentCountAsOneIntoANewOne) {
     const TStrings other = SavedFile(code, 2);
     ASSERT_FALSE(file.empty());
 
-    LoadFixture fresh(code);
+    FileFixture fresh(code);
     DuringLoad freshDuring;
     freshDuring.Install(fresh.f, *fresh.doc);
     ASSERT_TRUE(fresh.f.loadCSVConf(file));
@@ -146,7 +134,7 @@ TEST(CSVLoadLifetimes, LoadsIntoAUsedDocumentCountAsOneIntoANewOne) {
 
     // The same file again and again, with a smaller one between, into one document;
     // then from disk, through the file reader.
-    LoadFixture used(code);
+    FileFixture used(code);
     DuringLoad during;
     const std::string dir = GetTempDir() + "gw_csvLoadLifetimes/";
     fs::create_directories(dir);
