@@ -55,8 +55,7 @@ void TGWSetupData::initDefaults() {
 }
 
 void TGWSetupData::ResetArrays() {
-  GlobalUpAddrCounter->Clear();
-  ResetArraysCounterCleared();
+  TGWSetupBaseData::ResetArrays();
   PLCString.clear();
   LinuxConf().loadDefaults();
   saveHistory->ClearAndFree();

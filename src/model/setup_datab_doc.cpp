@@ -192,14 +192,13 @@ void TGWSetupBaseData::initDefaults() {
   defaultFeatures();
 }
 
-void TGWSetupBaseData::ResetArrays() { ResetArraysOf(false); }
-
-void TGWSetupBaseData::ResetArraysOf(bool counterCleared) {
+void TGWSetupBaseData::ResetArrays() {
+  // The reset listener finds the counter empty; what it registers goes as well.
+  GlobalUpAddrCounter->Clear();
   if (FOnResetData) {
     FOnResetData(this);
-    counterCleared = false;
+    GlobalUpAddrCounter->Clear();
   }
-  if (!counterCleared) GlobalUpAddrCounter->Clear();
   iec61850List->ClearAndFreeData();
   auto handler = GeneralConf->onSetupVerChange();
   GeneralConf = std::make_unique<TGeneralConf>(FdefaultGeneralConf.get());

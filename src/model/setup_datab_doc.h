@@ -370,14 +370,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   TPriSec prisec;
   std::unique_ptr<TSSDictionary> appConfig;
 
- protected:
-  // ResetArrays of a document whose up-address counter the caller has just cleared: a
-  // second clearing would find it as it is, unless the reset listener ran in between.
-  void ResetArraysCounterCleared() { ResetArraysOf(true); }
-
  private:
   class TOpScope;
-  void ResetArraysOf(bool counterCleared);
   bool DeleteQuery(std::int32_t data, std::int32_t index, std::int32_t count);
   void ChangeEvent(std::int32_t data, std::int32_t id1, std::int32_t id2);
   void EndSilence() { Fsilent = FnoQuery = false; }
