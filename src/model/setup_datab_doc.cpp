@@ -618,21 +618,6 @@ Device* TGWSetupBaseData::AddDevicesCore(const Device* p, bool copyObjects, std:
   }
   if (Index < 0 || Index > DeviceCount()) Index = DeviceCount();
   const std::int32_t n = std::min(AddCount, DeviceHardLimit() - DeviceCount());
-  if (n == 1) {
-    // A reader adds its devices one by one: no block to gather.
-    std::unique_ptr<Device> d;
-    {
-      const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
-      d = NewDeviceFrom(p, copyObjects, fromDefault ? Index + 1 : 0, statusObject);
-    }
-    Device* raw = d.get();
-    DeviceList->Insert(Index, raw);
-    d.release();
-    DeviceList->UpdateIDs(Index);
-    ChangeEvent(dkDevices, raw->id(), -1);
-    ChangeEvent(dkObjects, raw->id(), 0);
-    return raw;
-  }
   std::vector<std::unique_ptr<Device>> made;
   {
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());
