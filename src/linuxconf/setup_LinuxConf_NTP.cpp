@@ -42,6 +42,33 @@ void CheckNTPValue(std::string_view what, std::string_view v) {
   if (!IsNTPValue(v)) throw ENTPValueError("NTP " + std::string(what) + " \"" + std::string(v) + "\" " + kNTPRefusal);
 }
 
+// The words of an ntp.conf line as ntpd splits them (blanks and tabs), joined by single
+// blanks; empty for a blank line.
+std::string NTPWords(std::string_view line) {
+  TStrings words;
+  std::string w;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!w.empty()) words.push_back(std::move(w));
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) words.push_back(std::move(w));
+  return JoinStrings(words, " ");
+}
+
+// The lines fromNTP writes whatever the model holds.
+bool IsGeneratedNTPLine(std::string_view l) {
+  for (const char* g : {"restrict -4 default nomodify nopeer noquery notrap",
+                        "restrict -6 default nomodify nopeer noquery notrap", "restrict 127.0.0.1", "restrict ::1",
+                        "driftfile /etc/ntp.drift"})
+    if (l == g) return true;
+  // The reference clocks of the PTP instances.
+  return l.starts_with("server 127.127.28.") || l.starts_with("fudge 127.127.28.");
+}
+
 bool IsC4GPSKind(TForm_SetupVer kind) {
   return kind == svVU6e || kind == svQBMC || kind == svQBM || kind == svVUV || kind == svHLG;
 }
@@ -78,6 +105,11 @@ void TLinuxConf::fromNTP() {
     for (const std::string& l : n.clientlist) c.push_back(l);
     c.emplace_back();
   }
+  if (!n.keptlines.empty()) {
+    for (const std::string& l : n.keptlines)
+      if (IsSingleLineText(l)) c.push_back(l);
+    c.emplace_back();
+  }
   for (const auto& p : *PTPList()) p->ptp4l().ToNTP(c);
   if (PTPList()->Count() > 0) c.emplace_back();
   c.push_back("driftfile /etc/ntp.drift");
@@ -89,7 +121,7 @@ void TLinuxConf::fromNTP() {
     if (!n.clientlist.empty()) {
       TStrings hosts;
       for (const std::string& l : n.clientlist) {
-        const TStrings w = SplitString(l, " ");
+        const TStrings w = SplitString(NTPWords(l), " ");
         if (w.size() >= 2) hosts.push_back(w[1]);
       }
       SetKeyLineValue(d, "NTPSERVERS", "\"" + JoinStrings(hosts, " ") + "\"");
@@ -116,13 +148,21 @@ void TLinuxConf::toNTP() {
   };
   if (!c.empty()) {
     n.clientlist.clear();
-    for (const std::string& l : c) {
-      if (l.rfind("server 127.127.1.", 0) == 0) {
+    n.keptlines.clear();
+    for (const std::string& raw : c) {
+      // ntpd splits at blanks and tabs and takes "pool" as it takes "server".
+      const std::string l = NTPWords(raw);
+      if (l.empty() || l[0] == '#') continue;
+      if (l.starts_with("server 127.127.1.")) {
         n.server_enabled = n.server_enabled || n.server_enabled_old;
-      } else if (l.rfind("server ", 0) == 0 && l.rfind("server 127.127.28.", 0) != 0) {
+      } else if ((l.starts_with("server ") || l.starts_with("pool ")) && !l.starts_with("server 127.127.28.")) {
         if (!refused(file_ntp_conf, "server line", l)) n.clientlist.push_back(l);
-      } else if (l.rfind("fudge 127.127.1.", 0) == 0) {
+      } else if (l.starts_with("fudge 127.127.1.")) {
         n.localStratum = StrToIntDef(Trim(WordAfterKey(l, "stratum", " ")), 10);
+      } else if (l.starts_with("driftfile ") && !IsGeneratedNTPLine(l)) {
+        problem(file_ntp_conf, "\"" + l + "\" is replaced by \"driftfile /etc/ntp.drift\" when ntp.conf is written");
+      } else if (!IsGeneratedNTPLine(l)) {
+        n.keptlines.push_back(l);
       }
     }
     n.client_enabled = !n.clientlist.empty();

@@ -28,6 +28,9 @@ class TLinuxConf_NTP {
   std::int32_t ntpdate_timeout = 5;
   // Further ntpdate options, each preceded by one blank.
   std::string ntpdate_opts;
+  // The lines of ntp.conf the model does not generate (restrict, peer, tos, keys ...),
+  // words joined by single blanks; written back after the server lines.
+  TStrings keptlines;
 };
 
 // The words of text between separators, as "first=second", "second=third", ... lines.

@@ -73,9 +73,22 @@ std::string DhcpRangeLine(std::string_view line) {
   return "dhcp-range=" + Trim(line.substr(p + 1));
 }
 
-bool IsCommentLine(std::string_view line) {
-  const std::string t = Trim(line);
-  return !t.empty() && (t.front() == '#' || t.front() == ';');
+// A host name the device takes: "hostname -F" refuses more than 64 bytes.
+constexpr std::size_t kMaxHostName = 64;
+
+bool IsDeviceHostName(std::string_view name) { return IsValidDnsName(name) && name.size() <= kMaxHostName; }
+
+// The address of a line glibc's resolver reads as a name server: "nameserver" at the very
+// start, a blank or tab, then the address up to a blank, tab, ";" or "#". False for any
+// other line.
+bool ResolverNameServer(std::string_view line, std::string& address) {
+  constexpr std::string_view kKey = "nameserver";
+  if (!line.starts_with(kKey) || line.size() == kKey.size() || (line[kKey.size()] != ' ' && line[kKey.size()] != '\t'))
+    return false;
+  std::string_view rest = line.substr(kKey.size());
+  rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+  address = std::string(rest.substr(0, rest.find_first_of(";# \t\r\n")));
+  return true;
 }
 
 void CheckListedIfName(std::string_view text, std::string_view what) {
@@ -222,8 +235,13 @@ void TLinuxConf_Network1::Setgateways(const TNameValueStrings& list) {
 }
 
 void TLinuxConf_Network1::Setroutes(const TNameValueStrings& list) {
+  const TRouteNetworks nets = routeNetworks();
   for (const auto& [name, value] : list) {
     CheckIPv4Address(name, "Route gateway");
+    if (!routeInterface(nets, name))
+      throw ENetworkValueError("Route gateway " + Quoted(name) +
+                               " lies in no network of an Ethernet port, bridge or virtual interface: no start script "
+                               "could add the route");
     for (const std::string& v : SplitCommaList(value))
       if (!IsValidIPv4NetworkText(v))
         throw ENetworkValueError("Route destination " + Quoted(v) + " is not a network such as 10.0.0.0/8");
@@ -249,6 +267,8 @@ void TLinuxConf_Network1::SetwanInterfaces(const TStrings& names) {
 
 void TLinuxConf_Network1::Sethostname(const std::string& name) {
   if (!name.empty() && !IsValidDnsName(name)) throw ENetworkValueError("Host name " + Quoted(name) + " is not valid");
+  if (name.size() > kMaxHostName)
+    throw ENetworkValueError("Host name " + Quoted(name) + " is longer than 64 bytes; the device would keep its old name");
   Fhostname = name;
 }
 
@@ -296,7 +316,7 @@ void TLinuxConf_Network1::toData() {
   Fproblems.clear();
   const std::string host = Trim(file_hostname->content());
   Fhostname.clear();
-  if (host.empty() || IsValidDnsName(host))
+  if (host.empty() || IsDeviceHostName(host))
     Fhostname = host;
   else
     problem(file_hostname, "host name " + Quoted(host) + " is not valid; it is left empty");
@@ -305,6 +325,14 @@ void TLinuxConf_Network1::toData() {
   fromNetworkFiles();
   updateLists();
   fromHostFile();
+  // A range of an interface the scripts do not set up is not written again.
+  for (int i = 0; i < ifCount(); ++i) {
+    const TLinuxConf_Network_ethX* x = GetIfaceA(i);
+    if (x && !GetIface(i))
+      for (const std::string& r : x->eth_dhcprange)
+        problem(file_dns_conf, Quoted(r) + " is for " + x->ifname() +
+                                   ", which is disabled or a bridge member; it is dropped when the file is written");
+  }
   for (const auto& s : FserialXList) {
     s->toData();
     Fproblems.insert(Fproblems.end(), s->problems().begin(), s->problems().end());
@@ -340,7 +368,7 @@ void TLinuxConf_Network1::updateLists() {
 void TLinuxConf_Network1::toDnsFile() {
   TStrings lines = file_dns_conf->data();
   SetKeyLineValue(lines, "resolv-file", Fnameservers.empty() ? "/etc/ppp/resolv.conf" : "/etc/resolv.conf");
-  SetKeyLineValue(lines, "domain", Fdomain);
+  SetKeyLineValue(lines, "domain", Fdomain.empty() ? Fdomain : Fdomain + FdomainRest);
   SetKeyLineValue(lines, "local", "/" + Fdomain + "/");
   SetKeyLineValue(lines, "rebind-domain-ok", "/" + Fdomain + "/");
   TStrings names{"lo"}, addresses{"127.0.0.1"};
@@ -361,24 +389,46 @@ void TLinuxConf_Network1::toDnsFile() {
   SetKeyLineValue(lines, "listen-address", JoinCommaList(addresses));
   SetKeyLineValue(lines, "dhcp-lease-max", Feth0_dhcp_count);
   SetKeyLineValue(lines, "dhcp-leasefile", "/var/log/dhcp.leases");
-  std::erase_if(lines, [](const std::string& l) { return !DhcpRangeLine(l).empty(); });
+  TStrings ranges;
   for (int i = 0; i < ifCount(); ++i)
     if (const TLinuxConf_Network_ethX* x = GetIface(i))
       for (const std::string& r : x->eth_dhcprange)
         // A line break would hand dnsmasq an option of its own (dhcp-script runs a
         // program), so only single range lines are written.
-        if (IsSingleLineText(r) && r.starts_with("dhcp-range=")) lines.push_back(r);
+        if (IsSingleLineText(r) && r.starts_with("dhcp-range=")) ranges.push_back(r);
+  // The interfaces' ranges go; a range in another form (the addresses first, a tag) is
+  // the user's and stays where it is.
+  std::erase_if(lines, [&](const std::string& l) {
+    const std::string t = DhcpRangeLine(l);
+    return !t.empty() && (rangeOwner(t) || std::find(ranges.begin(), ranges.end(), t) != ranges.end());
+  });
+  lines.insert(lines.end(), ranges.begin(), ranges.end());
   file_dns_conf->Setdata(lines);
+}
+
+TLinuxConf_Network_ethX* TLinuxConf_Network1::rangeOwner(const std::string& rangeLine) const {
+  TDHCP_range r;
+  r.fromLine(rangeLine);
+  if (!r.enabled || r.ifIndex < 0) return nullptr;
+  if (r.ifname().starts_with("eth") && r.ifIndex < FEthList.Count()) return FEthList.Items(r.ifIndex);
+  if (r.ifname().starts_with("br") && r.ifIndex < FBrList.Count()) return FBrList.Items(r.ifIndex);
+  return nullptr;
 }
 
 void TLinuxConf_Network1::fromDnsFile() {
   const TStrings& lines = file_dns_conf->data();
-  const std::string domain = KeyLineValue(lines, "domain");
+  // dnsmasq: "domain=NAME[,RANGE[,local]]"; the model holds the name and keeps the rest.
+  const std::string value = KeyLineValue(lines, "domain");
+  const std::size_t comma = value.find(',');
+  const std::string domain = Trim(value.substr(0, comma));
   Fdomain.clear();
-  if (domain.empty() || IsValidDnsName(domain))
+  FdomainRest.clear();
+  if (domain.empty() || IsValidDnsName(domain)) {
     Fdomain = domain;
-  else
-    problem(file_dns_conf, "domain " + Quoted(domain) + " is not valid; it is left empty");
+    if (comma != std::string::npos) FdomainRest = value.substr(comma);
+  } else {
+    problem(file_dns_conf, "domain " + Quoted(value) + " is not valid; it is left empty");
+  }
   const std::string count = KeyLineValue(lines, "dhcp-lease-max");
   Feth0_dhcp_count.clear();
   if (count.empty() || IsValidDecimalText(count))
@@ -390,34 +440,58 @@ void TLinuxConf_Network1::fromDnsFile() {
   for (const std::string& line : lines) {
     const std::string t = DhcpRangeLine(line);
     if (t.empty()) continue;
-    TDHCP_range r;
-    r.fromLine(t);
-    if (!r.enabled) continue;
-    if (r.ifname().starts_with("eth") && r.ifIndex >= 0 && r.ifIndex < FEthList.Count())
-      FEthList.Items(r.ifIndex)->eth_dhcprange.push_back(t);
-    else if (r.ifname().starts_with("br") && r.ifIndex >= 0 && r.ifIndex < FBrList.Count())
-      FBrList.Items(r.ifIndex)->eth_dhcprange.push_back(t);
+    if (TLinuxConf_Network_ethX* x = rangeOwner(t)) x->eth_dhcprange.push_back(t);
   }
 }
 
 void TLinuxConf_Network1::toResolvFile() {
-  TStrings lines = file_resolv_conf->data();
-  // A comment that mentions a name server is the user's, not one of the model's lines.
-  std::erase_if(lines, [](const std::string& l) {
-    return Trim(l).empty() || (l.find("nameserver") != std::string::npos && !IsCommentLine(l));
-  });
-  for (const std::string& s : Fnameservers)
-    if (!s.empty()) lines.push_back("nameserver " + s);
+  const TStrings& old = file_resolv_conf->data();
+  // The name server lines as glibc reads them are the model's: its lines take their
+  // places in order (more follow the last, fewer leave the rest out), and a line for an
+  // address still listed keeps its text (and so its comment). Every other line stays.
+  std::vector<std::pair<std::string, std::string>> oldServers;
+  std::string address;
+  for (const std::string& l : old)
+    if (ResolverNameServer(l, address)) oldServers.emplace_back(address, l);
+  TStrings servers;
+  for (const std::string& s : Fnameservers) {
+    if (s.empty()) continue;
+    auto it = std::find_if(oldServers.begin(), oldServers.end(), [&](const auto& p) { return p.first == s; });
+    if (it != oldServers.end()) {
+      servers.push_back(it->second);
+      oldServers.erase(it);
+    } else {
+      servers.push_back("nameserver " + s);
+    }
+  }
+  std::size_t slots = 0;
+  for (const std::string& l : old)
+    if (ResolverNameServer(l, address)) ++slots;
+  TStrings lines;
+  std::size_t next = 0, seen = 0;
+  for (const std::string& l : old) {
+    if (!ResolverNameServer(l, address)) {
+      lines.push_back(l);
+      continue;
+    }
+    ++seen;
+    if (next < servers.size()) lines.push_back(servers[next++]);
+    if (seen == slots)
+      while (next < servers.size()) lines.push_back(servers[next++]);
+  }
+  while (next < servers.size()) lines.push_back(servers[next++]);
   file_resolv_conf->Setdata(lines);
 }
 
 void TLinuxConf_Network1::fromResolvFile() {
   Fnameservers.clear();
+  std::string address;
   for (const std::string& line : file_resolv_conf->data()) {
-    TStrings words;
-    for (const std::string& w : SplitString(line, " "))
-      if (!w.empty()) words.push_back(w);
-    if (words.size() == 2 && words[0] == "nameserver") Fnameservers.push_back(words[1]);
+    if (!ResolverNameServer(line, address)) continue;
+    if (IsValidNameServer(address))
+      Fnameservers.push_back(address);
+    else
+      problem(file_resolv_conf, "name server " + Quoted(address) + " is not an IP address; it is dropped");
   }
 }
 

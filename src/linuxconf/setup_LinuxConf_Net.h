@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "setup_LinuxConf_Base.h"
@@ -75,6 +76,9 @@ class TLinuxConf_Network1 {
   void Setgateways(const TNameValueStrings& list);
   // Per gateway address, the destination networks routed through it, joined by ",".
   const TNameValueStrings& routes() const { return Froutes; }
+  // Each gateway must lie in the network of an interface the start scripts set up (an
+  // Ethernet port, a working bridge, a virtual interface, one of their VLANs or aliases):
+  // only such a script can add the route.
   void Setroutes(const TNameValueStrings& list);
   // Device-side address or network = outside addresses or networks joined by ",".
   const TNameValueStrings& nat1to1() const { return Fnat1to1; }
@@ -88,12 +92,15 @@ class TLinuxConf_Network1 {
   bool FWLogging = false;
 
   const std::string& hostname() const { return Fhostname; }
-  // Empty or a host name (letters, digits, "-", "_", labels joined by ".").
+  // Empty or a host name (letters, digits, "-", "_", labels joined by "."), at most 64
+  // bytes: the device refuses a longer one and keeps its old name.
   void Sethostname(const std::string& name);
   // The default gateway: an IPv4 address or an interface name; empty for none.
   const std::string& gwip() const { return Fgwip; }
   void Setgwip(const std::string& value);
   const std::string& domain() const { return Fdomain; }
+  // A domain line with an address range ("domain=example.org,192.168.0.0/24") keeps its
+  // range when the domain changes.
   void Setdomain(const std::string& name);
   // The DHCP server's lease limit as text: empty or a decimal number.
   const std::string& eth0_dhcp_count() const { return Feth0_dhcp_count; }
@@ -190,7 +197,17 @@ class TLinuxConf_Network1 {
   void routesSection(const TLinuxConf_Network_ethX& x, bool isGateway, TStrings& block);
   void natLines(const TLinuxConf_Network_ethX& x, TStrings& block) const;
   const TLinuxConf_Network_ethX* gatewayInterface() const;
-  void readRoute(const std::string& command, const TLinuxConfFile* file);
+  // Each interface the scripts set up, with the networks of its address, VLANs and aliases.
+  using TRouteNetworks = std::vector<std::pair<const TLinuxConf_Network_ethX*, TNameValueStrings>>;
+  TRouteNetworks routeNetworks() const;
+  // The interface whose start script adds a route through the gateway; nullptr for none.
+  static const TLinuxConf_Network_ethX* routeInterface(const TRouteNetworks& nets, std::string_view gateway);
+  void readRoute(const std::string& command, const TLinuxConfFile* file, const TRouteNetworks& nets);
+  // Raises ENetworkValueError for what the scripts would write and the kernel refuse.
+  void checkScriptValues() const;
+  // The interface a "dhcp-range=" line of the DNS file belongs to; nullptr for a line in
+  // another form (no interface first, a tag, fewer fields), which stays as it is.
+  TLinuxConf_Network_ethX* rangeOwner(const std::string& rangeLine) const;
 
   // What the start scripts need of the IPsec and L2TP models. The routes raise
   // EIPsecValueError for a remote network no script may hold.
@@ -222,6 +239,8 @@ class TLinuxConf_Network1 {
   std::string Fhostname;
   std::string Fgwip;
   std::string Fdomain;
+  // What followed the domain on its line (",192.168.0.0/24" or ",192.168.0.0/24,local").
+  std::string FdomainRest;
   std::string Feth0_dhcp_count;
   std::unique_ptr<TLinuxConfFileList> Ffile_network_eth;
   TStrings Fproblems;

@@ -118,7 +118,15 @@ bool TLinuxConf_IpAndMask::ok() const { return mask >= 1 && mask <= 32 && IsVali
 
 // ---- VLAN list ----
 
+std::string TLInuxConf_VLANList::idRefusal(std::int32_t id) const {
+  if (id >= 0 && id <= 4094) return {};
+  return "VLAN id " + Str(id) + " is not one the kernel takes (0 to 4094)";
+}
+
+std::string TLInuxConf_AIPList::idRefusal(std::int32_t) const { return {}; }
+
 TLinuxConf_IpAndMask* TLInuxConf_VLANList::Add(std::int32_t id, const std::string& address, std::uint8_t prefix) {
+  if (const std::string why = idRefusal(id); !why.empty()) throw ENetworkValueError(why);
   TLinuxConf_IpAndMask* e = ItemById(id);
   if (!e) e = Add();
   e->Setid(id);
@@ -145,7 +153,7 @@ std::string TLInuxConf_VLANList::ifname(int index) const { return baseName + "."
 
 void TLInuxConf_VLANList::ipr2(int index, TStrings& lines) const {
   const TLinuxConf_IpAndMask* e = GetItems(index);
-  if (!e->ok()) return;
+  if (!e->ok() || !idRefusal(e->id()).empty()) return;
   const std::string sub = ifname(index);
   lines.push_back("ip link add link " + baseName + " name " + sub + " txqueuelen 1000 type vlan id " + Str(e->id()));
   lines.push_back("ip address add dev " + sub + " local " + e->ipAndMask());
@@ -154,7 +162,7 @@ void TLInuxConf_VLANList::ipr2(int index, TStrings& lines) const {
 
 void TLInuxConf_VLANList::ipr2Bridge(int index, TStrings& lines, const TLinuxConf_Network_ethBrX& bridge) const {
   const TLinuxConf_IpAndMask* e = GetItems(index);
-  if (!e->ok()) return;
+  if (!e->ok() || !idRefusal(e->id()).empty()) return;
   const std::string sub = baseName + "." + Str(e->id());
   lines.push_back("brctl addbr " + sub);
   bridge.stp.GetStpA(lines, sub);
@@ -168,7 +176,7 @@ void TLInuxConf_VLANList::ipr2Bridge(int index, TStrings& lines, const TLinuxCon
 
 void TLInuxConf_VLANList::ipr2BridgeMember(int index, TStrings& lines, const std::string& member) const {
   const TLinuxConf_IpAndMask* e = GetItems(index);
-  if (!e->ok()) return;
+  if (!e->ok() || !idRefusal(e->id()).empty()) return;
   const std::string n = Str(e->id());
   const std::string sub = member + "." + n;
   lines.push_back("ip link add link " + member + " name " + sub + " txqueuelen 1000 type vlan id " + n);
@@ -324,6 +332,49 @@ bool TLinuxConf_Network_ethX::isIpmInNetwork(std::string_view network, std::stri
 }
 
 // ---- bridges ----
+
+namespace {
+
+void CheckStpRange(std::string_view what, std::int32_t value, std::int32_t lo, std::int32_t hi) {
+  if (value < lo || value > hi)
+    throw ENetworkValueError("STP " + std::string(what) + " " + Str(value) + " is outside " + Str(lo) + " to " +
+                             Str(hi) + ", which the kernel takes");
+}
+
+}  // namespace
+
+void TLinuxConf_Network_ethBrXSTP::Setpriority(std::int32_t value) {
+  CheckStpRange("priority", value, 0, 65535);
+  priority = value;
+}
+
+void TLinuxConf_Network_ethBrXSTP::Setfd(std::int32_t value) {
+  CheckStpRange("forward delay", value, 2, 30);
+  fd = value;
+}
+
+void TLinuxConf_Network_ethBrXSTP::Sethello(std::int32_t value) {
+  CheckStpRange("hello time", value, 1, 10);
+  hello = value;
+}
+
+void TLinuxConf_Network_ethBrXSTP::Setmaxage(std::int32_t value) {
+  CheckStpRange("maximum age", value, 6, 40);
+  maxage = value;
+}
+
+std::string TLinuxConf_Network_ethBrXSTP::refusal() const {
+  TLinuxConf_Network_ethBrXSTP check;
+  try {
+    check.Setpriority(priority);
+    check.Setfd(fd);
+    check.Sethello(hello);
+    check.Setmaxage(maxage);
+  } catch (const ENetworkValueError& e) {
+    return e.what();
+  }
+  return {};
+}
 
 void TLinuxConf_Network_ethBrXSTP::GetStpA(TStrings& lines, const std::string& name) const {
   if (!enabled) {

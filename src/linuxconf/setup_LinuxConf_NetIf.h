@@ -86,7 +86,11 @@ class TLInuxConf_VLANList : public TLinuxConf_BaseList<TLinuxConf_IpAndMask> {
   using TLinuxConf_BaseList::Add;
   TLinuxConf_IpAndMask* Items(int index) const { return GetItems(index); }
   // The entry of that id (appended when there is none) with the address and prefix.
+  // Raises ENetworkValueError, adding nothing, for an id idRefusal refuses.
   TLinuxConf_IpAndMask* Add(std::int32_t id, const std::string& address, std::uint8_t prefix);
+  // Why the kernel would refuse the id (a VLAN id is 0 to 4094); empty when it takes it.
+  // An entry with such an id gives no command lines.
+  virtual std::string idRefusal(std::int32_t id) const;
   TLinuxConf_IpAndMask* Add();
   TLinuxConf_IpAndMask* ItemById(std::int32_t id) const;
   void ipr2All(TStrings& lines) const;
@@ -109,6 +113,7 @@ class TLInuxConf_VLANList : public TLinuxConf_BaseList<TLinuxConf_IpAndMask> {
 // Additional addresses of one interface, labelled "eth0:1".
 class TLInuxConf_AIPList : public TLInuxConf_VLANList {
  public:
+  std::string idRefusal(std::int32_t id) const override;
   std::int32_t idFromIfname(std::string_view name) const override;
   void ipr2(int index, TStrings& lines) const override;
   TLinuxConf_IpAndMask* addByIpr2(std::string_view line) override;
@@ -172,13 +177,24 @@ class TLinuxConf_Network_ethX : public TLinuxConf_IpAndMask {
   std::string Fgateway;
 };
 
-// Spanning-tree settings of a bridge.
+// Spanning-tree settings of a bridge. The kernel takes a priority of 0 to 65535 (it keeps
+// only 16 bits of a larger one), a forward delay of 2 to 30, a hello time of 1 to 10 and
+// a maximum age of 6 to 40 seconds; brctl fails for the others.
 struct TLinuxConf_Network_ethBrXSTP {
   bool enabled = false;
   std::int32_t maxage = 20;
   std::int32_t fd = 15;
   std::int32_t hello = 2;
   std::int32_t priority = 0;
+
+  // Each raises ENetworkValueError, changing nothing, for a value outside its range.
+  void Setpriority(std::int32_t value);
+  void Setfd(std::int32_t value);
+  void Sethello(std::int32_t value);
+  void Setmaxage(std::int32_t value);
+  // Why the kernel would refuse the settings (the first value out of range); empty when
+  // it takes them.
+  std::string refusal() const;
 
   void defaults() { *this = TLinuxConf_Network_ethBrXSTP(); }
   void GetStpA(TStrings& lines, const std::string& name) const;

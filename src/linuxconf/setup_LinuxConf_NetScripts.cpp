@@ -108,6 +108,53 @@ void CollectBrctlLines(const TStrings& source, TStrings& result) { CollectComman
 
 // ---- writing ----
 
+TLinuxConf_Network1::TRouteNetworks TLinuxConf_Network1::routeNetworks() const {
+  TRouteNetworks result;
+  for (int i = 0; i < ifCount(); ++i) {
+    const TLinuxConf_Network_ethX* x = GetIface(i);
+    if (!x) continue;
+    // The same networks routesSection gives the interface.
+    TStrings own;
+    x->Geteth_iproute2Text(own);
+    x->vlan()->ipr2All(own);
+    x->aip()->ipr2All(own);
+    TNameValueStrings nets;
+    TLinuxConf::ipAndMaskListFromIproute2(own, nets);
+    result.emplace_back(x, std::move(nets));
+  }
+  return result;
+}
+
+const TLinuxConf_Network_ethX* TLinuxConf_Network1::routeInterface(const TRouteNetworks& nets,
+                                                                   std::string_view gateway) {
+  for (const auto& [x, n] : nets)
+    if (TLinuxConf::isInNetworks(gateway, n) >= 0) return x;
+  return nullptr;
+}
+
+void TLinuxConf_Network1::checkScriptValues() const {
+  const TRouteNetworks nets = routeNetworks();
+  for (const auto& [gateway, destinations] : Froutes)
+    if (!gateway.empty() && !routeInterface(nets, gateway))
+      throw ENetworkValueError("Route gateway \"" + gateway +
+                               "\" lies in no network of an Ethernet port, bridge or virtual interface: no start "
+                               "script could add the route");
+  for (int i = 0; i < ifCount(); ++i) {
+    const TLinuxConf_Network_ethX* x = GetIface(i);
+    if (!x) continue;
+    for (int k = 0; k < x->vlan()->Count(); ++k) {
+      const TLinuxConf_IpAndMask* e = x->vlan()->Items(k);
+      if (const std::string why = x->vlan()->idRefusal(e->id()); !why.empty() && !e->ipAddr.empty())
+        throw ENetworkValueError("Interface " + x->ifname() + ": " + why);
+    }
+    if (x->isBridge()) {
+      const auto& b = static_cast<const TLinuxConf_Network_ethBrX&>(*x);
+      if (const std::string why = b.stp.refusal(); b.stp.enabled && !why.empty())
+        throw ENetworkValueError("Bridge " + b.ifname() + ": " + why);
+    }
+  }
+}
+
 const TLinuxConf_Network_ethX* TLinuxConf_Network1::gatewayInterface() const {
   if (Fgwip.empty()) return nullptr;
   TStrings collected;
@@ -246,6 +293,7 @@ void TLinuxConf_Network1::writeNetworkBlocks(const std::vector<TScriptBlock>& bl
 
 void TLinuxConf_Network1::buildNetworkBlocks(std::vector<TScriptBlock>& blocks) {
   blocks.clear();
+  checkScriptValues();
   tableid = 1;
   const TLinuxConf_Network_ethX* g = gatewayInterface();
   for (int i = 0; i < FEthList.Count(); ++i) {
@@ -326,7 +374,8 @@ void TLinuxConf_Network1::buildNetworkBlocks(std::vector<TScriptBlock>& blocks) 
 
 // ---- reading ----
 
-void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConfFile* file) {
+void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConfFile* file,
+                                    const TRouteNetworks& nets) {
   TIpCommandPairs pairs;
   ParseIpCommandPairs(command, pairs);
   const std::string target = pairs.Values("add");
@@ -361,6 +410,13 @@ void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConf
   const std::string gateway = pairs.Values("via");
   if (!gateway.empty() && !IsValidIPv4Address(gateway)) {
     problem(file, "route gateway \"" + gateway + "\" is not an IPv4 address; the route is dropped");
+    return;
+  }
+  // The writer could not place it again.
+  if (!gateway.empty() && !routeInterface(nets, gateway)) {
+    problem(file, "route gateway \"" + gateway +
+                      "\" lies in no network of an interface the scripts set up; the route is dropped: \"" + command +
+                      "\"");
     return;
   }
   // A route without a gateway is kept under an empty name and never written back.
@@ -430,7 +486,13 @@ void TLinuxConf_Network1::fromNetworkFiles() {
       TLinuxConf_Network_ethX* x = GetIfaceA(i);
       const std::string& n = x->ifname();
       if (c.text.find(" " + n + ".") != std::string::npos) {
-        x->vlan()->addByIpr2(c.text);
+        TLinuxConf_IpAndMask* e = x->vlan()->addByIpr2(c.text);
+        const std::string why = e ? x->vlan()->idRefusal(e->id()) : std::string();
+        if (!why.empty()) {
+          problem(c.file, "\"" + c.text + "\": " + why + "; the VLAN is dropped");
+          for (int k = 0; k < x->vlan()->Count(); ++k)
+            if (x->vlan()->Items(k) == e) x->vlan()->Delete(k);
+        }
       } else if (c.text.find(" " + n + ":") != std::string::npos) {
         x->aip()->addByIpr2(c.text);
       } else if (c.text.find("link set " + n + " address ") != std::string::npos ||
@@ -467,16 +529,24 @@ void TLinuxConf_Network1::fromNetworkFiles() {
       if (words.size() < 4) continue;
       std::int32_t v = 0;
       const bool num = TryStrToInt(words[3], v);
+      // A value the kernel refuses (brctl fails, or the priority wraps) is not taken.
+      auto set = [&](void (TLinuxConf_Network_ethBrXSTP::*setter)(std::int32_t)) {
+        try {
+          (b->stp.*setter)(v);
+        } catch (const ENetworkValueError& e) {
+          problem(c.file, "\"" + c.text + "\": " + e.what() + "; the setting stays as it was");
+        }
+      };
       if (StartsWithWord(c.text, "brctl stp ", n))
         b->stp.enabled = words[3] == "on";
       else if (StartsWithWord(c.text, "brctl setbridgeprio ", n) && num)
-        b->stp.priority = v;
+        set(&TLinuxConf_Network_ethBrXSTP::Setpriority);
       else if (StartsWithWord(c.text, "brctl setfd ", n) && num)
-        b->stp.fd = v;
+        set(&TLinuxConf_Network_ethBrXSTP::Setfd);
       else if (StartsWithWord(c.text, "brctl sethello ", n) && num)
-        b->stp.hello = v;
+        set(&TLinuxConf_Network_ethBrXSTP::Sethello);
       else if (StartsWithWord(c.text, "brctl setmaxage ", n) && num)
-        b->stp.maxage = v;
+        set(&TLinuxConf_Network_ethBrXSTP::Setmaxage);
     }
   }
 
@@ -501,7 +571,8 @@ void TLinuxConf_Network1::fromNetworkFiles() {
   }
 
   updateLists();
-  for (const Command& c : routeCmds) readRoute(c.text, c.file);
+  const TRouteNetworks nets = routeNetworks();
+  for (const Command& c : routeCmds) readRoute(c.text, c.file, nets);
 }
 
 }  // namespace gw

@@ -44,6 +44,34 @@ void CommentOut(TStrings& lines) {
   }
 }
 
+// A line as snmpd reads it: the keyword ends at the first blank or tab, the value starts
+// after the blanks and tabs that follow. False for a blank or comment line.
+bool ConfWords(std::string_view line, std::string& key, std::string& value) {
+  const std::string t = Trim(line);
+  if (t.empty() || t[0] == '#') return false;
+  const std::size_t p = t.find_first_of(" \t");
+  key = t.substr(0, p);
+  value = p == std::string::npos ? std::string() : Trim(t.substr(p));
+  return true;
+}
+
+// The first word of a value and what follows it (with its leading blank), as snmpd
+// splits a community line into the community and its source or view.
+void FirstWord(const std::string& value, std::string& word, std::string& rest) {
+  const std::size_t p = value.find_first_of(" \t");
+  word = value.substr(0, p);
+  rest = p == std::string::npos ? std::string() : " " + Trim(value.substr(p));
+}
+
+// The shell's value of a key=value line: quotes taken away.
+std::string ShellValue(const TStrings& lines, std::string_view key) {
+  std::string v = Trim(KeyLineValue(lines, key, '='));
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+const char* const kDefaultOptionsStart = "'-Lsd -p /var/run/snmpd.pid";
+
 }  // namespace
 
 TLinuxConf_SNMP::TLinuxConf_SNMP(TLinuxConf* vparent) : Fparent(vparent) {
@@ -71,7 +99,55 @@ void TLinuxConf_SNMP::defaults() {
   ManagerNetblocks.clear();
   AgentInterface.clear();
   enabled = false;
+  FroRest.clear();
+  FrwRest.clear();
+  FreadRo = FreadRw = false;
 }
+
+namespace {
+
+// The community lines the model holds: the first rocommunity line, and the first
+// rwcommunity line when it names the same community or there is no rocommunity line
+// (another community is the user's own line); -1 for none.
+void CommunityLines(const TStrings& conf, int& ro, int& rw) {
+  ro = rw = -1;
+  std::string key, value, roWord, word, rest;
+  for (int i = 0; i < static_cast<int>(conf.size()); ++i) {
+    if (!ConfWords(conf[static_cast<std::size_t>(i)], key, value)) continue;
+    if (ro < 0 && SameText(key, "rocommunity")) {
+      ro = i;
+      FirstWord(value, roWord, rest);
+    }
+  }
+  for (int i = 0; i < static_cast<int>(conf.size()); ++i) {
+    if (!ConfWords(conf[static_cast<std::size_t>(i)], key, value) || !SameText(key, "rwcommunity")) continue;
+    FirstWord(value, word, rest);
+    if (ro < 0 || word == roWord) rw = i;
+    break;
+  }
+}
+
+// A trap sink line in the form the model writes: host and community, nothing more.
+bool IsModelTrapSink(const std::string& value) { return SplitDelimitedList(value, ' ').size() == 2; }
+
+// The lines of snmpd.conf that the model writes itself; the others are kept.
+TStrings UnownedLines(const TStrings& conf) {
+  int ro = -1, rw = -1;
+  CommunityLines(conf, ro, rw);
+  TStrings kept;
+  std::string key, value;
+  for (int i = 0; i < static_cast<int>(conf.size()); ++i) {
+    const std::string& line = conf[static_cast<std::size_t>(i)];
+    if (!ConfWords(line, key, value) || i == ro || i == rw) continue;
+    if (SameText(key, "master") || SameText(key, "syslocation") || SameText(key, "syscontact")) continue;
+    if (SameText(key, "disk") && value == "/") continue;
+    if (SameText(key, "trap2sink") && IsModelTrapSink(value)) continue;
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+}  // namespace
 
 void TLinuxConf_SNMP::toFile() {
   if (!enabled) {
@@ -92,8 +168,9 @@ void TLinuxConf_SNMP::toFile() {
   }
   if (!Community.empty()) {
     conf.emplace_back();
-    conf.push_back("rocommunity " + Community);
-    conf.push_back("rwcommunity " + Community);
+    // Write access only where the file gave it, each line with its own source or view.
+    conf.push_back("rocommunity " + Community + (FreadRo ? FroRest : FrwRest));
+    if (FreadRw || !FreadRo) conf.push_back("rwcommunity " + Community + FrwRest);
   }
   conf.emplace_back();
   conf.push_back("disk /");
@@ -105,9 +182,21 @@ void TLinuxConf_SNMP::toFile() {
     CheckWordValue("trap sink community", items[1]);
     conf.push_back("trap2sink " + items[0] + " " + items[1]);
   }
+  const TStrings kept = UnownedLines(file_snmpd_conf->data());
+  if (!kept.empty()) {
+    conf.emplace_back();
+    conf.insert(conf.end(), kept.begin(), kept.end());
+  }
   const std::string ip = Fparent->getEthIP(AgentInterface);
   CheckWordValue("agent address", ip);
-  file_snmpd->Setdata({"SNMPDRUN=yes", "SNMPDOPTS='-Lsd -p /var/run/snmpd.pid" + TrimRight(" " + ip) + "'"});
+  TStrings def{"SNMPDRUN=yes", "SNMPDOPTS='-Lsd -p /var/run/snmpd.pid" + TrimRight(" " + ip) + "'"};
+  for (const std::string& line : file_snmpd->data()) {
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    const std::string key = Trim(t.substr(0, t.find('=')));
+    if (!SameText(key, "SNMPDRUN") && !SameText(key, "SNMPDOPTS")) def.push_back(line);
+  }
+  file_snmpd->Setdata(def);
   file_snmpd_conf->Setdata(conf);
 }
 
@@ -125,23 +214,45 @@ void TLinuxConf_SNMP::toData() {
   auto take = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view)) {
     return refused(what, v, refusal) ? std::string() : v;
   };
-  // snmpd skips the blanks between the keyword and its value.
-  SystemLocation = take("syslocation", Trim(KeyLineValue(conf, "syslocation", ' ')), LineRefusal);
-  SystemContact = take("syscontact", Trim(KeyLineValue(conf, "syscontact", ' ')), LineRefusal);
-  std::string community = Trim(KeyLineValue(conf, "rocommunity", ' '));
-  if (community.empty()) community = Trim(KeyLineValue(conf, "rwcommunity", ' '));
+  // The first line of a keyword counts; snmpd skips blanks and tabs after the keyword.
+  auto first = [&](std::string_view keyword) {
+    std::string key, value;
+    for (const std::string& line : conf)
+      if (ConfWords(line, key, value) && SameText(key, keyword)) return value;
+    return std::string();
+  };
+  SystemLocation = take("syslocation", first("syslocation"), LineRefusal);
+  SystemContact = take("syscontact", first("syscontact"), LineRefusal);
+  int ro = -1, rw = -1;
+  CommunityLines(conf, ro, rw);
+  FreadRo = ro >= 0;
+  FreadRw = rw >= 0;
+  std::string key, value, community, word;
+  FroRest.clear();
+  FrwRest.clear();
+  if (FreadRo && ConfWords(conf[static_cast<std::size_t>(ro)], key, value)) FirstWord(value, community, FroRest);
+  if (FreadRw && ConfWords(conf[static_cast<std::size_t>(rw)], key, value)) {
+    FirstWord(value, word, FrwRest);
+    if (community.empty()) community = word;
+  }
   Community = take("community", community, WordRefusal);
+  if (refused("community source", FroRest, LineRefusal)) FroRest.clear();
+  if (refused("community source", FrwRest, LineRefusal)) FrwRest.clear();
   TrapSinks.clear();
   for (const std::string& line : conf) {
-    const std::string t = Trim(line);
-    if (t.rfind("trap2sink", 0) != 0) continue;
-    const TStrings items = SplitDelimitedList(t, ' ');
-    if (items.size() <= 2 || items[1].empty()) continue;
-    if (refused("trap sink host", items[1], WordRefusal) || refused("trap sink community", items[2], WordRefusal))
+    if (!ConfWords(line, key, value) || !SameText(key, "trap2sink") || !IsModelTrapSink(value)) continue;
+    const TStrings items = SplitDelimitedList(value, ' ');
+    if (items[0].empty()) continue;
+    if (refused("trap sink host", items[0], WordRefusal) || refused("trap sink community", items[1], WordRefusal))
       continue;
-    TrapSinks.push_back("\"" + items[1] + "\" \"" + items[2] + "\"");
+    TrapSinks.push_back("\"" + items[0] + "\" \"" + items[1] + "\"");
   }
-  enabled = !Trim(KeyLineValue(file_snmpd->data(), "SNMPDRUN", '=')).empty();
+  // The start script runs the agent only for "yes".
+  enabled = ShellValue(file_snmpd->data(), "SNMPDRUN") == "yes";
+  const std::string opts = Trim(KeyLineValue(file_snmpd->data(), "SNMPDOPTS", '='));
+  if (!opts.empty() && !opts.starts_with(kDefaultOptionsStart))
+    Fproblems.push_back(FileWarning(file_snmpd, "SNMPDOPTS " + opts +
+                                                    " is replaced by the generated options when the agent is written"));
 }
 
 }  // namespace gw

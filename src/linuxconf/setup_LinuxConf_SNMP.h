@@ -38,7 +38,9 @@ class TLinuxConf_SNMP {
   void toFile();
   // Both files to the model (the agent interface and manager networks come from the
   // device main configuration text instead). A value toFile would refuse is left out
-  // with a line in problems.
+  // with a line in problems. Lines of snmpd.conf and etc/default/snmpd that the model
+  // does not hold (view, access, agentAddress, a second community ...) are written back
+  // after the model's; a community line's source and view stay with it.
   void toData();
   // What the last toData found in snmpd.conf and did not take ("WARNING: " lines naming
   // the file and the value).
@@ -58,6 +60,12 @@ class TLinuxConf_SNMP {
  private:
   TLinuxConf* Fparent;
   TStrings Fproblems;
+  // What the community lines read held after the community (source, view); whether an
+  // rocommunity or rwcommunity line was read at all. With none read both are written.
+  std::string FroRest;
+  std::string FrwRest;
+  bool FreadRo = false;
+  bool FreadRw = false;
 };
 
 }  // namespace gw

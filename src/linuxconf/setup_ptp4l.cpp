@@ -4,6 +4,7 @@
 
 #include "gw_text.h"
 #include "setup_LinuxConf_DelimitedText.h"
+#include "setup_LinuxConf_NetValues.h"
 
 namespace gw {
 
@@ -129,7 +130,15 @@ void TPTP4LConf::Setid(const std::string& text) {
 
 std::string TPTP4LConf::eth() const { return DelimitedListText(FETHList, ','); }
 
-void TPTP4LConf::Seteth(const std::string& text) { FETHList = SplitDelimitedList(text, ','); }
+void TPTP4LConf::Seteth(const std::string& text) {
+  TStrings names;
+  for (const std::string& n : SplitDelimitedList(text, ',')) {
+    if (n.empty()) continue;
+    if (!IsValidIfName(n)) throw EPTPValueError("PTP interface \"" + n + "\" is not an interface name");
+    names.push_back(n);
+  }
+  FETHList = names;
+}
 
 void TPTP4LConf::Setrole(const std::string& text) {
   std::string r = LowerCase(text);
@@ -175,8 +184,9 @@ void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
     }
   }
   FETHList.clear();
+  // A section that is no interface name stays in the file as it is, not in the list.
   for (const std::string& name : conf.keys())
-    if (conf.IsSection(name) && !IsOptionSection(name)) FETHList.push_back(name);
+    if (conf.IsSection(name) && !IsOptionSection(name) && IsValidIfName(name)) FETHList.push_back(name);
 }
 
 void TPTP4LConf::ToConf(TPTP4LFormat& conf) const {
@@ -207,7 +217,7 @@ void TPTP4LConf::ToConf(TPTP4LFormat& conf) const {
   g->SetDefault("step_threshold", "1.0");
   TStrings stale;
   for (const std::string& name : conf.keys()) {
-    if (!conf.IsSection(name) || IsOptionSection(name)) continue;
+    if (!conf.IsSection(name) || IsOptionSection(name) || !IsValidIfName(name)) continue;
     bool listed = false;
     for (const std::string& e : FETHList)
       if (SameText(e, name)) listed = true;

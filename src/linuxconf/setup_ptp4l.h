@@ -6,9 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "gw_error.h"
 #include "setup_LinuxConf_ConfSection.h"
 
 namespace gw {
+
+// A setting ptp4l would read otherwise than it is meant; the message names the value.
+class EPTPValueError : public Error {
+ public:
+  using Error::Error;
+};
 
 class TPTP4LFormat : public TConfSection {
  public:
@@ -29,6 +36,8 @@ class TPTP4LConf {
   const TStrings& ethList() const { return FETHList; }
   // The interfaces as a comma list.
   std::string eth() const;
+  // Interface names only (ptp4l takes a section "[lo x]" for port "lo"); raises
+  // EPTPValueError, changing nothing, for any other item. Empty items are skipped.
   void Seteth(const std::string& text);
   // "Auto", "Master" or "Slave".
   const std::string& role() const { return FRole; }

@@ -84,6 +84,10 @@ void TGWSetupData::toLinuxConf() {
   TLinuxConf_Network1& net = *lc.network1();
   TGeneralConf& g = *GeneralConf;
   TLinuxConf_Network_ethX* eth0 = net.eth().Count() > 0 ? net.eth().Items(0) : nullptr;
+  // The prefix the device address has: the configuration's when it gives one (a file
+  // without the setting holds 0), else the interface's own.
+  std::int32_t prefix = g.netMaskBitCount;
+  if (prefix == 0 && eth0) prefix = eth0->mask;
   if (!g.IpAddress.empty() && eth0) {
     // A bad address, prefix or gateway is refused before anything has changed: the
     // interface's script would come up without any address.
@@ -93,16 +97,29 @@ void TGWSetupData::toLinuxConf() {
       throw ENetworkValueError("Device network prefix " + std::to_string(g.netMaskBitCount) + " is above 32");
     net.Setgwip(WithoutBlanks(g.GWIpAddress()));
     eth0->ipAddr = ip;
-    eth0->mask = g.netMaskBitCount;
-    eth0->Seteth_iproute2Text("ip address add dev eth0 local " + AddrKey(eth0->ipAddr, g.netMaskBitCount));
+    eth0->mask = static_cast<std::uint8_t>(prefix);
+    eth0->Seteth_iproute2Text("ip address add dev eth0 local " + AddrKey(eth0->ipAddr, prefix));
   }
   // Still 3 while it switches to 4: the general settings report the change first.
   if (g.setupVer() <= 3) {
-    std::vector<std::pair<std::string, std::string>> names{{AddrKey(g.IpAddress, g.netMaskBitCount), "eth0"}};
+    std::vector<std::pair<std::string, std::string>> names{{AddrKey(g.IpAddress, prefix), "eth0"}};
+    // The aliases that ports made (eth0:N named after port N-1, which uses it) are made
+    // anew from the ports: one whose port lost its address would stay on the device
+    // otherwise. Other aliases stay.
+    auto ownAlias = [](const Port* p) { return "eth0:" + std::to_string(p->id() + 1); };
+    if (eth0)
+      for (Port* p : *PortList)
+        if (p->ifname == ownAlias(p))
+          for (int k = eth0->aip()->Count() - 1; k >= 0; --k)
+            if (eth0->aip()->Items(k)->id() == p->id() + 1) eth0->aip()->Delete(k);
     for (Port* p : *PortList) {
       const std::string addr = p->tcp_ip().GetNetworkText();
       // A prefix no address can have would give the port an alias the script leaves out.
-      if (addr == "0.0.0.0" || p->tcp_ip().GetMaskBits() > 32) continue;
+      if (addr == "0.0.0.0" || p->tcp_ip().GetMaskBits() > 32) {
+        // A port whose own alias went is on the device address again.
+        if (eth0 && p->ifname == ownAlias(p) && !net.GetIPM(p->ifname)) p->ifname = "eth0";
+        continue;
+      }
       const std::string key = AddrKey(addr, p->tcp_ip().GetMaskBits());
       auto it = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == key; });
       if (it == names.end()) {

@@ -85,6 +85,77 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
   EXPECT_TRUE(a.lc.problems().empty());
 }
 
+// Hand-edited device files with lines the model holds in another form or not at all:
+// after a load and a save each such line is still in its file (as the daemon reads it)
+// or named in the load's warnings.
+TEST(HandEditedFiles, LinesTheModelDoesNotHoldAreKeptOrReported) {
+  struct Case {
+    TLinuxConfFile* (*file)(TLinuxConf&);
+    TStrings lines;
+    TStrings kept;      // each in the written file
+    TStrings reported;  // each in a warning about the file
+  };
+  auto dns = [](TLinuxConf& l) { return l.network1()->file_dns_conf; };
+  auto resolv = [](TLinuxConf& l) { return l.network1()->file_resolv_conf; };
+  auto ntp = [](TLinuxConf& l) { return l.file_ntp_conf; };
+  auto snmpd = [](TLinuxConf& l) { return l.snmp()->file_snmpd_conf; };
+  auto defaults = [](TLinuxConf& l) { return l.snmp()->file_snmpd; };
+  const Case cases[] = {
+      {dns,
+       {"dhcp-range=192.168.0.100,192.168.0.200,12h", "dhcp-range=set:office,192.168.0.20,192.168.0.30,255.255.255.0,24h",
+        "dhcp-range=eth7,10.7.0.50,10.7.0.60", "domain=example.org,192.168.0.0/24", "address=/printer.lan/192.168.0.9"},
+       {"dhcp-range=192.168.0.100,192.168.0.200,12h", "dhcp-range=set:office,192.168.0.20,192.168.0.30,255.255.255.0,24h",
+        "dhcp-range=eth7,10.7.0.50,10.7.0.60", "domain=example.org,192.168.0.0/24", "local=/example.org/",
+        "address=/printer.lan/192.168.0.9"},
+       {}},
+      {dns, {"domain=#"}, {}, {"domain \"#\""}},
+      {resolv,
+       {"nameserver\t9.9.9.9", "nameserver 10.0.0.2 # office", "options timeout:2", "search plant.example",
+        "nameserver dns.example"},
+       {"nameserver\t9.9.9.9", "nameserver 10.0.0.2 # office", "options timeout:2", "search plant.example"},
+       {"\"dns.example\""}},
+      {ntp,
+       {"server\tntp1.example.org iburst", "pool 2.pool.ntp.org iburst", "restrict 192.168.0.0 mask 255.255.255.0 nomodify",
+        "tos orphan 5", "driftfile /var/lib/ntp/ntp.drift"},
+       {"server ntp1.example.org iburst", "pool 2.pool.ntp.org iburst", "restrict 192.168.0.0 mask 255.255.255.0 nomodify",
+        "tos orphan 5"},
+       {"driftfile /var/lib/ntp/ntp.drift"}},
+      {snmpd,
+       {"syslocation\tServer room 4", "rocommunity s3cret 192.168.0.0/24", "rwcommunity admin 10.0.0.0/8",
+        "view systemonly included .1.3.6.1.2.1.1", "access notConfigGroup \"\" any noauth exact systemonly none none",
+        "agentAddress udp:161", "trap2sink 10.1.1.1 traps 1162", "disk /data 10%"},
+       {"syslocation Server room 4", "rocommunity s3cret 192.168.0.0/24", "rwcommunity admin 10.0.0.0/8",
+        "view systemonly included .1.3.6.1.2.1.1", "access notConfigGroup \"\" any noauth exact systemonly none none",
+        "agentAddress udp:161", "trap2sink 10.1.1.1 traps 1162", "disk /data 10%"},
+       {}},
+      {defaults,
+       {"SNMPDRUN=yes", "TRAPDRUN=no", "SNMPDOPTS='-Lsd -Lf /dev/null -u snmp -p /run/snmpd.pid'"},
+       {"SNMPDRUN=yes", "TRAPDRUN=no"},
+       {"SNMPDOPTS '-Lsd -Lf /dev/null -u snmp -p /run/snmpd.pid'"}},
+  };
+  for (const Case& c : cases) {
+    Aggregate a;
+    a.lc.snmp()->file_snmpd->Setdata({"SNMPDRUN=yes"});
+    TLinuxConfFile* f = c.file(a.lc);
+    TStrings lines = f->data();
+    // The kind's own dns.conf has a domain line of its own.
+    if (f == a.lc.network1()->file_dns_conf)
+      std::erase_if(lines, [](const std::string& l) { return l.starts_with("domain="); });
+    if (f == a.lc.file_ntp_conf || f == a.lc.snmp()->file_snmpd_conf || f == a.lc.snmp()->file_snmpd) lines.clear();
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    f->Setdata(lines);
+    const std::string start = "WARNING: " + f->LinuxPath() + ": ";
+    ASSERT_NO_THROW(a.lc.fromFiles()) << c.lines[0];
+    for (const std::string& r : c.reported)
+      EXPECT_TRUE(std::any_of(a.lc.problems().begin(), a.lc.problems().end(),
+                              [&](const std::string& p) { return p.starts_with(start) && p.find(r) != std::string::npos; }))
+          << r << " not reported; " << (a.lc.problems().empty() ? "" : a.lc.problems()[0]);
+    ASSERT_NO_THROW(a.lc.toFiles()) << c.lines[0];
+    for (const std::string& k : c.kept)
+      EXPECT_NE(std::find(f->data().begin(), f->data().end(), k), f->data().end()) << k << " not in\n" << f->content();
+  }
+}
+
 // The SIM settings file is read by the shell: quotes around a value are not part of it.
 TEST(HandEditedFiles, QuotedSIMValuesReadAsTheShellReadsThem) {
   Aggregate a;

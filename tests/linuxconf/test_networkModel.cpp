@@ -152,9 +152,11 @@ TEST(NetworkModel, DnsAndDhcpFile) {
   for (const char* r : {"dhcp-range=eth0,192.168.0.50,192.168.0.60,12h", "  dhcp-range=lan,192.168.0.70,192.168.0.80,1h",
                         "dhcp-range=eth1,192.168.1.50,192.168.1.60,12h",
                         "dhcp-range=eth0.5,10.5.0.50,10.5.0.60,255.255.255.0,2h",  // kept with its netmask
-                        "dhcp-range=br0,10.9.0.50,10.9.0.60,12h",    // the bridge does not work: dropped
-                        "dhcp-range=eth7,10.7.0.50,10.7.0.60,12h",   // no such port: dropped
-                        "dhcp-range=eth2,192.168.2.50,192.168.2.60"})  // three fields: dropped
+                        "dhcp-range=br0,10.9.0.50,10.9.0.60,12h",    // the bridge does not work: dropped, reported
+                        // Not an interface's: kept where they stand (dnsmasq takes the first
+                        // field for a tag).
+                        "dhcp-range=eth7,10.7.0.50,10.7.0.60,12h",
+                        "dhcp-range=eth2,192.168.2.50,192.168.2.60"})
     dns.push_back(r);
   SetKeyLineValue(dns, "dhcp-lease-max", "150");
   SetKeyLineValue(dns, "domain", "plant.example");
@@ -162,6 +164,8 @@ TEST(NetworkModel, DnsAndDhcpFile) {
   n.toData();
   EXPECT_EQ(n.domain(), "plant.example");
   EXPECT_EQ(n.eth0_dhcp_count(), "150");
+  EXPECT_EQ(n.problems(), Lines({"WARNING: etc\\dns.conf: \"dhcp-range=br0,10.9.0.50,10.9.0.60,12h\" is for br0, which is "
+                                 "disabled or a bridge member; it is dropped when the file is written"}));
   EXPECT_EQ(n.eth().Items(0)->eth_dhcprange,
             Lines({"dhcp-range=eth0,192.168.0.50,192.168.0.60,12h", "dhcp-range=lan,192.168.0.70,192.168.0.80,1h",
                    "dhcp-range=eth0.5,10.5.0.50,10.5.0.60,255.255.255.0,2h"}));
@@ -181,7 +185,8 @@ TEST(NetworkModel, DnsAndDhcpFile) {
   for (const std::string& l : out)
     if (l.starts_with("dhcp-range=")) ranges.push_back(l);
   // eth1 has no address but is a valid port: its range is written.
-  EXPECT_EQ(ranges, Lines({"dhcp-range=eth0,192.168.0.50,192.168.0.60,12h",
+  EXPECT_EQ(ranges, Lines({"dhcp-range=eth7,10.7.0.50,10.7.0.60,12h", "dhcp-range=eth2,192.168.2.50,192.168.2.60",
+                           "dhcp-range=eth0,192.168.0.50,192.168.0.60,12h",
                            "dhcp-range=lan,192.168.0.70,192.168.0.80,1h",
                            "dhcp-range=eth0.5,10.5.0.50,10.5.0.60,255.255.255.0,2h",
                            "dhcp-range=eth1,192.168.1.50,192.168.1.60,12h"}));
@@ -283,11 +288,24 @@ TEST(NetworkModel, ResolverFile) {
                                      "nameserver 10.0.0.2 # office", "search plant.example",
                                      "nameserver\t10.0.0.3", "Nameserver 10.0.0.4", "  nameserver   10.0.0.5  "}));
   n.toData();
-  EXPECT_EQ(n.nameservers(), Lines({"10.0.0.1", "10.0.0.5"}));
+  // As glibc reads it: "nameserver" at the line's start, then blanks or tabs; the address
+  // ends at a blank, "#" or ";".
+  EXPECT_EQ(n.nameservers(), Lines({"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+  const TStrings read = n.file_resolv_conf->data();
   n.fromData();
-  // The commented line stays; every other line naming a name server is the model's.
-  EXPECT_EQ(n.file_resolv_conf->data(), Lines({"# nameserver 10.9.9.9 is the backup", "search plant.example",
-                                               "Nameserver 10.0.0.4", "nameserver 10.0.0.1", "nameserver 10.0.0.5"}));
+  EXPECT_EQ(n.file_resolv_conf->data(), read);
+  // The model's lines go where the first stood; a kept address keeps its line.
+  n.Setnameservers(Lines({"10.0.0.3", "10.0.0.9"}));
+  n.fromData();
+  EXPECT_EQ(n.file_resolv_conf->data(),
+            Lines({"# nameserver 10.9.9.9 is the backup", "nameserver\t10.0.0.3", "", "nameserver 10.0.0.9",
+                   "search plant.example", "Nameserver 10.0.0.4", "  nameserver   10.0.0.5  "}));
+  // A name glibc cannot use is reported.
+  n.file_resolv_conf->Setdata(Lines({"nameserver dns.example", "nameserver 10.0.0.1"}));
+  n.toData();
+  EXPECT_EQ(n.nameservers(), Lines({"10.0.0.1"}));
+  EXPECT_EQ(n.problems(),
+            Lines({"WARNING: etc\\resolv.conf: name server \"dns.example\" is not an IP address; it is dropped"}));
 }
 
 TEST(NetworkModel, HostsFile) {
@@ -362,7 +380,7 @@ TEST(NetworkModel, SettersRefuseWhatWouldChangeTheFiles) {
   TLinuxConf_Network1& n = t.n;
   n.Setgwip("10.0.0.254");
   TNameValueStrings good;
-  good.SetValues("10.0.0.254", "10.10.0.0/16,10.20.0.1/32");
+  good.SetValues("192.168.0.254", "10.10.0.0/16,10.20.0.1/32");
   n.Setroutes(good);
   struct Case {
     const char* what;
@@ -389,6 +407,8 @@ TEST(NetworkModel, SettersRefuseWhatWouldChangeTheFiles) {
       {"ssh managers", [&] { n.SetsshManagerNetIP_NVPL(nv("eth0", "10.0.0.0/8,any")); }},
       {"routes", [&] { n.Setroutes(nv("10.0.0.254", "10.10.0.1/16")); }},  // not a network address
       {"routes", [&] { n.Setroutes(nv("router", "10.10.0.0/16")); }},
+      {"routes", [&] { n.Setroutes(nv("10.99.0.2", "10.200.0.0/16")); }},  // in no network of the scripts
+      {"host name", [&] { n.Sethostname(std::string(65, 'h')); }},
       {"gateways", [&] { n.Setgateways(nv("eth0", "10.0.0.0/24")); }},
       {"nat", [&] { n.Setnat1to1(nv("192.168.0.10", "203.0.113.5 dev eth9")); }},
   };

@@ -216,7 +216,9 @@ TEST(StartScripts, StaticRoutesAndOneToOneNat) {
   Vu6e t;
   TNameValueStrings routes;
   routes.SetValues("192.168.0.254", "10.20.0.0/16,10.30.0.5/32");
-  routes.SetValues("172.16.0.1", "10.40.0.0/16");  // in no network: not written
+  routes.SetValues("172.16.0.1", "10.40.0.0/16");  // in no network: no script could add it
+  EXPECT_THROW(t.n.Setroutes(routes), ENetworkValueError);
+  routes.Delete(routes.IndexOfName("172.16.0.1"));
   t.n.Setroutes(routes);
   TNameValueStrings nat;
   nat.SetValues("192.168.1.10", "203.0.113.5,203.0.113.6");
@@ -468,6 +470,178 @@ TEST(StartScripts, VlanBlocksRunWhereTheKernelHasVlans) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("eth0.5    inet 10.5.0.1/24"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("br0.7    inet 10.7.0.1/24"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// Every "type vlan id N" a script holds, with N as written.
+std::vector<long> WrittenVlanIds(const TLinuxConf& lc, int ports) {
+  std::vector<long> ids;
+  for (int i = 0; i < ports; ++i)
+    for (const std::string& l : lc.Getfile_network_eth(i)->data())
+      if (const std::size_t p = l.find(" type vlan id "); p != std::string::npos)
+        ids.push_back(std::stol(l.substr(p + 14)));
+  return ids;
+}
+
+// The kernel takes VLAN ids 0 to 4094; this runs on kernels without 802.1Q as well.
+TEST(StartScripts, WrittenVlanIdsAreOnesTheKernelTakes) {
+  Vu6e t;
+  t.eth(0)->vlan()->Add(0, "10.0.9.1", 24);
+  t.eth(0)->vlan()->Add(4094, "10.94.0.1", 24);
+  t.br()->enabled = true;
+  t.br()->Setinterfaces(Lines({"eth1", "eth2"}));
+  t.br()->vlan()->Add(7, "10.7.0.1", 24);
+  t.n.fromData();
+  const std::vector<long> ids = WrittenVlanIds(t.lc, 3);
+  EXPECT_EQ(ids, (std::vector<long>{0, 4094, 7, 7})) << t.lc.Getfile_network_eth(0)->content();
+  for (long id : ids) EXPECT_TRUE(id >= 0 && id <= 4094) << id;
+
+  // The setter refuses an id outside; one set on the entry itself stops the write.
+  EXPECT_THROW(t.eth(0)->vlan()->Add(5000, "10.50.0.1", 24), ENetworkValueError);
+  EXPECT_THROW(t.br()->vlan()->Add(-1, "10.51.0.1", 24), ENetworkValueError);
+  EXPECT_EQ(t.eth(0)->vlan()->Count(), 2);
+  const std::string before = t.lc.Getfile_network_eth(0)->content();
+  const std::string dnsBefore = t.n.file_dns_conf->content();
+  t.eth(0)->vlan()->Items(1)->Setid(5000);
+  EXPECT_THROW(t.n.fromData(), ENetworkValueError);
+  EXPECT_EQ(t.lc.Getfile_network_eth(0)->content(), before);
+  EXPECT_EQ(t.n.file_dns_conf->content(), dnsBefore);
+  for (long id : WrittenVlanIds(t.lc, 3)) EXPECT_TRUE(id >= 0 && id <= 4094) << id;
+
+  // A script line with such an id is reported and not taken.
+  Vu6e r;
+  r.lc.Getfile_network_eth(1)->Setdata(Lines({"ip link add link eth1 name eth1.5000 txqueuelen 1000 type vlan id 5000",
+                                              "ip link add link eth1 name eth1.9 txqueuelen 1000 type vlan id 9",
+                                              "ip address add dev eth1.9 local 10.9.0.1/24"}));
+  r.n.toData();
+  ASSERT_EQ(r.eth(1)->vlan()->Count(), 1);
+  EXPECT_EQ(r.eth(1)->vlan()->Items(0)->id(), 9);
+  EXPECT_EQ(r.n.problems(),
+            Lines({"WARNING: etc\\init.d\\network_eth1: \"ip link add link eth1 name eth1.5000 txqueuelen 1000 type "
+                   "vlan id 5000\": VLAN id 5000 is not one the kernel takes (0 to 4094); the VLAN is dropped"}));
+  r.n.fromData();
+  EXPECT_EQ(WrittenVlanIds(r.lc, 3), (std::vector<long>{9}));
+  EXPECT_EQ(r.n.file_dns_conf->content().find("eth1.5000"), std::string::npos);
+}
+
+// brctl fails for a forward delay, hello time or maximum age outside the kernel's range,
+// and the kernel keeps 16 bits of a priority: 70000 would run as 4464.
+TEST(StartScripts, StpSettingsAreOnesTheKernelTakes) {
+  struct Case {
+    void (TLinuxConf_Network_ethBrXSTP::*set)(std::int32_t);
+    std::int32_t TLinuxConf_Network_ethBrXSTP::*field;
+    std::int32_t lowest, highest;
+  };
+  const Case cases[] = {
+      {&TLinuxConf_Network_ethBrXSTP::Setpriority, &TLinuxConf_Network_ethBrXSTP::priority, 0, 65535},
+      {&TLinuxConf_Network_ethBrXSTP::Setfd, &TLinuxConf_Network_ethBrXSTP::fd, 2, 30},
+      {&TLinuxConf_Network_ethBrXSTP::Sethello, &TLinuxConf_Network_ethBrXSTP::hello, 1, 10},
+      {&TLinuxConf_Network_ethBrXSTP::Setmaxage, &TLinuxConf_Network_ethBrXSTP::maxage, 6, 40},
+  };
+  for (const Case& c : cases) {
+    TLinuxConf_Network_ethBrXSTP stp;
+    for (std::int32_t v : {c.lowest, c.highest}) {
+      (stp.*c.set)(v);
+      EXPECT_EQ(stp.*c.field, v);
+    }
+    for (std::int32_t v : {c.lowest - 1, c.highest + 1}) {
+      EXPECT_THROW((stp.*c.set)(v), ENetworkValueError) << v;
+      EXPECT_EQ(stp.*c.field, c.highest);
+    }
+  }
+  Vu6e t;
+  t.br()->enabled = true;
+  t.br()->Setinterfaces(Lines({"eth1", "eth2"}));
+  t.br()->stp.enabled = true;
+  t.br()->stp.priority = 70000;
+  const std::string before = t.lc.Getfile_network_eth(0)->content();
+  EXPECT_THROW(t.n.fromData(), ENetworkValueError);
+  EXPECT_EQ(t.lc.Getfile_network_eth(0)->content(), before);
+  t.br()->stp.priority = 4096;
+  t.n.fromData();
+  // Edited into the script: read as the kernel would not, so reported and not taken.
+  TStrings lines = t.lc.Getfile_network_eth(0)->data();
+  std::replace(lines.begin(), lines.end(), std::string("brctl setfd br0 15"), std::string("brctl setfd br0 1"));
+  std::replace(lines.begin(), lines.end(), std::string("brctl setbridgeprio br0 4096"),
+               std::string("brctl setbridgeprio br0 70000"));
+  t.lc.Getfile_network_eth(0)->Setdata(lines);
+  t.n.toData();
+  EXPECT_EQ(t.br()->stp.fd, 15);
+  EXPECT_EQ(t.br()->stp.priority, 0);
+  EXPECT_EQ(t.n.problems(),
+            Lines({"WARNING: etc\\init.d\\S40network: \"brctl setbridgeprio br0 70000\": STP priority 70000 is outside "
+                   "0 to 65535, which the kernel takes; the setting stays as it was",
+                   "WARNING: etc\\init.d\\S40network: \"brctl setfd br0 1\": STP forward delay 1 is outside 2 to 30, "
+                   "which the kernel takes; the setting stays as it was"}));
+  EXPECT_NO_THROW(t.n.fromData());
+}
+
+// A route through a gateway that no start script's network holds (a serial PPP peer,
+// for one) cannot be added at boot: it is refused, not written nowhere.
+TEST(StartScripts, RoutesThroughAGatewayNoScriptReachesAreRefused) {
+  Vu6e t;
+  TLinuxConf_SerialIF_data* sx = t.n.AddSX();
+  sx->Setlocal_ip("10.99.0.1");
+  sx->Setremote_ip("10.99.0.2");
+  TNameValueStrings routes;
+  routes.SetValues("10.99.0.2", "10.200.0.0/16");
+  EXPECT_THROW(t.n.Setroutes(routes), ENetworkValueError);
+  EXPECT_TRUE(t.n.routes().empty());
+  // Through an alias, a VLAN or a virtual interface it is written and read back.
+  t.eth(1)->aip()->Add(3, "10.31.0.1", 24);
+  t.eth(2)->vlan()->Add(6, "10.6.0.1", 24);
+  t.n.vif().Add(0, "10.9.0.1", 30);
+  TNameValueStrings good;
+  good.SetValues("10.31.0.254", "10.210.0.0/16");
+  good.SetValues("10.6.0.254", "10.220.0.0/16");
+  good.SetValues("10.9.0.2", "10.230.0.0/16");
+  t.n.Setroutes(good);
+  t.n.fromData();
+  t.n.toData();
+  EXPECT_EQ(t.n.routes().Count(), 3);
+  for (const auto& [gateway, destinations] : good) EXPECT_EQ(t.n.routes().Values(gateway), destinations) << gateway;
+  // The interface's network changed after the route was set: the write refuses it.
+  t.eth(1)->aip()->ClearAndFree();
+  const std::string before = t.lc.Getfile_network_eth(1)->content();
+  EXPECT_THROW(t.n.fromData(), ENetworkValueError);
+  EXPECT_EQ(t.lc.Getfile_network_eth(1)->content(), before);
+  // Typed into a script: reported and left out, so the next save cannot fail on it.
+  Vu6e r;
+  TStrings lines = r.lc.Getfile_network_eth(0)->data();
+  lines.insert(std::find(lines.begin(), lines.end(), std::string("# ETH0 END")),
+               "ip route add 10.200.0.0/16 via 10.99.0.2");
+  r.lc.Getfile_network_eth(0)->Setdata(lines);
+  r.n.toData();
+  EXPECT_TRUE(r.n.routes().empty());
+  EXPECT_EQ(r.n.problems(), Lines({"WARNING: etc\\init.d\\S40network: route gateway \"10.99.0.2\" lies in no network of an "
+                                   "interface the scripts set up; the route is dropped: \"ip route add 10.200.0.0/16 "
+                                   "via 10.99.0.2\""}));
+  EXPECT_NO_THROW(r.n.fromData());
+}
+
+// hostname -F refuses a name over 64 bytes; the device keeps its old one.
+TEST(StartScripts, HostNamesAreAtMost64Bytes) {
+  Vu6e t;
+  const std::string longest = std::string(31, 'g') + "." + std::string(32, 'w');
+  ASSERT_EQ(longest.size(), 64U);
+  t.n.Sethostname(longest);
+  EXPECT_EQ(t.n.hostname(), longest);
+  const std::string tooLong = "gateway-" + std::string(83, 'x');
+  ASSERT_EQ(tooLong.size(), 91U);
+  EXPECT_THROW(t.n.Sethostname(tooLong), ENetworkValueError);
+  EXPECT_EQ(t.n.hostname(), longest);
+  t.n.file_hostname->Setcontent(tooLong);
+  t.n.toData();
+  EXPECT_EQ(t.n.hostname(), "");
+  EXPECT_EQ(t.n.problems(), Lines({("WARNING: etc\\hostname: host name \"" + tooLong + "\" is not valid; it is left empty")
+                                       .c_str()}));
+  t.n.fromData();
+  EXPECT_EQ(t.n.file_hosts->content().find(tooLong), std::string::npos);
 }
 
 }  // namespace

@@ -117,12 +117,13 @@ TEST(NTP, PTPInstancesBecomeReferenceClocksAndAreNotReadAsServers) {
   EXPECT_FALSE(a.ntp().client_enabled);
 }
 
-TEST(NTP, ClientWithDoubleBlankGivesNoHost) {
+// ntpd splits at runs of blanks: the host after a double blank is ntpdate's too.
+TEST(NTP, ClientWithDoubleBlankGivesItsHost) {
   Aggregate a;
   a.ntp().client_enabled = true;
   a.ntp().clientlist = {"server  10.0.0.1", "server 10.0.0.2"};
   a.lc.fromNTP();
-  EXPECT_EQ(KeyLineValue(a.lc.file_ntpd->data(), "NTPSERVERS"), "\" 10.0.0.2\"");
+  EXPECT_EQ(KeyLineValue(a.lc.file_ntpd->data(), "NTPSERVERS"), "\"10.0.0.1 10.0.0.2\"");
 }
 
 TEST(NTP, NtpdateOptionsReadAndWriteBack) {

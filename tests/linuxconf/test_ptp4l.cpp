@@ -333,3 +333,37 @@ TEST(PTP4LInterop, MasterTablesReadBackInPtp4l) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// ptp4l takes a section header up to its first blank as the port: "[lo x]" would run
+// port "lo". Only interface names are taken as interfaces.
+TEST(PTP4LConf, InterfacesAreInterfaceNamesOnly) {
+  TPTP4LConf c;
+  c.Seteth("eth0,eth1.5");
+  for (const char* bad : {"lo,\"lo x\"", "#c", "eth0,[eth1]", "eth0,a=b"}) {
+    EXPECT_THROW(c.Seteth(bad), EPTPValueError) << bad;
+    EXPECT_EQ(c.eth(), "eth0,eth1.5") << bad;
+  }
+  c.Seteth("eth0,,eth2");
+  EXPECT_EQ(c.eth(), "eth0,eth2");
+  TPTP4LFormat f;
+  c.ToConf(f);
+  TStrings headers;
+  for (const std::string& l : Written(f))
+    if (l.starts_with("[")) headers.push_back(l);
+  EXPECT_EQ(headers, Lines({"[global]", "[eth0]", "[eth2]"}));
+  // A hand-written section that is no interface name is not listed, and stays as it was.
+  TPTP4LFormat g;
+  g.SetStrings(Lines({"[global]", "domainNumber 3", "[eth0]", "[lo x]", "delay_mechanism P2P"}));
+  TPTP4LConf r;
+  r.FromConf(g);
+  EXPECT_EQ(r.eth(), "eth0");
+  r.ToConf(g);
+  const TStrings out = Written(g);
+  EXPECT_NE(std::find(out.begin(), out.end(), "[lo x]"), out.end());
+}
+
+}  // namespace
+}  // namespace gw

@@ -110,15 +110,20 @@ TEST(SNMP, ReadsTheFiles) {
     std::vector<std::string> sinks;
   };
   const Case cases[] = {
+      // A sink with a port or without a community is not the model's form: it stays in the
+      // file as it is (SNMP.HandEditedLinesAreKept). No host holds a blank: that sink is
+      // left out (and warned of).
       {{"SYSLOCATION Hall 2, rack 7", "rwcommunity priv", "trap2sink 10.1.1.1 c1 162", "trap2sink onlyhost",
-        "  trap2sink \"h 2\" c2"},
-       {"SNMPDRUN=no"},
+        "  trap2sink \"h 2\" c2", "trap2sink 10.1.1.2 c2"},
+       {"SNMPDRUN=yes"},
        true,
        "priv",
        "Hall 2, rack 7",
-       // No host holds a blank: that sink is left out (and warned of).
-       {"\"10.1.1.1\" \"c1\""}},
+       {"\"10.1.1.2\" \"c2\""}},
+      // The start script runs the agent for "yes" alone.
       {{"rocommunity ro", "rwcommunity rw"}, {"SNMPDRUN= "}, false, "ro", "", {}},
+      {{"syslocation\tServer room 4"}, {"SNMPDRUN=no"}, false, "", "Server room 4", {}},
+      {{"rocommunity s3cret 192.168.0.0/24"}, {"SNMPDRUN=\"yes\""}, true, "s3cret", "", {}},
   };
   for (const Case& c : cases) {
     Aggregate a;
