@@ -649,3 +649,29 @@ TEST(CSVFile, ImportOverwritesPortsInOrderAndReplacesDevicesAndFormulas) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw {
+namespace {
+
+// A new configuration's device address goes through a CSV file (which holds no prefix
+// for it, NetMaskBitCount 0) into a new document: the port keeps its prefix, so the
+// address line stays in its start script and the device stays reachable.
+TEST(CSVFile, TheDeviceAddressLineSurvivesSaveAndLoad) {
+  for (const char* code : {"VU6e", "HLK-LA-R4-HH", "QBM-C1-D-M1", "VU6", "HLK-CL-S4-DD-PI"}) {
+    SCOPED_TRACE(code);
+    test::FileFixture a(code);
+    const std::string script = a.doc->LinuxConf().Getfile_network_eth(0)->content();
+    const std::size_t p = script.find("ip address add dev eth0 local ");
+    ASSERT_NE(p, std::string::npos) << script;
+    const std::string line = script.substr(p, script.find('\r', p) - p);
+    TStrings saved;
+    ASSERT_TRUE(a.f.saveCSVConf(saved, false, 0));
+    test::FileFixture b(code);
+    ASSERT_TRUE(b.f.loadCSVConf(saved));
+    const std::string loaded = b.doc->LinuxConf().Getfile_network_eth(0)->content();
+    EXPECT_NE(loaded.find(line + "\r\n"), std::string::npos) << line << " not in\n" << loaded;
+  }
+}
+
+}  // namespace
+}  // namespace gw

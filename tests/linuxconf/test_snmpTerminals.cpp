@@ -215,6 +215,131 @@ TEST(SNMPInterop, SnmpdKnowsEveryLine) {
   EXPECT_NE(r.output.find("NET-SNMP version"), std::string::npos) << r.output;
 }
 
+// An SNMPv2c GET over loopback UDP (tries, port, community, OIDs): prints each value of
+// the answer on a line of its own, or "no answer".
+const char* const kSnmpGet = R"PY(import socket, sys, time
+def tlv(t, b):
+    n = len(b)
+    if n < 128:
+        return bytes([t, n]) + b
+    lb = n.to_bytes((n.bit_length() + 7) // 8, 'big')
+    return bytes([t, 0x80 | len(lb)]) + lb + b
+def oid(text):
+    p = [int(x) for x in text.split('.')]
+    out = bytes([40 * p[0] + p[1]])
+    for v in p[2:]:
+        enc = [v & 0x7f]
+        v >>= 7
+        while v:
+            enc.insert(0, 0x80 | (v & 0x7f))
+            v >>= 7
+        out += bytes(enc)
+    return tlv(6, out)
+def integer(v):
+    return tlv(2, v.to_bytes(1, 'big'))
+def parse(b, i):
+    t, l = b[i], b[i + 1]
+    i += 2
+    if l & 0x80:
+        n = l & 0x7f
+        l = int.from_bytes(b[i:i + n], 'big')
+        i += n
+    return t, b[i:i + l], i + l
+tries, port, community, oids = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3].encode(), sys.argv[4:]
+binds = b''.join(tlv(0x30, oid(o) + b'\x05\x00') for o in oids)
+msg = tlv(0x30, integer(1) + tlv(4, community) + tlv(0xa0, integer(1) + integer(0) + integer(0) + tlv(0x30, binds)))
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(0.3)
+data = None
+for _ in range(tries):
+    s.sendto(msg, ('127.0.0.1', port))
+    try:
+        data = s.recv(65535)
+        break
+    except socket.timeout:
+        pass
+if data is None:
+    print('no answer')
+    sys.exit(0)
+_, body, _ = parse(data, 0)
+_, _, i = parse(body, 0)
+_, _, i = parse(body, i)
+_, pdu, _ = parse(body, i)
+_, _, j = parse(pdu, 0)
+_, status, j = parse(pdu, j)
+_, _, j = parse(pdu, j)
+_, binds, _ = parse(pdu, j)
+if status != b'\x00':
+    print('error', status[0])
+k = 0
+while k < len(binds):
+    _, bind, k = parse(binds, k)
+    _, _, m = parse(bind, 0)
+    t, value, _ = parse(bind, m)
+    print(value.decode() if t == 4 else 'type %d' % t)
+)PY";
+
+// snmpd answers a GET of sysLocation and sysContact with what the written file says,
+// for the community it holds and for no other; a hand-edited file with a tab after the
+// keyword and a community restricted to a source is read and written so that the agent
+// still answers with it.
+TEST(SNMPInterop, TheAgentAnswersWithTheWrittenLocationContactAndCommunity) {
+  const std::string snmpd = test::FindTool("snmpd");
+  ASSERT_FALSE(snmpd.empty()) << "snmpd (package snmpd) is installed by scripts/deps";
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  if (!test::ToolOnPath("python3")) GTEST_SKIP() << "no python3 for the SNMP request";
+  struct Case {
+    TStrings conf;
+    const char* community;
+    const char* location;
+    const char* contact;
+  };
+  const Case cases[] = {
+      {{}, "pub", "Substation 4, bay 2", "Control room <ops@example.com>"},
+      {{"syslocation\tServer room 4", "syscontact  ops@example.com", "rocommunity s3cret 127.0.0.0/8",
+        "view systemonly included .1.3.6.1.2.1.1"},
+       "s3cret",
+       "Server room 4",
+       "ops@example.com"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.community);
+    Aggregate a;
+    TLinuxConf_SNMP& s = a.snmp();
+    if (c.conf.empty()) {
+      s.SystemLocation = c.location;
+      s.SystemContact = c.contact;
+      s.Community = c.community;
+    } else {
+      s.file_snmpd_conf->Setdata(c.conf);
+      s.file_snmpd->Setdata({"SNMPDRUN=yes"});
+      s.toData();
+      ASSERT_TRUE(s.problems().empty()) << s.problems()[0];
+    }
+    s.enabled = true;
+    s.AgentInterface = "eth0";
+    s.toFile();
+    test::TempDir dir;
+    ASSERT_TRUE(s.file_snmpd_conf->SaveAsLinuxFileD(dir.folder()));
+    dir.write("get.py", kSnmpGet);
+    dir.write("run.sh", "ip link set lo up\n"
+                        "MIBS= SNMP_PERSISTENT_DIR='" + dir.path("persist") + "' '" + snmpd +
+                            "' -f -Lo -C -c '" + dir.path("etc/snmp/snmpd.conf") + "' -x '" + dir.path("agentx") +
+                            "' -p '" + dir.path("snmpd.pid") + "' udp:127.0.0.1:16161 >'" + dir.path("snmpd.log") +
+                            "' 2>&1 &\n"
+                            "agent=$!\n"
+                            "python3 '" + dir.path("get.py") + "' 20 16161 '" + c.community +
+                            "' 1.3.6.1.2.1.1.6.0 1.3.6.1.2.1.1.4.0\n"
+                            "python3 '" + dir.path("get.py") + "' 2 16161 wrong 1.3.6.1.2.1.1.6.0\n"
+                            "kill $agent; wait $agent 2>/dev/null\n"
+                            "cat '" + dir.path("snmpd.log") + "'\n");
+    const test::TToolRun r = test::RunTool({"unshare", "-n", "dash", dir.path("run.sh")}, true);
+    ASSERT_TRUE(r.started);
+    const std::string expected = std::string(c.location) + "\n" + c.contact + "\nno answer\n";
+    EXPECT_TRUE(r.output.starts_with(expected)) << r.output << "\n" << s.file_snmpd_conf->content();
+  }
+}
+
 TEST(SNMPInterop, TheDefaultsFileReadsBackThroughTheShell) {
   if (!test::ToolOnPath("sh")) GTEST_SKIP() << "no sh";
   Aggregate a;

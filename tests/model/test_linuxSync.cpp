@@ -98,6 +98,57 @@ TEST(LinuxSync, BackToAnOlderSetup) {
   EXPECT_EQ(otherPrefix->tcp_ip().GetNetworkText(), "10.5.0.2");
 }
 
+// 3 -> 4 -> 3 -> 4 with a port's additional address removed in between: the alias the
+// port made goes with it (the device would answer on an address nobody configured),
+// the port is on the device address again, and an alias no port made stays.
+TEST(LinuxSync, AliasesMadeFromPortsAreRebuiltFromThePorts) {
+  auto doc = MakeDoc("VU6e");
+  doc->GeneralConf->StoresetupVer(3);
+  doc->GeneralConf->IpAddress = "10.0.0.1";
+  doc->GeneralConf->netMaskBitCount = 24;
+  Port* a = AddPort(*doc, 0);
+  Port* b = AddPort(*doc, 0);
+  SetAdditional(a, "192.168.7.1", 24);
+  doc->toLinuxConf();
+  ASSERT_EQ(doc->GeneralConf->setupVer(), 4);
+  EXPECT_EQ(a->ifname, "eth0:1");
+  Eth0(*doc).aip()->Add(9, "10.9.9.1", 24);  // made on the Linux side
+  doc->fromLinuxConfTov3();
+  doc->GeneralConf->StoresetupVer(3);
+  SetAdditional(a, "0.0.0.0", 0);
+  SetAdditional(b, "192.168.9.1", 24);
+  doc->toLinuxConf();
+  TLinuxConf_Network_ethX& eth0 = Eth0(*doc);
+  EXPECT_EQ(eth0.aip()->ItemById(1), nullptr);
+  ASSERT_NE(eth0.aip()->ItemById(2), nullptr);
+  EXPECT_EQ(eth0.aip()->ItemById(2)->ipAndMask(), "192.168.9.1/24");
+  ASSERT_NE(eth0.aip()->ItemById(9), nullptr);
+  EXPECT_EQ(a->ifname, "eth0");
+  EXPECT_EQ(b->ifname, "eth0:2");
+  const std::string script = doc->LinuxConf().Getfile_network_eth(0)->content();
+  EXPECT_EQ(script.find("192.168.7.1/24"), std::string::npos) << script;
+  EXPECT_NE(script.find("ip address add dev eth0 local 192.168.9.1/24 label eth0:2"), std::string::npos) << script;
+  EXPECT_NE(script.find("10.9.9.1/24 label eth0:9"), std::string::npos) << script;
+}
+
+// A configuration without the prefix (0) leaves the port its own; one above 32 is refused.
+TEST(LinuxSync, APrefixOf0KeepsThePortsPrefix) {
+  auto doc = MakeDoc("VU6e");
+  Eth0(*doc).SetipAndMask("192.168.0.111/24");
+  doc->GeneralConf->IpAddress = "192.168.0.112";
+  doc->GeneralConf->netMaskBitCount = 0;
+  doc->toLinuxConf();
+  EXPECT_EQ(Eth0(*doc).ipAndMask(), "192.168.0.112/24");
+  EXPECT_NE(doc->LinuxConf().Getfile_network_eth(0)->content().find("ip address add dev eth0 local 192.168.0.112/24"),
+            std::string::npos);
+  doc->GeneralConf->netMaskBitCount = 16;
+  doc->toLinuxConf();
+  EXPECT_EQ(Eth0(*doc).ipAndMask(), "192.168.0.112/16");
+  doc->GeneralConf->netMaskBitCount = 33;
+  EXPECT_THROW(doc->toLinuxConf(), ENetworkValueError);
+  EXPECT_EQ(Eth0(*doc).ipAndMask(), "192.168.0.112/16");
+}
+
 TEST(LinuxSync, ServerSocketLines) {
   auto doc = MakeDoc("VU6e");
   doc->LinuxConf().network1()->SetwanInterfaces({"ppp0", "eth1"});
