@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "linux_test_doc.h"
 #include "setup_LinuxConf_NTP.h"
@@ -265,6 +267,64 @@ TEST(NetworkModel, HandWrittenDnsFileIsReadAsDnsmasqReadsIt) {
     EXPECT_EQ(n.domain(), c.domain);
     EXPECT_EQ(n.eth0_dhcp_count(), c.count);
   }
+}
+
+// What dnsmasq itself reads from a file, started in a private network namespace with the
+// device's ports: its DHCP ranges and its local-only domains, as it logs them.
+std::vector<std::string> DnsmasqReads(const std::string& output, const std::string& from, const std::string& to) {
+  std::vector<std::string> read;
+  const std::size_t begin = output.find(from);
+  const std::size_t end = output.find(to, begin == std::string::npos ? 0 : begin);
+  std::istringstream in(output.substr(begin == std::string::npos ? output.size() : begin,
+                                      end == std::string::npos ? std::string::npos : end - begin));
+  for (std::string l; std::getline(in, l);)
+    if (l.find("IP range") != std::string::npos || l.find("locally-known") != std::string::npos) read.push_back(l);
+  std::sort(read.begin(), read.end());
+  read.erase(std::unique(read.begin(), read.end()), read.end());
+  return read;
+}
+
+// A hand-edited dns.conf with ranges in dnsmasq's other forms and a domain with an
+// address range: loaded and saved, dnsmasq reads the same ranges and the same local
+// domain from the written file as from the hand-edited one.
+TEST(NetworkModel, DnsmasqReadsTheSameRangesAndDomainFromTheWrittenFile) {
+  const std::string dnsmasq = test::FindTool("dnsmasq");
+  ASSERT_FALSE(dnsmasq.empty()) << "dnsmasq (package dnsmasq-base) is installed by scripts/deps";
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  test::ProductDoc doc{"VU6E"};
+  TLinuxConf lc{&doc};
+  lc.loadDefaults();
+  TLinuxConf_Network1& n = *lc.network1();
+  n.fromData();
+  L edited = n.file_dns_conf->data();
+  std::erase_if(edited, [](const std::string& l) { return l.starts_with("domain=") || l.starts_with("local="); });
+  for (const char* l : {"domain=example.org,192.168.0.0/24", "local=/example.org/",
+                        "dhcp-range=192.168.0.100,192.168.0.200,12h",
+                        "dhcp-range=set:office,192.168.1.20,192.168.1.30,255.255.255.0,24h",
+                        "dhcp-range=eth2,192.168.2.50,192.168.2.60,12h", "dhcp-range=eth2,192.168.2.70,192.168.2.80"})
+    edited.push_back(l);
+  n.file_dns_conf->Setdata(edited);
+  test::TempDir dir;
+  ASSERT_TRUE(n.file_dns_conf->SaveAsLinuxFileD(dir.folder()));
+  std::filesystem::rename(dir.path("etc/dns.conf"), dir.path("edited.conf"));
+  n.toData();
+  EXPECT_EQ(n.domain(), "example.org");
+  EXPECT_TRUE(n.problems().empty()) << n.problems()[0];
+  n.fromData();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(lc.Getfile_network_eth(i)->SaveAsLinuxFileD(dir.folder()));
+  ASSERT_TRUE(n.file_dns_conf->SaveAsLinuxFileD(dir.folder()));
+  auto run = [&](const std::string& file) {
+    return "timeout 1 " + dnsmasq + " -d --conf-file=" + dir.path(file) + " --pid-file=" + dir.path("pid") +
+           " -u root --no-hosts --no-resolv 2>&1 || true\n";
+  };
+  const test::TToolRun r =
+      test::RunScriptsInNamespace(lc, 3, dir, "mount -t tmpfs none /var/log\n",
+                                  "echo '== edited'\n" + run("edited.conf") + "echo '== written'\n" + run("etc/dns.conf"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const L before = DnsmasqReads(r.output, "== edited", "== written");
+  const L after = DnsmasqReads(r.output, "== written", "\n\n\n");
+  EXPECT_EQ(before.size(), 5U) << r.output;
+  EXPECT_EQ(after, before) << r.output << "\n" << n.file_dns_conf->content();
 }
 
 // dnsmasq runs the program of a dhcp-script line as root: a range value must not bring
