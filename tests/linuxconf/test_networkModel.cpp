@@ -468,7 +468,7 @@ TEST(NetworkModel, SettersRefuseWhatWouldChangeTheFiles) {
       {"routes", [&] { n.Setroutes(nv("10.0.0.254", "10.10.0.1/16")); }},  // not a network address
       {"routes", [&] { n.Setroutes(nv("router", "10.10.0.0/16")); }},
       {"routes", [&] { n.Setroutes(nv("10.99.0.2", "10.200.0.0/16")); }},  // in no network of the scripts
-      {"host name", [&] { n.Sethostname(std::string(65, 'h')); }},
+      {"host name", [&] { n.Sethostname(std::string(32, 'h') + "." + std::string(32, 'h')); }},  // 65 bytes
       {"gateways", [&] { n.Setgateways(nv("eth0", "10.0.0.0/24")); }},
       {"nat", [&] { n.Setnat1to1(nv("192.168.0.10", "203.0.113.5 dev eth9")); }},
   };

@@ -631,7 +631,7 @@ TEST(StartScripts, HostNamesAreAtMost64Bytes) {
   ASSERT_EQ(longest.size(), 64U);
   t.n.Sethostname(longest);
   EXPECT_EQ(t.n.hostname(), longest);
-  const std::string tooLong = "gateway-" + std::string(83, 'x');
+  const std::string tooLong = "gateway." + std::string(41, 'x') + "." + std::string(41, 'y');
   ASSERT_EQ(tooLong.size(), 91U);
   EXPECT_THROW(t.n.Sethostname(tooLong), ENetworkValueError);
   EXPECT_EQ(t.n.hostname(), longest);
