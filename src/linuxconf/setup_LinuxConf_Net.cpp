@@ -487,7 +487,12 @@ void TLinuxConf_Network1::fromResolvFile() {
   Fnameservers.clear();
   std::string address;
   for (const std::string& line : file_resolv_conf->data()) {
-    if (!ResolverNameServer(line, address)) continue;
+    if (!ResolverNameServer(line, address)) {
+      // dnsmasq skips blanks before the keyword, glibc does not: the two would disagree.
+      if (line != TrimLeft(line) && ResolverNameServer(TrimLeft(line), address))
+        problem(file_resolv_conf, Quoted(line) + " is read by dnsmasq but not by the C library; it is kept as it is");
+      continue;
+    }
     if (IsValidNameServer(address))
       Fnameservers.push_back(address);
     else

@@ -360,12 +360,14 @@ TEST(NetworkModel, ResolverFile) {
   EXPECT_EQ(n.file_resolv_conf->data(),
             Lines({"# nameserver 10.9.9.9 is the backup", "nameserver\t10.0.0.3", "", "nameserver 10.0.0.9",
                    "search plant.example", "Nameserver 10.0.0.4", "  nameserver   10.0.0.5  "}));
-  // A name glibc cannot use is reported.
-  n.file_resolv_conf->Setdata(Lines({"nameserver dns.example", "nameserver 10.0.0.1"}));
+  // A name glibc cannot use is reported, and so is a line only dnsmasq reads.
+  n.file_resolv_conf->Setdata(Lines({"nameserver dns.example", "nameserver 10.0.0.1", " nameserver 10.0.0.6"}));
   n.toData();
   EXPECT_EQ(n.nameservers(), Lines({"10.0.0.1"}));
   EXPECT_EQ(n.problems(),
-            Lines({"WARNING: etc\\resolv.conf: name server \"dns.example\" is not an IP address; it is dropped"}));
+            Lines({"WARNING: etc\\resolv.conf: name server \"dns.example\" is not an IP address; it is dropped",
+                   "WARNING: etc\\resolv.conf: \" nameserver 10.0.0.6\" is read by dnsmasq but not by the C library; "
+                   "it is kept as it is"}));
 }
 
 TEST(NetworkModel, HostsFile) {
