@@ -268,7 +268,8 @@ void TLinuxConf_Network1::SetwanInterfaces(const TStrings& names) {
 void TLinuxConf_Network1::Sethostname(const std::string& name) {
   if (!name.empty() && !IsValidDnsName(name)) throw ENetworkValueError("Host name " + Quoted(name) + " is not valid");
   if (name.size() > kMaxHostName)
-    throw ENetworkValueError("Host name " + Quoted(name) + " is longer than 64 bytes; the device would keep its old name");
+    throw ENetworkValueError("Host name " + Quoted(name) +
+                             " is longer than 64 bytes; the device would keep its old name");
   Fhostname = name;
 }
 
