@@ -708,7 +708,15 @@ void TFrmParser::TakeText(const ForeignText& from) {
     if (!alike) continue;
     comparable = true;
     if (*alike) {
-      if (c != FFrm) Setfrm(c);
+      if (c != FFrm) {
+        // Steps handed out stay the caller's list, now of this text.
+        std::unique_ptr<TFormulaMembersList> handedOut = std::move(FBinCopy);
+        Setfrm(c);
+        if (handedOut) {
+          FBinCopy = std::move(handedOut);
+          RenewBin();
+        }
+      }
       return;
     }
   }

@@ -293,5 +293,60 @@ TEST(FormulaServices, ExistingFormulasFollowTheDocument) {
   }
 }
 
+// What a formula computes, as one ordinary-arithmetic tree writes it, whatever judge
+// its document has: the forms of the judges (tree, legacy tree, binary steps) compare.
+std::string Computed(TGWSetupData& doc, ObjektFrm& f) {
+  TFrmParser& p = f.parser();
+  std::string r;
+  if (doc.product()->bsetupGroup_XML()) {
+    r = p.Getxml().InfixStr();
+  } else {
+    TFrmParser fresh;
+    fresh.SetJudgeAndDialect(p.XMLBased(), p.r());
+    fresh.Setfrm(p.Getfrm());
+    r = fresh.Getbin().InfixStr();
+  }
+  TFrmParser ordinary;
+  ordinary.Setfrm("[C]" + r);
+  return ordinary.hasError() ? "fault: " + r : ordinary.Getxml().InfixStr();
+}
+
+// A change of the product or of the formula option: every formula goes on computing
+// what it computed, and its steps follow (for the BIN image and for a copy).
+TEST(FormulaServices, AChangeOfProductOrOptionKeepsWhatFormulasCompute) {
+  struct Case {
+    const char* code;
+    bool legacy;
+    const char* toCode;
+    bool toLegacy;
+  } changes[] = {{"VU6e", false, "QB5", false}, {"QB5", false, "VU6e", false}, {"VU6e", false, "VU6e", true},
+                 {"VU6e", true, "VU6e", false}, {"QB5", true, "VU6e", false},  {"VU6e", true, "QB5", false},
+                 {"QB5", false, "QB5", true}};
+  for (const Case& c : changes)
+    for (const char* text : {"sin @1 + @2", "@1/@2*@3", "@1/@2/@3", "@1 dbl @2 + 1", "not @1 and @2", "@1+@2"}) {
+      const std::string where = std::string(c.code) + (c.legacy ? "/L" : "") + " -> " + c.toCode +
+                                (c.toLegacy ? "/L" : "") + " \"" + text + "\"";
+      auto doc = MakeDoc(c.code);
+      doc->UseLegacyFormula = c.legacy;
+      ObjektFrm* f = AddFormula(*doc, text);
+      const std::string before = Computed(*doc, *f);
+      (void)f->FormulaMembers();  // handed out before the change
+      auto other = MakeDoc(c.toCode);
+      other->UseLegacyFormula = c.toLegacy;
+      doc->product()->SetCode(c.toCode);
+      doc->UseLegacyFormula = c.toLegacy;
+      // A copy made first, from the formula not asked since the change.
+      ObjektFrm* copy = static_cast<ObjektFrm*>(other->AddFormulasP(f, -1, 1));
+      EXPECT_EQ(Computed(*doc, *f), before) << where << " holds \"" << f->Formula() << '"';
+      // The steps handed out are those of the current reading.
+      ObjektFrm* same = AddFormula(*doc, f->Formula());
+      EXPECT_EQ(f->FormulaMembers().InfixStr(), same->FormulaMembers().InfixStr()) << where;
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(Computed(*other, *copy), before) << where << " copy holds \"" << copy->Formula() << '"';
+      ObjektFrm* sameThere = AddFormula(*other, copy->Formula());
+      EXPECT_EQ(copy->FormulaMembers().InfixStr(), sameThere->FormulaMembers().InfixStr()) << where;
+    }
+}
+
 }  // namespace
 }  // namespace gw
