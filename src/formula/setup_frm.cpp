@@ -726,6 +726,19 @@ void TFrmParser::TakeText(const ForeignText& from) {
   if (!Compatible(marked)) Setfrm(marked);
 }
 
+std::string TFrmParser::WithDecimalPoints() const {
+  if (FFrm.find(',') == std::string::npos) return FFrm;
+  std::string spelled, r;
+  for (const TFrmToken& t : GetInfix()) {
+    spelled += t.token;
+    if (t.typ == ftt_const)
+      for (char c : t.token) r += c == ',' ? '.' : c;
+    else
+      r += t.token;
+  }
+  return spelled == FFrm ? r : FFrm;
+}
+
 void TFrmParser::RenewBin() {
   if (!FBinCopy) return;
   FBinCopy->Clear();

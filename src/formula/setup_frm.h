@@ -94,6 +94,11 @@ class TFrmParser {
   // Whether text, read by a parser like this one, means what the current text means.
   bool Compatible(const std::string& text) const;
 
+  // The text with the decimal comma of each number constant written as a point, which
+  // the device reads; any other comma stays. The text itself where its tokens do not
+  // spell it.
+  std::string WithDecimalPoints() const;
+
   // For a frmL text: where the legacy reading of the judged form (tree or binary steps)
   // computes something other than ordinary arithmetic, one message naming the formula
   // and what the legacy reading computes. Empty when they agree or cannot be compared.
