@@ -156,15 +156,20 @@ void TLinuxConf_ChatFile::CheckValues(int sim) const {
 
 namespace {
 
+// chat takes a line with "#" in its first column for a comment.
+bool IsChatComment(const std::string& line) { return !line.empty() && line[0] == '#'; }
+
 std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, char separator, std::size_t index,
                              bool& found) {
   found = false;
   for (const std::string& line : lines) {
+    if (IsChatComment(line)) continue;
     const std::size_t p = LowerCase(line).find(pattern);
     if (p == std::string::npos) continue;
     found = true;
     std::string rest = line.substr(p);
-    rest.erase(std::remove(rest.begin(), rest.end(), '"'), rest.end());
+    // Quotes of either kind are chat's (no value holds one).
+    rest.erase(std::remove_if(rest.begin(), rest.end(), [](char c) { return c == '"' || c == '\''; }), rest.end());
     const TStrings items = SplitString(rest, std::string(1, separator));
     return index < items.size() ? items[index] : std::string();
   }
@@ -178,7 +183,7 @@ std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, ch
 
 int FindLineContaining(const TStrings& lines, std::string_view lowerText) {
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (LowerCase(lines[i]).find(lowerText) != std::string::npos) return static_cast<int>(i);
+    if (!IsChatComment(lines[i]) && LowerCase(lines[i]).find(lowerText) != std::string::npos) return static_cast<int>(i);
   return -1;
 }
 

@@ -213,6 +213,18 @@ TEST(ChatFiles, ValuesChatCannotCarryAreRefused) {
   }
 }
 
+// What chat does not read is not read: comment lines; and chat's quotes of either kind
+// are no part of a value.
+TEST(ChatScript, ReadAsChatReadsIt) {
+  const TStrings lines = Lines({"# \"\" at+cgdcont=1,\"IP\",\"old.apn\"", "# \"\" at+cpin=1111", "# OK at+cgqmin=1",
+                                "\"\" 'at+cpin=2468'", "OK 'at+cgdcont=1,\"IP\",\"new.apn\"'",
+                                "OK 'at+cops=1,2,\"24601\"'"});
+  EXPECT_EQ(parseAPN(lines), "new.apn");
+  EXPECT_EQ(parsePIN(lines), "2468");
+  EXPECT_EQ(parseOperatorCode(lines), "24601");
+  EXPECT_FALSE(parseQoS(lines));
+}
+
 // Hand edits chat would read are named when the scripts are written anew.
 TEST(ChatFiles, HandEditsToAScriptAreReported) {
   Aggregate a;
