@@ -114,6 +114,10 @@ TEST(ShellKeyFiles, WrittenBackDashReadsTheSameFromOneLine) {
       a.lc.toChatFiles();
       after = a.lc.file_sim1_conf->data();
       EXPECT_EQ(parseAPN(a.lc.file_sim1_chat->data()), DashValue(c.lines, "APN"));
+      // The PIN the shell reads is the chat script's PIN step.
+      if (const std::string pin = DashValue(c.lines, "PIN"); !pin.empty()) {
+        EXPECT_EQ(parsePIN(a.lc.file_sim1_chat->data()), pin);
+      }
     } else if (std::string(c.what).starts_with("comtrade")) {
       TLinuxConf_Comtrade_settings s;
       s.conf()->Setdata(c.lines);
