@@ -303,7 +303,9 @@ bool ReadSimConf(TLinuxConf_ChatFile& model, const TLinuxConfFile& file) {
   };
   model.apn = value("APN");
   model.pin = value("PIN");
-  switch (StrToIntDef(Trim(ShellKeyText(l, "NETWORK")), 0)) {
+  std::string network = ShellKeyValue(l, "NETWORK");
+  if (network.empty()) network = Trim(ShellKeyText(l, "NETWORK"));
+  switch (StrToIntDef(network, 0)) {
     case 12:
       model.Setnetwork(gw_mGSM_EDGE);
       break;

@@ -91,6 +91,14 @@ std::vector<ShellCase> ShellCases() {
       {"sim repeated", Lines({"APN=first.apn", "PIN=1111", "APN=second.apn"}), "APN", apn},
       {"pin comment", Lines({"APN=a", "PIN=1234 # pin"}), "PIN", pin},
       {"pin export indented", Lines({"APN=a", "  export PIN='4321'"}), "PIN", pin},
+      {"network quoted", Lines({"APN=a", "NETWORK=\"12\""}), "NETWORK",
+       [](const TStrings& l) {
+         TLinuxConfFile f("x", "");
+         f.Setdata(l);
+         TLinuxConf_ChatFile m;
+         ReadSimConf(m, f);
+         return std::to_string(m.network_old());
+       }},
       {"comtrade export", Lines({"export FILES_PATH=\"/data\""}), "FILES_PATH", path},
       {"comtrade repeated", Lines({"FILES_PATH=/a", "FILES_PATH=/b # card"}), "FILES_PATH", path},
       {"terminal export", Lines({"export PORT=3"}), "PORT", terminal(0)},
@@ -108,7 +116,8 @@ TEST(ShellKeyFiles, WrittenBackDashReadsTheSameFromOneLine) {
     SCOPED_TRACE(c.what);
     const std::string before = DashValue(c.lines, c.key);
     TStrings after;
-    if (std::string(c.what).starts_with("sim") || std::string(c.what).starts_with("pin")) {
+    if (std::string(c.what).starts_with("sim") || std::string(c.what).starts_with("pin") ||
+        std::string(c.what).starts_with("network")) {
       Aggregate a;
       a.lc.file_sim1_conf->Setdata(c.lines);
       a.lc.toChatFiles();
