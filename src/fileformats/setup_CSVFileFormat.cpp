@@ -682,8 +682,18 @@ bool TCSVFormat::ParseHeaderLine() {
     }
   }
   if (cells.size() >= 4) {
-    FSaveCode = Trim(cells[3]);
-    saveTyp->SetCode(cells[3]);
+    // A spreadsheet marks a text cell with a leading apostrophe; one inside the code is
+    // the code's own.
+    std::string code = cells[3];
+    char rawDelimiter = 0, rawDecimal = 0;
+    std::vector<std::string> raw;
+    if (SplitHeader((*csvString)[0], rawDelimiter, rawDecimal, raw) && rawDelimiter == delimiter &&
+        rawDecimal == decimal && raw.size() == cells.size()) {
+      const std::string t = Trim(raw[3]);
+      code = t.substr(std::min(t.find_first_not_of('\''), t.size()));
+    }
+    FSaveCode = Trim(code);
+    saveTyp->SetCode(code);
   }
   FSaveDT.clear();
   FSaveZXT.clear();

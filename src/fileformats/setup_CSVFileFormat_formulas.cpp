@@ -7,6 +7,7 @@
 #include "setup_CSVFileFormat_objects.h"
 #include "setup_data.h"
 #include "setup_data_device.h"
+#include "setup_frm.h"
 #include "setup_typeDefs_frm.h"
 
 namespace gw {
@@ -32,13 +33,12 @@ void AddFormulaCaptions(TCSVFormat& f, bool qb5) {
 }
 
 void AddFormulaRow(TCSVFormat& f, ObjektFrm& frm, bool qb5) {
-  // The device reads formulas with a decimal point only; the document keeps the
+  // The device reads numbers with a decimal point only; the document keeps the
   // normalised text, so that what is shown is what was saved.
   const std::string text = frm.Formula();
   if (text.find(',') != std::string::npos) {
-    std::string fixed = text;
-    std::replace(fixed.begin(), fixed.end(), ',', '.');
-    frm.SetFormula(fixed);
+    const std::string fixed = frm.parser().WithDecimalPoints();
+    if (fixed != text) frm.SetFormula(fixed);
   }
   f.ClearRow();
   f.AddInt(frm.FrmOPCLinkID, 53);

@@ -42,12 +42,12 @@ bool TFrmParser::SetJudgeAndDialect(bool xmlBased, const std::string& dialect) {
     FRulesDefault = RulesMarkerText(type);
   }
   if (changed) Reread();
-  if (foreign) TakeText(foreign->text, foreign->rulesDefault);
+  if (foreign) TakeText(*foreign);
   return known;
 }
 
 void TFrmParser::KeepMeaning() {
-  if (!FForeign && !FFrm.empty()) FForeign = ForeignText{FRulesDefaultT, FFrm};
+  if (!FForeign && !FFrm.empty()) FForeign = AsForeign();
 }
 
 void TFrmParser::SetXMLBased(bool v) {
@@ -673,16 +673,77 @@ void TFrmParser::Setfrm_L(const std::string& v) {
 }
 
 void TFrmParser::CopyFrom(const TFrmParser& other) {
-  TakeText(other.FFrm, other.FRulesDefaultT);
+  const ForeignText from = other.AsForeign();
+  TakeText(from);
   // A copy is often made before it is prepared for its document: that one decides then.
-  if (!other.FFrm.empty()) FForeign = ForeignText{other.FRulesDefaultT, other.FFrm};
+  if (!from.text.empty()) FForeign = from;
 }
 
-void TFrmParser::TakeText(const std::string& text, TFrmRulesType from) {
+void TFrmParser::TakeText(const ForeignText& from) {
+  const std::string& text = from.text;
   if (text != FFrm || FRulesUsedT == frm_init) Setfrm(text);
-  if (text.empty() || FRulesDefaultT == from) return;
-  std::string marked = RulesMarkerText(from) + text;
+  if (text.empty()) return;
+  if (FRulesDefaultT == from.rulesDefault && FXMLBased == from.xmlBased &&
+      FXML_LegacyUseBinErr == from.legacyUseBinErr)
+    return;
+  // What the text computed where it was read, by the judge there: the same text, the
+  // same with its dialect named, or an ordinary text of that computation, whichever
+  // computes it here first.
+  TFrmParser source;
+  source.SetXMLBased(from.xmlBased);
+  source.SetLegacyXMLUseBinError(from.legacyUseBinErr);
+  source.Setrt(from.rulesDefault);
+  source.Setfrm(text);
+  const std::string computed = source.ComputedText();
+  const std::string candidates[] = {text, source.FFrmWR, computed.empty() ? std::string() : "[C]" + computed};
+  bool comparable = false;
+  for (const std::string& c : candidates) {
+    if (c.empty()) continue;
+    TFrmParser trial;
+    trial.SetXMLBased(FXMLBased);
+    trial.SetLegacyXMLUseBinError(FXML_LegacyUseBinErr);
+    trial.Setrt(FRulesDefaultT);
+    trial.Setfrm(c);
+    const std::optional<bool> alike = trial.ComputesAlike(source);
+    if (!alike) continue;
+    comparable = true;
+    if (*alike) {
+      if (c != FFrm) {
+        // Steps handed out stay the caller's list, now of this text.
+        std::unique_ptr<TFormulaMembersList> handedOut = std::move(FBinCopy);
+        Setfrm(c);
+        if (handedOut) {
+          FBinCopy = std::move(handedOut);
+          RenewBin();
+        }
+      }
+      return;
+    }
+  }
+  // Where the computations cannot be compared, the readings are, under this judge.
+  if (comparable || FRulesDefaultT == from.rulesDefault) return;
+  std::string marked = RulesMarkerText(from.rulesDefault) + text;
   if (!Compatible(marked)) Setfrm(marked);
+}
+
+std::string TFrmParser::WithDecimalPoints() const {
+  if (FFrm.find(',') == std::string::npos) return FFrm;
+  std::string spelled, r;
+  for (const TFrmToken& t : GetInfix()) {
+    spelled += t.token;
+    if (t.typ == ftt_const)
+      for (char c : t.token) r += c == ',' ? '.' : c;
+    else
+      r += t.token;
+  }
+  return spelled == FFrm ? r : FFrm;
+}
+
+void TFrmParser::RenewBin() {
+  if (!FBinCopy) return;
+  FBinCopy->Clear();
+  const TFormulaMembersList& src = GetBinMembers();
+  for (int i = 0; i < src.Count(); ++i) FBinCopy->Add(src[i]);
 }
 
 // ---------------------------------------------------------------------------------
@@ -1007,6 +1068,47 @@ std::vector<std::string> TFrmParser::LegacyWarnings() const {
                     " where ordinary arithmetic reads " + tree->InfixStr());
   }
   return out;
+}
+
+namespace {
+
+// The reading a judge computes: the legacy binary steps' first value, or the tree.
+std::optional<Reading> JudgedReading(bool xmlBased, bool legacy, const std::string& frmNR,
+                                     const TXMLFormulaLegacyBase& tree) {
+  if (xmlBased || !legacy) return FromTree(tree);
+  std::vector<TLegacyBinItem> buf;
+  std::string err;
+  std::int32_t pos = -1;
+  try {
+    if (!LegacyBinPostfix(frmNR, buf, err, pos, xmlBased)) return std::nullopt;
+  } catch (...) {
+    return std::nullopt;
+  }
+  auto st = FromLegacyPostfix(buf);
+  if (!st || st->size() != 1) return std::nullopt;
+  return st->front();
+}
+
+}  // namespace
+
+std::optional<bool> TFrmParser::ComputesAlike(const TFrmParser& other) const {
+  if (hasError() || other.hasError()) return std::nullopt;
+  auto mine = JudgedReading(FXMLBased, IsLegacy(), FFrmNR, Getxml());
+  auto theirs = JudgedReading(other.FXMLBased, other.IsLegacy(), other.FFrmNR, other.Getxml());
+  if (!mine || !theirs) return std::nullopt;
+  // Compared by value where both can be evaluated, else by their shape.
+  if (auto d = Differ(*theirs, *mine)) return !*d;
+  if (Render(*mine, true).find('?') != std::string::npos) return std::nullopt;
+  return Render(*mine, true) == Render(*theirs, true);
+}
+
+std::string TFrmParser::ComputedText() const {
+  if (hasError()) return {};
+  if (FXMLBased || !IsLegacy()) return Getxml().InfixStr();
+  auto r = JudgedReading(FXMLBased, true, FFrmNR, Getxml());
+  if (!r) return {};
+  const std::string t = Render(*r, true);
+  return t.find('?') == std::string::npos ? t : std::string();
 }
 
 }  // namespace gw

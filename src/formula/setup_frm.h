@@ -61,6 +61,9 @@ class TFrmParser {
 
   // A copy of the binary steps that the caller may change; kept until ClearBin.
   TFormulaMembersList& Getbin() const;
+  // The steps handed out by Getbin, if any, replaced in place by those of the current
+  // reading (a held reference stays valid).
+  void RenewBin();
   // Getbin emptied, for a caller that fills it itself: the steps are not made for it.
   TFormulaMembersList& EmptiedBin();
   // The tree: the current tree, or the legacy tree of a frmL text. Never empty-handed.
@@ -91,6 +94,11 @@ class TFrmParser {
   // Whether text, read by a parser like this one, means what the current text means.
   bool Compatible(const std::string& text) const;
 
+  // The text with the decimal comma of each number constant written as a point, which
+  // the device reads; any other comma stays. The text itself where its tokens do not
+  // spell it.
+  std::string WithDecimalPoints() const;
+
   // For a frmL text: where the legacy reading of the judged form (tree or binary steps)
   // computes something other than ordinary arithmetic, one message naming the formula
   // and what the legacy reading computes. Empty when they agree or cannot be compared.
@@ -105,15 +113,22 @@ class TFrmParser {
   TFrmRulesType FRulesUsedT = frm_init;
   TFrmRulesType FRulesDefaultT = frmC;
   std::string FRulesDefault = "[C]";
-  // A text that came from elsewhere, with the default it was read under there, until
-  // this parser is prepared for its document or gets another text.
+  // A text that came from elsewhere, with the judge and default it was read under
+  // there, until this parser is prepared for its document or gets another text.
   struct ForeignText {
     TFrmRulesType rulesDefault;
+    bool xmlBased, legacyUseBinErr;
     std::string text;
   };
   std::optional<ForeignText> FForeign;
-  // Takes text, read before under the default from, so that it means what it meant.
-  void TakeText(const std::string& text, TFrmRulesType from);
+  ForeignText AsForeign() const { return ForeignText{FRulesDefaultT, FXMLBased, FXML_LegacyUseBinErr, FFrm}; }
+  // Takes a text read before under other settings, so that it computes what it computed.
+  void TakeText(const ForeignText& from);
+  // Whether this parser's judged form computes what other's does (each under its own
+  // settings); nullopt when that cannot be told (a fault, something not evaluated).
+  std::optional<bool> ComputesAlike(const TFrmParser& other) const;
+  // An ordinary-arithmetic text of what the judged form computes; empty without one.
+  std::string ComputedText() const;
   std::uint16_t FFrmID = 0;
   mutable TFrmToken FBinT, FXMLT;
   bool FXMLBased = true;

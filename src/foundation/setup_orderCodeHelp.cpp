@@ -71,10 +71,24 @@ std::vector<Pattern> Patterns() {
   return result;
 }
 
+// The characters of a code, each with its UTF-8 bytes: a pattern position is one
+// character, whatever its length in bytes.
+std::vector<std::string> Characters(std::string_view code) {
+  std::vector<std::string> r;
+  for (std::size_t i = 0; i < code.size();) {
+    std::size_t n = 1;
+    while (i + n < code.size() && (static_cast<unsigned char>(code[i + n]) & 0xC0) == 0x80) ++n;
+    r.emplace_back(code.substr(i, n));
+    i += n;
+  }
+  return r;
+}
+
 bool FitsExactly(std::string_view code, std::string_view pattern) {
-  if (pattern.size() < code.size()) return false;
-  for (std::size_t i = 0; i < code.size(); ++i)
-    if (pattern[i] != '*' && pattern[i] != code[i]) return false;
+  const std::vector<std::string> chars = Characters(code);
+  if (pattern.size() < chars.size()) return false;
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    if (pattern[i] != '*' && (chars[i].size() != 1 || pattern[i] != chars[i][0])) return false;
   return true;
 }
 
@@ -94,6 +108,14 @@ std::string_view FieldTableOfCode(std::string_view code) {
   return {};
 }
 
+// Field n of the code's table; the light model's fifth part has the fields of the
+// other HLK models' (its own table ends with the fourth part).
+std::string FieldOfTable(std::string_view table, int n) {
+  std::string f = FieldOf(table, n);
+  if (f.empty() && table == OrderCodeFieldsHLKL) f = FieldOf(OrderCodeFieldsHLK, n);
+  return f;
+}
+
 // "- Base model" for option '1' of "Processor=1 - Base model,2 - Custom model".
 std::string OptionDescription(std::string_view field, char c) {
   const auto eq = field.find('=');
@@ -108,13 +130,13 @@ std::string OptionDescription(std::string_view field, char c) {
 
 bool MatchPrefix(std::string_view code, std::string_view pattern, int& stars) {
   stars = 0;
-  if (pattern.empty() || pattern.size() < code.size()) return false;
-  const std::string c = LowerCase(code);
+  const std::vector<std::string> c = Characters(LowerCase(code));
+  if (pattern.empty() || pattern.size() < c.size()) return false;
   const std::string p = LowerCase(pattern);
   for (std::size_t i = 0; i < c.size(); ++i) {
     if (p[i] == '*') {
       ++stars;
-    } else if (p[i] != c[i]) {
+    } else if (c[i].size() != 1 || p[i] != c[i][0]) {
       return false;
     }
   }
@@ -150,7 +172,9 @@ std::string OrderCodeExamples(std::string_view code) {
   else if (p.starts_with("QBM-"))
     field = FieldOf(OrderCodeFieldsQBM, n);
   else if (code.starts_with("HLK-L"))
-    field = FieldOf(OrderCodeFieldsHLKL, n + 1);  // its first field explains the fixed "L"
+    // In its own pattern the first field explains the fixed "L"; in the five-part one the
+    // "L" is a position of its own.
+    field = FieldOfTable(OrderCodeFieldsHLKL, p == kHLKLPattern ? n + 1 : n);
   else if (p.starts_with("HLK-"))
     field = FieldOf(OrderCodeFieldsHLK, n);
   if (field.empty()) return result;
@@ -169,14 +193,16 @@ std::string OrderCodeFieldHelp(std::string_view code) {
   if (pattern == kHLKLPattern) pattern[4] = '*';  // the model letter is explained too
 
   const std::string_view table = FieldTableOfCode(code);
+  const std::vector<std::string> chars = Characters(code);
   std::string result(code);
   int fieldNo = 0;
-  for (std::size_t i = 0; i < code.size() && i < pattern.size(); ++i) {
+  for (std::size_t i = 0; i < chars.size() && i < pattern.size(); ++i) {
     if (pattern[i] != '*') continue;
-    const std::string field = FieldOf(table, fieldNo++);
+    const std::string field = FieldOfTable(table, fieldNo++);
     if (field.empty()) continue;
     const std::string name = field.substr(0, field.find('='));
-    result += std::string(kCRLF) + "  " + name + ": " + code[i] + " " + OptionDescription(field, code[i]);
+    const std::string description = chars[i].size() == 1 ? OptionDescription(field, chars[i][0]) : std::string();
+    result += std::string(kCRLF) + "  " + name + ": " + chars[i] + " " + description;
   }
   return result;
 }

@@ -1,5 +1,7 @@
 #include "setup_productCode.h"
 
+#include <algorithm>
+
 #include "gw_text.h"
 
 namespace gw {
@@ -23,7 +25,12 @@ std::string TProductCodeBase::code() const { return JoinStrings(FData, "-"); }
 void TProductCodeBase::SetCode(std::string_view text) {
   FData = SplitCode(text);
   Normalize();
-  FisCodeSupported = CheckCode();
+  // A control character is in no code; a line break would also start another line of
+  // the configuration file the code heads.
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+  });
+  FisCodeSupported = plain && CheckCode();
 }
 
 std::string TProductCodeBase::baseName(int index) const {

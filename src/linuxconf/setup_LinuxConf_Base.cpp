@@ -465,6 +465,7 @@ TLinuxConfDir::TLinuxConfDir(const std::string& storage) {
 TLinuxConfDir::~TLinuxConfDir() { Clear(); }
 
 void TLinuxConfDir::Clear() {
+  FMissing.clear();
   if (FStorage.empty()) return;
   try {
     std::error_code ec;
@@ -474,31 +475,86 @@ void TLinuxConfDir::Clear() {
 }
 
 namespace {
-void CopyTree(const std::string& from, const std::string& to) {
+
+// Copies the regular files below from into to, making folders as needed. failed gets a
+// line for each file or folder that could not be read or copied, skipped one for each
+// entry that is no regular file or folder; paths relative to from.
+void CopyTree(const fs::path& from, const fs::path& to, TStrings& failed, TStrings& skipped) {
   std::error_code ec;
-  if (!fs::is_directory(from, ec)) return;
-  fs::create_directories(to, ec);
-  // Links are copied as links, never followed out of the tree.
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
-           ec);
+  // No folder is no page; one that cannot be looked at is a folder not copied.
+  const fs::file_status top = fs::status(from, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    failed.push_back(from.generic_string() + ": the folder could not be read: " + ec.message());
+    return;
+  }
+  if (!fs::is_directory(top)) return;
+  auto rel = [&](const fs::path& p) { return p.lexically_relative(from).generic_string(); };
+  std::vector<fs::path> folders{from};
+  while (!folders.empty()) {
+    const fs::path folder = folders.back();
+    folders.pop_back();
+    const fs::path target = to / folder.lexically_relative(from);
+    if (fs::create_directories(target, ec); ec) {
+      failed.push_back(rel(folder) + "/: the folder could not be made: " + ec.message());
+      continue;
+    }
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+      failed.push_back(rel(folder) + "/: the folder could not be read: " + ec.message());
+      continue;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      const fs::path p = it->path();
+      std::error_code e;
+      const fs::file_status st = it->symlink_status(e);
+      if (fs::is_directory(st)) {
+        folders.push_back(p);
+      } else if (fs::is_regular_file(st)) {
+        const fs::path dst = target / p.filename();
+        // What stands in the target's place and is no regular file is not written through.
+        if (const fs::file_status d = fs::symlink_status(dst, e); fs::exists(d) && !fs::is_regular_file(d))
+          fs::remove_all(dst, e);
+        e.clear();
+        fs::copy_file(p, dst, fs::copy_options::overwrite_existing, e);
+        if (e) failed.push_back(rel(p) + ": " + e.message());
+      } else {
+        skipped.push_back(rel(p) + ": no regular file; left out");
+      }
+    }
+    if (ec) failed.push_back(rel(folder) + "/: the folder could not be read to its end: " + ec.message());
+  }
+  std::sort(failed.begin(), failed.end());
+  std::sort(skipped.begin(), skipped.end());
 }
+
+std::string CopyFailures(const TStrings& failed) {
+  std::string r;
+  for (const std::string& f : failed) r += (r.empty() ? "" : "; ") + f;
+  return r;
+}
+
 }  // namespace
 
-void TLinuxConfDir::Load(const std::string& folder) {
-  if (FStorage.empty()) return;
+TStrings TLinuxConfDir::Load(const std::string& folder) {
+  FMissing.clear();
+  if (FStorage.empty()) return {};
   Clear();
-  try {
-    CopyTree(folder, FStorage);
-  } catch (...) {
-  }
+  TStrings skipped;
+  CopyTree(folder, FStorage, FMissing, skipped);
+  TStrings r;
+  for (const std::string& f : FMissing) r.push_back(f + "; it could not be copied");
+  r.insert(r.end(), skipped.begin(), skipped.end());
+  return r;
 }
 
 void TLinuxConfDir::Save(const std::string& folder) {
   if (FStorage.empty()) return;
-  try {
-    CopyTree(FStorage, folder);
-  } catch (...) {
-  }
+  TStrings failed, skipped;
+  CopyTree(FStorage, folder, failed, skipped);
+  TStrings all = FMissing;
+  all.insert(all.end(), failed.begin(), failed.end());
+  if (!all.empty())
+    throw ETreeCopyError("These files are missing from the copy of " + folder + ": " + CopyFailures(all));
 }
 
 // ---- text helpers ----

@@ -293,9 +293,16 @@ class TLinuxConf_BaseList {
   std::vector<std::unique_ptr<T>> FItems;
 };
 
+// Files of a copied tree that could not be copied; the message names each.
+class ETreeCopyError : public Error {
+ public:
+  using Error::Error;
+};
+
 // A private scratch copy of a file tree. Active only below a storage folder whose path
 // holds "ZXT" (the program's own work folders); otherwise every operation does nothing.
-// Errors of copying and deleting are swallowed.
+// Only regular files and folders are copied: a link would carry what it points at, a
+// FIFO or a device would hang or feed the copy. Errors of deleting are swallowed.
 class TLinuxConfDir {
  public:
   explicit TLinuxConfDir(const std::string& storage);
@@ -304,12 +311,19 @@ class TLinuxConfDir {
   TLinuxConfDir& operator=(const TLinuxConfDir&) = delete;
 
   const std::string& dir() const { return FStorage; }
-  void Load(const std::string& folder);
+  // Copies every regular file it can; answers one line for each entry left out (a file
+  // or folder that could not be read or copied, with the reason, or one that is no
+  // regular file), its path relative to folder.
+  TStrings Load(const std::string& folder);
+  // Raises ETreeCopyError naming each file not copied, here or by the last Load, after
+  // copying all others.
   void Save(const std::string& folder);
   void Clear();
 
  private:
   std::string FStorage;
+  // What the last Load could not copy.
+  TStrings FMissing;
 };
 
 // Words at blanks; a double quote toggles a run in which blanks do not split, the quotes

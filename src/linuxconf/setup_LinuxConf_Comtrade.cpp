@@ -68,13 +68,9 @@ TLinuxConf_Comtrade_settings::TLinuxConf_Comtrade_settings()
 }
 
 namespace {
-// The shell takes the last of repeated assignments, this model the first: a key keeps
-// one line, the first, so both read the same value.
+// Repeated assignments are left one line, the one the shell takes.
 void SetSingleKey(TStrings& lines, const std::string& key, const std::string& value) {
-  SetKeyLineValue(lines, key, value);
-  const int first = value.empty() ? -1 : KeyLineIndex(lines, key);
-  for (int i = static_cast<int>(lines.size()) - 1; i > first; --i)
-    if (KeyLineIndex(TStrings{lines[static_cast<std::size_t>(i)]}, key) == 0) lines.erase(lines.begin() + i);
+  SetShellKey(lines, key, value);
 }
 }  // namespace
 
@@ -92,10 +88,10 @@ void TLinuxConf_Comtrade_settings::writeLines(TStrings& lines) {
 }
 
 void TLinuxConf_Comtrade_settings::readLines(const TStrings& lines) {
-  auto value = [&lines](const char* key) { return ShellAssignedValue(KeyLineValue(lines, key)); };
+  auto value = [&lines](const char* key) { return ShellKeyValue(lines, key); };
   Fproblems.clear();
   bool unsafe = false;
-  path = ShellAssignedValue(KeyLineValue(lines, "FILES_PATH"), &unsafe);
+  path = ShellKeyValue(lines, "FILES_PATH", &unsafe);
   if (unsafe || !IsShellLineValue(path)) {
     Fproblems.push_back(FileWarning(conf(), "FILES_PATH " + ShownValue(path) +
                                                 " holds a line break or something the shell would expand or run; "

@@ -108,20 +108,42 @@ struct SIMField {
   const char* what;
   bool (*ok)(char);
   const char* allowed;
+  // What else an empty-or-not value must keep to; empty when it does.
+  std::string (*shape)(const std::string&);
 };
 
+// chat reads a string of at most 1,023 bytes: a longer one is split and shifts every
+// expect/send pair after it. An APN has at most 100 octets in labels of at most 63.
+std::string APNShape(const std::string& v) {
+  if (v.size() > 100) return "it is longer than 100 characters";
+  for (const std::string& label : SplitString(v, "."))
+    if (label.size() > 63) return "a part between dots is longer than 63 characters";
+  return {};
+}
+std::string PINShape(const std::string& v) {
+  return v.empty() || IsSIMPIN(v) ? std::string() : std::string("a SIM PIN has four to eight digits");
+}
+std::string OperatorShape(const std::string& v) {
+  return v.empty() || v.size() == 5 || v.size() == 6 ? std::string()
+                                                     : std::string("an operator code has five or six digits");
+}
+
 const SIMField kSIMFields[] = {
-    {&TLinuxConf_ChatFile::apn, "APN", IsAPNChar, "letters, digits, \".\", \"-\" and \"_\""},
-    {&TLinuxConf_ChatFile::pin, "PIN", IsDigit, "digits"},
-    {&TLinuxConf_ChatFile::operatorcode, "operator code", IsDigit, "digits"},
+    {&TLinuxConf_ChatFile::apn, "APN", IsAPNChar, "letters, digits, \".\", \"-\" and \"_\"", APNShape},
+    {&TLinuxConf_ChatFile::pin, "PIN", IsDigit, "digits", PINShape},
+    {&TLinuxConf_ChatFile::operatorcode, "operator code", IsDigit, "digits", OperatorShape},
 };
 
 std::string Refusal(int sim, const SIMField& f, const std::string& v) {
-  return "SIM " + std::to_string(sim) + " " + f.what + " \"" + v + "\" is refused: only " + f.allowed +
-         " may stand in a modem chat script";
+  const bool chars = std::all_of(v.begin(), v.end(), f.ok);
+  const std::string shown = v.size() > 40 ? ShownValue(v.substr(0, 40)) + "..." : ShownValue(v);
+  return "SIM " + std::to_string(sim) + " " + f.what + " " + shown + " is refused: " +
+         (chars ? f.shape(v) : std::string("only ") + f.allowed + " may stand in a modem chat script");
 }
 
-bool Allowed(const SIMField& f, const std::string& v) { return std::all_of(v.begin(), v.end(), f.ok); }
+bool Allowed(const SIMField& f, const std::string& v) {
+  return std::all_of(v.begin(), v.end(), f.ok) && f.shape(v).empty();
+}
 
 }  // namespace
 
@@ -134,15 +156,20 @@ void TLinuxConf_ChatFile::CheckValues(int sim) const {
 
 namespace {
 
+// chat takes a line with "#" in its first column for a comment.
+bool IsChatComment(const std::string& line) { return !line.empty() && line[0] == '#'; }
+
 std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, char separator, std::size_t index,
                              bool& found) {
   found = false;
   for (const std::string& line : lines) {
+    if (IsChatComment(line)) continue;
     const std::size_t p = LowerCase(line).find(pattern);
     if (p == std::string::npos) continue;
     found = true;
     std::string rest = line.substr(p);
-    rest.erase(std::remove(rest.begin(), rest.end(), '"'), rest.end());
+    // Quotes of either kind are chat's (no value holds one).
+    rest.erase(std::remove_if(rest.begin(), rest.end(), [](char c) { return c == '"' || c == '\''; }), rest.end());
     const TStrings items = SplitString(rest, std::string(1, separator));
     return index < items.size() ? items[index] : std::string();
   }
@@ -156,7 +183,7 @@ std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, ch
 
 int FindLineContaining(const TStrings& lines, std::string_view lowerText) {
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (LowerCase(lines[i]).find(lowerText) != std::string::npos) return static_cast<int>(i);
+    if (!IsChatComment(lines[i]) && LowerCase(lines[i]).find(lowerText) != std::string::npos) return static_cast<int>(i);
   return -1;
 }
 
@@ -240,17 +267,17 @@ void WriteSimConf(const TLinuxConf_ChatFile& model, TLinuxConfFile& file) {
     l.clear();
     return;
   }
-  SetKeyLineValue(l, "APN", model.apn);
+  SetShellKey(l, "APN", model.apn);
   if (!model.pin.empty()) {
-    SetKeyLineValue(l, "PIN", model.pin);
+    SetShellKey(l, "PIN", model.pin);
     SetKeyLineValue(l, "#PIN", "");
   } else {
-    SetKeyLineValue(l, "PIN", "");
+    SetShellKey(l, "PIN", "");
     SetKeyLineValue(l, "#PIN", SIMDefaultPIN(false));
   }
-  SetKeyLineValue(l, "NETWORK", std::to_string(model.network_old()));
-  SetKeyLineValue(l, "NETWORK_V2", model.network_v2());
-  SetKeyLineValue(l, "OPERATOR", model.operatorcode);
+  SetShellKey(l, "NETWORK", std::to_string(model.network_old()));
+  SetShellKey(l, "NETWORK_V2", model.network_v2());
+  SetShellKey(l, "OPERATOR", model.operatorcode);
 }
 
 bool ReadChatScript(TLinuxConf_ChatFile& model, const TLinuxConfFile& script) {
@@ -264,23 +291,21 @@ bool ReadChatScript(TLinuxConf_ChatFile& model, const TLinuxConfFile& script) {
   return true;
 }
 
-namespace {
-
-// A value of the shell-read settings file as the shell takes it: without the double or
-// single quotes around it.
-std::string ShellWord(std::string v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-  return v;
-}
-
-}  // namespace
-
 bool ReadSimConf(TLinuxConf_ChatFile& model, const TLinuxConfFile& file) {
   const TStrings& l = file.data();
   if (l.empty()) return false;
-  model.apn = ShellWord(KeyLineValue(l, "apn"));
-  model.pin = ShellWord(KeyLineValue(l, "pin"));
-  switch (StrToIntDef(Trim(KeyLineValue(l, "network")), 0)) {
+  // A value the shell would not take as written (an open quote, an expansion, a command
+  // after it) stays as written, so that the check of the values refuses it.
+  auto value = [&l](const char* key) {
+    bool unsafe = false;
+    std::string v = ShellKeyValue(l, key, &unsafe);
+    return unsafe ? ShellKeyText(l, key) : v;
+  };
+  model.apn = value("APN");
+  model.pin = value("PIN");
+  std::string network = ShellKeyValue(l, "NETWORK");
+  if (network.empty()) network = Trim(ShellKeyText(l, "NETWORK"));
+  switch (StrToIntDef(network, 0)) {
     case 12:
       model.Setnetwork(gw_mGSM_EDGE);
       break;
@@ -290,7 +315,7 @@ bool ReadSimConf(TLinuxConf_ChatFile& model, const TLinuxConfFile& file) {
     default:
       model.Setnetwork(gw_mAutomatic);
   }
-  std::string v2 = KeyLineValue(l, "network_v2");
+  std::string v2 = ShellKeyValue(l, "NETWORK_V2");
   v2.erase(std::remove_if(v2.begin(), v2.end(), [](char c) { return c == '"' || c == '\''; }), v2.end());
   const std::string lv = LowerCase(v2);
   if (lv == "2")
@@ -303,7 +328,7 @@ bool ReadSimConf(TLinuxConf_ChatFile& model, const TLinuxConfFile& file) {
     v2 = "auto";
   model.Setnetwork_v2(v2);
   std::int32_t op = 0;
-  const std::string o = ShellWord(KeyLineValue(l, "operator"));
+  const std::string o = value("OPERATOR");
   model.operatorcode = TryStrToInt(o, op) ? o : std::string();
   return true;
 }
@@ -327,10 +352,44 @@ void TLinuxConf::keepSIMValues(int sim, const TLinuxConfFile* file) {
   for (const SIMField& f : kSIMFields) {
     std::string& v = m.*f.field;
     if (Allowed(f, v)) continue;
-    problem(file, Refusal(sim, f, v) + "; it is left out");
+    problem(file, Refusal(sim, f, v) + "; it is left out" +
+                      (f.field == &TLinuxConf_ChatFile::apn
+                           ? ", and without an APN SIM " + std::to_string(sim) +
+                                 " is not used: its chat scripts and settings file are written empty"
+                           : std::string()));
     v.clear();
   }
 }
+
+namespace {
+
+// What chat reads of a script: no comment (a "#" in the first column) and no blank line.
+bool ChatReads(const std::string& line) { return !line.empty() && line[0] != '#' && !Trim(line).empty(); }
+
+// The lines chat reads in the script that writing it from the model would not keep
+// ("line N: text").
+TStrings LinesNotKept(const TLinuxConf_ChatFile& model, const TLinuxConfFile& script, bool vmx53) {
+  TStrings r;
+  if (script.data().empty() || model.apn.empty()) return r;
+  TLinuxConfFile made("x", script.ResName());
+  made.SetZXTData(script.ZXTData());
+  WriteChatScript(model, made, vmx53);
+  std::vector<std::string> left;
+  for (const std::string& l : made.data())
+    if (ChatReads(l)) left.push_back(Trim(l));
+  const TStrings& lines = script.data();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!ChatReads(lines[i])) continue;
+    const auto it = std::find(left.begin(), left.end(), Trim(lines[i]));
+    if (it != left.end())
+      left.erase(it);
+    else
+      r.push_back("line " + std::to_string(i + 1) + " " + ShownValue(lines[i]));
+  }
+  return r;
+}
+
+}  // namespace
 
 void TLinuxConf::toChatFiles(const std::string& from, bool writeBack) {
   for (const std::string& p : SIMDefaultPINProblems()) problem(nullptr, p);
@@ -355,7 +414,14 @@ void TLinuxConf::toChatFiles(const std::string& from, bool writeBack) {
           break;
         }
   }
-  if (writeBack) fromChatFiles();
+  if (writeBack) {
+    // The scripts are made anew from the kind's default: what an edit added is named.
+    for (int s = 0; s < 2; ++s)
+      for (int k = 1; k < 3; ++k)
+        for (const std::string& l : LinesNotKept(*chatfiles(s), *files[s][k], k == 1))
+          problem(files[s][k], l + " is not kept: the chat script is written anew from the device's default script");
+    fromChatFiles();
+  }
 }
 
 }  // namespace gw

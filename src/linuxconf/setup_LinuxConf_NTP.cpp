@@ -195,13 +195,13 @@ void TLinuxConf::toGPSConf() {
   TStrings g = file_vanko_gps_conf->data();
   const TLinuxConfDocument* doc = ZXTData();
   if (doc && doc->GetGPSEnabled() == 1) {
-    SetKeyLineValue(g, kGPSFileKeys[0], "yes");
+    SetShellKey(g, kGPSFileKeys[0], "yes");
     const TGWGeneralGPSPort port = doc->GetGPSPort();
     const auto& names = IsC4GPSKind(doc->GetgwVersion2()) ? GPSPortNamesC4 : GPSPortNames;
-    SetKeyLineValue(g, kGPSFileKeys[1], std::string(names[port]));
+    SetShellKey(g, kGPSFileKeys[1], std::string(names[port]));
   } else {
-    SetKeyLineValue(g, kGPSFileKeys[0], "no");
-    SetKeyLineValue(g, kGPSFileKeys[1], "");
+    SetShellKey(g, kGPSFileKeys[0], "no");
+    SetShellKey(g, kGPSFileKeys[1], "");
   }
   file_vanko_gps_conf->data() = std::move(g);
 }

@@ -1,5 +1,6 @@
 #include "setup_LinuxConf_Strings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace gw {
@@ -44,7 +45,7 @@ std::string ShellDoubleQuoted(std::string_view value) {
   return r + "\"";
 }
 
-std::string ShellAssignedValue(std::string_view text, bool* unsafe) {
+std::string ShellAssignedValue(std::string_view text, bool* unsafe, std::size_t* wordEnd) {
   std::string r;
   bool more = !text.empty() && text.front() == '~';
   std::size_t i = 0;
@@ -81,11 +82,90 @@ std::string ShellAssignedValue(std::string_view text, bool* unsafe) {
       ++i;
     }
   }
+  if (wordEnd) *wordEnd = std::min(i, text.size());
   // After the word only a comment may follow; anything else is a command.
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   if (i < text.size() && text[i] != '#') more = true;
   if (unsafe) *unsafe = more;
   return r;
+}
+
+namespace {
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Where the value of an assignment to key starts on the line ("KEY=" or "export KEY="),
+// npos when the line assigns no such key. Letter case counts, as in the shell.
+std::size_t AssignedValueStart(std::string_view line, std::string_view key, bool* exported = nullptr) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return i;
+  bool ex = false;
+  if (line.substr(i, 6) == "export" && i + 6 < line.size() && (line[i + 6] == ' ' || line[i + 6] == '\t')) {
+    ex = true;
+    i = line.find_first_not_of(" \t", i + 6);
+    if (i == std::string_view::npos) return i;
+  }
+  std::size_t j = i;
+  while (j < line.size() && IsNameChar(line[j])) ++j;
+  if (j == i || j >= line.size() || line[j] != '=' || j - i != key.size()) return std::string_view::npos;
+  if (line.substr(i, key.size()) != key) return std::string_view::npos;
+  if (exported) *exported = ex;
+  return j + 1;
+}
+
+}  // namespace
+
+int ShellKeyLineIndex(const TStrings& lines, std::string_view key) {
+  for (std::size_t i = lines.size(); i-- > 0;)
+    if (AssignedValueStart(lines[i], key) != std::string_view::npos) return static_cast<int>(i);
+  return -1;
+}
+
+std::string ShellKeyText(const TStrings& lines, std::string_view key) {
+  const int i = ShellKeyLineIndex(lines, key);
+  if (i < 0) return {};
+  const std::string& line = lines[static_cast<std::size_t>(i)];
+  std::string r = line.substr(AssignedValueStart(line, key));
+  while (!r.empty() && (r.back() == ' ' || r.back() == '\t')) r.pop_back();
+  return r;
+}
+
+std::string ShellKeyValue(const TStrings& lines, std::string_view key, bool* unsafe) {
+  return ShellAssignedValue(ShellKeyText(lines, key), unsafe);
+}
+
+void SetShellKey(TStrings& lines, const std::string& key, const std::string& value) {
+  const int last = ShellKeyLineIndex(lines, key);
+  if (last < 0) {
+    if (!value.empty()) lines.push_back(key + "=" + value);
+    return;
+  }
+  // The one line left keeps "export" when any of them had it, and its own trailing comment.
+  bool anyExported = false;
+  for (int i = last; i >= 0; --i) {
+    bool ex = false;
+    if (AssignedValueStart(lines[static_cast<std::size_t>(i)], key, &ex) == std::string_view::npos) continue;
+    anyExported = anyExported || ex;
+    if (i != last) lines.erase(lines.begin() + i);
+  }
+  const int at = ShellKeyLineIndex(lines, key);
+  std::string& line = lines[static_cast<std::size_t>(at)];
+  if (value.empty()) {
+    lines.erase(lines.begin() + at);
+    return;
+  }
+  const std::size_t start = AssignedValueStart(line, key);
+  const std::string_view old = std::string_view(line).substr(start);
+  bool unsafe = false;
+  std::size_t end = 0;
+  ShellAssignedValue(old, &unsafe, &end);
+  std::string comment;
+  const std::size_t hash = old.find_first_not_of(" \t", end);
+  if (!unsafe && hash != std::string_view::npos && old[hash] == '#') comment = std::string(old.substr(end));
+  const std::size_t indent = line.find_first_not_of(" \t");
+  line = line.substr(0, indent) + (anyExported ? "export " : "") + key + "=" + value + comment;
 }
 
 std::string ShownValue(std::string_view value) {

@@ -25,7 +25,19 @@ std::string ShellDoubleQuoted(std::string_view value);
 // to the first blank outside quotes. unsafe (when given) tells whether the line does more
 // in the shell than assign that value: an expansion ("$X", "`cmd`", a leading "~"), a
 // command or redirection after it, or an open quote. Such parts stay as they are written.
-std::string ShellAssignedValue(std::string_view text, bool* unsafe = nullptr);
+// wordEnd (when given) is where the word ends in text.
+std::string ShellAssignedValue(std::string_view text, bool* unsafe = nullptr, std::size_t* wordEnd = nullptr);
+// Assignments of such files as the shell takes them: "KEY=value" or "export KEY=value",
+// the last one winning. The line of the key the shell ends with; -1 when none.
+int ShellKeyLineIndex(const TStrings& lines, std::string_view key);
+// The text after "=" on that line, blanks at its end dropped; empty when none.
+std::string ShellKeyText(const TStrings& lines, std::string_view key);
+// What the shell assigns the key (see ShellAssignedValue).
+std::string ShellKeyValue(const TStrings& lines, std::string_view key, bool* unsafe = nullptr);
+// Leaves the key one line, the one the shell took, with value as written (already
+// quoted where needed), its "export" and trailing comment kept; appends "KEY=value"
+// when there is none. An empty value deletes every line of the key.
+void SetShellKey(TStrings& lines, const std::string& key, const std::string& value);
 // A value as a message shows it: in double quotes, control characters as \n, \r, \t or \xNN.
 std::string ShownValue(std::string_view value);
 

@@ -39,16 +39,16 @@ void TLinuxConf_Terminal::writeLines(TStrings& lines) {
   if (!IsTerminalType(Fterminal))
     throw ETerminalValueError("Terminal type " + ShownValue(Fterminal) + " of port " + std::to_string(Fport) + " " +
                               kTypeRefusal);
-  SetKeyLineValue(lines, "PORT", ShellDoubleQuoted(std::to_string(Fport)));
-  SetKeyLineValue(lines, "BAUDRATE", ShellDoubleQuoted(std::to_string(Fbaudrate)));
-  SetKeyLineValue(lines, "TERMINALTYPE", ShellDoubleQuoted(Fterminal));
+  SetShellKey(lines, "PORT", ShellDoubleQuoted(std::to_string(Fport)));
+  SetShellKey(lines, "BAUDRATE", ShellDoubleQuoted(std::to_string(Fbaudrate)));
+  SetShellKey(lines, "TERMINALTYPE", ShellDoubleQuoted(Fterminal));
 }
 
 void TLinuxConf_Terminal::readLines(const TStrings& lines) {
-  Fport = StrToIntDef(ShellAssignedValue(KeyLineValue(lines, "PORT", '=')), 0);
-  Fbaudrate = StrToIntDef(ShellAssignedValue(KeyLineValue(lines, "BAUDRATE", '=')), 9600);
+  Fport = StrToIntDef(ShellKeyValue(lines, "PORT"), 0);
+  Fbaudrate = StrToIntDef(ShellKeyValue(lines, "BAUDRATE"), 9600);
   bool unsafe = false;
-  Fterminal = ShellAssignedValue(KeyLineValue(lines, "TERMINALTYPE", '='), &unsafe);
+  Fterminal = ShellKeyValue(lines, "TERMINALTYPE", &unsafe);
   Fproblems.clear();
   // What writeLines would refuse, and what the shell would not take as written, is left
   // out, so that a hand-edited file never keeps the configuration from being written.

@@ -95,7 +95,7 @@ void TLinuxConf_WebServerFiles::ClearList() { WSDir->Clear(); }
 
 void TLinuxConf_WebServerFiles::LoadFiles() { LoadFromDir(dir()); }
 
-void TLinuxConf_WebServerFiles::LoadFromDir(const std::string& folder) { WSDir->Load(folder); }
+void TLinuxConf_WebServerFiles::LoadFromDir(const std::string& folder) { Fproblems = WSDir->Load(folder); }
 
 std::string TLinuxConf_WebServerFiles::SaveToDir(const std::string& folder) {
   WSDir->Save(folder);

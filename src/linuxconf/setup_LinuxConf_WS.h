@@ -74,9 +74,12 @@ class TLinuxConf_WebServerFiles : public TLinuxConfGeneralMain {
   void loadDefaults();
   void ClearList();
   void LoadFiles();
+  // The regular files only; problems() names each entry left out.
   void LoadFromDir(const std::string& folder);
+  const TStrings& problems() const { return Fproblems; }
   // Copies the scratch copy into the folder and answers one line per file below it,
-  // each "device path=local file" and CR LF.
+  // each "device path=local file" and CR LF. Raises ETreeCopyError, naming them, when
+  // pages could not be copied, here or by the load.
   std::string SaveToDir(const std::string& folder);
   // SaveToDir into base + "var/www-" + port.
   std::string SaveToDir2(const std::string& base);
@@ -87,6 +90,7 @@ class TLinuxConf_WebServerFiles : public TLinuxConfGeneralMain {
   std::string FDir;
   std::string FtmpBase;
   std::unique_ptr<TLinuxConfDir> WSDir;
+  TStrings Fproblems;
 };
 
 // The aggregate's lists of both kinds of set.

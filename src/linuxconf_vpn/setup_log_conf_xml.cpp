@@ -123,16 +123,62 @@ void RemoveIndentText(pugi::xml_node root) {
   }
 }
 
-// A comment may not hold "--" nor end in "-". Its carriage returns are written as the line
-// feeds a reader of the document gets for them, so that it reads back as written.
+// A comment may not hold "--" nor end in "-": such dashes are written "&#45;", and "&"
+// as "&amp;", so that MarkerText gives the text back. Its carriage returns are written as
+// the line feeds a reader of the document gets for them, so that it reads back as written.
 std::string CommentText(const std::string& s) {
-  std::string r = StringReplaceAll(StringReplaceAll(StringReplaceAll(s, "\r\n", "\n"), "\r", "\n"), "--", "&#45;&#45;");
+  std::string r = StringReplaceAll(StringReplaceAll(StringReplaceAll(s, "\r\n", "\n"), "\r", "\n"), "&", "&amp;");
+  r = StringReplaceAll(r, "--", "&#45;&#45;");
   if (!r.empty() && r.back() == '-') r.replace(r.size() - 1, 1, "&#45;");
+  return r;
+}
+
+// The text a marker comment was written from.
+std::string MarkerText(const char* comment) {
+  const std::string c = Trim(comment);
+  std::string r;
+  for (std::size_t i = 0; i < c.size();) {
+    if (c.compare(i, 5, "&#45;") == 0) {
+      r += '-';
+      i += 5;
+    } else if (c.compare(i, 5, "&amp;") == 0) {
+      r += '&';
+      i += 5;
+    } else {
+      r += c[i++];
+    }
+  }
   return r;
 }
 
 bool IsZXTComment(pugi::xml_node n) {
   return n.type() == pugi::node_comment && Trim(n.value()).rfind("ZXT;", 0) == 0;
+}
+
+// Where log4j 1.2's DTD puts a child of the configuration: renderer, throwableRenderer,
+// appender, plugin, category or logger, root, categoryFactory or loggerFactory. Other
+// elements, which log4j does not know, go last.
+int ConfigurationRank(pugi::xml_node e) {
+  static const char* const order[][2] = {{"renderer", nullptr},      {"throwableRenderer", nullptr},
+                                         {"appender", nullptr},      {"plugin", nullptr},
+                                         {"category", "logger"},     {"root", nullptr},
+                                         {"categoryFactory", "loggerFactory"}};
+  const std::string n = e.name();
+  for (int i = 0; i < 7; ++i)
+    if (n == order[i][0] || (order[i][1] && n == order[i][1])) return i;
+  return 7;
+}
+
+// A log file name becomes a file parameter below the log folder and a file name
+// pattern, where log4j expands "%"; a capture appender's form would replace that one.
+std::string LogFileNameRefusal(const std::string& n) {
+  if (Trim(n).empty()) return "is empty";
+  if (n.find('/') != std::string::npos) return "holds \"/\"";
+  if (n.find("..") != std::string::npos) return "holds \"..\"";
+  if (n.find('%') != std::string::npos) return "holds \"%\", which log4j expands in the file names";
+  if (n.rfind("pcapFile_prt_", 0) == 0 || n.rfind("pcapSocket_prt_", 0) == 0)
+    return "has the form of a packet capture's name";
+  return {};
 }
 
 }  // namespace
@@ -244,6 +290,8 @@ void TLogConfXML::ClearIndex() {
   FRootL.clear();
   FRoot = pugi::xml_node();
   FMain = pugi::xml_node();
+  FRefs.clear();
+  FRefsIndexed = false;
 }
 
 void TLogConfXML::Setxml(const std::string& text) {
@@ -316,6 +364,7 @@ void TLogConfXML::ClearRepeats() {
   };
   dropRepeats(FAppenderD, FAppenderL);
   dropRepeats(FLoggerD, FLoggerL);
+  FRefsIndexed = false;
   if (FRoot) {
     for (pugi::xml_node r : FRootL)
       if (r != FRoot) r.parent().remove_child(r);
@@ -372,6 +421,9 @@ void TLogConfXML::Add(const TLogConf& conf) {
       {"file size", &conf.MaxSize},        {"level", &conf.Mode}};
   if (conf.t != lt_none)
     for (const auto& [what, v] : texts) CheckXMLText(what, *v);
+  if (conf.t == lt_ports)
+    if (const std::string why = LogFileNameRefusal(conf.aName); !why.empty())
+      throw ELogConfXMLError("The log file name \"" + conf.aName + "\" " + why + "; nothing was added");
   if (!FMain) {
     if (FDoc && FDoc->document_element())
       throw ELogConfXMLError(std::string("The logging configuration's root element is \"") +
@@ -431,15 +483,40 @@ bool TLogConfXML::IsOwnNode(pugi::xml_node e) const {
   return false;
 }
 
-std::vector<pugi::xml_node> TLogConfXML::LoggersReferring(const std::string& appenderName) const {
-  std::vector<pugi::xml_node> r;
-  for (pugi::xml_node l : FLoggerL)
-    for (pugi::xml_node a = l.child("appender-ref"); a; a = a.next_sibling("appender-ref"))
-      if (Attr(a, "ref") == appenderName) {
-        r.push_back(l);
-        break;
-      }
-  return r;
+const std::vector<pugi::xml_node>& TLogConfXML::LoggersReferring(const std::string& appenderName) const {
+  // Made once for all appenders, so that reading each of many is not a scan of all loggers.
+  if (!FRefsIndexed) {
+    FRefs.clear();
+    for (pugi::xml_node l : FLoggerL) {
+      std::set<std::string> seen;
+      for (pugi::xml_node a = l.child("appender-ref"); a; a = a.next_sibling("appender-ref"))
+        if (seen.insert(Attr(a, "ref")).second) FRefs[Attr(a, "ref")].push_back(l);
+    }
+    FRefsIndexed = true;
+  }
+  static const std::vector<pugi::xml_node> none;
+  auto it = FRefs.find(appenderName);
+  return it == FRefs.end() ? none : it->second;
+}
+
+TLogType TLogConfXML::KindOf(pugi::xml_node e) const {
+  const std::string n = e.name();
+  std::string name;
+  if (n == "appender" && e.attribute("name")) {
+    name = Attr(e, "name");
+  } else if (n == "logger") {
+    pugi::xml_node last;
+    for (pugi::xml_node r = e.child("appender-ref"); r; r = r.next_sibling("appender-ref"))
+      if (r.attribute("ref")) last = r;
+    if (!last || FAppenderD.count(Attr(last, "ref")) == 0) return lt_none;
+    name = Attr(last, "ref");
+  } else {
+    return lt_none;
+  }
+  TLogType kind;
+  std::int32_t prt;
+  ParseAppenderName(name, kind, prt);
+  return kind;
 }
 
 TLogConf TLogConfXML::ReadLogConf(pugi::xml_node e) const {
@@ -492,35 +569,49 @@ TLogConf TLogConfXML::ReadLogConf(pugi::xml_node e) const {
 }
 
 void TLogConfXML::ClearZXT(TLogType t) {
-  for (auto it = FLoggerL.begin(); it != FLoggerL.end();) {
-    pugi::xml_node l = *it;
-    if (IsOwnNode(l) && (t == lt_none || ReadLogConf(l).t == t)) {
-      FLoggerD.erase(Attr(l, "name"));
-      l.parent().remove_child(l);
-      it = FLoggerL.erase(it);
-    } else {
-      ++it;
-    }
+  // Each element is judged once, before any goes: a logger by the appender it refers to.
+  std::vector<pugi::xml_node> loggers, appenders;
+  std::vector<pugi::xml_node> keptLoggers, keptAppenders;
+  for (pugi::xml_node l : FLoggerL)
+    (IsOwnNode(l) && (t == lt_none || KindOf(l) == t) ? loggers : keptLoggers).push_back(l);
+  for (pugi::xml_node a : FAppenderL)
+    (IsOwnNode(a) && (t == lt_none || KindOf(a) == t) ? appenders : keptAppenders).push_back(a);
+  for (pugi::xml_node l : loggers) {
+    auto it = FLoggerD.find(Attr(l, "name"));
+    if (it != FLoggerD.end() && it->second == l) FLoggerD.erase(it);
+    l.parent().remove_child(l);
   }
-  for (auto it = FAppenderL.begin(); it != FAppenderL.end();) {
-    pugi::xml_node a = *it;
-    if (IsOwnNode(a) && (t == lt_none || ReadLogConf(a).t == t)) {
-      const std::string name = Attr(a, "name");
-      FAppenderD.erase(name);
-      FAddAppenderNames.erase(name);
-      a.parent().remove_child(a);
-      it = FAppenderL.erase(it);
-    } else {
-      ++it;
-    }
+  for (pugi::xml_node a : appenders) {
+    const std::string name = Attr(a, "name");
+    // An appender added again under its name keeps the class it had.
+    FClearedClasses[name] = Attr(a, "class");
+    FAppenderD.erase(name);
+    FAddAppenderNames.erase(name);
+    a.parent().remove_child(a);
   }
+  FLoggerL = std::move(keptLoggers);
+  FAppenderL = std::move(keptAppenders);
+  FRefsIndexed = false;
 }
 
 void TLogConfXML::SortNodes() {
   if (!FMain) return;
-  for (pugi::xml_node a : FAppenderL) FMain.append_move(a);
-  for (pugi::xml_node l : FLoggerL) FMain.append_move(l);
-  if (FRoot) FMain.append_move(FRoot);
+  std::vector<pugi::xml_node> ranked[8];
+  for (pugi::xml_node c = FMain.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) ranked[ConfigurationRank(c)].push_back(c);
+  // In its place an element the index does not hold comes before those it holds.
+  auto indexed = [&](pugi::xml_node e) {
+    const std::string n = e.name();
+    if (n == "root") return e == FRoot;
+    const auto& d = n == "appender" ? FAppenderD : FLoggerD;
+    if (n != "appender" && n != "logger") return false;
+    auto it = d.find(Attr(e, "name"));
+    return e.attribute("name") && it != d.end() && it->second == e;
+  };
+  for (auto& group : ranked) {
+    std::stable_partition(group.begin(), group.end(), [&](pugi::xml_node e) { return !indexed(e); });
+    for (pugi::xml_node e : group) FMain.append_move(e);
+  }
 }
 
 void TLogConfXML::PCAP_OFF() {
@@ -533,6 +624,7 @@ void TLogConfXML::PCAP_OFF() {
     l.append_attribute("additivity").set_value("false");
     FLoggerD["pcap"] = l;
     FLoggerL.push_back(l);
+    FRefsIndexed = false;
   }
   SetAttr(GetOrAddChild(l, "priority"), "value", "OFF");
 }
@@ -543,9 +635,13 @@ pugi::xml_node TLogConfXML::GetOrAddAppender(const std::string& name, const std:
     if (std::find(classes.begin(), classes.end(), cls) != classes.end()) return it->second;
     RemoveAppender(name);
   }
+  std::string cls = classes.front();
+  if (auto it = FClearedClasses.find(name);
+      it != FClearedClasses.end() && std::find(classes.begin(), classes.end(), it->second) != classes.end())
+    cls = it->second;
   pugi::xml_node a = FMain.append_child("appender");
   a.append_attribute("name").set_value(name.c_str());
-  a.append_attribute("class").set_value(classes.front().c_str());
+  a.append_attribute("class").set_value(cls.c_str());
   FAppenderD[name] = a;
   FAppenderL.push_back(a);
   FAddAppenderNames.insert(name);
@@ -572,6 +668,7 @@ pugi::xml_node TLogConfXML::GetOrAddLogger(const std::string& name, const std::s
   l.append_attribute("additivity").set_value(additivity.c_str());
   FLoggerD[name] = l;
   FLoggerL.push_back(l);
+  FRefsIndexed = false;
   return l;
 }
 
@@ -582,6 +679,7 @@ void TLogConfXML::RemoveLogger(const std::string& name) {
   FLoggerD.erase(it);
   FLoggerL.erase(std::remove(FLoggerL.begin(), FLoggerL.end(), l), FLoggerL.end());
   l.parent().remove_child(l);
+  FRefsIndexed = false;
 }
 
 pugi::xml_node TLogConfXML::SetLogger(const std::string& name, const std::string& additivity,
@@ -591,7 +689,10 @@ pugi::xml_node TLogConfXML::SetLogger(const std::string& name, const std::string
   bool refers = false;
   for (pugi::xml_node r = l.child("appender-ref"); r; r = r.next_sibling("appender-ref"))
     if (Attr(r, "ref") == appenderName) refers = true;
-  if (!refers) l.append_child("appender-ref").append_attribute("ref").set_value(appenderName.c_str());
+  if (!refers) {
+    l.append_child("appender-ref").append_attribute("ref").set_value(appenderName.c_str());
+    FRefsIndexed = false;
+  }
   return l;
 }
 
@@ -608,7 +709,7 @@ void TLogConfXML::TidyComments(pugi::xml_node e) {
   std::set<std::string> seen;
   std::vector<pugi::xml_node> kept;
   for (auto it = comments.rbegin(); it != comments.rend(); ++it) {
-    const std::string name = AppenderNameOf(TLogConf(std::string(Trim(it->value()))));
+    const std::string name = AppenderNameOf(TLogConf(MarkerText(it->value())));
     if (FAppenderD.count(name) == 0 || !seen.insert(name).second)
       e.remove_child(*it);
     else
@@ -708,12 +809,18 @@ TLogConf TLogConfXML::GetLogConf(const TLogConf& conf) const {
 }
 
 bool TLogConfXML::hasLogLevel(const std::string& level) const {
-  auto has = [&](pugi::xml_node e) {
-    pugi::xml_node p = e.child("priority");
-    return p && SameText(Attr(p, "value"), level);
-  };
-  if (FRoot && has(FRoot)) return true;
-  return std::any_of(FLoggerL.begin(), FLoggerL.end(), has);
+  // log4j takes a level from <priority> or <level>, in a logger, a category or the root,
+  // without regard to letter case.
+  if (!FMain) return false;
+  for (pugi::xml_node e = FMain.first_child(); e; e = e.next_sibling()) {
+    const std::string n = e.name();
+    if (n != "logger" && n != "category" && n != "root") continue;
+    for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+      if ((std::string(c.name()) == "priority" || std::string(c.name()) == "level") &&
+          SameText(Trim(Attr(c, "value")), level))
+        return true;
+  }
+  return false;
 }
 
 bool TLogConfXML::hasAppenderLevel(const std::string& level) const {

@@ -112,7 +112,9 @@ class TLogConfXML {
   void AddPcapFile(const TLogConf& conf);
   void AddPcapSocket(const TLogConf& conf);
   void AddPorts(const TLogConf& conf);
-  std::vector<pugi::xml_node> LoggersReferring(const std::string& appenderName) const;
+  const std::vector<pugi::xml_node>& LoggersReferring(const std::string& appenderName) const;
+  // The kind of an own element: of its name, or of the appender a logger refers to last.
+  TLogType KindOf(pugi::xml_node e) const;
 
   std::unique_ptr<pugi::xml_document> FDoc;
   std::map<std::string, pugi::xml_node> FAppenderD;
@@ -125,6 +127,11 @@ class TLogConfXML {
   bool FLegacy;
   bool FComments;
   std::set<std::string> FAddAppenderNames;
+  // The class of each appender ClearZXT removed, by name.
+  std::map<std::string, std::string> FClearedClasses;
+  // Appender name -> the loggers referring to it, in document order.
+  mutable std::map<std::string, std::vector<pugi::xml_node>> FRefs;
+  mutable bool FRefsIndexed = false;
 };
 
 }  // namespace gw

@@ -15,12 +15,19 @@ char TGWSetupData::GetDefaultFormulaParser() const {
 }
 
 void TGWSetupData::UpdateFormulaParser(TFrmParser& parser) {
-  // One reading again for both settings, not one for each.
-  parser.SetJudgeAndDialect(product()->bsetupGroup_XML(), std::string(1, GetDefaultFormulaParser()));
+  const bool xml = product()->bsetupGroup_XML();
+  const std::string dialect(1, GetDefaultFormulaParser());
+  if (parser.XMLBased() == xml && parser.rt() == RulesTypeFromText(dialect)) return;
+  // A change of the product or of the formula option: each formula goes on computing
+  // what it computed, and its steps handed out follow its reading.
+  parser.KeepMeaning();
+  parser.SetJudgeAndDialect(xml, dialect);
+  parser.RenewBin();
 }
 
 bool TGWSetupData::WireFormulaParser(TFrmParser& parser) {
-  UpdateFormulaParser(parser);
+  // One reading again for both settings, not one for each.
+  parser.SetJudgeAndDialect(product()->bsetupGroup_XML(), std::string(1, GetDefaultFormulaParser()));
   parser.OnCheckAddr = [this](const TFrmToken& t) { return CheckFrmAddr(t); };
   parser.OnCheckPy = [this](const TFrmToken& t) { return CheckFrmPy(t); };
   return true;

@@ -164,6 +164,19 @@ void TGWSetupBaseData::initDefaults() {
   FdefaultGeneralConf->initDef();
   FdefaultGeneralConf->parent = this;
   FdefaultGeneralConf->DiDoDevicefilterCount = 4;
+  // GPS starts on an input of the product's own, one that takes no port; a product
+  // without such an input has it off: GPS on a port would take that port, and the
+  // devices a new configuration has there, from the user (the GPS dialog does that
+  // when asked).
+  if (const TProductConfSettings* p = product()) {
+    int chosen = -1;
+    for (std::size_t i = 0; i < TGWGeneralGPSPortCount && chosen < 0; ++i)
+      if (p->GetGPSPorts(static_cast<TGWGeneralGPSPort>(i)) == -1) chosen = static_cast<int>(i);
+    if (chosen >= 0)
+      FdefaultGeneralConf->SetGPSPort(static_cast<TGWGeneralGPSPort>(chosen));
+    else
+      FdefaultGeneralConf->GPSEnabled = 0;
+  }
   prisec.Default();
   appConfig->Clear();
   PortList->Clear();

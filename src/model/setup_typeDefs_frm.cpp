@@ -136,6 +136,9 @@ void ObjektFrm::CopyFrm(const Objekt* copyFrom, bool emptied) {
   Objekt::CopyObj(copyFrom);
   auto f = dynamic_cast<const ObjektFrm*>(copyFrom);
   if (!f) return;
+  // The source as its document reads it now (after a change of its product or
+  // formula option), its text and steps alike.
+  const_cast<ObjektFrm*>(f)->parser();
   DIDO = f->DIDO;
   alarmNr = f->alarmNr;
   // An empty text under the same default would be read again to the same result; only

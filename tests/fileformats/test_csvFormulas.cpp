@@ -119,6 +119,28 @@ TEST(CSVFormulas, ADecimalCommaIsSavedAsAPointAndStays) {
   EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->Formula(), "@1 * 2.5 + 0.25");
 }
 
+// Only a number's comma is its decimal comma: one elsewhere is part of what the text
+// says, and a point there would say something else ("@1.5" names an address).
+TEST(CSVFormulas, OnlyTheDecimalCommaOfANumberBecomesAPoint) {
+  struct Case {
+    const char* text;
+    const char* saved;
+  } cases[] = {{"'@1,5+2", "'@1,5+2"},
+               {"@1,5+2", "@1,5+2"},
+               {"(@1 + @2) * 0,5", "(@1 + @2) * 0.5"},
+               {"1,5 + @2 + 2,25", "1.5 + @2 + 2.25"},
+               {"@1 + ,5", "@1 + ,5"},
+               {"@1,5", "@1,5"}};
+  for (const Case& c : cases) {
+    TObjRoundTrip rt("VU6");
+    ObjektFrm* f = rt.AddFormula();
+    f->SetFormula(c.text);
+    rt.RoundTrip();
+    EXPECT_EQ(f->Formula(), c.saved) << c.text;
+    EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->Formula(), c.saved) << c.text;
+  }
+}
+
 TEST(CSVFormulas, WithoutTheOutputCaptionNoOutputCellIsRead) {
   TObjRoundTrip rt("VU6");
   rt.lines = {";.;1;VU6;Date:31/12/24 14:05:07", "#Formula Object Configuration",

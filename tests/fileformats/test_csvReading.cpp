@@ -458,5 +458,22 @@ TEST(CSVLoad, TheFirstLineAloneTellsProductVersionAndEncoding) {
   EXPECT_FALSE(alone.LoadInfoStl({",.,74,QB5"}));  // no document
 }
 
+// An apostrophe inside the product code is the code's own; a spreadsheet's leading one
+// marks a text cell.
+TEST(CSVLoad, AnApostropheInTheProductCodeIsKept) {
+  struct Case {
+    const char* line;
+    const char* code;
+  };
+  for (const Case& c : {Case{",.,74,QB7-X'Y,Date:01/02/26 10:00:00", "QB7-X'Y"}, Case{",.,74,'QB7-A,'Date:x", "QB7-A"},
+                        Case{"',.,'74,'QB5", "QB5"}}) {
+    CSVFixture x;
+    EXPECT_TRUE(x.f.LoadInfoStl({c.line, "#Port Configuration"})) << c.line;
+    EXPECT_EQ(x.f.saveType().code(), c.code) << c.line;
+    EXPECT_EQ(x.f.FSaveCode, c.code) << c.line;
+    EXPECT_EQ(x.f.confFileVer(), 74) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace gw

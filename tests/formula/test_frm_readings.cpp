@@ -652,6 +652,10 @@ TEST(FrmReadings, LegacyInfixIsTheTextItself) {
     std::string infix;
     ASSERT_TRUE(LegacyInfixOfOneOperation(text, infix));
     EXPECT_EQ(infix, text);
+    // And the legacy tree itself reads the text back as it is.
+    TFormulaType tree;
+    ASSERT_TRUE(tree.parseFormulaStr(text));
+    EXPECT_EQ(tree.InfixStr(), text);
   }
   EXPECT_GT(itself, 500);
   for (const char* t : {"@1000000000+@1", "@01+@2", "@1 +@2", "@1+@2+@3", "@1+2", "@1+@2@3"})

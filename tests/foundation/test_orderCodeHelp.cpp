@@ -123,5 +123,25 @@ TEST(OrderCodeHelp, FieldHelp) {
   for (const auto& c : cases) EXPECT_EQ(OrderCodeFieldHelp(c.code), c.expected) << c.code;
 }
 
+// A light model's fifth part is explained; a position is a character, not a byte.
+TEST(OrderCodeHelp, FifthPartOfTheLightModelAndCharactersNotBytes) {
+  EXPECT_EQ(OrderCodeFieldHelp("HLK-LB-R4-HH-PI"),
+            "HLK-LB-R4-HH-PI\r\n  Model: L - Light\r\n  Power: B - 230V AC 15xDI 4xDO\r\n  Optional interface: R - Radio "
+            "module\r\n  Modem: 4 - 4G\r\n  Extension card1: H - 12xDI 230V AC 2xDO\r\n  Extension card2: H - 12xDI 230V "
+            "AC 2xDO\r\n  IEC61850: P - yes\r\n  DI wetting voltage: I - Internal");
+  EXPECT_EQ(OrderCodeExamples("HLK-LB-R4-HH-"),
+            "Examples: HLK-CL-S4-N, HLK-CL-S4-DD-PI\r\nOptions: \r\n  IEC61850\r\n    N - no\r\n    P - yes");
+  // "\xC3\x84" is one character in the first position of part 3: card 2 comes next.
+  EXPECT_EQ(OrderCodeExamples("HLK-CL-S4-\xC3\x84"),
+            "Examples: HLK-CL-S4-N, HLK-CL-S4-DD-PI\r\nOptions: \r\n  Extension card2\r\n    C - COM4"
+            "\r\n    D - 8xDI 3xDO\r\n    N - Nothing");
+  EXPECT_EQ(OrderCodeFieldHelp("HLK-CL-S4-\xC3\x84" "D"),
+            "HLK-CL-S4-\xC3\x84" "D\r\n  Model: C - Concentrator\r\n  Power: L - 11..33V DC\r\n  Optional interface: S - "
+            "C4 serial\r\n  Modem: 4 - 4G\r\n  Extension card1: \xC3\x84 \r\n  Extension card2: D - 8xDI 3xDO");
+  int stars = 0;
+  EXPECT_TRUE(MatchPrefix("QBM-\xC3\x84", "QBM-**-*-M*", stars));
+  EXPECT_EQ(stars, 1);
+}
+
 }  // namespace
 }  // namespace gw

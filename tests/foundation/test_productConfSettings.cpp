@@ -78,6 +78,22 @@ TEST(ProductConfSettings, DerivesLayoutFromTheCode) {
   }
 }
 
+// A code may come from what a device reports: a control character makes it no code, a
+// line break would also start another line of the configuration file it heads.
+TEST(ProductConfSettings, ACodeWithAControlCharacterIsInvalid) {
+  for (const char* code : {"QB7-A\nB", "QB7-A\n#Device Configuration\nB", "QB7-A\rB", "HLK-CL\t-S4-N",
+                           "QBM-C1\x01-D", "QB7-\x7F-A"}) {
+    TProductConfSettings p;
+    p.SetCode(code);
+    EXPECT_FALSE(p.isValidCode()) << code;
+  }
+  for (const char* code : {"QB7-A", "QB7-X'Y", "HLK-CL-S4-N"}) {
+    TProductConfSettings p;
+    p.SetCode(code);
+    EXPECT_TRUE(p.isValidCode()) << code;
+  }
+}
+
 TEST(ProductConfSettings, SerialPortSetMatchesItsText) {
   struct Case {
     const char* code;

@@ -72,8 +72,8 @@ TEST(Comtrade, SettingsAreReadWithTheirDefaults) {
        "/data/rec", 2048, 30, true, true},
       {{"IED_FILES_SIZE_MAX=", "FILES_SIZE_MAX=lots", "MOUNT_SD=\"Yes\"", "DELETE_OLDEST=yes"}, "", 1024, 20, false,
        true},
-      // Keys are found regardless of letter case; the values are not.
-      {{"files_path=/x", "mount_sd=\"YES\""}, "/x", 1024, 20, false, false},
+      // Letter case counts in keys, as in the shell, and in values.
+      {{"files_path=/x", "mount_sd=\"yes\"", "MOUNT_SD=\"YES\""}, "", 1024, 20, false, false},
   };
   for (const Case& k : cases) {
     TLinuxConf_Comtrade_settings s;
@@ -100,12 +100,12 @@ TEST(Comtrade, SettingsAreWrittenInPlaceAndTheSizeLineGoes) {
   s.toData();
   EXPECT_EQ(s.capacity, 1024);
 
-  // The shell takes the last of repeated lines, the model the first: one line stays.
-  s.conf()->Setdata({"FILES_PATH=\"/a\"", "FILES_SIZE_MAX=1", "x=1", "files_path=\"/b\"", "FILES_SIZE_MAX=2"});
+  // The shell takes the last of repeated lines, and so does the model: that one line stays.
+  s.conf()->Setdata({"FILES_PATH=\"/a\"", "FILES_SIZE_MAX=1", "x=1", "FILES_PATH=\"/b\"", "FILES_SIZE_MAX=2"});
   s.toData();
-  EXPECT_EQ(s.path, "/a");
+  EXPECT_EQ(s.path, "/b");
   s.fromData();
-  EXPECT_EQ(s.conf()->data(), (Lines{"FILES_PATH=\"/a\"", "x=1", "IED_FILES_SIZE_MAX=\"20\"", "MOUNT_SD=\"no\"",
+  EXPECT_EQ(s.conf()->data(), (Lines{"x=1", "FILES_PATH=\"/b\"", "IED_FILES_SIZE_MAX=\"20\"", "MOUNT_SD=\"no\"",
                                      "DELETE_OLDEST=\"no\""}));
 }
 

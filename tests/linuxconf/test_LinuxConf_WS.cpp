@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -134,6 +138,89 @@ TEST(WebServer, APageNameThatWouldBreakItsListLineIsLeftOut) {
   f.LoadFromDir(src);
   const std::string save = settings.dir("save");
   EXPECT_EQ(f.SaveToDir2(save), "/var/www-80/index.html=" + save + "var/www-80/index.html\r\n");
+}
+
+std::string PageName(int i) { return "p" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".html"; }
+
+// Every entry below the folder that is a link, relative.
+std::vector<std::string> LinksBelow(const std::string& folder) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_symlink()) r.push_back(e.path().lexically_relative(folder).string());
+  return r;
+}
+
+TEST(WebServer, EveryRegularPageIsCopiedAndNothingElse) {
+  test::TestSettings settings;
+  const std::string src = settings.dir("pages");
+  for (int i = 0; i < 50; ++i) test::WriteBytes(src + (i % 5 ? "" : "sub/") + PageName(i), "page " + std::to_string(i));
+  ASSERT_EQ(::mkfifo((src + "p25.fifo").c_str(), 0644), 0);
+  fs::create_symlink("/etc/shadow", src + "shadow.html");
+  fs::create_directory_symlink("/", src + "sub/root");
+  TLinuxConf_WebServerFiles f;
+  f.Setport(80);
+  f.LoadFromDir(src);
+  // Each entry left out is named.
+  for (const char* name : {"p25.fifo", "shadow.html", "sub/root"})
+    EXPECT_TRUE(std::any_of(f.problems().begin(), f.problems().end(),
+                            [&](const std::string& p) { return p.starts_with(std::string(name) + ":"); }))
+        << name;
+  EXPECT_EQ(f.problems().size(), 3u);
+  EXPECT_TRUE(LinksBelow(f.scratch().dir()).empty());
+  const std::string save = settings.dir("save");
+  const std::string lines = f.SaveToDir2(save);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 50) << lines;
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(test::ReadFile(save + "var/www-80/" + (i % 5 ? "" : "sub/") + PageName(i)), "page " + std::to_string(i));
+  EXPECT_TRUE(LinksBelow(save).empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(save + "var/www-80/p25.fifo")));
+}
+
+// A page the user cannot read: the others are copied, the page is named, and the save
+// fails rather than carry a page set with a page missing. Run as a user in a child,
+// since root reads every file.
+TEST(WebServer, APageThatCannotBeReadIsNamedAndFailsTheSave) {
+  // Folders the user can reach: below the system's temporary folder.
+  const std::string top = (fs::temp_directory_path() / ("gw_pages_" + std::to_string(::getpid()))).string() + "/";
+  const std::string base = top + "ZXT_rw/";
+  const std::string src = top + "pages/";
+  fs::create_directories(base);
+  fs::create_directories(src);
+  for (int i = 0; i < 11; ++i) test::WriteBytes(src + PageName(i), "page");
+  for (const std::string& d : {top, base, src}) ::chmod(d.c_str(), 0777);
+  ::chmod((src + PageName(7)).c_str(), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    int code = 0;
+    {
+      TLinuxConfDir dir(base);
+      const TStrings problems = dir.Load(src);
+      if (problems.size() != 1 || !problems[0].starts_with(PageName(7) + ":")) code = 1;
+      for (int i = 0; i < 11 && !code; ++i)
+        if (fs::exists(dir.dir() + "/" + PageName(i)) == (i == 7)) code = 2;
+      const std::string save = base + "save";
+      if (!code) {
+        try {
+          dir.Save(save);
+          code = 3;
+        } catch (const ETreeCopyError& e) {
+          if (std::string(e.what()).find(PageName(7)) == std::string::npos) code = 4;
+        }
+      }
+      for (int i = 0; i < 11 && !code; ++i)
+        if (fs::exists(save + "/" + PageName(i)) == (i == 7)) code = 5;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  const bool waited = ::waitpid(pid, &status, 0) == pid;
+  fs::remove_all(top);
+  ASSERT_TRUE(waited);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the page is not named alone, 2: the load copied the wrong pages, "
+                                       "3: the save did not fail, 4: its error does not name the page, "
+                                       "5: the save copied the wrong pages";
 }
 
 }  // namespace

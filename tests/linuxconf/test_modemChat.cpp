@@ -197,7 +197,7 @@ TEST(SimConf, ReadBack) {
     const char* op;
   };
   const Case cases[] = {
-      {{"apn=a", "network=12", "network_v2='4'", "operator=x"}, gw_m4G, "", ""},
+      {{"APN=a", "NETWORK=12", "NETWORK_V2='4'", "OPERATOR=x"}, gw_m4G, "", ""},
       {{"APN=a", "NETWORK= 22 ", "#PIN=7391", "OPERATOR=24601"}, gw_mUTRAN, "", "24601"},
       {{"APN=a", "PIN=1111", "NETWORK=12", "NETWORK_V2=\"other\""}, gw_mGSM_EDGE, "1111", ""},
       {{"APN=a", "NETWORK_V2=A"}, gw_mAutomatic, "", ""},

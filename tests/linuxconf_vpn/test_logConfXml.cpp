@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "gw_test_support.h"
+#include "gw_text.h"
 #include "setup_log_conf_xml.h"
 
 namespace gw {
@@ -376,6 +377,137 @@ TEST(LogConfXML, LegacyDocumentsHaveThePlainRootAndNoComments) {
   EXPECT_EQ(text.rfind("<configuration>", 0), 0U) << text;
   EXPECT_EQ(text.find("<!--"), std::string::npos);
   EXPECT_EQ(Xmllint(text), "");
+}
+
+// What xmllint says of the text against log4j 1.2's DTD about the configuration's own
+// content model (the order of its children).
+std::string ConfigurationOrderErrors(const std::string& text) {
+  static int n = 0;
+  const std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                  ("gw_logdtd_" + std::to_string(::getpid()) + "_" + std::to_string(++n) + ".xml");
+  std::ofstream(p, std::ios::binary) << text;
+  const test::TToolRun r = test::RunTool(
+      {"xmllint", "--noout", "--dtdvalid", std::string(GW_THIRD_PARTY_DATA) + "/log4j/log4j.dtd", p.string()}, true);
+  std::filesystem::remove(p);
+  EXPECT_TRUE(r.started);
+  std::string errors;
+  for (const std::string& line : SplitLines(r.output))
+    if (line.find("log4j:configuration content does not follow") != std::string::npos) errors += line + "\n";
+  return errors;
+}
+
+TEST(LogConfXML, ElementOrderFollowsLog4jsDTD) {
+  TLogConfXML x(true, false);
+  x.Setxml(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">"
+      "<category name=\"c\"><priority value=\"INFO\"/></category>"
+      "<loggerFactory class=\"f\"/>"
+      "<root><priority value=\"INFO\"/></root>"
+      "<renderer renderedClass=\"a\" renderingClass=\"b\"/>"
+      "<appender name=\"console\" class=\"org.apache.log4j.ConsoleAppender\"/>"
+      "<plugin name=\"p\" class=\"q\"/>"
+      "<logger name=\"l\"/>"
+      "<throwableRenderer class=\"t\"/>"
+      "</log4j:configuration>");
+  x.Add(std::string("PORTS;Logging1;3;2MB;DEBUG;A"));
+  x.Add(std::string("PCAPF;1;Meter"));
+  const std::string text = x.xmlfs();
+  EXPECT_EQ(ConfigurationOrderErrors(text), "") << text;
+  EXPECT_EQ(Children(x.MainElement()),
+            (std::vector<std::string>{"renderer", "throwableRenderer", "appender=console", "appender=Logging1",
+                                      "appender=pcapFile_prt_1", "plugin=p", "category=c", "logger=l",
+                                      "logger=Gateway.A.port", "logger=pcap", "logger=pcap.Meter", "root",
+                                      "loggerFactory"}));
+}
+
+// A log file name becomes a file below the log folder and a file name pattern.
+TEST(LogConfXML, LogFileNamesThatLeaveTheFolderOrExpandAreRefused) {
+  for (const char* name : {"../../../etc/cron.d/evil", "a/b", "..", "a..b", "a%d{HH}b", "%i", "pcapFile_prt_3",
+                           "pcapSocket_prt_1", "", "  "}) {
+    TLogConfXML x(true, false);
+    x.Add(std::string("PCAPF;3;Meter"));
+    const std::string before = x.xml();
+    TLogConf c = std::string("PORTS;Logging1;3;2MB;DEBUG;P1");
+    c.aName = name;
+    const std::string e = test::ErrorOf([&] { x.Add(c); });
+    EXPECT_NE(e.find("log file name"), std::string::npos) << name << ": " << e;
+    EXPECT_EQ(x.xml(), before) << name;
+  }
+  for (const char* name : {"Log A", "meter.1", "x-y_z"}) {
+    TLogConfXML x(false, false);
+    TLogConf c = std::string("PORTS;Logging1;3;2MB;DEBUG;P1");
+    c.aName = name;
+    EXPECT_NO_THROW(x.Add(c)) << name;
+    EXPECT_TRUE(Appender(x, name)) << name;
+  }
+}
+
+TEST(LogConfXML, LevelsAreFoundWhereLog4jReadsThem) {
+  struct Case {
+    const char* body;
+    const char* level;
+    bool found;
+  };
+  const Case cases[] = {
+      {"<logger name=\"a\"><level value=\"DEBUG\"/></logger>", "DEBUG", true},
+      {"<root><level value=\"trace\"/></root>", "TRACE", true},
+      {"<category name=\"c\"><priority value=\"WARN\"/></category>", "warn", true},
+      {"<category name=\"c\"><level value=\"ERROR\"/></category>", "ERROR", true},
+      {"<logger name=\"a\"><priority value=\"INFO\"/></logger>", "INFO", true},
+      {"<logger name=\"a\"><level value=\"INFO\"/></logger>", "DEBUG", false},
+      {"<appender name=\"x\" class=\"y\"><param name=\"Threshold\" value=\"DEBUG\"/></appender>", "DEBUG", false},
+  };
+  for (const Case& c : cases) {
+    TLogConfXML x(false, false);
+    x.Setxml(std::string("<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">") + c.body +
+             "</log4j:configuration>");
+    EXPECT_EQ(x.hasLogLevel(c.level), c.found) << c.body;
+  }
+}
+
+// What the log file dialog does: clear the program's log files, then add them again.
+TEST(LogConfXML, ClearedAndAddedAgainAnAppenderKeepsItsClass) {
+  TLogConfXML x(true, false);
+  x.Setxml(
+      "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">"
+      "<appender name=\"Logging1\" class=\"org.apache.log4j.rolling.KalvexRollingFileAppender\"/>"
+      "</log4j:configuration>");
+  x.Add(std::string("PORTS;Logging1;3;2MB;DEBUG;A"));
+  x.Add(std::string("PORTS;Logging2;3;2MB;DEBUG;B"));
+  x.ClearZXT(lt_ports);
+  EXPECT_FALSE(Appender(x, "Logging1"));
+  x.Add(std::string("PORTS;Logging1;3;2MB;DEBUG;A"));
+  x.Add(std::string("PORTS;Logging2;3;2MB;DEBUG;B"));
+  EXPECT_STREQ(Appender(x, "Logging1").attribute("class").value(), "org.apache.log4j.rolling.KalvexRollingFileAppender");
+  EXPECT_STREQ(Appender(x, "Logging2").attribute("class").value(), "org.apache.log4j.rolling.RollingFileAppender");
+}
+
+TEST(LogConfXML, MarkersOfNamesWithDashesReadBack) {
+  for (const char* name : {"a--b", "log-", "x---y", "a&#45;b", "a&amp;-"}) {
+    SCOPED_TRACE(name);
+    TLogConfXML x(true, false);
+    TLogConf c = std::string("PORTS;Logging1;3;2MB;DEBUG;P1");
+    c.aName = name;
+    x.Add(c);
+    x.Add(c);
+    auto markers = [&](const TLogConfXML& d) {
+      const std::vector<std::string> ch = Children(Appender(d, name));
+      return std::count_if(ch.begin(), ch.end(), [](const std::string& s) { return s.rfind("<!--ZXT;", 0) == 0; });
+    };
+    EXPECT_EQ(markers(x), 1);
+    EXPECT_EQ(Xmllint(x.xmlfs()), "");
+    // Read back from the text, the marker still names its appender.
+    TLogConfXML back(true, false);
+    back.Setxml(x.xml());
+    back.Add(c);
+    EXPECT_EQ(markers(back), 1);
+    // A marked element is the program's own: it goes with the program's others.
+    TLogConfXML other(true, false);
+    other.Setxml(x.xml());
+    other.ClearZXT(lt_none);
+    EXPECT_FALSE(Appender(other, name));
+  }
 }
 
 }  // namespace

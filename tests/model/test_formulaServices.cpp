@@ -208,6 +208,10 @@ TEST(FormulaServices, ACopiedFormulaKeepsItsMeaningInTheNewDocument) {
       {qb5L, qb5, "@1/@2*@3"},     {vu6L, qb5, "@1/@2*@3"},     {vu6, vu6, "@1 dbl @2 + 1"},
       {vu6L, vu6L, "@1/@2*@3"},    {qb5, qb5, "sin @1 + @2"},   {qb5L, qb5L, "@1/@2*@3"},
       {vu6, qb5, "[C]@1/@2*@3"},   {vu6L, vu6, "[C]@1/@2*@3"},  {vu6, vu6L, ""},
+      // Where the legacy readings of the two judges differ.
+      {vu6L, qb5, "@1/@2/@3"},     {vu6L, qb5L, "@1/@2*@3"},    {qb5L, vu6L, "@1/@2*@3"},
+      {qb5L, vu6, "sin @1 + @2"},  {vu6L, qb5L, "sin @1 + @2"}, {qb5L, vu6L, "sin @1 + @2"},
+      {vu6L, qb5, "@1 dbl @2 + 1"}, {qb5L, vu6, "not @1 and @2"}, {vu6L, qb5L, "not @1 and @2"},
   };
   // What a formula of doc computes, in the form its judge uses.
   auto reading = [](TGWSetupData& doc, ObjektFrm& f) {
@@ -216,13 +220,21 @@ TEST(FormulaServices, ACopiedFormulaKeepsItsMeaningInTheNewDocument) {
     p.ClearBin();
     return p.Getbin().InfixStr();
   };
+  // The same, as one ordinary-arithmetic tree writes it: the forms of different judges
+  // (the legacy tree, the binary steps, the tree) compare.
+  auto meaning = [&](TGWSetupData& doc, ObjektFrm& f) {
+    const std::string r = reading(doc, f);
+    if (r.empty()) return r;
+    TFrmParser ordinary;
+    ordinary.Setfrm("[C]" + r);
+    return ordinary.hasError() ? "fault: " + r : ordinary.Getxml().InfixStr();
+  };
   int meaningWouldChange = 0;
   for (const Case& c : cases) {
     for (Path path : {paste, onto, convert}) {
       auto src = MakeDoc(c.from.code);
       src->UseLegacyFormula = c.from.legacy;
       ObjektFrm* f = AddFormula(*src, c.text);
-      const std::string explicitText = f->parser().frmWR();
       auto dst = MakeDoc(c.to.code);
       dst->UseLegacyFormula = c.to.legacy;
       ObjektFrm* g = nullptr;
@@ -240,18 +252,19 @@ TEST(FormulaServices, ACopiedFormulaKeepsItsMeaningInTheNewDocument) {
       ASSERT_NE(g, nullptr);
       const std::string where = std::string(c.from.code) + (c.from.legacy ? "/L" : "") + " -> " + c.to.code +
                                 (c.to.legacy ? "/L" : "") + " \"" + c.text + "\" path " + std::to_string(path);
-      // An empty text has nothing to keep and stays empty.
-      ObjektFrm* expected = AddFormula(*dst, *c.text ? explicitText : "");
+      // The copy computes what the source computed there, by that document's judge (an
+      // empty text has nothing to keep and stays empty).
+      const std::string computed = *c.text ? meaning(*src, *f) : meaning(*dst, *AddFormula(*dst, ""));
       ObjektFrm* plain = AddFormula(*dst, c.text);
-      EXPECT_EQ(reading(*dst, *g), reading(*dst, *expected)) << where << " holds \"" << g->Formula() << '"';
-      if (reading(*dst, *plain) != reading(*dst, *expected)) ++meaningWouldChange;
+      EXPECT_EQ(meaning(*dst, *g), computed) << where << " holds \"" << g->Formula() << '"';
+      if (meaning(*dst, *plain) != computed) ++meaningWouldChange;
       if (!*c.text || (std::string(c.from.code) == c.to.code && c.from.legacy == c.to.legacy)) {
         EXPECT_EQ(g->Formula(), c.text) << where;
       }
       // The stored form reads back to the same meaning in the new document.
       ObjektFrm* back = AddFormula(*dst, "");
       back->SetFormulaL(g->FormulaL());
-      EXPECT_EQ(reading(*dst, *back), reading(*dst, *expected)) << where;
+      EXPECT_EQ(meaning(*dst, *back), computed) << where;
     }
   }
   // The table holds copies that a plain re-reading would change.
@@ -278,6 +291,61 @@ TEST(FormulaServices, ExistingFormulasFollowTheDocument) {
       EXPECT_EQ(f->FormulaMembers()[i].formulaID, expected) << i;
     doc->RemoveFormulas(0, 1);
   }
+}
+
+// What a formula computes, as one ordinary-arithmetic tree writes it, whatever judge
+// its document has: the forms of the judges (tree, legacy tree, binary steps) compare.
+std::string Computed(TGWSetupData& doc, ObjektFrm& f) {
+  TFrmParser& p = f.parser();
+  std::string r;
+  if (doc.product()->bsetupGroup_XML()) {
+    r = p.Getxml().InfixStr();
+  } else {
+    TFrmParser fresh;
+    fresh.SetJudgeAndDialect(p.XMLBased(), p.r());
+    fresh.Setfrm(p.Getfrm());
+    r = fresh.Getbin().InfixStr();
+  }
+  TFrmParser ordinary;
+  ordinary.Setfrm("[C]" + r);
+  return ordinary.hasError() ? "fault: " + r : ordinary.Getxml().InfixStr();
+}
+
+// A change of the product or of the formula option: every formula goes on computing
+// what it computed, and its steps follow (for the BIN image and for a copy).
+TEST(FormulaServices, AChangeOfProductOrOptionKeepsWhatFormulasCompute) {
+  struct Case {
+    const char* code;
+    bool legacy;
+    const char* toCode;
+    bool toLegacy;
+  } changes[] = {{"VU6e", false, "QB5", false}, {"QB5", false, "VU6e", false}, {"VU6e", false, "VU6e", true},
+                 {"VU6e", true, "VU6e", false}, {"QB5", true, "VU6e", false},  {"VU6e", true, "QB5", false},
+                 {"QB5", false, "QB5", true}};
+  for (const Case& c : changes)
+    for (const char* text : {"sin @1 + @2", "@1/@2*@3", "@1/@2/@3", "@1 dbl @2 + 1", "not @1 and @2", "@1+@2"}) {
+      const std::string where = std::string(c.code) + (c.legacy ? "/L" : "") + " -> " + c.toCode +
+                                (c.toLegacy ? "/L" : "") + " \"" + text + "\"";
+      auto doc = MakeDoc(c.code);
+      doc->UseLegacyFormula = c.legacy;
+      ObjektFrm* f = AddFormula(*doc, text);
+      const std::string before = Computed(*doc, *f);
+      (void)f->FormulaMembers();  // handed out before the change
+      auto other = MakeDoc(c.toCode);
+      other->UseLegacyFormula = c.toLegacy;
+      doc->product()->SetCode(c.toCode);
+      doc->UseLegacyFormula = c.toLegacy;
+      // A copy made first, from the formula not asked since the change.
+      ObjektFrm* copy = static_cast<ObjektFrm*>(other->AddFormulasP(f, -1, 1));
+      EXPECT_EQ(Computed(*doc, *f), before) << where << " holds \"" << f->Formula() << '"';
+      // The steps handed out are those of the current reading.
+      ObjektFrm* same = AddFormula(*doc, f->Formula());
+      EXPECT_EQ(f->FormulaMembers().InfixStr(), same->FormulaMembers().InfixStr()) << where;
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(Computed(*other, *copy), before) << where << " copy holds \"" << copy->Formula() << '"';
+      ObjektFrm* sameThere = AddFormula(*other, copy->Formula());
+      EXPECT_EQ(copy->FormulaMembers().InfixStr(), sameThere->FormulaMembers().InfixStr()) << where;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,28 @@ TEST(GeneralConf, Defaults) {
   EXPECT_EQ(g.GWIpAddress(), "0.0.0.0");
 }
 
+// A new configuration's GPS: on an input of the product that takes no port, or off
+// where there is none (an input on a port would take that port from the user).
+TEST(GeneralConf, NewConfigurationGPSIsOnAnInputOfTheProduct) {
+  struct Case {
+    const char* code;
+    int enabled;
+    TGWGeneralGPSPort port;
+  } cases[] = {{"HLK-CL-S4-N", 0, gw_gpsOptical},
+               {"QBM-C1-D", 0, gw_gpsOptical},
+               {"VU6", 1, gw_gpsOptical},
+               {"VU6-e1112-R211-C0", 1, gw_gpsOptical},
+               {"QB5", 0, gw_gpsOptical},
+               {"QBM-C", 0, gw_gpsOptical}};
+  for (const auto& c : cases) {
+    TestDoc d(c.code);
+    EXPECT_EQ(d.GeneralConf->GPSEnabled, c.enabled) << c.code;
+    if (c.enabled) {
+      EXPECT_EQ(d.GeneralConf->GPSPort(), c.port) << c.code;
+    }
+  }
+}
+
 TEST(GeneralConf, InvalidGPSValueReadsAsFirstChoiceAndIsStoredBack) {
   TGeneralConf g;
   g.SetGPSPortRaw(7);
