@@ -1015,6 +1015,7 @@ TXMLNode TXMLNode::AddChildNS(std::string_view qualifiedName, std::string_view n
                               std::int32_t index) const {
   pugi::xml_node n = Live();
   CheckQName("The element name", qualifiedName);
+  CheckValue("the namespace of the element", qualifiedName, namespaceURI);
   {
     // Only a prefix that can stand for the namespace is written, declared where needed.
     const std::string_view p = XMLPrefix(qualifiedName);

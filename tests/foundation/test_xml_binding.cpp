@@ -454,9 +454,17 @@ TEST(XmlBinding, DeepNestingLoadsAndFormats) {
   auto doc = TXMLDocument::Create();
   doc->LoadFromText(nested(200000));
   EXPECT_EQ(doc->SaveToString({false, false, "\n"}).size(), 200000u * 7 + 1);  // the innermost blank is its text
-  // Indentation grows with the square of the depth: a smaller file for that.
-  std::string formatted = FormatXMLText(nested(2000));
+  // Indentation stops growing at 64 levels, so that the formatted text grows with the
+  // nesting, not with its square.
+  std::string formatted = FormatXMLText(nested(3000));
   EXPECT_EQ(formatted.substr(0, 8), "<a>\n  <a");
+  const std::string line63 = "\n" + std::string(126, ' ') + "<a>";
+  const std::string line64 = "\n" + std::string(128, ' ') + "<a>";
+  EXPECT_NE(formatted.find(line63), std::string::npos);
+  EXPECT_NE(formatted.find(line64), std::string::npos);
+  EXPECT_EQ(formatted.find("\n" + std::string(130, ' ')), std::string::npos);
+  EXPECT_LT(formatted.size(), 3000u * 2 * (128 + 6));
+  EXPECT_NO_THROW(TXMLDocument::Create()->LoadFromText(formatted));
 }
 
 TEST(XmlBinding, LoadErrorsAndEncodings) {
@@ -634,6 +642,7 @@ TEST(XmlBinding, LoadRefusesWhatIsNotWellFormed) {
       {"<?xml version='1.0' encoding='UTF-8'?><Root desc='K\xE4se'/>", xfInvalidUtf8, 1, 52},
       {"\xEF\xBB\xBF<Root desc='\xC0\xAF'/>", xfInvalidUtf8, 1, 13},
       {"<Root>&#xD800;</Root>", xfBadReference, 1, 7},
+      {"<!DOCTYPE Root [<!NOTATION a:b SYSTEM 'x'>]><Root/>", xfBadName, 1, 28},
       // Bytes the declared encoding, or the code page, does not define: not read as "?".
       {"<?xml version='1.0' encoding='US-ASCII'?><Root desc='\xE9'/>", xfInvalidChar, 1, 54},
       {"<?xml version='1.0' encoding='windows-1252'?>\n<Root desc='\x81'/>", xfInvalidChar, 2, 13},
@@ -928,6 +937,9 @@ TEST(XmlBinding, SettersRefuseNamesXmlCannotHold) {
       {"XML namespace as default", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns", xmlNs); }, true},
       {"xmlns namespace for a child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("a", xmlnsNs); }, true},
       {"prefix declared empty", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:p", ""); }, true},
+      {"namespace XML cannot hold", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("a", "n\x0F" "ean"); }, true},
+      {"namespace of bytes that are not UTF-8", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:\xFF"); },
+       true},
       {"prefix declaration by a bad name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:1p", "urn:x"); },
        true},
       {"same expanded name twice", "<Root xmlns:p='urn:a' xmlns:q='urn:a' p:b='1'/>",
