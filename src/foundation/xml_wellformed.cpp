@@ -193,7 +193,7 @@ bool TChecker::NextChar(std::size_t& len) {
     len = 1;
   } else {
     len = DecodeUtf8(FP + FI, FN - FI, c);
-    if (len == 0) return Fail(xfInvalidUtf8, "Bytes that are not UTF-8", FI);
+    if (len == 0) return Fail(xfInvalidUtf8, "Bytes that are not UTF-8 (at byte " + std::to_string(FI + 1) + ")", FI);
   }
   if (!IsXmlChar(c)) return Fail(xfInvalidChar, "The character " + Hex(c) + " is not allowed in XML", FI);
   return true;

@@ -863,6 +863,7 @@ TEST(XmlBinding, LoadRefusesBytesThatAreNotUtf8) {
       {"an encoded lone surrogate", "<r>x\xED\xA0\x80</r>", 5, 1, 5},
       {"a damaged declaration", "<?\xC0\x80xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", 3, 1, 3},
       {"Latin-1 bytes", "<r a='caf\xE9'/>", 10, 1, 10},
+      {"Latin-1 bytes declared UTF-8", "<?xml version='1.0' encoding='UTF-8'?><r a='caf\xE9'/>", 48, 1, 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
