@@ -1287,6 +1287,11 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
   if (!target || node.FDoc != FOwner.FDoc)
     throw Error("Cannot move the node \"" + std::string(target.name()) + "\" there");
   const pugi::xml_node from = FOwner.FDoc->FormerParent(target);
+  // The prefixes the node takes from its old place go with it where the new place lacks
+  // them: moved markup keeps its names and stays readable.
+  std::vector<std::pair<std::string, std::string>> borrowed;
+  if (target.type() == pugi::node_element && from != owner)
+    for (const std::string& p : PrefixesDeclaredOutside(target)) borrowed.emplace_back(p, XMLLookupNamespace(from, p));
   pugi::xml_node moved;
   if (index == -1 || index >= n) {
     moved = owner.append_move(target);
@@ -1296,6 +1301,9 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
     moved = owner.insert_move_before(target, before);
   }
   if (!moved) throw Error("Cannot move the node \"" + std::string(target.name()) + "\" there");
+  for (const auto& [prefix, uri] : borrowed)
+    if (!uri.empty() && XMLLookupNamespace(moved, prefix) != uri)
+      moved.append_attribute(("xmlns:" + prefix).c_str()).set_value(uri.c_str());
   FOwner.FDoc->Reattached(moved, from, owner, FOwner.Ns());
 }
 

@@ -987,6 +987,39 @@ TEST(XmlBinding, SettersRefuseNamesXmlCannotHold) {
   }
 }
 
+// A node moved to where its prefixes mean something else, or nothing, takes their
+// declarations along.
+TEST(XmlBinding, MovedNodesKeepTheirPrefixes) {
+  struct Case {
+    const char* xml;
+    const char* to;  // the tag of the new parent
+    const char* moved;
+  } cases[] = {
+      {"<Root><A xmlns:p='urn:p'><p:x p:b='1'/></A><C/></Root>", "C", "<p:x p:b=\"1\" xmlns:p=\"urn:p\"/>"},
+      {"<Root xmlns:p='urn:p'><A><p:x/></A><C xmlns:p='urn:q'/></Root>", "C", "<p:x xmlns:p=\"urn:p\"/>"},
+      {"<Root xmlns:p='urn:p'><A><p:x/></A><C/></Root>", "C", "<p:x/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    for (bool removedFirst : {false, true}) {
+      auto doc = TXMLDocument::Create();
+      doc->LoadFromText(c.xml);
+      TXMLNode root = doc->DocumentElement();
+      TXMLNode a = root.ChildNodes().FindNode("A");
+      TXMLNode x = a.ChildNodes()[0];
+      if (removedFirst) a.ChildNodes().Remove(x);
+      TXMLNode to = root.ChildNodes().FindNode(c.to);
+      to.ChildNodes().Insert(-1, x);
+      EXPECT_EQ(to.ChildNodes()[0].NamespaceURI(), "urn:p");
+      const std::string saved = doc->SaveToString({false});
+      EXPECT_NE(saved.find(c.moved), std::string::npos) << saved;
+      auto back = TXMLDocument::Create();
+      ASSERT_NO_THROW(back->LoadFromText(saved)) << saved;
+      EXPECT_EQ(back->DocumentElement().ChildNodes().FindNode(c.to).ChildNodes()[0].NamespaceURI(), "urn:p") << saved;
+    }
+  }
+}
+
 // ---- text content of more than one node ----------------------------------------------
 
 TEST(XmlBinding, TextReadsEveryTextAndCDataNode) {
