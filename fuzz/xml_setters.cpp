@@ -1,6 +1,7 @@
-// The node setters with names and namespaces from outside: a call either is refused with
-// the value error and leaves the document as it was, or the document saves to a text the
-// reader takes again. Input: a name line, a value line, then the XML text.
+// The node setters with names and namespaces from outside, and moves of elements between
+// the root and its first children: a call either is refused with the value error and
+// leaves the document as it was, or the document saves to a text the reader takes again.
+// Input: a name line, a value line, then the XML text.
 #include <functional>
 
 #include "fuzz_support.h"
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&] { t.AddChild(name); },
         [&] { t.AddChildNS(name, value); },
         [&] { t.ChildNodes().Nodes(name); },
+        // Moved between the elements: prefixes go along where they are not declared.
+        [&] {
+          for (const TXMLNode& other : targets)
+            if (other != t && !other.Removed() && !t.Removed() && other.ParentNode() == root && t != root)
+              other.ChildNodes().Insert(value.empty() ? -1 : 0, t);
+        },
     };
     for (const auto& op : ops) {
       const std::string before = doc->SaveToString();
