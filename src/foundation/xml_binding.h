@@ -18,7 +18,8 @@
 // - a removed node stays allocated until its document goes: a view that still points at
 //   it fails on use (EXMLNodeRemoved) and can be inserted again, which moves it back;
 // - every text is checked by the one well-formedness check before it is parsed, and
-//   setters refuse values that XML cannot hold.
+//   setters refuse values and names that XML cannot hold, so that what they write reads
+//   again.
 #include <pugixml.hpp>
 
 #include <cstdint>
