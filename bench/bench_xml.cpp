@@ -8,7 +8,10 @@
 //     the lists follow each move at its place; a move to the front shifts the list in
 //     memory, so that case grows faster than the others, with a small constant;
 //   - asking every IED of an SCL file for its absent Services element;
-//   - walking a deep SDI nesting down through the typed views.
+//   - walking a deep SDI nesting down through the typed views;
+//   - removing every child of an element one at a time, through the generic child list
+//     (Remove of the first, Delete(0)) and through a variable list (Delete(0));
+//   - formatting a deep nesting as a project is saved.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -165,5 +168,56 @@ void BM_DeepWalk(benchmark::State& state) {
   Report(state, "deep", n, 2000, seconds);
 }
 BENCHMARK(BM_DeepWalk)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_RemoveOneAtATime(benchmark::State& state) {
+  const auto n = state.range(0);
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tc6::IXMLProject p = tc6::NewTC6Project();
+    auto iface = p.types().pous().Add().interface();
+    auto byRemove = iface.localVars().Add();
+    auto byDelete = iface.tempVars().Add();
+    auto byList = iface.inputVars().Add();
+    auto fill = [n](const auto& list) {
+      for (std::int64_t i = 0; i < n; ++i) list.variable().Add();
+    };
+    fill(byRemove);
+    fill(byDelete);
+    fill(byList);
+    state.ResumeTiming();
+    seconds = Seconds([&] {
+      TXMLNodeList children = byRemove.ChildNodes();
+      while (children.Count() > 0) children.Remove(children[0]);
+      TXMLNodeList others = byDelete.ChildNodes();
+      while (others.Count() > 0) others.Delete(0);
+      auto vars = byList.variable();
+      while (vars.Count() > 0) vars.Delete(0);
+    });
+    if (byRemove.ChildNodes().Count() + byDelete.ChildNodes().Count() + byList.variable().Count() != 0)
+      state.SkipWithError("children left");
+  }
+  Report(state, "removals", n, 20000, seconds);
+}
+BENCHMARK(BM_RemoveOneAtATime)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_FormatDeepNesting(benchmark::State& state) {
+  const auto n = state.range(0);
+  std::string inner;
+  for (std::int64_t i = 0; i < n; ++i) inner += "<array><baseType>";
+  for (std::int64_t i = 0; i < n; ++i) inner += "</baseType></array>";
+  auto doc = TXMLDocument::Create(tc6::TC6DocOptions());
+  doc->LoadFromText("<project xmlns=\"http://www.plcopen.org/xml/tc6_0201\"><types><dataTypes><dataType name=\"t\">"
+                    "<baseType>" + inner + "</baseType></dataType></dataTypes></types></project>");
+  const tc6::IXMLProject p = tc6::BindTC6Project(doc);
+  double seconds = 0;
+  std::size_t size = 0;
+  for (auto _ : state) {
+    seconds = Seconds([&] { size = tc6::TC6ProjectText(p).size(); });
+  }
+  state.counters["text_MB"] = static_cast<double>(size) / 1e6;
+  Report(state, "format", n, 5000, seconds);
+}
+BENCHMARK(BM_FormatDeepNesting)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -134,6 +134,24 @@ std::uint32_t XMLValueToUInt32(const std::optional<std::string>& v, bool strictN
       static_cast<std::uint64_t>(ToInt64Checked(v, strictNull, "Int64")));
 }
 
+std::uint64_t XMLValueToUInt64(const std::optional<std::string>& v, bool strictNull) {
+  if (!v) {
+    if (strictNull) ThrowConvert(v, "UInt64");
+    return 0;
+  }
+  // The schema type's blanks around the digits are allowed; signs, fractions and words not.
+  std::string_view t = *v;
+  while (!t.empty() && IsXMLSpace(t.front())) t.remove_prefix(1);
+  while (!t.empty() && IsXMLSpace(t.back())) t.remove_suffix(1);
+  if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    ThrowConvert(v, "UInt64");
+  std::uint64_t out = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+  if (r.ec == std::errc::result_out_of_range) ThrowOverflow("UInt64");
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) ThrowConvert(v, "UInt64");
+  return out;
+}
+
 std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull) {
   if (!v) {
     if (strictNull) ThrowConvert(v, kTextType);
@@ -338,6 +356,14 @@ void StripIndentation(pugi::xml_node root, const std::string& rootNs) {
   }
 }
 
+// Indentation stops growing past this depth: real documents stay well above it, and a
+// deeper nesting would otherwise make the formatted text grow with the square of its depth.
+constexpr std::size_t kIndentLevels = 64;
+
+std::string IndentOf(const std::string& lineEnd, std::size_t depth) {
+  return lineEnd + std::string(std::min(depth, kIndentLevels) * 2, ' ');
+}
+
 void Reindent(pugi::xml_node root, const std::string& rootNs, const std::string& lineEnd) {
   struct Item {
     pugi::xml_node node;
@@ -356,12 +382,12 @@ void Reindent(pugi::xml_node root, const std::string& rootNs, const std::string&
       c = next;
     }
     if (!n.first_child()) continue;
-    std::string inner = lineEnd + std::string((it.depth + 1) * 2, ' ');
+    const std::string inner = IndentOf(lineEnd, it.depth + 1);
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       n.insert_child_before(pugi::node_pcdata, c).set_value(inner.c_str());
       if (c.type() == pugi::node_element) stack.push_back({c, it.depth + 1, ChildNamespace(c, n, it.ns)});
     }
-    std::string outer = lineEnd + std::string(it.depth * 2, ' ');
+    const std::string outer = IndentOf(lineEnd, it.depth);
     n.append_child(pugi::node_pcdata).set_value(outer.c_str());
   }
 }
@@ -547,9 +573,20 @@ bool IsUnicodeName(const std::string& lowerName) {
          lowerName.starts_with("utf-32");
 }
 
+// Wide text that declares a byte encoding says two things about itself: refused, as after
+// a UTF-8 byte-order mark.
+TOwnedBuffer DeclaringUnicode(TOwnedBuffer converted, const char* read, const std::string& where) {
+  const std::string_view t = converted.View();
+  const std::string declared = DeclaredEncoding(t);
+  if (!declared.empty() && !IsUnicodeName(LowerCase(declared)))
+    ThrowFault(where, XMLFaultAt(t, t.find("encoding"), xfBadDeclaration,
+                                 std::string("The text is ") + read + " but declares the encoding \"" + declared + "\""));
+  return converted;
+}
+
 // The text as UTF-8 in a buffer the parser can own: by byte-order mark, by the first
 // characters of UTF-16 and UTF-32 text, by the declared encoding, and without a
-// declaration as UTF-8 when it is valid UTF-8, else in the default code page.
+// declaration as UTF-8, which it then must be.
 TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
   const std::string_view b = in.View();
   auto starts = [&b](std::initializer_list<unsigned char> bytes) {
@@ -568,17 +605,24 @@ TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
                                        DeclaredEncoding(b) + "\""));
     return in;
   }
-  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C})) return WideToUtf8(b, 4, true, where);
-  if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00})) return WideToUtf8(b, 4, false, where);
+  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C}))
+    return DeclaringUnicode(WideToUtf8(b, 4, true, where), "UTF-32", where);
+  if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00}))
+    return DeclaringUnicode(WideToUtf8(b, 4, false, where), "UTF-32", where);
   if (starts({0xFE, 0xFF}) || (b.size() >= 4 && starts({0x00, 0x3C, 0x00}) && b[3] != 0))
-    return WideToUtf8(b, 2, true, where);
+    return DeclaringUnicode(WideToUtf8(b, 2, true, where), "UTF-16", where);
   if (starts({0xFF, 0xFE}) || (b.size() >= 4 && starts({0x3C, 0x00}) && b[2] != 0 && b[3] == 0))
-    return WideToUtf8(b, 2, false, where);
+    return DeclaringUnicode(WideToUtf8(b, 2, false, where), "UTF-16", where);
   if (IsUnicodeName(declared))
     return in;  // UTF-16/32 declared over bytes of one width: the check judges them as UTF-8
   if (declared.empty()) {
-    if (IsValidUtf8(b)) return in;
-    return BytesToUtf8(b, DefaultCodePage(), where);  // written in the 8-bit code page without a declaration
+    // Without mark or declaration the text is UTF-8, and other bytes a fatal error: read
+    // in a code page instead, every character beyond ASCII would change.
+    const std::size_t bad = FirstInvalidUtf8(b);
+    if (bad == std::string_view::npos) return in;
+    ThrowFault(where, XMLFaultAt(b, bad, xfInvalidUtf8,
+                                 "Bytes that are not UTF-8 in a text without encoding declaration (at byte " +
+                                     std::to_string(bad + 1) + ")"));
   }
   return BytesToUtf8(b, declared, where);
 }
@@ -680,8 +724,9 @@ std::string TXMLNode::LookupNamespaceURI(std::string_view prefix) const {
 bool TXMLNode::IsTextElement() const {
   pugi::xml_node n = Live();
   if (n.type() != pugi::node_element) return false;
-  pugi::xml_node f = n.first_child();
-  return !f || (f == n.last_child() && IsTextNode(f));
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (!IsTextNode(c)) return false;
+  return true;
 }
 
 TXMLNode TXMLNode::ParentNode() const {
@@ -731,6 +776,88 @@ void CheckValue(std::string_view what, std::string_view name, std::string_view v
     throw EXMLValueError("The value of " + std::string(what) + " \"" + std::string(name) + "\" holds " + problem);
 }
 
+const char* const kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+const char* const kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+[[noreturn]] void ThrowName(std::string_view what, std::string_view name, const std::string& problem) {
+  throw EXMLNameError(std::string(what) + " \"" + std::string(name) + "\" " + problem);
+}
+
+void CheckQName(std::string_view what, std::string_view name) {
+  const std::string problem = XMLNameProblem(name);
+  if (!problem.empty()) ThrowName(what, name, problem);
+}
+
+// What the namespace rules allow a declaration of a prefix (empty: the default namespace).
+void CheckDeclaration(std::string_view name, std::string_view prefix, std::string_view uri) {
+  const char* what = "The namespace declaration";
+  if (prefix.empty()) {
+    if (uri == kXmlNamespace || uri == kXmlnsNamespace)
+      ThrowName(what, name, "cannot make \"" + std::string(uri) + "\" the default namespace");
+    return;
+  }
+  if (prefix == "xmlns") ThrowName(what, name, "declares the reserved prefix \"xmlns\"");
+  if (prefix == "xml") {
+    if (uri != kXmlNamespace) ThrowName(what, name, "binds the prefix \"xml\" to another namespace");
+    return;
+  }
+  if (uri == kXmlNamespace || uri == kXmlnsNamespace)
+    ThrowName(what, name, "binds the reserved namespace \"" + std::string(uri) + "\" to another prefix");
+  if (uri.empty()) ThrowName(what, name, "cannot declare a prefix for no namespace");
+}
+
+// The namespace of an attribute's prefix at its element ("" when undeclared).
+std::string AttributeNamespace(pugi::xml_node element, std::string_view prefix) {
+  return prefix == "xml" ? std::string(kXmlNamespace) : XMLLookupNamespace(element, prefix);
+}
+
+// The first attribute of the element with the same namespace and local name as another
+// one of it, or a null handle.
+pugi::xml_attribute SecondExpandedName(pugi::xml_node element) {
+  std::vector<std::pair<std::pair<std::string, std::string_view>, pugi::xml_attribute>> named;
+  for (pugi::xml_attribute a : element.attributes()) {
+    std::string_view q = a.name();
+    std::string_view p = XMLPrefix(q);
+    if (p.empty() || p == "xmlns") continue;
+    named.push_back({{AttributeNamespace(element, p), XMLLocalName(q)}, a});
+  }
+  if (named.size() < 2) return {};
+  std::sort(named.begin(), named.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (std::size_t i = 1; i < named.size(); ++i)
+    if (named[i].first == named[i - 1].first) return named[i].second;
+  return {};
+}
+
+// After a declaration of the prefix at top changed or went: what it leaves wrong below, in
+// the elements where that declaration was in scope (empty: nothing).
+std::string PrefixFaultBelow(pugi::xml_node top, std::string_view prefix) {
+  const std::string decl = "xmlns:" + std::string(prefix);
+  const std::string uri = XMLLookupNamespace(top, prefix);
+  for (pugi::xml_node n = top;;) {
+    bool descend = true;
+    if (n.type() == pugi::node_element) {
+      if (n != top && n.attribute(decl.c_str())) {
+        descend = false;  // declared again: out of scope
+      } else {
+        bool uses = XMLPrefix(n.name()) == prefix;
+        for (pugi::xml_attribute a : n.attributes()) uses = uses || XMLPrefix(a.name()) == prefix;
+        if (uses && uri.empty())
+          return "leaves the prefix \"" + std::string(prefix) + "\" of \"" + n.name() + "\" undeclared";
+        if (uses)
+          if (pugi::xml_attribute second = SecondExpandedName(n))
+            return "makes \"" + std::string(second.name()) + "\" of \"" + n.name() + "\" an attribute it has already";
+      }
+    }
+    if (descend && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != top && !n.next_sibling()) n = n.parent();
+    if (n == top) return {};
+    n = n.next_sibling();
+  }
+}
+
 }  // namespace
 
 void TXMLNode::SetAttribute(std::string_view name, const std::optional<std::string>& value) const {
@@ -739,10 +866,46 @@ void TXMLNode::SetAttribute(std::string_view name, const std::optional<std::stri
     return;
   }
   if (value) CheckValue("the attribute", name, *value);
+  pugi::xml_node node = Live();
+  const std::string text = value ? *value : std::string();
   pugi::xml_attribute a = FindAttribute(name);
-  if (!a) a = FNode.append_attribute(std::string(name).c_str());
-  a.set_value(value ? value->c_str() : "");
-  if (FDoc && IsNamespaceDeclaration(name)) FDoc->Changed();
+  const std::string qname = a ? std::string(a.name()) : std::string(name);
+  if (!a) CheckQName("The attribute name", qname);
+  if (IsNamespaceDeclaration(qname)) {
+    const std::string_view prefix = qname == "xmlns" ? std::string_view() : std::string_view(qname).substr(6);
+    CheckDeclaration(qname, prefix, text);
+    // Tried in place: what a new binding makes of the names below it is found there.
+    const bool created = !a;
+    const std::string before = a ? a.value() : "";
+    if (created) a = node.append_attribute(qname.c_str());
+    a.set_value(text.c_str());
+    const std::string fault = prefix.empty() ? std::string() : PrefixFaultBelow(node, prefix);
+    if (!fault.empty()) {
+      if (created) {
+        node.remove_attribute(a);
+      } else {
+        a.set_value(before.c_str());
+      }
+      ThrowName("The namespace declaration", qname, fault);
+    }
+    if (FDoc) FDoc->Changed();
+    return;
+  }
+  if (!a) {
+    const std::string_view prefix = XMLPrefix(qname);
+    if (!prefix.empty()) {
+      const std::string uri = AttributeNamespace(node, prefix);
+      if (uri.empty()) ThrowName("The attribute", qname, "has the prefix \"" + std::string(prefix) + "\", which is not declared");
+      for (pugi::xml_attribute x : node.attributes()) {
+        std::string_view xq = x.name();
+        std::string_view xp = XMLPrefix(xq);
+        if (!xp.empty() && xp != "xmlns" && XMLLocalName(xq) == XMLLocalName(qname) && AttributeNamespace(node, xp) == uri)
+          ThrowName("The attribute", qname, "is the attribute \"" + std::string(xq) + "\" in the same namespace");
+      }
+    }
+    a = node.append_attribute(qname.c_str());
+  }
+  a.set_value(text.c_str());
 }
 
 void TXMLNode::SetAttribute(std::string_view name, std::int64_t value) const {
@@ -750,10 +913,26 @@ void TXMLNode::SetAttribute(std::string_view name, std::int64_t value) const {
 }
 
 void TXMLNode::RemoveAttribute(std::string_view name) const {
+  pugi::xml_node node = Live();
   pugi::xml_attribute a = FindAttribute(name);
   if (!a) return;
-  const bool ns = IsNamespaceDeclaration(a.name());
-  FNode.remove_attribute(a);
+  const std::string qname = a.name();
+  const bool ns = IsNamespaceDeclaration(qname);
+  if (ns && qname != "xmlns") {
+    // A prefix still in use below keeps its declaration: taken back where it stood.
+    const std::string value = a.value();
+    const pugi::xml_attribute before = a.previous_attribute();
+    node.remove_attribute(a);
+    const std::string fault = PrefixFaultBelow(node, std::string_view(qname).substr(6));
+    if (!fault.empty()) {
+      pugi::xml_attribute back =
+          before ? node.insert_attribute_after(qname.c_str(), before) : node.prepend_attribute(qname.c_str());
+      back.set_value(value.c_str());
+      ThrowName("Removing the namespace declaration", qname, fault);
+    }
+  } else {
+    node.remove_attribute(a);
+  }
   if (FDoc && ns) FDoc->Changed();
 }
 
@@ -827,6 +1006,7 @@ pugi::xml_node TXMLNode::FindOrCreateChild(std::string_view tag) const {
 
 TXMLNode TXMLNode::AddChild(std::string_view tag, std::int32_t index) const {
   Live();
+  CheckQName("The element name", tag);
   std::string q = XMLPrefix(tag).empty() ? QualifiedInOwner(FNode, tag) : std::string(tag);
   return AddChildNS(q, Ns(), index);
 }
@@ -834,6 +1014,22 @@ TXMLNode TXMLNode::AddChild(std::string_view tag, std::int32_t index) const {
 TXMLNode TXMLNode::AddChildNS(std::string_view qualifiedName, std::string_view namespaceURI,
                               std::int32_t index) const {
   pugi::xml_node n = Live();
+  CheckQName("The element name", qualifiedName);
+  CheckValue("the namespace of the element", qualifiedName, namespaceURI);
+  {
+    // Only a prefix that can stand for the namespace is written, declared where needed.
+    const std::string_view p = XMLPrefix(qualifiedName);
+    const char* what = "The element";
+    if (p == "xmlns") ThrowName(what, qualifiedName, "has the reserved prefix \"xmlns\"");
+    if (p == "xml") {
+      if (namespaceURI != kXmlNamespace)
+        ThrowName(what, qualifiedName, "has the prefix \"xml\", which stands for the XML namespace only");
+    } else if (namespaceURI == kXmlNamespace || namespaceURI == kXmlnsNamespace) {
+      ThrowName(what, qualifiedName, "cannot be in the reserved namespace \"" + std::string(namespaceURI) + "\"");
+    } else if (!p.empty() && namespaceURI.empty()) {
+      ThrowName(what, qualifiedName, "has a prefix but no namespace");
+    }
+  }
   std::string q(qualifiedName);
   pugi::xml_node c;
   bool appended = false;
@@ -876,8 +1072,15 @@ std::string TXMLNode::Text() const {
   // speaks of would not show in the document, so none is added.
   if (!f) return {};
   if (f == n.last_child() && IsTextNode(f)) return f.value();
-  throw EXMLTextError(std::string("Element \"") + n.name() +
-                      "\" does not contain a single text node");
+  // Text and CDATA nodes together (a CDATA section split to carry "]]>", blanks around
+  // one) are the element's text.
+  std::string joined;
+  for (pugi::xml_node c = f; c; c = c.next_sibling()) {
+    if (!IsTextNode(c))
+      throw EXMLTextError(std::string("Element \"") + n.name() + "\" does not contain a single text node");
+    joined += c.value();
+  }
+  return joined;
 }
 
 void TXMLNode::SetText(std::string_view text) const {
@@ -993,6 +1196,9 @@ std::int64_t TXMLNode::GetInt64Attr(const char* name) const {
 std::uint32_t TXMLNode::GetUInt32Attr(const char* name) const {
   return ConvertAttr(name, XMLValueToUInt32);
 }
+std::uint64_t TXMLNode::GetUInt64Attr(const char* name) const {
+  return ConvertAttr(name, XMLValueToUInt64);
+}
 std::string TXMLNode::GetNodeTextAttr(const char* name) const {
   return ConvertAttr(name, XMLValueToText);
 }
@@ -1008,6 +1214,9 @@ void TXMLNode::SetInt64Attr(const char* name, std::int64_t v) const { SetAttribu
 void TXMLNode::SetUInt32Attr(const char* name, std::uint32_t v) const {
   SetAttribute(name, std::optional<std::string>(std::to_string(v)));
 }
+void TXMLNode::SetUInt64Attr(const char* name, std::uint64_t v) const {
+  SetAttribute(name, std::optional<std::string>(std::to_string(v)));
+}
 
 std::string TXMLNode::GetTextChild(const char* tag) const {
   return ChildView<TXMLNode>(FindOrCreateChild(tag), &Info).Text();
@@ -1021,7 +1230,7 @@ void TXMLNode::SetTextChild(const char* tag, const std::string& v) const {
 // ---------------------------------------------------------------------------------
 // TXMLNodeList
 
-const std::vector<pugi::xml_node>& TXMLNodeList::Items() const {
+const std::deque<pugi::xml_node>& TXMLNodeList::Items() const {
   return FOwner.FDoc->ItemsOf(FOwner, nullptr);
 }
 
@@ -1040,7 +1249,10 @@ TXMLNode TXMLNodeList::FindNode(std::string_view name) const {
 }
 
 TXMLNode TXMLNodeList::Nodes(std::string_view name) const {
-  return FOwner.WrapChild(FOwner.FindOrCreateChild(name));
+  if (pugi::xml_node c = FOwner.FindChild(name)) return FOwner.WrapChild(c);
+  CheckQName("The element name", name);
+  if (!XMLPrefix(name).empty()) return FOwner.AddChild(name);
+  return FOwner.WrapChild(FOwner.CreateChild(name));
 }
 
 std::int32_t TXMLNodeList::IndexOf(const TXMLNode& node) const {
@@ -1058,12 +1270,12 @@ void TXMLNodeList::Clear() const {
 void TXMLNodeList::Delete(std::int32_t index) const {
   const auto& items = Items();
   if (index < 0 || static_cast<std::size_t>(index) >= items.size()) ThrowIndex(index);
-  FOwner.FDoc->Detach(items[static_cast<std::size_t>(index)]);
+  FOwner.FDoc->Detach(items[static_cast<std::size_t>(index)], true, index);
 }
 
 std::int32_t TXMLNodeList::Remove(const TXMLNode& node) const {
   std::int32_t i = IndexOf(node);
-  if (i >= 0) FOwner.FDoc->Detach(node.FNode);
+  if (i >= 0) FOwner.FDoc->Detach(node.FNode, true, i);  // found once, not again
   return i;
 }
 
@@ -1075,6 +1287,11 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
   if (!target || node.FDoc != FOwner.FDoc)
     throw Error("Cannot move the node \"" + std::string(target.name()) + "\" there");
   const pugi::xml_node from = FOwner.FDoc->FormerParent(target);
+  // The prefixes the node takes from its old place go with it where the new place lacks
+  // them: moved markup keeps its names and stays readable.
+  std::vector<std::pair<std::string, std::string>> borrowed;
+  if (target.type() == pugi::node_element && from != owner)
+    for (const std::string& p : PrefixesDeclaredOutside(target)) borrowed.emplace_back(p, XMLLookupNamespace(from, p));
   pugi::xml_node moved;
   if (index == -1 || index >= n) {
     moved = owner.append_move(target);
@@ -1084,6 +1301,9 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
     moved = owner.insert_move_before(target, before);
   }
   if (!moved) throw Error("Cannot move the node \"" + std::string(target.name()) + "\" there");
+  for (const auto& [prefix, uri] : borrowed)
+    if (!uri.empty() && XMLLookupNamespace(moved, prefix) != uri)
+      moved.append_attribute(("xmlns:" + prefix).c_str()).set_value(uri.c_str());
   FOwner.FDoc->Reattached(moved, from, owner, FOwner.Ns());
 }
 
@@ -1109,7 +1329,7 @@ TXMLNodeCollection::TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::
       FItemClass(itemClass),
       FHostClass(hostClass) {}
 
-const std::vector<pugi::xml_node>& TXMLNodeCollection::Items() const {
+const std::deque<pugi::xml_node>& TXMLNodeCollection::Items() const {
   return FDoc->ItemsOf(*this, FItemTag);
 }
 
@@ -1129,13 +1349,26 @@ TXMLNode TXMLNodeCollection::AddItem() const {
 }
 
 TXMLNode TXMLNodeCollection::InsertItem(std::int32_t index) const {
-  // The position counts every child of the host element, not only the items.
-  TXMLNode c = AddChild(FItemTag, index);
-  return ChildView<TXMLNode>(c.FNode, FItemClass);
+  if (!Options().CreateInSchemaOrder) {
+    // The position counts every child of the host element, not only the items.
+    TXMLNode c = AddChild(FItemTag, index);
+    return ChildView<TXMLNode>(c.FNode, FItemClass);
+  }
+  // Where the schema orders the children, the position counts the items: the new one goes
+  // before the item at the index, or after the last one as Add places it.
+  pugi::xml_node host = Live();
+  const auto& items = Items();
+  const auto count = static_cast<std::int32_t>(items.size());
+  if (index < -1 || (index > count && !Options().InsertPastEndAppends)) ThrowIndex(index);
+  if (index == -1 || index >= count) return AddItem();
+  const std::string q = QualifiedInOwner(host, FItemTag);
+  pugi::xml_node made = host.insert_child_before(q.c_str(), items[static_cast<std::size_t>(index)]);
+  FDoc->ChildInserted(host, made, Ns());
+  return ChildView<TXMLNode>(made, FItemClass);
 }
 
 void TXMLNodeCollection::Clear() const {
-  std::vector<pugi::xml_node> items = Items();
+  std::vector<pugi::xml_node> items(Items().begin(), Items().end());
   for (pugi::xml_node n : items) FDoc->Detach(n, false);
   FDoc->ChildrenChanged(Live());
 }
@@ -1143,7 +1376,7 @@ void TXMLNodeCollection::Clear() const {
 void TXMLNodeCollection::Delete(std::int32_t index) const {
   const auto& items = Items();
   if (index < 0 || static_cast<std::size_t>(index) >= items.size()) ThrowIndex(index);
-  FDoc->Detach(items[static_cast<std::size_t>(index)]);
+  FDoc->Detach(items[static_cast<std::size_t>(index)], true, index);
 }
 
 std::int32_t TXMLNodeCollection::Remove(const TXMLNode& item) const {
@@ -1151,7 +1384,7 @@ std::int32_t TXMLNodeCollection::Remove(const TXMLNode& item) const {
   auto it = FindInList(items, item.FNode);
   if (it == items.end()) return -1;
   auto i = static_cast<std::int32_t>(it - items.begin());
-  FDoc->Detach(item.FNode);
+  FDoc->Detach(item.FNode, true, i);
   return i;
 }
 
@@ -1348,7 +1581,7 @@ const std::string* TXMLDocument::Intern(std::string_view ns) {
   return slot.get();
 }
 
-const std::vector<pugi::xml_node>& TXMLDocument::ItemsOf(const TXMLNode& host, const char* itemTag) {
+const std::deque<pugi::xml_node>& TXMLDocument::ItemsOf(const TXMLNode& host, const char* itemTag) {
   pugi::xml_node h = host.Live();
   THostLists& hl = FCache[h.internal_object()];
   TItemList* list = nullptr;
@@ -1428,7 +1661,7 @@ void TXMLDocument::ChildInserted(pugi::xml_node host, pugi::xml_node child, cons
   }
 }
 
-void TXMLDocument::Detach(pugi::xml_node node, bool listsFollow) {
+void TXMLDocument::Detach(pugi::xml_node node, bool listsFollow, std::int64_t index) {
   if (!node) return;
   pugi::xml_node parent = node.parent();
   if (!FRemovedHolder) {
@@ -1448,7 +1681,10 @@ void TXMLDocument::Detach(pugi::xml_node node, bool listsFollow) {
   if (it == FCache.end()) return;
   for (TItemList& l : it->second.lists) {
     if (!l.valid || l.generation != FGeneration) continue;
-    auto at = FindInList(l.items, node);
+    // The place the caller found is tried first: the list it came from needs no search.
+    const bool atIndex = index >= 0 && static_cast<std::size_t>(index) < l.items.size() &&
+                         l.items[static_cast<std::size_t>(index)] == node;
+    auto at = atIndex ? l.items.begin() + static_cast<std::ptrdiff_t>(index) : FindInList(l.items, node);
     if (at != l.items.end()) l.items.erase(at);
   }
 }

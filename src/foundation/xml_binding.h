@@ -18,10 +18,12 @@
 // - a removed node stays allocated until its document goes: a view that still points at
 //   it fails on use (EXMLNodeRemoved) and can be inserted again, which moves it back;
 // - every text is checked by the one well-formedness check before it is parsed, and
-//   setters refuse values that XML cannot hold.
+//   setters refuse values and names that XML cannot hold, so that what they write reads
+//   again.
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -95,6 +97,13 @@ class EXMLValueError : public Error {
   using Error::Error;
 };
 
+// A name that XML cannot hold, or that the namespace rules refuse where it would go
+// (an undeclared or reserved prefix, the same attribute twice).
+class EXMLNameError : public EXMLValueError {
+ public:
+  using EXMLValueError::EXMLValueError;
+};
+
 class TXMLDocument;
 struct TXMLClassInfo;
 struct TXMLCheckResult;
@@ -156,6 +165,8 @@ bool XMLValueToBool(const std::optional<std::string>& v, bool strictNull);
 std::int64_t XMLValueToInt64(const std::optional<std::string>& v, bool strictNull);
 std::int32_t XMLValueToInt32(const std::optional<std::string>& v, bool strictNull);
 std::uint32_t XMLValueToUInt32(const std::optional<std::string>& v, bool strictNull);
+// Decimal digits only (an XML Schema unsignedLong): no sign, fraction or word.
+std::uint64_t XMLValueToUInt64(const std::optional<std::string>& v, bool strictNull);
 std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull);
 
 // The namespace URI that `prefix` has in scope at `node` ("" for none).
@@ -209,19 +220,21 @@ class TXMLNode {
   std::string Prefix() const;
   std::string NamespaceURI() const;
   std::string LookupNamespaceURI(std::string_view prefix) const;
-  bool IsTextElement() const;  // an element whose content is one text node or none
+  bool IsTextElement() const;  // an element whose content is text and CDATA nodes only, or none
   TXMLNode ParentNode() const;
 
   bool HasAttribute(std::string_view name) const;
   // The attribute's text, or null when it is absent; never creates it.
   std::optional<std::string> GetAttribute(std::string_view name) const;
   // Null removes the attribute when the document says so, else writes it empty. A value
-  // XML cannot hold fails with EXMLValueError and changes nothing.
+  // XML cannot hold fails with EXMLValueError, a name it cannot hold (or a declaration the
+  // namespace rules refuse) with EXMLNameError, and neither changes anything.
   void SetAttribute(std::string_view name, const std::optional<std::string>& value) const;
   void SetAttribute(std::string_view name, std::int64_t value) const;
   void SetAttribute(std::string_view name, const char* value) const {
     SetAttribute(name, std::optional<std::string>(value));
   }
+  // Removing the declaration of a prefix still in use fails with EXMLNameError.
   void RemoveAttribute(std::string_view name) const;
   std::size_t AttributeCount() const;
 
@@ -229,11 +242,14 @@ class TXMLNode {
   TXMLNodeList ChildNodes() const;
   // Creates a child element in this element's namespace; -1 appends.
   TXMLNode AddChild(std::string_view tag, std::int32_t index = -1) const;
-  // Creates a child element in the given namespace, declaring it where needed.
+  // Creates a child element in the given namespace, declaring it where needed. A name that
+  // is no qualified name, a prefix that cannot stand for the namespace (xml, xmlns, a prefix
+  // for no namespace) and the reserved namespaces fail with EXMLNameError.
   TXMLNode AddChildNS(std::string_view qualifiedName, std::string_view namespaceURI,
                       std::int32_t index = -1) const;
 
-  // The text content (see the text rule above); the setter replaces all content.
+  // The text content: the text and CDATA nodes joined (an element holding anything else
+  // fails with EXMLTextError); the setter replaces all content.
   std::string Text() const;
   void SetText(std::string_view text) const;
   // The text, or null when it is empty.
@@ -282,12 +298,14 @@ class TXMLNode {
   std::int32_t GetInt32Attr(const char* name) const;
   std::int64_t GetInt64Attr(const char* name) const;
   std::uint32_t GetUInt32Attr(const char* name) const;
+  std::uint64_t GetUInt64Attr(const char* name) const;
   std::string GetNodeTextAttr(const char* name) const;
   void SetTextAttr(const char* name, const std::string& v) const;
   void SetBoolAttr(const char* name, bool v) const;
   void SetInt32Attr(const char* name, std::int32_t v) const;
   void SetInt64Attr(const char* name, std::int64_t v) const;
   void SetUInt32Attr(const char* name, std::uint32_t v) const;
+  void SetUInt64Attr(const char* name, std::uint64_t v) const;
   void SetNodeTextAttr(const char* name, const std::string& v) const { SetTextAttr(name, v); }
   // Text child elements.
   std::string GetTextChild(const char* tag) const;
@@ -339,7 +357,7 @@ class TXMLNodeList {
   void Insert(std::int32_t index, const TXMLNode& node) const;
 
  private:
-  const std::vector<pugi::xml_node>& Items() const;
+  const std::deque<pugi::xml_node>& Items() const;
   TXMLNode FOwner;
 };
 
@@ -367,7 +385,7 @@ class TXMLNodeCollection : public TXMLNode {
   TXMLNode ItemNode(std::int32_t index) const;
   TXMLNode AddItem() const;
   TXMLNode InsertItem(std::int32_t index) const;
-  const std::vector<pugi::xml_node>& Items() const;
+  const std::deque<pugi::xml_node>& Items() const;
 
   const char* FItemTag = nullptr;
   const TXMLClassInfo* FItemClass = nullptr;
@@ -420,10 +438,10 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   static std::shared_ptr<TXMLDocument> Create(const TXMLDocOptions& options = {});
 
   // Reads a file or takes a text, checks it and parses it; the former content is dropped
-  // (views of it fail from then on). A text in a declared 8-bit encoding, or without
-  // declaration and not valid UTF-8 (taken as the default code page), and UTF-16 or
-  // UTF-32 text are converted to UTF-8 first; bytes the encoding does not define, and a
-  // UTF-8 byte-order mark before a declaration of another encoding, fail. A declared
+  // (views of it fail from then on). A text in a declared 8-bit encoding, and UTF-16 or
+  // UTF-32 text are converted to UTF-8 first; bytes the encoding does not define, bytes
+  // that are not UTF-8 in a text without mark or declaration (which is UTF-8), and a
+  // byte-order mark or wide text before a declaration of a byte encoding, fail. A declared
   // encoding then reads UTF-8, as the document is held and written. A text that is not
   // well-formed fails with EXMLParseError naming the check's code, line and column.
   void LoadFromFile(const std::filesystem::path& file, const TXMLReadLimits& limits = {});
@@ -477,8 +495,9 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // every namespace the views know.
   void Changed() { ++FGeneration; }
 
-  // The cached item list of a host element (tag nullptr: every child node).
-  const std::vector<pugi::xml_node>& ItemsOf(const TXMLNode& host, const char* itemTag);
+  // The cached item list of a host element (tag nullptr: every child node). A deque: items
+  // removed or added at either end cost no shifting of the others.
+  const std::deque<pugi::xml_node>& ItemsOf(const TXMLNode& host, const char* itemTag);
 
   // Bookkeeping of the views' changes.
   std::uint64_t Generation() const { return FGeneration; }
@@ -491,8 +510,9 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   void ChildInserted(pugi::xml_node host, pugi::xml_node child, const std::string& hostNs);
   // Takes the node out of the tree without freeing it; views of it and of everything
   // below it are dead from here on. The parent's lists drop it, or (listsFollow off, for
-  // many removals in a row) are rebuilt on next use.
-  void Detach(pugi::xml_node node, bool listsFollow = true);
+  // many removals in a row) are rebuilt on next use. `childIndex`, where known, is the
+  // node's place among all its parent's children, which spares that list the search.
+  void Detach(pugi::xml_node node, bool listsFollow = true, std::int64_t childIndex = -1);
   // The node came back into the tree (from the removed ones or from another place);
   // newParentNs is the namespace of its new parent.
   void Reattached(pugi::xml_node node, pugi::xml_node oldParent, pugi::xml_node newParent,
@@ -518,7 +538,7 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
     const char* tag;
     bool valid;
     std::uint64_t generation;
-    std::vector<pugi::xml_node> items;
+    std::deque<pugi::xml_node> items;
   };
   struct THostLists {
     std::vector<TItemList> lists;  // a host has few: one per item tag asked for

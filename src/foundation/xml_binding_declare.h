@@ -11,7 +11,7 @@
 //   XB_ECOLL(S, "item", I)      element collection whose items are "item" elements
 //                               of class TXML<I>
 //   XB_ATTR(S, id, K)           attribute id of kind K: Text, Bool, Int32, Int64,
-//                               UInt32, NodeText (text through the node value);
+//                               UInt32, UInt64, NodeText (text through the node value);
 //                               getter id(), setter Setid(v)
 //   XB_CHILD(S, id, C)          single child id of class TXML<C> (created when absent)
 //   XB_LIST(S, id, L, I)        hosted list TXML<L> of the id children of class TXML<I>

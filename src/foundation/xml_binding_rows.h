@@ -14,6 +14,8 @@
 #define XB_A_Int64 std::int64_t
 #define XB_T_UInt32 std::uint32_t
 #define XB_A_UInt32 std::uint32_t
+#define XB_T_UInt64 std::uint64_t
+#define XB_A_UInt64 std::uint64_t
 #endif
 
 #ifndef GW_XML_BINDING_SHORT_ROWS

@@ -193,7 +193,7 @@ bool TChecker::NextChar(std::size_t& len) {
     len = 1;
   } else {
     len = DecodeUtf8(FP + FI, FN - FI, c);
-    if (len == 0) return Fail(xfInvalidUtf8, "Bytes that are not UTF-8", FI);
+    if (len == 0) return Fail(xfInvalidUtf8, "Bytes that are not UTF-8 (at byte " + std::to_string(FI + 1) + ")", FI);
   }
   if (!IsXmlChar(c)) return Fail(xfInvalidChar, "The character " + Hex(c) + " is not allowed in XML", FI);
   return true;
@@ -900,7 +900,11 @@ bool TChecker::NotationDecl() {
   FI += 10;
   std::size_t len = 0;
   if (!SkipSpace()) return Fail(xfBadDoctype, "A blank must follow NOTATION", FI);
+  const std::size_t at = FI;
   if (!Name(len)) return false;
+  // With namespaces, names that are no element or attribute names hold no colon.
+  if (View(at, len).find(':') != std::string_view::npos)
+    return Fail(xfBadName, "A notation name cannot hold a colon", at);
   if (!SkipSpace()) return Fail(xfBadDoctype, "A blank must follow the notation name", FI);
   if (!At("SYSTEM") && !At("PUBLIC")) return Fail(xfBadDoctype, "SYSTEM or PUBLIC was expected", FI);
   if (!ExternalId(true)) return false;
@@ -1029,6 +1033,29 @@ std::string XMLValueProblem(std::string_view text) {
     if (len == 0) return "bytes that are not UTF-8 (at byte " + std::to_string(i + 1) + ")";
     if (!IsXmlChar(c))
       return "the character " + Hex(c) + ", which XML does not allow (at byte " + std::to_string(i + 1) + ")";
+    i += len;
+  }
+  return {};
+}
+
+std::string XMLNameProblem(std::string_view name) {
+  if (name.empty()) return "is empty";
+  if (const std::string value = XMLValueProblem(name); !value.empty()) return "holds " + value;
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  std::size_t colon = std::string_view::npos;
+  bool start = true;
+  for (std::size_t i = 0; i < name.size();) {
+    std::uint32_t c = 0;
+    const std::size_t len = DecodeUtf8(p + i, name.size() - i, c);
+    if (c == ':') {
+      if (colon != std::string_view::npos || i == 0 || i + 1 == name.size()) return "is not a qualified name";
+      colon = i;
+      start = true;
+    } else if (!(start ? IsNameStart(c) : IsNameChar(c))) {
+      return "is not a qualified name (the character " + Hex(c) + " at byte " + std::to_string(i + 1) + ")";
+    } else {
+      start = false;
+    }
     i += len;
   }
   return {};

@@ -68,6 +68,11 @@ TXMLCheckResult XMLFaultAt(std::string_view text, std::size_t offset, std::int32
 // what is wrong and where ("bytes that are not UTF-8 at byte 3").
 std::string XMLValueProblem(std::string_view text);
 
+// Empty when the text is a qualified name (a name, or a prefix and a local name joined by
+// one colon) that an element or attribute can have; otherwise what is wrong ("is not a
+// qualified name").
+std::string XMLNameProblem(std::string_view name);
+
 // The offset of the first byte that is not UTF-8 (overlong forms, surrogates and values
 // beyond U+10FFFF included), or npos.
 std::size_t FirstInvalidUtf8(std::string_view text);

@@ -22,21 +22,60 @@ IXMLProject BindTC6Project(const std::shared_ptr<TXMLDocument>& doc) {
   return doc->GetDocBinding<TXMLProject>("project", kTC6Namespace);
 }
 
+void MoveToTC6Namespace(TXMLDocument& doc) {
+  bool moved = false;
+  const std::string_view old = kTC6NamespaceOld;
+  pugi::xml_node top = doc.Doc();
+  for (pugi::xml_node n = top.first_child(); n;) {
+    if (n.type() == pugi::node_element)
+      for (pugi::xml_attribute a : n.attributes()) {
+        const std::string_view name = a.name();
+        if ((name == "xmlns" || name.starts_with("xmlns:")) && a.value() == old) {
+          a.set_value(kTC6Namespace);
+          moved = true;
+        } else if (name.ends_with(":schemaLocation") && std::string_view(a.value()).find(old) != std::string_view::npos) {
+          // The schema's place names the namespace too.
+          a.set_value(StringReplaceAll(a.value(), kTC6NamespaceOld, kTC6Namespace).c_str());
+        }
+      }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling()) n = n.parent() == top ? pugi::xml_node() : n.parent();
+    if (n) n = n.next_sibling();
+  }
+  if (moved) doc.Changed();
+}
+
+namespace {
+
+IXMLProject Loaded(const std::shared_ptr<TXMLDocument>& doc) {
+  MoveToTC6Namespace(*doc);
+  return BindTC6Project(doc);
+}
+
+}  // namespace
+
 IXMLProject LoadTC6Project(const std::filesystem::path& file) {
   auto doc = TXMLDocument::Create(TC6DocOptions());
-  doc->LoadFromFile(file);
-  return BindTC6Project(doc);
+  doc->LoadFromFile(file, TXMLReadLimits{0, kTC6MaxDepth});
+  return Loaded(doc);
 }
 
 IXMLProject LoadTC6ProjectFromText(std::string_view text) {
   auto doc = TXMLDocument::Create(TC6DocOptions());
-  doc->LoadFromText(text);
-  return BindTC6Project(doc);
+  doc->LoadFromText(text, TXMLReadLimits{0, kTC6MaxDepth});
+  return Loaded(doc);
 }
 
 IXMLProject NewTC6Project() { return BindTC6Project(TXMLDocument::Create(TC6DocOptions())); }
 
-std::string FormatTC6Text(std::string_view xml) { return FormatXMLText(xml, "\n"); }
+std::string FormatTC6Text(std::string_view xml) {
+  auto doc = TXMLDocument::Create(TC6DocOptions());
+  doc->LoadFromText(xml, TXMLReadLimits{0, kTC6MaxDepth});
+  return FormatXMLNode(doc->DocumentElement(), "\n");
+}
 
 std::string TC6ProjectText(const IXMLProject& project) { return FormatXMLNode(project, "\n"); }
 

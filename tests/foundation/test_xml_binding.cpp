@@ -454,9 +454,17 @@ TEST(XmlBinding, DeepNestingLoadsAndFormats) {
   auto doc = TXMLDocument::Create();
   doc->LoadFromText(nested(200000));
   EXPECT_EQ(doc->SaveToString({false, false, "\n"}).size(), 200000u * 7 + 1);  // the innermost blank is its text
-  // Indentation grows with the square of the depth: a smaller file for that.
-  std::string formatted = FormatXMLText(nested(2000));
+  // Indentation stops growing at 64 levels, so that the formatted text grows with the
+  // nesting, not with its square.
+  std::string formatted = FormatXMLText(nested(3000));
   EXPECT_EQ(formatted.substr(0, 8), "<a>\n  <a");
+  const std::string line63 = "\n" + std::string(126, ' ') + "<a>";
+  const std::string line64 = "\n" + std::string(128, ' ') + "<a>";
+  EXPECT_NE(formatted.find(line63), std::string::npos);
+  EXPECT_NE(formatted.find(line64), std::string::npos);
+  EXPECT_EQ(formatted.find("\n" + std::string(130, ' ')), std::string::npos);
+  EXPECT_LT(formatted.size(), 3000u * 2 * (128 + 6));
+  EXPECT_NO_THROW(TXMLDocument::Create()->LoadFromText(formatted));
 }
 
 TEST(XmlBinding, LoadErrorsAndEncodings) {
@@ -476,7 +484,6 @@ TEST(XmlBinding, LoadErrorsAndEncodings) {
   const Case cases[] = {
       {"<?xml version='1.0' encoding='windows-1252'?><Root desc='\xE9'/>", "\xC3\xA9"},
       {"<?xml version='1.0' encoding='ISO-8859-1'?><Root desc='\xE9'/>", "\xC3\xA9"},
-      {"<Root desc='\xE9'/>", "\xC3\xA9"},  // no declaration, not UTF-8: the code page
       {"<Root desc='\xC3\xA9'/>", "\xC3\xA9"},
       {"\xEF\xBB\xBF<Root desc='\xC3\xA9'/>", "\xC3\xA9"},
   };
@@ -635,10 +642,12 @@ TEST(XmlBinding, LoadRefusesWhatIsNotWellFormed) {
       {"<?xml version='1.0' encoding='UTF-8'?><Root desc='K\xE4se'/>", xfInvalidUtf8, 1, 52},
       {"\xEF\xBB\xBF<Root desc='\xC0\xAF'/>", xfInvalidUtf8, 1, 13},
       {"<Root>&#xD800;</Root>", xfBadReference, 1, 7},
+      {"<!DOCTYPE Root [<!NOTATION a:b SYSTEM 'x'>]><Root/>", xfBadName, 1, 28},
       // Bytes the declared encoding, or the code page, does not define: not read as "?".
       {"<?xml version='1.0' encoding='US-ASCII'?><Root desc='\xE9'/>", xfInvalidChar, 1, 54},
       {"<?xml version='1.0' encoding='windows-1252'?>\n<Root desc='\x81'/>", xfInvalidChar, 2, 13},
-      {"<Root desc='\xE9\x81'/>", xfInvalidChar, 1, 14},
+      // Without mark or declaration the text is UTF-8: other bytes are refused where they stand.
+      {"<Root desc='\xE9\x81'/>", xfInvalidUtf8, 1, 13},
       // The mark and the declaration disagree: readers take one or the other.
       {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><Root/>", xfBadDeclaration, 1, 21},
   };
@@ -812,6 +821,18 @@ TEST(XmlBinding, CreatedChildrenTakeTheirPlaceInSchemaOrder) {
        "<Root><Item name=\"1\"/><Item name=\"2\"/><History/></Root>"},
       {"<Root><Comment/></Root>", [](const TXMLRoot& r) { r.Name().Add("n"); },
        "<Root><Name>n</Name><Comment/></Root>"},
+      // Insert places an item within the run of items, not before what the schema puts first.
+      {"<Root><Header/><Item name='1'/><History/></Root>", [](const TXMLRoot& r) { r.Item().Insert(0).Setname("0"); },
+       "<Root><Header/><Item name=\"0\"/><Item name=\"1\"/><History/></Root>"},
+      {"<Root><Header/><Item name='1'/><Item name='3'/><History/></Root>",
+       [](const TXMLRoot& r) { r.Item().Insert(1).Setname("2"); },
+       "<Root><Header/><Item name=\"1\"/><Item name=\"2\"/><Item name=\"3\"/><History/></Root>"},
+      {"<Root><Header/><Item name='1'/><History/></Root>", [](const TXMLRoot& r) { r.Item().Insert(7).Setname("2"); },
+       "<Root><Header/><Item name=\"1\"/><Item name=\"2\"/><History/></Root>"},
+      {"<Root><Header/><History/></Root>", [](const TXMLRoot& r) { r.Item().Insert(0).Setname("0"); },
+       "<Root><Header/><Item name=\"0\"/><History/></Root>"},
+      {"<Root><Header/><History/></Root>", [](const TXMLRoot& r) { r.Name().Insert(0, "n"); },
+       "<Root><Header/><Name>n</Name><History/></Root>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -825,6 +846,205 @@ TEST(XmlBinding, CreatedChildrenTakeTheirPlaceInSchemaOrder) {
   Bound plain = Bind("<Root><Item/></Root>", Tc6Like());
   plain.root.Header();
   EXPECT_EQ(plain.root.XML(), "<Root><Item/><Header/></Root>");
+}
+
+// ---- encodings: what a text says it is, and what it is ---------------------------
+
+// A text without mark or declaration is UTF-8: bytes that are not UTF-8 are refused, with
+// their place, never read again in some code page.
+TEST(XmlBinding, LoadRefusesBytesThatAreNotUtf8) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t byte, line, column;  // byte: 1-based, as the message gives it
+  } cases[] = {
+      {"a byte 0xFF in a comment", "<r a=\"\xC3\x9C" "berwachung\"><!-- \xFF --></r>", 26, 1, 25},
+      {"a cut character", "<r>\n\xE2\x82</r>", 5, 2, 1},
+      {"an encoded lone surrogate", "<r>x\xED\xA0\x80</r>", 5, 1, 5},
+      {"a damaged declaration", "<?\xC0\x80xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", 3, 1, 3},
+      {"Latin-1 bytes", "<r a='caf\xE9'/>", 10, 1, 10},
+      {"Latin-1 bytes declared UTF-8", "<?xml version='1.0' encoding='UTF-8'?><r a='caf\xE9'/>", 48, 1, 48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = TXMLDocument::Create();
+    try {
+      doc->LoadFromText(c.bytes);
+      ADD_FAILURE() << "loaded: " << doc->SaveToString();
+    } catch (const EXMLParseError& e) {
+      EXPECT_EQ(e.Code(), xfInvalidUtf8) << e.what();
+      EXPECT_EQ(e.Line(), c.line) << e.what();
+      EXPECT_EQ(e.Column(), c.column) << e.what();
+      EXPECT_NE(std::string(e.what()).find("at byte " + std::to_string(c.byte) + ")"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// UTF-16 and UTF-32 text that declares a byte encoding contradicts itself, as UTF-8 after
+// a UTF-8 mark does: refused.
+TEST(XmlBinding, LoadRefusesWideTextDeclaringAByteEncoding) {
+  auto utf16 = [](const std::string& ascii, bool bom) {
+    std::string out = bom ? std::string("\xFF\xFE", 2) : std::string();
+    for (char ch : ascii) out += std::string{ch, '\0'};
+    return out;
+  };
+  const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Root/>";
+  for (bool bom : {true, false}) {
+    SCOPED_TRACE(bom ? "with mark" : "without mark");
+    auto doc = TXMLDocument::Create();
+    try {
+      doc->LoadFromText(utf16(latin, bom));
+      ADD_FAILURE() << "loaded";
+    } catch (const EXMLParseError& e) {
+      EXPECT_EQ(e.Code(), xfBadDeclaration) << e.what();
+      EXPECT_NE(std::string(e.what()).find("ISO-8859-1"), std::string::npos) << e.what();
+    }
+    // A Unicode label stays accepted.
+    EXPECT_NO_THROW(doc->LoadFromText(utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Root/>", bom)));
+  }
+}
+
+// ---- names: the setters write only what the reader takes ----------------------------
+
+// Every refused call fails with the value error, leaves the document as it was, and the
+// document saves to a text our reader takes again; the accepted ones save so too.
+TEST(XmlBinding, SettersRefuseNamesXmlCannotHold) {
+  const std::string xmlNs = "http://www.w3.org/XML/1998/namespace";
+  const std::string xmlnsNs = "http://www.w3.org/2000/xmlns/";
+  struct Case {
+    const char* what;
+    const char* xml;
+    std::function<void(const TXMLNode&)> op;
+    bool refused;
+  } cases[] = {
+      {"markup in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a=\"1\" b", "x"); }, true},
+      {"blank in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a b", "x"); }, true},
+      {"empty attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("", "x"); }, true},
+      {"attribute name from a digit", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("1a", "x"); }, true},
+      {"two colons", "<Root xmlns:p='urn:p'/>", [](const TXMLNode& r) { r.SetAttribute("p:a:b", "x"); }, true},
+      {"undeclared attribute prefix", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("u:a", "x"); }, true},
+      {"markup in a tag", "<Root/>", [](const TXMLNode& r) { r.AddChild("a><b"); }, true},
+      {"tag from a digit", "<Root/>", [](const TXMLNode& r) { r.AddChild("1a"); }, true},
+      {"empty tag", "<Root/>", [](const TXMLNode& r) { r.AddChild(""); }, true},
+      {"undeclared tag prefix", "<Root/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, true},
+      {"prefix without namespace", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("z:a", ""); }, true},
+      {"prefix xml rebound", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xml", "urn:x"); }, true},
+      {"element prefix xml elsewhere", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xml:a", "urn:x"); }, true},
+      {"element prefix xmlns", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xmlns:a", "urn:x"); }, true},
+      {"prefix xmlns declared", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xmlns", "urn:x"); }, true},
+      {"XML namespace for another prefix", "<Root/>",
+       [&](const TXMLNode& r) { r.SetAttribute("xmlns:p", xmlNs); }, true},
+      {"XML namespace for a new child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("p:a", xmlNs); }, true},
+      {"XML namespace as default", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns", xmlNs); }, true},
+      {"xmlns namespace for a child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("a", xmlnsNs); }, true},
+      {"prefix declared empty", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:p", ""); }, true},
+      {"namespace XML cannot hold", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("a", "n\x0F" "ean"); }, true},
+      {"namespace of bytes that are not UTF-8", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:\xFF"); },
+       true},
+      {"prefix declaration by a bad name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:1p", "urn:x"); },
+       true},
+      {"same expanded name twice", "<Root xmlns:p='urn:a' xmlns:q='urn:a' p:b='1'/>",
+       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, true},
+      {"declaration making a duplicate", "<Root xmlns:p='urn:a' xmlns:q='urn:b'><x p:b='1' q:b='2'/></Root>",
+       [](const TXMLNode& r) { r.SetAttribute("xmlns:q", "urn:a"); }, true},
+      {"removing a prefix in use by an element", "<Root xmlns:p='urn:a'><p:x/></Root>",
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, true},
+      {"removing a prefix in use by an attribute", "<Root xmlns:p='urn:a' p:b='1'/>",
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, true},
+      // What XML can hold is still taken.
+      {"xml:lang", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xml:lang", "en"); }, false},
+      {"prefix xml as it is bound", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns:xml", xmlNs); }, false},
+      {"new prefix declared on the child", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:p"); }, false},
+      // The owner is in no namespace, where no prefix can put the child.
+      {"declared prefix, no namespace", "<Root xmlns:q='urn:q'/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, true},
+      {"prefix into the owner's namespace", "<Root xmlns='urn:r'/>", [](const TXMLNode& r) { r.AddChild("q:a"); },
+       false},
+      {"no namespace below a default one", "<Root xmlns='urn:r'/>", [](const TXMLNode& r) { r.AddChildNS("a", ""); },
+       false},
+      {"removing an unused prefix", "<Root xmlns:p='urn:a'><p:x xmlns:p='urn:b'/></Root>",
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, false},
+      {"declared attribute prefix", "<Root xmlns:p='urn:a'/>", [](const TXMLNode& r) { r.SetAttribute("p:b", "1"); },
+       false},
+      {"another namespace, same local name", "<Root xmlns:p='urn:a' xmlns:q='urn:b' p:b='1'/>",
+       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, false},
+      {"non-ASCII names", "<Root/>",
+       [](const TXMLNode& r) { r.AddChild("\xC3\xA9t\xC3\xA9").SetAttribute("\xC3\xBC", "1"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText(c.xml);
+    TXMLNode root = doc->DocumentElement();
+    const std::string before = doc->SaveToString();
+    if (c.refused) {
+      EXPECT_THROW(c.op(root), EXMLValueError);
+      EXPECT_EQ(doc->SaveToString(), before);
+    } else {
+      EXPECT_NO_THROW(c.op(root));
+    }
+    const std::string saved = doc->SaveToString();
+    EXPECT_NO_THROW(TXMLDocument::Create()->LoadFromText(saved)) << saved;
+  }
+}
+
+// A node moved to where its prefixes mean something else, or nothing, takes their
+// declarations along.
+TEST(XmlBinding, MovedNodesKeepTheirPrefixes) {
+  struct Case {
+    const char* xml;
+    const char* to;  // the tag of the new parent
+    const char* moved;
+  } cases[] = {
+      {"<Root><A xmlns:p='urn:p'><p:x p:b='1'/></A><C/></Root>", "C", "<p:x p:b=\"1\" xmlns:p=\"urn:p\"/>"},
+      {"<Root xmlns:p='urn:p'><A><p:x/></A><C xmlns:p='urn:q'/></Root>", "C", "<p:x xmlns:p=\"urn:p\"/>"},
+      {"<Root xmlns:p='urn:p'><A><p:x/></A><C/></Root>", "C", "<p:x/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    for (bool removedFirst : {false, true}) {
+      auto doc = TXMLDocument::Create();
+      doc->LoadFromText(c.xml);
+      TXMLNode root = doc->DocumentElement();
+      TXMLNode a = root.ChildNodes().FindNode("A");
+      TXMLNode x = a.ChildNodes()[0];
+      if (removedFirst) a.ChildNodes().Remove(x);
+      TXMLNode to = root.ChildNodes().FindNode(c.to);
+      to.ChildNodes().Insert(-1, x);
+      EXPECT_EQ(to.ChildNodes()[0].NamespaceURI(), "urn:p");
+      const std::string saved = doc->SaveToString({false});
+      EXPECT_NE(saved.find(c.moved), std::string::npos) << saved;
+      auto back = TXMLDocument::Create();
+      ASSERT_NO_THROW(back->LoadFromText(saved)) << saved;
+      EXPECT_EQ(back->DocumentElement().ChildNodes().FindNode(c.to).ChildNodes()[0].NamespaceURI(), "urn:p") << saved;
+    }
+  }
+}
+
+// ---- text content of more than one node ----------------------------------------------
+
+TEST(XmlBinding, TextReadsEveryTextAndCDataNode) {
+  struct Case {
+    std::string content;
+    std::string text;  // "!" : not text
+  } cases[] = {
+      {"\n  <![CDATA[A]]>\n", "\n  A\n"},
+      {"<![CDATA[a]]]]><![CDATA[>b]]>", "a]]>b"},
+      {"x<![CDATA[<y>]]>", "x<y>"},
+      {"<![CDATA[1]]>&amp;2", "1&2"},
+      {"plain", "plain"},
+      {"", ""},
+      {"a<b/>", "!"},
+      {"a<!--c-->b", "!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    Bound b = Bind("<Root><Header/><Comment>" + c.content + "</Comment></Root>");
+    if (c.text == "!") {
+      EXPECT_THROW(b.root.Comment(), EXMLTextError);
+    } else {
+      EXPECT_EQ(b.root.Comment(), c.text);
+    }
+  }
 }
 
 // ---- memory: the parsed text lives once -----------------------------------------------

@@ -19,7 +19,7 @@ namespace {
 enum TAgree {
   kSame,
   kWeRefuse,  // declared entities and attribute defaults (we never expand), and texts xmllint reads past their fault
-  kWeAccept,  // documented leniencies: the code page without declaration, UTF-16 labels on UTF-8, UTF-32
+  kWeAccept,  // documented leniencies: UTF-16 labels on UTF-8, UTF-32
 };
 
 struct TCase {
@@ -94,6 +94,10 @@ std::vector<TCase> Corpus() {
       {"UTF-16 BE without mark", Wide(wide, 2, true, false)},
       {"UTF-16 with mark, no declaration", Wide("<a>\xC3\xA9</a>", 2, false, true)},
       {"UTF-16 with mark, UTF-8 declared", Wide("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", 2, false, true)},
+      {"UTF-16 with mark, Latin-1 declared",
+       Wide("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", 2, false, true)},
+      {"UTF-16 without mark, Latin-1 declared",
+       Wide("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", 2, true, false)},
       {"UTF-16 lone surrogate",
        Wide("<a>", 2, false, true) + std::string("\x00\xD8", 2) + Wide("</a>", 2, false, false)},
       // xmllint drops the cut last unit.
@@ -112,7 +116,13 @@ std::vector<TCase> Corpus() {
       {"UTF-8 declared, Latin-1 bytes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE9</a>"},
       {"Latin-1 declared, UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>"},
       {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-nonsense\"?><a/>"},
-      {"code page without declaration", "<a>\xE9</a>", kWeAccept},
+      // Without mark or declaration the text is UTF-8, whatever bytes it holds.
+      {"Latin-1 without declaration", "<a>\xE9</a>"},
+      {"a byte 0xFF without declaration", "<r a=\"\xC3\x9C" "berwachung\"><!-- \xFF --></r>"},
+      {"a cut character without declaration", "<r>\xE2\x82</r>"},
+      {"an encoded lone surrogate without declaration", "<r>\xED\xA0\x80</r>"},
+      {"a damaged declaration", "<?\xC0\x80xml version=\"1.0\" encoding=\"UTF-8\"?><r/>"},
+      {"UTF-8 without declaration", "<r a=\"\xC3\x9C" "berwachung\"/>"},
       {"UTF-16 declared over UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", kWeAccept},
       {"surrogate bytes in UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xED\xA0\x80</a>"},
       {"overlong UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC0\xBC</a>"},
@@ -225,6 +235,24 @@ std::vector<TCase> Corpus() {
       {"reference after the root", "<a/>&#32;"},
       {"misnested", "<a><b></a></b>"},
       {"<! without markup", "<a><!x></a>"},
+      // Names: what the setters wrote before they checked names.
+      {"notation name with a colon", "<!DOCTYPE a [<!NOTATION a:b SYSTEM \"x\">]><a/>"},
+      {"notation name", "<!DOCTYPE a [<!NOTATION ab SYSTEM \"x\">]><a/>"},
+      {"markup in an attribute name", "<a a=\"1\" b=\"x\" b=\"y\"/>"},
+      {"blank in an attribute name", "<a a b=\"x\"/>"},
+      {"empty attribute name", "<a =\"x\"/>"},
+      {"markup in a tag", "<r><a><b/></r>"},
+      {"tag from a digit", "<r><1a/></r>"},
+      {"undeclared element prefix", "<r><q:a/></r>"},
+      {"prefix declared empty", "<r><z:a xmlns:z=\"\"/></r>"},
+      {"prefix xml rebound", "<r xmlns:xml=\"urn:x\"/>"},
+      {"prefix xml as it is bound", "<r xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>"},
+      {"element prefix xml elsewhere", "<r><xml:a xmlns:xml=\"urn:x\"/></r>"},
+      {"element prefix xmlns", "<r><xmlns:a xmlns:xmlns=\"urn:x\"/></r>"},
+      {"XML namespace for another prefix", "<r xmlns:p=\"http://www.w3.org/XML/1998/namespace\"/>"},
+      {"same expanded attribute twice", "<r xmlns:p=\"urn:a\" xmlns:q=\"urn:a\" p:b=\"1\" q:b=\"2\"/>"},
+      {"same local name, two namespaces", "<r xmlns:p=\"urn:a\" xmlns:q=\"urn:b\" p:b=\"1\" q:b=\"2\"/>"},
+      {"undeclared attribute prefix", "<r p:b=\"1\"/>"},
       // xmllint stops reading at the NUL.
       {"NUL after the root", std::string("<a/>\0", 5), kWeRefuse},
   };

@@ -118,7 +118,6 @@ TEST(SclFiles, SameDocumentAsTheSharedReader) {
       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<s:SCL xmlns:s=\"u\">\r\n <s:IED xmlns=\"w\"> <x/> </s:IED>"
       "<!-- c --> <s:IED/> </s:SCL>",
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SCL><IED desc=\"M\xFChle\"/></SCL>",
-      "<SCL><IED desc=\"M\xFChle\"/></SCL>",  // no declaration, not UTF-8: the code page
   };
   for (const char* t : texts) {
     auto shared = NewSCLDocument();
@@ -126,6 +125,10 @@ TEST(SclFiles, SameDocumentAsTheSharedReader) {
     EXPECT_EQ(LoadSCLText(t).XML(), BindSCL(shared).XML()) << t;
   }
   EXPECT_EQ(LoadSCLText(texts[2]).IED().Items(0).desc(), "M\xC3\xBChle");
+  // Without declaration the text is UTF-8: both refuse other bytes, naming where they stand.
+  const char* latin1 = "<SCL><IED desc=\"M\xFChle\"/></SCL>";
+  EXPECT_NE(ErrorOf([&] { LoadSCLText(latin1); }).find("(at byte 18)"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { NewSCLDocument()->LoadFromText(latin1); }).find("(at byte 18)"), std::string::npos);
   // UTF-16 with its mark goes through the shared reader; the nesting limit holds there too.
   auto utf16 = [](const std::string& ascii) {
     std::string b = "\xFF\xFE";

@@ -13,6 +13,7 @@
 
 #include "gw_test_support.h"
 #include "gw_text.h"
+#include "xml_wellformed.h"
 
 namespace gw::tc6 {
 namespace {
@@ -466,13 +467,15 @@ TEST(TC6Binding, DefaultProject) {
   EXPECT_EQ(p.fileHeader().companyName(), "Kalvex");
   EXPECT_EQ(p.contentHeader().coordinateInfo().fbd().scaling().x(), "0");
   std::string saved = TC6ProjectText(p);
-  EXPECT_TRUE(saved.starts_with("<project xmlns=\"http://www.plcopen.org/xml/tc6.xsd\""));
+  // Read in the older namespace, written in the one the v2.01 schema takes.
+  EXPECT_TRUE(saved.starts_with("<project xmlns=\"http://www.plcopen.org/xml/tc6_0201\""));
   EXPECT_EQ(saved.find("<?xml"), std::string::npos);
   EXPECT_NE(saved.find("\n  <types>\n    <dataTypes/>\n    <pous/>\n  </types>\n"), std::string::npos)
       << saved;
   // The saved form is the file's own indentation.
   std::string file = ReadFile(kFixtures + "default_project.xml");
-  std::string body = file.substr(file.find("<project"));
+  std::string body = StringReplaceAll(file.substr(file.find("<project")), "http://www.plcopen.org/xml/tc6.xsd",
+                                      "http://www.plcopen.org/xml/tc6_0201");
   EXPECT_EQ(StringReplaceAll(saved, "\n", "\r\n") + "\r\n", body);
 }
 
@@ -595,6 +598,7 @@ template <class T>
 const char* Kind() {
   if constexpr (std::is_same_v<T, std::string>) return "text";
   else if constexpr (std::is_same_v<T, std::int64_t>) return "int64";
+  else if constexpr (std::is_same_v<T, std::uint64_t>) return "uint64";
   else if constexpr (std::is_same_v<T, std::int32_t>) return "int32";
   else if constexpr (std::is_same_v<T, bool>) return "boolean";
   else return "other";
@@ -607,44 +611,44 @@ TEST(TC6Binding, AttributeKinds) {
     std::string kind;
     const char* expected;
   } cases[] = {
-      {"connection refLocalId", GW_KIND(Connection, refLocalId), "int64"},
-      {"comment localId", GW_KIND(Comment, localId), "int64"},
+      {"connection refLocalId", GW_KIND(Connection, refLocalId), "uint64"},
+      {"comment localId", GW_KIND(Comment, localId), "uint64"},
       {"comment height", GW_KIND(Comment, height), "text"},
-      {"error localId", GW_KIND(Error, localId), "int64"},
-      {"connector localId", GW_KIND(Connector, localId), "int64"},
-      {"continuation localId", GW_KIND(Continuation, localId), "int64"},
+      {"error localId", GW_KIND(Error, localId), "uint64"},
+      {"connector localId", GW_KIND(Connector, localId), "uint64"},
+      {"continuation localId", GW_KIND(Continuation, localId), "uint64"},
       {"position x", GW_KIND(Position, x), "text"},
-      {"block localId", GW_KIND(Block, localId), "int64"},
-      {"block executionOrderId", GW_KIND(Block, executionOrderId), "int64"},
+      {"block localId", GW_KIND(Block, localId), "uint64"},
+      {"block executionOrderId", GW_KIND(Block, executionOrderId), "uint64"},
       {"block width", GW_KIND(Block, width), "text"},
       {"block input negated", GW_KIND(Block_inputVariables_variable, negated), "boolean"},
       {"block input hidden", GW_KIND(Block_inputVariables_variable, hidden), "boolean"},
       {"block output edge", GW_KIND(Block_outputVariables_variable, edge), "text"},
       {"vendor inout storage", GW_KIND(VendorElement_inOutVariables_variable, storage), "text"},
-      {"vendorElement executionOrderId", GW_KIND(VendorElement, executionOrderId), "int64"},
+      {"vendorElement executionOrderId", GW_KIND(VendorElement, executionOrderId), "uint64"},
       {"inVariable negated", GW_KIND(InVariable, negated), "boolean"},
-      {"outVariable executionOrderId", GW_KIND(OutVariable, executionOrderId), "int64"},
+      {"outVariable executionOrderId", GW_KIND(OutVariable, executionOrderId), "uint64"},
       {"inOutVariable negatedIn", GW_KIND(InOutVariable, negatedIn), "boolean"},
       {"inOutVariable negatedOut", GW_KIND(InOutVariable, negatedOut), "boolean"},
       {"inOutVariable edgeOut", GW_KIND(InOutVariable, edgeOut), "text"},
       {"label label", GW_KIND(Label_, label), "text"},
-      {"jump localId", GW_KIND(Jump, localId), "int64"},
-      {"return executionOrderId", GW_KIND(Return, executionOrderId), "int64"},
+      {"jump localId", GW_KIND(Jump, localId), "uint64"},
+      {"return executionOrderId", GW_KIND(Return, executionOrderId), "uint64"},
       {"actionBlock negated", GW_KIND(ActionBlock, negated), "boolean"},
-      {"action localId", GW_KIND(ActionBlock_action, localId), "int64"},
+      {"action localId", GW_KIND(ActionBlock_action, localId), "uint64"},
       {"action duration", GW_KIND(ActionBlock_action, duration), "text"},
-      {"leftPowerRail localId", GW_KIND(LeftPowerRail, localId), "int64"},
-      {"rightPowerRail executionOrderId", GW_KIND(RightPowerRail, executionOrderId), "int64"},
+      {"leftPowerRail localId", GW_KIND(LeftPowerRail, localId), "uint64"},
+      {"rightPowerRail executionOrderId", GW_KIND(RightPowerRail, executionOrderId), "uint64"},
       {"coil negated", GW_KIND(Coil, negated), "boolean"},
-      {"contact localId", GW_KIND(Contact, localId), "int64"},
+      {"contact localId", GW_KIND(Contact, localId), "uint64"},
       {"step initialStep", GW_KIND(Step, initialStep), "boolean"},
       {"step negated", GW_KIND(Step, negated), "boolean"},
-      {"macroStep localId", GW_KIND(MacroStep, localId), "int64"},
+      {"macroStep localId", GW_KIND(MacroStep, localId), "uint64"},
       {"jumpStep targetName", GW_KIND(JumpStep, targetName), "text"},
-      {"transition priority", GW_KIND(Transition, priority), "int64"},
+      {"transition priority", GW_KIND(Transition, priority), "uint64"},
       {"condition negated", GW_KIND(Transition_condition, negated), "boolean"},
-      {"selectionDivergence localId", GW_KIND(SelectionDivergence, localId), "int64"},
-      {"simultaneousConvergence localId", GW_KIND(SimultaneousConvergence, localId), "int64"},
+      {"selectionDivergence localId", GW_KIND(SelectionDivergence, localId), "uint64"},
+      {"simultaneousConvergence localId", GW_KIND(SimultaneousConvergence, localId), "uint64"},
       {"task priority", GW_KIND(Project_instances_configurations_configuration_resource_task, priority), "int32"},
       {"task single", GW_KIND(Project_instances_configurations_configuration_resource_task, single), "text"},
       {"task interval", GW_KIND(Project_instances_configurations_configuration_resource_task, interval), "text"},
@@ -674,10 +678,16 @@ TEST(TC6Binding, HostedListPositions) {
        "<array><dimension lower=\"0\"/><dimension lower=\"1\"/><baseType/></array>"},
       {"insert 0 before all", [](const IXMLArray_& a) { a.dimension().Insert(0).Setlower("1"); },
        "<array><dimension lower=\"1\"/><dimension lower=\"0\"/><baseType/></array>"},
-      {"insert past end appends", [](const IXMLArray_& a) { a.dimension().Insert(7); },
-       "<array><dimension lower=\"0\"/><baseType/><dimension/></array>"},
-      {"insert at count appends", [](const IXMLArray_& a) { a.dimension().Insert(2); },
-       "<array><dimension lower=\"0\"/><baseType/><dimension/></array>"},
+      // Past the last item the new one goes where Add puts it: the index counts the items.
+      {"insert past end adds", [](const IXMLArray_& a) { a.dimension().Insert(7); },
+       "<array><dimension lower=\"0\"/><dimension/><baseType/></array>"},
+      {"insert at count adds", [](const IXMLArray_& a) { a.dimension().Insert(1); },
+       "<array><dimension lower=\"0\"/><dimension/><baseType/></array>"},
+      {"insert 1 of 2", [](const IXMLArray_& a) {
+         a.dimension().Add().Setlower("2");
+         a.dimension().Insert(1).Setlower("1");
+       },
+       "<array><dimension lower=\"0\"/><dimension lower=\"1\"/><dimension lower=\"2\"/><baseType/></array>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -733,11 +743,12 @@ TEST(TC6Binding, PousInterfacesAndActions) {
       "<pou name='g' pouType='program'/></pous></types>"));
   auto pous = p.types().pous();
   auto iface = pous[0].interface();
-  // Insert(0) on localVars goes before returnType.
+  // Insert(0) on localVars goes after returnType, where the schema has the lists.
   iface.localVars().Insert(0).variable().Add().Setname("v");
-  EXPECT_EQ(iface.ChildNodes()[0].NodeName(), "localVars");
-  EXPECT_TRUE(iface.ChildNodes()[0].Is<TXMLProject_types_pous_pou_interface_localVars>());
-  EXPECT_TRUE(iface.ChildNodes()[0].Is<TXMLVarList>());
+  EXPECT_EQ(iface.ChildNodes()[0].NodeName(), "returnType");
+  EXPECT_EQ(iface.ChildNodes()[1].NodeName(), "localVars");
+  EXPECT_TRUE(iface.ChildNodes()[1].Is<TXMLProject_types_pous_pou_interface_localVars>());
+  EXPECT_TRUE(iface.ChildNodes()[1].Is<TXMLVarList>());
   EXPECT_EQ(iface.inputVars().Count(), 1);
   EXPECT_EQ(iface.accessVars()[0].variable()[0].name(), "x");
   EXPECT_FALSE(iface.accessVars()[0].Is<TXMLVarListAccess>());
@@ -871,7 +882,9 @@ TEST(TC6Binding, LdAndSfcElements) {
   EXPECT_EQ(outs[1].formalParameter(), "b");
   EXPECT_TRUE(outs[1].Is<TXMLConnectionPointOut>());
   outs.Insert(0).SetformalParameter("z");
-  EXPECT_EQ(ld.leftPowerRail().ChildNodes()[0].NodeName(), "connectionPointOut");
+  // Before the first item, after the position the schema puts first.
+  EXPECT_EQ(ld.leftPowerRail().ChildNodes()[0].NodeName(), "position");
+  EXPECT_EQ(ld.leftPowerRail().ChildNodes()[1].NodeName(), "connectionPointOut");
   EXPECT_EQ(outs[0].formalParameter(), "z");
   outs.Add();
   EXPECT_EQ(outs.Count(), 5);
@@ -1026,6 +1039,206 @@ TEST(TC6Binding, ValuesAreSavedAsTheyWereSet) {
   EXPECT_EQ(back.fileHeader().companyName(), "M\xC3\xBCller");
   EXPECT_EQ(back.contentHeader().Comment(), text);
   std::filesystem::remove(file);
+}
+
+// ---- faults found from outside ---------------------------------------------------------
+
+// Ids are unsignedLong in the schema: the full range reads, and signs are refused as the
+// schema refuses them.
+TEST(TC6Binding, IdsAreUnsignedLong) {
+  struct Case {
+    const char* text;
+    std::string read;  // the value as text, or the error
+  } cases[] = {
+      {"18446744073709551615", "18446744073709551615"},
+      {"0", "0"},
+      {"7", "7"},
+      {"-5", "Could not convert variant of type (UnicodeString) into type (UInt64)"},
+      {"+5", "Could not convert variant of type (UnicodeString) into type (UInt64)"},
+      {"5.0", "Could not convert variant of type (UnicodeString) into type (UInt64)"},
+      {"true", "Could not convert variant of type (UnicodeString) into type (UInt64)"},
+      {"18446744073709551616", "Overflow while converting variant of type (UnicodeString) into type (UInt64)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    IXMLProject p = LoadTC6ProjectFromText(Project(std::string("<types><pous><pou name='a'><body><FBD><block localId='") +
+                                                   c.text + "' executionOrderId='" + c.text +
+                                                   "'><inputVariables><variable><connectionPointIn><connection refLocalId='" +
+                                                   c.text + "'/></connectionPointIn></variable></inputVariables></block>"
+                                                   "</FBD></body></pou></pous></types>"));
+    IXMLBlock b = p.types().pous()[0].body()[0].FBD().block();
+    auto text = [](auto read) {
+      try {
+        return std::to_string(read());
+      } catch (const EConvertError& e) {
+        return std::string(e.what());
+      }
+    };
+    EXPECT_EQ(text([&] { return b.localId(); }), c.read);
+    EXPECT_EQ(text([&] { return b.executionOrderId(); }), c.read);
+    EXPECT_EQ(text([&] { return b.inputVariables()[0].connectionPointIn().connection()[0].refLocalId(); }), c.read);
+  }
+  IXMLBlock b = NewTC6Project().types().pous().Add().body().Add().FBD().block();
+  b.SetlocalId(18446744073709551615ull);
+  EXPECT_EQ(b.GetAttribute("localId"), "18446744073709551615");
+}
+
+// A project nests tens of levels deep; a file nested thousands deep is refused on load.
+TEST(TC6Binding, LoadRefusesDeepNesting) {
+  auto nested = [](int depth) {
+    std::string inner;
+    for (int i = 0; i < depth; ++i) inner += "<array><baseType>";
+    for (int i = 0; i < depth; ++i) inner += "</baseType></array>";
+    return Project("<types><dataTypes><dataType name='t'><baseType>" + inner + "</baseType></dataType></dataTypes></types>");
+  };
+  EXPECT_NO_THROW(LoadTC6ProjectFromText(nested(40)));
+  try {
+    LoadTC6ProjectFromText(nested(20000));
+    ADD_FAILURE() << "loaded";
+  } catch (const EXMLParseError& e) {
+    EXPECT_EQ(e.Code(), xfTooDeep) << e.what();
+  }
+  auto file = TempFile("deep.xml");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << nested(20000);
+  }
+  EXPECT_THROW(LoadTC6Project(file), EXMLParseError);
+  std::filesystem::remove(file);
+}
+
+// The FBD translation reads an operand as the text of its expression, whatever nodes hold it.
+TEST(TC6Binding, ExpressionsOfSeveralTextNodes) {
+  struct Case {
+    const char* content;
+    const char* text;
+  } cases[] = {
+      {"\n  <![CDATA[A]]>\n", "\n  A\n"},
+      {"<![CDATA[a]]]]><![CDATA[>b]]>", "a]]>b"},
+      {"x<![CDATA[<y>]]>", "x<y>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    IXMLProject p = LoadTC6ProjectFromText(Project(std::string("<types><pous><pou name='a'><body><FBD><inVariable localId='1'>"
+                                                               "<connectionPointOut/><expression>") +
+                                                   c.content + "</expression></inVariable></FBD></body></pou></pous></types>"));
+    TXMLNode in = p.types().pous()[0].body()[0].FBD().ChildNodes()[0];
+    EXPECT_EQ(in.ChildNodes().FindNode("expression").Text(), c.text);
+    EXPECT_EQ(in.As<TXMLInVariable>().expression(), c.text);
+  }
+}
+
+// Every edit kind the binding offers, on the projects a user opens (the default project in
+// the older namespace among them), gives a file the v2.01 schema takes.
+TEST(TC6Binding, EditedProjectsValidate) {
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint not found: install libxml2-utils to validate saved projects";
+  auto st = [](const IXMLBody& body, const std::string& code) {
+    body.ST().AddChildNS("xhtml:p", kXHTMLNamespace).SetText(code);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const IXMLProject&)> edit;
+  } cases[] = {
+      {"nothing", [](const IXMLProject&) {}},
+      {"body inserted before the first body of a POU with an interface", [&](const IXMLProject& p) {
+         auto pou = p.types().pous().Add();
+         pou.Setname("a");
+         pou.SetpouType("program");
+         auto v = pou.interface().localVars().Add().variable().Add();
+         v.Setname("x");
+         v.type().BOOL();
+         st(pou.body().Add(), "x := 1;");
+         st(pou.body().Insert(0), "x := 0;");
+       }},
+      {"variable lists inserted before the return type and the first list", [&](const IXMLProject& p) {
+         auto pou = p.types().pous().Add();
+         pou.Setname("f");
+         pou.SetpouType("function");
+         auto iface = pou.interface();
+         iface.returnType().INT();
+         auto in = iface.inputVars().Add().variable().Add();
+         in.Setname("i");
+         in.type().INT();
+         auto v = iface.localVars().Insert(0).variable().Insert(0);
+         v.Setname("x");
+         v.type().BOOL();
+         auto w = iface.localVars()[0].variable().Insert(0);
+         w.Setname("w");
+         w.type().BOOL();
+         st(pou.body().Add(), "f := i;");
+       }},
+      {"dimension inserted in front, and past the end", [](const IXMLProject& p) {
+         auto t = p.types().dataTypes().Add();
+         t.Setname("t");
+         auto array = t.baseType().array();
+         array.baseType().INT();
+         for (auto d : {array.dimension().Add(), array.dimension().Insert(0), array.dimension().Insert(9)}) {
+           d.Setlower("0");
+           d.Setupper("1");
+         }
+       }},
+      {"ids at the top of their range", [&](const IXMLProject& p) {
+         auto pou = p.types().pous().Add();
+         pou.Setname("b");
+         pou.SetpouType("program");
+         auto fbd = pou.body().Add().FBD();
+         auto in = fbd.inVariable();
+         in.SetlocalId(18446744073709551615ull);
+         in.SetexecutionOrderId(18446744073709551615ull);
+         in.position().Setx("0");
+         in.position().Sety("0");
+         in.Setexpression("TRUE");
+         auto out = fbd.outVariable();
+         out.SetlocalId(1);
+         out.position().Setx("0");
+         out.position().Sety("0");
+         out.connectionPointIn().connection().Add().SetrefLocalId(18446744073709551615ull);
+         out.Setexpression("y");
+       }},
+      {"items removed and deleted", [&](const IXMLProject& p) {
+         auto pous = p.types().pous();
+         const std::int32_t first = pous.Count();
+         for (const char* name : {"a", "b", "c"}) {
+           auto pou = pous.Add();
+           pou.Setname(name);
+           pou.SetpouType("program");
+           st(pou.body().Add(), "x := 0;");
+           st(pou.body().Add(), "x := 1;");
+         }
+         pous.Remove(pous[first + 1]);
+         pous.Delete(first);
+         auto c = pous[first];
+         c.body().Delete(0);
+         c.body().Remove(c.body()[0]);
+         st(c.body().Add(), "x := 2;");
+         auto v = c.interface().localVars().Add().variable().Add();
+         v.Setname("x");
+         v.type().BOOL();
+         c.interface().ChildNodes().Delete(0);
+       }},
+      {"names refused on the way", [&](const IXMLProject& p) {
+         auto pou = p.types().pous().Add();
+         EXPECT_THROW(pou.SetAttribute("name=\"a\" pouType", "program"), EXMLValueError);
+         EXPECT_THROW(pou.AddChild("body><x"), EXMLValueError);
+         EXPECT_THROW(pou.AddChildNS("q:addData", ""), EXMLValueError);
+         pou.Setname("a");
+         pou.SetpouType("program");
+         st(pou.body().Add(), "x := 1;");
+       }},
+  };
+  const std::string sources[] = {kFixtures + "default_project.xml", kShared + "first_steps.plc.xml"};
+  for (const std::string& source : sources) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(source + ": " + c.what);
+      IXMLProject p = LoadTC6Project(source);
+      c.edit(p);
+      auto path = TempFile("edited.xml");
+      SaveTC6Project(p, path);
+      std::string messages;
+      EXPECT_EQ(ValidateWithXmllint(path.string(), messages), 0) << messages << TC6ProjectText(p);
+      std::filesystem::remove(path);
+    }
+  }
 }
 
 // ---- one check for every project read ----------------------------------------------
