@@ -75,13 +75,16 @@ TGW_SaveType TConfLoaderSaver::typeFromExtension(const std::string& fname) {
 }
 
 TGW_SaveType TConfLoaderSaver::typeFromFingerprint(const std::string& fname) {
-  const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a pipe without a writer under a configuration's name must not hang the
+  // probe (regular files read the same either way).
+  const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw Error("Cannot open the file \"" + fname + "\": " + std::strerror(errno));
   std::array<std::uint8_t, TCSV2000Format::FingerprintSize> buf{};
   std::size_t got = 0;
   while (got < buf.size()) {
     const ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
     if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EAGAIN) break;
     if (r < 0) {
       const int err = errno;
       ::close(fd);

@@ -1,6 +1,7 @@
 // The configuration loader/saver: the type a file is taken for, the steps around every
 // load and save, the product-code probe and the formats not built yet.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -115,6 +116,11 @@ TEST(ConfLoaderSaver, AFileTooShortForTheFingerprintGoesByItsExtension) {
   Write(dir + "short.bin", kScadaHeader.substr(0, 256));
   EXPECT_EQ(TConfLoaderSaver::detectType(dir + "short.bin"), gw_file2000CSV);
   EXPECT_THROW(TConfLoaderSaver::detectType(dir + "missing.csv"), Error);
+  fs::create_directories(dir + "folder.csv");
+  EXPECT_THROW(TConfLoaderSaver::detectType(dir + "folder.csv"), Error);
+  // A pipe nobody writes to is probed without waiting for a writer.
+  ASSERT_EQ(mkfifo((dir + "pipe.csv").c_str(), 0600), 0);
+  EXPECT_EQ(TConfLoaderSaver::detectType(dir + "pipe.csv"), gw_fileCSV);
 }
 
 TEST(ConfLoaderSaver, LoadSetsTheFileTypeFirstThenFixesThenMarksSaved) {
