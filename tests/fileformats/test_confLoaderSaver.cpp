@@ -297,6 +297,8 @@ TEST(ConfLoaderSaver, LoadWithProductCode) {
     LSFixture t("HLK-CL-S4-N");
     ASSERT_TRUE(t.ls.LoadwPC(dir + "qb5.csv", "VU6"));
     EXPECT_EQ(t.doc->product()->code(), "QB5");
+    // Only the CSV format read a product: it describes the configuration loaded.
+    EXPECT_EQ(t.ls.setupTypeFromConf(), "QB5");
   }
   {
     LSFixture t("HLK-CL-S4-N");
