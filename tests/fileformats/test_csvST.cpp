@@ -2,6 +2,7 @@
 // every object kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,34 @@ TEST(SignalTable, TypeMnemonicTable) {
   std::size_t filled = 0;
   for (const std::string& s : f.IECTypeID) filled += !s.empty();
   EXPECT_EQ(filled, 21u + 11 + 7 + 1 + 7 + 4 + 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SignalTable, BuiltInIOSectionsByTheProductsLayout) {
+  const struct {
+    const char* code;
+    bool zrk, qbm;
+  } cases[] = {{"ZRK-A", true, false}, {"QBM-C", false, true}, {"QBM-C1-D", false, false}, {"VU6", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto doc = MakeDoc(c.code);
+    TCSVSTFormat f;
+    f.SetGWSetup(doc.get());
+    TStrings lines;
+    f.generateCSV(lines);
+    const auto at = [&](const char* s) { return std::find(lines.begin(), lines.end(), s); };
+    EXPECT_EQ(at("ZRK IO") != lines.end(), c.zrk);
+    EXPECT_EQ(at("QBM IO") != lines.end(), c.qbm);
+    // Each section line is followed by the header row.
+    for (const char* s : {"ZRK IO", "QBM IO"})
+      if (at(s) != lines.end()) {
+        ASSERT_NE(at(s) + 1, lines.end());
+        EXPECT_TRUE((at(s) + 1)->starts_with("nr;name;OFF;ON;type;\"IEC addr\";")) << *(at(s) + 1);
+      }
+  }
 }
 
 }  // namespace
