@@ -14,6 +14,7 @@
 #include "AppParamsConfig.h"
 #include "gw_text.h"
 #include "setup_CSVFileFormat_file.h"
+#include "setup_ConfLoaderSaver.h"
 #include "setup_Constants.h"
 #include "setup_data.h"
 #include "setup_orderCodeHelp.h"
@@ -189,8 +190,9 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
 
   TSettings& settings = TSettings::Instance();
   TGWSetupData doc;
-  TCSVFileFormat f;
-  f.SetGWSetup(&doc);
+  TConfLoaderSaver ls;
+  ls.SetGWSetup(&doc);
+  TCSVFileFormat& f = ls.csv();
   ApplySourceDateEpoch(f, doc);
   std::string current;  // the file the messages are about
   std::string linePrefix;
@@ -245,31 +247,38 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
                 << "\" is not a valid order code; give --setup-form CODE\n";
       return 1;
     }
-    doc.saveHistory->Setftyp(gw_fileCSV);
-    if (!f.FileLoad(in) || errors > 0 || dropped > 0) {
+    TGW_SaveType typ = gw_fileAny;
+    if (!ls.Load(in, typ) || errors > 0 || dropped > 0) {
       std::cerr << "gwconf: " << in << ": not opened"
                 << (errors > 0 ? " (errors above)" : dropped > 0 ? " (records over the limits above)" : "") << "\n";
+      if (!ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
   }
   if (!out.empty()) {
     current = out;
-    TSaveBracket bracket(doc);
-    doc.saveHistory->Setftyp(gw_fileCSV);
     doc.saveHistory->Setcode(doc.product()->code());
     doc.saveHistory->Setsettings(&settings);
-    doc.saveHistory->AddNew();
-    // Written only once the whole text stands without an error.
-    f.SetEncoding(TEncoding::ANSI());
-    f.generateCSV(false, f.minver());
     // Text the ANSI code page cannot hold (a UTF-8 file opened, say) would be written as
-    // "?": the file then goes out in UTF-8, which its first line names.
-    if (!TEncoding::ANSI().FirstUnencodable(JoinStrings(f.CSVStringList(), "\r\n")).empty()) {
-      f.SetEncoding(TEncoding::UTF8());
+    // "?": the file then goes out in UTF-8, which its first line names. The text is tried
+    // with the row the save adds, which is taken out again.
+    TGW_SaveType typ = gw_fileCSV;
+    {
+      TFileSaveHistoryData rows;
+      rows.CopyData(*doc.saveHistory);
+      TSaveBracket bracket(doc);
+      doc.saveHistory->Setftyp(gw_fileCSV);
+      doc.saveHistory->AddNew();
+      f.SetEncoding(TEncoding::ANSI());
       f.generateCSV(false, f.minver());
+      doc.saveHistory->CopyData(rows);
+      if (!TEncoding::ANSI().FirstUnencodable(JoinStrings(f.CSVStringList(), "\r\n")).empty())
+        typ = gw_fileCSV_UTF8;
     }
-    if (errors > 0 || !f.WriteLines(out)) {
+    // Written only once the whole text stands without an error.
+    if (errors > 0 || !ls.Save(out, typ)) {
       std::cerr << "gwconf: " << out << ": not saved\n";
+      if (!ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
   }

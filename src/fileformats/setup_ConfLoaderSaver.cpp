@@ -1,0 +1,304 @@
+#include "setup_ConfLoaderSaver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "AppParamsConfig.h"
+#include "gw_error.h"
+#include "setup_LinuxConf_encoding.h"
+#include "setup_productConfSettings.h"
+#include "setup_saveHistoryData.h"
+
+namespace gw {
+
+TPendingFileFormat::TPendingFileFormat(TGW_SaveType type, std::string reason) : FReason(std::move(reason)) {
+  Ftypename = "TPendingFileFormat";
+  FfileFormat = type;
+}
+
+bool TPendingFileFormat::FileLoad(const std::string& /*fileName*/) {
+  saveType().SetCode("");
+  return false;
+}
+
+bool TPendingFileFormat::FileSave(const std::string& /*fileName*/) { return false; }
+
+namespace {
+
+bool IsDetectRequest(TGW_SaveType typ) { return typ == gw_fileNone || typ == gw_fileAny; }
+
+// Exports write a listing of the configuration, not the configuration itself.
+bool IsExport(TGW_SaveType typ) { return typ == gw_file2000CSV || typ == gw_fileSTCSV; }
+
+}  // namespace
+
+TConfLoaderSaver::TConfLoaderSaver() {
+  FunknownFormat = std::make_unique<TFileFormat>();
+  // The BIN image, the setup archive and the XML configuration plug in here.
+  FKalvexXML = std::make_unique<TPendingFileFormat>(gw_fileXML, "XML configurations are not supported yet");
+  FcsvFormat = std::make_unique<TCSVFileFormat>();
+  Fcsv2000Format = std::make_unique<TCSV2000FileFormat>();
+  FcsvSTFormat = std::make_unique<TCSVSTFileFormat>();
+  FbinFormat = std::make_unique<TPendingFileFormat>(gw_fileBIN, "BIN configuration images are not supported yet");
+  FtarxzFormat =
+      std::make_unique<TPendingFileFormat>(gw_fileTARXZ, "tar.xz setup archives are not supported yet");
+}
+
+TConfLoaderSaver::~TConfLoaderSaver() {
+  FunknownFormat.reset();
+  FKalvexXML.reset();
+  FcsvFormat.reset();
+  Fcsv2000Format.reset();
+  FcsvSTFormat.reset();
+  FbinFormat.reset();
+  FtarxzFormat.reset();
+}
+
+void TConfLoaderSaver::SetGWSetup(TGWSetupData* doc) {
+  FZXTData = doc;
+  for (TFileFormat* f : std::array<TFileFormat*, 6>{FKalvexXML.get(), FcsvFormat.get(), Fcsv2000Format.get(),
+                                                     FcsvSTFormat.get(), FbinFormat.get(), FtarxzFormat.get()})
+    f->SetGWSetup(doc);
+}
+
+TGW_SaveType TConfLoaderSaver::typeFromExtension(const std::string& fname) {
+  const bool tmp = fname.size() >= 4 && fname.ends_with(".tmp");
+  for (TGW_SaveType t : {gw_fileCSV, gw_fileBIN, gw_fileTARXZ, gw_fileXML}) {
+    const std::string tail = std::string(SaveTypeExtensions[t]) + (tmp ? ".tmp" : "");
+    if (fname.ends_with(tail)) return t;
+  }
+  return gw_fileAny;
+}
+
+TGW_SaveType TConfLoaderSaver::typeFromFingerprint(const std::string& fname) {
+  // Not blocking: a pipe without a writer under a configuration's name must not hang the
+  // probe (regular files read the same either way).
+  const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw Error("Cannot open the file \"" + fname + "\": " + std::strerror(errno));
+  std::array<std::uint8_t, TCSV2000Format::FingerprintSize> buf{};
+  std::size_t got = 0;
+  while (got < buf.size()) {
+    const ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EAGAIN) break;
+    if (r < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw Error("Cannot read the file \"" + fname + "\": " + std::strerror(err));
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+  return TCSV2000Format::isValidFingerprint(buf.data(), got) ? gw_file2000CSV : gw_fileAny;
+}
+
+TGW_SaveType TConfLoaderSaver::detectType(const std::string& fname) {
+  const TGW_SaveType t = typeFromFingerprint(fname);
+  return t == gw_file2000CSV ? t : typeFromExtension(fname);
+}
+
+TFileFormat& TConfLoaderSaver::formatForType(TGW_SaveType typ) {
+  switch (typ) {
+    case gw_fileCSV:
+      FcsvFormat->SetEncoding(TEncoding::ANSI());
+      return *FcsvFormat;
+    case gw_fileCSV_UTF8:
+      FcsvFormat->SetEncoding(TEncoding::UTF8());
+      return *FcsvFormat;
+    case gw_fileBIN: return *FbinFormat;
+    case gw_fileTARXZ: return *FtarxzFormat;
+    case gw_file2000CSV: return *Fcsv2000Format;
+    case gw_fileXML: return *FKalvexXML;
+    case gw_fileSTCSV: return *FcsvSTFormat;
+    default: return *FunknownFormat;
+  }
+}
+
+bool TConfLoaderSaver::canLoadType(TGW_SaveType typ) const {
+  return typ == gw_fileCSV || typ == gw_fileCSV_UTF8 || typ == gw_file2000CSV;
+}
+
+bool TConfLoaderSaver::canSaveType(TGW_SaveType typ) const { return canLoadType(typ) || typ == gw_fileSTCSV; }
+
+std::string TConfLoaderSaver::FormatError(const TFileFormat& f, TGW_SaveType typ, const std::string& fname) const {
+  if (const auto* p = dynamic_cast<const TPendingFileFormat*>(&f)) return fname + ": " + p->Reason();
+  if (&f == FunknownFormat.get())
+    return fname + ": unknown file type (the name should end in .csv, .bin, .tar.xz or .xml)";
+  if (typ == gw_file2000CSV) return Fcsv2000Format->LastError();
+  if (typ == gw_fileSTCSV) return FcsvSTFormat->LastError();
+  return {};
+}
+
+bool TConfLoaderSaver::Load(const std::string& fname) {
+  TGW_SaveType typ = gw_fileAny;
+  return Load(fname, typ);
+}
+
+bool TConfLoaderSaver::Load(const std::string& fname, TGW_SaveType& typ) {
+  FLastError.clear();
+  if (IsDetectRequest(typ)) typ = detectType(fname);
+  TFileFormat& f = formatForType(typ);
+  FFileFormat = &f;
+  // A file that no format reads leaves the document as it was, its history included.
+  if (!FZXTData || !canLoadType(typ)) {
+    FLastError = FZXTData ? FormatError(f, typ, fname) : "no configuration to load into";
+    return false;
+  }
+  FZXTData->saveHistory->Setftyp(typ);
+  const bool ok = f.FileLoad(fname);
+  if (!ok) {
+    FLastError = FormatError(f, typ, fname);
+    return false;
+  }
+  FZXTData->findRemoveAllSpecial(true, true, true);
+  FZXTData->preload61850Files();
+  // Only a load that replaced the configuration leaves it saved: the XML file is only
+  // parsed, and the SCADA list adds to what was there.
+  if (typ == gw_file2000CSV)
+    FZXTData->confChange(true);
+  else if (typ != gw_fileXML)
+    FZXTData->confSaved();
+  return true;
+}
+
+bool TConfLoaderSaver::GetConfProductCode(const std::string& fname, std::string& code, TGW_SaveType& typ) {
+  FLastError.clear();
+  if (IsDetectRequest(typ)) typ = detectType(fname);
+  TFileFormat& f = formatForType(typ);
+  const bool ok = f.LoadInfo(fname);
+  code = f.saveType().code();
+  if (!ok) FLastError = FormatError(f, typ, fname);
+  return ok;
+}
+
+bool TConfLoaderSaver::LoadwPC(const std::string& fname, const std::string& defCode) {
+  TGW_SaveType typ = gw_fileAny;
+  std::string code;
+  if (GetConfProductCode(fname, code, typ)) {
+    if (!FZXTData) return false;
+    TProductConfSettings& product = *FZXTData->product();
+    const std::string before = product.code();
+    product.SetCode(code);
+    if (!product.isValidCode()) product.SetCode(defCode);
+    const bool ok = Load(fname, typ);
+    // A refused file leaves the product as it was too.
+    if (!ok) product.SetCode(before);
+    return ok;
+  }
+  if (typ == gw_file2000CSV) return Load(fname, typ);
+  return false;
+}
+
+void TConfLoaderSaver::BackupSavedFile(const std::string& /*fname*/, TGW_SaveType /*typ*/) {}
+
+bool TConfLoaderSaver::Save(const std::string& fname) {
+  TGW_SaveType typ = gw_fileAny;
+  return Save(fname, typ);
+}
+
+bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
+  FLastError.clear();
+  if (IsDetectRequest(typ)) typ = typeFromExtension(fname);
+  TFileFormat& f = formatForType(typ);
+  FFileFormat = &f;
+  if (!FZXTData || !canSaveType(typ)) {
+    FLastError = FZXTData ? FormatError(f, typ, fname) : "no configuration to save";
+    return false;
+  }
+  TGWSetupData& doc = *FZXTData;
+  bool ok = false;
+  {
+    TSaveBracket bracket(doc);
+    // The new row is part of the file written; it stays only when the file was written.
+    TFileSaveHistoryData before;
+    before.CopyData(*doc.saveHistory);
+    const TGW_SaveType beforeType = doc.saveHistory->ftyp();
+    doc.saveHistory->Setftyp(typ);
+    doc.saveHistory->Setcode(doc.product()->code());
+    if (!doc.saveHistory->settings()) doc.saveHistory->Setsettings(&TSettings::Instance());
+    try {
+      doc.saveHistory->AddNew();
+      ok = f.FileSave(fname);
+    } catch (...) {
+      doc.saveHistory->CopyData(before);
+      doc.saveHistory->Setftyp(beforeType);
+      throw;
+    }
+    if (!ok) {
+      doc.saveHistory->CopyData(before);
+      doc.saveHistory->Setftyp(beforeType);
+    }
+  }
+  if (!ok) {
+    FLastError = FormatError(f, typ, fname);
+    return false;
+  }
+  BackupSavedFile(fname, typ);
+  // An export leaves the configuration's own changes unsaved.
+  if (!IsExport(typ)) doc.confSaved();
+  return true;
+}
+
+bool TConfLoaderSaver::LoadCOM(const std::uint16_t* /*arrayP*/, std::int32_t /*length*/) {
+  // The document is emptied only by a BIN format that can build it again.
+  FLastError = static_cast<TPendingFileFormat&>(*FbinFormat).Reason();
+  return false;
+}
+
+bool TConfLoaderSaver::SaveCOM(std::unique_ptr<std::uint16_t[]>& /*arrayP*/, std::int32_t& /*Size*/,
+                               std::int32_t /*MakeSetupVer*/, bool /*writeGWPart*/) {
+  // No history row for an image that is not made.
+  FLastError = static_cast<TPendingFileFormat&>(*FbinFormat).Reason();
+  return false;
+}
+
+bool TConfLoaderSaver::CreateXML() {
+  if (!FZXTData) return false;
+  TSaveBracket bracket(*FZXTData);
+  FLastError = static_cast<TPendingFileFormat&>(*FKalvexXML).Reason();
+  return false;
+}
+
+const TProductConfSettings& TConfLoaderSaver::setupProductFromConf() const {
+  const TProductConfSettings& csvP = FcsvFormat->saveType();
+  const TProductConfSettings& xmlP = FKalvexXML->saveType();
+  const TProductConfSettings& tarP = FtarxzFormat->saveType();
+  const auto unusable = [](const TProductConfSettings& p) {
+    return p.baseForm() == svNone || p.baseForm() == svUnknown;
+  };
+  const TProductConfSettings& first = unusable(xmlP) || xmlP.code() == csvP.code() ? csvP : xmlP;
+  if (unusable(tarP)) return first;
+  return csvP.code() != tarP.code() ? tarP : first;
+}
+
+std::string TConfLoaderSaver::setupTypeFromConf() const { return setupProductFromConf().code(); }
+
+TGWSetupDataFile::TGWSetupDataFile(const TGWSetupSettings* settings)
+    : TGWSetupData(settings), FLS(std::make_unique<TConfLoaderSaver>()) {
+  FLS->SetGWSetup(this);
+}
+
+TGWSetupDataFile::~TGWSetupDataFile() { FLS.reset(); }
+
+bool TGWSetupDataFile::FileLoad(const std::string& fname, bool initDef) {
+  if (initDef) {
+    TGW_SaveType typ = gw_fileAny;
+    std::string code;
+    if (FLS->GetConfProductCode(fname, code, typ)) product()->SetCode(code);
+    loadCSVDefaults();
+  }
+  return FLS->Load(fname);
+}
+
+bool TGWSetupDataFile::FileSave(const std::string& fname) { return FLS->Save(fname); }
+
+bool TGWSetupDataFile::loadCSVDefaults() { return FLS->csv().FileLoad(TCSVFileFormat::DefaultsName); }
+
+bool TGWSetupDataFile::reCreateXml() { return false; }
+
+}  // namespace gw
