@@ -337,6 +337,25 @@ class TCSVFormat : public TFileFormat {
   bool FNextDeviceMarkerPending = false;
   // Data lines per main section after the dispatch (99: lines not parsed).
   std::array<std::int32_t, CSVSectionIdCount> FLineCounts{};
+  // What the last "#" line since the last data line was: a further "#" line is a caption
+  // only right after a keyword (or, holding two captions or more, after a caption).
+  enum : std::uint8_t { csvhNone, csvhKeyword, csvhCaption, csvhUnknown };
+  std::uint8_t FLastHashLine = csvhNone;
+  // The current main section's keyword line, and the "#" line that ended a section, with
+  // their line numbers (from 1; 0: none).
+  std::int32_t FSectionLineNo = 0, FEndLineNo = 0;
+  std::string FSectionLineText, FEndLineText;
+  // Data lines left unread that a section of the dispatch could have taken (none of a
+  // section the dispatch leaves out on purpose): in runs for the report.
+  struct TUnreadRun {
+    std::int32_t first = 0, last = 0;
+    std::string why;
+  };
+  std::vector<TUnreadRun> FUnreadRuns;
+  std::int32_t FUnreadLines = 0;
+  bool FUnreadOpen = false, FUnreadRunKept = false;
+  // The data lines of the last load that no reader took although one should have.
+  std::int32_t UnreadLineCount() const { return FUnreadLines; }
   std::unique_ptr<ObjektZRK> tmpObjF;
 
  private:
@@ -346,6 +365,8 @@ class TCSVFormat : public TFileFormat {
   bool RunLoad(const std::function<bool()>& load);
   // The end-of-load messages about the limits and the lines not parsed.
   void EndOfLoadReport();
+  // The data line just dispatched was skipped; before is the main section it came in.
+  void NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher);
 
   char FdeLimiter = ';';
   char FdecSeparator = '.';

@@ -83,6 +83,25 @@ bool ParseFloatCell(std::string_view s, char decimal, double& out) {
   return true;
 }
 
+// A line named in a message: a long one is cut (on a character boundary).
+std::string LineForMessage(std::string_view line) {
+  constexpr std::size_t kMax = 60;
+  if (line.size() <= kMax) return std::string(line);
+  std::size_t cut = kMax;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(line.substr(0, cut)) + "...";
+}
+
+std::size_t FilledCells(const std::vector<std::string_view>& cells) {
+  std::size_t n = 0;
+  for (std::string_view c : cells)
+    if (!Trim(c).empty()) ++n;
+  return n;
+}
+
+// Runs of unread lines named one by one in the report; the rest only counted.
+constexpr std::size_t kUnreadRunsShown = 20;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -265,6 +284,8 @@ void TCSVFormat::MatchSectionLine() {
     return n;
   }();
   const std::string low = LowerCase(std::string_view(csvLine).substr(0, longest));
+  const std::uint8_t last = FLastHashLine;
+  FLastHashLine = csvhKeyword;
   for (const TCSVKeyword& k : CSVMainSections) {
     if (!low.starts_with(k.keyword)) continue;
     mainSection = k.id;
@@ -273,6 +294,8 @@ void TCSVFormat::MatchSectionLine() {
     p_i = 0;
     p_j = 0;
     FNextDeviceMarkerPending = false;
+    FSectionLineNo = confFileCurrentPos + 1;
+    FSectionLineText = LineForMessage(csvLine);
     ++p_foundCount;
     return;
   }
@@ -295,12 +318,48 @@ void TCSVFormat::MatchSectionLine() {
     ++p_foundCount;
     return;
   }
-  if (p_foundCount != 0) {
+  // A caption line follows its keyword; a "#" line after the caption with a single text
+  // is a keyword this reader does not know (a section with no rows comes before it).
+  if (p_foundCount != 0 && (last == csvhKeyword || (last == csvhCaption && FilledCells(csvCells) >= 2))) {
     csvHeader = csvLine;
+    FLastHashLine = csvhCaption;
     return;
+  }
+  FLastHashLine = csvhUnknown;
+  if (last != csvhUnknown) {
+    FEndLineNo = confFileCurrentPos + 1;
+    FEndLineText = LineForMessage(csvLine);
   }
   mainSection = csvs_None;
   csvHeader.clear();
+}
+
+void TCSVFormat::NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher) {
+  const std::int32_t line = confFileCurrentPos + 1;
+  // A section the dispatch leaves out is not needed here.
+  if (before > 0 && before != csvs_Skip && before < CSVSectionIdCount && !dispatcher.Has(before)) {
+    FUnreadOpen = false;
+    return;
+  }
+  if (before == csvs_Skip && !FUnreadOpen) return;
+  ++FUnreadLines;
+  if (before == csvs_Skip) {
+    if (FUnreadRunKept) FUnreadRuns.back().last = line;
+    return;
+  }
+  FUnreadOpen = true;
+  FUnreadRunKept = FUnreadRuns.size() < kUnreadRunsShown;
+  if (!FUnreadRunKept) return;
+  TUnreadRun run;
+  run.first = run.last = line;
+  if (before == csvs_None)
+    run.why = FEndLineNo > 0 ? "after \"" + FEndLineText + "\" (line " + std::to_string(FEndLineNo) +
+                                   "), which is no section keyword"
+                             : "before the first section keyword";
+  else
+    run.why = "the section \"" + FSectionLineText + "\" (line " + std::to_string(FSectionLineNo) +
+              ") takes no more rows";
+  FUnreadRuns.push_back(std::move(run));
 }
 
 bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher,
@@ -333,6 +392,13 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     qbmioSection = 0;
     csvHeader.clear();
     FNextDeviceMarkerPending = false;
+    FLastHashLine = csvhNone;
+    FSectionLineNo = FEndLineNo = 0;
+    FSectionLineText.clear();
+    FEndLineText.clear();
+    FUnreadRuns.clear();
+    FUnreadLines = 0;
+    FUnreadOpen = FUnreadRunKept = false;
     FprogressReport.setStep(0.9f, confFileLineCount + 1);
     // The records' counts go in once, after the last line.
     TGWBulkLoad bulk(*doc);
@@ -341,8 +407,14 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
         if (csvLine[0] == '#') {
           MatchSectionLine();
         } else {
+          const std::int32_t before = mainSection;
           dispatcher.Dispatch(*this, mainSection);
           if (mainSection >= 0 && mainSection < CSVSectionIdCount) ++FLineCounts[static_cast<std::size_t>(mainSection)];
+          if (mainSection == csvs_Skip)
+            NoteUnreadLine(before, dispatcher);
+          else
+            FUnreadOpen = false;
+          FLastHashLine = csvhNone;
           if (mainSection == csvs_Skip && p_foundCount > 0)
             ReportInfo("Section from row " + std::to_string(confFileCurrentPos - 1) + " not parsed (not needed)");
           p_foundCount = -1;
@@ -384,6 +456,16 @@ void TCSVFormat::EndOfLoadReport() {
     ReportWarning(std::to_string(at(csvs_Formula) - doc.FormulaHardLimit()) + " formulas not read (over " +
                   std::to_string(doc.FormulaHardLimit()) + " limit)");
   if (at(csvs_Skip) > 0) ReportInfo(std::to_string(at(csvs_Skip)) + " lines not parsed");
+  // Lines that no section took although the load reads every section: their data is
+  // not in the document, and a save would lose it.
+  std::int32_t named = 0;
+  for (const TUnreadRun& r : FUnreadRuns) {
+    named += r.last - r.first + 1;
+    ReportWarning((r.first == r.last ? "Line " + std::to_string(r.first)
+                                     : "Lines " + std::to_string(r.first) + "-" + std::to_string(r.last)) +
+                  " not read: " + r.why);
+  }
+  if (FUnreadLines > named) ReportWarning(std::to_string(FUnreadLines - named) + " more lines not read");
 }
 
 void TCSVFormat::HistoryFromHeader() {

@@ -98,7 +98,7 @@ TEST(CSVReading, SectionsCaptionsAndLinesNotParsed) {
       "'before any keyword",       // 1 not parsed
       "#General Configuration",    // 2
       "#SetupVer,IP",              // 3 caption
-      "#another caption",          // 4 replaces it: no data line since the keyword
+      "#another,caption",          // 4 replaces it: no data line since the keyword
       "'1,'2",                     // 5 read
       "#not a keyword",            // 6 ends the section: a data line came
       "'3,'4",                     // 7 not parsed
@@ -113,10 +113,63 @@ TEST(CSVReading, SectionsCaptionsAndLinesNotParsed) {
   ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
     seen.push_back(f.ReadString() + " under [" + f.csvHeader + "]");
   })));
-  EXPECT_EQ(seen, (Cells{"1 under [#another caption]", "5 under []"}));
-  EXPECT_EQ(x.m.lines, (Cells{"105 ", "103 Section from row 10 not parsed (not needed)", "103 4 lines not parsed"}));
+  EXPECT_EQ(seen, (Cells{"1 under [#another,caption]", "5 under []"}));
+  // The lines of a section the dispatch leaves out are not needed; the others are named.
+  EXPECT_EQ(x.m.lines, (Cells{"105 ", "103 Section from row 10 not parsed (not needed)", "103 4 lines not parsed",
+                              "102 Line 2 not read: before the first section keyword",
+                              "102 Line 8 not read: after \"#not a keyword\" (line 7), which is no section keyword"}));
   EXPECT_EQ(x.f.FLineCounts[csvs_General], 2);
   EXPECT_EQ(x.f.FLineCounts[csvs_Skip], 4);
+  EXPECT_EQ(x.f.UnreadLineCount(), 2);
+}
+
+TEST(CSVReading, AnUnknownKeywordAfterAnEmptySectionIsNoCaption) {
+  CSVFixture x;
+  std::vector<std::string> seen;
+  const TStrings lines{
+      ",.,74,VU6",
+      "#Port Configuration",           // 2: a section with no rows
+      "#Prot,PortLinkAddr",            // 3: its caption
+      "#Objekt Configuration",         // 4: mistyped, no caption of the port section
+      "#Nr,ObjTyp,Comment",            // 5
+      "'1,'DI,'a",                     // 6
+      "'2,'DI,'b",                     // 7
+      "#Time Zones",                   // 8
+      "#Time zone list",               // 9: a caption of one text, right after its keyword
+      "UTC##UTC",                      // 10
+      "#Custom Section",               // 11
+      "'x",                            // 12
+      "#General Configuration",        // 13
+      "'5",                            // 14
+  };
+  auto put = [&](const char* what) {
+    return [&seen, what](TCSVFormat& f) { seen.push_back(std::string(what) + " " + f.ReadString() + " [" + f.csvHeader + "]"); };
+  };
+  ASSERT_TRUE(x.f.ReadLines(lines, TCSVDispatch{{csvs_Port, TCSVLineReader{put("port")}},
+                                                {csvs_TimeZones, TCSVLineReader{put("zone")}},
+                                                {csvs_General, TCSVLineReader{put("general")}}}));
+  EXPECT_EQ(seen, (Cells{"zone UTC##UTC [#Time zone list]", "general 5 []"}));
+  EXPECT_EQ(x.m.Of(csvnWarning),
+            (Cells{"Lines 6-7 not read: after \"#Objekt Configuration\" (line 4), which is no section keyword",
+                   "Line 12 not read: after \"#Custom Section\" (line 11), which is no section keyword"}));
+  EXPECT_EQ(x.f.UnreadLineCount(), 3);
+}
+
+TEST(CSVReading, ManyUnreadRunsAreNamedUpToTwentyAndCounted) {
+  CSVFixture x;
+  TStrings lines{",.,74,VU6", "'first"};
+  for (int i = 0; i < 30; ++i) {
+    lines.push_back("#unknown " + std::to_string(i));
+    lines.push_back("'a");
+    lines.push_back("'b");
+  }
+  ASSERT_TRUE(x.f.ReadLines(lines, TCSVDispatch{{csvs_General, TCSVLineReader{[](TCSVFormat&) {}}}}));
+  const Cells w = x.m.Of(csvnWarning);
+  ASSERT_EQ(w.size(), 21U);
+  EXPECT_EQ(w[0], "Line 2 not read: before the first section keyword");
+  EXPECT_EQ(w[1], "Lines 4-5 not read: after \"#unknown 0\" (line 3), which is no section keyword");
+  EXPECT_EQ(w[20], "22 more lines not read");
+  EXPECT_EQ(x.f.UnreadLineCount(), 61);
 }
 
 TEST(CSVReading, FilterSetMarkersCountThemselves) {
