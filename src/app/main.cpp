@@ -204,7 +204,9 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     ret = 0;
     if (typ == csvnError) {
       ++errors;
-      std::cerr << "gwconf: " << current << ": " << linePrefix << Shortened(mes1) << "\n";
+      // A message that names its own line (the file's bytes, say) needs no other.
+      const bool ownLine = mes1.starts_with("Line ");
+      std::cerr << "gwconf: " << current << ": " << (ownLine ? "" : linePrefix) << Shortened(mes1) << "\n";
     } else if (typ == csvnWarning || typ == csvnQuestion) {
       // Records beyond the document's limits are left out by the load: saving what is left
       // would lose them.

@@ -19,6 +19,7 @@
 #include "setup_data.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_io.h"
+#include "xml_wellformed.h"
 
 namespace gw {
 
@@ -733,9 +734,29 @@ void DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii, TStrin
 
 }  // namespace
 
+bool TCSVFormat::RefusedAsUtf8(std::string_view bytes, std::string_view namedBy, TStrings& lines) {
+  const std::size_t bad = FirstInvalidUtf8(bytes);
+  if (bad == std::string_view::npos) return false;
+  const std::string_view before = bytes.substr(0, bad);
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const std::size_t start = before.find_last_of('\n');
+  const std::size_t column = start == std::string_view::npos ? bad : bad - start - 1;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto b = static_cast<unsigned char>(bytes[bad]);
+  // Read on, every such byte would become U+FFFD and the next save would keep that.
+  ReportError("Line " + std::to_string(line) + ": the byte 0x" + kHex[b >> 4] + kHex[b & 15] + " at byte " +
+              std::to_string(column) + " of the line is not UTF-8, the encoding " + std::string(namedBy) +
+              " names: the file is not read (was it saved again in another encoding?)");
+  lines.clear();
+  FBytesRefused = true;
+  return true;
+}
+
 TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
+  FBytesRefused = false;
   TEncoding marked;
   if (const std::size_t mark = DetectBufferBOM(bytes, marked); mark > 0) {
+    if (marked.Kind() == ek_UTF8 && RefusedAsUtf8(bytes.substr(mark), "its byte-order mark", lines)) return marked;
     SplitLines(marked.Decode(bytes.substr(mark)), lines);
     return marked;
   }
@@ -751,6 +772,7 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
     ReportWarning(std::string(e.what()) + " in the first line: the file is read in the ANSI code page");
     return ansi;
   }
+  if (named.Kind() == ek_UTF8 && !ascii && RefusedAsUtf8(bytes, "its first line", lines)) return named;
   if (named == ansi) return ansi;
   DecodedLines(named, bytes, ascii, lines);
   return named;

@@ -213,6 +213,9 @@ class TCSVFormat : public TFileFormat {
   // The lines in an encoding, each followed by CR LF: UTF-8 without a byte-order mark,
   // every other encoding with its own. A character the encoding cannot hold is reported.
   std::string EncodeFileLines(const TStrings& lines, const TEncoding& encoding);
+  // The last DecodeFileBytes refused the bytes (reported, no lines): they are not the
+  // UTF-8 that their mark or first line names.
+  bool FBytesRefused = false;
 
   // ---- Reading ----
   // A whole configuration into GWSetup. False, with the document as it was, when the
@@ -365,6 +368,8 @@ class TCSVFormat : public TFileFormat {
   bool RunLoad(const std::function<bool()>& load);
   // The end-of-load messages about the limits and the lines not parsed.
   void EndOfLoadReport();
+  // Bytes that should be UTF-8 and are not: reported with their line, lines emptied.
+  bool RefusedAsUtf8(std::string_view bytes, std::string_view namedBy, TStrings& lines);
   // The data line just dispatched was skipped; before is the main section it came in.
   void NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher);
 

@@ -334,6 +334,43 @@ TEST(CSVLayout, FilesAreReadInTheEncodingOfTheirMarkOrTheirFirstLine) {
   }
 }
 
+// A spreadsheet may save a file again in its code page and keep the first line: the
+// bytes are not the UTF-8 it names, and reading them would turn each into U+FFFD.
+TEST(CSVLayout, BytesThatAreNotTheUTF8TheFileNamesRefuseIt) {
+  struct Case {
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {",.,74,VU6,Encoding:utf8\r\n#x\r\n'M\xE4rjamaa,'1\r\n",
+       "101 Line 3: the byte 0xE4 at byte 2 of the line is not UTF-8, the encoding its first line names: the file is "
+       "not read (was it saved again in another encoding?)"},
+      {"\xEF\xBB\xBF,.,74,VU6\r\n\xC3\xBC\xFC",
+       "101 Line 2: the byte 0xFC at byte 2 of the line is not UTF-8, the encoding its byte-order mark names: the file "
+       "is not read (was it saved again in another encoding?)"},
+      // An overlong form is no UTF-8 either.
+      {",.,74,VU6,Encoding:UTF-8\r\n\xC0\xAF\r\n",
+       "101 Line 2: the byte 0xC0 at byte 0 of the line is not UTF-8, the encoding its first line names: the file is "
+       "not read (was it saved again in another encoding?)"},
+  };
+  for (const Case& c : cases) {
+    CSVFixture x;
+    TStrings lines{"old"};
+    const TEncoding e = x.f.DecodeFileBytes(c.bytes, lines);
+    EXPECT_EQ(e.Kind(), ek_UTF8);
+    EXPECT_TRUE(x.f.FBytesRefused);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(x.m.lines, std::vector<std::string>{c.error});
+  }
+  // The next good file is read again.
+  CSVFixture x;
+  TStrings lines;
+  x.f.DecodeFileBytes("\xEF\xBB\xBF,.,74,VU6\r\n#x\r\n'M\xE4rjamaa", lines);
+  x.f.DecodeFileBytes(",.,74,VU6,Encoding:utf8\r\n#x\r\nM\xC3\xA4rjamaa", lines);
+  EXPECT_FALSE(x.f.FBytesRefused);
+  EXPECT_EQ(lines.size(), 3u);
+}
+
 // A file of ASCII bytes alone reads as converting it whole would read it, in code pages
 // that keep ASCII as it is and in those that do not.
 TEST(CSVLayout, FilesOfAsciiBytesReadAsTheirFullConversion) {
