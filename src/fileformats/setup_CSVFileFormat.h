@@ -368,6 +368,12 @@ class TCSVFormat : public TFileFormat {
   bool RunLoad(const std::function<bool()>& load);
   // The end-of-load messages about the limits and the lines not parsed.
   void EndOfLoadReport();
+  // Ports and devices over the limits once the pseudo ones are out: removed, reported.
+  void DropRecordsOverTheLimits();
+  void ReportRecordsOverTheLimits();
+  // Inside RunLoad the port and device limits are reported after the after-load fixes.
+  bool FLimitsAfterLoad = false;
+  std::int32_t FPortsOver = 0, FDevicesOver = 0;
   // Bytes that should be UTF-8 and are not: reported with their line, lines emptied.
   bool RefusedAsUtf8(std::string_view bytes, std::string_view namedBy, TStrings& lines);
   // The data line just dispatched was skipped; before is the main section it came in.

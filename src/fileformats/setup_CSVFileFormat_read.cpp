@@ -99,6 +99,16 @@ std::size_t FilledCells(const std::vector<std::string_view>& cells) {
   return n;
 }
 
+// The rows a save adds beyond the document's own records: the pseudo ports of the modem
+// and the built-in I/O with their devices, and the port-status device. A file the
+// program wrote at the limits holds them, and the load takes them out again.
+std::int32_t PseudoPortRows(const TGWSetupData& doc) {
+  const TForm_SetupVer k = doc.gwVersion2();
+  const bool modem = k == svQBMC || k == svQBM || k == svVUV || k == svHLG;
+  return (modem ? 1 : 0) + (doc.product()->IsNewQBMioType() ? 1 : 0) + (doc.product()->hasSLCio() ? 1 : 0);
+}
+std::int32_t PseudoDeviceRows(const TGWSetupData& doc) { return PseudoPortRows(doc) + 1; }
+
 // Runs of unread lines named one by one in the report; the rest only counted.
 constexpr std::size_t kUnreadRunsShown = 20;
 
@@ -129,7 +139,7 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                    if (r) r(f);
                  },
                  [&](const TCSVPortReader& r) {
-                   if (doc.PortCount() >= doc.PortHardLimit()) return;
+                   if (doc.PortCount() >= doc.PortHardLimit() + PseudoPortRows(doc)) return;
                    Port* p = doc.AddPortsPS(nullptr, -1, 1);
                    if (!p) return;
                    if (r) r(f, *p);
@@ -137,7 +147,7 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                    if (id == csvs_TempPort) p->SettemplateTemp(true);
                  },
                  [&](const TCSVDeviceReader& r) {
-                   if (doc.DeviceCount() >= doc.DeviceHardLimit()) return;
+                   if (doc.DeviceCount() >= doc.DeviceHardLimit() + PseudoDeviceRows(doc)) return;
                    // The file's first object row is the device's status object.
                    Device* d = doc.AddDeviceWithoutObjectsPS();
                    if (!d) return;
@@ -402,6 +412,14 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     FprogressReport.setStep(0.9f, confFileLineCount + 1);
     // The records' counts go in once, after the last line.
     TGWBulkLoad bulk(*doc);
+    // Room for the pseudo ports' and devices' rows, for this load only.
+    struct TLoadRoom {
+      TGWSetupData& d;
+      explicit TLoadRoom(TGWSetupData& doc) : d(doc) { d.SetLoadRoom(PseudoPortRows(doc), PseudoDeviceRows(doc)); }
+      ~TLoadRoom() { d.SetLoadRoom(0, 0); }
+      TLoadRoom(const TLoadRoom&) = delete;
+      TLoadRoom& operator=(const TLoadRoom&) = delete;
+    } room(*doc);
     while (NextLine()) {
       if (!IsBlankLine(csvLine)) {
         if (csvLine[0] == '#') {
@@ -444,12 +462,12 @@ void TCSVFormat::EndOfLoadReport() {
   TGWSetupData& doc = *FZXTData;
   const auto at = [this](std::int32_t id) { return FLineCounts[static_cast<std::size_t>(id)]; };
   const std::int32_t ports = at(csvs_Port) + at(csvs_ReqPort) + at(csvs_TempPort);
-  if (ports > doc.PortHardLimit())
-    ReportWarning(std::to_string(ports - doc.PortHardLimit()) + " ports not read (over " +
-                  std::to_string(doc.PortHardLimit()) + " limit)");
-  if (at(csvs_Device) > doc.DeviceHardLimit())
-    ReportWarning(std::to_string(at(csvs_Device) - doc.DeviceHardLimit()) + " devices not read (over " +
-                  std::to_string(doc.DeviceHardLimit()) + " limit)");
+  const std::int32_t portRoom = doc.PortHardLimit() + PseudoPortRows(doc);
+  const std::int32_t deviceRoom = doc.DeviceHardLimit() + PseudoDeviceRows(doc);
+  FPortsOver = std::max(0, ports - portRoom);
+  FDevicesOver = std::max(0, at(csvs_Device) - deviceRoom);
+  // A load reports them once the pseudo rows are out (DropRecordsOverTheLimits).
+  if (!FLimitsAfterLoad) ReportRecordsOverTheLimits();
   if (at(csvs_Object) > doc.TotalObjectCount())
     ReportWarning(std::to_string(at(csvs_Object) - doc.TotalObjectCount()) + " objects not read (over limit)");
   if (at(csvs_Formula) > doc.FormulaHardLimit())
@@ -501,6 +519,8 @@ bool TCSVFormat::RunLoad(const std::function<bool()>& load) {
   DoBeforeLoad();
   FprogressReport.start();
   bool ok = false;
+  const TCSVFlagScope limitsAfter(FLimitsAfterLoad);
+  FPortsOver = FDevicesOver = 0;
   try {
     ok = load();
   } catch (...) {
@@ -512,7 +532,30 @@ bool TCSVFormat::RunLoad(const std::function<bool()>& load) {
     throw;
   }
   DoFinishLoad();
+  // After the after-load fixes, which take the pseudo ports out.
+  if (ok && FZXTData) DropRecordsOverTheLimits();
   return ok;
+}
+
+void TCSVFormat::ReportRecordsOverTheLimits() {
+  const TGWSetupData& doc = *FZXTData;
+  if (FPortsOver > 0)
+    ReportWarning(std::to_string(FPortsOver) + " ports not read (over " + std::to_string(doc.PortHardLimit()) +
+                  " limit)");
+  if (FDevicesOver > 0)
+    ReportWarning(std::to_string(FDevicesOver) + " devices not read (over " + std::to_string(doc.DeviceHardLimit()) +
+                  " limit)");
+}
+
+void TCSVFormat::DropRecordsOverTheLimits() {
+  TGWSetupData& doc = *FZXTData;
+  // Rows beyond the limits were taken for the pseudo ports a save adds; with those out,
+  // what is still over is no room of the document's.
+  if (const std::int32_t over = doc.PortCount() - doc.PortHardLimit(); over > 0)
+    FPortsOver += doc.RemovePorts(doc.PortHardLimit(), over);
+  if (const std::int32_t over = doc.DeviceCount() - doc.DeviceHardLimit(); over > 0)
+    FDevicesOver += doc.RemoveDevices(doc.DeviceHardLimit(), over);
+  ReportRecordsOverTheLimits();
 }
 
 bool TCSVFormat::loadCSVConf(const TStrings& lines) {
@@ -520,7 +563,7 @@ bool TCSVFormat::loadCSVConf(const TStrings& lines) {
   // file leaves it (and the separators the next save writes) as they were. The after-load
   // fixes see the flag.
   const TCSVFlagScope untouched(FDocumentUntouched);
-  return RunLoad([&] {
+  const bool loaded = RunLoad([&] {
     TGWSetupData* doc = FZXTData;
     if (!doc) return false;
     const char delimiterBefore = FdeLimiter, decimalBefore = FdecSeparator;
@@ -537,6 +580,7 @@ bool TCSVFormat::loadCSVConf(const TStrings& lines) {
     }
     return ok;
   });
+  return loaded;
 }
 
 }  // namespace gw

@@ -98,6 +98,62 @@ TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
   }
 }
 
+// A save adds the rows of the pseudo ports (built-in I/O, modem) and their devices: a
+// document at its limits still opens again, and only real rows over them are refused.
+TEST(CSVFile, AConfigurationAtItsLimitsOpensAgain) {
+  for (const char* code : {"HLK-CL-S4-DD-PI", "QBM-C1-D", "HLK-LB-R4-HH"}) {
+    SCOPED_TRACE(code);
+    FileFixture a(code);
+    ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
+    TGWSetupData& doc = *a.doc;
+    // The modem's pseudo port too, where the kind has one.
+    doc.GeneralConf->GPRSModem_enabled = doc.product()->baseForm() != svVUV;
+    ASSERT_EQ(doc.PortHardLimit(), 100);
+    ASSERT_EQ(doc.DeviceHardLimit(), 256);
+    doc.AddPortsPS(nullptr, -1, 100 - doc.PortCount());
+    for (std::int32_t i = doc.DeviceCount(); i < 256; ++i) doc.AddDevicesPS(nullptr, false, -1, 1)->SetPortNr(i % 100);
+    ASSERT_EQ(doc.PortCount(), 100);
+    ASSERT_EQ(doc.DeviceCount(), 256);
+    AddSaveRow(doc);
+    TStrings saved;
+    ASSERT_TRUE(a.f.saveCSVConf(saved, false, 0));
+    const auto rows = [&](const char* keyword, const char* next) {
+      const auto from = std::find(saved.begin(), saved.end(), keyword);
+      const auto to = std::find(from, saved.end(), next);
+      return std::count_if(from, to, [](const std::string& l) { return l.starts_with("'"); });
+    };
+    ASSERT_GT(rows("#Port Configuration", "#Port TCP/IP Configuration"), 100);
+    ASSERT_GT(rows("#Device Configuration", "#61850 Device Configuration"), 256);
+
+    FileFixture b(code);
+    ASSERT_TRUE(b.f.loadCSVConf(saved));
+    EXPECT_EQ(b.m.Of(csvnWarning), std::vector<std::string>{});
+    EXPECT_EQ(b.m.Of(csvnError), std::vector<std::string>{});
+    EXPECT_EQ(b.doc->PortCount(), 100);
+    EXPECT_EQ(b.doc->DeviceCount(), 256);
+    TStrings again;
+    AddSaveRow(*b.doc);
+    ASSERT_TRUE(b.f.saveCSVConf(again, false, 0));
+    saved.pop_back();  // the history rows differ by the second save's own
+    EXPECT_EQ(TStrings(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(saved.size())), saved);
+
+    // One real port and one device more than the document holds, with no pseudo rows:
+    // the room left for those holds no real record.
+    const std::string port = *(std::find(saved.begin(), saved.end(), "#Port Configuration") + 2);
+    const std::string dev = *(std::find(saved.begin(), saved.end(), "#Device Configuration") + 2);
+    TStrings over{saved[0], "#Port Configuration"};
+    over.insert(over.end(), 101, port);
+    over.push_back("#Device Configuration");
+    over.insert(over.end(), 257, dev);
+    FileFixture c(code);
+    ASSERT_TRUE(c.f.loadCSVConf(over));
+    EXPECT_EQ(c.m.Of(csvnWarning),
+              (std::vector<std::string>{"1 ports not read (over 100 limit)", "1 devices not read (over 256 limit)"}));
+    EXPECT_EQ(c.doc->PortCount(), 100);
+    EXPECT_EQ(c.doc->DeviceCount(), 256);
+  }
+}
+
 // The default configuration with a few records of every kind: two ports, a device on
 // each with objects of several types, names, comments and a text that needs quoting, and
 // two formulas.

@@ -220,14 +220,16 @@ TEST(CSVReading, RowsBeyondTheLimitsAreCountedAndReported) {
   doc.RemoveAllDevices();
   ASSERT_TRUE(x.f.ReadLines(lines, RecordDispatch()));
   EXPECT_EQ(doc.PortCount(), ports);
-  EXPECT_EQ(doc.DeviceCount(), devices);
+  // The reading leaves room for the port-status device a save adds; a load takes out
+  // what is still over once that is out (CSVFile.AConfigurationAtItsLimitsOpensAgain).
+  EXPECT_EQ(doc.DeviceCount(), devices + 1);
   EXPECT_EQ(doc.GetDevF(0)->objectCount(), doc.ObjectHardLimit());
   EXPECT_EQ(doc.FormulaCount(), formulas);
   EXPECT_EQ(doc.GetPrt(ports - 1)->Comment(), std::to_string(ports - 1));
   EXPECT_EQ(doc.GetDevF(devices - 1)->Comment(), std::to_string(devices - 1));
   EXPECT_EQ(x.m.Of(csvnWarning),
             (Cells{std::to_string(300 - ports) + " ports not read (over " + std::to_string(ports) + " limit)",
-                   "44 devices not read (over " + std::to_string(devices) + " limit)", "8 objects not read (over limit)",
+                   "43 devices not read (over " + std::to_string(devices) + " limit)", "8 objects not read (over limit)",
                    "6 formulas not read (over " + std::to_string(formulas) + " limit)"}));
   EXPECT_EQ(x.m.Of(csvnInfo), Cells{});
 }
