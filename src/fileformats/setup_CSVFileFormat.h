@@ -254,6 +254,8 @@ class TCSVFormat : public TFileFormat {
   // "<text> on line <n> at position <p>: <line>" for the cell at CurRowPos.
   void ReportCellError(const std::string& text) { ReportCellError(text, CurRowPos); }
   void ReportCellError(const std::string& text, std::int32_t cell);
+  // The same text as a warning: the cell was read, with a change it names.
+  void ReportCellWarning(const std::string& text, std::int32_t cell);
   // The answer of the handler (0 without one).
   std::int32_t Notify(std::int32_t typ, const std::string& mes1, const std::string& mes2);
   const TOnNotify& OnCSVNotify() const { return FOnCSVNotify; }

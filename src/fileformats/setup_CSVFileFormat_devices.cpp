@@ -2,6 +2,7 @@
 // settings of devices.
 #include "gw_text.h"
 #include "iec61850_filter.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_data.h"
 #include "setup_data_device.h"
@@ -84,7 +85,7 @@ void CSVWriteDevices(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx) 
     f.AddInt(d->PortNr());
     f.AddInt(d->ProtocolSubVersionBin());
     f.AddInt(d->ProtocolSubVersion().modbus_subtypeBin(), 39);
-    f.AddString(d->Comment());
+    AddCSVComment(f, d->Comment());
     f.AddInt(d->minTimeSyncBin(), 2);
     f.AddInt(d->timeSyncForwardBin(), 2);
     f.AddInt(d->TimeSyncInterval(), 31);
@@ -120,7 +121,10 @@ void CSVReadDevice(TCSVFormat& f, Device& d) {
   d.SetProtocolSubVersionBin(CSVReadWord(f));
   if (ver >= 39) d.ProtocolSubVersion().Setmodbus_subtypeBin(CSVReadByte(f));
   d.SetComment(f.ReadString());
-  if (Utf16Length(d.Comment()) > 100) d.SetComment(CSVCutChars(d.Comment(), 100));
+  if (Utf16Length(d.Comment()) > 100) {
+    d.SetComment(CSVCutChars(d.Comment(), 100));
+    f.ReportCellWarning("Comment cut to 100 characters", f.CurRowPos - 1);
+  }
   if (ver >= 2) {
     d.SetminTimeSyncBin(CSVReadByte(f));
     d.SettimeSyncForwardBin(CSVReadByte(f));

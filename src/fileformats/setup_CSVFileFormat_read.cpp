@@ -195,15 +195,27 @@ std::int32_t TCSVFormat::Notify(std::int32_t typ, const std::string& mes1, const
   return ret;
 }
 
-void TCSVFormat::ReportCellError(const std::string& text, std::int32_t cell) {
+namespace {
+
+std::string CellPlace(const TCSVFormat& f, const std::string& text, std::int32_t cell) {
   std::size_t pos = 0;
-  if (cell >= 0 && static_cast<std::size_t>(cell) < csvCells.size()) {
-    for (std::int32_t k = 0; k < cell; ++k) pos += Utf16Length(csvCells[static_cast<std::size_t>(k)]) + 1;
+  if (cell >= 0 && static_cast<std::size_t>(cell) < f.csvCells.size()) {
+    for (std::int32_t k = 0; k < cell; ++k) pos += Utf16Length(f.csvCells[static_cast<std::size_t>(k)]) + 1;
   } else {
-    pos = Utf16Length(csvLine);
+    pos = Utf16Length(f.csvLine);
   }
-  ReportError(text + " on line " + std::to_string(confFileCurrentPos + 1) + " at position " + std::to_string(pos) +
-              ": " + csvLine);
+  return text + " on line " + std::to_string(f.confFileCurrentPos + 1) + " at position " + std::to_string(pos) + ": " +
+         f.csvLine;
+}
+
+}  // namespace
+
+void TCSVFormat::ReportCellWarning(const std::string& text, std::int32_t cell) {
+  ReportWarning(CellPlace(*this, text, cell));
+}
+
+void TCSVFormat::ReportCellError(const std::string& text, std::int32_t cell) {
+  ReportError(CellPlace(*this, text, cell));
 }
 
 // ---------------------------------------------------------------------------------------

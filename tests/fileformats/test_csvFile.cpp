@@ -22,6 +22,7 @@
 #include "gw_text.h"
 #include "iec61850_filter.h"
 #include "setup_CSVFileFormat_file.h"
+#include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_LinuxConf.h"
 #include "setup_resources.h"
 #include "setup_saveHistoryData.h"
@@ -193,6 +194,43 @@ TStrings SavedWithRecords(const char* code, const std::function<void(TGWSetupDat
   AddSaveRow(*a.doc);
   EXPECT_TRUE(a.f.saveCSVConf(saved, false, 0));
   return saved;
+}
+
+// Port and device comments follow the rule of the object comments: the save cuts them
+// to 100 characters and says so; the reader cuts a longer one with a warning.
+TEST(CSVFile, PortAndDeviceCommentsAreCutOnSavingAndOnReadingWithAWarning) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "\xc3\xb6" "123456789";  // 120 characters
+  const std::string first100 = CSVCutChars(text, 100);
+  ASSERT_EQ(Utf16Length(first100), 100u);
+  TStrings saved = SavedWithRecords("VU6", [&](TGWSetupData& doc) {
+    doc.GetPrt(0)->SetComment(text);
+    doc.GetDevF(0)->SetComment(text);
+  });
+  FileFixture b("VU6");
+  ASSERT_TRUE(b.f.loadCSVConf(saved));
+  EXPECT_EQ(b.m.Of(csvnWarning), std::vector<std::string>{});
+  EXPECT_EQ(b.doc->GetPrt(0)->Comment(), first100);
+  EXPECT_EQ(b.doc->GetDevF(0)->Comment(), first100);
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    const std::size_t p = saved[i].find(first100);
+    if (p == std::string::npos) continue;
+    saved[i].replace(p, first100.size(), text);
+    at.push_back(i + 1);
+  }
+  ASSERT_EQ(at.size(), 2u);
+  FileFixture c("VU6");
+  ASSERT_TRUE(c.f.loadCSVConf(saved));
+  EXPECT_EQ(c.m.Of(csvnError), std::vector<std::string>{});
+  const std::vector<std::string> w = c.m.Of(csvnWarning);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_TRUE(w[0].starts_with("Comment cut to 100 characters on line " + std::to_string(at[0]) + " at position "))
+      << w[0];
+  EXPECT_TRUE(w[1].starts_with("Comment cut to 100 characters on line " + std::to_string(at[1]) + " at position "))
+      << w[1];
+  EXPECT_EQ(c.doc->GetPrt(0)->Comment(), first100);
+  EXPECT_EQ(c.doc->GetDevF(0)->Comment(), first100);
 }
 
 TEST(CSVFile, EveryKindsConfigurationWithRecordsSurvivesSaveAndLoadByteForByte) {
