@@ -139,9 +139,11 @@ void CSVReadGeneral(TCSVFormat& f) {
     else
       doc.TimeZoneList().SetlocaltimeCsv(tz);
   }
-  // Which masks a file has, its caption line tells.
+  // Which masks a file has, its caption line tells; without one, the masks its version
+  // writes are there.
   std::uint16_t masks[3] = {0, 0, 0};
-  const int maskCount = f.csvHeader.find("PortMirrMask3") != std::string::npos   ? 3
+  const int maskCount = f.csvHeader.empty() ? (ver >= 17 ? 3 : ver >= 2 ? 2 : 0)
+                        : f.csvHeader.find("PortMirrMask3") != std::string::npos ? 3
                         : f.csvHeader.find("PortMirrMask2") != std::string::npos ? 2
                                                                                  : 0;
   for (int i = 0; i < maskCount; ++i) masks[i] = CSVReadWord(f);

@@ -153,6 +153,35 @@ TEST(CSVGeneralSections, TheCaptionLineTellsHowManyMirroringMasksARowHas) {
   EXPECT_EQ(none.g().portMirroring2().nonEmptyCount(), 0);
 }
 
+// A file without the caption line (a hand-edited one) has the masks its version writes.
+TEST(CSVGeneralSections, WithoutACaptionLineTheFileVersionTellsTheMirroringMasks) {
+  struct Case {
+    const char* first;
+    std::string row;
+    const char* masks;
+  };
+  const Case cases[] = {
+      {",.,74,QB5", "'1,'10.0.0.1,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'##,'5,'10,'16,'33,'34,'35,'1", "5 10 16"},
+      {",.,16,QB5", "'1,'10.0.0.1,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'5,'10,'33,'34,'35", "5 10 0"},
+      {",.,1,QB5", "'1,'10.0.0.1,'24,'0,'0,'0,'0", "0 0 0"},
+  };
+  for (const Case& c : cases) {
+    CSVFixture x;
+    ASSERT_TRUE(x.f.loadCSVConf(TStrings{c.first, "#General Configuration", c.row}));
+    const TGeneralConf& g = *x.doc->GeneralConf;
+    EXPECT_EQ(Str(g.PortMirrorGr1Mask()) + " " + Str(g.PortMirrorGr2Mask()) + " " + Str(g.PortMirrorGr3Mask()), c.masks)
+        << c.first;
+    if (std::string(c.first) != ",.,1,QB5") {
+      const auto& a = g.analogGroups;
+      EXPECT_EQ(Str(a[0]) + " " + Str(a[1]) + " " + Str(a[2]), "33 34 35") << c.first;
+    }
+    EXPECT_EQ(x.m.Of(csvnError), Cells{}) << c.first;
+  }
+  CSVFixture v74;
+  ASSERT_TRUE(v74.f.loadCSVConf(TStrings{cases[0].first, "#General Configuration", cases[0].row}));
+  EXPECT_EQ(v74.doc->GeneralConf->disableGwXmlGeneration, 1);
+}
+
 TEST(CSVGeneralSections, MirroringMasksOfTheOlderGatewaysFollowTheFileVersion) {
   for (const std::int32_t version : {16, 17, 74}) {
     CSVSectionTrip t("QB5");
