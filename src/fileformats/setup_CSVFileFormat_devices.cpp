@@ -143,8 +143,16 @@ void CSVReadDevice(TCSVFormat& f, Device& d) {
   if (ver >= 69) d.All_ClearOutputBufOnEvent = f.ReadBool();
   if (ver >= 70) d.IEC61850_CheckIed = f.ReadBool();
   if (ver >= 74) {
-    d.modbus_AOBatchMode.FromText(f.ReadString());
-    d.modbus_AOBatchWindowMs.FromText(f.ReadString());
+    // A cell that names no mode or no window is said, as a number cell is.
+    const std::string mode = Trim(f.ReadStringRef());
+    if (d.modbus_AOBatchMode.FromText(mode) == aobm_def && !mode.empty())
+      f.ReportCellError("Illegal AO Batch Mode", f.CurRowPos - 1);
+    const std::string window = Trim(f.ReadStringRef());
+    d.modbus_AOBatchWindowMs.FromText(window);
+    if (!window.empty() && !TUINT32ms().test(window)) {
+      d.modbus_AOBatchWindowMs = TModbusAOWindowMs();
+      f.ReportCellError("Illegal Number", f.CurRowPos - 1);
+    }
   }
   if (d.TimeSyncInterval() == 0) {
     if (d.timeSyncForward())

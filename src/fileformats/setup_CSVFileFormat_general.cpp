@@ -7,6 +7,7 @@
 #include "IPTypes.h"
 #include "gw_error.h"
 #include "gw_text.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_LinuxConf_timezone.h"
 #include "setup_data.h"
@@ -272,6 +273,7 @@ void ReadGroup(TCSVFormat& f, TIntegerRangeList& list) {
   } else {
     list.Add(text);
   }
+  if (!CSVRangeCellReadable(text)) f.ReportCellError("Illegal Range", 0);
 }
 
 }  // namespace

@@ -348,6 +348,25 @@ void AddObjectRow(TCSVFormat& f, Device& dev, Objekt& o, std::int32_t nr, bool q
 // ---------------------------------------------------------------------------------------
 // Shared cells
 
+bool CSVRangeCellReadable(std::string_view text) {
+  if (text.size() == 3 && (text[0] | 0x20) == 'a' && (text[1] | 0x20) == 'l' && (text[2] | 0x20) == 'l') return true;
+  auto number = [](std::string_view s) {
+    std::int32_t v = 0;
+    return TryStrToInt(s, v);
+  };
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ',' && text[end] != '+') ++end;
+    const std::string_view item = text.substr(i, end - i);
+    i = end + 1;
+    if (item.empty() || number(item)) continue;
+    const std::size_t p = item.find("..");
+    if (p == std::string_view::npos || !number(item.substr(0, p)) || !number(item.substr(p + 2))) return false;
+  }
+  return true;
+}
+
 void AddCSVComment(TCSVFormat& f, std::string_view comment, std::int32_t fromVersion) {
   if (f.SaveCSVVersion < fromVersion) return;
   const std::string line = CSVOneLine(comment);
@@ -489,10 +508,15 @@ namespace {
     // nothing in it and find no "all".
     bool plain = true;
     for (char ch : text) plain = plain && ch != '+' && ch != 'a' && ch != 'A';
+    TIntegerRangeForbiddenPorts& ports = obj.forbiddenPorts2();
     if (plain)
-      obj.forbiddenPorts2().SetrangeString(text);
+      ports.SetrangeString(text);
     else
-      obj.forbiddenPorts2().Setplusform(text);
+      ports.Setplusform(text);
+    if (!CSVRangeCellReadable(text)) {
+      TCSVFormat& g = c.Sync();
+      g.ReportCellError("Illegal Range", LastCell(g));
+    }
   }
 }
 

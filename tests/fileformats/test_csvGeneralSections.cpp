@@ -420,6 +420,35 @@ TEST(CSVGeneralSections, PortGroupLists) {
   }
 }
 
+// A group row with an item no range reads ("1-20" is no span "1..20") is reported as a
+// number cell is; what it can read is kept.
+TEST(CSVGeneralSections, GroupRowsWithItemsNoRangeReadsAreReported) {
+  const struct {
+    const char* row;
+    const char* back;
+    bool error;
+  } cases[] = {
+      {"1+3..5", "1,3..5", false},
+      {"all", "", false},
+      {"1-2000000000", "", true},
+      {"1+3-2", "1", true},
+      {"1+99999999999", "1", true},
+      {"2+x", "2", true},
+  };
+  for (const auto& c : cases) {
+    CSVFixture x("VU6");
+    ASSERT_TRUE(x.f.loadCSVConf(TStrings{",.,74,VU6", "#Port Transparent", "#ports list", c.row}));
+    const TIntegerRangeList& groups = x.doc->GeneralConf->transparent();
+    ASSERT_GE(groups.Count(), 1) << c.row;
+    if (std::string(c.row) != "all") {
+      EXPECT_EQ(groups.GetElem(0)->rangeString(), c.back) << c.row;
+    }
+    EXPECT_EQ(x.m.Of(csvnError),
+              c.error ? Cells{"Illegal Range on line 4 at position 0: " + std::string(c.row)} : Cells{})
+        << c.row;
+  }
+}
+
 TEST(CSVGeneralSections, GroupRowsSetTheGroupsInOrderAndAppendTheRest) {
   CSVFixture x("VU6");
   ASSERT_TRUE(x.f.loadCSVConf(TStrings{",.,74,VU6", "#Port Direct Protocol Translation", "#port pairs list", "'1+2",

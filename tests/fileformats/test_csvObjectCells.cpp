@@ -327,7 +327,8 @@ TEST(CSVObjectCells, TypeNamesAreCaseBlindAndUnknownOnesAreInputs) {
 // devices (one that keeps down addresses as text, one that keeps numbers) in turn replaced by a wrong,
 // empty or edge value, and each row cut short after every cell, in files of two
 // versions. What each read leaves in a fresh object, the position and the messages are
-// digested; the figure is that of the reader before it walked the cells by a cursor.
+// digested; the figure is that of the reader before it walked the cells by a cursor,
+// with the message a forbidden-ports cell of items no range reads now gives.
 std::uint64_t DamagedObjectRowsDigest() {
   TObjRoundTrip rt("VU6", {{1, 4}, {22, 0}});
   for (std::int32_t d = 0; d < 2; ++d) {
@@ -396,7 +397,7 @@ std::uint64_t DamagedObjectRowsDigest() {
 }
 
 TEST(CSVObjectCells, DamagedObjectRowsReadAsBefore) {
-  EXPECT_EQ(DamagedObjectRowsDigest(), 5234499828015579157ULL);
+  EXPECT_EQ(DamagedObjectRowsDigest(), 12972768023810944945ULL);
 }
 
 // The raw and scaled range cells, read in line when they are one digit, come back as

@@ -316,6 +316,40 @@ TEST(CSVObjects, ValuesThatDoNotFitTheirFieldAreReported) {
   }
 }
 
+// A forbidden-ports cell with an item no range reads is reported; the rest is kept.
+TEST(CSVObjects, ForbiddenPortsThatNoRangeReadsAreReported) {
+  const struct {
+    const char* cell;
+    const char* back;
+    bool error;
+  } cases[] = {{"None", "", false},       {"1+3..5", "1,3..5", false}, {"1-2000000000", "", true},
+               {"1+3-2", "1", true},      {"2+x", "2", true},          {"99999999999", "", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::vector<std::string> cells(36, "0");
+    cells[1] = "DI";
+    cells[2] = "SN";
+    cells[17] = c.cell;
+    std::string row;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      row += (i ? ";'" : "'") + cells[i];
+      if (i < 17) pos += cells[i].size() + 1;
+    }
+    THandFile h;
+    const auto errors = h.Read({row});
+    ASSERT_NE(h.rt.Back(0, 0), nullptr);
+    EXPECT_EQ(h.rt.Back(0, 0)->forbiddenPorts2().rangeString(), c.back);
+    if (c.error) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_TRUE(errors[0].starts_with("Illegal Range on line 4 at position " + std::to_string(pos) + ": "))
+          << errors[0];
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(CSVObjects, QB5HasNoLogFlagColumnsAndItsMeasurandsAreNotLogged) {
   TObjRoundTrip rt("QB5", {{1, 4}});
   Objekt* ai = rt.Add(0, otAI);
