@@ -231,12 +231,16 @@ void CSVWriteTimeZones(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   const TTimeZoneList& list = doc.TimeZoneList();
   CSVWriteKeyword(f, out, "#Time Zones");
   out.emplace_back("#Time zone list");
-  // A bare line; quoted only when a name holds the delimiter, which would cut it. The
-  // reader takes a leading apostrophe for the escape prefix: a name of its own that starts
-  // with one gets the prefix, so it is kept.
+  // A bare line; quoted only when a name holds the delimiter, which would cut it, or when
+  // the line would start with "#", which the reader takes for a keyword that ends the
+  // section (a name of "#" first, or a zone with no name). The reader takes a leading
+  // apostrophe for the escape prefix: a name of its own that starts with one gets the
+  // prefix, so it is kept.
   for (int i = 0; i < list.Count(); ++i) {
     const std::string tz = list.GettzCsv(i);
-    out.push_back((tz.starts_with('\'') ? "'" : "") + QuoteCSVCell(tz, f.deLimiter()));
+    const std::string cell = QuoteCSVCell(tz, f.deLimiter());
+    out.push_back((tz.starts_with('\'') ? "'" : "") +
+                  (cell.starts_with('#') ? "\"" + StringReplaceAll(cell, "\"", "\"\"") + "\"" : cell));
   }
 }
 

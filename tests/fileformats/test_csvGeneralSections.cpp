@@ -379,6 +379,29 @@ TEST(CSVGeneralSections, TimeZoneNamesReadBackAsWritten) {
   EXPECT_EQ(x.doc->TimeZoneList().Count(), before);
 }
 
+// A zone whose line would start with "#" (a name beginning with it, or no name) is
+// written so that it reads back, and the zones after it are not lost.
+TEST(CSVGeneralSections, TimeZonesWhoseLineWouldStartWithAHashReadBack) {
+  CSVSectionTrip t("VU6");
+  TTimeZoneList& src = t.src.doc->TimeZoneList();
+  // A name's commas are written as "#": one that starts with a comma starts the line so.
+  ASSERT_TRUE(src.SetbyName(",Hash", "PET-5"));
+  const bool nameless = src.SetbyName("", "PET-4");
+  ASSERT_TRUE(src.SetbyName("After", "PET-3"));
+  t.Run();
+  const TStrings section = t.Section("#Time Zones");
+  EXPECT_NE(std::find(section.begin(), section.end(), "\"#Hash##PET-5\""), section.end());
+  const TTimeZoneList& dst = t.dst.doc->TimeZoneList();
+  EXPECT_EQ(dst.GetbyName(",Hash"), "PET-5");
+  if (nameless) {
+    EXPECT_NE(std::find(section.begin(), section.end(), "\"##PET-4\""), section.end());
+    EXPECT_EQ(dst.GetbyName(""), "PET-4");
+  }
+  EXPECT_EQ(dst.GetbyName("After"), "PET-3");
+  EXPECT_EQ(dst.Count(), src.Count());
+  EXPECT_EQ(t.dst.m.Of(csvnWarning), Cells{});
+}
+
 TEST(CSVGeneralSections, PortGroupLists) {
   struct Case {
     const char* keyword;
