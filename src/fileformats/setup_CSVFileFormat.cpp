@@ -568,6 +568,11 @@ std::size_t FormatFloatTo(double v, char decimal, char* buf) {
 
 void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
+  // No reader takes them back: the cell holds 0, and the save says so.
+  if (!std::isfinite(v)) [[unlikely]]
+    ReportWarning(std::string("A value that is no number (") + (std::isnan(v) ? "NaN" : v > 0 ? "+inf" : "-inf") +
+                  ") is written as 0: cell " + std::to_string(csvRow.size() + 1) + " of the row that starts \"" +
+                  (csvRow.empty() ? std::string() : csvRow[0]) + "\"");
   char text[kPrefixRoom + 336];
   const std::size_t p = PutPrefix(text, DateEscapeSt);
   const std::size_t n = FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text + p);

@@ -37,6 +37,28 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
+// Whether the magnitude of a decimal text ("-12.5e-3": a sign, digits with a "." and
+// an exponent) is below one.
+bool BelowOne(std::string_view t) {
+  const std::size_t e = std::min(t.find('e'), t.size());
+  const std::string_view digits = t.substr(t.starts_with('-') ? 1 : 0, e - (t.starts_with('-') ? 1 : 0));
+  const std::size_t dot = std::min(digits.find('.'), digits.size());
+  // The power of ten of the first digit that is not 0.
+  std::int64_t place = 0;
+  const std::size_t first = digits.find_first_of("123456789");
+  if (first == std::string_view::npos) return true;
+  place = first < dot ? static_cast<std::int64_t>(dot - first) - 1 : -static_cast<std::int64_t>(first - dot);
+  std::int64_t exp = 0;
+  if (e + 1 < t.size()) {
+    const bool minus = t[e + 1] == '-';
+    const char* from = t.data() + e + 1 + (t[e + 1] == '+' || minus ? 1 : 0);
+    // An exponent beyond any int64 is far beyond every double.
+    if (std::from_chars(from, t.data() + t.size(), exp).ec != std::errc()) exp = std::int64_t{1} << 40;
+    if (minus) exp = -exp;
+  }
+  return place + exp < 0;
+}
+
 // The platform's floating-point reading with one decimal separator: blanks around,
 // a sign, digits with at most one separator, an optional exponent; nothing else.
 bool ParseFloatCell(std::string_view s, char decimal, double& out) {
@@ -78,7 +100,14 @@ bool ParseFloatCell(std::string_view s, char decimal, double& out) {
   if (i != e) return false;
   double v = 0;
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  if (r.ptr != t.data() + t.size()) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too small for a double reads as 0, as strtod reads it; too large is no value.
+    if (!BelowOne(t)) return false;
+    v = t[0] == '-' ? -0.0 : 0.0;
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
   out = v;
   return true;
 }

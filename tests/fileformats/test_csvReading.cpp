@@ -3,6 +3,8 @@
 // the first line, and loads that refuse their file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -78,6 +80,32 @@ TEST(CSVReading, NumberAndTextCellsWithTheirMessages) {
             }));
   // The file's decimal separator held only while it was read.
   EXPECT_EQ(x.f.csvFormatSettings.DecimalSeparator, '.');
+}
+
+// A float whose exponent is too small for a double reads as 0, as strtod and other
+// programs read it; one too large is no value.
+TEST(CSVReading, FloatCellsBelowTheSmallestDoubleReadAsZero) {
+  CSVFixture x;
+  std::vector<double> got;
+  const TStrings lines{",.,74,VU6", "#General Configuration",
+                       "'1e-400,'-1e-400,'0.000001e-320,'123e-330,'1e-310,'1e400,'-1e400,'100000e-309,'0.0e-999,'1e-99999999999999999999"};
+  ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
+    for (int i = 0; i < 10; ++i) got.push_back(f.ReadFloat());
+  })));
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0], 0.0);
+  EXPECT_TRUE(std::signbit(got[1]) && got[1] == 0.0);
+  EXPECT_EQ(got[2], 0.0);
+  EXPECT_EQ(got[3], std::strtod("123e-330", nullptr));
+  EXPECT_EQ(got[4], std::strtod("1e-310", nullptr));  // a subnormal, not 0
+  EXPECT_EQ(got[5], 0.0);
+  EXPECT_EQ(got[6], 0.0);
+  EXPECT_EQ(got[7], 1e-304);
+  EXPECT_EQ(got[8], 0.0);
+  EXPECT_EQ(got[9], 0.0);
+  const std::string line = "1e-400,-1e-400,0.000001e-320,123e-330,1e-310,1e400,-1e400,100000e-309,0.0e-999,1e-99999999999999999999";
+  EXPECT_EQ(x.m.Of(csvnError), (Cells{"Illegal Floating Point Value on line 3 at position 45: " + line,
+                                      "Illegal Floating Point Value on line 3 at position 51: " + line}));
 }
 
 TEST(CSVReading, PositionsCountCharactersNotBytes) {
