@@ -228,7 +228,9 @@ class TCSVFormat : public TFileFormat {
   // section is read. False when the first line is refused.
   bool ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher,
                  const std::function<void()>& onHeaderAccepted = {});
-  // Takes the next line into csvLine and csvCells; false after the last one.
+  // Takes the next row into csvLine and csvCells; false after the last one. A row whose
+  // quoted cell holds a line break goes on over the next lines (confFileCurrentPos is
+  // its first), once reported.
   bool NextLine();
   void MatchSectionLine();
   // The document's save history gains a row made from the first line.
@@ -318,6 +320,9 @@ class TCSVFormat : public TFileFormat {
   // The next port an import's port row overwrites.
   std::int32_t FImportPortIndex = 0;
   std::int32_t confFileCurrentPos = -1;
+  // The lines after confFileCurrentPos that the current row took, and their text.
+  std::int32_t FRowContinuation = 0;
+  std::string FRowJoined;
   std::int32_t confFileLineCount = 0;
   std::string csvLine;
   // The cells of the line read last: views into csvLine, or into csvUnquoted for a quoted

@@ -138,6 +138,43 @@ std::int32_t PseudoPortRows(const TGWSetupData& doc) {
 }
 std::int32_t PseudoDeviceRows(const TGWSetupData& doc) { return PseudoPortRows(doc) + 1; }
 
+// Whether a line ends inside a quoted cell, as SplitCSVLine reads it, when it starts
+// inside one (inside) or not: a spreadsheet writes a line break inside a cell so, and
+// the row goes on on the next line.
+bool EndsInsideQuotes(std::string_view raw, char delimiter, bool inside) {
+  const bool escapes = delimiter != '\'';
+  std::size_t q = 0;
+  const std::size_t n = raw.size();
+  // The rest of a quoted cell from q: false when it closes, q then after its quote.
+  auto closes = [&] {
+    for (;;) {
+      const std::size_t quote = raw.find('"', q);
+      if (quote == std::string_view::npos) return false;
+      if (quote + 1 < n && raw[quote + 1] == '"') {
+        q = quote + 2;
+        continue;
+      }
+      q = quote + 1;
+      return true;
+    }
+  };
+  if (inside && !closes()) return true;
+  while (q < n) {
+    if (escapes && raw[q] == '\'') ++q;
+    if (q < n && raw[q] == '"') {
+      ++q;
+      if (!closes()) return true;
+    } else {
+      q = std::min(raw.find(delimiter, q), n);
+    }
+    if (q < n && raw[q] == delimiter) ++q;
+  }
+  return false;
+}
+
+// Lines a row with line breaks in its cells may take, the first one included.
+constexpr std::int32_t kMaxRowLines = 64;
+
 // Runs of unread lines named one by one in the report; the rest only counted.
 constexpr std::size_t kUnreadRunsShown = 20;
 
@@ -317,10 +354,33 @@ std::string TCSVFormat::ReadAddress() {
 // The line loop
 
 bool TCSVFormat::NextLine() {
-  if (!csvString || confFileCurrentPos + 1 >= confFileLineCount) return false;
-  ++confFileCurrentPos;
-  SplitCSVLine((*csvString)[static_cast<std::size_t>(confFileCurrentPos)], FdeLimiter, true, csvLine, csvUnquoted,
-               csvCells);
+  if (!csvString || confFileCurrentPos + 1 + FRowContinuation >= confFileLineCount) return false;
+  confFileCurrentPos += 1 + FRowContinuation;
+  FRowContinuation = 0;
+  std::string_view raw = (*csvString)[static_cast<std::size_t>(confFileCurrentPos)];
+  if (raw.find('"') != std::string_view::npos && EndsInsideQuotes(raw, FdeLimiter, false)) [[unlikely]] {
+    // The row goes on to the line where its quoted cell closes; each break is read as a
+    // blank, as the writer writes one. A quote that never closes leaves the line alone.
+    const auto line = [this](std::int32_t i) -> std::string_view { return (*csvString)[static_cast<std::size_t>(i)]; };
+    std::int32_t more = 1;
+    while (more < kMaxRowLines && confFileCurrentPos + more < confFileLineCount &&
+           EndsInsideQuotes(line(confFileCurrentPos + more), FdeLimiter, true))
+      ++more;
+    if (more < kMaxRowLines && confFileCurrentPos + more < confFileLineCount) {
+      FRowJoined.assign(raw);
+      for (std::int32_t k = 1; k <= more; ++k) {
+        FRowJoined += ' ';
+        FRowJoined += line(confFileCurrentPos + k);
+      }
+      raw = FRowJoined;
+      FRowContinuation = more;
+      ReportWarning("Line " + std::to_string(confFileCurrentPos + 1) +
+                    ": a quoted cell holds a line break, read as a blank (lines " +
+                    std::to_string(confFileCurrentPos + 1) + "-" + std::to_string(confFileCurrentPos + more + 1) +
+                    " are one row)");
+    }
+  }
+  SplitCSVLine(raw, FdeLimiter, true, csvLine, csvUnquoted, csvCells);
   CurRowPos = 0;
   return true;
 }
@@ -419,6 +479,7 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
   if (!doc) return false;
   csvString = &lines;
   confFileCurrentPos = -1;
+  FRowContinuation = 0;
   csvLine.clear();
   csvCells.clear();
   Notify(csvnLoadBegins, "", "");

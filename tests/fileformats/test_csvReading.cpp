@@ -108,6 +108,29 @@ TEST(CSVReading, FloatCellsBelowTheSmallestDoubleReadAsZero) {
                                       "Illegal Floating Point Value on line 3 at position 51: " + line}));
 }
 
+// A spreadsheet writes a line break inside a cell (Alt+Enter) as a quoted cell over
+// two lines: the row goes on on the next line, reported once; the break reads as a blank.
+TEST(CSVReading, AQuotedCellWithALineBreakIsOneRowReportedOnce) {
+  CSVFixture x;
+  std::vector<std::string> rows;
+  const TStrings lines{",.,74,VU6", "#General Configuration",
+                       "'1,\"'two",                // 3: the cell goes on
+                       "",                         // 4: an empty line inside it
+                       "lines, \"\"quoted\"\"\",'3",  // 5: and closes
+                       "'4,'5",                    // 6
+                       "'6,\"never closed",          // 7: closes nowhere: the line alone
+                       "'7,'8"};
+  ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
+    std::string row = std::to_string(f.confFileCurrentPos + 1) + ":";
+    for (const std::string_view c : f.csvCells) row += "[" + std::string(c) + "]";
+    rows.push_back(row);
+  })));
+  EXPECT_EQ(rows, (Cells{"3:[1][two  lines, \"quoted\"][3]", "6:[4][5]", "7:[6][never closed]", "8:[7][8]"}));
+  EXPECT_EQ(x.m.Of(csvnWarning),
+            Cells{"Line 3: a quoted cell holds a line break, read as a blank (lines 3-5 are one row)"});
+  EXPECT_EQ(x.m.Of(csvnError), Cells{});
+}
+
 TEST(CSVReading, PositionsCountCharactersNotBytes) {
   CSVFixture x;
   const TStrings lines{",.,74,VU6", "#General Configuration", "'Z\xC3\xBCrich,'x"};
