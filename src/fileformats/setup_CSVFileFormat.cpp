@@ -35,17 +35,34 @@ std::string WithoutApostrophes(std::string_view s) {
   return r;
 }
 
+// The first line's cells that are looked at: its items stand in the first few, and a
+// line of one repeated character (a file of commas or of NUL bytes) would otherwise be
+// split into a cell per byte.
+constexpr std::size_t kHeaderCells = 64;
+
+// The line up to its kHeaderCells-th delimiter outside quotes.
+std::string_view HeaderPart(std::string_view line, char delimiter) {
+  std::size_t cells = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == delimiter && !quoted && ++cells == kHeaderCells) return line.substr(0, i);
+  }
+  return line;
+}
+
 // The first line split as its reader sees it: delimiter, decimal separator and the cells
 // with an empty decimal-separator cell taken out, so that the version is always cell 2.
 // False when the line has no two leading separator characters.
 bool SplitHeader(std::string_view line, char& delimiter, char& decimal, std::vector<std::string>& cells) {
   cells.clear();
-  if (Utf16Length(line) < 2 || !IsAscii(line[0]) || !IsAscii(line[1])) return false;
+  // Two characters, both ASCII: the separators.
+  if (line.size() < 2 || !IsAscii(line[0]) || !IsAscii(line[1])) return false;
   delimiter = line[0];
   decimal = line[1];
   std::string joined, unquoted;
   std::vector<std::string_view> views;
-  SplitCSVLine(line, delimiter, false, joined, unquoted, views);
+  SplitCSVLine(HeaderPart(line, delimiter), delimiter, false, joined, unquoted, views);
   cells.assign(views.begin(), views.end());
   if (cells.size() >= 2) {
     if (!cells[1].empty()) {
@@ -651,10 +668,15 @@ bool TCSVFormat::ParseHeaderLine() {
   FconfFileVer = 0;
   FSaveCode.clear();
   const std::int32_t count = csvString ? static_cast<std::int32_t>(csvString->size()) : 0;
+  // The message quotes the start of the file, not the whole of a large one.
   auto listText = [this] {
+    constexpr std::size_t kQuoted = 4096;
     std::string t;
     if (csvString)
-      for (const std::string& l : *csvString) t += WithoutApostrophes(l) + "\r\n";
+      for (const std::string& l : *csvString) {
+        t += WithoutApostrophes(std::string_view(l).substr(0, kQuoted - std::min(t.size(), kQuoted))) + "\r\n";
+        if (t.size() >= kQuoted) break;
+      }
     return t;
   };
   if (count == 0) {

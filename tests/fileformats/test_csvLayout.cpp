@@ -2,6 +2,12 @@
 // number forms, the section write rule, section keywords and encodings.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "csv_fixture.h"
 #include "gw_text.h"
 
@@ -331,6 +337,38 @@ TEST(CSVLayout, FilesAreReadInTheEncodingOfTheirMarkOrTheirFirstLine) {
     std::string messages;
     for (const std::string& m : x.m.lines) messages += m;
     EXPECT_EQ(messages, c.messages);
+  }
+}
+
+// A first line of one repeated character (a file of commas, a sparse file of NUL bytes)
+// is read in small memory: only the cells where its items stand are split. The child
+// runs under a cap on its address space far below a cell per byte.
+TEST(CSVLayout, AFirstLineOfOneRepeatedCharacterIsReadInSmallMemory) {
+  for (const char c : {',', '\0'}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TStrings lines{std::string(40u << 20, c), "'1"};
+      CSVFixture x;
+      long pages = 0;
+      if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+      }
+      // What the process holds now and 256 MiB more: the line is 40 MiB.
+      const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+      const rlimit limit{cap, cap};
+      if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+      try {
+        const bool ok = x.f.LoadInfoStl(lines);
+        _exit(ok && x.f.confFileVer() == 0 ? 0 : 1);
+      } catch (...) {
+        _exit(2);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "separator " << int(c) << ", status " << status;
   }
 }
 
