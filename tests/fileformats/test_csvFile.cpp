@@ -645,10 +645,13 @@ TEST(CSVFile, ADoubleQuoteAsSeparatorIsRefused) {
 namespace gw::test {
 namespace {
 
-bool WritesSection(const std::vector<TCSVWriterRow>& rows, std::int32_t id) {
-  for (const TCSVWriterRow& r : rows)
-    if (r.id == id && r.write) return true;
-  return false;
+// The lines of a file that are section keywords: "#" and one text (the time zones'
+// caption line, the one caption of one text, left out).
+std::vector<std::string> KeywordLines(const TStrings& lines) {
+  std::vector<std::string> r;
+  for (const std::string& l : lines)
+    if (l.starts_with("#") && l.find_first_of(";,") == std::string::npos && l != "#Time zone list") r.push_back(l);
+  return r;
 }
 
 std::vector<std::string> FormulaComments(TGWSetupData& doc) {
@@ -658,8 +661,6 @@ std::vector<std::string> FormulaComments(TGWSetupData& doc) {
 }
 
 TEST(CSVFile, FormulasTheEditorWroteReplaceTheDocumentsAndNothingElse) {
-  if (!CSVFullLoadDispatch().Has(csvs_Formula) || !WritesSection(CSVFullSaveSections(), csvs_Formula))
-    GTEST_SKIP() << "the formula section is not read and written yet";
   FileFixture doc("VU6");
   doc.doc->AddPortsPS(nullptr, -1, 2);
   doc.doc->AddFormulasPS(nullptr, -1, 2);
@@ -667,20 +668,26 @@ TEST(CSVFile, FormulasTheEditorWroteReplaceTheDocumentsAndNothingElse) {
   doc.doc->GetFrmObjX(1)->SetComment("old 2");
   // What the editor gives back: the second formula removed, two new ones added.
   FileFixture editor("VU6");
+  editor.doc->GeneralConf->IpAddress = "10.9.9.9";
   editor.doc->AddFormulasPS(nullptr, -1, 3);
   editor.doc->GetFrmObjX(0)->SetComment("old 1");
   editor.doc->GetFrmObjX(1)->SetComment("new, first");
   editor.doc->GetFrmObjX(2)->SetComment("new \"second\"");
   TStrings exchange;
   ASSERT_TRUE(editor.f.saveCSVConfForQX(exchange));
+  // The exchange file holds the whole configuration; only its formulas are taken.
+  const std::vector<std::string> sections = KeywordLines(exchange);
+  for (const char* section : {"#General Configuration", "#Port Configuration", "#Formula Object Configuration"})
+    EXPECT_NE(std::find(sections.begin(), sections.end(), section), sections.end()) << section;
+  const std::string ip = doc.doc->GeneralConf->IpAddress;
   ASSERT_TRUE(doc.f.loadCSVFormulaImport(exchange));
+  EXPECT_EQ(doc.doc->GeneralConf->IpAddress, ip);
   EXPECT_EQ(FormulaComments(*doc.doc), (std::vector<std::string>{"old 1", "new, first", "new \"second\""}));
   EXPECT_EQ(doc.doc->PortCount(), 2);
   EXPECT_EQ(doc.m.Of(csvnError), std::vector<std::string>{});
 }
 
 TEST(CSVFile, TemplatePortKeywordFollowsThePortCreationMode) {
-  if (!WritesSection(CSVTemplateSections(), csvs_Port)) GTEST_SKIP() << "the port section is not written yet";
   struct Case {
     const char* portCreate;
     const char* keyword;
@@ -698,10 +705,12 @@ TEST(CSVFile, TemplatePortKeywordFollowsThePortCreationMode) {
     t.doc->AddPortsPS(nullptr, -1, 1);
     TStrings out;
     t.f.saveCSVTemplate(out, c.portCreate);
-    EXPECT_NE(std::find(out.begin(), out.end(), c.keyword), out.end());
-    for (const char* absent : {"#General Configuration", "#Modem Configuration", "#History"})
-      EXPECT_EQ(std::find(out.begin(), out.end(), absent), out.end()) << absent;
-    if (!CSVFullLoadDispatch().Has(csvs_Port)) continue;
+    // The port section under its keyword and the sections a template holds, those with
+    // nothing in them from version 40 on left out: no general, modem or history section.
+    EXPECT_EQ(KeywordLines(out),
+              (std::vector<std::string>{c.keyword, "#Port TCP/IP Configuration", "#Time Zones", "#Device Configuration",
+                                        "#61850 Device Configuration", "#61850 ReportControl Configuration",
+                                        "#Object Configuration"}));
     FileFixture r("VU6");
     ASSERT_TRUE(r.f.loadCSVConf(out));
     ASSERT_EQ(r.doc->PortCount(), 1);
@@ -711,8 +720,6 @@ TEST(CSVFile, TemplatePortKeywordFollowsThePortCreationMode) {
 }
 
 TEST(CSVFile, ImportOverwritesPortsInOrderAndReplacesDevicesAndFormulas) {
-  if (!CSVFullLoadDispatch().Has(csvs_Port) || !WritesSection(CSVFullSaveSections(), csvs_Port))
-    GTEST_SKIP() << "the port section is not read and written yet";
   FileFixture into("VU6");
   into.doc->AddPortsPS(nullptr, -1, 3);
   for (std::int32_t i = 0; i < 3; ++i) into.doc->GetPrt(i)->SetComment(std::string("kept ") + char('a' + i));
@@ -727,12 +734,14 @@ TEST(CSVFile, ImportOverwritesPortsInOrderAndReplacesDevicesAndFormulas) {
   from.doc->GeneralConf->IpAddress = "10.1.2.3";
   TStrings lines;
   ASSERT_TRUE(from.f.saveCSVConf(lines, false, 0));
+  for (const char* section : {"#General Configuration", "#Port Configuration", "#Device Configuration"})
+    ASSERT_NE(std::find(lines.begin(), lines.end(), section), lines.end()) << section;
   ASSERT_TRUE(into.f.loadCSVConfImport(lines));
   ASSERT_EQ(into.doc->PortCount(), 3);
   EXPECT_EQ(into.doc->GetPrt(0)->Comment(), "from x");
   EXPECT_EQ(into.doc->GetPrt(1)->Comment(), "from y");
   EXPECT_EQ(into.doc->GetPrt(2)->Comment(), "kept c");
-  EXPECT_EQ(into.doc->DeviceCount(), CSVFullLoadDispatch().Has(csvs_Device) ? 1 : 0);
+  EXPECT_EQ(into.doc->DeviceCount(), 1);
   EXPECT_EQ(into.doc->FormulaCount(), 0);
   EXPECT_EQ(into.doc->GeneralConf->IpAddress, ip);  // the general settings are not imported
   // A refused file changes nothing.
