@@ -653,10 +653,15 @@ void TCSVFormat::DropRecordsOverTheLimits() {
   TGWSetupData& doc = *FZXTData;
   // Rows beyond the limits were taken for the pseudo ports a save adds; with those out,
   // what is still over is no room of the document's.
-  if (const std::int32_t over = doc.PortCount() - doc.PortHardLimit(); over > 0)
+  // They were never the document's: no one is asked.
+  if (const std::int32_t over = doc.PortCount() - doc.PortHardLimit(); over > 0) {
+    doc.noQuery();
     FPortsOver += doc.RemovePorts(doc.PortHardLimit(), over);
-  if (const std::int32_t over = doc.DeviceCount() - doc.DeviceHardLimit(); over > 0)
+  }
+  if (const std::int32_t over = doc.DeviceCount() - doc.DeviceHardLimit(); over > 0) {
+    doc.noQuery();
     FDevicesOver += doc.RemoveDevices(doc.DeviceHardLimit(), over);
+  }
   ReportRecordsOverTheLimits();
 }
 

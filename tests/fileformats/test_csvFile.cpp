@@ -147,7 +147,14 @@ TEST(CSVFile, AConfigurationAtItsLimitsOpensAgain) {
     over.push_back("#Device Configuration");
     over.insert(over.end(), 257, dev);
     FileFixture c(code);
+    // A window's question before deletes is not asked: those rows were never records.
+    bool asked = false;
+    c.doc->SetOnBeforeDelete([&](TGWSetupBaseData*, std::int32_t, std::int32_t, std::int32_t, bool& allow) {
+      asked = true;
+      allow = false;
+    });
     ASSERT_TRUE(c.f.loadCSVConf(over));
+    EXPECT_FALSE(asked);
     EXPECT_EQ(c.m.Of(csvnWarning),
               (std::vector<std::string>{"1 ports not read (over 100 limit)", "1 devices not read (over 256 limit)"}));
     EXPECT_EQ(c.doc->PortCount(), 100);
