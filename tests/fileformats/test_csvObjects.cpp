@@ -457,8 +457,8 @@ TEST(CSVObjects, LongCommentsAreCutOnSavingAndOnReadingWithAWarning) {
   rt.Add(0, otDI)->SetComment(text);
   rt.AddFormula()->SetComment(text);
   rt.RoundTrip();
-  const std::string said =
-      "Comment cut to 100 characters on saving: \"" + first100 + "\" (it went on \"\xc3\xa4" "bcdefghij\xc3\xa4" "bcdefghij...\")";
+  const std::string said = "Comment cut to 100 characters on saving: \"" + first100 +
+                           "\" (it went on \"\xc3\xa4" "bcdefghij\xc3\xa4" "bcdefghij...\")";
   EXPECT_EQ(rt.a.m.Of(csvnWarning), (std::vector<std::string>(2, said)));
   EXPECT_EQ(rt.b.m.Of(csvnError), std::vector<std::string>{});
   EXPECT_EQ(rt.b.m.Of(csvnWarning), std::vector<std::string>{});

@@ -88,7 +88,8 @@ TEST(CSVReading, FloatCellsBelowTheSmallestDoubleReadAsZero) {
   CSVFixture x;
   std::vector<double> got;
   const TStrings lines{",.,74,VU6", "#General Configuration",
-                       "'1e-400,'-1e-400,'0.000001e-320,'123e-330,'1e-310,'1e400,'-1e400,'100000e-309,'0.0e-999,'1e-99999999999999999999"};
+                       "'1e-400,'-1e-400,'0.000001e-320,'123e-330,'1e-310,'1e400,'-1e400,'100000e-309,'0.0e-999,"
+                       "'1e-99999999999999999999"};
   ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
     for (int i = 0; i < 10; ++i) got.push_back(f.ReadFloat());
   })));
@@ -103,7 +104,8 @@ TEST(CSVReading, FloatCellsBelowTheSmallestDoubleReadAsZero) {
   EXPECT_EQ(got[7], 1e-304);
   EXPECT_EQ(got[8], 0.0);
   EXPECT_EQ(got[9], 0.0);
-  const std::string line = "1e-400,-1e-400,0.000001e-320,123e-330,1e-310,1e400,-1e400,100000e-309,0.0e-999,1e-99999999999999999999";
+  const std::string line =
+      "1e-400,-1e-400,0.000001e-320,123e-330,1e-310,1e400,-1e400,100000e-309,0.0e-999,1e-99999999999999999999";
   EXPECT_EQ(x.m.Of(csvnError), (Cells{"Illegal Floating Point Value on line 3 at position 45: " + line,
                                       "Illegal Floating Point Value on line 3 at position 51: " + line}));
 }
@@ -194,7 +196,9 @@ TEST(CSVReading, AnUnknownKeywordAfterAnEmptySectionIsNoCaption) {
       "'5",                            // 14
   };
   auto put = [&](const char* what) {
-    return [&seen, what](TCSVFormat& f) { seen.push_back(std::string(what) + " " + f.ReadString() + " [" + f.csvHeader + "]"); };
+    return [&seen, what](TCSVFormat& f) {
+      seen.push_back(std::string(what) + " " + f.ReadString() + " [" + f.csvHeader + "]");
+    };
   };
   ASSERT_TRUE(x.f.ReadLines(lines, TCSVDispatch{{csvs_Port, TCSVLineReader{put("port")}},
                                                 {csvs_TimeZones, TCSVLineReader{put("zone")}},

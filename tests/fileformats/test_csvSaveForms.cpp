@@ -166,10 +166,11 @@ TEST(CSVSaveForms, ValuesThatAreNoNumberAreWrittenAsZeroWithAWarning) {
   x.f.AddFloat(HUGE_VAL);
   x.f.AddFloat(-HUGE_VAL);
   EXPECT_EQ(x.f.RowText(), "'7;'1.5;'0;'0;'0");
+  const std::string said = "A value that is no number (";
   EXPECT_EQ(x.m.Of(csvnWarning),
-            (std::vector<std::string>{"A value that is no number (NaN) is written as 0: cell 3 of the row that starts \"'7\"",
-                                      "A value that is no number (+inf) is written as 0: cell 4 of the row that starts \"'7\"",
-                                      "A value that is no number (-inf) is written as 0: cell 5 of the row that starts \"'7\""}));
+            (std::vector<std::string>{said + "NaN) is written as 0: cell 3 of the row that starts \"'7\"",
+                                      said + "+inf) is written as 0: cell 4 of the row that starts \"'7\"",
+                                      said + "-inf) is written as 0: cell 5 of the row that starts \"'7\""}));
 }
 
 // Cells as the row writes them: quoted where they hold the delimiter or a quote, the
