@@ -4,8 +4,8 @@
 // second document and saved again, every 64th also saved with a version bound. Checks:
 // each data line's cells, written again by the cell writer, split back to the same
 // cells; the lines the dispatch counted add up to the data lines read; the document
-// stays within its limits with no save bracket left open; a saved configuration loads
-// and saves to the same lines.
+// stays within its limits with no save bracket left open; a saved configuration loads,
+// every line read, and saves to the same lines.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -154,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g.SetGWSetup(&doc2);
     Quiet(g);
     GW_FUZZ_CHECK(g.loadCSVConf(first), "a saved configuration refused: " + fuzz::Shown(first[0]));
+    GW_FUZZ_CHECK(g.UnreadLineCount() == 0,
+                  std::to_string(g.UnreadLineCount()) + " lines of a saved configuration not read");
     TStrings second;
     g.saveCSVConf(second, false, 0);
     CheckWithinLimits(doc2);

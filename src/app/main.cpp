@@ -142,25 +142,29 @@ std::string Shortened(const std::string& text) {
 }
 
 // The save date of every file and history row, fixed by SOURCE_DATE_EPOCH when it is set
-// (reproducible output), else now.
-void ApplySourceDateEpoch(TCSVFileFormat& f, TGWSetupData& doc) {
+// (reproducible output), else now. False (said) when it is set to something that is no
+// such date: the output would not be the one asked for.
+bool ApplySourceDateEpoch(TCSVFileFormat& f, TGWSetupData& doc) {
   const char* env = std::getenv("SOURCE_DATE_EPOCH");
-  if (!env || !*env) return;
+  if (!env || !*env) return true;
   long long seconds = 0;
   const std::string_view text(env);
   const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || seconds <= 0) {
-    std::cerr << "gwconf: SOURCE_DATE_EPOCH \"" << text << "\" is not a positive number of seconds; ignored\n";
-    return;
+    std::cerr << "gwconf: SOURCE_DATE_EPOCH \"" << text << "\" is not a positive number of seconds\n";
+    return false;
   }
   const auto t = static_cast<std::time_t>(seconds);
   std::tm tm{};
-  localtime_r(&t, &tm);
   TDateTime dt = 0;
-  if (!TryEncodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0}, dt))
-    return;
+  if (!localtime_r(&t, &tm) ||
+      !TryEncodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0}, dt)) {
+    std::cerr << "gwconf: SOURCE_DATE_EPOCH \"" << text << "\" is a date the files cannot hold (after the year 9999)\n";
+    return false;
+  }
   f.SetUseDate(dt);
   doc.saveHistory->SetUseDate(t);
+  return true;
 }
 
 int RunStartupActions(const TZXT_CLIparams& cmd) {
@@ -193,7 +197,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   TConfLoaderSaver ls;
   ls.SetGWSetup(&doc);
   TCSVFileFormat& f = ls.csv();
-  ApplySourceDateEpoch(f, doc);
+  if (!ApplySourceDateEpoch(f, doc)) return 1;
   std::string current;  // the file the messages are about
   std::string linePrefix;
   std::set<std::string> firstLine;  // the warnings about the opened file's first line
@@ -202,7 +206,9 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     ret = 0;
     if (typ == csvnError) {
       ++errors;
-      std::cerr << "gwconf: " << current << ": " << linePrefix << Shortened(mes1) << "\n";
+      // A message that names its own line (the file's bytes, say) needs no other.
+      const bool ownLine = mes1.starts_with("Line ");
+      std::cerr << "gwconf: " << current << ": " << (ownLine ? "" : linePrefix) << Shortened(mes1) << "\n";
     } else if (typ == csvnWarning || typ == csvnQuestion) {
       // Records beyond the document's limits are left out by the load: saving what is left
       // would lose them.
@@ -248,9 +254,14 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       return 1;
     }
     TGW_SaveType typ = gw_fileAny;
-    if (!ls.Load(in, typ) || errors > 0 || dropped > 0) {
+    // Lines no section took are not in the document: saving it would lose them.
+    if (!ls.Load(in, typ) || errors > 0 || dropped > 0 || f.UnreadLineCount() > 0) {
       std::cerr << "gwconf: " << in << ": not opened"
-                << (errors > 0 ? " (errors above)" : dropped > 0 ? " (records over the limits above)" : "") << "\n";
+                << (errors > 0    ? " (errors above)"
+                    : dropped > 0 ? " (records over the limits above)"
+                    : f.UnreadLineCount() > 0 ? " (lines not read above)"
+                                              : "")
+                << "\n";
       if (!ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
@@ -296,6 +307,12 @@ int main(int argc, char** argv) {
   // The settings parse the same arguments when they are first used.
   TSettings::SetProgramArguments(args);
   const TZXT_CLIparams cmd(args);
+  // A mistyped option or a missing value would otherwise leave an action undone unseen.
+  if (!cmd.Problems().empty()) {
+    for (const std::string& p : cmd.Problems()) std::cerr << "gwconf: " << p << "\n";
+    std::cerr << kUsage;
+    return 2;
+  }
   const bool actions = !cmd.setup_file().empty() || !cmd.setup_filew().empty() || cmd.exit_on_finish();
   if (!cmd.setup_form().empty() && !actions) return DescribeProductCode(cmd.setup_form());
   if (!actions) {

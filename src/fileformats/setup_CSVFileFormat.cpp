@@ -19,6 +19,7 @@
 #include "setup_data.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_io.h"
+#include "xml_wellformed.h"
 
 namespace gw {
 
@@ -34,17 +35,34 @@ std::string WithoutApostrophes(std::string_view s) {
   return r;
 }
 
+// The first line's cells that are looked at: its items stand in the first few, and a
+// line of one repeated character (a file of commas or of NUL bytes) would otherwise be
+// split into a cell per byte.
+constexpr std::size_t kHeaderCells = 64;
+
+// The line up to its kHeaderCells-th delimiter outside quotes.
+std::string_view HeaderPart(std::string_view line, char delimiter) {
+  std::size_t cells = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == delimiter && !quoted && ++cells == kHeaderCells) return line.substr(0, i);
+  }
+  return line;
+}
+
 // The first line split as its reader sees it: delimiter, decimal separator and the cells
 // with an empty decimal-separator cell taken out, so that the version is always cell 2.
 // False when the line has no two leading separator characters.
 bool SplitHeader(std::string_view line, char& delimiter, char& decimal, std::vector<std::string>& cells) {
   cells.clear();
-  if (Utf16Length(line) < 2 || !IsAscii(line[0]) || !IsAscii(line[1])) return false;
+  // Two characters, both ASCII: the separators.
+  if (line.size() < 2 || !IsAscii(line[0]) || !IsAscii(line[1])) return false;
   delimiter = line[0];
   decimal = line[1];
   std::string joined, unquoted;
   std::vector<std::string_view> views;
-  SplitCSVLine(line, delimiter, false, joined, unquoted, views);
+  SplitCSVLine(HeaderPart(line, delimiter), delimiter, false, joined, unquoted, views);
   cells.assign(views.begin(), views.end());
   if (cells.size() >= 2) {
     if (!cells[1].empty()) {
@@ -567,6 +585,11 @@ std::size_t FormatFloatTo(double v, char decimal, char* buf) {
 
 void TCSVFormat::AddFloat(double v, std::int32_t fromVersion) {
   if (SaveCSVVersion < fromVersion) return;
+  // No reader takes them back: the cell holds 0, and the save says so.
+  if (!std::isfinite(v)) [[unlikely]]
+    ReportWarning(std::string("A value that is no number (") + (std::isnan(v) ? "NaN" : v > 0 ? "+inf" : "-inf") +
+                  ") is written as 0: cell " + std::to_string(csvRow.size() + 1) + " of the row that starts \"" +
+                  (csvRow.empty() ? std::string() : csvRow[0]) + "\"");
   char text[kPrefixRoom + 336];
   const std::size_t p = PutPrefix(text, DateEscapeSt);
   const std::size_t n = FormatFloatTo(v, csvFormatSettings.DecimalSeparator, text + p);
@@ -645,10 +668,15 @@ bool TCSVFormat::ParseHeaderLine() {
   FconfFileVer = 0;
   FSaveCode.clear();
   const std::int32_t count = csvString ? static_cast<std::int32_t>(csvString->size()) : 0;
+  // The message quotes the start of the file, not the whole of a large one.
   auto listText = [this] {
+    constexpr std::size_t kQuoted = 4096;
     std::string t;
     if (csvString)
-      for (const std::string& l : *csvString) t += WithoutApostrophes(l) + "\r\n";
+      for (const std::string& l : *csvString) {
+        t += WithoutApostrophes(std::string_view(l).substr(0, kQuoted - std::min(t.size(), kQuoted))) + "\r\n";
+        if (t.size() >= kQuoted) break;
+      }
     return t;
   };
   if (count == 0) {
@@ -743,9 +771,29 @@ void DecodedLines(const TEncoding& e, std::string_view bytes, bool ascii, TStrin
 
 }  // namespace
 
+bool TCSVFormat::RefusedAsUtf8(std::string_view bytes, std::string_view namedBy, TStrings& lines) {
+  const std::size_t bad = FirstInvalidUtf8(bytes);
+  if (bad == std::string_view::npos) return false;
+  const std::string_view before = bytes.substr(0, bad);
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const std::size_t start = before.find_last_of('\n');
+  const std::size_t column = start == std::string_view::npos ? bad : bad - start - 1;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto b = static_cast<unsigned char>(bytes[bad]);
+  // Read on, every such byte would become U+FFFD and the next save would keep that.
+  ReportError("Line " + std::to_string(line) + ": the byte 0x" + kHex[b >> 4] + kHex[b & 15] + " at byte " +
+              std::to_string(column) + " of the line is not UTF-8, the encoding " + std::string(namedBy) +
+              " names: the file is not read (was it saved again in another encoding?)");
+  lines.clear();
+  FBytesRefused = true;
+  return true;
+}
+
 TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
+  FBytesRefused = false;
   TEncoding marked;
   if (const std::size_t mark = DetectBufferBOM(bytes, marked); mark > 0) {
+    if (marked.Kind() == ek_UTF8 && RefusedAsUtf8(bytes.substr(mark), "its byte-order mark", lines)) return marked;
     SplitLines(marked.Decode(bytes.substr(mark)), lines);
     return marked;
   }
@@ -761,6 +809,7 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
     ReportWarning(std::string(e.what()) + " in the first line: the file is read in the ANSI code page");
     return ansi;
   }
+  if (named.Kind() == ek_UTF8 && !ascii && RefusedAsUtf8(bytes, "its first line", lines)) return named;
   if (named == ansi) return ansi;
   DecodedLines(named, bytes, ascii, lines);
   return named;

@@ -213,6 +213,9 @@ class TCSVFormat : public TFileFormat {
   // The lines in an encoding, each followed by CR LF: UTF-8 without a byte-order mark,
   // every other encoding with its own. A character the encoding cannot hold is reported.
   std::string EncodeFileLines(const TStrings& lines, const TEncoding& encoding);
+  // The last DecodeFileBytes refused the bytes (reported, no lines): they are not the
+  // UTF-8 that their mark or first line names.
+  bool FBytesRefused = false;
 
   // ---- Reading ----
   // A whole configuration into GWSetup. False, with the document as it was, when the
@@ -225,7 +228,9 @@ class TCSVFormat : public TFileFormat {
   // section is read. False when the first line is refused.
   bool ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher,
                  const std::function<void()>& onHeaderAccepted = {});
-  // Takes the next line into csvLine and csvCells; false after the last one.
+  // Takes the next row into csvLine and csvCells; false after the last one. A row whose
+  // quoted cell holds a line break goes on over the next lines (confFileCurrentPos is
+  // its first), once reported.
   bool NextLine();
   void MatchSectionLine();
   // The document's save history gains a row made from the first line.
@@ -251,6 +256,8 @@ class TCSVFormat : public TFileFormat {
   // "<text> on line <n> at position <p>: <line>" for the cell at CurRowPos.
   void ReportCellError(const std::string& text) { ReportCellError(text, CurRowPos); }
   void ReportCellError(const std::string& text, std::int32_t cell);
+  // The same text as a warning: the cell was read, with a change it names.
+  void ReportCellWarning(const std::string& text, std::int32_t cell);
   // The answer of the handler (0 without one).
   std::int32_t Notify(std::int32_t typ, const std::string& mes1, const std::string& mes2);
   const TOnNotify& OnCSVNotify() const { return FOnCSVNotify; }
@@ -313,6 +320,9 @@ class TCSVFormat : public TFileFormat {
   // The next port an import's port row overwrites.
   std::int32_t FImportPortIndex = 0;
   std::int32_t confFileCurrentPos = -1;
+  // The lines after confFileCurrentPos that the current row took, and their text.
+  std::int32_t FRowContinuation = 0;
+  std::string FRowJoined;
   std::int32_t confFileLineCount = 0;
   std::string csvLine;
   // The cells of the line read last: views into csvLine, or into csvUnquoted for a quoted
@@ -337,6 +347,25 @@ class TCSVFormat : public TFileFormat {
   bool FNextDeviceMarkerPending = false;
   // Data lines per main section after the dispatch (99: lines not parsed).
   std::array<std::int32_t, CSVSectionIdCount> FLineCounts{};
+  // What the last "#" line since the last data line was: a further "#" line is a caption
+  // only right after a keyword (or, holding two captions or more, after a caption).
+  enum : std::uint8_t { csvhNone, csvhKeyword, csvhCaption, csvhUnknown };
+  std::uint8_t FLastHashLine = csvhNone;
+  // The current main section's keyword line, and the "#" line that ended a section, with
+  // their line numbers (from 1; 0: none).
+  std::int32_t FSectionLineNo = 0, FEndLineNo = 0;
+  std::string FSectionLineText, FEndLineText;
+  // Data lines left unread that a section of the dispatch could have taken (none of a
+  // section the dispatch leaves out on purpose): in runs for the report.
+  struct TUnreadRun {
+    std::int32_t first = 0, last = 0;
+    std::string why;
+  };
+  std::vector<TUnreadRun> FUnreadRuns;
+  std::int32_t FUnreadLines = 0;
+  bool FUnreadOpen = false, FUnreadRunKept = false;
+  // The data lines of the last load that no reader took although one should have.
+  std::int32_t UnreadLineCount() const { return FUnreadLines; }
   std::unique_ptr<ObjektZRK> tmpObjF;
 
  private:
@@ -346,6 +375,16 @@ class TCSVFormat : public TFileFormat {
   bool RunLoad(const std::function<bool()>& load);
   // The end-of-load messages about the limits and the lines not parsed.
   void EndOfLoadReport();
+  // Ports and devices over the limits once the pseudo ones are out: removed, reported.
+  void DropRecordsOverTheLimits();
+  void ReportRecordsOverTheLimits();
+  // Inside RunLoad the port and device limits are reported after the after-load fixes.
+  bool FLimitsAfterLoad = false;
+  std::int32_t FPortsOver = 0, FDevicesOver = 0;
+  // Bytes that should be UTF-8 and are not: reported with their line, lines emptied.
+  bool RefusedAsUtf8(std::string_view bytes, std::string_view namedBy, TStrings& lines);
+  // The data line just dispatched was skipped; before is the main section it came in.
+  void NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher);
 
   char FdeLimiter = ';';
   char FdecSeparator = '.';

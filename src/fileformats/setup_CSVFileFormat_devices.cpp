@@ -2,6 +2,7 @@
 // settings of devices.
 #include "gw_text.h"
 #include "iec61850_filter.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_data.h"
 #include "setup_data_device.h"
@@ -84,7 +85,7 @@ void CSVWriteDevices(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx) 
     f.AddInt(d->PortNr());
     f.AddInt(d->ProtocolSubVersionBin());
     f.AddInt(d->ProtocolSubVersion().modbus_subtypeBin(), 39);
-    f.AddString(d->Comment());
+    AddCSVComment(f, d->Comment());
     f.AddInt(d->minTimeSyncBin(), 2);
     f.AddInt(d->timeSyncForwardBin(), 2);
     f.AddInt(d->TimeSyncInterval(), 31);
@@ -120,7 +121,10 @@ void CSVReadDevice(TCSVFormat& f, Device& d) {
   d.SetProtocolSubVersionBin(CSVReadWord(f));
   if (ver >= 39) d.ProtocolSubVersion().Setmodbus_subtypeBin(CSVReadByte(f));
   d.SetComment(f.ReadString());
-  if (Utf16Length(d.Comment()) > 100) d.SetComment(CSVCutChars(d.Comment(), 100));
+  if (Utf16Length(d.Comment()) > 100) {
+    d.SetComment(CSVCutChars(d.Comment(), 100));
+    f.ReportCellWarning("Comment cut to 100 characters", f.CurRowPos - 1);
+  }
   if (ver >= 2) {
     d.SetminTimeSyncBin(CSVReadByte(f));
     d.SettimeSyncForwardBin(CSVReadByte(f));
@@ -139,8 +143,16 @@ void CSVReadDevice(TCSVFormat& f, Device& d) {
   if (ver >= 69) d.All_ClearOutputBufOnEvent = f.ReadBool();
   if (ver >= 70) d.IEC61850_CheckIed = f.ReadBool();
   if (ver >= 74) {
-    d.modbus_AOBatchMode.FromText(f.ReadString());
-    d.modbus_AOBatchWindowMs.FromText(f.ReadString());
+    // A cell that names no mode or no window is said, as a number cell is.
+    const std::string mode = Trim(f.ReadStringRef());
+    if (d.modbus_AOBatchMode.FromText(mode) == aobm_def && !mode.empty())
+      f.ReportCellError("Illegal AO Batch Mode", f.CurRowPos - 1);
+    const std::string window = Trim(f.ReadStringRef());
+    d.modbus_AOBatchWindowMs.FromText(window);
+    if (!window.empty() && !TUINT32ms().test(window)) {
+      d.modbus_AOBatchWindowMs = TModbusAOWindowMs();
+      f.ReportCellError("Illegal Number", f.CurRowPos - 1);
+    }
   }
   if (d.TimeSyncInterval() == 0) {
     if (d.timeSyncForward())

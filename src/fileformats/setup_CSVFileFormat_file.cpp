@@ -92,17 +92,17 @@ TEncoding TCSVFileFormat::DetectEncoding(const std::string& fileName) {
 
 bool TCSVFileFormat::FileLoad(const std::string& fileName) {
   if (fileName == DefaultsName) return LoadDefaults();
-  if (!ReadFileLines(fileName)) return false;
+  if (!ReadFileLines(fileName) || FBytesRefused) return false;
   return loadCSVConf(FCSVStringList);
 }
 
 bool TCSVFileFormat::loadConfImport(const std::string& fileName) {
-  if (!ReadFileLines(fileName)) return false;
+  if (!ReadFileLines(fileName) || FBytesRefused) return false;
   return loadCSVConfImport(FCSVStringList);
 }
 
 bool TCSVFileFormat::LoadInfo(const std::string& fileName) {
-  if (!ReadFileLines(fileName)) return false;
+  if (!ReadFileLines(fileName) || FBytesRefused) return false;
   return LoadInfoStl(FCSVStringList);
 }
 

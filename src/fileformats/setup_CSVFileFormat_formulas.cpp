@@ -49,7 +49,7 @@ void AddFormulaRow(TCSVFormat& f, ObjektFrm& frm, bool qb5) {
   f.AddInt(frm.DIDO);
   f.AddInt(frm.alarmNr);
   f.AddString(CSVOneLine(frm.FormulaL()));
-  f.AddString(CSVOneLine(frm.Comment()));
+  AddCSVComment(f, frm.Comment());
   f.AddFloat(frm.critMin / 2.0);
   f.AddFloat(frm.critMax / 2.0);
   f.AddInt(frm.callingforbidden);

@@ -7,6 +7,7 @@
 #include "IPTypes.h"
 #include "gw_error.h"
 #include "gw_text.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_LinuxConf_timezone.h"
 #include "setup_data.h"
@@ -139,9 +140,11 @@ void CSVReadGeneral(TCSVFormat& f) {
     else
       doc.TimeZoneList().SetlocaltimeCsv(tz);
   }
-  // Which masks a file has, its caption line tells.
+  // Which masks a file has, its caption line tells; without one, the masks its version
+  // writes are there.
   std::uint16_t masks[3] = {0, 0, 0};
-  const int maskCount = f.csvHeader.find("PortMirrMask3") != std::string::npos   ? 3
+  const int maskCount = f.csvHeader.empty() ? (ver >= 17 ? 3 : ver >= 2 ? 2 : 0)
+                        : f.csvHeader.find("PortMirrMask3") != std::string::npos ? 3
                         : f.csvHeader.find("PortMirrMask2") != std::string::npos ? 2
                                                                                  : 0;
   for (int i = 0; i < maskCount; ++i) masks[i] = CSVReadWord(f);
@@ -228,12 +231,16 @@ void CSVWriteTimeZones(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   const TTimeZoneList& list = doc.TimeZoneList();
   CSVWriteKeyword(f, out, "#Time Zones");
   out.emplace_back("#Time zone list");
-  // A bare line; quoted only when a name holds the delimiter, which would cut it. The
-  // reader takes a leading apostrophe for the escape prefix: a name of its own that starts
-  // with one gets the prefix, so it is kept.
+  // A bare line; quoted only when a name holds the delimiter, which would cut it, or when
+  // the line would start with "#", which the reader takes for a keyword that ends the
+  // section (a name of "#" first, or a zone with no name). The reader takes a leading
+  // apostrophe for the escape prefix: a name of its own that starts with one gets the
+  // prefix, so it is kept.
   for (int i = 0; i < list.Count(); ++i) {
     const std::string tz = list.GettzCsv(i);
-    out.push_back((tz.starts_with('\'') ? "'" : "") + QuoteCSVCell(tz, f.deLimiter()));
+    const std::string cell = QuoteCSVCell(tz, f.deLimiter());
+    out.push_back((tz.starts_with('\'') ? "'" : "") +
+                  (cell.starts_with('#') ? "\"" + StringReplaceAll(cell, "\"", "\"\"") + "\"" : cell));
   }
 }
 
@@ -270,6 +277,7 @@ void ReadGroup(TCSVFormat& f, TIntegerRangeList& list) {
   } else {
     list.Add(text);
   }
+  if (!CSVRangeCellReadable(text)) f.ReportCellError("Illegal Range", 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "gw_text.h"
 #include "setup_CSVFileFormat_cells.h"
+#include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_Constants.h"
 #include "setup_IntegerRangeFP.h"
 #include "setup_data.h"
@@ -313,7 +314,7 @@ void AddObjectRow(TCSVFormat& f, Device& dev, Objekt& o, std::int32_t nr, bool q
   f.AddInt(o.invertResult);
   f.AddInt(o.noFlags, 6);
   AddCSVAnalogCells(f, o);
-  f.AddString(CSVOneLine(o.Comment()));
+  AddCSVComment(f, o.Comment());
   if (proto == 11 && f.SaveCSVVersion >= 47) {
     f.AddString(o.onEvNrStr());
     f.AddString(o.offEvNrStr());
@@ -346,6 +347,38 @@ void AddObjectRow(TCSVFormat& f, Device& dev, Objekt& o, std::int32_t nr, bool q
 
 // ---------------------------------------------------------------------------------------
 // Shared cells
+
+bool CSVRangeCellReadable(std::string_view text) {
+  if (text.size() == 3 && (text[0] | 0x20) == 'a' && (text[1] | 0x20) == 'l' && (text[2] | 0x20) == 'l') return true;
+  auto number = [](std::string_view s) {
+    std::int32_t v = 0;
+    return TryStrToInt(s, v);
+  };
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ',' && text[end] != '+') ++end;
+    const std::string_view item = text.substr(i, end - i);
+    i = end + 1;
+    if (item.empty() || number(item)) continue;
+    const std::size_t p = item.find("..");
+    if (p == std::string_view::npos || !number(item.substr(0, p)) || !number(item.substr(p + 2))) return false;
+  }
+  return true;
+}
+
+void AddCSVComment(TCSVFormat& f, std::string_view comment, std::int32_t fromVersion) {
+  if (f.SaveCSVVersion < fromVersion) return;
+  const std::string line = CSVOneLine(comment);
+  if (line.size() <= kCommentLimit || Utf16Length(line) <= kCommentLimit) {
+    f.AddString(line, fromVersion);
+    return;
+  }
+  const std::string cut = CSVCutChars(line, kCommentLimit);
+  f.ReportWarning("Comment cut to 100 characters on saving: \"" + cut + "\" (it went on \"" +
+                  CSVCutChars(std::string_view(line).substr(cut.size()), 20) + "...\")");
+  f.AddString(cut, fromVersion);
+}
 
 std::string CSVOneLine(std::string_view text) {
   std::size_t k = 0;
@@ -432,7 +465,7 @@ namespace {
     if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
     obj.SetComment(Utf16ToUtf8(u));
     TCSVFormat& f = c.Sync();
-    f.ReportCellError("Comment cut to 100 characters", LastCell(f));
+    f.ReportCellWarning("Comment cut to 100 characters", LastCell(f));
     return;
   }
   obj.SetComment(text);
@@ -475,10 +508,15 @@ namespace {
     // nothing in it and find no "all".
     bool plain = true;
     for (char ch : text) plain = plain && ch != '+' && ch != 'a' && ch != 'A';
+    TIntegerRangeForbiddenPorts& ports = obj.forbiddenPorts2();
     if (plain)
-      obj.forbiddenPorts2().SetrangeString(text);
+      ports.SetrangeString(text);
     else
-      obj.forbiddenPorts2().Setplusform(text);
+      ports.Setplusform(text);
+    if (!CSVRangeCellReadable(text)) {
+      TCSVFormat& g = c.Sync();
+      g.ReportCellError("Illegal Range", LastCell(g));
+    }
   }
 }
 
@@ -579,7 +617,7 @@ void AddCSVSLCells(TCSVFormat& f, const Objekt& o, bool inside) {
   f.AddString(CSVOneLine(o.BrowseName), v);
   f.AddInt(o.NodeID, v);
   if (!inside) f.AddInt(o.objectAddrUp());
-  f.AddString(CSVOneLine(o.Comment()), inside ? 54 : 0);
+  AddCSVComment(f, o.Comment(), inside ? 54 : 0);
   f.AddString(CSVOneLine(o.OffState), v);
   f.AddString(CSVOneLine(o.OnState), v);
   f.AddBool(o.Used, v);

@@ -3,6 +3,7 @@
 // SMS settings.
 #include "IPTypes.h"
 #include "gw_text.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_LinuxConf_timezone.h"
 #include "setup_data.h"
@@ -93,7 +94,7 @@ void CSVWritePorts(TCSVFormat& f, TStrings& out, const TCSVWriteContext& ctx) {
     f.AddInt(p->GprsDeviceIdentification, 19);
     f.AddString(PortTimezoneCell(doc, *p), 23);
     f.AddString(ObjectNoYesNames[p->allowTimeSync() != 0 ? 1 : 0], 28);
-    f.AddString(p->Comment());
+    AddCSVComment(f, p->Comment());
     f.AddInt(p->loggingMode, 50);
     f.AddBool(p->iec104SendTestFrame, 66);
     f.AddString(p->iec104CyclicAI_st(), 67);
@@ -138,12 +139,16 @@ void CSVReadPort(TCSVFormat& f, Port& p) {
   if (ver >= 23) ReadPortTimezone(f, p);
   if (ver >= 28) p.SetallowTimeSync(f.ReadBoolByte());
   if (ver == 15) p.webPort = CSVReadWord(f, p.webPort);
+  const std::int32_t commentCell = f.CurRowPos;
   p.SetComment(f.ReadString());
   if (ver >= 50) p.loggingMode = CSVReadByte(f);
   if (ver >= 66) p.iec104SendTestFrame = f.ReadBool();
   if (ver >= 67) p.Setiec104CyclicAI_st(f.ReadString());
   if (ver >= 72) p.statusAddr = f.ReadIntDef(0);
-  if (Utf16Length(p.Comment()) > 100) p.SetComment(CSVCutChars(p.Comment(), 100));
+  if (Utf16Length(p.Comment()) > 100) {
+    p.SetComment(CSVCutChars(p.Comment(), 100));
+    f.ReportCellWarning("Comment cut to 100 characters", commentCell);
+  }
   p.UpperChannel = p.Protocol % 2 == 0;
   f.FOPCForElectric = doc.CanSaveOPCElectric();
 }

@@ -338,6 +338,7 @@ void readQBMIOSectionCSV(TCSVFormat& f, const TStrings& lines, char delimiter) {
   f.confFileLineCount = static_cast<std::int32_t>(lines.size());
   f.mainSection = f.subSection = csvs_None;
   f.p_foundCount = -1;
+  f.FLastHashLine = TCSVFormat::csvhNone;
   f.p_i = f.p_j = 0;
   f.qbmioSection = 0;
   f.csvHeader.clear();
@@ -358,6 +359,7 @@ void readQBMIOSectionCSV(TCSVFormat& f, const TStrings& lines, char delimiter) {
     else if (f.mainSection == csvs_QBM2IO)
       ReadCSVQBM2IOLine(f);
     f.p_foundCount = -1;
+    f.FLastHashLine = TCSVFormat::csvhNone;
   }
   f.csvString = nullptr;
   f.confFileCurrentPos = -1;

@@ -37,6 +37,28 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
+// Whether the magnitude of a decimal text ("-12.5e-3": a sign, digits with a "." and
+// an exponent) is below one.
+bool BelowOne(std::string_view t) {
+  const std::size_t e = std::min(t.find('e'), t.size());
+  const std::string_view digits = t.substr(t.starts_with('-') ? 1 : 0, e - (t.starts_with('-') ? 1 : 0));
+  const std::size_t dot = std::min(digits.find('.'), digits.size());
+  // The power of ten of the first digit that is not 0.
+  std::int64_t place = 0;
+  const std::size_t first = digits.find_first_of("123456789");
+  if (first == std::string_view::npos) return true;
+  place = first < dot ? static_cast<std::int64_t>(dot - first) - 1 : -static_cast<std::int64_t>(first - dot);
+  std::int64_t exp = 0;
+  if (e + 1 < t.size()) {
+    const bool minus = t[e + 1] == '-';
+    const char* from = t.data() + e + 1 + (t[e + 1] == '+' || minus ? 1 : 0);
+    // An exponent beyond any int64 is far beyond every double.
+    if (std::from_chars(from, t.data() + t.size(), exp).ec != std::errc()) exp = std::int64_t{1} << 40;
+    if (minus) exp = -exp;
+  }
+  return place + exp < 0;
+}
+
 // The platform's floating-point reading with one decimal separator: blanks around,
 // a sign, digits with at most one separator, an optional exponent; nothing else.
 bool ParseFloatCell(std::string_view s, char decimal, double& out) {
@@ -78,10 +100,83 @@ bool ParseFloatCell(std::string_view s, char decimal, double& out) {
   if (i != e) return false;
   double v = 0;
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  if (r.ptr != t.data() + t.size()) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too small for a double reads as 0, as strtod reads it; too large is no value.
+    if (!BelowOne(t)) return false;
+    v = t[0] == '-' ? -0.0 : 0.0;
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
   out = v;
   return true;
 }
+
+// A line named in a message: a long one is cut (on a character boundary).
+std::string LineForMessage(std::string_view line) {
+  constexpr std::size_t kMax = 60;
+  if (line.size() <= kMax) return std::string(line);
+  std::size_t cut = kMax;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(line.substr(0, cut)) + "...";
+}
+
+std::size_t FilledCells(const std::vector<std::string_view>& cells) {
+  std::size_t n = 0;
+  for (std::string_view c : cells)
+    if (!Trim(c).empty()) ++n;
+  return n;
+}
+
+// The rows a save adds beyond the document's own records: the pseudo ports of the modem
+// and the built-in I/O with their devices, and the port-status device. A file the
+// program wrote at the limits holds them, and the load takes them out again.
+std::int32_t PseudoPortRows(const TGWSetupData& doc) {
+  const TForm_SetupVer k = doc.gwVersion2();
+  const bool modem = k == svQBMC || k == svQBM || k == svVUV || k == svHLG;
+  return (modem ? 1 : 0) + (doc.product()->IsNewQBMioType() ? 1 : 0) + (doc.product()->hasSLCio() ? 1 : 0);
+}
+std::int32_t PseudoDeviceRows(const TGWSetupData& doc) { return PseudoPortRows(doc) + 1; }
+
+// Whether a line ends inside a quoted cell, as SplitCSVLine reads it, when it starts
+// inside one (inside) or not: a spreadsheet writes a line break inside a cell so, and
+// the row goes on on the next line.
+bool EndsInsideQuotes(std::string_view raw, char delimiter, bool inside) {
+  const bool escapes = delimiter != '\'';
+  std::size_t q = 0;
+  const std::size_t n = raw.size();
+  // The rest of a quoted cell from q: false when it closes, q then after its quote.
+  auto closes = [&] {
+    for (;;) {
+      const std::size_t quote = raw.find('"', q);
+      if (quote == std::string_view::npos) return false;
+      if (quote + 1 < n && raw[quote + 1] == '"') {
+        q = quote + 2;
+        continue;
+      }
+      q = quote + 1;
+      return true;
+    }
+  };
+  if (inside && !closes()) return true;
+  while (q < n) {
+    if (escapes && raw[q] == '\'') ++q;
+    if (q < n && raw[q] == '"') {
+      ++q;
+      if (!closes()) return true;
+    } else {
+      q = std::min(raw.find(delimiter, q), n);
+    }
+    if (q < n && raw[q] == delimiter) ++q;
+  }
+  return false;
+}
+
+// Lines a row with line breaks in its cells may take, the first one included.
+constexpr std::int32_t kMaxRowLines = 64;
+
+// Runs of unread lines named one by one in the report; the rest only counted.
+constexpr std::size_t kUnreadRunsShown = 20;
 
 }  // namespace
 
@@ -110,7 +205,7 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                    if (r) r(f);
                  },
                  [&](const TCSVPortReader& r) {
-                   if (doc.PortCount() >= doc.PortHardLimit()) return;
+                   if (doc.PortCount() >= doc.PortHardLimit() + PseudoPortRows(doc)) return;
                    Port* p = doc.AddPortsPS(nullptr, -1, 1);
                    if (!p) return;
                    if (r) r(f, *p);
@@ -118,7 +213,7 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                    if (id == csvs_TempPort) p->SettemplateTemp(true);
                  },
                  [&](const TCSVDeviceReader& r) {
-                   if (doc.DeviceCount() >= doc.DeviceHardLimit()) return;
+                   if (doc.DeviceCount() >= doc.DeviceHardLimit() + PseudoDeviceRows(doc)) return;
                    // The file's first object row is the device's status object.
                    Device* d = doc.AddDeviceWithoutObjectsPS();
                    if (!d) return;
@@ -166,15 +261,27 @@ std::int32_t TCSVFormat::Notify(std::int32_t typ, const std::string& mes1, const
   return ret;
 }
 
-void TCSVFormat::ReportCellError(const std::string& text, std::int32_t cell) {
+namespace {
+
+std::string CellPlace(const TCSVFormat& f, const std::string& text, std::int32_t cell) {
   std::size_t pos = 0;
-  if (cell >= 0 && static_cast<std::size_t>(cell) < csvCells.size()) {
-    for (std::int32_t k = 0; k < cell; ++k) pos += Utf16Length(csvCells[static_cast<std::size_t>(k)]) + 1;
+  if (cell >= 0 && static_cast<std::size_t>(cell) < f.csvCells.size()) {
+    for (std::int32_t k = 0; k < cell; ++k) pos += Utf16Length(f.csvCells[static_cast<std::size_t>(k)]) + 1;
   } else {
-    pos = Utf16Length(csvLine);
+    pos = Utf16Length(f.csvLine);
   }
-  ReportError(text + " on line " + std::to_string(confFileCurrentPos + 1) + " at position " + std::to_string(pos) +
-              ": " + csvLine);
+  return text + " on line " + std::to_string(f.confFileCurrentPos + 1) + " at position " + std::to_string(pos) + ": " +
+         f.csvLine;
+}
+
+}  // namespace
+
+void TCSVFormat::ReportCellWarning(const std::string& text, std::int32_t cell) {
+  ReportWarning(CellPlace(*this, text, cell));
+}
+
+void TCSVFormat::ReportCellError(const std::string& text, std::int32_t cell) {
+  ReportError(CellPlace(*this, text, cell));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -247,10 +354,33 @@ std::string TCSVFormat::ReadAddress() {
 // The line loop
 
 bool TCSVFormat::NextLine() {
-  if (!csvString || confFileCurrentPos + 1 >= confFileLineCount) return false;
-  ++confFileCurrentPos;
-  SplitCSVLine((*csvString)[static_cast<std::size_t>(confFileCurrentPos)], FdeLimiter, true, csvLine, csvUnquoted,
-               csvCells);
+  if (!csvString || confFileCurrentPos + 1 + FRowContinuation >= confFileLineCount) return false;
+  confFileCurrentPos += 1 + FRowContinuation;
+  FRowContinuation = 0;
+  std::string_view raw = (*csvString)[static_cast<std::size_t>(confFileCurrentPos)];
+  if (raw.find('"') != std::string_view::npos && EndsInsideQuotes(raw, FdeLimiter, false)) [[unlikely]] {
+    // The row goes on to the line where its quoted cell closes; each break is read as a
+    // blank, as the writer writes one. A quote that never closes leaves the line alone.
+    const auto line = [this](std::int32_t i) -> std::string_view { return (*csvString)[static_cast<std::size_t>(i)]; };
+    std::int32_t more = 1;
+    while (more < kMaxRowLines && confFileCurrentPos + more < confFileLineCount &&
+           EndsInsideQuotes(line(confFileCurrentPos + more), FdeLimiter, true))
+      ++more;
+    if (more < kMaxRowLines && confFileCurrentPos + more < confFileLineCount) {
+      FRowJoined.assign(raw);
+      for (std::int32_t k = 1; k <= more; ++k) {
+        FRowJoined += ' ';
+        FRowJoined += line(confFileCurrentPos + k);
+      }
+      raw = FRowJoined;
+      FRowContinuation = more;
+      ReportWarning("Line " + std::to_string(confFileCurrentPos + 1) +
+                    ": a quoted cell holds a line break, read as a blank (lines " +
+                    std::to_string(confFileCurrentPos + 1) + "-" + std::to_string(confFileCurrentPos + more + 1) +
+                    " are one row)");
+    }
+  }
+  SplitCSVLine(raw, FdeLimiter, true, csvLine, csvUnquoted, csvCells);
   CurRowPos = 0;
   return true;
 }
@@ -265,6 +395,8 @@ void TCSVFormat::MatchSectionLine() {
     return n;
   }();
   const std::string low = LowerCase(std::string_view(csvLine).substr(0, longest));
+  const std::uint8_t last = FLastHashLine;
+  FLastHashLine = csvhKeyword;
   for (const TCSVKeyword& k : CSVMainSections) {
     if (!low.starts_with(k.keyword)) continue;
     mainSection = k.id;
@@ -273,6 +405,8 @@ void TCSVFormat::MatchSectionLine() {
     p_i = 0;
     p_j = 0;
     FNextDeviceMarkerPending = false;
+    FSectionLineNo = confFileCurrentPos + 1;
+    FSectionLineText = LineForMessage(csvLine);
     ++p_foundCount;
     return;
   }
@@ -295,12 +429,48 @@ void TCSVFormat::MatchSectionLine() {
     ++p_foundCount;
     return;
   }
-  if (p_foundCount != 0) {
+  // A caption line follows its keyword; a "#" line after the caption with a single text
+  // is a keyword this reader does not know (a section with no rows comes before it).
+  if (p_foundCount != 0 && (last == csvhKeyword || (last == csvhCaption && FilledCells(csvCells) >= 2))) {
     csvHeader = csvLine;
+    FLastHashLine = csvhCaption;
     return;
+  }
+  FLastHashLine = csvhUnknown;
+  if (last != csvhUnknown) {
+    FEndLineNo = confFileCurrentPos + 1;
+    FEndLineText = LineForMessage(csvLine);
   }
   mainSection = csvs_None;
   csvHeader.clear();
+}
+
+void TCSVFormat::NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher) {
+  const std::int32_t line = confFileCurrentPos + 1;
+  // A section the dispatch leaves out is not needed here.
+  if (before > 0 && before != csvs_Skip && before < CSVSectionIdCount && !dispatcher.Has(before)) {
+    FUnreadOpen = false;
+    return;
+  }
+  if (before == csvs_Skip && !FUnreadOpen) return;
+  ++FUnreadLines;
+  if (before == csvs_Skip) {
+    if (FUnreadRunKept) FUnreadRuns.back().last = line;
+    return;
+  }
+  FUnreadOpen = true;
+  FUnreadRunKept = FUnreadRuns.size() < kUnreadRunsShown;
+  if (!FUnreadRunKept) return;
+  TUnreadRun run;
+  run.first = run.last = line;
+  if (before == csvs_None)
+    run.why = FEndLineNo > 0 ? "after \"" + FEndLineText + "\" (line " + std::to_string(FEndLineNo) +
+                                   "), which is no section keyword"
+                             : "before the first section keyword";
+  else
+    run.why = "the section \"" + FSectionLineText + "\" (line " + std::to_string(FSectionLineNo) +
+              ") takes no more rows";
+  FUnreadRuns.push_back(std::move(run));
 }
 
 bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher,
@@ -309,6 +479,7 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
   if (!doc) return false;
   csvString = &lines;
   confFileCurrentPos = -1;
+  FRowContinuation = 0;
   csvLine.clear();
   csvCells.clear();
   Notify(csvnLoadBegins, "", "");
@@ -333,16 +504,37 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     qbmioSection = 0;
     csvHeader.clear();
     FNextDeviceMarkerPending = false;
+    FLastHashLine = csvhNone;
+    FSectionLineNo = FEndLineNo = 0;
+    FSectionLineText.clear();
+    FEndLineText.clear();
+    FUnreadRuns.clear();
+    FUnreadLines = 0;
+    FUnreadOpen = FUnreadRunKept = false;
     FprogressReport.setStep(0.9f, confFileLineCount + 1);
     // The records' counts go in once, after the last line.
     TGWBulkLoad bulk(*doc);
+    // Room for the pseudo ports' and devices' rows, for this load only.
+    struct TLoadRoom {
+      TGWSetupData& d;
+      explicit TLoadRoom(TGWSetupData& doc) : d(doc) { d.SetLoadRoom(PseudoPortRows(doc), PseudoDeviceRows(doc)); }
+      ~TLoadRoom() { d.SetLoadRoom(0, 0); }
+      TLoadRoom(const TLoadRoom&) = delete;
+      TLoadRoom& operator=(const TLoadRoom&) = delete;
+    } room(*doc);
     while (NextLine()) {
       if (!IsBlankLine(csvLine)) {
         if (csvLine[0] == '#') {
           MatchSectionLine();
         } else {
+          const std::int32_t before = mainSection;
           dispatcher.Dispatch(*this, mainSection);
           if (mainSection >= 0 && mainSection < CSVSectionIdCount) ++FLineCounts[static_cast<std::size_t>(mainSection)];
+          if (mainSection == csvs_Skip)
+            NoteUnreadLine(before, dispatcher);
+          else
+            FUnreadOpen = false;
+          FLastHashLine = csvhNone;
           if (mainSection == csvs_Skip && p_foundCount > 0)
             ReportInfo("Section from row " + std::to_string(confFileCurrentPos - 1) + " not parsed (not needed)");
           p_foundCount = -1;
@@ -372,18 +564,28 @@ void TCSVFormat::EndOfLoadReport() {
   TGWSetupData& doc = *FZXTData;
   const auto at = [this](std::int32_t id) { return FLineCounts[static_cast<std::size_t>(id)]; };
   const std::int32_t ports = at(csvs_Port) + at(csvs_ReqPort) + at(csvs_TempPort);
-  if (ports > doc.PortHardLimit())
-    ReportWarning(std::to_string(ports - doc.PortHardLimit()) + " ports not read (over " +
-                  std::to_string(doc.PortHardLimit()) + " limit)");
-  if (at(csvs_Device) > doc.DeviceHardLimit())
-    ReportWarning(std::to_string(at(csvs_Device) - doc.DeviceHardLimit()) + " devices not read (over " +
-                  std::to_string(doc.DeviceHardLimit()) + " limit)");
+  const std::int32_t portRoom = doc.PortHardLimit() + PseudoPortRows(doc);
+  const std::int32_t deviceRoom = doc.DeviceHardLimit() + PseudoDeviceRows(doc);
+  FPortsOver = std::max(0, ports - portRoom);
+  FDevicesOver = std::max(0, at(csvs_Device) - deviceRoom);
+  // A load reports them once the pseudo rows are out (DropRecordsOverTheLimits).
+  if (!FLimitsAfterLoad) ReportRecordsOverTheLimits();
   if (at(csvs_Object) > doc.TotalObjectCount())
     ReportWarning(std::to_string(at(csvs_Object) - doc.TotalObjectCount()) + " objects not read (over limit)");
   if (at(csvs_Formula) > doc.FormulaHardLimit())
     ReportWarning(std::to_string(at(csvs_Formula) - doc.FormulaHardLimit()) + " formulas not read (over " +
                   std::to_string(doc.FormulaHardLimit()) + " limit)");
   if (at(csvs_Skip) > 0) ReportInfo(std::to_string(at(csvs_Skip)) + " lines not parsed");
+  // Lines that no section took although the load reads every section: their data is
+  // not in the document, and a save would lose it.
+  std::int32_t named = 0;
+  for (const TUnreadRun& r : FUnreadRuns) {
+    named += r.last - r.first + 1;
+    ReportWarning((r.first == r.last ? "Line " + std::to_string(r.first)
+                                     : "Lines " + std::to_string(r.first) + "-" + std::to_string(r.last)) +
+                  " not read: " + r.why);
+  }
+  if (FUnreadLines > named) ReportWarning(std::to_string(FUnreadLines - named) + " more lines not read");
 }
 
 void TCSVFormat::HistoryFromHeader() {
@@ -419,6 +621,8 @@ bool TCSVFormat::RunLoad(const std::function<bool()>& load) {
   DoBeforeLoad();
   FprogressReport.start();
   bool ok = false;
+  const TCSVFlagScope limitsAfter(FLimitsAfterLoad);
+  FPortsOver = FDevicesOver = 0;
   try {
     ok = load();
   } catch (...) {
@@ -430,7 +634,35 @@ bool TCSVFormat::RunLoad(const std::function<bool()>& load) {
     throw;
   }
   DoFinishLoad();
+  // After the after-load fixes, which take the pseudo ports out.
+  if (ok && FZXTData) DropRecordsOverTheLimits();
   return ok;
+}
+
+void TCSVFormat::ReportRecordsOverTheLimits() {
+  const TGWSetupData& doc = *FZXTData;
+  if (FPortsOver > 0)
+    ReportWarning(std::to_string(FPortsOver) + " ports not read (over " + std::to_string(doc.PortHardLimit()) +
+                  " limit)");
+  if (FDevicesOver > 0)
+    ReportWarning(std::to_string(FDevicesOver) + " devices not read (over " + std::to_string(doc.DeviceHardLimit()) +
+                  " limit)");
+}
+
+void TCSVFormat::DropRecordsOverTheLimits() {
+  TGWSetupData& doc = *FZXTData;
+  // Rows beyond the limits were taken for the pseudo ports a save adds; with those out,
+  // what is still over is no room of the document's.
+  // They were never the document's: no one is asked.
+  if (const std::int32_t over = doc.PortCount() - doc.PortHardLimit(); over > 0) {
+    doc.noQuery();
+    FPortsOver += doc.RemovePorts(doc.PortHardLimit(), over);
+  }
+  if (const std::int32_t over = doc.DeviceCount() - doc.DeviceHardLimit(); over > 0) {
+    doc.noQuery();
+    FDevicesOver += doc.RemoveDevices(doc.DeviceHardLimit(), over);
+  }
+  ReportRecordsOverTheLimits();
 }
 
 bool TCSVFormat::loadCSVConf(const TStrings& lines) {
@@ -438,7 +670,7 @@ bool TCSVFormat::loadCSVConf(const TStrings& lines) {
   // file leaves it (and the separators the next save writes) as they were. The after-load
   // fixes see the flag.
   const TCSVFlagScope untouched(FDocumentUntouched);
-  return RunLoad([&] {
+  const bool loaded = RunLoad([&] {
     TGWSetupData* doc = FZXTData;
     if (!doc) return false;
     const char delimiterBefore = FdeLimiter, decimalBefore = FdecSeparator;
@@ -455,6 +687,7 @@ bool TCSVFormat::loadCSVConf(const TStrings& lines) {
     }
     return ok;
   });
+  return loaded;
 }
 
 }  // namespace gw

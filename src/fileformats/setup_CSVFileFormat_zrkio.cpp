@@ -143,7 +143,7 @@ void DigitalCommon(TCSVFormat& f, const ObjektZRK& o, const std::string& subType
   f.AddInt(o.invertResult);
   f.AddInt(o.objectAddrDown());
   f.AddInt(o.AddrUpHolder().objectAddrUp());
-  f.AddString(o.Comment());
+  AddCSVComment(f, o.Comment());
   WriteForbiddenPorts(f, o, label);
   f.AddInt(o.callingforbidden);
 }
@@ -176,7 +176,7 @@ void AnalogRow(TCSVFormat& f, const ObjektZRK& o, bool output, std::int32_t numb
   f.AddString(range);
   f.AddInt(o.objectAddrDown());
   f.AddInt(o.AddrUpHolder().objectAddrUp());
-  f.AddString(o.Comment());
+  AddCSVComment(f, o.Comment());
   f.AddFloat(o.MidDeadBand / 100.0);
   f.AddFloat(o.HighDeadBand / 2.0);
   f.AddFloat(o.LowMax);

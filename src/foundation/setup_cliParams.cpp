@@ -20,6 +20,16 @@ bool IsFlag(const std::string& a) {
   return std::any_of(std::begin(flags), std::end(flags), [&](const char* f) { return a == f; });
 }
 
+bool IsValueOption(const std::string& a) {
+  static const char* options[] = {"--ssh-user", "--ssh-pw", "--ssh-ip", "--setup-form", "--setup-file",
+                                  "--setup-filer", "--setup-filew", "--setup-filerw", "--root-path",
+                                  "--log-file", "--uri"};
+  return std::any_of(std::begin(options), std::end(options), [&](const char* o) { return a == o; });
+}
+
+// An option as a message names it: what follows "=" may be a secret.
+std::string OptionName(const std::string& a) { return a.substr(0, a.find('=')); }
+
 bool ExistingFile(const std::string& a) {
   std::error_code ec;
   return !a.empty() && std::filesystem::exists(a, ec) && !std::filesystem::is_directory(a, ec);
@@ -86,9 +96,13 @@ TZXT_CLIparams::TZXT_CLIparams(const std::vector<std::string>& args) { Parse(arg
 
 void TZXT_CLIparams::Parse(const std::vector<std::string>& args) {
   FArgs = args;
+  FProblems.clear();
   std::string pending;
+  auto noValue = [this](const std::string& option) { FProblems.push_back("option " + option + " needs a value"); };
   for (const std::string& a : args) {
     if (a.rfind("--", 0) == 0) {
+      if (!pending.empty() && IsValueOption(pending)) noValue(pending);
+      if (!IsFlag(a) && !IsValueOption(a)) FProblems.push_back("unknown option \"" + OptionName(a) + "\"");
       pending = a;
       if (a == "--read-ssh") Fread_ssh = true;
       else if (a == "--write-ssh") Fwrite_ssh = true;
@@ -102,9 +116,15 @@ void TZXT_CLIparams::Parse(const std::vector<std::string>& args) {
       continue;
     }
     if (pending.empty()) {
-      if (Fsetup_file.empty() && ExistingFile(a)) Fsetup_file = a;
+      if (Fsetup_file.empty() && ExistingFile(a))
+        Fsetup_file = a;
+      else
+        FProblems.push_back("argument \"" + a + "\" is no option" +
+                            (Fsetup_file.empty() ? " and no existing file" : ", and a file to open is given"));
       continue;
     }
+    // An empty password may be meant; an empty name or address is not.
+    if (a.empty() && pending != "--ssh-pw" && IsValueOption(pending)) noValue(pending);
     if (pending == "--ssh-user") Fssh_user = a;
     else if (pending == "--ssh-pw") {
       Fssh_pw = a;
@@ -119,6 +139,7 @@ void TZXT_CLIparams::Parse(const std::vector<std::string>& args) {
     else if (pending == "--uri") Furi.Seturi(a);
     pending.clear();
   }
+  if (!pending.empty() && IsValueOption(pending)) noValue(pending);
   if (!Furi.uri().empty() && Furi.schemename() == URIScheme) {
     if (!Furi.user().empty()) Fssh_user = Furi.user();
     if (!Furi.password().empty()) {

@@ -79,6 +79,12 @@ class TZXT_CLIparams {
   // Sets the password unless one was given on the command line.
   void ApplyDefaultPassword(const std::string& pw);
 
+  // What the arguments hold that no option takes: an unknown option, an option without
+  // its value (the next argument is an option, or none or an empty one follows), a bare
+  // argument that names no configuration to open. Each names the argument; an option's
+  // text after "=" is left out (it may be a password).
+  const std::vector<std::string>& Problems() const { return FProblems; }
+
   // The arguments as one line for logs: the value after "--ssh-pw" and the password
   // of a URI are shown as "*".
   const std::vector<std::string>& Arguments() const { return FArgs; }
@@ -86,6 +92,7 @@ class TZXT_CLIparams {
 
  private:
   std::vector<std::string> FArgs;
+  std::vector<std::string> FProblems;
   std::string Fssh_ip, Fssh_user, Fssh_pw, Fsetup_form, Fsetup_file, Fsetup_filew;
   std::string Flog_file = "zxt.log";
   std::string Froot_path;

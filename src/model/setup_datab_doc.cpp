@@ -550,7 +550,7 @@ Port* TGWSetupBaseData::NewDefaultPort(std::int32_t pos) {
 Port* TGWSetupBaseData::AddPortsP(const Port* p, std::int32_t Index, std::int32_t AddCount) {
   TOpScope scope(*this);
   if (Index < 0 || Index > PortCount()) Index = PortCount();
-  const std::int32_t count = std::min(AddCount, PortHardLimit() - PortCount());
+  const std::int32_t count = std::min(AddCount, PortHardLimit() + FPortLoadRoom - PortCount());
   std::vector<Port*> made;
   for (std::int32_t i = 0; i < count; ++i) made.push_back(p ? NewPortFrom(p) : NewDefaultPort(Index + i));
   if (made.empty()) {
@@ -630,7 +630,7 @@ Device* TGWSetupBaseData::AddDevicesCore(const Device* p, bool copyObjects, std:
     copyObjects = false;
   }
   if (Index < 0 || Index > DeviceCount()) Index = DeviceCount();
-  const std::int32_t n = std::min(AddCount, DeviceHardLimit() - DeviceCount());
+  const std::int32_t n = std::min(AddCount, DeviceHardLimit() + FDeviceLoadRoom - DeviceCount());
   std::vector<std::unique_ptr<Device>> made;
   {
     const TUpAddrDeferScope defer(GlobalUpAddrCounter.get());

@@ -118,6 +118,13 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   std::int32_t DeviceHardLimit() const { return FDeviceHardLimit; }
   std::int32_t FormulaHardLimit() const { return FFormulaHardLimit; }
   std::int32_t FormulaMembersHardLimit() const { return FFormulaMembersHardLimit; }
+  // Ports and devices a file reader may add beyond the limits: the rows of the pseudo
+  // ports and devices a save writes, which the after-load fixes take out again. 0
+  // outside a load.
+  void SetLoadRoom(std::int32_t ports, std::int32_t devices) {
+    FPortLoadRoom = ports;
+    FDeviceLoadRoom = devices;
+  }
 
   // ---- Counts and lookups ----
   std::int32_t PortCount() const { return PortList->Count(); }
@@ -400,7 +407,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   std::array<std::unique_ptr<Objekt>, 4> FdefaultObjects;
   std::array<std::unique_ptr<Port>, 7> FdefaultPorts;
   std::int32_t FPortHardLimit = 0, FObjectHardLimit = 0, FDeviceHardLimit = 0, FFormulaHardLimit = 0,
-               FFormulaMembersHardLimit = 0;
+               FFormulaMembersHardLimit = 0, FPortLoadRoom = 0, FDeviceLoadRoom = 0;
   bool FLimited = false;
   bool Fsilent = false;
   bool FnoQuery = false;

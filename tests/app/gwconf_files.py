@@ -166,6 +166,103 @@ rows = parse(os.path.join(WORK, "u8.out.csv"))
 check("Encoding:utf8" in rows[0] and any("'\u043f\u043e\u0440\u0442 \u03a9" in row for row in rows),
       f"UTF-8 text kept: {rows[0]}")
 
+# Lines that no section takes are not dropped: a misspelled or unknown section keyword, or
+# data that follows a first line alone, refuses the file with the lines named.
+lines = open(os.path.join(WORK, "QBM-C1-D.x.csv"), "rb").read().decode("cp1252").split("\r\n")
+objects = lines.index("#Object Configuration")
+misspelled = lines[:]
+misspelled[objects] = "#Objects Configuration"
+custom = lines[:]
+custom[custom.index("#Time Zones"):custom.index("#Time Zones")] = ["#Custom Section", "'1,'2"]
+random_lines = [lines[0]] + ["'%d,'x%d,;y" % (n, n * 7 % 13) for n in range(5000)]
+for name, text, said in (
+        ("misspelled.csv", misspelled, rf'Lines {objects + 3}-\d+ not read: after "#Objects Configuration" '
+                                       rf'\(line {objects + 1}\), which is no section keyword'),
+        ("custom.csv", custom, r'Line \d+ not read: after "#Custom Section" \(line \d+\), which is no section keyword'),
+        ("random.csv", random_lines, r"Lines 2-5001 not read: before the first section keyword")):
+    open(os.path.join(WORK, name), "wb").write("\r\n".join(text).encode("cp1252"))
+    open(os.path.join(WORK, "untouched.csv"), "wb").write(b"keep me\r\n")
+    rc, _, err = run("--setup-file", name, "--setup-filew", "untouched.csv", "--exit")
+    check(rc != 0 and re.search(said, err) is not None and "not opened (lines not read above)" in err
+          and open(os.path.join(WORK, "untouched.csv"), "rb").read() == b"keep me\r\n", f"{name}: ({rc}, {err!r})")
+
+# A file whose first line names UTF-8 but whose text a spreadsheet saved in its code page.
+lines = good.decode("cp1252").split("\r\n")
+lines[0] = re.sub(r"Encoding:[^,]*", "Encoding:utf8", lines[0])
+ports = lines.index("#Port Configuration") + 2
+lines.insert(ports, "'1,'0,'0,'1,'2,'1,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,"
+                    "'P\u00e4rnu,'0,'1,','0")
+open(os.path.join(WORK, "w1252.csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
+open(os.path.join(WORK, "untouched.csv"), "wb").write(b"keep me\r\n")
+rc, _, err = run("--setup-file", "w1252.csv", "--setup-filew", "untouched.csv", "--exit")
+column = lines[ports].encode("cp1252").index(b"\xe4")
+check(rc != 0 and f"Line {ports + 1}: the byte 0xE4 at byte {column} of the line is not UTF-8" in err
+      and open(os.path.join(WORK, "untouched.csv"), "rb").read() == b"keep me\r\n", f"w1252.csv: ({rc}, {err!r})")
+
+# A configuration at its limits (100 ports, 256 devices) opens again, though the save adds
+# the rows of the built-in I/O pseudo port and its device.
+code = "HLK-CL-S4-DD-PI"
+rc, _, err = run("--setup-form", code, "--setup-filew", "limits0.csv", "--exit")
+check(rc == 0, f"{code}: new configuration ({rc}, {err!r})")
+lines = open(os.path.join(WORK, "limits0.csv"), "rb").read().decode("cp1252").split("\r\n")
+port = "'1,'0,'0,'1,'2,'1,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,'p,'0,'1,','0"
+device = "'%d,'1,'1,'%d,'2,'2,'1,'%d,'1,'0,'dev%d,'0,'0,'30,'0,'0,'0,'0,'-1,'0,','1,'0,'1,','"
+at = lines.index("#Port Configuration") + 2
+lines[at:at + 1] = [port] * 100  # no built-in I/O row: this file is a hand-made one
+at = lines.index("#Device Configuration") + 2
+lines[at:at + 1] = [device % (n + 1, n + 1, n % 100, n) for n in range(256)]
+at = lines.index("#Object Configuration") + 2
+while lines[at].startswith("'") or lines[at].startswith("#nextDevice"):
+    del lines[at]
+open(os.path.join(WORK, "limits1.csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
+rc, _, err = run("--setup-file", "limits1.csv", "--setup-filew", "limits2.csv", "--exit")
+check(rc == 0 and err == "", f"{code} at its limits saved ({rc}, {err!r})")
+saved = parse(os.path.join(WORK, "limits2.csv"))
+keys = [i for i, r in enumerate(saved) if r and r[0].startswith("#") and len(r) == 1]
+def rows_of(key):
+    i = saved.index([key])
+    j = min([k for k in keys if k > i] + [len(saved)])
+    return [r for r in saved[i + 1:j] if r and not r[0].startswith("#")]
+check(len(rows_of("#Port Configuration")) == 101 and len(rows_of("#Device Configuration")) == 257,
+      f"{code}: the save adds the pseudo rows ({len(rows_of('#Port Configuration'))}, "
+      f"{len(rows_of('#Device Configuration'))})")
+if os.path.exists(os.path.join(WORK, "limits3.csv")):
+    os.remove(os.path.join(WORK, "limits3.csv"))
+rc, _, err = run("--setup-file", "limits2.csv", "--setup-filew", "limits3.csv", "--exit")
+check(rc == 0 and err == "", f"{code} at its limits opened again ({rc}, {err!r})")
+if os.path.exists(os.path.join(WORK, "limits3.csv")):
+    b2, b3 = (open(os.path.join(WORK, n), "rb").read().split(b"\r\n") for n in ("limits2.csv", "limits3.csv"))
+    check(len(b3) == len(b2) + 1 and [l for l in b3 if l not in b2][0].startswith(b"'SAVE,"),
+          f"{code}: the second save differs only by its history row")
+
+# Mistyped options and missing values: a message and a non-zero exit, nothing saved.
+for args, said in ((["--setup-form", "QB5", "--setup-filew-typo", "opt.csv", "--exit"],
+                    'unknown option "--setup-filew-typo"'),
+                   (["--setup-form", "QB5", "--setup-filew", "--exit"], "option --setup-filew needs a value"),
+                   (["--setup-form", "QB5", "--exit", "--setup-filew"], "option --setup-filew needs a value"),
+                   (["--setup-form", "QB5", "--setup-filew", "", "--exit"], "option --setup-filew needs a value"),
+                   (["--setup-form", "QB5", "--setup-filew", "opt.csv", "--ssh-pw=secret", "--exit"],
+                    'unknown option "--ssh-pw"')):
+    if os.path.exists(os.path.join(WORK, "opt.csv")):
+        os.remove(os.path.join(WORK, "opt.csv"))
+    rc, _, err = run(*args)
+    check(rc != 0 and said in err and "secret" not in err and not os.path.exists(os.path.join(WORK, "opt.csv")),
+          f"{args}: ({rc}, {err!r})")
+
+# A SOURCE_DATE_EPOCH no file can hold is refused, not replaced by the time of day.
+for epoch in ("253402300800", "99999999999999999", "soon"):
+    if os.path.exists(os.path.join(WORK, "epoch.csv")):
+        os.remove(os.path.join(WORK, "epoch.csv"))
+    p = subprocess.run([GWCONF, "--setup-form", "QB5", "--setup-filew", "epoch.csv", "--exit"], cwd=WORK,
+                       env=dict(ENV, SOURCE_DATE_EPOCH=epoch), capture_output=True)
+    err = p.stderr.decode("utf-8", "replace")
+    check(p.returncode != 0 and "SOURCE_DATE_EPOCH" in err and not os.path.exists(os.path.join(WORK, "epoch.csv")),
+          f"SOURCE_DATE_EPOCH={epoch}: ({p.returncode}, {err!r})")
+p = subprocess.run([GWCONF, "--setup-form", "QB5", "--setup-filew", "epoch.csv", "--exit"], cwd=WORK,
+                   env=dict(ENV, SOURCE_DATE_EPOCH="253402300799"), capture_output=True)
+check(p.returncode == 0 and b"Date:31/12/99 23:59:59" in open(os.path.join(WORK, "epoch.csv"), "rb").read(),
+      f"the last second of 9999 ({p.returncode}, {p.stderr!r})")
+
 # Formats that are not built yet are refused before anything is written.
 for name, why in (("a.bin", "BIN configuration images are not supported yet"),
                   ("a.tar.xz", "tar.xz setup archives are not supported yet"),

@@ -430,7 +430,6 @@ TEST(ZRKReading, EveryCellMessageAsSpelt) {
   EXPECT_EQ(x.m.Of(csvnError),
             (Cells{
                 "Number out of range on line 4 at position 10: " + l4,
-                "Comment cut to 100 characters on line 4 at position 21: " + l4,
                 "Number out of range on line 4 at position 128: " + l4,
                 "Number out of range on line 4 at position 132: " + l4,
                 "Number out of range on line 4 at position 136: " + l4,
@@ -454,6 +453,8 @@ TEST(ZRKReading, EveryCellMessageAsSpelt) {
                 "Missing Boolean on line 9 at position 1: 1",
                 "Missing Boolean on line 9 at position 1: 1",
             }));
+  // A long comment is cut with a warning: it does not refuse the file.
+  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"Comment cut to 100 characters on line 4 at position 21: " + l4});
 }
 
 TEST(ZRKWriting, RangeWithoutNameIsReported) {

@@ -210,6 +210,42 @@ TEST(CSVDeviceSections, CellsThatDoNotFitTheirFieldAreReportedNotCut) {
                                         "Number out of range (0 to 65535) on line 7 at position 0: " + line}));
 }
 
+// The Modbus analog-output batch cells: what no mode or window reads is reported as a
+// number cell is, and the field keeps its default.
+TEST(CSVDeviceSections, AOBatchCellsThatReadAsNoValueAreReported) {
+  const struct {
+    const char* mode;
+    const char* window;
+    const char* modeBack;
+    const char* windowBack;
+    const char* error;  // the start of the one error, or none
+  } cases[] = {
+      {"nack", "250", "nack", "250", ""},
+      {"OFF", " 20 ", "off", "20", ""},
+      {"", "", "", "", ""},
+      {"bogus", "", "", "", "Illegal AO Batch Mode on line 7 at position 48: "},
+      {"", "abc", "", "", "Illegal Number on line 7 at position 49: "},
+      {"", "-5", "", "", "Illegal Number on line 7 at position 49: "},
+      {"", "99999999999", "", "", "Illegal Number on line 7 at position 49: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + "|" + c.window);
+    TDeviceRead r(74, 1,
+                  {"'1,'1,'1,'1,'1,'2,'1,'0,'0,'0,'dev,'0,'0,'30,'0,'0,'0,'0,'-1,'0,',',','" + std::string(",'") +
+                   c.mode + ",'" + c.window});
+    ASSERT_EQ(r.x.doc->DeviceCount(), 1);
+    EXPECT_EQ(r.D(0).modbus_AOBatchMode.ToText(), c.modeBack);
+    EXPECT_EQ(r.D(0).modbus_AOBatchWindowMs.ToText(), c.windowBack);
+    const Cells errors = r.x.m.Of(csvnError);
+    if (*c.error) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_TRUE(errors[0].starts_with(c.error)) << errors[0];
+    } else {
+      EXPECT_EQ(errors, Cells{});
+    }
+  }
+}
+
 TEST(CSVDeviceSections, TheIEC61850ChoiceOfAClientDevice) {
   struct Case {
     const char* choice;

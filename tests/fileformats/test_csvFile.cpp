@@ -22,6 +22,7 @@
 #include "gw_text.h"
 #include "iec61850_filter.h"
 #include "setup_CSVFileFormat_file.h"
+#include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_LinuxConf.h"
 #include "setup_resources.h"
 #include "setup_saveHistoryData.h"
@@ -98,6 +99,69 @@ TEST(CSVFile, EveryKindsDefaultConfigurationSurvivesSaveAndLoadByteForByte) {
   }
 }
 
+// A save adds the rows of the pseudo ports (built-in I/O, modem) and their devices: a
+// document at its limits still opens again, and only real rows over them are refused.
+TEST(CSVFile, AConfigurationAtItsLimitsOpensAgain) {
+  for (const char* code : {"HLK-CL-S4-DD-PI", "QBM-C1-D", "HLK-LB-R4-HH"}) {
+    SCOPED_TRACE(code);
+    FileFixture a(code);
+    ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
+    TGWSetupData& doc = *a.doc;
+    // The modem's pseudo port too, where the kind has one.
+    doc.GeneralConf->GPRSModem_enabled = doc.product()->baseForm() != svVUV;
+    ASSERT_EQ(doc.PortHardLimit(), 100);
+    ASSERT_EQ(doc.DeviceHardLimit(), 256);
+    doc.AddPortsPS(nullptr, -1, 100 - doc.PortCount());
+    for (std::int32_t i = doc.DeviceCount(); i < 256; ++i) doc.AddDevicesPS(nullptr, false, -1, 1)->SetPortNr(i % 100);
+    ASSERT_EQ(doc.PortCount(), 100);
+    ASSERT_EQ(doc.DeviceCount(), 256);
+    AddSaveRow(doc);
+    TStrings saved;
+    ASSERT_TRUE(a.f.saveCSVConf(saved, false, 0));
+    const auto rows = [&](const char* keyword, const char* next) {
+      const auto from = std::find(saved.begin(), saved.end(), keyword);
+      const auto to = std::find(from, saved.end(), next);
+      return std::count_if(from, to, [](const std::string& l) { return l.starts_with("'"); });
+    };
+    ASSERT_GT(rows("#Port Configuration", "#Port TCP/IP Configuration"), 100);
+    ASSERT_GT(rows("#Device Configuration", "#61850 Device Configuration"), 256);
+
+    FileFixture b(code);
+    ASSERT_TRUE(b.f.loadCSVConf(saved));
+    EXPECT_EQ(b.m.Of(csvnWarning), std::vector<std::string>{});
+    EXPECT_EQ(b.m.Of(csvnError), std::vector<std::string>{});
+    EXPECT_EQ(b.doc->PortCount(), 100);
+    EXPECT_EQ(b.doc->DeviceCount(), 256);
+    TStrings again;
+    AddSaveRow(*b.doc);
+    ASSERT_TRUE(b.f.saveCSVConf(again, false, 0));
+    saved.pop_back();  // the history rows differ by the second save's own
+    EXPECT_EQ(TStrings(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(saved.size())), saved);
+
+    // One real port and one device more than the document holds, with no pseudo rows:
+    // the room left for those holds no real record.
+    const std::string port = *(std::find(saved.begin(), saved.end(), "#Port Configuration") + 2);
+    const std::string dev = *(std::find(saved.begin(), saved.end(), "#Device Configuration") + 2);
+    TStrings over{saved[0], "#Port Configuration"};
+    over.insert(over.end(), 101, port);
+    over.push_back("#Device Configuration");
+    over.insert(over.end(), 257, dev);
+    FileFixture c(code);
+    // A window's question before deletes is not asked: those rows were never records.
+    bool asked = false;
+    c.doc->SetOnBeforeDelete([&](TGWSetupBaseData*, std::int32_t, std::int32_t, std::int32_t, bool& allow) {
+      asked = true;
+      allow = false;
+    });
+    ASSERT_TRUE(c.f.loadCSVConf(over));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(c.m.Of(csvnWarning),
+              (std::vector<std::string>{"1 ports not read (over 100 limit)", "1 devices not read (over 256 limit)"}));
+    EXPECT_EQ(c.doc->PortCount(), 100);
+    EXPECT_EQ(c.doc->DeviceCount(), 256);
+  }
+}
+
 // The default configuration with a few records of every kind: two ports, a device on
 // each with objects of several types, names, comments and a text that needs quoting, and
 // two formulas.
@@ -137,6 +201,43 @@ TStrings SavedWithRecords(const char* code, const std::function<void(TGWSetupDat
   AddSaveRow(*a.doc);
   EXPECT_TRUE(a.f.saveCSVConf(saved, false, 0));
   return saved;
+}
+
+// Port and device comments follow the rule of the object comments: the save cuts them
+// to 100 characters and says so; the reader cuts a longer one with a warning.
+TEST(CSVFile, PortAndDeviceCommentsAreCutOnSavingAndOnReadingWithAWarning) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "\xc3\xb6" "123456789";  // 120 characters
+  const std::string first100 = CSVCutChars(text, 100);
+  ASSERT_EQ(Utf16Length(first100), 100u);
+  TStrings saved = SavedWithRecords("VU6", [&](TGWSetupData& doc) {
+    doc.GetPrt(0)->SetComment(text);
+    doc.GetDevF(0)->SetComment(text);
+  });
+  FileFixture b("VU6");
+  ASSERT_TRUE(b.f.loadCSVConf(saved));
+  EXPECT_EQ(b.m.Of(csvnWarning), std::vector<std::string>{});
+  EXPECT_EQ(b.doc->GetPrt(0)->Comment(), first100);
+  EXPECT_EQ(b.doc->GetDevF(0)->Comment(), first100);
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    const std::size_t p = saved[i].find(first100);
+    if (p == std::string::npos) continue;
+    saved[i].replace(p, first100.size(), text);
+    at.push_back(i + 1);
+  }
+  ASSERT_EQ(at.size(), 2u);
+  FileFixture c("VU6");
+  ASSERT_TRUE(c.f.loadCSVConf(saved));
+  EXPECT_EQ(c.m.Of(csvnError), std::vector<std::string>{});
+  const std::vector<std::string> w = c.m.Of(csvnWarning);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_TRUE(w[0].starts_with("Comment cut to 100 characters on line " + std::to_string(at[0]) + " at position "))
+      << w[0];
+  EXPECT_TRUE(w[1].starts_with("Comment cut to 100 characters on line " + std::to_string(at[1]) + " at position "))
+      << w[1];
+  EXPECT_EQ(c.doc->GetPrt(0)->Comment(), first100);
+  EXPECT_EQ(c.doc->GetDevF(0)->Comment(), first100);
 }
 
 TEST(CSVFile, EveryKindsConfigurationWithRecordsSurvivesSaveAndLoadByteForByte) {
@@ -551,10 +652,13 @@ TEST(CSVFile, ADoubleQuoteAsSeparatorIsRefused) {
 namespace gw::test {
 namespace {
 
-bool WritesSection(const std::vector<TCSVWriterRow>& rows, std::int32_t id) {
-  for (const TCSVWriterRow& r : rows)
-    if (r.id == id && r.write) return true;
-  return false;
+// The lines of a file that are section keywords: "#" and one text (the time zones'
+// caption line, the one caption of one text, left out).
+std::vector<std::string> KeywordLines(const TStrings& lines) {
+  std::vector<std::string> r;
+  for (const std::string& l : lines)
+    if (l.starts_with("#") && l.find_first_of(";,") == std::string::npos && l != "#Time zone list") r.push_back(l);
+  return r;
 }
 
 std::vector<std::string> FormulaComments(TGWSetupData& doc) {
@@ -564,8 +668,6 @@ std::vector<std::string> FormulaComments(TGWSetupData& doc) {
 }
 
 TEST(CSVFile, FormulasTheEditorWroteReplaceTheDocumentsAndNothingElse) {
-  if (!CSVFullLoadDispatch().Has(csvs_Formula) || !WritesSection(CSVFullSaveSections(), csvs_Formula))
-    GTEST_SKIP() << "the formula section is not read and written yet";
   FileFixture doc("VU6");
   doc.doc->AddPortsPS(nullptr, -1, 2);
   doc.doc->AddFormulasPS(nullptr, -1, 2);
@@ -573,20 +675,26 @@ TEST(CSVFile, FormulasTheEditorWroteReplaceTheDocumentsAndNothingElse) {
   doc.doc->GetFrmObjX(1)->SetComment("old 2");
   // What the editor gives back: the second formula removed, two new ones added.
   FileFixture editor("VU6");
+  editor.doc->GeneralConf->IpAddress = "10.9.9.9";
   editor.doc->AddFormulasPS(nullptr, -1, 3);
   editor.doc->GetFrmObjX(0)->SetComment("old 1");
   editor.doc->GetFrmObjX(1)->SetComment("new, first");
   editor.doc->GetFrmObjX(2)->SetComment("new \"second\"");
   TStrings exchange;
   ASSERT_TRUE(editor.f.saveCSVConfForQX(exchange));
+  // The exchange file holds the whole configuration; only its formulas are taken.
+  const std::vector<std::string> sections = KeywordLines(exchange);
+  for (const char* section : {"#General Configuration", "#Port Configuration", "#Formula Object Configuration"})
+    EXPECT_NE(std::find(sections.begin(), sections.end(), section), sections.end()) << section;
+  const std::string ip = doc.doc->GeneralConf->IpAddress;
   ASSERT_TRUE(doc.f.loadCSVFormulaImport(exchange));
+  EXPECT_EQ(doc.doc->GeneralConf->IpAddress, ip);
   EXPECT_EQ(FormulaComments(*doc.doc), (std::vector<std::string>{"old 1", "new, first", "new \"second\""}));
   EXPECT_EQ(doc.doc->PortCount(), 2);
   EXPECT_EQ(doc.m.Of(csvnError), std::vector<std::string>{});
 }
 
 TEST(CSVFile, TemplatePortKeywordFollowsThePortCreationMode) {
-  if (!WritesSection(CSVTemplateSections(), csvs_Port)) GTEST_SKIP() << "the port section is not written yet";
   struct Case {
     const char* portCreate;
     const char* keyword;
@@ -604,10 +712,12 @@ TEST(CSVFile, TemplatePortKeywordFollowsThePortCreationMode) {
     t.doc->AddPortsPS(nullptr, -1, 1);
     TStrings out;
     t.f.saveCSVTemplate(out, c.portCreate);
-    EXPECT_NE(std::find(out.begin(), out.end(), c.keyword), out.end());
-    for (const char* absent : {"#General Configuration", "#Modem Configuration", "#History"})
-      EXPECT_EQ(std::find(out.begin(), out.end(), absent), out.end()) << absent;
-    if (!CSVFullLoadDispatch().Has(csvs_Port)) continue;
+    // The port section under its keyword and the sections a template holds, those with
+    // nothing in them from version 40 on left out: no general, modem or history section.
+    EXPECT_EQ(KeywordLines(out),
+              (std::vector<std::string>{c.keyword, "#Port TCP/IP Configuration", "#Time Zones", "#Device Configuration",
+                                        "#61850 Device Configuration", "#61850 ReportControl Configuration",
+                                        "#Object Configuration"}));
     FileFixture r("VU6");
     ASSERT_TRUE(r.f.loadCSVConf(out));
     ASSERT_EQ(r.doc->PortCount(), 1);
@@ -617,8 +727,6 @@ TEST(CSVFile, TemplatePortKeywordFollowsThePortCreationMode) {
 }
 
 TEST(CSVFile, ImportOverwritesPortsInOrderAndReplacesDevicesAndFormulas) {
-  if (!CSVFullLoadDispatch().Has(csvs_Port) || !WritesSection(CSVFullSaveSections(), csvs_Port))
-    GTEST_SKIP() << "the port section is not read and written yet";
   FileFixture into("VU6");
   into.doc->AddPortsPS(nullptr, -1, 3);
   for (std::int32_t i = 0; i < 3; ++i) into.doc->GetPrt(i)->SetComment(std::string("kept ") + char('a' + i));
@@ -633,12 +741,14 @@ TEST(CSVFile, ImportOverwritesPortsInOrderAndReplacesDevicesAndFormulas) {
   from.doc->GeneralConf->IpAddress = "10.1.2.3";
   TStrings lines;
   ASSERT_TRUE(from.f.saveCSVConf(lines, false, 0));
+  for (const char* section : {"#General Configuration", "#Port Configuration", "#Device Configuration"})
+    ASSERT_NE(std::find(lines.begin(), lines.end(), section), lines.end()) << section;
   ASSERT_TRUE(into.f.loadCSVConfImport(lines));
   ASSERT_EQ(into.doc->PortCount(), 3);
   EXPECT_EQ(into.doc->GetPrt(0)->Comment(), "from x");
   EXPECT_EQ(into.doc->GetPrt(1)->Comment(), "from y");
   EXPECT_EQ(into.doc->GetPrt(2)->Comment(), "kept c");
-  EXPECT_EQ(into.doc->DeviceCount(), CSVFullLoadDispatch().Has(csvs_Device) ? 1 : 0);
+  EXPECT_EQ(into.doc->DeviceCount(), 1);
   EXPECT_EQ(into.doc->FormulaCount(), 0);
   EXPECT_EQ(into.doc->GeneralConf->IpAddress, ip);  // the general settings are not imported
   // A refused file changes nothing.

@@ -153,6 +153,35 @@ TEST(CSVGeneralSections, TheCaptionLineTellsHowManyMirroringMasksARowHas) {
   EXPECT_EQ(none.g().portMirroring2().nonEmptyCount(), 0);
 }
 
+// A file without the caption line (a hand-edited one) has the masks its version writes.
+TEST(CSVGeneralSections, WithoutACaptionLineTheFileVersionTellsTheMirroringMasks) {
+  struct Case {
+    const char* first;
+    std::string row;
+    const char* masks;
+  };
+  const Case cases[] = {
+      {",.,74,QB5", "'1,'10.0.0.1,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'##,'5,'10,'16,'33,'34,'35,'1", "5 10 16"},
+      {",.,16,QB5", "'1,'10.0.0.1,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'5,'10,'33,'34,'35", "5 10 0"},
+      {",.,1,QB5", "'1,'10.0.0.1,'24,'0,'0,'0,'0", "0 0 0"},
+  };
+  for (const Case& c : cases) {
+    CSVFixture x;
+    ASSERT_TRUE(x.f.loadCSVConf(TStrings{c.first, "#General Configuration", c.row}));
+    const TGeneralConf& g = *x.doc->GeneralConf;
+    EXPECT_EQ(Str(g.PortMirrorGr1Mask()) + " " + Str(g.PortMirrorGr2Mask()) + " " + Str(g.PortMirrorGr3Mask()), c.masks)
+        << c.first;
+    if (std::string(c.first) != ",.,1,QB5") {
+      const auto& a = g.analogGroups;
+      EXPECT_EQ(Str(a[0]) + " " + Str(a[1]) + " " + Str(a[2]), "33 34 35") << c.first;
+    }
+    EXPECT_EQ(x.m.Of(csvnError), Cells{}) << c.first;
+  }
+  CSVFixture v74;
+  ASSERT_TRUE(v74.f.loadCSVConf(TStrings{cases[0].first, "#General Configuration", cases[0].row}));
+  EXPECT_EQ(v74.doc->GeneralConf->disableGwXmlGeneration, 1);
+}
+
 TEST(CSVGeneralSections, MirroringMasksOfTheOlderGatewaysFollowTheFileVersion) {
   for (const std::int32_t version : {16, 17, 74}) {
     CSVSectionTrip t("QB5");
@@ -350,6 +379,29 @@ TEST(CSVGeneralSections, TimeZoneNamesReadBackAsWritten) {
   EXPECT_EQ(x.doc->TimeZoneList().Count(), before);
 }
 
+// A zone whose line would start with "#" (a name beginning with it, or no name) is
+// written so that it reads back, and the zones after it are not lost.
+TEST(CSVGeneralSections, TimeZonesWhoseLineWouldStartWithAHashReadBack) {
+  CSVSectionTrip t("VU6");
+  TTimeZoneList& src = t.src.doc->TimeZoneList();
+  // A name's commas are written as "#": one that starts with a comma starts the line so.
+  ASSERT_TRUE(src.SetbyName(",Hash", "PET-5"));
+  const bool nameless = src.SetbyName("", "PET-4");
+  ASSERT_TRUE(src.SetbyName("After", "PET-3"));
+  t.Run();
+  const TStrings section = t.Section("#Time Zones");
+  EXPECT_NE(std::find(section.begin(), section.end(), "\"#Hash##PET-5\""), section.end());
+  const TTimeZoneList& dst = t.dst.doc->TimeZoneList();
+  EXPECT_EQ(dst.GetbyName(",Hash"), "PET-5");
+  if (nameless) {
+    EXPECT_NE(std::find(section.begin(), section.end(), "\"##PET-4\""), section.end());
+    EXPECT_EQ(dst.GetbyName(""), "PET-4");
+  }
+  EXPECT_EQ(dst.GetbyName("After"), "PET-3");
+  EXPECT_EQ(dst.Count(), src.Count());
+  EXPECT_EQ(t.dst.m.Of(csvnWarning), Cells{});
+}
+
 TEST(CSVGeneralSections, PortGroupLists) {
   struct Case {
     const char* keyword;
@@ -388,6 +440,35 @@ TEST(CSVGeneralSections, PortGroupLists) {
     c.list(*old.src.doc).Add("1,2");
     old.Run();
     EXPECT_TRUE(old.Section(c.keyword).empty()) << c.keyword;
+  }
+}
+
+// A group row with an item no range reads ("1-20" is no span "1..20") is reported as a
+// number cell is; what it can read is kept.
+TEST(CSVGeneralSections, GroupRowsWithItemsNoRangeReadsAreReported) {
+  const struct {
+    const char* row;
+    const char* back;
+    bool error;
+  } cases[] = {
+      {"1+3..5", "1,3..5", false},
+      {"all", "", false},
+      {"1-2000000000", "", true},
+      {"1+3-2", "1", true},
+      {"1+99999999999", "1", true},
+      {"2+x", "2", true},
+  };
+  for (const auto& c : cases) {
+    CSVFixture x("VU6");
+    ASSERT_TRUE(x.f.loadCSVConf(TStrings{",.,74,VU6", "#Port Transparent", "#ports list", c.row}));
+    const TIntegerRangeList& groups = x.doc->GeneralConf->transparent();
+    ASSERT_GE(groups.Count(), 1) << c.row;
+    if (std::string(c.row) != "all") {
+      EXPECT_EQ(groups.GetElem(0)->rangeString(), c.back) << c.row;
+    }
+    EXPECT_EQ(x.m.Of(csvnError),
+              c.error ? Cells{"Illegal Range on line 4 at position 0: " + std::string(c.row)} : Cells{})
+        << c.row;
   }
 }
 

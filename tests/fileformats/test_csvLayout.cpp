@@ -2,6 +2,12 @@
 // number forms, the section write rule, section keywords and encodings.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "csv_fixture.h"
 #include "gw_text.h"
 
@@ -332,6 +338,75 @@ TEST(CSVLayout, FilesAreReadInTheEncodingOfTheirMarkOrTheirFirstLine) {
     for (const std::string& m : x.m.lines) messages += m;
     EXPECT_EQ(messages, c.messages);
   }
+}
+
+// A first line of one repeated character (a file of commas, a sparse file of NUL bytes)
+// is read in small memory: only the cells where its items stand are split. The child
+// runs under a cap on its address space far below a cell per byte.
+TEST(CSVLayout, AFirstLineOfOneRepeatedCharacterIsReadInSmallMemory) {
+  for (const char c : {',', '\0'}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TStrings lines{std::string(40u << 20, c), "'1"};
+      CSVFixture x;
+      long pages = 0;
+      if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+      }
+      // What the process holds now and 256 MiB more: the line is 40 MiB.
+      const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+      const rlimit limit{cap, cap};
+      if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+      try {
+        const bool ok = x.f.LoadInfoStl(lines);
+        _exit(ok && x.f.confFileVer() == 0 ? 0 : 1);
+      } catch (...) {
+        _exit(2);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "separator " << int(c) << ", status " << status;
+  }
+}
+
+// A spreadsheet may save a file again in its code page and keep the first line: the
+// bytes are not the UTF-8 it names, and reading them would turn each into U+FFFD.
+TEST(CSVLayout, BytesThatAreNotTheUTF8TheFileNamesRefuseIt) {
+  struct Case {
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {",.,74,VU6,Encoding:utf8\r\n#x\r\n'M\xE4rjamaa,'1\r\n",
+       "101 Line 3: the byte 0xE4 at byte 2 of the line is not UTF-8, the encoding its first line names: the file is "
+       "not read (was it saved again in another encoding?)"},
+      {"\xEF\xBB\xBF,.,74,VU6\r\n\xC3\xBC\xFC",
+       "101 Line 2: the byte 0xFC at byte 2 of the line is not UTF-8, the encoding its byte-order mark names: the file "
+       "is not read (was it saved again in another encoding?)"},
+      // An overlong form is no UTF-8 either.
+      {",.,74,VU6,Encoding:UTF-8\r\n\xC0\xAF\r\n",
+       "101 Line 2: the byte 0xC0 at byte 0 of the line is not UTF-8, the encoding its first line names: the file is "
+       "not read (was it saved again in another encoding?)"},
+  };
+  for (const Case& c : cases) {
+    CSVFixture x;
+    TStrings lines{"old"};
+    const TEncoding e = x.f.DecodeFileBytes(c.bytes, lines);
+    EXPECT_EQ(e.Kind(), ek_UTF8);
+    EXPECT_TRUE(x.f.FBytesRefused);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(x.m.lines, std::vector<std::string>{c.error});
+  }
+  // The next good file is read again.
+  CSVFixture x;
+  TStrings lines;
+  x.f.DecodeFileBytes("\xEF\xBB\xBF,.,74,VU6\r\n#x\r\n'M\xE4rjamaa", lines);
+  x.f.DecodeFileBytes(",.,74,VU6,Encoding:utf8\r\n#x\r\nM\xC3\xA4rjamaa", lines);
+  EXPECT_FALSE(x.f.FBytesRefused);
+  EXPECT_EQ(lines.size(), 3u);
 }
 
 // A file of ASCII bytes alone reads as converting it whole would read it, in code pages

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <optional>
+#include <memory>
+#include <limits>
+#include <map>
+#include <cstdlib>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -46,29 +53,133 @@ TRead ReadOne(const char* cell, char decimal, R reader) {
   return r;
 }
 
-void ExpectSameFloat(const char* cell, char decimal) {
-  SCOPED_TRACE(std::string("cell \"") + (cell ? cell : "<missing>") + "\" separator " + decimal);
-  // A single-precision cell is the float reading narrowed; the table stays inside its range.
-  const TRead fast = ReadOne(cell, decimal, [](TCSVFormat& f) { return double{ReadCSVSingle(f, -1)}; });
-  const TRead general =
-      ReadOne(cell, decimal, [](TCSVFormat& f) { return double{static_cast<float>(f.ReadFloat())}; });
-  // Bit for bit: the sign of a zero counts too.
-  EXPECT_EQ(std::memcmp(&fast.value, &general.value, sizeof(double)), 0) << fast.value << " vs " << general.value;
-  EXPECT_EQ(fast.pos, general.pos);
-  EXPECT_EQ(fast.messages, general.messages);
+// A decimal cell as strtod reads it (the C locale, the file's separator turned into
+// "."), in the forms the format's float reading takes: blanks around, a sign, digits with
+// at most one separator, an exponent. No value when the form is another or the value is
+// beyond a double; below the smallest one it is 0 or subnormal, as strtod gives it.
+std::optional<double> StrtodReading(std::string_view cell, char decimal) {
+  std::string sep(1, decimal);
+  if (std::string("\\^$.|?*+()[]{}-").find(decimal) != std::string::npos) sep = "\\" + sep;
+  // A separator that is a digit is read as a digit; a blank one is trimmed away first.
+  const bool digitSep = decimal >= '0' && decimal <= '9';
+  const std::string number = digitSep ? "\\d+" : "(\\d+(" + sep + "\\d*)?|" + sep + "\\d+)";
+  // Built once per separator: the tests read many cells.
+  static std::map<char, std::regex> forms;
+  auto at = forms.find(decimal);
+  if (at == forms.end())
+    at = forms.emplace(decimal, std::regex("[\\x01- ]*[+-]?" + number + "([eE][+-]?\\d+)?[\\x01- ]*")).first;
+  const std::string text(cell);
+  if (!std::regex_match(text, at->second)) return std::nullopt;
+  // A sign comes first, so a separator that is a sign character is one only after it.
+  std::string t;
+  const std::size_t lead = text.find_first_not_of("\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10"
+                                                  "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f ");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool sign = i == lead && (text[i] == '+' || text[i] == '-');
+    t += text[i] == decimal && !digitSep && !sign ? '.' : text[i];
+  }
+  errno = 0;
+  const double v = std::strtod(t.c_str(), nullptr);
+  if (std::isinf(v)) return std::nullopt;
+  return v;
 }
 
-TEST(CSVObjectCells, FloatCellsReadAsTheGeneralReaderReadsThem) {
-  const char* cells[] = {nullptr,  "",          "0",          "7",           "00",     "32.5",
+// Object rows through the object reader itself, each with one cell of interest, the
+// others plain: the in-line paths the rows take are those read.
+struct TObjectRowReader {
+  std::unique_ptr<TObjRoundTrip> rt;
+  std::int32_t reads = 0;
+  // The fields of interest of the object a row gave, and the kinds of its messages.
+  struct TGot {
+    double lowMax = 0, midDeadBand = 0, critMin = 0;
+    std::vector<std::string> messages;
+  };
+  TGot defaults;
+
+  TObjectRowReader() {
+    Fresh();
+    // What a row of plain cells leaves: the values a refused cell keeps.
+    defaults = Read(std::vector<std::string>(36, "0"), '.');
+  }
+  void Fresh() {
+    rt = std::make_unique<TObjRoundTrip>("VU6", std::vector<TDevSpec>{{1, 4}});
+    reads = 0;
+  }
+  // cell k of an analog object's row holds text.
+  TGot Read(std::size_t k, std::string_view text, char decimal) {
+    std::vector<std::string> cells(36, "0");
+    cells[k] = std::string(text);
+    return Read(cells, decimal);
+  }
+  TGot Read(std::vector<std::string> cells, char decimal) {
+    if (++reads > 2000) Fresh();
+    cells[1] = "AI";
+    cells[2] = "NR";
+    cells[17] = "None";
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? ";'" : "'") + cells[i];
+    TCSVFormat& f = rt->b.f;
+    Device* dev = rt->b.doc->GetDevF(0);
+    Objekt* o = rt->b.doc->AddObjectsPS(dev, nullptr, -1, 1);
+    rt->b.m.lines.clear();
+    f.SetconfFileVer(TCSVFormat::CurrentCSVVersion);
+    f.csvFormatSettings.DecimalSeparator = decimal;
+    f.confFileCurrentPos = 3;
+    SplitCSVLine(line, ';', true, f.csvLine, f.csvUnquoted, f.csvCells);
+    f.CurRowPos = 0;
+    ReadCSVObjectRow(f, *o);
+    TGot g;
+    g.lowMax = o->LowMax;
+    g.midDeadBand = o->MidDeadBand;
+    g.critMin = o->critMin;
+    for (const std::string& m : rt->b.m.lines) g.messages.push_back(m.substr(0, m.find(" on line ")));
+    dev->RemoveObjects(dev->objectCount() - 1, 1, 0);
+    return g;
+  }
+};
+
+TObjectRowReader& RowReader() {
+  static TObjectRowReader r;
+  return r;
+}
+
+constexpr std::size_t kDeadBandCell = 11;  // scaled by 100, rounded, 0..65535
+constexpr std::size_t kRawMaxCell = 13;    // single precision
+constexpr std::size_t kCritMinCell = 19;   // scaled by 2, truncated, 0..255
+
+// A float cell of an object row, the single-precision fields, against strtod.
+void ExpectFloatCellAsStrtod(const char* cell, char decimal) {
+  SCOPED_TRACE(std::string("cell \"") + cell + "\" separator " + decimal);
+  TObjectRowReader& r = RowReader();
+  const TObjectRowReader::TGot got = r.Read(kRawMaxCell, cell, decimal);
+  const std::optional<double> want = StrtodReading(cell, decimal);
+  if (!want) {
+    // No value: reported, the field 0.
+    EXPECT_EQ(got.messages, std::vector<std::string>{"101 Illegal Floating Point Value"});
+    EXPECT_EQ(got.lowMax, 0.0);
+  } else if (std::fabs(*want) > static_cast<double>(std::numeric_limits<float>::max())) {
+    EXPECT_EQ(got.messages, std::vector<std::string>{"101 Number out of range"});
+    EXPECT_EQ(got.lowMax, r.defaults.lowMax);
+  } else {
+    EXPECT_EQ(got.messages, std::vector<std::string>{});
+    const double narrowed = static_cast<float>(*want);
+    // Bit for bit: the sign of a zero counts too.
+    EXPECT_EQ(std::memcmp(&got.lowMax, &narrowed, sizeof(double)), 0) << got.lowMax << " vs " << narrowed;
+  }
+}
+
+TEST(CSVObjectCells, FloatCellsReadAsStrtodReadsThem) {
+  const char* cells[] = {"",          "0",          "7",           "00",     "32.5",
                          "0.01",   "655.35",    "1.",         ".5",          "-0",     "-32.5",
                          "+1",     " 1",        "1 ",         "1e3",         "1,5",    "1.2.3",
                          "abc",    "0.1000000", "123456789012345", "1234567890123456", "0.000000000000001",
-                         "9999999999999.99", "1234567.891", "12345678901234567"};
+                         "9999999999999.99", "1234567.891", "12345678901234567", "1e-400", "-1e-400",
+                         "1e39", "-3.5e38", "3.4028235e38", "1e400", "1e-45", "."};
   for (const char* c : cells)
-    for (char decimal : {'.', ','}) ExpectSameFloat(c, decimal);
+    for (char decimal : {'.', ','}) ExpectFloatCellAsStrtod(c, decimal);
 }
 
-TEST(CSVObjectCells, RandomDecimalCellsReadAsTheGeneralReaderReadsThem) {
+TEST(CSVObjectCells, RandomDecimalCellsReadAsStrtodReadsThem) {
   std::mt19937 rng(1535);
   std::uniform_int_distribution<int> len(1, 17), digit(0, 9), pick(0, 15);
   for (int n = 0; n < 3000; ++n) {
@@ -78,40 +189,14 @@ TEST(CSVObjectCells, RandomDecimalCellsReadAsTheGeneralReaderReadsThem) {
       const int p = pick(rng);
       cell += p == 0 ? '.' : p == 1 ? ',' : static_cast<char>('0' + digit(rng));
     }
-    ExpectSameFloat(cell.c_str(), n % 2 ? '.' : ',');
+    ExpectFloatCellAsStrtod(cell.c_str(), n % 2 ? '.' : ',');
   }
 }
 
-// The short-decimal reading as it was first written, one character at a time.
-bool ShortDecimalByCharacter(std::string_view s, char decimal, double& out) {
-  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (static_cast<unsigned char>(decimal) <= ' ') return false;
-  std::size_t i = 0;
-  const bool negative = !s.empty() && s[0] == '-';
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
-  std::uint64_t whole = 0;
-  std::size_t count = 0, after = 0;
-  bool point = false;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      whole = whole * 10 + static_cast<unsigned>(c - '0');
-      if (point) ++after;
-    } else if (c == decimal && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (count == 0) return false;
-  const double v = static_cast<double>(whole) / kTens[after];
-  out = negative ? -v : v;
-  return true;
-}
-
-TEST(CSVObjectCells, ShortDecimalsReadAsCharacterByCharacter) {
+// The short-decimal reading the float reader and the scaled cells take first: when it
+// takes a text, its value is strtod's, bit for bit; it takes every plain decimal of up
+// to fifteen digits.
+TEST(CSVObjectCells, ShortDecimalsReadAsStrtodReadsThem) {
   std::mt19937 rng(4711);
   const std::string alphabet = "0123456789012345678901234567890123456789..,,-+ e\x80\xA0";
   std::uniform_int_distribution<std::size_t> len(0, 19), pick(0, alphabet.size() - 1);
@@ -121,38 +206,64 @@ TEST(CSVObjectCells, ShortDecimalsReadAsCharacterByCharacter) {
     const std::size_t l = len(rng);
     for (std::size_t i = 0; i < l; ++i) cell += alphabet[pick(rng)];
     const char sep = separators[static_cast<std::size_t>(n) % std::size(separators)];
-    double want = -7, got = -7;
-    const bool w = ShortDecimalByCharacter(cell, sep, want);
+    double got = -7;
     const bool g = CSVShortDecimal(cell, sep, got);
-    ASSERT_EQ(g, w) << '"' << cell << "\" separator " << sep;
-    EXPECT_EQ(std::memcmp(&got, &want, sizeof(double)), 0) << '"' << cell << "\" " << got << " vs " << want;
+    std::size_t digits = 0;
+    for (const char c : cell) digits += c >= '0' && c <= '9';
+    const bool blankSep = static_cast<unsigned char>(sep) <= ' ';
+    const bool digitSep = sep >= '0' && sep <= '9';
+    static std::map<char, std::regex> forms;
+    auto at = forms.find(sep);
+    if (at == forms.end()) {
+      const std::string sepPattern = sep == '.' ? "\\." : sep == '-' ? "\\-" : std::string(1, sep);
+      at = forms.emplace(sep, std::regex(digitSep ? "[+-]?\\d+" : "[+-]?\\d*(" + sepPattern + ")?\\d*")).first;
+    }
+    const bool shortForm = !blankSep && digits >= 1 && digits <= 15 && std::regex_match(cell, at->second);
+    ASSERT_EQ(g, shortForm) << '"' << cell << "\" separator " << sep;
+    if (!g) continue;
+    const std::optional<double> want = StrtodReading(cell, sep);
+    ASSERT_TRUE(want.has_value()) << cell;
+    EXPECT_EQ(std::memcmp(&got, &*want, sizeof(double)), 0) << '"' << cell << "\" " << got << " vs " << *want;
   }
 }
 
-TEST(CSVObjectCells, ScaledCellsRoundAsTheFloatReadingDoes) {
-  const char* cells[] = {"0", "1", "32.5", "32.25", "0.005", "0.015", "2.5", "127.5", "128", "655.35",
-                         "655.36", "-0", "-0.2", "-1", "1e2", "x", "1.23456789012345", "0.125"};
-  for (const char* c : cells)
-    for (const double scale : {2.0, 100.0})
-      for (const bool truncate : {false, true}) {
-        SCOPED_TRACE(std::string(c) + " x" + std::to_string(scale) + (truncate ? " truncated" : " rounded"));
-        const TRead got = ReadOne(c, '.', [&](TCSVFormat& f) {
-          return static_cast<double>(ReadCSVScaled(f, scale, truncate, 255, 77));
-        });
-        // What a scaled cell is: the float reader's value times the scale, rounded or
-        // truncated, kept when outside 0..hi.
-        const TRead want = ReadOne(c, '.', [&](TCSVFormat& f) {
-          const double x = f.ReadFloat() * scale;
-          const double r = truncate ? std::trunc(x) : std::nearbyint(x);
-          if (!std::isfinite(r) || r < 0 || r > 255) {
-            f.ReportCellError("Number out of range", f.CurRowPos - 1);
-            return 77.0;
-          }
-          return r;
-        });
-        EXPECT_EQ(got.value, want.value);
-        EXPECT_EQ(got.messages, want.messages);
+// The scaled cells of an object row (dead band: times 100, rounded; critical minimum:
+// times 2, truncated), through the row reader and its in-line paths, against strtod's
+// value scaled and rounded as the field stores it.
+TEST(CSVObjectCells, ScaledCellsRoundAsStrtodsValueScaled) {
+  std::vector<std::string> cells = {"0",      "1",     "32.5", "32.25", "0.005", "0.015", "2.5", "127.5", "128",
+                                    "655.35", "655.36", "-0",  "-0.2",  "-1",    "1e2",   "x",   "1.23456789012345",
+                                    "0.125",  "0.135", "9",    "1e-400", "127.9", "0.00499999999", "655.355"};
+  std::mt19937 rng(99);
+  for (int n = 0; n < 400; ++n) {
+    std::string c = std::to_string(rng() % 70000);
+    if (n % 2) c += "." + std::to_string(rng() % 1000);
+    cells.push_back(n % 3 ? std::to_string(std::stod(c) / 100) : c);
+  }
+  for (const std::string& c : cells) {
+    SCOPED_TRACE(c);
+    TObjectRowReader& r = RowReader();
+    const std::optional<double> v = StrtodReading(c, '.');
+    const auto expect = [&](std::size_t cell, double scale, bool truncate, double hi, double kept, auto field) {
+      const TObjectRowReader::TGot got = r.Read(cell, c, '.');
+      if (!v) {
+        EXPECT_EQ(got.messages, std::vector<std::string>{"101 Illegal Floating Point Value"});
+        return;
       }
+      const double x = *v * scale;
+      const double want = truncate ? std::trunc(x) : std::nearbyint(x);
+      if (want < 0 || want > hi) {
+        EXPECT_EQ(got.messages, std::vector<std::string>{"101 Number out of range"});
+        EXPECT_EQ(field(got), kept);
+      } else {
+        EXPECT_EQ(got.messages, std::vector<std::string>{});
+        EXPECT_EQ(field(got), want);
+      }
+    };
+    expect(kDeadBandCell, 100, false, 65535, r.defaults.midDeadBand,
+           [](const TObjectRowReader::TGot& g) { return g.midDeadBand; });
+    expect(kCritMinCell, 2, true, 255, r.defaults.critMin, [](const TObjectRowReader::TGot& g) { return g.critMin; });
+  }
 }
 
 TEST(CSVObjectCells, IntegerCellsKeepTheirRangesAndMessages) {
@@ -327,7 +438,8 @@ TEST(CSVObjectCells, TypeNamesAreCaseBlindAndUnknownOnesAreInputs) {
 // devices (one that keeps down addresses as text, one that keeps numbers) in turn replaced by a wrong,
 // empty or edge value, and each row cut short after every cell, in files of two
 // versions. What each read leaves in a fresh object, the position and the messages are
-// digested; the figure is that of the reader before it walked the cells by a cursor.
+// digested; the figure is that of the reader before it walked the cells by a cursor,
+// with the message a forbidden-ports cell of items no range reads now gives.
 std::uint64_t DamagedObjectRowsDigest() {
   TObjRoundTrip rt("VU6", {{1, 4}, {22, 0}});
   for (std::int32_t d = 0; d < 2; ++d) {
@@ -396,7 +508,7 @@ std::uint64_t DamagedObjectRowsDigest() {
 }
 
 TEST(CSVObjectCells, DamagedObjectRowsReadAsBefore) {
-  EXPECT_EQ(DamagedObjectRowsDigest(), 5234499828015579157ULL);
+  EXPECT_EQ(DamagedObjectRowsDigest(), 12972768023810944945ULL);
 }
 
 // The raw and scaled range cells, read in line when they are one digit, come back as

@@ -316,6 +316,40 @@ TEST(CSVObjects, ValuesThatDoNotFitTheirFieldAreReported) {
   }
 }
 
+// A forbidden-ports cell with an item no range reads is reported; the rest is kept.
+TEST(CSVObjects, ForbiddenPortsThatNoRangeReadsAreReported) {
+  const struct {
+    const char* cell;
+    const char* back;
+    bool error;
+  } cases[] = {{"None", "", false},       {"1+3..5", "1,3..5", false}, {"1-2000000000", "", true},
+               {"1+3-2", "1", true},      {"2+x", "2", true},          {"99999999999", "", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::vector<std::string> cells(36, "0");
+    cells[1] = "DI";
+    cells[2] = "SN";
+    cells[17] = c.cell;
+    std::string row;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      row += (i ? ";'" : "'") + cells[i];
+      if (i < 17) pos += cells[i].size() + 1;
+    }
+    THandFile h;
+    const auto errors = h.Read({row});
+    ASSERT_NE(h.rt.Back(0, 0), nullptr);
+    EXPECT_EQ(h.rt.Back(0, 0)->forbiddenPorts2().rangeString(), c.back);
+    if (c.error) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_TRUE(errors[0].starts_with("Illegal Range on line 4 at position " + std::to_string(pos) + ": "))
+          << errors[0];
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(CSVObjects, QB5HasNoLogFlagColumnsAndItsMeasurandsAreNotLogged) {
   TObjRoundTrip rt("QB5", {{1, 4}});
   Objekt* ai = rt.Add(0, otAI);
@@ -411,21 +445,47 @@ TEST(CSVObjects, LineBreaksInTextsStayInTheirLine) {
   EXPECT_EQ(rt.b.doc->GetDevF(0)->objectCount(), 4);
 }
 
-TEST(CSVObjects, LongCommentsAreCutWithAMessage) {
+// A comment longer than every reader takes (an SCL import fills them from long
+// descriptions) is cut by the save, which says so, and the file opens again without a
+// message; a longer one another program wrote is cut by the reader with a warning.
+TEST(CSVObjects, LongCommentsAreCutOnSavingAndOnReadingWithAWarning) {
   TObjRoundTrip rt("VU6", {{1, 4}});
   std::string text;
   for (int i = 0; i < 15; ++i) text += "\xc3\xa4" "bcdefghij";  // 150 characters
+  std::string first100;
+  for (int i = 0; i < 10; ++i) first100 += "\xc3\xa4" "bcdefghij";
   rt.Add(0, otDI)->SetComment(text);
+  rt.AddFormula()->SetComment(text);
   rt.RoundTrip();
-  EXPECT_EQ(Utf16Length(rt.Back(0, 0)->Comment()), 100u);
-  EXPECT_TRUE(text.starts_with(rt.Back(0, 0)->Comment()));
-  // The message names the line of the object's row.
-  std::size_t line = 0;
-  while (line < rt.lines.size() && rt.lines[line].find(text) == std::string::npos) ++line;
-  ASSERT_EQ(rt.b.m.Of(csvnError).size(), 1u);
-  EXPECT_TRUE(rt.b.m.Of(csvnError)[0].starts_with("Comment cut to 100 characters on line " +
-                                                   std::to_string(line + 1) + " at position "))
-      << rt.b.m.Of(csvnError)[0];
+  const std::string said = "Comment cut to 100 characters on saving: \"" + first100 +
+                           "\" (it went on \"\xc3\xa4" "bcdefghij\xc3\xa4" "bcdefghij...\")";
+  EXPECT_EQ(rt.a.m.Of(csvnWarning), (std::vector<std::string>(2, said)));
+  EXPECT_EQ(rt.b.m.Of(csvnError), std::vector<std::string>{});
+  EXPECT_EQ(rt.b.m.Of(csvnWarning), std::vector<std::string>{});
+  EXPECT_EQ(rt.Back(0, 0)->Comment(), first100);
+  EXPECT_EQ(rt.b.doc->GetFrmObjX(0)->Comment(), first100);
+
+  // The same rows with the whole comment, as another program may write them.
+  TObjRoundTrip hand("VU6", {{1, 4}});
+  hand.lines = rt.lines;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < hand.lines.size(); ++i) {
+    const std::size_t p = hand.lines[i].find(first100);
+    if (p == std::string::npos) continue;
+    hand.lines[i].replace(p, first100.size(), text);
+    at.push_back(i + 1);
+  }
+  ASSERT_EQ(at.size(), 2u);
+  ASSERT_TRUE(hand.Read());
+  EXPECT_EQ(hand.b.m.Of(csvnError), std::vector<std::string>{});
+  const std::vector<std::string> warnings = hand.b.m.Of(csvnWarning);
+  ASSERT_EQ(warnings.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k)
+    EXPECT_TRUE(warnings[k].starts_with("Comment cut to 100 characters on line " + std::to_string(at[k]) +
+                                        " at position "))
+        << warnings[k];
+  EXPECT_EQ(hand.Back(0, 0)->Comment(), first100);
+  EXPECT_EQ(hand.b.doc->GetFrmObjX(0)->Comment(), first100);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // the first line, and loads that refuse their file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -80,6 +82,57 @@ TEST(CSVReading, NumberAndTextCellsWithTheirMessages) {
   EXPECT_EQ(x.f.csvFormatSettings.DecimalSeparator, '.');
 }
 
+// A float whose exponent is too small for a double reads as 0, as strtod and other
+// programs read it; one too large is no value.
+TEST(CSVReading, FloatCellsBelowTheSmallestDoubleReadAsZero) {
+  CSVFixture x;
+  std::vector<double> got;
+  const TStrings lines{",.,74,VU6", "#General Configuration",
+                       "'1e-400,'-1e-400,'0.000001e-320,'123e-330,'1e-310,'1e400,'-1e400,'100000e-309,'0.0e-999,"
+                       "'1e-99999999999999999999"};
+  ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
+    for (int i = 0; i < 10; ++i) got.push_back(f.ReadFloat());
+  })));
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0], 0.0);
+  EXPECT_TRUE(std::signbit(got[1]) && got[1] == 0.0);
+  EXPECT_EQ(got[2], 0.0);
+  EXPECT_EQ(got[3], std::strtod("123e-330", nullptr));
+  EXPECT_EQ(got[4], std::strtod("1e-310", nullptr));  // a subnormal, not 0
+  EXPECT_EQ(got[5], 0.0);
+  EXPECT_EQ(got[6], 0.0);
+  EXPECT_EQ(got[7], 1e-304);
+  EXPECT_EQ(got[8], 0.0);
+  EXPECT_EQ(got[9], 0.0);
+  const std::string line =
+      "1e-400,-1e-400,0.000001e-320,123e-330,1e-310,1e400,-1e400,100000e-309,0.0e-999,1e-99999999999999999999";
+  EXPECT_EQ(x.m.Of(csvnError), (Cells{"Illegal Floating Point Value on line 3 at position 45: " + line,
+                                      "Illegal Floating Point Value on line 3 at position 51: " + line}));
+}
+
+// A spreadsheet writes a line break inside a cell (Alt+Enter) as a quoted cell over
+// two lines: the row goes on on the next line, reported once; the break reads as a blank.
+TEST(CSVReading, AQuotedCellWithALineBreakIsOneRowReportedOnce) {
+  CSVFixture x;
+  std::vector<std::string> rows;
+  const TStrings lines{",.,74,VU6", "#General Configuration",
+                       "'1,\"'two",                // 3: the cell goes on
+                       "",                         // 4: an empty line inside it
+                       "lines, \"\"quoted\"\"\",'3",  // 5: and closes
+                       "'4,'5",                    // 6
+                       "'6,\"never closed",          // 7: closes nowhere: the line alone
+                       "'7,'8"};
+  ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
+    std::string row = std::to_string(f.confFileCurrentPos + 1) + ":";
+    for (const std::string_view c : f.csvCells) row += "[" + std::string(c) + "]";
+    rows.push_back(row);
+  })));
+  EXPECT_EQ(rows, (Cells{"3:[1][two  lines, \"quoted\"][3]", "6:[4][5]", "7:[6][never closed]", "8:[7][8]"}));
+  EXPECT_EQ(x.m.Of(csvnWarning),
+            Cells{"Line 3: a quoted cell holds a line break, read as a blank (lines 3-5 are one row)"});
+  EXPECT_EQ(x.m.Of(csvnError), Cells{});
+}
+
 TEST(CSVReading, PositionsCountCharactersNotBytes) {
   CSVFixture x;
   const TStrings lines{",.,74,VU6", "#General Configuration", "'Z\xC3\xBCrich,'x"};
@@ -98,7 +151,7 @@ TEST(CSVReading, SectionsCaptionsAndLinesNotParsed) {
       "'before any keyword",       // 1 not parsed
       "#General Configuration",    // 2
       "#SetupVer,IP",              // 3 caption
-      "#another caption",          // 4 replaces it: no data line since the keyword
+      "#another,caption",          // 4 replaces it: no data line since the keyword
       "'1,'2",                     // 5 read
       "#not a keyword",            // 6 ends the section: a data line came
       "'3,'4",                     // 7 not parsed
@@ -113,10 +166,65 @@ TEST(CSVReading, SectionsCaptionsAndLinesNotParsed) {
   ASSERT_TRUE(x.f.ReadLines(lines, ScriptDispatch([&](TCSVFormat& f) {
     seen.push_back(f.ReadString() + " under [" + f.csvHeader + "]");
   })));
-  EXPECT_EQ(seen, (Cells{"1 under [#another caption]", "5 under []"}));
-  EXPECT_EQ(x.m.lines, (Cells{"105 ", "103 Section from row 10 not parsed (not needed)", "103 4 lines not parsed"}));
+  EXPECT_EQ(seen, (Cells{"1 under [#another,caption]", "5 under []"}));
+  // The lines of a section the dispatch leaves out are not needed; the others are named.
+  EXPECT_EQ(x.m.lines, (Cells{"105 ", "103 Section from row 10 not parsed (not needed)", "103 4 lines not parsed",
+                              "102 Line 2 not read: before the first section keyword",
+                              "102 Line 8 not read: after \"#not a keyword\" (line 7), which is no section keyword"}));
   EXPECT_EQ(x.f.FLineCounts[csvs_General], 2);
   EXPECT_EQ(x.f.FLineCounts[csvs_Skip], 4);
+  EXPECT_EQ(x.f.UnreadLineCount(), 2);
+}
+
+TEST(CSVReading, AnUnknownKeywordAfterAnEmptySectionIsNoCaption) {
+  CSVFixture x;
+  std::vector<std::string> seen;
+  const TStrings lines{
+      ",.,74,VU6",
+      "#Port Configuration",           // 2: a section with no rows
+      "#Prot,PortLinkAddr",            // 3: its caption
+      "#Objekt Configuration",         // 4: mistyped, no caption of the port section
+      "#Nr,ObjTyp,Comment",            // 5
+      "'1,'DI,'a",                     // 6
+      "'2,'DI,'b",                     // 7
+      "#Time Zones",                   // 8
+      "#Time zone list",               // 9: a caption of one text, right after its keyword
+      "UTC##UTC",                      // 10
+      "#Custom Section",               // 11
+      "'x",                            // 12
+      "#General Configuration",        // 13
+      "'5",                            // 14
+  };
+  auto put = [&](const char* what) {
+    return [&seen, what](TCSVFormat& f) {
+      seen.push_back(std::string(what) + " " + f.ReadString() + " [" + f.csvHeader + "]");
+    };
+  };
+  ASSERT_TRUE(x.f.ReadLines(lines, TCSVDispatch{{csvs_Port, TCSVLineReader{put("port")}},
+                                                {csvs_TimeZones, TCSVLineReader{put("zone")}},
+                                                {csvs_General, TCSVLineReader{put("general")}}}));
+  EXPECT_EQ(seen, (Cells{"zone UTC##UTC [#Time zone list]", "general 5 []"}));
+  EXPECT_EQ(x.m.Of(csvnWarning),
+            (Cells{"Lines 6-7 not read: after \"#Objekt Configuration\" (line 4), which is no section keyword",
+                   "Line 12 not read: after \"#Custom Section\" (line 11), which is no section keyword"}));
+  EXPECT_EQ(x.f.UnreadLineCount(), 3);
+}
+
+TEST(CSVReading, ManyUnreadRunsAreNamedUpToTwentyAndCounted) {
+  CSVFixture x;
+  TStrings lines{",.,74,VU6", "'first"};
+  for (int i = 0; i < 30; ++i) {
+    lines.push_back("#unknown " + std::to_string(i));
+    lines.push_back("'a");
+    lines.push_back("'b");
+  }
+  ASSERT_TRUE(x.f.ReadLines(lines, TCSVDispatch{{csvs_General, TCSVLineReader{[](TCSVFormat&) {}}}}));
+  const Cells w = x.m.Of(csvnWarning);
+  ASSERT_EQ(w.size(), 21U);
+  EXPECT_EQ(w[0], "Line 2 not read: before the first section keyword");
+  EXPECT_EQ(w[1], "Lines 4-5 not read: after \"#unknown 0\" (line 3), which is no section keyword");
+  EXPECT_EQ(w[20], "22 more lines not read");
+  EXPECT_EQ(x.f.UnreadLineCount(), 61);
 }
 
 TEST(CSVReading, FilterSetMarkersCountThemselves) {
@@ -167,14 +275,16 @@ TEST(CSVReading, RowsBeyondTheLimitsAreCountedAndReported) {
   doc.RemoveAllDevices();
   ASSERT_TRUE(x.f.ReadLines(lines, RecordDispatch()));
   EXPECT_EQ(doc.PortCount(), ports);
-  EXPECT_EQ(doc.DeviceCount(), devices);
+  // The reading leaves room for the port-status device a save adds; a load takes out
+  // what is still over once that is out (CSVFile.AConfigurationAtItsLimitsOpensAgain).
+  EXPECT_EQ(doc.DeviceCount(), devices + 1);
   EXPECT_EQ(doc.GetDevF(0)->objectCount(), doc.ObjectHardLimit());
   EXPECT_EQ(doc.FormulaCount(), formulas);
   EXPECT_EQ(doc.GetPrt(ports - 1)->Comment(), std::to_string(ports - 1));
   EXPECT_EQ(doc.GetDevF(devices - 1)->Comment(), std::to_string(devices - 1));
   EXPECT_EQ(x.m.Of(csvnWarning),
             (Cells{std::to_string(300 - ports) + " ports not read (over " + std::to_string(ports) + " limit)",
-                   "44 devices not read (over " + std::to_string(devices) + " limit)", "8 objects not read (over limit)",
+                   "43 devices not read (over " + std::to_string(devices) + " limit)", "8 objects not read (over limit)",
                    "6 formulas not read (over " + std::to_string(formulas) + " limit)"}));
   EXPECT_EQ(x.m.Of(csvnInfo), Cells{});
 }

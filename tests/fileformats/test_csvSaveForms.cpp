@@ -157,6 +157,22 @@ TEST(CSVSaveForms, FloatingPointCells) {
   }
 }
 
+// A value that is no number cannot be read back: the cell holds 0 and the save says so.
+TEST(CSVSaveForms, ValuesThatAreNoNumberAreWrittenAsZeroWithAWarning) {
+  CSVFixture x;
+  x.f.AddInt(7);
+  x.f.AddFloat(1.5);
+  x.f.AddFloat(std::nan(""));
+  x.f.AddFloat(HUGE_VAL);
+  x.f.AddFloat(-HUGE_VAL);
+  EXPECT_EQ(x.f.RowText(), "'7;'1.5;'0;'0;'0");
+  const std::string said = "A value that is no number (";
+  EXPECT_EQ(x.m.Of(csvnWarning),
+            (std::vector<std::string>{said + "NaN) is written as 0: cell 3 of the row that starts \"'7\"",
+                                      said + "+inf) is written as 0: cell 4 of the row that starts \"'7\"",
+                                      said + "-inf) is written as 0: cell 5 of the row that starts \"'7\""}));
+}
+
 // Cells as the row writes them: quoted where they hold the delimiter or a quote, the
 // escape prefix in front of values, line breaks of a text as blanks.
 TEST(CSVSaveForms, RowsOfCells) {

@@ -110,6 +110,33 @@ TEST(CommandLine, EdgeCases) {
   }
 }
 
+TEST(CommandLine, ProblemsNameWhatNoOptionTakes) {
+  ScratchDir dir("cli-problems");
+  const std::string x = dir.write("x.csv", "x");
+  const std::string y = dir.write("y.csv", "y");
+  using P = std::vector<std::string>;
+  const std::pair<std::vector<std::string>, P> cases[] = {
+      {{"--setup-form", "QB5", "--setup-filew", "a.csv", "--exit"}, {}},
+      {{x, "--exit"}, {}},
+      {{"--ssh-pw", ""}, {}},  // an empty password may be meant
+      {{"--setup-filew-typo", "x.csv"}, {"unknown option \"--setup-filew-typo\""}},
+      {{"--setup-filew", "--exit"}, {"option --setup-filew needs a value"}},
+      {{"--exit", "--setup-filew"}, {"option --setup-filew needs a value"}},
+      {{"--setup-filew", ""}, {"option --setup-filew needs a value"}},
+      {{"--ssh-pw=secret", "--dev"}, {"unknown option \"--ssh-pw\""}},  // the value stays unsaid
+      {{"--ssh-pw", "--dev"}, {"option --ssh-pw needs a value"}},
+      {{"--DEV"}, {"unknown option \"--DEV\""}},
+      {{dir.file("missing.csv")}, {"argument \"" + dir.file("missing.csv") + "\" is no option and no existing file"}},
+      {{x, y}, {"argument \"" + y + "\" is no option, and a file to open is given"}},
+      {{"--dev", "value"}, {"argument \"value\" is no option and no existing file"}},
+  };
+  for (const auto& [args, problems] : cases) {
+    std::string what;
+    for (const auto& a : args) what += a + " ";
+    EXPECT_EQ(TZXT_CLIparams(args).Problems(), problems) << what;
+  }
+}
+
 TEST(CommandLine, PasswordSourceDecidesDefault) {
   TZXT_CLIparams none(std::vector<std::string>{"--dev"});
   none.ApplyDefaultPassword("factory");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <random>
 #include <string>
 
@@ -44,7 +45,7 @@ TEST(PlatformIntegerReading, Table) {
 }
 
 // The plain-digit form the readers try first takes exactly the minus-and-digits texts
-// within its length, with the general reading's value, and leaves all else to it.
+// within its length, with the value from_chars gives them, and leaves all else.
 TEST(PlatformIntegerReading, PlainFormAgreesWithTheGeneralReading) {
   std::mt19937 rng(7);
   const char alphabet[] = "0123456789-+ $x.a";
@@ -65,7 +66,8 @@ TEST(PlatformIntegerReading, PlainFormAgreesWithTheGeneralReading) {
           EXPECT_EQ(fast, -77) << text;
           continue;
         }
-        ASSERT_TRUE(TryStrToInt64(text, general)) << text;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), general);
+        ASSERT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size()) << text;
         EXPECT_EQ(fast, general) << text;
       }
     }
