@@ -44,8 +44,10 @@ Device* TGWSetupBaseData::Add61850Device(TIEDItem* ied, const std::string& DSStr
   std::string selection = DSString;
   Device* dev = findDevByIED(ied->name());
   if (!dev) {
+    // Both lists must have room: a port without its device would be left behind.
+    if (PortCount() >= PortHardLimit() || DeviceCount() >= DeviceHardLimit()) return nullptr;
     Port* prt = AddPortsPS(nullptr, -1, 1);
-    if (!prt) return nullptr;  // the port list is full
+    if (!prt) return nullptr;
     prt->SetProtocol(kProtocol61850);
     prt->SetComment(ied->desc());
     prt->SetconnectionType(gw_pctTcpIP);
@@ -67,17 +69,26 @@ Device* TGWSetupBaseData::Add61850Device(TIEDItem* ied, const std::string& DSStr
   return dev;
 }
 
-void TGWSetupBaseData::Add61850Devices(T61850Data* dat, const std::string& DSString) {
-  if (!dat) return;
-  for (const auto& ied : dat->iedList()) Add61850Device(ied.get(), DSString);
+std::vector<TIEDItem*> TGWSetupBaseData::Add61850Devices(T61850Data* dat, const std::string& DSString) {
+  std::vector<TIEDItem*> list;
+  if (dat)
+    for (const auto& ied : dat->iedList()) list.push_back(ied.get());
+  return Add61850Devices(list, DSString);
 }
 
-void TGWSetupBaseData::Add61850Devices(const std::vector<TIEDItem*>& list, const std::string& DSString) {
-  for (TIEDItem* ied : list) Add61850Device(ied, DSString);
+std::vector<TIEDItem*> TGWSetupBaseData::Add61850Devices(const std::vector<TIEDItem*>& list,
+                                                         const std::string& DSString) {
+  std::vector<TIEDItem*> notMade;
+  for (TIEDItem* ied : list)
+    if (!Add61850Device(ied, DSString) && ied && !ied->objList().empty()) notMade.push_back(ied);
+  return notMade;
 }
 
-void TGWSetupBaseData::Add61850Devices(const TStrObjList<TIEDItem>& stl, const std::string& DSString) {
-  for (const auto& line : stl) Add61850Device(line.object, DSString);
+std::vector<TIEDItem*> TGWSetupBaseData::Add61850Devices(const TStrObjList<TIEDItem>& stl,
+                                                         const std::string& DSString) {
+  std::vector<TIEDItem*> list;
+  for (const auto& line : stl) list.push_back(line.object);
+  return Add61850Devices(list, DSString);
 }
 
 void TGWSetupBaseData::Update61850Objects(Device* dev, bool filtered) {
