@@ -127,11 +127,21 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   return s;
 }
 
-// The instance names of one report control block.
+// The instance names of one report control block; none, with a warning, when its
+// "buffered" is no boolean (whether it is a buffered one is then unknown).
 std::vector<std::string> ReportInstances(const std::string& path, pugi::xml_node rc, std::string_view rptMax,
                                          bool hasRptEnabled, std::vector<std::string>& warnings,
                                          const std::string& where, const std::string& iedName) {
-  const bool buffered = XMLValueToBool(AttrValue(rc, "buffered"), false);
+  bool buffered = false;
+  const std::optional<std::string> bufferedText = AttrValue(rc, "buffered");
+  try {
+    buffered = XMLValueToBool(bufferedText, false);
+  } catch (const Error&) {
+    warnings.push_back("WARNING: " + where + ", IED \"" + iedName + "\": report control block " +
+                       Join({path, "$", Attr(rc, "name")}) + " is left out: its \"buffered\" (\"" +
+                       bufferedText.value_or("") + "\") is no boolean");
+    return {};
+  }
   const std::string base = Join({path, buffered ? "$BR$" : "$RP$", Attr(rc, "name")});
   pugi::xml_attribute indexedAttr = FindAttr(rc, "indexed");
   const bool indexed = !indexedAttr || std::string_view(indexedAttr.value()) == "true";
@@ -172,7 +182,33 @@ bool NamespacesOnRootOnly(std::string_view text) {
 // A value that cannot be read, and the object it ends.
 struct TUnreadable {
   std::string text;
+  const char* why = "is no integer";
 };
+
+// An information object address has 24 bits.
+constexpr std::int32_t kMaxIoa = 0xFFFFFF;
+constexpr const char* kOutOfRange = "is out of range (0 to 16777215)";
+
+// An integer, perhaps signed, too long for any conversion.
+bool DigitsOnly(std::string_view s) {
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Descriptions are one line, as a parse cache keeps them: a line break reads as a blank.
+std::string OneLineText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      out += ' ';
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -203,6 +239,7 @@ struct T61850SCL_DXML::TWalk {
     std::uint16_t subType = 0, subTypeDown = 0;
     bool withIoa = false;
     std::string suffix;  // after the logical node path
+    std::string ctlModel;  // the type's default
   };
   std::vector<std::optional<std::vector<TControl>>> controls;
 
@@ -235,11 +272,24 @@ struct T61850SCL_DXML::TWalk {
     std::int32_t dot = -1;
     std::int32_t statusTyp = -1;
     std::int32_t statusSubType = -1;
+    std::string ctlModel;  // the type's default
   };
   std::unordered_map<TTemplateKey, TTemplate, TTemplateHash> templates;
+  // A logical node's class, prefix and instance.
+  struct TLNKey {
+    std::string_view lnClass, prefix, inst;
+    bool operator==(const TLNKey&) const = default;
+  };
+  struct TLNKeyHash {
+    std::size_t operator()(const TLNKey& k) const {
+      const std::hash<std::string_view> h;
+      return (h(k.lnClass) * 31 + h(k.prefix)) * 31 + h(k.inst);
+    }
+  };
   struct TLNIndex {
     std::vector<TLN> lns;
     std::optional<TLN> ln0;
+    std::unordered_map<TLNKey, std::size_t, TLNKeyHash> byKey;  // the first of a key
   };
   std::unordered_map<const void*, TLNIndex> lnIndex;
   std::string key;
@@ -397,7 +447,7 @@ struct T61850SCL_DXML::TWalk {
           break;
         }
       dotDaIndex.emplace(key, pos);
-      L.FDOTDAList.InsertSorted(key, pos);
+      L.FDOTDAList.Add(key, pos);  // sorted once, should a lookup ever come
     }
     return pos >= 0 ? das[static_cast<std::size_t>(pos)] : TEl{};
   }
@@ -470,13 +520,28 @@ struct T61850SCL_DXML::TWalk {
         try {
           ioa = XMLValueToInt32(v, false);
         } catch (const Error&) {
-          throw TUnreadable{v.value_or("")};
+          throw TUnreadable{v.value_or(""), DigitsOnly(Trim(v.value_or(""))) ? kOutOfRange : "is no integer"};
         }
+        if (ioa < 0 || ioa > kMaxIoa) throw TUnreadable{v.value_or(""), kOutOfRange};
         if (ioa != 0) return ioa;
         break;
       }
     }
     return 0;
+  }
+
+  // A control model without the blanks around it: a pretty-printed Val means the same.
+  std::string CtlModelText(const TEl& dai) { return Trim(FirstValText(dai)); }
+  // The default control model of a data object type: the Val of its DA "ctlModel".
+  // (A Val that holds no single text gives none: files that loaded before still load.)
+  std::string DefaultCtlModel(std::int32_t dot) {
+    const TEl da = DAOf(dot, "ctlModel");
+    if (!da || !Child(da, "Val")) return {};
+    try {
+      return CtlModelText(da);
+    } catch (const Error&) {
+      return {};
+    }
   }
 
   // The text of the first Val of a DAI; the error of the views when it holds no single text.
@@ -491,7 +556,7 @@ struct T61850SCL_DXML::TWalk {
 
   void Unreadable(const TIEDItem* ied, const std::string& addr, const TUnreadable& u) {
     L.Warnings.push_back("WARNING: " + where + ", IED \"" + ied->name() + "\": object " + addr +
-                         " is left out: its IEC 60870-5 address (ioa \"" + u.text + "\") is no integer");
+                         " is left out: its IEC 60870-5 address (ioa \"" + u.text + "\") " + u.why);
   }
 
   // --- logical nodes of a logical device
@@ -507,13 +572,15 @@ struct T61850SCL_DXML::TWalk {
       ix.lns.push_back(TLN{ln, v[0], v[1], v[2], false, {}});
     });
     if (TEl ln0 = Child(ld, "LN0")) ix.ln0 = TLN{ln0, Attr(ln0.node, "lnClass"), {}, Attr(ln0.node, "inst"), false, {}};
+    ix.byKey.reserve(ix.lns.size());
+    for (std::size_t i = 0; i < ix.lns.size(); ++i)
+      ix.byKey.emplace(TLNKey{ix.lns[i].lnClass, ix.lns[i].prefix, ix.lns[i].inst}, i);
     return lnIndex.emplace(ld.node.internal_object(), std::move(ix)).first->second;
   }
 
   TLN* FindLN(const TEl& ld, std::string_view lnClass, std::string_view prefix, std::string_view inst) {
     TLNIndex& ix = LNsOf(ld);
-    for (TLN& ln : ix.lns)
-      if (ln.lnClass == lnClass && ln.inst == inst && ln.prefix == prefix) return &ln;
+    if (auto it = ix.byKey.find(TLNKey{lnClass, prefix, inst}); it != ix.byKey.end()) return &ix.lns[it->second];
     // A member may point into logical node zero.
     if (ix.ln0 && prefix.empty() && ix.ln0->lnClass == lnClass && ix.ln0->inst == inst) return &*ix.ln0;
     return nullptr;
@@ -541,6 +608,7 @@ struct T61850SCL_DXML::TWalk {
     if (ln.lnt >= 0)
       if (const TEl doEl = Named(DOsOf(ln.lnt), name)) t.dot = DOTypeOf(doEl.node);
     if (t.dot >= 0) {
+      t.ctlModel = DefaultCtlModel(t.dot);
       // A status value: counters, double points and step positions by their templates.
       TEl stVal = DAOf(t.dot, "stVal");
       TEl value = stVal ? stVal : DAOf(t.dot, "actVal");
@@ -565,8 +633,10 @@ struct T61850SCL_DXML::TWalk {
 
   // --- dataset members
 
-  void Member(TIEDItem* ied, TDatasetItem* ds, pugi::xml_node f, const std::vector<TEl>& lds, std::size_t& cur,
-              std::int32_t index) {
+  // One dataset member at the position given; returns the positions it takes: one, or one
+  // for each sub-data object a whole measured member stands for.
+  std::int32_t Member(TIEDItem* ied, TDatasetItem* ds, pugi::xml_node f, const std::vector<TEl>& lds,
+                      std::size_t& cur, std::int32_t index) {
     static const std::string_view kNames[] = {"ldInst", "prefix", "lnClass", "lnInst", "doName", "daName", "fc"};
     std::string_view v[7];
     Attrs(f, kNames, v);
@@ -586,7 +656,7 @@ struct T61850SCL_DXML::TWalk {
       if (!ld && !lds.empty()) cur = lds.size() - 1;
     }
     const std::uint8_t typ = FcType(fc);
-    if (typ == 100) return;  // commands are the logical nodes' own, not a dataset's
+    if (typ == 100) return 1;  // commands are the logical nodes' own, not a dataset's
     T61850Obj* o = ied->NewObj();
     o->Setdataset(ds);
     o->Setied(ied);
@@ -595,10 +665,9 @@ struct T61850SCL_DXML::TWalk {
                              doName, daName.empty() ? "" : "$", daName})));
     o->Settyp(typ);
     if (typ == 1) o->SetsubType(1);
-    std::vector<T61850Obj*> more;
-    auto done = [&] {
+    auto done = [&]() -> std::int32_t {
       ds->objList().push_back(o);
-      ds->objList().insert(ds->objList().end(), more.begin(), more.end());
+      return 1;
     };
     if (!ld) return done();
     TLN* ln = FindLN(*ld, lnClass, prefix, lnInst);
@@ -612,7 +681,7 @@ struct T61850SCL_DXML::TWalk {
     const TEl doi = Named(DOIsOf(*ln), name0);
     try {
       if (doi) {
-        o->Setdesc(std::string(Attr(doi.node, "desc")));
+        o->Setdesc(OneLineText(Attr(doi.node, "desc")));
         // The instances the member reads, each the first of its name, in one pass.
         TEl sdi, ctl, dais[3];
         static const std::string_view kStatus[] = {"stVal", "general", "dirGeneral"};
@@ -638,35 +707,37 @@ struct T61850SCL_DXML::TWalk {
               break;
             }
         }
-        if (ctl && Child(ctl, "Val")) o->SetctlModel(FirstValText(ctl));
+        if (ctl && Child(ctl, "Val")) o->SetctlModel(CtlModelText(ctl));
       }
     } catch (const TUnreadable& u) {
       Unreadable(ied, o->addr(), u);
       ied->DiscardNewObj(o);
-      return;
+      return 1;
     }
     const TTemplate& tpl = TemplateOf(*ln, name0);
     const std::int32_t dot = tpl.dot;
     if (dot < 0) return done();
+    if (o->ctlModel().empty()) o->SetctlModel(tpl.ctlModel);
     if (typ == 1) {
       if (dotted) return done();
-      // A measured value reported whole stands for each of its sub-data objects.
+      // A measured value reported whole stands for each of its sub-data objects, each with
+      // the address of its own sub-data instance and a position of its own.
       const std::string memberAddr = o->addr();
       const std::vector<TEl>& sdos = DOTypeLists(dot).b;
+      if (sdos.empty()) return done();
       for (std::size_t i = 0; i < sdos.size(); ++i) {
         const std::string_view sdoName = Attr(sdos[i].node, "name");
-        if (i == 0) {
-          o->Setaddr(memberAddr + "$" + Dollars(std::string(sdoName)));
-          continue;
-        }
-        T61850Obj* s = ied->NewObj();
         const std::string addr = memberAddr + "$" + Dollars(std::string(sdoName));
-        s->Setdesc(o->desc());
-        s->Setdataset(ds);
-        s->Setied(ied);
-        s->SetdatSetIndx(static_cast<std::int32_t>(i));
-        s->Settyp(typ);
-        s->SetsubType(1);
+        T61850Obj* s = o;
+        if (i > 0) {
+          s = ied->NewObj();
+          s->Setdesc(o->desc());
+          s->Setdataset(ds);
+          s->Setied(ied);
+          s->SetdatSetIndx(index + static_cast<std::int32_t>(i));
+          s->Settyp(typ);
+          s->SetsubType(1);
+        }
         s->Setaddr(addr);
         if (doi)
           if (TEl sdi = NamedChild(doi, "SDI", sdoName)) {
@@ -674,19 +745,19 @@ struct T61850SCL_DXML::TWalk {
               s->SetIECaddr(IoaOf(sdi.node));
             } catch (const TUnreadable& u) {
               Unreadable(ied, addr, u);
-              ied->DiscardNewObj(s);
+              ied->DiscardNewObj(s);  // the latest made: the objects before it are in the list
               continue;
             }
           }
-        more.push_back(s);
+        ds->objList().push_back(s);
       }
-      return done();
+      return static_cast<std::int32_t>(sdos.size());
     }
     if (typ == 0) {
       if (tpl.statusTyp >= 0) o->Settyp(static_cast<std::uint8_t>(tpl.statusTyp));
       if (tpl.statusSubType >= 0) o->SetsubType(static_cast<std::uint16_t>(tpl.statusSubType));
     }
-    done();
+    return done();
   }
 
   // --- commands and setpoints
@@ -701,6 +772,7 @@ struct T61850SCL_DXML::TWalk {
       const std::string_view doName = Attr(doEl.node, "name"), cdc = Attr(doTypes[static_cast<std::size_t>(dot)].node, "cdc");
       TControl c;
       c.doName = doName;
+      c.ctlModel = DefaultCtlModel(dot);
       if (TEl oper = DAOf(dot, "Oper")) {
         const bool bsc = cdc == "BSC";
         bool binary = true, integer = false;
@@ -769,7 +841,7 @@ struct T61850SCL_DXML::TWalk {
       o->SetsubTypeDown(c.subTypeDown);
       o->Setaddr(base + c.suffix);
       if (TEl doi = Named(dois, c.doName)) {
-        o->Setdesc(std::string(Attr(doi.node, "desc")));
+        o->Setdesc(OneLineText(Attr(doi.node, "desc")));
         if (c.withIoa)
           if (TEl oper = NamedChild(doi, "SDI", "Oper")) {
             try {
@@ -782,9 +854,10 @@ struct T61850SCL_DXML::TWalk {
           }
         // Of several "ctlModel" instances the last with a value counts.
         Items(doi, "DAI", [&](const TEl& dai) {
-          if (Attr(dai.node, "name") == "ctlModel" && Child(dai, "Val")) o->SetctlModel(FirstValText(dai));
+          if (Attr(dai.node, "name") == "ctlModel" && Child(dai, "Val")) o->SetctlModel(CtlModelText(dai));
         });
       }
+      if (o->ctlModel().empty()) o->SetctlModel(c.ctlModel);
       ied->objListT().push_back(o);
     }
   }
@@ -823,18 +896,19 @@ struct T61850SCL_DXML::TWalk {
       TDatasetItem* ds = ied->AddDataset();
       const std::string_view name = Attr(dsEl.node, "name");
       ds->Setname(std::string(name));
-      ds->Setdesc(std::string(Attr(dsEl.node, "desc")));
+      ds->Setdesc(OneLineText(Attr(dsEl.node, "desc")));
       ds->Setaddr(Join({path, "$", name}));
       ldDatasets.push_back({ds, lnNo});
       std::size_t cur = ldNo;
       std::int32_t k = 0;
-      Items(dsEl, "FCDA", [&](const TEl& fcda) { Member(ied, ds, fcda.node, lds, cur, k++); });
+      Items(dsEl, "FCDA", [&](const TEl& fcda) { k += Member(ied, ds, fcda.node, lds, cur, k); });
     }
     Controls(ied, ln, dois, path);
     for (const TEl& rc : rcs) {
       TEl rpt = Child(rc, "RptEnabled");
       std::vector<std::string> names = ReportInstances(path, rc.node, rpt ? Attr(rpt.node, "max") : std::string_view(),
                                                        static_cast<bool>(rpt), L.Warnings, where, ied->name());
+      if (names.empty()) continue;
       ied->rpcList().insert(ied->rpcList().end(), names.begin(), names.end());
       reports.push_back({std::move(names), std::string(Attr(rc.node, "datSet")), lnNo});
     }
@@ -1034,7 +1108,7 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
     TXMLTIED view = ieds.Items(i);
     TIEDItem* ied = data.AddIED();
     ied->Setname(std::string(Attr(view.Node(), "name")));
-    ied->Setdesc(std::string(Attr(view.Node(), "desc")));
+    ied->Setdesc(OneLineText(Attr(view.Node(), "desc")));
     const TEl iedEl{view.Node(), w.ChildNs(view.Node(), root)};
     // The markup of the two service settings; absent elements are created empty (through
     // the views, as their rule says), so the markup is never empty text.
