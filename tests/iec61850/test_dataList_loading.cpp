@@ -265,6 +265,54 @@ TEST_F(DataListLoading, CacheHitYieldsWhatAParseYields) {
   EXPECT_EQ(test::Objects(*a), test::Objects(*p));
 }
 
+// Descriptions with line breaks and a pretty-printed control model come back from the cache
+// as the parse gave them.
+TEST_F(DataListLoading, CacheHitGivesTheTextsOfAParse) {
+  const std::string cacheDir = PrivateDir(dir, "cache");
+  const std::string scl = dir.File("texts.scd");
+  test::WriteText(
+      scl,
+      "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\"><IED name=\"I\" desc=\"bay&#13;&#10;one\"><AccessPoint "
+      "name=\"A\"><Server><LDevice inst=\"LD0\"><LN0 lnClass=\"LLN0\" inst=\"\"><DataSet name=\"DS1\" "
+      "desc=\"set&#13;one\"><FCDA ldInst=\"LD0\" lnClass=\"XCBR\" lnInst=\"1\" doName=\"Pos\" daName=\"stVal\" "
+      "fc=\"ST\"/></DataSet></LN0><LN lnClass=\"XCBR\" inst=\"1\" lnType=\"X\"><DOI name=\"Pos\" "
+      "desc=\"line1&#10;line2\">\n  <DAI name=\"ctlModel\">\n    <Val>\n      sbo-with-enhanced-security\n    "
+      "</Val>\n  </DAI>\n</DOI></LN></LDevice></Server></AccessPoint></IED><DataTypeTemplates><LNodeType id=\"X\" "
+      "lnClass=\"XCBR\"><DO name=\"Pos\" type=\"P\"/></LNodeType><DOType id=\"P\" cdc=\"DPC\"><DA name=\"stVal\" "
+      "bType=\"Dbpos\" fc=\"ST\"/><DA name=\"Oper\" fc=\"CO\"/></DOType></DataTypeTemplates></SCL>");
+  T61850DataList parsed;
+  parsed.CachDeir = cacheDir;
+  T61850Data* p = parsed.AddFromXML(scl);
+  ASSERT_NE(p, nullptr);
+  ASSERT_FALSE(p->fromCache());
+  T61850DataList cached;
+  cached.CachDeir = cacheDir;
+  T61850Data* c = cached.AddFromXML(scl);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->fromCache());
+  for (const T61850Data* m : {p, c}) {
+    const char* what = m == p ? "parse" : "cache";
+    ASSERT_EQ(m->objList().size(), 2U) << what;
+    EXPECT_EQ(m->iedList()[0]->desc(), "bay one") << what;
+    EXPECT_EQ(m->iedList()[0]->datasets()[0]->desc(), "set one") << what;
+    for (const T61850Obj* o : m->objList()) {
+      EXPECT_EQ(o->desc(), "line1 line2") << what << " " << o->addr();
+      EXPECT_EQ(o->ctlModel(), "sbo-with-enhanced-security") << what << " " << o->addr();
+    }
+  }
+  EXPECT_EQ(test::Dump(*c), test::Dump(*p));
+  // A cache written with the blanks around a control model reads without them.
+  T61850Data old;
+  test::AddObj(old.AddIED(), nullptr, 100, "ILD0/XCBR1$CO$Pos")->SetctlModel("  direct-with-normal-security ");
+  old.updateLists();
+  const std::string file = dir.File("old.cache.csv");
+  T61850CSV().Save(file, old);
+  T61850Data back;
+  T61850CSV().Load(file, back);
+  ASSERT_EQ(back.objList().size(), 1U);
+  EXPECT_EQ(back.objList()[0]->ctlModel(), "direct-with-normal-security");
+}
+
 TEST_F(DataListLoading, RemovalCopyAndLookups) {
   fs::create_directory(dir.File("one"));
   fs::create_directory(dir.File("two"));
