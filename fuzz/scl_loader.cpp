@@ -2,7 +2,9 @@
 // datasets, report control blocks, the objects of members, commands and setpoints). Every
 // object belongs to the IED that lists it and is found by its address; the service markups
 // parse on their own; a parse cache of the model reads back as the same objects, IEC
-// 60870-5 addresses included.
+// 60870-5 addresses and texts included; addresses have 24 bits; each object of a dataset
+// has a position of its own.
+#include <set>
 #include <string>
 
 #include "fuzz_support.h"
@@ -28,12 +30,17 @@ std::string OneLine(std::string s) {
   return out;
 }
 
+// Descriptions and control models as they are: a cache gives the texts a parse gives.
 std::string Objects(const T61850Data& m) {
   std::string s;
+  for (const auto& ied : m.iedList()) {
+    s += "IED " + OneLine(ied->name()) + "|" + ied->desc() + "\n";
+    for (const auto& ds : ied->datasets()) s += "DS " + OneLine(ds->name()) + "|" + ds->desc() + "\n";
+  }
   for (const T61850Obj* o : m.objList())
     s += std::to_string(o->typ()) + "|" + OneLine(o->addr()) + "|" + std::to_string(o->subType()) + "|" +
-         std::to_string(o->subTypeDown()) + "|" + std::to_string(o->IECaddr()) + "|" + OneLine(o->desc()) + "|" +
-         OneLine(o->ctlModel()) + "|" + std::to_string(o->datSetIndx()) + "|" +
+         std::to_string(o->subTypeDown()) + "|" + std::to_string(o->IECaddr()) + "|" + o->desc() + "|" +
+         o->ctlModel() + "|" + std::to_string(o->datSetIndx()) + "|" +
          (o->dataset() ? OneLine(o->dataset()->name()) : "-") + "\n";
   return s;
 }
@@ -65,6 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   fuzz::Shown(ied->dynDataSetXml()) + " does not parse: " + error);
   }
   GW_FUZZ_CHECK(objects == m.objList().size(), "the IEDs list other objects than the model");
+  for (const auto& ied : m.iedList())
+    for (const auto& ds : ied->datasets()) {
+      std::set<std::int32_t> positions;
+      for (const T61850Obj* o : ds->objList())
+        GW_FUZZ_CHECK(positions.insert(o->datSetIndx()).second,
+                      "two objects at position " + std::to_string(o->datSetIndx()) + " of dataset " +
+                          fuzz::Shown(ds->name()));
+    }
+  for (const T61850Obj* o : m.objList())
+    GW_FUZZ_CHECK(o->IECaddr() >= 0 && o->IECaddr() <= 0xFFFFFF,
+                  "object " + fuzz::Shown(o->addr()) + " has address " + std::to_string(o->IECaddr()));
   for (const T61850Obj* o : m.objList()) {
     T61850Obj* found = nullptr;
     GW_FUZZ_CHECK(m.FindByAddr(o->addr(), found) && found->addr() == o->addr(),

@@ -531,7 +531,7 @@ struct T61850SCL_DXML::TWalk {
   }
 
   // A control model without the blanks around it: a pretty-printed Val means the same.
-  std::string CtlModelText(const TEl& dai) { return Trim(FirstValText(dai)); }
+  std::string CtlModelText(const TEl& dai) { return Trim(OneLineText(FirstValText(dai))); }
   // The default control model of a data object type: the Val of its DA "ctlModel".
   // (A Val that holds no single text gives none: files that loaded before still load.)
   std::string DefaultCtlModel(std::int32_t dot) {

@@ -660,7 +660,7 @@ TEST(SclLoader, TypesAndPrefixedDocuments) {
 }
 
 // The synthetic files of the benchmark load whole: every member, every command with
-// the address its Oper carries.
+// the address its Oper carries, each object as the independent reader lists it.
 TEST(SclLoader, SyntheticStationLoadsWhole) {
   test::TempDir dir;
   for (bool controls : {false, true}) {
@@ -685,7 +685,14 @@ TEST(SclLoader, SyntheticStationLoadsWhole) {
       EXPECT_EQ(o->ctlModel(), "sbo-with-enhanced-security");
     }
     EXPECT_EQ(commands, c.commands);
+    // Object by object, the independent reader's listing of the same file.
+    if (test::ToolOnPath("python3")) {
+      EXPECT_EQ(test::Listing(m), test::RunTool({"python3", std::string(GW_TEST_SOURCE_DIR) + "/scl_objects.py", file})
+                                      .output)
+          << file;
+    }
   }
+  if (!test::ToolOnPath("python3")) std::cout << "python3 not found: the synthetic files were not listed\n";
 }
 
 TEST(SclLoader, HeaderWithoutParsing) {
