@@ -722,7 +722,8 @@ struct T61850SCL_DXML::TWalk {
       if (dotted) return done();
       // A measured value reported whole stands for each of its sub-data objects, each with
       // the address of its own sub-data instance and a position of its own.
-      const std::string memberAddr = o->addr();
+      // (The member's object is the first; left out, it is gone: its texts are kept here.)
+      const std::string memberAddr = o->addr(), desc = o->desc();
       const std::vector<TEl>& sdos = DOTypeLists(dot).b;
       if (sdos.empty()) return done();
       for (std::size_t i = 0; i < sdos.size(); ++i) {
@@ -731,10 +732,10 @@ struct T61850SCL_DXML::TWalk {
         T61850Obj* s = o;
         if (i > 0) {
           s = ied->NewObj();
-          s->Setdesc(o->desc());
+          s->Setdesc(desc);
           s->Setdataset(ds);
           s->Setied(ied);
-          s->SetdatSetIndx(index + static_cast<std::int32_t>(i));
+          s->SetdatSetIndx(static_cast<std::int32_t>(std::min<std::int64_t>(index + static_cast<std::int64_t>(i), INT32_MAX)));
           s->Settyp(typ);
           s->SetsubType(1);
         }
@@ -901,7 +902,10 @@ struct T61850SCL_DXML::TWalk {
       ldDatasets.push_back({ds, lnNo});
       std::size_t cur = ldNo;
       std::int32_t k = 0;
-      Items(dsEl, "FCDA", [&](const TEl& fcda) { k += Member(ied, ds, fcda.node, lds, cur, k); });
+      Items(dsEl, "FCDA", [&](const TEl& fcda) {
+        const std::int64_t next = std::int64_t{k} + Member(ied, ds, fcda.node, lds, cur, k);
+        k = static_cast<std::int32_t>(std::min<std::int64_t>(next, INT32_MAX));
+      });
     }
     Controls(ied, ln, dois, path);
     for (const TEl& rc : rcs) {

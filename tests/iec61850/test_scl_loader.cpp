@@ -504,6 +504,23 @@ TEST(SclLoader, UnreadableAddressLeavesOutItsObject) {
       "<FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"A\" fc=\"MX\"/>"
       "<FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"2\" doName=\"Ind\" fc=\"ST\"/></DataSet>";
   auto r = LoadScl(Scl(ln0, ln, dtt));
+  // The first sub-data object left out, the others keep the member's description.
+  {
+    const std::string dttB = Cat({kLLN0, "<LNodeType id=\"G_T\" lnClass=\"GGIO\"><DO name=\"A\" type=\"W_T\"/>"
+                                         "</LNodeType><DOType id=\"W_T\" cdc=\"WYE\"><SDO name=\"phsA\" type=\"X\"/>"
+                                         "<SDO name=\"phsB\" type=\"X\"/><SDO name=\"phsC\" type=\"X\"/></DOType>"});
+    auto b = LoadScl(Scl("<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"A\" "
+                         "fc=\"MX\"/></DataSet>",
+                         Cat({"<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G_T\"><DOI name=\"A\" desc=\"current\">",
+                              bad("SDI", "phsA"), "</DOI></LN>"}),
+                         dttB));
+    EXPECT_EQ(test::Objects(b->data), "1|IED1LD0/GGIO1$MX$A$phsB|1|0|0||1|DS1\n1|IED1LD0/GGIO1$MX$A$phsC|1|0|0||2|DS1\n");
+    for (const T61850Obj* o : b->data.objList()) {
+      EXPECT_EQ(o->desc(), "current") << o->addr();
+    }
+    ASSERT_EQ(b->warnings.size(), 1U);
+    EXPECT_NE(b->warnings[0].find("IED1LD0/GGIO1$MX$A$phsA is left out"), std::string::npos) << b->warnings[0];
+  }
   EXPECT_EQ(test::Objects(r->data),
             "1|IED1LD0/GGIO1$MX$A$phsA|1|0|0||1|DS1\n"
             "1|IED1LD0/GGIO1$MX$A$phsC|1|0|0||3|DS1\n"
