@@ -735,7 +735,8 @@ struct T61850SCL_DXML::TWalk {
           s->Setdesc(desc);
           s->Setdataset(ds);
           s->Setied(ied);
-          s->SetdatSetIndx(static_cast<std::int32_t>(std::min<std::int64_t>(index + static_cast<std::int64_t>(i), INT32_MAX)));
+          const std::int64_t at = index + static_cast<std::int64_t>(i);
+          s->SetdatSetIndx(static_cast<std::int32_t>(std::min<std::int64_t>(at, INT32_MAX)));
           s->Settyp(typ);
           s->SetsubType(1);
         }
