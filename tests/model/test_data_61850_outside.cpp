@@ -1,5 +1,4 @@
-// Faults found by trying the IEC 61850 devices of the document from outside; each test is
-// disabled until the fault is mended (remove DISABLED_ then).
+// Faults found by trying the IEC 61850 devices of the document from outside.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -66,7 +65,7 @@ std::string Marks(Device* dev) {
 // device of a copy of the document, are bound to the older one: the copy takes the file's
 // short name but not its digest, and the short name finds the first file of that name.
 // Expected: both stay with the newer file (Ind1 found again, Ind3 found again, Ind2 gone).
-TEST(Document61850Outside, DISABLED_CopiesStayWithTheNewerFile) {
+TEST(Document61850Outside, CopiesStayWithTheNewerFile) {
   Folder dir;
   auto doc = test::MakeDoc("VU6");
   const std::string file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
@@ -98,6 +97,38 @@ TEST(Document61850Outside, DISABLED_CopiesStayWithTheNewerFile) {
   T61850Filter& f = d->iec61850F();
   ASSERT_NE(f.data, nullptr);
   EXPECT_EQ(f.data->md5sum(), newer);
+}
+
+// A device bound to the newer of two files of one name: when that model is removed, the
+// device is not bound to the older one behind the user's back, and the list says why.
+TEST(Document61850Outside, RemovingTheNewerFileLeavesTheDeviceUnbound) {
+  Folder dir;
+  auto doc = test::MakeDoc("VU6");
+  const std::string file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
+  T61850Data* m1 = doc->iec61850List->AddFromXML(file);
+  ASSERT_NE(m1, nullptr);
+  doc->Add61850Devices(m1, "keep-as-is");
+  dir.Write("a.scd", Indications({"Ind1", "Ind3"}));
+  T61850Data* m2 = doc->iec61850List->AddFromXML(file);
+  ASSERT_TRUE(m2 && m2 != m1);
+  doc->Add61850Devices(m2, "keep-as-is");
+  Device* dev = doc->findDevByIED("I1");
+  ASSERT_NE(dev, nullptr);
+  const std::string newer = m2->md5sum();
+  doc->iec61850List->Warnings.clear();
+  doc->iec61850List->RemoveAndFreeData(m2);
+  EXPECT_EQ(dev->iec61850F().data, nullptr);
+  EXPECT_EQ(dev->iec61850F().md5sum, newer);
+  const std::string before = Marks(dev);
+  doc->Update61850Objects(dev, true);
+  EXPECT_EQ(Marks(dev), before) << "nothing marked against the older file";
+  ASSERT_FALSE(doc->iec61850List->Warnings.empty());
+  EXPECT_NE(doc->iec61850List->Warnings.back().find("a.scd"), std::string::npos) << doc->iec61850List->Warnings.back();
+  EXPECT_NE(doc->iec61850List->Warnings.back().find(newer), std::string::npos) << doc->iec61850List->Warnings.back();
+  // The newer file added again binds the device again.
+  T61850Data* again = doc->iec61850List->AddFromXML(file);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(dev->iec61850F().data, again);
 }
 
 }  // namespace
