@@ -105,8 +105,12 @@ const char* DeclaredNs(pugi::xml_node n, std::string_view prefix) {
   return nullptr;
 }
 
+std::string OneLineText(std::string_view s);
+
 // Object addresses join names with "$", and a "." inside a name part becomes one too.
-std::string Dollars(std::string s) {
+// A line break (a character reference in a name) reads as a blank, as a parse cache keeps it.
+std::string Dollars(std::string_view text) {
+  std::string s = OneLineText(text);
   std::replace(s.begin(), s.end(), '.', '$');
   return s;
 }
@@ -127,6 +131,24 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   return s;
 }
 
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A value without the XML whitespace around it.
+std::string_view XmlTrim(std::string_view v) {
+  while (!v.empty() && IsXmlSpace(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsXmlSpace(v.back())) v.remove_suffix(1);
+  return v;
+}
+
+// A boolean as the schema writes it ("true", "false", "1", "0", blanks around allowed);
+// none for another text.
+std::optional<bool> XmlBool(std::string_view v) {
+  v = XmlTrim(v);
+  if (v == "true" || v == "1") return true;
+  if (v == "false" || v == "0") return false;
+  return std::nullopt;
+}
+
 // The instance names of one report control block; none, with a warning, when its
 // "buffered" is no boolean (whether it is a buffered one is then unknown).
 std::vector<std::string> ReportInstances(const std::string& path, pugi::xml_node rc, std::string_view rptMax,
@@ -135,16 +157,19 @@ std::vector<std::string> ReportInstances(const std::string& path, pugi::xml_node
   bool buffered = false;
   const std::optional<std::string> bufferedText = AttrValue(rc, "buffered");
   try {
-    buffered = XMLValueToBool(bufferedText, false);
+    // Other spellings that read before ("True", "2") still read.
+    const std::optional<bool> b = bufferedText ? XmlBool(*bufferedText) : std::nullopt;
+    buffered = b ? *b : XMLValueToBool(bufferedText ? std::optional<std::string>(XmlTrim(*bufferedText)) : std::nullopt,
+                                       false);
   } catch (const Error&) {
     warnings.push_back("WARNING: " + where + ", IED \"" + iedName + "\": report control block " +
                        Join({path, "$", Attr(rc, "name")}) + " is left out: its \"buffered\" (\"" +
                        bufferedText.value_or("") + "\") is no boolean");
     return {};
   }
-  const std::string base = Join({path, buffered ? "$BR$" : "$RP$", Attr(rc, "name")});
+  const std::string base = OneLineText(Join({path, buffered ? "$BR$" : "$RP$", Attr(rc, "name")}));
   pugi::xml_attribute indexedAttr = FindAttr(rc, "indexed");
-  const bool indexed = !indexedAttr || std::string_view(indexedAttr.value()) == "true";
+  const bool indexed = !indexedAttr || XmlBool(indexedAttr.value()).value_or(false);
   if (!indexed) return {base};
   std::int32_t count = 1;
   if (hasRptEnabled && !TryStrToInt(rptMax, count)) count = 1;
@@ -189,10 +214,22 @@ struct TUnreadable {
 constexpr std::int32_t kMaxIoa = 0xFFFFFF;
 constexpr const char* kOutOfRange = "is out of range (0 to 16777215)";
 
-// An integer, perhaps signed, too long for any conversion.
-bool DigitsOnly(std::string_view s) {
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// An "ioa": digits, perhaps signed, with XML whitespace around them; nothing else ("0x10",
+// "1e3", "5001.0") is an address. Absent or empty: none (0).
+std::int32_t ReadIoa(const std::optional<std::string>& v) {
+  if (!v) return 0;
+  std::string_view t = XmlTrim(*v);
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+  if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    throw TUnreadable{*v, "is no integer"};
+  while (t.size() > 1 && t[0] == '0') t.remove_prefix(1);
+  if (t == "0") return 0;
+  if (negative || t.size() > 8) throw TUnreadable{*v, kOutOfRange};
+  std::int32_t n = 0;
+  for (char c : t) n = n * 10 + (c - '0');
+  if (n > kMaxIoa) throw TUnreadable{*v, kOutOfRange};
+  return n;
 }
 
 // Descriptions are one line, as a parse cache keeps them: a line break reads as a blank.
@@ -227,7 +264,17 @@ struct T61850SCL_DXML::TWalk {
   struct TLists {
     bool built = false;
     std::vector<TEl> a, b;
+    std::unordered_map<std::string_view, std::size_t> aByName;  // the first of a name in a
   };
+  // The first item of a list with the name; the list is indexed at its first lookup.
+  static TEl NamedIn(TLists& l, std::string_view name) {
+    if (l.aByName.empty() && !l.a.empty()) {
+      l.aByName.reserve(l.a.size());
+      for (std::size_t i = 0; i < l.a.size(); ++i) l.aByName.emplace(Attr(l.a[i].node, "name"), i);
+    }
+    auto it = l.aByName.find(name);
+    return it == l.aByName.end() ? TEl{} : l.a[it->second];
+  }
   std::vector<TLists> lntDOs;   // DO of each LNodeType
   std::vector<TLists> dotDAs;   // DA (a) and SDO (b) of each DOType
   std::vector<TLists> datBDAs;  // BDA of each DAType
@@ -253,6 +300,7 @@ struct T61850SCL_DXML::TWalk {
     std::string_view lnClass, prefix, inst;
     bool doisBuilt = false;
     std::vector<TNamed> dois;
+    std::unordered_map<std::string_view, std::size_t> doiByName;  // the first of a name
     std::int32_t lnt = -2;  // its logical node type, -2 until looked up
   };
   // What the templates say of a member's data object: its DOType, and for a status value the
@@ -359,12 +407,6 @@ struct T61850SCL_DXML::TWalk {
       if (IsNamed(c, tag) && InNs(c, p)) return TEl{c, ChildNs(c, p)};
     return {};
   }
-  // The first item with the name.
-  static TEl Named(const std::vector<TEl>& items, std::string_view name) {
-    for (const TEl& e : items)
-      if (Attr(e.node, "name") == name) return e;
-    return {};
-  }
   TEl NamedChild(const TEl& p, std::string_view tag, std::string_view name) {
     for (pugi::xml_node c = p.node.first_child(); c; c = c.next_sibling())
       if (IsNamed(c, tag) && Attr(c, "name") == name && InNs(c, p)) return TEl{c, ChildNs(c, p)};
@@ -417,6 +459,10 @@ struct T61850SCL_DXML::TWalk {
     }
     return l.a;
   }
+  TEl DOOf(std::int32_t lnt, std::string_view name) {
+    DOsOf(lnt);
+    return NamedIn(lntDOs[static_cast<std::size_t>(lnt)], name);
+  }
   TLists& DOTypeLists(std::int32_t dot) {
     TLists& l = dotDAs[static_cast<std::size_t>(dot)];
     if (!l.built) {
@@ -457,7 +503,7 @@ struct T61850SCL_DXML::TWalk {
       l.a = ItemList(daTypes[static_cast<std::size_t>(dat)], "BDA");
       l.built = true;
     }
-    return Named(l.a, name);
+    return NamedIn(l, name);
   }
   static std::string_view BType(const TEl& e) { return e ? Attr(e.node, "bType") : std::string_view(); }
 
@@ -515,14 +561,7 @@ struct T61850SCL_DXML::TWalk {
                                           : std::string_view());
           if (!own || std::strcmp(own, ns) != 0) continue;
         }
-        std::optional<std::string> v = AttrValue(a, "ioa");
-        std::int32_t ioa = 0;
-        try {
-          ioa = XMLValueToInt32(v, false);
-        } catch (const Error&) {
-          throw TUnreadable{v.value_or(""), DigitsOnly(Trim(v.value_or(""))) ? kOutOfRange : "is no integer"};
-        }
-        if (ioa < 0 || ioa > kMaxIoa) throw TUnreadable{v.value_or(""), kOutOfRange};
+        const std::int32_t ioa = ReadIoa(AttrValue(a, "ioa"));
         if (ioa != 0) return ioa;
         break;
       }
@@ -532,26 +571,44 @@ struct T61850SCL_DXML::TWalk {
 
   // A control model without the blanks around it: a pretty-printed Val means the same.
   std::string CtlModelText(const TEl& dai) { return Trim(OneLineText(FirstValText(dai))); }
-  // The default control model of a data object type: the Val of its DA "ctlModel".
-  // (A Val that holds no single text gives none: files that loaded before still load.)
+  // The default control model of a data object type: the Val of its DA "ctlModel", read
+  // once per type. A Val holding an element gives none, with a warning.
+  std::vector<std::optional<std::string>> ctlDefaults;
   std::string DefaultCtlModel(std::int32_t dot) {
+    if (ctlDefaults.size() != doTypes.size()) ctlDefaults.assign(doTypes.size(), std::nullopt);
+    std::optional<std::string>& slot = ctlDefaults[static_cast<std::size_t>(dot)];
+    if (slot) return *slot;
+    slot.emplace();
     const TEl da = DAOf(dot, "ctlModel");
     if (!da || !Child(da, "Val")) return {};
     try {
-      return CtlModelText(da);
+      *slot = CtlModelText(da);
     } catch (const Error&) {
-      return {};
+      L.Warnings.push_back("WARNING: " + where + ", data object type \"" +
+                           std::string(Attr(doTypes[static_cast<std::size_t>(dot)].node, "id")) +
+                           "\": its control model is left out: its Val holds no single text");
     }
+    return *slot;
   }
 
-  // The text of the first Val of a DAI; the error of the views when it holds no single text.
+  // The text of the first Val of a DAI: its text and CDATA nodes joined, comments and
+  // processing instructions aside (as any XML reader gives the string); the error of the
+  // views when it holds an element.
   std::string FirstValText(const TEl& dai) {
     TEl val = Child(dai, "Val");
     if (!val) return {};
     const pugi::xml_node t = val.node.first_child();
     if (!t) return {};
     if (t == val.node.last_child() && t.type() == pugi::node_pcdata) return t.value();
-    return TXMLNode(doc, val.node, &TXMLNode::Info).Text();  // its rule, and its error
+    std::string text;
+    for (pugi::xml_node c = t; c; c = c.next_sibling()) {
+      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+        text += c.value();
+      } else if (c.type() == pugi::node_element) {
+        return TXMLNode(doc, val.node, &TXMLNode::Info).Text();  // its rule, and its error
+      }
+    }
+    return text;
   }
 
   void Unreadable(const TIEDItem* ied, const std::string& addr, const TUnreadable& u) {
@@ -569,9 +626,9 @@ struct T61850SCL_DXML::TWalk {
     Items(ld, "LN", [&](const TEl& ln) {
       std::string_view v[3];
       Attrs(ln.node, kNames, v);
-      ix.lns.push_back(TLN{ln, v[0], v[1], v[2], false, {}});
+      ix.lns.push_back(TLN{ln, v[0], v[1], v[2], false, {}, {}});
     });
-    if (TEl ln0 = Child(ld, "LN0")) ix.ln0 = TLN{ln0, Attr(ln0.node, "lnClass"), {}, Attr(ln0.node, "inst"), false, {}};
+    if (TEl ln0 = Child(ld, "LN0")) ix.ln0 = TLN{ln0, Attr(ln0.node, "lnClass"), {}, Attr(ln0.node, "inst"), false, {}, {}};
     ix.byKey.reserve(ix.lns.size());
     for (std::size_t i = 0; i < ix.lns.size(); ++i)
       ix.byKey.emplace(TLNKey{ix.lns[i].lnClass, ix.lns[i].prefix, ix.lns[i].inst}, i);
@@ -588,15 +645,18 @@ struct T61850SCL_DXML::TWalk {
 
   const std::vector<TNamed>& DOIsOf(TLN& ln) {
     if (!ln.doisBuilt) {
-      Items(ln.el, "DOI", [&ln](const TEl& e) { ln.dois.push_back(TNamed{Attr(e.node, "name"), e}); });
+      Items(ln.el, "DOI", [&ln](const TEl& e) {
+        ln.doiByName.emplace(Attr(e.node, "name"), ln.dois.size());
+        ln.dois.push_back(TNamed{Attr(e.node, "name"), e});
+      });
       ln.doisBuilt = true;
     }
     return ln.dois;
   }
-  static TEl Named(const std::vector<TNamed>& items, std::string_view name) {
-    for (const TNamed& e : items)
-      if (e.name == name) return e.el;
-    return {};
+  TEl DOIOf(TLN& ln, std::string_view name) {
+    DOIsOf(ln);
+    auto it = ln.doiByName.find(name);
+    return it == ln.doiByName.end() ? TEl{} : ln.dois[it->second].el;
   }
 
   // The templates of a member's data object, looked up once per type and name.
@@ -606,7 +666,7 @@ struct T61850SCL_DXML::TWalk {
     if (it != templates.end()) return it->second;
     TTemplate t;
     if (ln.lnt >= 0)
-      if (const TEl doEl = Named(DOsOf(ln.lnt), name)) t.dot = DOTypeOf(doEl.node);
+      if (const TEl doEl = DOOf(ln.lnt, name)) t.dot = DOTypeOf(doEl.node);
     if (t.dot >= 0) {
       t.ctlModel = DefaultCtlModel(t.dot);
       // A status value: counters, double points and step positions by their templates.
@@ -633,9 +693,8 @@ struct T61850SCL_DXML::TWalk {
 
   // --- dataset members
 
-  // One dataset member at the position given; returns the positions it takes: one, or one
-  // for each sub-data object a whole measured member stands for.
-  std::int32_t Member(TIEDItem* ied, TDatasetItem* ds, pugi::xml_node f, const std::vector<TEl>& lds,
+  // One dataset member at the position given.
+  void Member(TIEDItem* ied, TDatasetItem* ds, pugi::xml_node f, const std::vector<TEl>& lds,
                       std::size_t& cur, std::int32_t index) {
     static const std::string_view kNames[] = {"ldInst", "prefix", "lnClass", "lnInst", "doName", "daName", "fc"};
     std::string_view v[7];
@@ -656,7 +715,7 @@ struct T61850SCL_DXML::TWalk {
       if (!ld && !lds.empty()) cur = lds.size() - 1;
     }
     const std::uint8_t typ = FcType(fc);
-    if (typ == 100) return 1;  // commands are the logical nodes' own, not a dataset's
+    if (typ == 100) return;  // commands are the logical nodes' own, not a dataset's
     T61850Obj* o = ied->NewObj();
     o->Setdataset(ds);
     o->Setied(ied);
@@ -665,10 +724,7 @@ struct T61850SCL_DXML::TWalk {
                              doName, daName.empty() ? "" : "$", daName})));
     o->Settyp(typ);
     if (typ == 1) o->SetsubType(1);
-    auto done = [&]() -> std::int32_t {
-      ds->objList().push_back(o);
-      return 1;
-    };
+    auto done = [&] { ds->objList().push_back(o); };
     if (!ld) return done();
     TLN* ln = FindLN(*ld, lnClass, prefix, lnInst);
     if (!ln) return done();
@@ -678,7 +734,7 @@ struct T61850SCL_DXML::TWalk {
     const bool dotted = dot1 != std::string_view::npos;
     const std::string_view name1 = dotted ? doName.substr(dot1 + 1, doName.find('.', dot1 + 1) - dot1 - 1) : "";
     if (name0.empty()) return done();
-    const TEl doi = Named(DOIsOf(*ln), name0);
+    const TEl doi = DOIOf(*ln, name0);
     try {
       if (doi) {
         o->Setdesc(OneLineText(Attr(doi.node, "desc")));
@@ -712,7 +768,7 @@ struct T61850SCL_DXML::TWalk {
     } catch (const TUnreadable& u) {
       Unreadable(ied, o->addr(), u);
       ied->DiscardNewObj(o);
-      return 1;
+      return;
     }
     const TTemplate& tpl = TemplateOf(*ln, name0);
     const std::int32_t dot = tpl.dot;
@@ -721,11 +777,17 @@ struct T61850SCL_DXML::TWalk {
     if (typ == 1) {
       if (dotted) return done();
       // A measured value reported whole stands for each of its sub-data objects, each with
-      // the address of its own sub-data instance and a position of its own.
+      // the address of its own sub-data instance. The first keeps the member's position, the
+      // others take their position in the type (1, 2, ...): the device reads them so.
       // (The member's object is the first; left out, it is gone: its texts are kept here.)
       const std::string memberAddr = o->addr(), desc = o->desc();
       const std::vector<TEl>& sdos = DOTypeLists(dot).b;
       if (sdos.empty()) return done();
+      // The sub-data instances by name, the first of each, looked up once per object.
+      std::unordered_map<std::string_view, TEl> sdis;
+      if (doi)
+        for (pugi::xml_node c = doi.node.first_child(); c; c = c.next_sibling())
+          if (IsNamed(c, "SDI") && InNs(c, doi)) sdis.emplace(Attr(c, "name"), TEl{c, ChildNs(c, doi)});
       for (std::size_t i = 0; i < sdos.size(); ++i) {
         const std::string_view sdoName = Attr(sdos[i].node, "name");
         const std::string addr = memberAddr + "$" + Dollars(std::string(sdoName));
@@ -735,31 +797,29 @@ struct T61850SCL_DXML::TWalk {
           s->Setdesc(desc);
           s->Setdataset(ds);
           s->Setied(ied);
-          const std::int64_t at = index + static_cast<std::int64_t>(i);
-          s->SetdatSetIndx(static_cast<std::int32_t>(std::min<std::int64_t>(at, INT32_MAX)));
+          s->SetdatSetIndx(static_cast<std::int32_t>(std::min<std::size_t>(i, INT32_MAX)));
           s->Settyp(typ);
           s->SetsubType(1);
         }
         s->Setaddr(addr);
-        if (doi)
-          if (TEl sdi = NamedChild(doi, "SDI", sdoName)) {
-            try {
-              s->SetIECaddr(IoaOf(sdi.node));
-            } catch (const TUnreadable& u) {
-              Unreadable(ied, addr, u);
-              ied->DiscardNewObj(s);  // the latest made: the objects before it are in the list
-              continue;
-            }
+        if (auto it = sdis.find(sdoName); it != sdis.end()) {
+          try {
+            s->SetIECaddr(IoaOf(it->second.node));
+          } catch (const TUnreadable& u) {
+            Unreadable(ied, addr, u);
+            ied->DiscardNewObj(s);  // the latest made: the objects before it are in the list
+            continue;
           }
+        }
         ds->objList().push_back(s);
       }
-      return static_cast<std::int32_t>(sdos.size());
+      return;
     }
     if (typ == 0) {
       if (tpl.statusTyp >= 0) o->Settyp(static_cast<std::uint8_t>(tpl.statusTyp));
       if (tpl.statusSubType >= 0) o->SetsubType(static_cast<std::uint16_t>(tpl.statusSubType));
     }
-    return done();
+    done();
   }
 
   // --- commands and setpoints
@@ -835,6 +895,9 @@ struct T61850SCL_DXML::TWalk {
     const std::vector<TControl>& cs = ControlsOf(lnt);
     if (cs.empty()) return;
     const std::string base = Dollars(path);
+    std::unordered_map<std::string_view, const TEl*> doiByName;  // the first of a name
+    doiByName.reserve(dois.size());
+    for (const TEl& d : dois) doiByName.emplace(Attr(d.node, "name"), &d);
     for (const TControl& c : cs) {
       T61850Obj* o = ied->NewObj();
       o->Setied(ied);
@@ -842,7 +905,8 @@ struct T61850SCL_DXML::TWalk {
       o->SetsubType(c.subType);
       o->SetsubTypeDown(c.subTypeDown);
       o->Setaddr(base + c.suffix);
-      if (TEl doi = Named(dois, c.doName)) {
+      if (auto found = doiByName.find(c.doName); found != doiByName.end()) {
+        const TEl& doi = *found->second;
         o->Setdesc(OneLineText(Attr(doi.node, "desc")));
         if (c.withIoa)
           if (TEl oper = NamedChild(doi, "SDI", "Oper")) {
@@ -897,15 +961,16 @@ struct T61850SCL_DXML::TWalk {
     for (const TEl& dsEl : dataSets) {
       TDatasetItem* ds = ied->AddDataset();
       const std::string_view name = Attr(dsEl.node, "name");
-      ds->Setname(std::string(name));
+      ds->Setname(OneLineText(name));
       ds->Setdesc(OneLineText(Attr(dsEl.node, "desc")));
-      ds->Setaddr(Join({path, "$", name}));
+      ds->Setaddr(OneLineText(Join({path, "$", name})));
       ldDatasets.push_back({ds, lnNo});
       std::size_t cur = ldNo;
+      // Report entries are numbered by member: each keeps its own position.
       std::int32_t k = 0;
       Items(dsEl, "FCDA", [&](const TEl& fcda) {
-        const std::int64_t next = std::int64_t{k} + Member(ied, ds, fcda.node, lds, cur, k);
-        k = static_cast<std::int32_t>(std::min<std::int64_t>(next, INT32_MAX));
+        Member(ied, ds, fcda.node, lds, cur, k);
+        if (k < INT32_MAX) ++k;
       });
     }
     Controls(ied, ln, dois, path);
@@ -915,7 +980,7 @@ struct T61850SCL_DXML::TWalk {
                                                        static_cast<bool>(rpt), L.Warnings, where, ied->name());
       if (names.empty()) continue;
       ied->rpcList().insert(ied->rpcList().end(), names.begin(), names.end());
-      reports.push_back({std::move(names), std::string(Attr(rc.node, "datSet")), lnNo});
+      reports.push_back({std::move(names), OneLineText(Attr(rc.node, "datSet")), lnNo});
     }
   }
 
@@ -944,13 +1009,20 @@ struct T61850SCL_DXML::TWalk {
         });
         // A report control block sends a dataset of its own logical device: the one of its
         // logical node, else the first of that name in the device.
+        std::unordered_map<std::string_view, TDatasetItem*> firstOfName;
+        std::unordered_map<std::string, TDatasetItem*> ofNode;  // logical node and name
+        auto nodeKey = [](std::size_t ln, std::string_view name) { return Join({std::to_string(ln), "/", name}); };
+        for (const TDsOf& x : ldDatasets) {
+          firstOfName.emplace(x.ds->name(), x.ds);
+          ofNode.emplace(nodeKey(x.ln, x.ds->name()), x.ds);
+        }
         for (TPendingReport& r : reports) {
           TDatasetItem* target = nullptr;
-          for (const TDsOf& x : ldDatasets)
-            if (x.ds->name() == r.datSet && (x.ln == r.ln || !target)) {
-              target = x.ds;
-              if (x.ln == r.ln) break;
-            }
+          if (auto it = ofNode.find(nodeKey(r.ln, r.datSet)); it != ofNode.end()) {
+            target = it->second;
+          } else if (auto first = firstOfName.find(r.datSet); first != firstOfName.end()) {
+            target = first->second;
+          }
           if (target) {
             auto& list = target->rpcList();
             if (list.empty()) {
@@ -967,7 +1039,7 @@ struct T61850SCL_DXML::TWalk {
   void Addresses(const TEl& com) {
     Items(com, "SubNetwork", [&](const TEl& sub) {
       Items(sub, "ConnectedAP", [&](const TEl& cap) {
-        TIEDItem* ied = data.GetIED(Attr(cap.node, "iedName"));
+        TIEDItem* ied = data.GetIED(OneLineText(Attr(cap.node, "iedName")));
         if (!ied) return;
         TEl address = Child(cap, "Address");
         if (!address) return;
@@ -1112,7 +1184,7 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
   for (std::int32_t i = 0; i < ieds.Count(); ++i) {
     TXMLTIED view = ieds.Items(i);
     TIEDItem* ied = data.AddIED();
-    ied->Setname(std::string(Attr(view.Node(), "name")));
+    ied->Setname(OneLineText(Attr(view.Node(), "name")));
     ied->Setdesc(OneLineText(Attr(view.Node(), "desc")));
     const TEl iedEl{view.Node(), w.ChildNs(view.Node(), root)};
     // The markup of the two service settings; absent elements are created empty (through

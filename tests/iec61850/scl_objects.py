@@ -110,7 +110,7 @@ class Scl:
 
 def val_text(el):
     # A control model is compared without the blanks around it.
-    return (items(el, "Val")[0].text or "").strip()
+    return "".join(items(el, "Val")[0].itertext()).strip()
 
 
 def ctl_default(s, dot):
@@ -193,9 +193,9 @@ def load(path):
 
 
 def instances(path, rc):
-    b = rc.get("buffered", "false").lower() in ("true", "1")
+    b = rc.get("buffered", "false").strip().lower() in ("true", "1")
     base = path + ("$BR$" if b else "$RP$") + rc.get("name", "")
-    if "indexed" in rc.attrib and rc.get("indexed") != "true":
+    if "indexed" in rc.attrib and rc.get("indexed").strip().lower() not in ("true", "1"):
         return [base]
     rpt = first(rc, "RptEnabled")
     try:
@@ -217,11 +217,9 @@ def find_ln(ld, cls, prefix, inst):
 
 
 def members(s, iedname, ds, dsel, lds, cur):
-    # Positions count the members, a whole measured member once for each of its sub-data
-    # objects.
-    k = -1
-    for f in items(dsel, "FCDA"):
-        k += 1
+    # Positions count the members; the further sub-data objects of a whole measured member
+    # take their own position in the type (1, 2, ...).
+    for k, f in enumerate(items(dsel, "FCDA")):
         g = lambda a: f.get(a, "")
         ldinst = g("ldInst")
         if cur < len(lds) and lds[cur].get("inst", "") == ldinst:
@@ -281,14 +279,12 @@ def members(s, iedname, ds, dsel, lds, cur):
                         x["addr"] = addr + "$" + sname
                     else:
                         x = {"typ": 1, "addr": addr + "$" + sname, "sub": 1, "down": 0, "ioa": 0, "ctl": "",
-                             "idx": k + i}
+                             "idx": i}
                         ds["objs"].append(x)
                     if doi is not None:
                         sd = named(items(doi, "SDI"), sdo.get("name", ""))
                         if sd is not None:
                             x["ioa"] = s.ioa(sd)
-                if sdos:
-                    k += len(sdos) - 1
             continue
         if typ != 0:
             continue

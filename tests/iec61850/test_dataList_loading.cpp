@@ -142,10 +142,11 @@ TEST_F(DataListLoading, CacheBesideTheFile) {
     const char* ied;  // the IED loaded, or none
     bool fromCache;
   } cases[] = {
-      {"cache of the file", true, md5, 2, "CACHED", true},
-      {"cache of the file, other letter case", true, LowerCase(md5), 2, "CACHED", true},
-      {"cache of another file", true, "0123456789ABCDEF0123456789ABCDEF", 2, "PARSED", false},
+      {"cache of the file", true, md5, 3, "CACHED", true},
+      {"cache of the file, other letter case", true, LowerCase(md5), 3, "CACHED", true},
+      {"cache of another file", true, "0123456789ABCDEF0123456789ABCDEF", 3, "PARSED", false},
       {"cache of an older parser", true, md5, 1, "PARSED", false},
+      {"cache of the derivation before", true, md5, 2, "PARSED", false},
       {"cache without its file", false, md5, 1, "CACHED", true},
       {"cache without a digest", false, "../../evil", 2, nullptr, false},
   };
@@ -169,7 +170,7 @@ TEST_F(DataListLoading, CacheBesideTheFile) {
   }
   // A cut cache is no cache: the file is parsed.
   test::WriteText(folder + "a.icd", text);
-  WriteCache(folder + "a.icd.cache.csv", "CACHED", md5, 2);
+  WriteCache(folder + "a.icd.cache.csv", "CACHED", md5, 3);
   std::string cut = test::ReadFile(folder + "a.icd.cache.csv");
   test::WriteText(folder + "a.icd.cache.csv", cut.substr(0, cut.size() - 12));
   T61850DataList list;
@@ -195,7 +196,7 @@ TEST_F(DataListLoading, CacheFolder) {
   }
   {
     // The copy is taken instead of a parse (told apart by its IED name).
-    WriteCache(cacheDir + "/" + md5, "CACHED", md5, 2);
+    WriteCache(cacheDir + "/" + md5, "CACHED", md5, 3);
     T61850DataList list;
     list.CachDeir = cacheDir;
     T61850Data* d = list.AddFromXML(scl);

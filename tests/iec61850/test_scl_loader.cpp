@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "gw_text.h"
@@ -119,8 +118,8 @@ TEST(SclLoader, DatasetMemberRules) {
       {"setting member", "lnClass=\"XCBR\" lnInst=\"1\" doName=\"Pos\" fc=\"SP\"",
        "<DA name=\"stVal\" bType=\"Dbpos\" fc=\"ST\"/>", "XCBR", "101|IED1LD0/XCBR1$SP$Pos|0|0|0||5|DS1\n"},
       {"measured value whole", "lnClass=\"MMXU\" lnInst=\"1\" doName=\"A\" fc=\"MX\"", "", "MMXU",
-       "1|IED1LD0/MMXU1$MX$A$phsA|1|0|5001||5|DS1\n1|IED1LD0/MMXU1$MX$A$phsB|1|0|5002||6|DS1\n"
-       "1|IED1LD0/MMXU1$MX$A$phsC|1|0|0||7|DS1\n"},
+       "1|IED1LD0/MMXU1$MX$A$phsA|1|0|5001||5|DS1\n1|IED1LD0/MMXU1$MX$A$phsB|1|0|5002||1|DS1\n"
+       "1|IED1LD0/MMXU1$MX$A$phsC|1|0|0||2|DS1\n"},
       {"measured attribute", "lnClass=\"MMXU\" lnInst=\"1\" doName=\"PhV.phsA\" daName=\"cVal.mag.f\" fc=\"MX\"", "",
        "MMXU", "1|IED1LD0/MMXU1$MX$PhV$phsA$cVal$mag$f|1|0|0||5|DS1\n"},
       {"logical node unknown", "lnClass=\"XCBR\" lnInst=\"7\" doName=\"Pos\" daName=\"stVal\" fc=\"ST\"",
@@ -166,9 +165,10 @@ TEST(SclLoader, DatasetMemberRules) {
 }
 
 // A whole measured member stands for each sub-data object of its type: each takes the
-// address of its own sub-data instance, and each has a position of its own, the members
-// after it counted on from the last of them.
-TEST(SclLoader, WholeMeasuredMemberObjectsTakeTheirOwnAddressesAndPositions) {
+// address of its own sub-data instance. Report entries are numbered by member, so the
+// first takes the member's position, the others their sub-data object's (1, 2, ...), and
+// every member after it keeps its own position.
+TEST(SclLoader, WholeMeasuredMemberObjectsAndTheMembersAfterIt) {
   const std::string dtt = Cat(
       {kLLN0,
        "<LNodeType id=\"MMXU_T\" lnClass=\"MMXU\"><DO name=\"A\" type=\"WYE_T\"/><DO name=\"Hz\" type=\"MV_T\"/>"
@@ -190,19 +190,15 @@ TEST(SclLoader, WholeMeasuredMemberObjectsTakeTheirOwnAddressesAndPositions) {
   EXPECT_EQ(test::Objects(r->data),
             "1|IED1LD0/MMXU1$MX$Hz$mag|1|0|0||0|DS1\n"
             "1|IED1LD0/MMXU1$MX$A$phsA|1|0|5001||1|DS1\n"
-            "1|IED1LD0/MMXU1$MX$A$phsB|1|0|5002||2|DS1\n"
-            "1|IED1LD0/MMXU1$MX$A$phsC|1|0|0||3|DS1\n"
-            "1|IED1LD0/MMXU1$MX$Hz|1|0|0||5|DS1\n");
+            "1|IED1LD0/MMXU1$MX$A$phsB|1|0|5002||1|DS1\n"
+            "1|IED1LD0/MMXU1$MX$A$phsC|1|0|0||2|DS1\n"
+            "1|IED1LD0/MMXU1$MX$Hz|1|0|0||3|DS1\n");
   for (const T61850Obj* o : r->data.objList()) {
     if (o->addr().find("$A$") != std::string::npos) {
       EXPECT_EQ(o->desc(), "current") << o->addr();
     }
   }
   EXPECT_TRUE(r->warnings.empty());
-  // Every position once in the dataset.
-  std::set<std::int32_t> positions;
-  for (const T61850Obj* o : r->data.iedList()[0]->datasets()[0]->objList()) positions.insert(o->datSetIndx());
-  EXPECT_EQ(positions.size(), r->data.objList().size());
 }
 
 // An IEC 60870-5 information object address has 24 bits: a value beyond them is as
@@ -246,6 +242,43 @@ TEST(SclLoader, AddressOutOfRangeLeavesOutItsObject) {
   }
 }
 
+// An ioa is digits, perhaps with blanks around them; any other number form is refused with
+// a warning that names the value.
+TEST(SclLoader, AddressIsReadAsDigits) {
+  struct Case {
+    const char* ioa;
+    std::int32_t address;  // -1: left out
+  } cases[] = {
+      {"5001", 5001}, {"5001 ", 5001}, {" 5001", 5001}, {"&#9;5001&#10;", 5001}, {"+5001", 5001}, {"007", 7},
+      {"0x10", -1},   {"1e3", -1},     {"5001.0", -1},  {"12.5", -1},           {"5 001", -1},      {" ", -1},
+      {"1x", -1},
+  };
+  const std::string dtt = Cat({kLLN0, "<LNodeType id=\"G_T\" lnClass=\"GGIO\"><DO name=\"Ind\" type=\"SPS_T\"/>"
+                                      "</LNodeType><DOType id=\"SPS_T\" cdc=\"SPS\"><DA name=\"stVal\" "
+                                      "bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"});
+  const std::string ln0 =
+      "<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind\" fc=\"ST\"/></DataSet>";
+  for (const auto& c : cases) {
+    const std::string ln = Cat({"<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G_T\"><DOI name=\"Ind\"><DAI name=\"stVal\">"
+                                "<Private type=\"IEC_60870_5_104\"><Address ioa=\"",
+                                c.ioa, "\"/></Private></DAI></DOI></LN>"});
+    auto r = LoadScl(Scl(ln0, ln, dtt));
+    if (c.address < 0) {
+      EXPECT_EQ(test::Objects(r->data), "") << c.ioa;
+      ASSERT_EQ(r->warnings.size(), 1U) << c.ioa;
+      // The value as the file holds it once read: character references become their characters.
+      EXPECT_NE(r->warnings[0].find(Cat({"object IED1LD0/GGIO1$ST$Ind is left out: its IEC 60870-5 address (ioa \"",
+                                         c.ioa, "\") is no integer"})),
+                std::string::npos)
+          << r->warnings[0];
+    } else {
+      EXPECT_EQ(test::Objects(r->data), Cat({"0|IED1LD0/GGIO1$ST$Ind|0|0|", std::to_string(c.address), "||0|DS1\n"}))
+          << c.ioa;
+      EXPECT_TRUE(r->warnings.empty()) << c.ioa;
+    }
+  }
+}
+
 // A control model given in the data object's type is the default its instances override.
 TEST(SclLoader, ControlModelDefaultFromTheTemplate) {
   const std::string dtt = Cat(
@@ -283,6 +316,55 @@ TEST(SclLoader, ControlModelDefaultFromTheTemplate) {
             "100|IED1LD0/CSWI2$CO$Blk|0|0|0|status-only|0|-\n"
             "100|IED1LD0/CSWI3$CO$Pos|0|1|0|sbo-with-enhanced-security|0|-\n"
             "100|IED1LD0/CSWI3$CO$Blk|0|0|0||0|-\n");
+}
+
+// A control model value is the text it holds, comments and CDATA sections aside, in an
+// instance as in a type; a type's value that holds an element is no default, with a warning.
+TEST(SclLoader, ControlModelValueIsItsText) {
+  struct Case {
+    const char* what;
+    const char* typeVal;  // the Val of the type's DA "ctlModel"
+    const char* instance;  // the DAI "ctlModel" of the instance, empty for none
+    const char* ctlModel;
+    bool warns;
+  } cases[] = {
+      {"type with a comment", "<Val>sbo<!-- c -->-with-enhanced-security</Val>", "", "sbo-with-enhanced-security",
+       false},
+      {"type with CDATA", "<Val>sbo-with-<![CDATA[enhanced]]>-security</Val>", "", "sbo-with-enhanced-security",
+       false},
+      {"type with an element", "<Val>sbo<b/></Val>", "", "", true},
+      {"instance with comments", "<Val>status-only</Val>",
+       "<DAI name=\"ctlModel\"><Val> <!-- a -->direct<!-- b -->-with-normal-security<!-- c --> </Val></DAI>",
+       "direct-with-normal-security", false},
+      {"instance over a type with an element", "<Val>x<b/></Val>",
+       "<DAI name=\"ctlModel\"><Val>direct-with-normal-security</Val></DAI>", "direct-with-normal-security", true},
+  };
+  for (const auto& c : cases) {
+    const std::string dtt = Cat({kLLN0,
+                                 "<LNodeType id=\"CSWI_T\" lnClass=\"CSWI\"><DO name=\"Pos\" type=\"DPC_T\"/>"
+                                 "</LNodeType><DOType id=\"DPC_T\" cdc=\"DPC\"><DA name=\"stVal\" bType=\"Dbpos\" "
+                                 "fc=\"ST\"/><DA name=\"Oper\" fc=\"CO\"/><DA name=\"ctlModel\" bType=\"Enum\" "
+                                 "fc=\"CF\">",
+                                 c.typeVal, "</DA></DOType>"});
+    const std::string ln = Cat({"<LN lnClass=\"CSWI\" inst=\"1\" lnType=\"CSWI_T\"><DOI name=\"Pos\">", c.instance,
+                                "</DOI></LN>"});
+    const std::string ln0 =
+        "<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"CSWI\" lnInst=\"1\" doName=\"Pos\" fc=\"ST\"/>"
+        "</DataSet>";
+    std::unique_ptr<test::TLoadedScl> r;
+    ASSERT_NO_THROW(r = LoadScl(Scl(ln0, ln, dtt))) << c.what;
+    ASSERT_EQ(r->data.objList().size(), 2U) << c.what;
+    for (const T61850Obj* o : r->data.objList()) EXPECT_EQ(o->ctlModel(), c.ctlModel) << c.what << " " << o->addr();
+    if (c.warns) {
+      ASSERT_EQ(r->warnings.size(), 1U) << c.what;
+      EXPECT_NE(r->warnings[0].find("data object type \"DPC_T\": its control model is left out: its Val holds no "
+                                    "single text"),
+                std::string::npos)
+          << r->warnings[0];
+    } else {
+      EXPECT_TRUE(r->warnings.empty()) << c.what;
+    }
+  }
 }
 
 // A report control block whose "buffered" is no boolean is left out with a warning; the
@@ -464,7 +546,6 @@ TEST(SclLoader, AddressesUnderNamespacePrefixes) {
        "<Private type=\"IEC_60870_5_104\"><Address ioa=\"1\"/></Private><Private type=\"vendor\"><e:Address "
        "ioa=\"66\"/></Private>",
        66},
-      {"fraction rounds", "", "<Private type=\"IEC_60870_5_104\"><Address ioa=\"12.5\"/></Private>", 12},
       {"no ioa", "", "<Private type=\"IEC_60870_5_104\"><Address/></Private>", 0},
   };
   const std::string dtt = Cat({kLLN0,
@@ -523,8 +604,8 @@ TEST(SclLoader, UnreadableAddressLeavesOutItsObject) {
   }
   EXPECT_EQ(test::Objects(r->data),
             "1|IED1LD0/GGIO1$MX$A$phsA|1|0|0||1|DS1\n"
-            "1|IED1LD0/GGIO1$MX$A$phsC|1|0|0||3|DS1\n"
-            "0|IED1LD0/GGIO2$ST$Ind|0|0|0||4|DS1\n");
+            "1|IED1LD0/GGIO1$MX$A$phsC|1|0|0||2|DS1\n"
+            "0|IED1LD0/GGIO2$ST$Ind|0|0|0||2|DS1\n");
   ASSERT_EQ(r->warnings.size(), 3U);
   EXPECT_NE(r->warnings[0].find("WARNING: File \""), std::string::npos);
   EXPECT_NE(r->warnings[0].find("IED \"IED1\": object IED1LD0/GGIO1$ST$Ind is left out: its IEC 60870-5 address "
@@ -553,6 +634,16 @@ TEST(SclLoader, ReportControlInstances) {
       {" buffered=\"true\"", "<RptEnabled max=\"many\"/>", "IED1LD0/LLN0$BR$brcbA01"},
       {"", "<RptEnabled max=\"1\"/>", "IED1LD0/LLN0$RP$brcbA01"},
       {" buffered=\"false\"", "<RptEnabled max=\"1\"/>", "IED1LD0/LLN0$RP$brcbA01"},
+      // Blanks around a boolean, and 1 and 0, read alike for both.
+      {" buffered=\" true\"", "", "IED1LD0/LLN0$BR$brcbA01"},
+      {" buffered=\"&#9;true&#10;\"", "", "IED1LD0/LLN0$BR$brcbA01"},
+      {" buffered=\"0\"", "", "IED1LD0/LLN0$RP$brcbA01"},
+      {" buffered=\"false \"", "", "IED1LD0/LLN0$RP$brcbA01"},
+      {" buffered=\"true\" indexed=\"1\"", "<RptEnabled max=\"2\"/>", "IED1LD0/LLN0$BR$brcbA01 IED1LD0/LLN0$BR$brcbA02"},
+      {" buffered=\"true\" indexed=\" true \"", "<RptEnabled max=\"2\"/>",
+       "IED1LD0/LLN0$BR$brcbA01 IED1LD0/LLN0$BR$brcbA02"},
+      {" buffered=\"true\" indexed=\"0\"", "<RptEnabled max=\"2\"/>", "IED1LD0/LLN0$BR$brcbA"},
+      {" buffered=\"true\" indexed=\" false\"", "<RptEnabled max=\"2\"/>", "IED1LD0/LLN0$BR$brcbA"},
   };
   for (const auto& c : cases) {
     const std::string ln0 =
@@ -720,12 +811,12 @@ TEST(SclLoader, HeaderWithoutParsing) {
   fs::current_path(dir.Path());
   T61850SCL_DXML loader;
   T61850Data m;
-  EXPECT_EQ(currentParserVersion, 2);
+  EXPECT_EQ(currentParserVersion, 3);
   loader.InitData("not xml.icd", m);
   fs::current_path(keep);
   EXPECT_EQ(m.FileName(), file);
   EXPECT_EQ(m.md5sum(), BytesMD5Hex("no XML at all"));
-  EXPECT_EQ(m.parserVer(), 2);
+  EXPECT_EQ(m.parserVer(), 3);
   EXPECT_TRUE(m.iedList().empty());
   if (test::ToolOnPath("md5sum")) {
     auto run = test::RunTool({"md5sum", file});

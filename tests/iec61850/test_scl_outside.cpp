@@ -1,5 +1,4 @@
-// Faults found by trying the SCL loader and its parse cache from outside; each test is
-// disabled until the fault is mended (remove DISABLED_ then).
+// Faults found by trying the SCL loader and its parse cache from outside.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -28,8 +27,7 @@ std::string PrivateFolder(const test::TempDir& dir, const std::string& name) {
 // the parser before the whole-member, ioa-range and ctlModel-default mends, with the same
 // parser version. A cache of an older derivation must not stand for the file: a parse
 // gives these objects.
-// Fails now: the older cache is taken (phsA 0, the ioa -1 object kept, no ctlModel).
-TEST(SclOutside, DISABLED_CacheOfTheOlderDerivationIsNotTaken) {
+TEST(SclOutside, CacheOfTheOlderDerivationIsNotTaken) {
   const std::string fixtures = std::string(GW_TEST_FIXTURES) + "/iec61850/older_parser/";
   const std::string expected =
       "1|IED1LD0/MMXU1$MX$A$phsA|1|0|5001||0|DS1\n"
@@ -66,7 +64,7 @@ TEST(SclOutside, DISABLED_CacheOfTheOlderDerivationIsNotTaken) {
 // ElementTree both read "direct-with-normal-security"); the loader ends the whole load with
 // "Element "Val" does not contain a single text node" (an unreadable instance value should at
 // most leave out what it belongs to, with a warning).
-TEST(SclOutside, DISABLED_ControlModelWithACommentLoads) {
+TEST(SclOutside, ControlModelWithACommentLoads) {
   const std::string dtt =
       "<LNodeType id=\"LLN0_T\" lnClass=\"LLN0\"/><LNodeType id=\"CSWI_T\" lnClass=\"CSWI\"><DO name=\"Pos\" "
       "type=\"DPC_T\"/></LNodeType><DOType id=\"DPC_T\" cdc=\"DPC\"><DA name=\"stVal\" bType=\"Dbpos\" fc=\"ST\"/>"
@@ -86,7 +84,7 @@ TEST(SclOutside, DISABLED_ControlModelWithACommentLoads) {
 // the break in every address, the cache reads it as a blank, so a device's references made
 // from a parse are not found again after a cache hit. (The fuzz harness maps line breaks to
 // blanks on both sides before it compares, so it cannot see this.)
-TEST(SclOutside, DISABLED_LineBreakInANameGivesOneAddressBothWays) {
+TEST(SclOutside, LineBreakInANameGivesOneAddressBothWays) {
   for (const char* name : {"In&#10;d", "In&#13;d"}) {
     test::TempDir dir;
     const std::string cacheDir = PrivateFolder(dir, "cache");
