@@ -628,7 +628,8 @@ struct T61850SCL_DXML::TWalk {
       Attrs(ln.node, kNames, v);
       ix.lns.push_back(TLN{ln, v[0], v[1], v[2], false, {}, {}});
     });
-    if (TEl ln0 = Child(ld, "LN0")) ix.ln0 = TLN{ln0, Attr(ln0.node, "lnClass"), {}, Attr(ln0.node, "inst"), false, {}, {}};
+    if (TEl ln0 = Child(ld, "LN0"))
+      ix.ln0 = TLN{ln0, Attr(ln0.node, "lnClass"), {}, Attr(ln0.node, "inst"), false, {}, {}};
     ix.byKey.reserve(ix.lns.size());
     for (std::size_t i = 0; i < ix.lns.size(); ++i)
       ix.byKey.emplace(TLNKey{ix.lns[i].lnClass, ix.lns[i].prefix, ix.lns[i].inst}, i);

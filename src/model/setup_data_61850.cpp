@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "fastStringList.h"
 #include "gw_text.h"
 #include "iec61850_dataList.h"
 #include "iec61850_filter.h"
@@ -157,27 +156,22 @@ void TGWSetupBaseData::compare61850(Device* dev, const std::vector<std::string>&
                       [](const std::string& a, const std::string& b) { return CompareUtf16Ordinal(a, b) < 0; }))
     throw EAssertionFailed("Assertion failure");
   cbase = cadd = cdel = 0;
-  // The device's references once each (letter case aside), looked up with letter case.
-  TFastStringList base;
-  base.SetSorted(true);
-  base.SetDuplicates(dupIgnore);
+  // The device's references once each (letter case aside), matched with letter case; by
+  // hash, so that a device of many objects costs one pass.
+  std::unordered_set<std::string> base;
   std::unordered_set<std::string> seen;
   const TGWObjektList& objs = dev->ObjectList();
   for (std::int32_t i = 0; i < objs.Count(); ++i) {
     const std::string& ref = objs.Items(i)->S61850();
     if (Trim(ref).empty() || !seen.insert(LowerCase(ref)).second) continue;
-    base.Add(ref);
+    base.insert(ref);
   }
-  TFastStringList given;
-  given.SetSorted(true);
-  given.SetDuplicates(dupAccept);
-  for (const auto& s : objList) given.Add(s);
-  cbase = base.Count();
-  int at = 0;
-  for (int i = 0; i < base.Count(); ++i)
-    if (!given.Find(base.Strings(i), at)) ++cdel;
+  const std::unordered_set<std::string> given(objList.begin(), objList.end());
+  cbase = static_cast<std::int32_t>(base.size());
+  for (const std::string& ref : base)
+    if (!given.count(ref)) ++cdel;
   for (const auto& s : objList)
-    if (!base.Find(s, at)) ++cadd;
+    if (!base.count(s)) ++cadd;
 }
 
 void TGWSetupBaseData::compare61850(Device* dev, const T61850ObjList& objList, std::int32_t& cbase, std::int32_t& cadd,
