@@ -695,8 +695,8 @@ struct T61850SCL_DXML::TWalk {
   // --- dataset members
 
   // One dataset member at the position given.
-  void Member(TIEDItem* ied, TDatasetItem* ds, pugi::xml_node f, const std::vector<TEl>& lds,
-                      std::size_t& cur, std::int32_t index) {
+  void Member(TIEDItem* ied, TDatasetItem* ds, pugi::xml_node f, const std::vector<TEl>& lds, std::size_t& cur,
+              std::int32_t index) {
     static const std::string_view kNames[] = {"ldInst", "prefix", "lnClass", "lnInst", "doName", "daName", "fc"};
     std::string_view v[7];
     Attrs(f, kNames, v);
