@@ -3,10 +3,12 @@
 // tearing it down. Sizes double so that the growth shows in the figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gw_text.h"
 #include "setup_datab_doc.h"
 #include "setup_productConfSettings.h"
 
@@ -253,5 +255,28 @@ void BM_InitObjCacheDescending(benchmark::State& state) {
   PerItem(state, n);
 }
 BENCHMARK(BM_InitObjCacheDescending)->RangeMultiplier(4)->Range(4096, 16384)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+// A device's IEC 61850 references against a list of as many, half of them new: the
+// comparison takes one pass over each.
+void BM_Compare61850(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  auto doc = std::make_unique<Unlimited>();
+  Device* dev = doc->AddDevicesPS(nullptr, false, -1, 1);
+  doc->AddObjectsPS(dev, nullptr, -1, n);
+  for (std::int32_t j = 1; j < dev->objectCount(); ++j)
+    dev->ObjectList()[j]->SetS61850("I1L/GGIO1$ST$Ind" + Name(static_cast<std::uint32_t>(2 * j)));
+  std::vector<std::string> refs;
+  for (std::int32_t j = 1; j <= n; ++j) refs.push_back("I1L/GGIO1$ST$Ind" + Name(static_cast<std::uint32_t>(j)));
+  std::sort(refs.begin(), refs.end(),
+            [](const std::string& a, const std::string& b) { return CompareUtf16Ordinal(a, b) < 0; });
+  std::int32_t base = 0, add = 0, del = 0;
+  for (auto _ : state) {
+    doc->compare61850(dev, refs, base, add, del);
+    benchmark::DoNotOptimize(add);
+  }
+  if (base != n) state.SkipWithError("the device has other references than made");
+  PerItem(state, n);
+}
+BENCHMARK(BM_Compare61850)->Arg(60000)->Arg(120000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

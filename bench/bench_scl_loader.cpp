@@ -3,7 +3,11 @@
 // list's cache hits against its parse. Two synthetic SCD files of 10,000 IEDs and 40,000
 // dataset members (argument 0: the generator's logical nodes with their instance data;
 // 1: each logical node also with a controllable position, 80,000 commands more) are
-// generated into a temporary folder when the program starts and removed at its end.
+// generated into a temporary folder when the program starts and removed at its end. And a
+// file of one IED whose logical nodes each have types of their own, at 10,000 and 40,000
+// logical nodes: the time per logical node stays about the same when the loader is linear.
+// And one logical node of many data objects, commands, sub-data objects and report control
+// blocks, at two sizes: the time per item stays about the same.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -18,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <thread>
@@ -262,5 +268,142 @@ void BM_CacheHitVsParse(benchmark::State& state) {
               parse / sidecar);
 }
 BENCHMARK(BM_CacheHitVsParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// One IED whose logical nodes are each of a type of their own (its own LNodeType and
+// DOType), each a member of one dataset and a command: every type lookup and every member's
+// logical node lookup has a key of its own, so that work growing faster than the file shows
+// as a growing time per logical node between the two sizes.
+struct TManyTypes {
+  fs::path dir;
+  std::string file;
+  std::int32_t lns = 0;
+  explicit TManyTypes(std::int32_t n) : lns(n) {
+    std::string t = (fs::temp_directory_path() / "gw_bench_many_types_XXXXXX").string();
+    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
+    dir = t;
+    file = (dir / "types.scd").string();
+    std::ofstream f(file, std::ios::binary);
+    std::string s = "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\"><IED name=\"I\"><AccessPoint name=\"A\"><Server>"
+                    "<LDevice inst=\"L\"><LN0 lnClass=\"LLN0\" inst=\"\"><DataSet name=\"DS\">";
+    for (std::int32_t i = 0; i < n; ++i)
+      s += "<FCDA ldInst=\"L\" lnClass=\"GGIO\" lnInst=\"" + std::to_string(i + 1) + "\" doName=\"Ind\" fc=\"ST\"/>";
+    s += "</DataSet></LN0>";
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::string k = std::to_string(i + 1);
+      s += "<LN lnClass=\"GGIO\" inst=\"" + k + "\" lnType=\"T" + k + "\"><DOI name=\"Ind\"><DAI name=\"stVal\">"
+           "<Private type=\"IEC_60870_5_104\"><Address ioa=\"" + k + "\"/></Private></DAI></DOI></LN>";
+    }
+    s += "</LDevice></Server></AccessPoint></IED><DataTypeTemplates>";
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::string k = std::to_string(i + 1);
+      s += "<LNodeType id=\"T" + k + "\" lnClass=\"GGIO\"><DO name=\"Ind\" type=\"D" + k + "\"/></LNodeType>";
+      s += "<DOType id=\"D" + k + "\" cdc=\"SPC\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/><DA name=\"Oper\" "
+           "type=\"O\" fc=\"CO\"/><DA name=\"ctlModel\" bType=\"Enum\" fc=\"CF\"><Val>direct-with-normal-security"
+           "</Val></DA></DOType>";
+    }
+    s += "<DAType id=\"O\"><BDA name=\"ctlVal\" bType=\"BOOLEAN\"/></DAType></DataTypeTemplates></SCL>";
+    f << s;
+  }
+  ~TManyTypes() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+void BM_ManyTypes(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  static std::map<std::int32_t, std::unique_ptr<TManyTypes>> files;
+  auto& fx = files[n];
+  if (!fx) fx = std::make_unique<TManyTypes>(n);
+  double load = 1e300;
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    objects = FullLoad(fx->file);
+    load = std::min(load, Ms(Clock::now() - t0));
+  }
+  if (objects != static_cast<std::size_t>(2 * n)) state.SkipWithError("the counts differ from the generated file");
+  const double perLn = load * 1e3 / n;
+  state.counters["logical_nodes"] = n;
+  state.counters["load_ms"] = load;
+  state.counters["us_per_ln"] = perLn;
+  static double first = 0;
+  if (first == 0) first = perLn;
+  std::printf("%d logical nodes of their own types: load %.0f ms, %.1f us each (%.2f times the first size's)\n", n,
+              load, perLn, perLn / first);
+}
+BENCHMARK(BM_ManyTypes)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One logical node whose type has N status data objects (each a dataset member, with its
+// instance), N commands (each with its instance and address), one measured value of N
+// sub-data objects (a whole member, each sub-data instance with its address), and N report
+// control blocks each sending a dataset of its own: every lookup by name is among N.
+struct TWideNode {
+  fs::path dir;
+  std::string file;
+  explicit TWideNode(std::int32_t n) {
+    std::string t = (fs::temp_directory_path() / "gw_bench_wide_node_XXXXXX").string();
+    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
+    dir = t;
+    file = (dir / "wide.scd").string();
+    auto ioa = [](std::int32_t a) {
+      return "<Private type=\"IEC_60870_5_104\"><Address ioa=\"" + std::to_string(a) + "\"/></Private>";
+    };
+    std::string s = "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\"><IED name=\"I\"><AccessPoint name=\"A\"><Server>"
+                    "<LDevice inst=\"L\"><LN0 lnClass=\"LLN0\" inst=\"\"><DataSet name=\"DS\">";
+    for (std::int32_t i = 0; i < n; ++i)
+      s += "<FCDA ldInst=\"L\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"D" + std::to_string(i) + "\" fc=\"ST\"/>";
+    s += "<FCDA ldInst=\"L\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"W\" fc=\"MX\"/></DataSet>";
+    for (std::int32_t i = 0; i < n; ++i) s += "<DataSet name=\"E" + std::to_string(i) + "\"/>";
+    for (std::int32_t i = 0; i < n; ++i)
+      s += "<ReportControl name=\"r" + std::to_string(i) + "\" datSet=\"E" + std::to_string(i) +
+           "\" indexed=\"false\"/>";
+    s += "</LN0><LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\">";
+    for (std::int32_t i = 0; i < n; ++i)
+      s += "<DOI name=\"D" + std::to_string(i) + "\"><DAI name=\"stVal\">" + ioa(i + 1) + "</DAI></DOI>";
+    for (std::int32_t i = 0; i < n; ++i)
+      s += "<DOI name=\"C" + std::to_string(i) + "\"><SDI name=\"Oper\">" + ioa(n + i + 1) + "</SDI></DOI>";
+    s += "<DOI name=\"W\">";
+    for (std::int32_t i = 0; i < n; ++i)
+      s += "<SDI name=\"s" + std::to_string(i) + "\">" + ioa(2 * n + i + 1) + "</SDI>";
+    s += "</DOI></LN></LDevice></Server></AccessPoint></IED><DataTypeTemplates><LNodeType id=\"G\" lnClass=\"GGIO\">";
+    for (std::int32_t i = 0; i < n; ++i) s += "<DO name=\"D" + std::to_string(i) + "\" type=\"S\"/>";
+    for (std::int32_t i = 0; i < n; ++i) s += "<DO name=\"C" + std::to_string(i) + "\" type=\"C\"/>";
+    s += "<DO name=\"W\" type=\"V\"/></LNodeType><DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" "
+         "fc=\"ST\"/></DOType><DOType id=\"C\" cdc=\"SPC\"><DA name=\"Oper\" fc=\"CO\"/></DOType><DOType id=\"V\" "
+         "cdc=\"WYE\">";
+    for (std::int32_t i = 0; i < n; ++i) s += "<SDO name=\"s" + std::to_string(i) + "\" type=\"X\"/>";
+    s += "</DOType></DataTypeTemplates></SCL>";
+    std::ofstream(file, std::ios::binary) << s;
+  }
+  ~TWideNode() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+void BM_WideNode(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  static std::map<std::int32_t, std::unique_ptr<TWideNode>> files;
+  auto& fx = files[n];
+  if (!fx) fx = std::make_unique<TWideNode>(n);
+  double load = 1e300;
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    objects = FullLoad(fx->file);
+    load = std::min(load, Ms(Clock::now() - t0));
+  }
+  if (objects != static_cast<std::size_t>(3 * n)) state.SkipWithError("the counts differ from the generated file");
+  const double perItem = load * 1e3 / n;
+  state.counters["items"] = n;
+  state.counters["load_ms"] = load;
+  state.counters["us_per_item"] = perItem;
+  static double first = 0;
+  if (first == 0) first = perItem;
+  std::printf("one logical node of %d of each: load %.0f ms, %.1f us per item (%.2f times the first size's)\n", n, load,
+              perItem, perItem / first);
+}
+BENCHMARK(BM_WideNode)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

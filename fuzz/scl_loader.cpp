@@ -2,7 +2,8 @@
 // datasets, report control blocks, the objects of members, commands and setpoints). Every
 // object belongs to the IED that lists it and is found by its address; the service markups
 // parse on their own; a parse cache of the model reads back as the same objects, IEC
-// 60870-5 addresses included.
+// 60870-5 addresses and texts included, compared as they are; names and addresses are one
+// line; addresses have 24 bits.
 #include <string>
 
 #include "fuzz_support.h"
@@ -14,27 +15,21 @@ using namespace gw;
 
 namespace {
 
-// A cache cannot hold a line break: a parser reads one as a blank anyway.
-std::string OneLine(std::string s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      out += ' ';
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
+bool OneLine(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
 
+// Every text as it is: a cache gives what a parse gives.
 std::string Objects(const T61850Data& m) {
   std::string s;
+  for (const auto& ied : m.iedList()) {
+    s += "IED " + ied->name() + "|" + ied->desc() + "\n";
+    for (const auto& ds : ied->datasets()) s += "DS " + ds->name() + "|" + ds->addr() + "|" + ds->desc() + "\n";
+    for (const auto& r : ied->rpcList()) s += "RPC " + r + "\n";
+  }
   for (const T61850Obj* o : m.objList())
-    s += std::to_string(o->typ()) + "|" + OneLine(o->addr()) + "|" + std::to_string(o->subType()) + "|" +
-         std::to_string(o->subTypeDown()) + "|" + std::to_string(o->IECaddr()) + "|" + OneLine(o->desc()) + "|" +
-         OneLine(o->ctlModel()) + "|" + std::to_string(o->datSetIndx()) + "|" +
-         (o->dataset() ? OneLine(o->dataset()->name()) : "-") + "\n";
+    s += std::to_string(o->typ()) + "|" + o->addr() + "|" + std::to_string(o->subType()) + "|" +
+         std::to_string(o->subTypeDown()) + "|" + std::to_string(o->IECaddr()) + "|" + o->desc() + "|" +
+         o->ctlModel() + "|" + std::to_string(o->datSetIndx()) + "|" + (o->dataset() ? o->dataset()->name() : "-") +
+         "\n";
   return s;
 }
 
@@ -65,6 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   fuzz::Shown(ied->dynDataSetXml()) + " does not parse: " + error);
   }
   GW_FUZZ_CHECK(objects == m.objList().size(), "the IEDs list other objects than the model");
+  for (const auto& ied : m.iedList()) {
+    GW_FUZZ_CHECK(OneLine(ied->name()), "IED " + fuzz::Shown(ied->name()) + " has a line break");
+    for (const auto& ds : ied->datasets())
+      GW_FUZZ_CHECK(OneLine(ds->name()) && OneLine(ds->addr()),
+                    "dataset " + fuzz::Shown(ds->addr()) + " has a line break");
+    for (const auto& r : ied->rpcList()) GW_FUZZ_CHECK(OneLine(r), "report " + fuzz::Shown(r) + " has a line break");
+  }
+  for (const T61850Obj* o : m.objList()) {
+    GW_FUZZ_CHECK(o->IECaddr() >= 0 && o->IECaddr() <= 0xFFFFFF,
+                  "object " + fuzz::Shown(o->addr()) + " has address " + std::to_string(o->IECaddr()));
+    GW_FUZZ_CHECK(OneLine(o->addr()) && OneLine(o->desc()) && OneLine(o->ctlModel()),
+                  "object " + fuzz::Shown(o->addr()) + " has a line break");
+  }
   for (const T61850Obj* o : m.objList()) {
     T61850Obj* found = nullptr;
     GW_FUZZ_CHECK(m.FindByAddr(o->addr(), found) && found->addr() == o->addr(),

@@ -588,7 +588,7 @@ bool T61850CSV::BodyRecord(TBody& b, TLines& lines, std::size_t no, const std::s
     o->SetsubType(static_cast<std::uint16_t>(StrToIntDef(sub, 0)));
     o->SetsubTypeDown(static_cast<std::uint16_t>(StrToIntDef(subDown, 0)));
     o->Setdesc(field(5));
-    if (f.size() > 6) o->SetctlModel(field(6));
+    if (f.size() > 6) o->SetctlModel(Trim(field(6)));  // as a parse gives it: without blanks around
     if (f.size() > 7) o->SetdatSetIndx(StrToIntDef(f[7], 0));
     if (f.size() > 8) o->SetIECaddr(StrToIntDef(f[8], 0));
     o->Setied(ied);

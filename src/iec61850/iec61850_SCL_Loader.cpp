@@ -105,8 +105,12 @@ const char* DeclaredNs(pugi::xml_node n, std::string_view prefix) {
   return nullptr;
 }
 
+std::string OneLineText(std::string_view s);
+
 // Object addresses join names with "$", and a "." inside a name part becomes one too.
-std::string Dollars(std::string s) {
+// A line break (a character reference in a name) reads as a blank, as a parse cache keeps it.
+std::string Dollars(std::string_view text) {
+  std::string s = OneLineText(text);
   std::replace(s.begin(), s.end(), '.', '$');
   return s;
 }
@@ -127,14 +131,45 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   return s;
 }
 
-// The instance names of one report control block.
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A value without the XML whitespace around it.
+std::string_view XmlTrim(std::string_view v) {
+  while (!v.empty() && IsXmlSpace(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsXmlSpace(v.back())) v.remove_suffix(1);
+  return v;
+}
+
+// A boolean as the schema writes it ("true", "false", "1", "0", blanks around allowed);
+// none for another text.
+std::optional<bool> XmlBool(std::string_view v) {
+  v = XmlTrim(v);
+  if (v == "true" || v == "1") return true;
+  if (v == "false" || v == "0") return false;
+  return std::nullopt;
+}
+
+// The instance names of one report control block; none, with a warning, when its
+// "buffered" is no boolean (whether it is a buffered one is then unknown).
 std::vector<std::string> ReportInstances(const std::string& path, pugi::xml_node rc, std::string_view rptMax,
                                          bool hasRptEnabled, std::vector<std::string>& warnings,
                                          const std::string& where, const std::string& iedName) {
-  const bool buffered = XMLValueToBool(AttrValue(rc, "buffered"), false);
-  const std::string base = Join({path, buffered ? "$BR$" : "$RP$", Attr(rc, "name")});
+  bool buffered = false;
+  const std::optional<std::string> bufferedText = AttrValue(rc, "buffered");
+  try {
+    // Other spellings that read before ("True", "2") still read.
+    const std::optional<bool> b = bufferedText ? XmlBool(*bufferedText) : std::nullopt;
+    buffered = b ? *b : XMLValueToBool(bufferedText ? std::optional<std::string>(XmlTrim(*bufferedText)) : std::nullopt,
+                                       false);
+  } catch (const Error&) {
+    warnings.push_back("WARNING: " + where + ", IED \"" + iedName + "\": report control block " +
+                       Join({path, "$", Attr(rc, "name")}) + " is left out: its \"buffered\" (\"" +
+                       bufferedText.value_or("") + "\") is no boolean");
+    return {};
+  }
+  const std::string base = OneLineText(Join({path, buffered ? "$BR$" : "$RP$", Attr(rc, "name")}));
   pugi::xml_attribute indexedAttr = FindAttr(rc, "indexed");
-  const bool indexed = !indexedAttr || std::string_view(indexedAttr.value()) == "true";
+  const bool indexed = !indexedAttr || XmlBool(indexedAttr.value()).value_or(false);
   if (!indexed) return {base};
   std::int32_t count = 1;
   if (hasRptEnabled && !TryStrToInt(rptMax, count)) count = 1;
@@ -172,7 +207,45 @@ bool NamespacesOnRootOnly(std::string_view text) {
 // A value that cannot be read, and the object it ends.
 struct TUnreadable {
   std::string text;
+  const char* why = "is no integer";
 };
+
+// An information object address has 24 bits.
+constexpr std::int32_t kMaxIoa = 0xFFFFFF;
+constexpr const char* kOutOfRange = "is out of range (0 to 16777215)";
+
+// An "ioa": digits, perhaps signed, with XML whitespace around them; nothing else ("0x10",
+// "1e3", "5001.0") is an address. Absent or empty: none (0).
+std::int32_t ReadIoa(const std::optional<std::string>& v) {
+  if (!v) return 0;
+  std::string_view t = XmlTrim(*v);
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+  if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    throw TUnreadable{*v, "is no integer"};
+  while (t.size() > 1 && t[0] == '0') t.remove_prefix(1);
+  if (t == "0") return 0;
+  if (negative || t.size() > 8) throw TUnreadable{*v, kOutOfRange};
+  std::int32_t n = 0;
+  for (char c : t) n = n * 10 + (c - '0');
+  if (n > kMaxIoa) throw TUnreadable{*v, kOutOfRange};
+  return n;
+}
+
+// Descriptions are one line, as a parse cache keeps them: a line break reads as a blank.
+std::string OneLineText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      out += ' ';
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -191,7 +264,17 @@ struct T61850SCL_DXML::TWalk {
   struct TLists {
     bool built = false;
     std::vector<TEl> a, b;
+    std::unordered_map<std::string_view, std::size_t> aByName;  // the first of a name in a
   };
+  // The first item of a list with the name; the list is indexed at its first lookup.
+  static TEl NamedIn(TLists& l, std::string_view name) {
+    if (l.aByName.empty() && !l.a.empty()) {
+      l.aByName.reserve(l.a.size());
+      for (std::size_t i = 0; i < l.a.size(); ++i) l.aByName.emplace(Attr(l.a[i].node, "name"), i);
+    }
+    auto it = l.aByName.find(name);
+    return it == l.aByName.end() ? TEl{} : l.a[it->second];
+  }
   std::vector<TLists> lntDOs;   // DO of each LNodeType
   std::vector<TLists> dotDAs;   // DA (a) and SDO (b) of each DOType
   std::vector<TLists> datBDAs;  // BDA of each DAType
@@ -203,6 +286,7 @@ struct T61850SCL_DXML::TWalk {
     std::uint16_t subType = 0, subTypeDown = 0;
     bool withIoa = false;
     std::string suffix;  // after the logical node path
+    std::string ctlModel;  // the type's default
   };
   std::vector<std::optional<std::vector<TControl>>> controls;
 
@@ -216,6 +300,7 @@ struct T61850SCL_DXML::TWalk {
     std::string_view lnClass, prefix, inst;
     bool doisBuilt = false;
     std::vector<TNamed> dois;
+    std::unordered_map<std::string_view, std::size_t> doiByName;  // the first of a name
     std::int32_t lnt = -2;  // its logical node type, -2 until looked up
   };
   // What the templates say of a member's data object: its DOType, and for a status value the
@@ -235,11 +320,24 @@ struct T61850SCL_DXML::TWalk {
     std::int32_t dot = -1;
     std::int32_t statusTyp = -1;
     std::int32_t statusSubType = -1;
+    std::string ctlModel;  // the type's default
   };
   std::unordered_map<TTemplateKey, TTemplate, TTemplateHash> templates;
+  // A logical node's class, prefix and instance.
+  struct TLNKey {
+    std::string_view lnClass, prefix, inst;
+    bool operator==(const TLNKey&) const = default;
+  };
+  struct TLNKeyHash {
+    std::size_t operator()(const TLNKey& k) const {
+      const std::hash<std::string_view> h;
+      return (h(k.lnClass) * 31 + h(k.prefix)) * 31 + h(k.inst);
+    }
+  };
   struct TLNIndex {
     std::vector<TLN> lns;
     std::optional<TLN> ln0;
+    std::unordered_map<TLNKey, std::size_t, TLNKeyHash> byKey;  // the first of a key
   };
   std::unordered_map<const void*, TLNIndex> lnIndex;
   std::string key;
@@ -309,12 +407,6 @@ struct T61850SCL_DXML::TWalk {
       if (IsNamed(c, tag) && InNs(c, p)) return TEl{c, ChildNs(c, p)};
     return {};
   }
-  // The first item with the name.
-  static TEl Named(const std::vector<TEl>& items, std::string_view name) {
-    for (const TEl& e : items)
-      if (Attr(e.node, "name") == name) return e;
-    return {};
-  }
   TEl NamedChild(const TEl& p, std::string_view tag, std::string_view name) {
     for (pugi::xml_node c = p.node.first_child(); c; c = c.next_sibling())
       if (IsNamed(c, tag) && Attr(c, "name") == name && InNs(c, p)) return TEl{c, ChildNs(c, p)};
@@ -367,6 +459,10 @@ struct T61850SCL_DXML::TWalk {
     }
     return l.a;
   }
+  TEl DOOf(std::int32_t lnt, std::string_view name) {
+    DOsOf(lnt);
+    return NamedIn(lntDOs[static_cast<std::size_t>(lnt)], name);
+  }
   TLists& DOTypeLists(std::int32_t dot) {
     TLists& l = dotDAs[static_cast<std::size_t>(dot)];
     if (!l.built) {
@@ -397,7 +493,7 @@ struct T61850SCL_DXML::TWalk {
           break;
         }
       dotDaIndex.emplace(key, pos);
-      L.FDOTDAList.InsertSorted(key, pos);
+      L.FDOTDAList.Add(key, pos);  // sorted once, should a lookup ever come
     }
     return pos >= 0 ? das[static_cast<std::size_t>(pos)] : TEl{};
   }
@@ -407,7 +503,7 @@ struct T61850SCL_DXML::TWalk {
       l.a = ItemList(daTypes[static_cast<std::size_t>(dat)], "BDA");
       l.built = true;
     }
-    return Named(l.a, name);
+    return NamedIn(l, name);
   }
   static std::string_view BType(const TEl& e) { return e ? Attr(e.node, "bType") : std::string_view(); }
 
@@ -465,13 +561,7 @@ struct T61850SCL_DXML::TWalk {
                                           : std::string_view());
           if (!own || std::strcmp(own, ns) != 0) continue;
         }
-        std::optional<std::string> v = AttrValue(a, "ioa");
-        std::int32_t ioa = 0;
-        try {
-          ioa = XMLValueToInt32(v, false);
-        } catch (const Error&) {
-          throw TUnreadable{v.value_or("")};
-        }
+        const std::int32_t ioa = ReadIoa(AttrValue(a, "ioa"));
         if (ioa != 0) return ioa;
         break;
       }
@@ -479,19 +569,51 @@ struct T61850SCL_DXML::TWalk {
     return 0;
   }
 
-  // The text of the first Val of a DAI; the error of the views when it holds no single text.
+  // A control model without the blanks around it: a pretty-printed Val means the same.
+  std::string CtlModelText(const TEl& dai) { return Trim(OneLineText(FirstValText(dai))); }
+  // The default control model of a data object type: the Val of its DA "ctlModel", read
+  // once per type. A Val holding an element gives none, with a warning.
+  std::vector<std::optional<std::string>> ctlDefaults;
+  std::string DefaultCtlModel(std::int32_t dot) {
+    if (ctlDefaults.size() != doTypes.size()) ctlDefaults.assign(doTypes.size(), std::nullopt);
+    std::optional<std::string>& slot = ctlDefaults[static_cast<std::size_t>(dot)];
+    if (slot) return *slot;
+    slot.emplace();
+    const TEl da = DAOf(dot, "ctlModel");
+    if (!da || !Child(da, "Val")) return {};
+    try {
+      *slot = CtlModelText(da);
+    } catch (const Error&) {
+      L.Warnings.push_back("WARNING: " + where + ", data object type \"" +
+                           std::string(Attr(doTypes[static_cast<std::size_t>(dot)].node, "id")) +
+                           "\": its control model is left out: its Val holds no single text");
+    }
+    return *slot;
+  }
+
+  // The text of the first Val of a DAI: its text and CDATA nodes joined, comments and
+  // processing instructions aside (as any XML reader gives the string); the error of the
+  // views when it holds an element.
   std::string FirstValText(const TEl& dai) {
     TEl val = Child(dai, "Val");
     if (!val) return {};
     const pugi::xml_node t = val.node.first_child();
     if (!t) return {};
     if (t == val.node.last_child() && t.type() == pugi::node_pcdata) return t.value();
-    return TXMLNode(doc, val.node, &TXMLNode::Info).Text();  // its rule, and its error
+    std::string text;
+    for (pugi::xml_node c = t; c; c = c.next_sibling()) {
+      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+        text += c.value();
+      } else if (c.type() == pugi::node_element) {
+        return TXMLNode(doc, val.node, &TXMLNode::Info).Text();  // its rule, and its error
+      }
+    }
+    return text;
   }
 
   void Unreadable(const TIEDItem* ied, const std::string& addr, const TUnreadable& u) {
     L.Warnings.push_back("WARNING: " + where + ", IED \"" + ied->name() + "\": object " + addr +
-                         " is left out: its IEC 60870-5 address (ioa \"" + u.text + "\") is no integer");
+                         " is left out: its IEC 60870-5 address (ioa \"" + u.text + "\") " + u.why);
   }
 
   // --- logical nodes of a logical device
@@ -504,16 +626,19 @@ struct T61850SCL_DXML::TWalk {
     Items(ld, "LN", [&](const TEl& ln) {
       std::string_view v[3];
       Attrs(ln.node, kNames, v);
-      ix.lns.push_back(TLN{ln, v[0], v[1], v[2], false, {}});
+      ix.lns.push_back(TLN{ln, v[0], v[1], v[2], false, {}, {}});
     });
-    if (TEl ln0 = Child(ld, "LN0")) ix.ln0 = TLN{ln0, Attr(ln0.node, "lnClass"), {}, Attr(ln0.node, "inst"), false, {}};
+    if (TEl ln0 = Child(ld, "LN0"))
+      ix.ln0 = TLN{ln0, Attr(ln0.node, "lnClass"), {}, Attr(ln0.node, "inst"), false, {}, {}};
+    ix.byKey.reserve(ix.lns.size());
+    for (std::size_t i = 0; i < ix.lns.size(); ++i)
+      ix.byKey.emplace(TLNKey{ix.lns[i].lnClass, ix.lns[i].prefix, ix.lns[i].inst}, i);
     return lnIndex.emplace(ld.node.internal_object(), std::move(ix)).first->second;
   }
 
   TLN* FindLN(const TEl& ld, std::string_view lnClass, std::string_view prefix, std::string_view inst) {
     TLNIndex& ix = LNsOf(ld);
-    for (TLN& ln : ix.lns)
-      if (ln.lnClass == lnClass && ln.inst == inst && ln.prefix == prefix) return &ln;
+    if (auto it = ix.byKey.find(TLNKey{lnClass, prefix, inst}); it != ix.byKey.end()) return &ix.lns[it->second];
     // A member may point into logical node zero.
     if (ix.ln0 && prefix.empty() && ix.ln0->lnClass == lnClass && ix.ln0->inst == inst) return &*ix.ln0;
     return nullptr;
@@ -521,15 +646,18 @@ struct T61850SCL_DXML::TWalk {
 
   const std::vector<TNamed>& DOIsOf(TLN& ln) {
     if (!ln.doisBuilt) {
-      Items(ln.el, "DOI", [&ln](const TEl& e) { ln.dois.push_back(TNamed{Attr(e.node, "name"), e}); });
+      Items(ln.el, "DOI", [&ln](const TEl& e) {
+        ln.doiByName.emplace(Attr(e.node, "name"), ln.dois.size());
+        ln.dois.push_back(TNamed{Attr(e.node, "name"), e});
+      });
       ln.doisBuilt = true;
     }
     return ln.dois;
   }
-  static TEl Named(const std::vector<TNamed>& items, std::string_view name) {
-    for (const TNamed& e : items)
-      if (e.name == name) return e.el;
-    return {};
+  TEl DOIOf(TLN& ln, std::string_view name) {
+    DOIsOf(ln);
+    auto it = ln.doiByName.find(name);
+    return it == ln.doiByName.end() ? TEl{} : ln.dois[it->second].el;
   }
 
   // The templates of a member's data object, looked up once per type and name.
@@ -539,8 +667,9 @@ struct T61850SCL_DXML::TWalk {
     if (it != templates.end()) return it->second;
     TTemplate t;
     if (ln.lnt >= 0)
-      if (const TEl doEl = Named(DOsOf(ln.lnt), name)) t.dot = DOTypeOf(doEl.node);
+      if (const TEl doEl = DOOf(ln.lnt, name)) t.dot = DOTypeOf(doEl.node);
     if (t.dot >= 0) {
+      t.ctlModel = DefaultCtlModel(t.dot);
       // A status value: counters, double points and step positions by their templates.
       TEl stVal = DAOf(t.dot, "stVal");
       TEl value = stVal ? stVal : DAOf(t.dot, "actVal");
@@ -565,6 +694,7 @@ struct T61850SCL_DXML::TWalk {
 
   // --- dataset members
 
+  // One dataset member at the position given.
   void Member(TIEDItem* ied, TDatasetItem* ds, pugi::xml_node f, const std::vector<TEl>& lds, std::size_t& cur,
               std::int32_t index) {
     static const std::string_view kNames[] = {"ldInst", "prefix", "lnClass", "lnInst", "doName", "daName", "fc"};
@@ -595,11 +725,7 @@ struct T61850SCL_DXML::TWalk {
                              doName, daName.empty() ? "" : "$", daName})));
     o->Settyp(typ);
     if (typ == 1) o->SetsubType(1);
-    std::vector<T61850Obj*> more;
-    auto done = [&] {
-      ds->objList().push_back(o);
-      ds->objList().insert(ds->objList().end(), more.begin(), more.end());
-    };
+    auto done = [&] { ds->objList().push_back(o); };
     if (!ld) return done();
     TLN* ln = FindLN(*ld, lnClass, prefix, lnInst);
     if (!ln) return done();
@@ -609,10 +735,10 @@ struct T61850SCL_DXML::TWalk {
     const bool dotted = dot1 != std::string_view::npos;
     const std::string_view name1 = dotted ? doName.substr(dot1 + 1, doName.find('.', dot1 + 1) - dot1 - 1) : "";
     if (name0.empty()) return done();
-    const TEl doi = Named(DOIsOf(*ln), name0);
+    const TEl doi = DOIOf(*ln, name0);
     try {
       if (doi) {
-        o->Setdesc(std::string(Attr(doi.node, "desc")));
+        o->Setdesc(OneLineText(Attr(doi.node, "desc")));
         // The instances the member reads, each the first of its name, in one pass.
         TEl sdi, ctl, dais[3];
         static const std::string_view kStatus[] = {"stVal", "general", "dirGeneral"};
@@ -638,7 +764,7 @@ struct T61850SCL_DXML::TWalk {
               break;
             }
         }
-        if (ctl && Child(ctl, "Val")) o->SetctlModel(FirstValText(ctl));
+        if (ctl && Child(ctl, "Val")) o->SetctlModel(CtlModelText(ctl));
       }
     } catch (const TUnreadable& u) {
       Unreadable(ied, o->addr(), u);
@@ -648,39 +774,47 @@ struct T61850SCL_DXML::TWalk {
     const TTemplate& tpl = TemplateOf(*ln, name0);
     const std::int32_t dot = tpl.dot;
     if (dot < 0) return done();
+    if (o->ctlModel().empty()) o->SetctlModel(tpl.ctlModel);
     if (typ == 1) {
       if (dotted) return done();
-      // A measured value reported whole stands for each of its sub-data objects.
-      const std::string memberAddr = o->addr();
+      // A measured value reported whole stands for each of its sub-data objects, each with
+      // the address of its own sub-data instance. The first keeps the member's position, the
+      // others take their position in the type (1, 2, ...): the device reads them so.
+      // (The member's object is the first; left out, it is gone: its texts are kept here.)
+      const std::string memberAddr = o->addr(), desc = o->desc();
       const std::vector<TEl>& sdos = DOTypeLists(dot).b;
+      if (sdos.empty()) return done();
+      // The sub-data instances by name, the first of each, looked up once per object.
+      std::unordered_map<std::string_view, TEl> sdis;
+      if (doi)
+        for (pugi::xml_node c = doi.node.first_child(); c; c = c.next_sibling())
+          if (IsNamed(c, "SDI") && InNs(c, doi)) sdis.emplace(Attr(c, "name"), TEl{c, ChildNs(c, doi)});
       for (std::size_t i = 0; i < sdos.size(); ++i) {
         const std::string_view sdoName = Attr(sdos[i].node, "name");
-        if (i == 0) {
-          o->Setaddr(memberAddr + "$" + Dollars(std::string(sdoName)));
-          continue;
-        }
-        T61850Obj* s = ied->NewObj();
         const std::string addr = memberAddr + "$" + Dollars(std::string(sdoName));
-        s->Setdesc(o->desc());
-        s->Setdataset(ds);
-        s->Setied(ied);
-        s->SetdatSetIndx(static_cast<std::int32_t>(i));
-        s->Settyp(typ);
-        s->SetsubType(1);
+        T61850Obj* s = o;
+        if (i > 0) {
+          s = ied->NewObj();
+          s->Setdesc(desc);
+          s->Setdataset(ds);
+          s->Setied(ied);
+          s->SetdatSetIndx(static_cast<std::int32_t>(std::min<std::size_t>(i, INT32_MAX)));
+          s->Settyp(typ);
+          s->SetsubType(1);
+        }
         s->Setaddr(addr);
-        if (doi)
-          if (TEl sdi = NamedChild(doi, "SDI", sdoName)) {
-            try {
-              s->SetIECaddr(IoaOf(sdi.node));
-            } catch (const TUnreadable& u) {
-              Unreadable(ied, addr, u);
-              ied->DiscardNewObj(s);
-              continue;
-            }
+        if (auto it = sdis.find(sdoName); it != sdis.end()) {
+          try {
+            s->SetIECaddr(IoaOf(it->second.node));
+          } catch (const TUnreadable& u) {
+            Unreadable(ied, addr, u);
+            ied->DiscardNewObj(s);  // the latest made: the objects before it are in the list
+            continue;
           }
-        more.push_back(s);
+        }
+        ds->objList().push_back(s);
       }
-      return done();
+      return;
     }
     if (typ == 0) {
       if (tpl.statusTyp >= 0) o->Settyp(static_cast<std::uint8_t>(tpl.statusTyp));
@@ -701,6 +835,7 @@ struct T61850SCL_DXML::TWalk {
       const std::string_view doName = Attr(doEl.node, "name"), cdc = Attr(doTypes[static_cast<std::size_t>(dot)].node, "cdc");
       TControl c;
       c.doName = doName;
+      c.ctlModel = DefaultCtlModel(dot);
       if (TEl oper = DAOf(dot, "Oper")) {
         const bool bsc = cdc == "BSC";
         bool binary = true, integer = false;
@@ -761,6 +896,9 @@ struct T61850SCL_DXML::TWalk {
     const std::vector<TControl>& cs = ControlsOf(lnt);
     if (cs.empty()) return;
     const std::string base = Dollars(path);
+    std::unordered_map<std::string_view, const TEl*> doiByName;  // the first of a name
+    doiByName.reserve(dois.size());
+    for (const TEl& d : dois) doiByName.emplace(Attr(d.node, "name"), &d);
     for (const TControl& c : cs) {
       T61850Obj* o = ied->NewObj();
       o->Setied(ied);
@@ -768,8 +906,9 @@ struct T61850SCL_DXML::TWalk {
       o->SetsubType(c.subType);
       o->SetsubTypeDown(c.subTypeDown);
       o->Setaddr(base + c.suffix);
-      if (TEl doi = Named(dois, c.doName)) {
-        o->Setdesc(std::string(Attr(doi.node, "desc")));
+      if (auto found = doiByName.find(c.doName); found != doiByName.end()) {
+        const TEl& doi = *found->second;
+        o->Setdesc(OneLineText(Attr(doi.node, "desc")));
         if (c.withIoa)
           if (TEl oper = NamedChild(doi, "SDI", "Oper")) {
             try {
@@ -782,9 +921,10 @@ struct T61850SCL_DXML::TWalk {
           }
         // Of several "ctlModel" instances the last with a value counts.
         Items(doi, "DAI", [&](const TEl& dai) {
-          if (Attr(dai.node, "name") == "ctlModel" && Child(dai, "Val")) o->SetctlModel(FirstValText(dai));
+          if (Attr(dai.node, "name") == "ctlModel" && Child(dai, "Val")) o->SetctlModel(CtlModelText(dai));
         });
       }
+      if (o->ctlModel().empty()) o->SetctlModel(c.ctlModel);
       ied->objListT().push_back(o);
     }
   }
@@ -822,21 +962,26 @@ struct T61850SCL_DXML::TWalk {
     for (const TEl& dsEl : dataSets) {
       TDatasetItem* ds = ied->AddDataset();
       const std::string_view name = Attr(dsEl.node, "name");
-      ds->Setname(std::string(name));
-      ds->Setdesc(std::string(Attr(dsEl.node, "desc")));
-      ds->Setaddr(Join({path, "$", name}));
+      ds->Setname(OneLineText(name));
+      ds->Setdesc(OneLineText(Attr(dsEl.node, "desc")));
+      ds->Setaddr(OneLineText(Join({path, "$", name})));
       ldDatasets.push_back({ds, lnNo});
       std::size_t cur = ldNo;
+      // Report entries are numbered by member: each keeps its own position.
       std::int32_t k = 0;
-      Items(dsEl, "FCDA", [&](const TEl& fcda) { Member(ied, ds, fcda.node, lds, cur, k++); });
+      Items(dsEl, "FCDA", [&](const TEl& fcda) {
+        Member(ied, ds, fcda.node, lds, cur, k);
+        if (k < INT32_MAX) ++k;
+      });
     }
     Controls(ied, ln, dois, path);
     for (const TEl& rc : rcs) {
       TEl rpt = Child(rc, "RptEnabled");
       std::vector<std::string> names = ReportInstances(path, rc.node, rpt ? Attr(rpt.node, "max") : std::string_view(),
                                                        static_cast<bool>(rpt), L.Warnings, where, ied->name());
+      if (names.empty()) continue;
       ied->rpcList().insert(ied->rpcList().end(), names.begin(), names.end());
-      reports.push_back({std::move(names), std::string(Attr(rc.node, "datSet")), lnNo});
+      reports.push_back({std::move(names), OneLineText(Attr(rc.node, "datSet")), lnNo});
     }
   }
 
@@ -865,13 +1010,20 @@ struct T61850SCL_DXML::TWalk {
         });
         // A report control block sends a dataset of its own logical device: the one of its
         // logical node, else the first of that name in the device.
+        std::unordered_map<std::string_view, TDatasetItem*> firstOfName;
+        std::unordered_map<std::string, TDatasetItem*> ofNode;  // logical node and name
+        auto nodeKey = [](std::size_t ln, std::string_view name) { return Join({std::to_string(ln), "/", name}); };
+        for (const TDsOf& x : ldDatasets) {
+          firstOfName.emplace(x.ds->name(), x.ds);
+          ofNode.emplace(nodeKey(x.ln, x.ds->name()), x.ds);
+        }
         for (TPendingReport& r : reports) {
           TDatasetItem* target = nullptr;
-          for (const TDsOf& x : ldDatasets)
-            if (x.ds->name() == r.datSet && (x.ln == r.ln || !target)) {
-              target = x.ds;
-              if (x.ln == r.ln) break;
-            }
+          if (auto it = ofNode.find(nodeKey(r.ln, r.datSet)); it != ofNode.end()) {
+            target = it->second;
+          } else if (auto first = firstOfName.find(r.datSet); first != firstOfName.end()) {
+            target = first->second;
+          }
           if (target) {
             auto& list = target->rpcList();
             if (list.empty()) {
@@ -888,7 +1040,7 @@ struct T61850SCL_DXML::TWalk {
   void Addresses(const TEl& com) {
     Items(com, "SubNetwork", [&](const TEl& sub) {
       Items(sub, "ConnectedAP", [&](const TEl& cap) {
-        TIEDItem* ied = data.GetIED(Attr(cap.node, "iedName"));
+        TIEDItem* ied = data.GetIED(OneLineText(Attr(cap.node, "iedName")));
         if (!ied) return;
         TEl address = Child(cap, "Address");
         if (!address) return;
@@ -1033,8 +1185,8 @@ void T61850SCL_DXML::Load(const std::string& FileName, T61850Data& data) {
   for (std::int32_t i = 0; i < ieds.Count(); ++i) {
     TXMLTIED view = ieds.Items(i);
     TIEDItem* ied = data.AddIED();
-    ied->Setname(std::string(Attr(view.Node(), "name")));
-    ied->Setdesc(std::string(Attr(view.Node(), "desc")));
+    ied->Setname(OneLineText(Attr(view.Node(), "name")));
+    ied->Setdesc(OneLineText(Attr(view.Node(), "desc")));
     const TEl iedEl{view.Node(), w.ChildNs(view.Node(), root)};
     // The markup of the two service settings; absent elements are created empty (through
     // the views, as their rule says), so the markup is never empty text.

@@ -446,7 +446,10 @@ void T61850Data::GetIEDList(TStrObjList<TIEDItem>& destination) const {
 
 // --- the loader
 
-T61850_Loader::T61850_Loader() { currentParserVersion = 2; }
+// 3: whole measured members give each sub-data object its own address, ioa beyond 24 bits
+// or no digits leave out their object, a type's control model is the default, names are
+// one line. A cache of version 2 holds the older objects: the file is parsed again.
+T61850_Loader::T61850_Loader() { currentParserVersion = 3; }
 
 void T61850_Loader::InitData(const std::string&, T61850Data&) { throw EAbstractError("Abstract Error"); }
 

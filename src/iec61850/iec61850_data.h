@@ -20,7 +20,7 @@ class TDatasetItem;
 class T61850Obj;
 class T61850Data;
 
-// Set to 2 by every construction of a loader; 0 before the first.
+// Set to 3 by every construction of a loader; 0 before the first.
 extern std::int32_t currentParserVersion;
 
 // A calling of an operation that only subclasses provide.

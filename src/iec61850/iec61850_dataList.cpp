@@ -211,10 +211,13 @@ T61850Data* T61850DataList::AddFromXML(const std::string& FileName) {
 }
 
 T61850Data* T61850DataList::AddIfNotLoaded(const std::string& FileName, const std::string& md5) {
-  if (T61850Data* d = findByShortFilename(FileName)) return d;
-  if (T61850Data* d = findByFilename(FileName)) return d;
+  // The digest names the very file; a name may stand for several loaded ones (the file
+  // changed and was added again, or files of one name in different folders), and the
+  // short name is the last resort, for a configuration made with the files elsewhere.
   if (!md5.empty())
     if (T61850Data* d = findByMD5(md5)) return d;
+  if (T61850Data* d = findByFilename(FileName)) return d;
+  if (T61850Data* d = findByShortFilename(FileName)) return d;
   // A configuration names its files; they are looked for by name in the search folders
   // only, wherever the configuration says they were.
   const std::string base = BaseName(FileName);

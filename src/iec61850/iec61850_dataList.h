@@ -40,7 +40,8 @@ class T61850DataList {
   T61850Data* AddFromCSV(const std::string& FileName, bool cancelOnLowParserVer);
   // Loads an SCL file the user chose: by its cache-folder copy when there is one.
   T61850Data* AddFromXML(const std::string& FileName);
-  // The file a configuration names: the loaded one of that short name, full name or MD5;
+  // The file a configuration names: the loaded one of that MD5, else of that full name,
+  // else of that short name;
   // else the file of that base name in the search folders, from its cache beside it when
   // the cache is of that very file, else parsed. Nil when it is found nowhere.
   T61850Data* AddIfNotLoaded(const std::string& FileName, const std::string& md5);

@@ -1,7 +1,9 @@
 #include "iec61850_filter.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "gw_text.h"
 #include "iec61850_dataList.h"
 
 namespace gw {
@@ -11,10 +13,12 @@ T61850Filter::T61850Filter() : FdsList(std::make_unique<T61850DSObjectSelection>
 void T61850Filter::setDatIED(T61850Data* aData, TIEDItem* aIed) {
   if (aData && aIed) {
     FileName = aData->FileName();
+    FilePath = aData->FileName();
     md5sum = aData->md5sum();
     iedName = aIed->name();
   } else {
     FileName.clear();
+    FilePath.clear();
     md5sum.clear();
     iedName.clear();
   }
@@ -24,11 +28,24 @@ void T61850Filter::setDatIED(T61850Data* aData, TIEDItem* aIed) {
 }
 
 void T61850Filter::getData(T61850DataList& list) {
-  data = list.AddIfNotLoaded(FileName, md5sum);
+  const std::int32_t loaded = list.Count();
+  data = list.AddIfNotLoaded(FilePath.empty() ? FileName : FilePath, md5sum);
   ied = nullptr;
   if (!data) return;
+  // Its own file is gone from the list: another loaded file of that name is another
+  // file (one changed since, or from another folder), not this one. Read from disk
+  // afresh, the file at its place is taken.
+  if (!md5sum.empty() && !SameText(data->md5sum(), md5sum) && list.Count() == loaded) {
+    const std::string w = "WARNING: SCL file \"" + FileName + "\" (digest " + md5sum +
+                          ") is not loaded; the loaded \"" + data->FileName() + "\" (digest " + data->md5sum() +
+                          ") is another file: IED \"" + iedName + "\" is left unbound";
+    if (std::find(list.Warnings.begin(), list.Warnings.end(), w) == list.Warnings.end()) list.Warnings.push_back(w);
+    data = nullptr;
+    return;
+  }
   ied = data->GetIED(iedName);
   md5sum = data->md5sum();
+  FilePath = data->FileName();
   FileName = data->FileNameOnly();
 }
 
@@ -107,6 +124,10 @@ void T61850Filter::SetFileAndIEDDS(const std::string& text) {
   }
   if (!line.empty()) lines.push_back(line);
   reset();
+  if (lines.size() > 0 && lines[0] != FileName && lines[0] != FilePath) {
+    FilePath.clear();
+    md5sum.clear();
+  }
   if (lines.size() > 0) FileName = lines[0];
   if (lines.size() > 1) iedName = lines[1];
   if (lines.size() > 2) FdsList->stl().SetDelimitedText(lines[2]);

@@ -24,10 +24,12 @@ class T61850Filter {
     ied = nullptr;
   }
   bool ok() const { return data && ied; }
-  // Both given: takes the file name, MD5 and IED name from them; otherwise clears the
-  // three texts. Either way binds what it was given.
+  // Both given: takes the file name, path, MD5 and IED name from them; otherwise clears
+  // the texts. Either way binds what it was given.
   void setDatIED(T61850Data* aData, TIEDItem* aIed);
-  // Binds the file the list has loaded for this filter, and its IED by name.
+  // Binds the file the list has loaded for this filter, and its IED by name: the file of
+  // its digest when it has one. A loaded file of that name with another digest is not
+  // taken (the list's warnings say so): the filter stays unbound.
   void getData(T61850DataList& list);
   // Lines of object references with their objects, from the bound IED: those a selection
   // chooses, those of one type code, or those of the filter's own selection (filtered)
@@ -49,7 +51,7 @@ class T61850Filter {
   std::string shortFileAndIEDDS() const;
   std::string shortFileAndIED() const { return ShortName() + "->" + iedName; }
   // One setter for the four: forgets the bindings, then takes the parts present of
-  // "file->ied->datasets".
+  // "file->ied->datasets"; another file name forgets the digest and path.
   void SetFileAndIEDDS(const std::string& text);
   void SetFileAndIED(const std::string& text) { SetFileAndIEDDS(text); }
   void SetshortFileAndIEDDS(const std::string& text) { SetFileAndIEDDS(text); }
@@ -61,6 +63,8 @@ class T61850Filter {
   const T61850DSObjectSelection& dsList() const { return *FdsList; }
 
   std::string FileName;
+  // The bound file's full path and digest: which of several files of one name it is.
+  std::string FilePath;
   std::string md5sum;
   std::string iedName;
   // Not owned: the loaded file and its IED.

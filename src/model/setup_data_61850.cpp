@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "fastStringList.h"
 #include "gw_text.h"
 #include "iec61850_dataList.h"
 #include "iec61850_filter.h"
@@ -44,8 +43,10 @@ Device* TGWSetupBaseData::Add61850Device(TIEDItem* ied, const std::string& DSStr
   std::string selection = DSString;
   Device* dev = findDevByIED(ied->name());
   if (!dev) {
+    // Both lists must have room: a port without its device would be left behind.
+    if (PortCount() >= PortHardLimit() || DeviceCount() >= DeviceHardLimit()) return nullptr;
     Port* prt = AddPortsPS(nullptr, -1, 1);
-    if (!prt) return nullptr;  // the port list is full
+    if (!prt) return nullptr;
     prt->SetProtocol(kProtocol61850);
     prt->SetComment(ied->desc());
     prt->SetconnectionType(gw_pctTcpIP);
@@ -67,17 +68,26 @@ Device* TGWSetupBaseData::Add61850Device(TIEDItem* ied, const std::string& DSStr
   return dev;
 }
 
-void TGWSetupBaseData::Add61850Devices(T61850Data* dat, const std::string& DSString) {
-  if (!dat) return;
-  for (const auto& ied : dat->iedList()) Add61850Device(ied.get(), DSString);
+std::vector<TIEDItem*> TGWSetupBaseData::Add61850Devices(T61850Data* dat, const std::string& DSString) {
+  std::vector<TIEDItem*> list;
+  if (dat)
+    for (const auto& ied : dat->iedList()) list.push_back(ied.get());
+  return Add61850Devices(list, DSString);
 }
 
-void TGWSetupBaseData::Add61850Devices(const std::vector<TIEDItem*>& list, const std::string& DSString) {
-  for (TIEDItem* ied : list) Add61850Device(ied, DSString);
+std::vector<TIEDItem*> TGWSetupBaseData::Add61850Devices(const std::vector<TIEDItem*>& list,
+                                                         const std::string& DSString) {
+  std::vector<TIEDItem*> notMade;
+  for (TIEDItem* ied : list)
+    if (!Add61850Device(ied, DSString) && ied && !ied->objList().empty()) notMade.push_back(ied);
+  return notMade;
 }
 
-void TGWSetupBaseData::Add61850Devices(const TStrObjList<TIEDItem>& stl, const std::string& DSString) {
-  for (const auto& line : stl) Add61850Device(line.object, DSString);
+std::vector<TIEDItem*> TGWSetupBaseData::Add61850Devices(const TStrObjList<TIEDItem>& stl,
+                                                         const std::string& DSString) {
+  std::vector<TIEDItem*> list;
+  for (const auto& line : stl) list.push_back(line.object);
+  return Add61850Devices(list, DSString);
 }
 
 void TGWSetupBaseData::Update61850Objects(Device* dev, bool filtered) {
@@ -146,27 +156,22 @@ void TGWSetupBaseData::compare61850(Device* dev, const std::vector<std::string>&
                       [](const std::string& a, const std::string& b) { return CompareUtf16Ordinal(a, b) < 0; }))
     throw EAssertionFailed("Assertion failure");
   cbase = cadd = cdel = 0;
-  // The device's references once each (letter case aside), looked up with letter case.
-  TFastStringList base;
-  base.SetSorted(true);
-  base.SetDuplicates(dupIgnore);
+  // The device's references once each (letter case aside), matched with letter case; by
+  // hash, so that a device of many objects costs one pass.
+  std::unordered_set<std::string> base;
   std::unordered_set<std::string> seen;
   const TGWObjektList& objs = dev->ObjectList();
   for (std::int32_t i = 0; i < objs.Count(); ++i) {
     const std::string& ref = objs.Items(i)->S61850();
     if (Trim(ref).empty() || !seen.insert(LowerCase(ref)).second) continue;
-    base.Add(ref);
+    base.insert(ref);
   }
-  TFastStringList given;
-  given.SetSorted(true);
-  given.SetDuplicates(dupAccept);
-  for (const auto& s : objList) given.Add(s);
-  cbase = base.Count();
-  int at = 0;
-  for (int i = 0; i < base.Count(); ++i)
-    if (!given.Find(base.Strings(i), at)) ++cdel;
+  const std::unordered_set<std::string> given(objList.begin(), objList.end());
+  cbase = static_cast<std::int32_t>(base.size());
+  for (const std::string& ref : base)
+    if (!given.count(ref)) ++cdel;
   for (const auto& s : objList)
-    if (!base.Find(s, at)) ++cadd;
+    if (!base.count(s)) ++cadd;
 }
 
 void TGWSetupBaseData::compare61850(Device* dev, const T61850ObjList& objList, std::int32_t& cbase, std::int32_t& cadd,

@@ -178,12 +178,15 @@ void CopyIEC61850Selection(const T61850Filter& from, T61850Filter& to) {
   for (std::size_t i = 0; plain && i < ds.Count(); ++i) plain = PlainDataset(ds.Strings(i));
   if (!plain) {
     to.SetFileAndIEDDS(from.FileAndIEDDS());
-    return;
+  } else {
+    to.reset();
+    to.FileName = from.FileName;
+    to.iedName = from.iedName;
+    if (ds.Count() > 0) to.dsList().stl() = ds;
   }
-  to.reset();
-  to.FileName = from.FileName;
-  to.iedName = from.iedName;
-  if (ds.Count() > 0) to.dsList().stl() = ds;
+  // The very file, not the first of its name: a copy binds where its source is bound.
+  to.FilePath = from.FilePath;
+  to.md5sum = from.md5sum;
 }
 }  // namespace
 

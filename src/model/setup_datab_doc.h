@@ -296,11 +296,14 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // ---- IEC 61850 devices (setup_data_61850.cpp) ----
   // The device of an IED, made with its port when there is none, bound to the IED, its
   // selection set from DSString ("keep-as-is" keeps it) and its objects brought up to date;
-  // none for an IED without objects (or when no port or device may be added).
+  // none for an IED without objects (or when no port or device may be added: then
+  // neither is made).
   Device* Add61850Device(TIEDItem* ied, const std::string& DSString);
-  void Add61850Devices(T61850Data* dat, const std::string& DSString);
-  void Add61850Devices(const std::vector<TIEDItem*>& list, const std::string& DSString);
-  void Add61850Devices(const TStrObjList<TIEDItem>& stl, const std::string& DSString);
+  // The same for each IED; the IEDs with objects that got no device (the port or device
+  // list was full), in their order.
+  std::vector<TIEDItem*> Add61850Devices(T61850Data* dat, const std::string& DSString);
+  std::vector<TIEDItem*> Add61850Devices(const std::vector<TIEDItem*>& list, const std::string& DSString);
+  std::vector<TIEDItem*> Add61850Devices(const TStrObjList<TIEDItem>& stl, const std::string& DSString);
   // The device's objects marked against its IED's (loaded when needed): found again,
   // added, or left to be deleted; nothing changes without file and IED.
   void Update61850Objects(Device* dev, bool filtered);

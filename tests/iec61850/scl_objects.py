@@ -108,10 +108,21 @@ class Scl:
         return 0
 
 
+def val_text(el):
+    # A control model is compared without the blanks around it.
+    return "".join(items(el, "Val")[0].itertext()).strip()
+
+
+def ctl_default(s, dot):
+    # The Val of the type's DA "ctlModel": the default the instances override.
+    d = s.da(dot, "ctlModel") if dot is not None else None
+    return val_text(d) if d is not None and items(d, "Val") else ""
+
+
 def ctl_first(doi):
     d = named(items(doi, "DAI"), "ctlModel")
     if d is not None and items(d, "Val"):
-        return (items(d, "Val")[0].text or "")
+        return val_text(d)
     return ""
 
 
@@ -119,7 +130,7 @@ def ctl_last(doi):
     v = ""
     for d in items(doi, "DAI"):
         if d.get("name", "") == "ctlModel" and items(d, "Val"):
-            v = items(d, "Val")[0].text or ""
+            v = val_text(d)
     return v
 
 
@@ -182,9 +193,9 @@ def load(path):
 
 
 def instances(path, rc):
-    b = rc.get("buffered", "false").lower() in ("true", "1")
+    b = rc.get("buffered", "false").strip().lower() in ("true", "1")
     base = path + ("$BR$" if b else "$RP$") + rc.get("name", "")
-    if "indexed" in rc.attrib and rc.get("indexed") != "true":
+    if "indexed" in rc.attrib and rc.get("indexed").strip().lower() not in ("true", "1"):
         return [base]
     rpt = first(rc, "RptEnabled")
     try:
@@ -206,6 +217,8 @@ def find_ln(ld, cls, prefix, inst):
 
 
 def members(s, iedname, ds, dsel, lds, cur):
+    # Positions count the members; the further sub-data objects of a whole measured member
+    # take their own position in the type (1, 2, ...).
     for k, f in enumerate(items(dsel, "FCDA")):
         g = lambda a: f.get(a, "")
         ldinst = g("ldInst")
@@ -254,19 +267,24 @@ def members(s, iedname, ds, dsel, lds, cur):
         dot = s.dot.get(do.get("type", "")) if do is not None else None
         if dot is None:
             continue
+        if not o["ctl"]:
+            o["ctl"] = ctl_default(s, dot)
         if typ == 1:
             if len(parts) == 1:
-                for i, sdo in enumerate(items(dot, "SDO")):
+                sdos = items(dot, "SDO")
+                for i, sdo in enumerate(sdos):
                     sname = dollars(sdo.get("name", ""))
                     if i == 0:
-                        o["addr"] = addr + "$" + sname
-                        continue
-                    x = {"typ": 1, "addr": addr + "$" + sname, "sub": 1, "down": 0, "ioa": 0, "ctl": "", "idx": i}
+                        x = o
+                        x["addr"] = addr + "$" + sname
+                    else:
+                        x = {"typ": 1, "addr": addr + "$" + sname, "sub": 1, "down": 0, "ioa": 0, "ctl": "",
+                             "idx": i}
+                        ds["objs"].append(x)
                     if doi is not None:
                         sd = named(items(doi, "SDI"), sdo.get("name", ""))
                         if sd is not None:
                             x["ioa"] = s.ioa(sd)
-                    ds["objs"].append(x)
             continue
         if typ != 0:
             continue
@@ -341,7 +359,7 @@ def controls(s, rec, ln, path):
         if o is None:
             continue
         o["addr"] = dollars(o["addr"])
-        o["ctl"] = ctl_last(doi) if doi is not None else ""
+        o["ctl"] = (ctl_last(doi) if doi is not None else "") or ctl_default(s, dot)
         o["idx"] = 0
         rec["controls"].append(o)
 

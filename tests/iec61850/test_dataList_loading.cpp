@@ -142,10 +142,11 @@ TEST_F(DataListLoading, CacheBesideTheFile) {
     const char* ied;  // the IED loaded, or none
     bool fromCache;
   } cases[] = {
-      {"cache of the file", true, md5, 2, "CACHED", true},
-      {"cache of the file, other letter case", true, LowerCase(md5), 2, "CACHED", true},
-      {"cache of another file", true, "0123456789ABCDEF0123456789ABCDEF", 2, "PARSED", false},
+      {"cache of the file", true, md5, 3, "CACHED", true},
+      {"cache of the file, other letter case", true, LowerCase(md5), 3, "CACHED", true},
+      {"cache of another file", true, "0123456789ABCDEF0123456789ABCDEF", 3, "PARSED", false},
       {"cache of an older parser", true, md5, 1, "PARSED", false},
+      {"cache of the derivation before", true, md5, 2, "PARSED", false},
       {"cache without its file", false, md5, 1, "CACHED", true},
       {"cache without a digest", false, "../../evil", 2, nullptr, false},
   };
@@ -169,7 +170,7 @@ TEST_F(DataListLoading, CacheBesideTheFile) {
   }
   // A cut cache is no cache: the file is parsed.
   test::WriteText(folder + "a.icd", text);
-  WriteCache(folder + "a.icd.cache.csv", "CACHED", md5, 2);
+  WriteCache(folder + "a.icd.cache.csv", "CACHED", md5, 3);
   std::string cut = test::ReadFile(folder + "a.icd.cache.csv");
   test::WriteText(folder + "a.icd.cache.csv", cut.substr(0, cut.size() - 12));
   T61850DataList list;
@@ -195,7 +196,7 @@ TEST_F(DataListLoading, CacheFolder) {
   }
   {
     // The copy is taken instead of a parse (told apart by its IED name).
-    WriteCache(cacheDir + "/" + md5, "CACHED", md5, 2);
+    WriteCache(cacheDir + "/" + md5, "CACHED", md5, 3);
     T61850DataList list;
     list.CachDeir = cacheDir;
     T61850Data* d = list.AddFromXML(scl);
@@ -263,6 +264,54 @@ TEST_F(DataListLoading, CacheHitYieldsWhatAParseYields) {
   ASSERT_NE(a, nullptr);
   EXPECT_TRUE(a->fromCache());
   EXPECT_EQ(test::Objects(*a), test::Objects(*p));
+}
+
+// Descriptions with line breaks and a pretty-printed control model come back from the cache
+// as the parse gave them.
+TEST_F(DataListLoading, CacheHitGivesTheTextsOfAParse) {
+  const std::string cacheDir = PrivateDir(dir, "cache");
+  const std::string scl = dir.File("texts.scd");
+  test::WriteText(
+      scl,
+      "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\"><IED name=\"I\" desc=\"bay&#13;&#10;one\"><AccessPoint "
+      "name=\"A\"><Server><LDevice inst=\"LD0\"><LN0 lnClass=\"LLN0\" inst=\"\"><DataSet name=\"DS1\" "
+      "desc=\"set&#13;one\"><FCDA ldInst=\"LD0\" lnClass=\"XCBR\" lnInst=\"1\" doName=\"Pos\" daName=\"stVal\" "
+      "fc=\"ST\"/></DataSet></LN0><LN lnClass=\"XCBR\" inst=\"1\" lnType=\"X\"><DOI name=\"Pos\" "
+      "desc=\"line1&#10;line2\">\n  <DAI name=\"ctlModel\">\n    <Val>\n      sbo-with-enhanced-security\n    "
+      "</Val>\n  </DAI>\n</DOI></LN></LDevice></Server></AccessPoint></IED><DataTypeTemplates><LNodeType id=\"X\" "
+      "lnClass=\"XCBR\"><DO name=\"Pos\" type=\"P\"/></LNodeType><DOType id=\"P\" cdc=\"DPC\"><DA name=\"stVal\" "
+      "bType=\"Dbpos\" fc=\"ST\"/><DA name=\"Oper\" fc=\"CO\"/></DOType></DataTypeTemplates></SCL>");
+  T61850DataList parsed;
+  parsed.CachDeir = cacheDir;
+  T61850Data* p = parsed.AddFromXML(scl);
+  ASSERT_NE(p, nullptr);
+  ASSERT_FALSE(p->fromCache());
+  T61850DataList cached;
+  cached.CachDeir = cacheDir;
+  T61850Data* c = cached.AddFromXML(scl);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->fromCache());
+  for (const T61850Data* m : {p, c}) {
+    const char* what = m == p ? "parse" : "cache";
+    ASSERT_EQ(m->objList().size(), 2U) << what;
+    EXPECT_EQ(m->iedList()[0]->desc(), "bay one") << what;
+    EXPECT_EQ(m->iedList()[0]->datasets()[0]->desc(), "set one") << what;
+    for (const T61850Obj* o : m->objList()) {
+      EXPECT_EQ(o->desc(), "line1 line2") << what << " " << o->addr();
+      EXPECT_EQ(o->ctlModel(), "sbo-with-enhanced-security") << what << " " << o->addr();
+    }
+  }
+  EXPECT_EQ(test::Dump(*c), test::Dump(*p));
+  // A cache written with the blanks around a control model reads without them.
+  T61850Data old;
+  test::AddObj(old.AddIED(), nullptr, 100, "ILD0/XCBR1$CO$Pos")->SetctlModel("  direct-with-normal-security ");
+  old.updateLists();
+  const std::string file = dir.File("old.cache.csv");
+  T61850CSV().Save(file, old);
+  T61850Data back;
+  T61850CSV().Load(file, back);
+  ASSERT_EQ(back.objList().size(), 1U);
+  EXPECT_EQ(back.objList()[0]->ctlModel(), "direct-with-normal-security");
 }
 
 TEST_F(DataListLoading, RemovalCopyAndLookups) {

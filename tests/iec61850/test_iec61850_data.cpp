@@ -356,9 +356,12 @@ TEST(T61850_Loader, ParserVersionAndAbstractOperations) {
   T61850Data m;
   EXPECT_FALSE(m.isLowParserVer());
   T61850_Loader loader;
-  EXPECT_EQ(currentParserVersion, 2);
+  EXPECT_EQ(currentParserVersion, 3);
   EXPECT_TRUE(m.isLowParserVer());
+  // A cache of the derivation before (version 2) is parsed again.
   m.SetparserVer(2);
+  EXPECT_TRUE(m.isLowParserVer());
+  m.SetparserVer(3);
   EXPECT_FALSE(m.isLowParserVer());
   EXPECT_THROW(loader.InitData("x", m), EAbstractError);
   try {

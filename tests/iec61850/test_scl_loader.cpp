@@ -118,7 +118,7 @@ TEST(SclLoader, DatasetMemberRules) {
       {"setting member", "lnClass=\"XCBR\" lnInst=\"1\" doName=\"Pos\" fc=\"SP\"",
        "<DA name=\"stVal\" bType=\"Dbpos\" fc=\"ST\"/>", "XCBR", "101|IED1LD0/XCBR1$SP$Pos|0|0|0||5|DS1\n"},
       {"measured value whole", "lnClass=\"MMXU\" lnInst=\"1\" doName=\"A\" fc=\"MX\"", "", "MMXU",
-       "1|IED1LD0/MMXU1$MX$A$phsA|1|0|0||5|DS1\n1|IED1LD0/MMXU1$MX$A$phsB|1|0|0||1|DS1\n"
+       "1|IED1LD0/MMXU1$MX$A$phsA|1|0|5001||5|DS1\n1|IED1LD0/MMXU1$MX$A$phsB|1|0|5002||1|DS1\n"
        "1|IED1LD0/MMXU1$MX$A$phsC|1|0|0||2|DS1\n"},
       {"measured attribute", "lnClass=\"MMXU\" lnInst=\"1\" doName=\"PhV.phsA\" daName=\"cVal.mag.f\" fc=\"MX\"", "",
        "MMXU", "1|IED1LD0/MMXU1$MX$PhV$phsA$cVal$mag$f|1|0|0||5|DS1\n"},
@@ -140,13 +140,249 @@ TEST(SclLoader, DatasetMemberRules) {
                                  "</DAI></DOI>"});
     const std::string lns =
         "<LN lnClass=\"XCBR\" inst=\"1\" prefix=\"\" lnType=\"XCBR_T\"/><LN lnClass=\"MMXU\" inst=\"1\" "
-        "lnType=\"MMXU_T\"/>";
+        "lnType=\"MMXU_T\"><DOI name=\"A\"><SDI name=\"phsA\"><Private type=\"IEC_60870_5_104\"><Address "
+        "ioa=\"5001\"/></Private></SDI><SDI name=\"phsB\"><Private type=\"IEC_60870_5_104\"><Address "
+        "ioa=\"5002\"/></Private></SDI></DOI></LN>";
     const std::string dtt = Cat({kLLN0, kBreaker, "<DOType id=\"POS_T\" cdc=\"DPS\">", c.posType, "</DOType>",
                                  kMeasurement,
                                  "<DAType id=\"VWT_T\"><BDA name=\"posVal\" bType=\"INT8\"/></DAType>"});
     auto r = LoadScl(Scl(ln0, lns, dtt));
     EXPECT_EQ(Only(test::Objects(r->data), c.only), c.objects) << c.what;
-    EXPECT_EQ(r->data.iedList()[0]->datasets()[0]->objList().CountTyp(0) >= 5, true) << c.what;
+    // The dataset holds the five members before and what the one looked at made, nothing else.
+    const T61850ObjList& inDataset = r->data.iedList()[0]->datasets()[0]->objList();
+    ASSERT_GE(inDataset.size(), 5U) << c.what;
+    std::string after;
+    for (std::size_t k = 0; k < inDataset.size(); ++k) {
+      if (k < 5) {
+        EXPECT_EQ(test::ObjLine(*inDataset[k]), Cat({"0|IED1LD0/GGIO9$ST$Ind|0|0|0||", std::to_string(k), "|DS1"}))
+            << c.what;
+      } else {
+        after += test::ObjLine(*inDataset[k]) + "\n";
+      }
+    }
+    EXPECT_EQ(after, c.objects) << c.what;
+  }
+}
+
+// A whole measured member stands for each sub-data object of its type: each takes the
+// address of its own sub-data instance. Report entries are numbered by member, so the
+// first takes the member's position, the others their sub-data object's (1, 2, ...), and
+// every member after it keeps its own position.
+TEST(SclLoader, WholeMeasuredMemberObjectsAndTheMembersAfterIt) {
+  const std::string dtt = Cat(
+      {kLLN0,
+       "<LNodeType id=\"MMXU_T\" lnClass=\"MMXU\"><DO name=\"A\" type=\"WYE_T\"/><DO name=\"Hz\" type=\"MV_T\"/>"
+       "</LNodeType><DOType id=\"WYE_T\" cdc=\"WYE\"><SDO name=\"phsA\" type=\"CMV_T\"/><SDO name=\"phsB\" "
+       "type=\"CMV_T\"/><SDO name=\"phsC\" type=\"CMV_T\"/></DOType><DOType id=\"CMV_T\" cdc=\"CMV\"><DA "
+       "name=\"cVal\" bType=\"Struct\" fc=\"MX\"/></DOType><DOType id=\"MV_T\" cdc=\"MV\"><DA name=\"mag\" "
+       "bType=\"Struct\" fc=\"MX\"/></DOType>"});
+  auto ioa = [](const char* n) { return Cat({"<Private type=\"IEC_60870_5_104\"><Address ioa=\"", n, "\"/></Private>"}); };
+  const std::string ln = Cat({"<LN lnClass=\"MMXU\" inst=\"1\" lnType=\"MMXU_T\"><DOI name=\"A\" desc=\"current\">"
+                              "<SDI name=\"phsA\"><SDI name=\"cVal\"><DAI name=\"mag\">",
+                              ioa("5001"), "</DAI></SDI></SDI><SDI name=\"phsB\">", ioa("5002"),
+                              "</SDI></DOI><DOI name=\"Hz\"><DAI name=\"mag\">", ioa("7"), "</DAI></DOI></LN>"});
+  const std::string ln0 =
+      "<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"MMXU\" lnInst=\"1\" doName=\"Hz\" daName=\"mag\" fc=\"MX\"/>"
+      "<FCDA ldInst=\"LD0\" lnClass=\"MMXU\" lnInst=\"1\" doName=\"A\" fc=\"MX\"/>"
+      "<FCDA ldInst=\"LD0\" lnClass=\"MMXU\" lnInst=\"1\" doName=\"Hz\" fc=\"CO\"/>"
+      "<FCDA ldInst=\"LD0\" lnClass=\"MMXU\" lnInst=\"1\" doName=\"Hz\" fc=\"MX\"/></DataSet>";
+  auto r = LoadScl(Scl(ln0, ln, dtt));
+  EXPECT_EQ(test::Objects(r->data),
+            "1|IED1LD0/MMXU1$MX$Hz$mag|1|0|0||0|DS1\n"
+            "1|IED1LD0/MMXU1$MX$A$phsA|1|0|5001||1|DS1\n"
+            "1|IED1LD0/MMXU1$MX$A$phsB|1|0|5002||1|DS1\n"
+            "1|IED1LD0/MMXU1$MX$A$phsC|1|0|0||2|DS1\n"
+            "1|IED1LD0/MMXU1$MX$Hz|1|0|0||3|DS1\n");
+  for (const T61850Obj* o : r->data.objList()) {
+    if (o->addr().find("$A$") != std::string::npos) {
+      EXPECT_EQ(o->desc(), "current") << o->addr();
+    }
+  }
+  EXPECT_TRUE(r->warnings.empty());
+}
+
+// An IEC 60870-5 information object address has 24 bits: a value beyond them is as
+// unreadable as no number, and leaves out its object with a warning.
+TEST(SclLoader, AddressOutOfRangeLeavesOutItsObject) {
+  struct Case {
+    const char* ioa;
+    std::int32_t address;  // -1: left out
+  } cases[] = {
+      {"1", 1}, {"16777215", 16777215}, {"-1", -1}, {"16777216", -1}, {"-2147483648", -1}, {"2147483647", -1},
+      {"4294967295", -1}, {"0", 0},
+  };
+  const std::string dtt = Cat({kLLN0,
+                               "<LNodeType id=\"G_T\" lnClass=\"GGIO\"><DO name=\"Ind\" type=\"SPS_T\"/>"
+                               "<DO name=\"Cmd\" type=\"C_T\"/></LNodeType><DOType id=\"SPS_T\" cdc=\"SPS\"><DA "
+                               "name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType><DOType id=\"C_T\" "
+                               "cdc=\"SPC\"><DA name=\"Oper\" fc=\"CO\"/></DOType>"});
+  const std::string ln0 =
+      "<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind\" fc=\"ST\"/></DataSet>";
+  for (const auto& c : cases) {
+    const std::string address = Cat({"<Private type=\"IEC_60870_5_104\"><Address ioa=\"", c.ioa, "\"/></Private>"});
+    const std::string ln = Cat({"<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G_T\"><DOI name=\"Ind\"><DAI name=\"stVal\">",
+                                address, "</DAI></DOI><DOI name=\"Cmd\"><SDI name=\"Oper\">", address,
+                                "</SDI></DOI></LN>"});
+    auto r = LoadScl(Scl(ln0, ln, dtt));
+    if (c.address < 0) {
+      EXPECT_EQ(test::Objects(r->data), "") << c.ioa;
+      ASSERT_EQ(r->warnings.size(), 2U) << c.ioa;
+      EXPECT_NE(r->warnings[0].find(Cat({"object IED1LD0/GGIO1$ST$Ind is left out: its IEC 60870-5 address (ioa \"",
+                                         c.ioa, "\") is out of range (0 to 16777215)"})),
+                std::string::npos)
+          << r->warnings[0];
+      EXPECT_NE(r->warnings[1].find("object IED1LD0/GGIO1$CO$Cmd is left out"), std::string::npos) << r->warnings[1];
+    } else {
+      const std::string a = std::to_string(c.address);
+      EXPECT_EQ(test::Objects(r->data),
+                Cat({"0|IED1LD0/GGIO1$ST$Ind|0|0|", a, "||0|DS1\n100|IED1LD0/GGIO1$CO$Cmd|0|0|", a, "||0|-\n"}))
+          << c.ioa;
+      EXPECT_TRUE(r->warnings.empty()) << c.ioa;
+    }
+  }
+}
+
+// An ioa is digits, perhaps with blanks around them; any other number form is refused with
+// a warning that names the value.
+TEST(SclLoader, AddressIsReadAsDigits) {
+  struct Case {
+    const char* ioa;
+    std::int32_t address;  // -1: left out
+  } cases[] = {
+      {"5001", 5001}, {"5001 ", 5001}, {" 5001", 5001}, {"&#9;5001&#10;", 5001}, {"+5001", 5001}, {"007", 7},
+      {"0x10", -1},   {"1e3", -1},     {"5001.0", -1},  {"12.5", -1},           {"5 001", -1},      {" ", -1},
+      {"1x", -1},
+  };
+  const std::string dtt = Cat({kLLN0, "<LNodeType id=\"G_T\" lnClass=\"GGIO\"><DO name=\"Ind\" type=\"SPS_T\"/>"
+                                      "</LNodeType><DOType id=\"SPS_T\" cdc=\"SPS\"><DA name=\"stVal\" "
+                                      "bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"});
+  const std::string ln0 =
+      "<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind\" fc=\"ST\"/></DataSet>";
+  for (const auto& c : cases) {
+    const std::string ln = Cat({"<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G_T\"><DOI name=\"Ind\"><DAI name=\"stVal\">"
+                                "<Private type=\"IEC_60870_5_104\"><Address ioa=\"",
+                                c.ioa, "\"/></Private></DAI></DOI></LN>"});
+    auto r = LoadScl(Scl(ln0, ln, dtt));
+    if (c.address < 0) {
+      EXPECT_EQ(test::Objects(r->data), "") << c.ioa;
+      ASSERT_EQ(r->warnings.size(), 1U) << c.ioa;
+      // The value as the file holds it once read: character references become their characters.
+      EXPECT_NE(r->warnings[0].find(Cat({"object IED1LD0/GGIO1$ST$Ind is left out: its IEC 60870-5 address (ioa \"",
+                                         c.ioa, "\") is no integer"})),
+                std::string::npos)
+          << r->warnings[0];
+    } else {
+      EXPECT_EQ(test::Objects(r->data), Cat({"0|IED1LD0/GGIO1$ST$Ind|0|0|", std::to_string(c.address), "||0|DS1\n"}))
+          << c.ioa;
+      EXPECT_TRUE(r->warnings.empty()) << c.ioa;
+    }
+  }
+}
+
+// A control model given in the data object's type is the default its instances override.
+TEST(SclLoader, ControlModelDefaultFromTheTemplate) {
+  const std::string dtt = Cat(
+      {kLLN0,
+       "<LNodeType id=\"CSWI_T\" lnClass=\"CSWI\"><DO name=\"Pos\" type=\"DPC_T\"/><DO name=\"Blk\" type=\"SPC_T\"/>"
+       "</LNodeType><DOType id=\"DPC_T\" cdc=\"DPC\"><DA name=\"stVal\" bType=\"Dbpos\" fc=\"ST\"/><DA "
+       "name=\"Oper\" fc=\"CO\"/><DA name=\"ctlModel\" bType=\"Enum\" fc=\"CF\"><Val>sbo-with-enhanced-security"
+       "</Val></DA></DOType><DOType id=\"SPC_T\" cdc=\"SPC\"><DA name=\"Oper\" fc=\"CO\"/><DA name=\"ctlModel\" "
+       "bType=\"Enum\" fc=\"CF\"/></DOType>"});
+  const std::string ln0 =
+      "<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"CSWI\" lnInst=\"1\" doName=\"Pos\" fc=\"ST\"/>"
+      "<FCDA ldInst=\"LD0\" lnClass=\"CSWI\" lnInst=\"2\" doName=\"Pos\" fc=\"ST\"/>"
+      "<FCDA ldInst=\"LD0\" lnClass=\"CSWI\" lnInst=\"3\" doName=\"Pos\" fc=\"ST\"/></DataSet>";
+  struct Case {
+    const char* what;
+    const char* dois;  // of the logical node CSWI inst
+  } lns[] = {
+      {"no instance", ""},
+      {"an instance that overrides", "<DOI name=\"Pos\"><DAI name=\"ctlModel\"><Val>direct-with-normal-security</Val>"
+                                     "</DAI></DOI><DOI name=\"Blk\"><DAI name=\"ctlModel\"><Val>status-only</Val></DAI>"
+                                     "</DOI>"},
+      {"an instance without a value", "<DOI name=\"Pos\" desc=\"d\"><DAI name=\"ctlModel\"/></DOI>"},
+  };
+  std::string ln;
+  for (int i = 0; i < 3; ++i)
+    ln += Cat({"<LN lnClass=\"CSWI\" inst=\"", std::to_string(i + 1), "\" lnType=\"CSWI_T\">", lns[i].dois, "</LN>"});
+  auto r = LoadScl(Scl(ln0, ln, dtt));
+  EXPECT_EQ(test::Objects(r->data),
+            "0|IED1LD0/CSWI1$ST$Pos|1|0|0|sbo-with-enhanced-security|0|DS1\n"
+            "0|IED1LD0/CSWI2$ST$Pos|1|0|0|direct-with-normal-security|1|DS1\n"
+            "0|IED1LD0/CSWI3$ST$Pos|1|0|0|sbo-with-enhanced-security|2|DS1\n"
+            "100|IED1LD0/CSWI1$CO$Pos|0|1|0|sbo-with-enhanced-security|0|-\n"
+            "100|IED1LD0/CSWI1$CO$Blk|0|0|0||0|-\n"
+            "100|IED1LD0/CSWI2$CO$Pos|0|1|0|direct-with-normal-security|0|-\n"
+            "100|IED1LD0/CSWI2$CO$Blk|0|0|0|status-only|0|-\n"
+            "100|IED1LD0/CSWI3$CO$Pos|0|1|0|sbo-with-enhanced-security|0|-\n"
+            "100|IED1LD0/CSWI3$CO$Blk|0|0|0||0|-\n");
+}
+
+// A control model value is the text it holds, comments and CDATA sections aside, in an
+// instance as in a type; a type's value that holds an element is no default, with a warning.
+TEST(SclLoader, ControlModelValueIsItsText) {
+  struct Case {
+    const char* what;
+    const char* typeVal;  // the Val of the type's DA "ctlModel"
+    const char* instance;  // the DAI "ctlModel" of the instance, empty for none
+    const char* ctlModel;
+    bool warns;
+  } cases[] = {
+      {"type with a comment", "<Val>sbo<!-- c -->-with-enhanced-security</Val>", "", "sbo-with-enhanced-security",
+       false},
+      {"type with CDATA", "<Val>sbo-with-<![CDATA[enhanced]]>-security</Val>", "", "sbo-with-enhanced-security",
+       false},
+      {"type with an element", "<Val>sbo<b/></Val>", "", "", true},
+      {"instance with comments", "<Val>status-only</Val>",
+       "<DAI name=\"ctlModel\"><Val> <!-- a -->direct<!-- b -->-with-normal-security<!-- c --> </Val></DAI>",
+       "direct-with-normal-security", false},
+      {"instance over a type with an element", "<Val>x<b/></Val>",
+       "<DAI name=\"ctlModel\"><Val>direct-with-normal-security</Val></DAI>", "direct-with-normal-security", true},
+  };
+  for (const auto& c : cases) {
+    const std::string dtt = Cat({kLLN0,
+                                 "<LNodeType id=\"CSWI_T\" lnClass=\"CSWI\"><DO name=\"Pos\" type=\"DPC_T\"/>"
+                                 "</LNodeType><DOType id=\"DPC_T\" cdc=\"DPC\"><DA name=\"stVal\" bType=\"Dbpos\" "
+                                 "fc=\"ST\"/><DA name=\"Oper\" fc=\"CO\"/><DA name=\"ctlModel\" bType=\"Enum\" "
+                                 "fc=\"CF\">",
+                                 c.typeVal, "</DA></DOType>"});
+    const std::string ln = Cat({"<LN lnClass=\"CSWI\" inst=\"1\" lnType=\"CSWI_T\"><DOI name=\"Pos\">", c.instance,
+                                "</DOI></LN>"});
+    const std::string ln0 =
+        "<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"CSWI\" lnInst=\"1\" doName=\"Pos\" fc=\"ST\"/>"
+        "</DataSet>";
+    std::unique_ptr<test::TLoadedScl> r;
+    ASSERT_NO_THROW(r = LoadScl(Scl(ln0, ln, dtt))) << c.what;
+    ASSERT_EQ(r->data.objList().size(), 2U) << c.what;
+    for (const T61850Obj* o : r->data.objList()) EXPECT_EQ(o->ctlModel(), c.ctlModel) << c.what << " " << o->addr();
+    if (c.warns) {
+      ASSERT_EQ(r->warnings.size(), 1U) << c.what;
+      EXPECT_NE(r->warnings[0].find("data object type \"DPC_T\": its control model is left out: its Val holds no "
+                                    "single text"),
+                std::string::npos)
+          << r->warnings[0];
+    } else {
+      EXPECT_TRUE(r->warnings.empty()) << c.what;
+    }
+  }
+}
+
+// A report control block whose "buffered" is no boolean is left out with a warning; the
+// file loads.
+TEST(SclLoader, UnreadableBufferedLeavesOutItsReportControl) {
+  for (const char* value : {"yes", "maybe", " "}) {
+    const std::string ln0 = Cat({"<DataSet name=\"DS1\"/><ReportControl name=\"bad\" datSet=\"DS1\" buffered=\"", value,
+                                 "\"><RptEnabled max=\"2\"/></ReportControl><ReportControl name=\"good\" datSet=\"DS1\" "
+                                 "buffered=\"true\" indexed=\"false\"/>"});
+    auto r = LoadScl(Scl(ln0, "", kLLN0));
+    const TIEDItem& ied = *r->data.iedList()[0];
+    EXPECT_EQ(JoinStrings(ied.rpcList(), " "), "IED1LD0/LLN0$BR$good") << value;
+    EXPECT_EQ(JoinStrings(ied.datasets()[0]->rpcList(), " "), "IED1LD0/LLN0$BR$good") << value;
+    ASSERT_EQ(r->warnings.size(), 1U) << value;
+    EXPECT_NE(r->warnings[0].find(Cat({"IED \"IED1\": report control block IED1LD0/LLN0$bad is left out: its "
+                                       "\"buffered\" (\"", value, "\") is no boolean"})),
+              std::string::npos)
+        << r->warnings[0];
   }
 }
 
@@ -310,7 +546,6 @@ TEST(SclLoader, AddressesUnderNamespacePrefixes) {
        "<Private type=\"IEC_60870_5_104\"><Address ioa=\"1\"/></Private><Private type=\"vendor\"><e:Address "
        "ioa=\"66\"/></Private>",
        66},
-      {"fraction rounds", "", "<Private type=\"IEC_60870_5_104\"><Address ioa=\"12.5\"/></Private>", 12},
       {"no ioa", "", "<Private type=\"IEC_60870_5_104\"><Address/></Private>", 0},
   };
   const std::string dtt = Cat({kLLN0,
@@ -350,6 +585,23 @@ TEST(SclLoader, UnreadableAddressLeavesOutItsObject) {
       "<FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"A\" fc=\"MX\"/>"
       "<FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"2\" doName=\"Ind\" fc=\"ST\"/></DataSet>";
   auto r = LoadScl(Scl(ln0, ln, dtt));
+  // The first sub-data object left out, the others keep the member's description.
+  {
+    const std::string dttB = Cat({kLLN0, "<LNodeType id=\"G_T\" lnClass=\"GGIO\"><DO name=\"A\" type=\"W_T\"/>"
+                                         "</LNodeType><DOType id=\"W_T\" cdc=\"WYE\"><SDO name=\"phsA\" type=\"X\"/>"
+                                         "<SDO name=\"phsB\" type=\"X\"/><SDO name=\"phsC\" type=\"X\"/></DOType>"});
+    auto b = LoadScl(Scl("<DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"A\" "
+                         "fc=\"MX\"/></DataSet>",
+                         Cat({"<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G_T\"><DOI name=\"A\" desc=\"current\">",
+                              bad("SDI", "phsA"), "</DOI></LN>"}),
+                         dttB));
+    EXPECT_EQ(test::Objects(b->data), "1|IED1LD0/GGIO1$MX$A$phsB|1|0|0||1|DS1\n1|IED1LD0/GGIO1$MX$A$phsC|1|0|0||2|DS1\n");
+    for (const T61850Obj* o : b->data.objList()) {
+      EXPECT_EQ(o->desc(), "current") << o->addr();
+    }
+    ASSERT_EQ(b->warnings.size(), 1U);
+    EXPECT_NE(b->warnings[0].find("IED1LD0/GGIO1$MX$A$phsA is left out"), std::string::npos) << b->warnings[0];
+  }
   EXPECT_EQ(test::Objects(r->data),
             "1|IED1LD0/GGIO1$MX$A$phsA|1|0|0||1|DS1\n"
             "1|IED1LD0/GGIO1$MX$A$phsC|1|0|0||2|DS1\n"
@@ -382,6 +634,17 @@ TEST(SclLoader, ReportControlInstances) {
       {" buffered=\"true\"", "<RptEnabled max=\"many\"/>", "IED1LD0/LLN0$BR$brcbA01"},
       {"", "<RptEnabled max=\"1\"/>", "IED1LD0/LLN0$RP$brcbA01"},
       {" buffered=\"false\"", "<RptEnabled max=\"1\"/>", "IED1LD0/LLN0$RP$brcbA01"},
+      // Blanks around a boolean, and 1 and 0, read alike for both.
+      {" buffered=\" true\"", "", "IED1LD0/LLN0$BR$brcbA01"},
+      {" buffered=\"&#9;true&#10;\"", "", "IED1LD0/LLN0$BR$brcbA01"},
+      {" buffered=\"0\"", "", "IED1LD0/LLN0$RP$brcbA01"},
+      {" buffered=\"false \"", "", "IED1LD0/LLN0$RP$brcbA01"},
+      {" buffered=\"true\" indexed=\"1\"", "<RptEnabled max=\"2\"/>",
+       "IED1LD0/LLN0$BR$brcbA01 IED1LD0/LLN0$BR$brcbA02"},
+      {" buffered=\"true\" indexed=\" true \"", "<RptEnabled max=\"2\"/>",
+       "IED1LD0/LLN0$BR$brcbA01 IED1LD0/LLN0$BR$brcbA02"},
+      {" buffered=\"true\" indexed=\"0\"", "<RptEnabled max=\"2\"/>", "IED1LD0/LLN0$BR$brcbA"},
+      {" buffered=\"true\" indexed=\" false\"", "<RptEnabled max=\"2\"/>", "IED1LD0/LLN0$BR$brcbA"},
   };
   for (const auto& c : cases) {
     const std::string ln0 =
@@ -506,7 +769,7 @@ TEST(SclLoader, TypesAndPrefixedDocuments) {
 }
 
 // The synthetic files of the benchmark load whole: every member, every command with
-// the address its Oper carries.
+// the address its Oper carries, each object as the independent reader lists it.
 TEST(SclLoader, SyntheticStationLoadsWhole) {
   test::TempDir dir;
   for (bool controls : {false, true}) {
@@ -531,7 +794,14 @@ TEST(SclLoader, SyntheticStationLoadsWhole) {
       EXPECT_EQ(o->ctlModel(), "sbo-with-enhanced-security");
     }
     EXPECT_EQ(commands, c.commands);
+    // Object by object, the independent reader's listing of the same file.
+    if (test::ToolOnPath("python3")) {
+      EXPECT_EQ(test::Listing(m), test::RunTool({"python3", std::string(GW_TEST_SOURCE_DIR) + "/scl_objects.py", file})
+                                      .output)
+          << file;
+    }
   }
+  if (!test::ToolOnPath("python3")) std::cout << "python3 not found: the synthetic files were not listed\n";
 }
 
 TEST(SclLoader, HeaderWithoutParsing) {
@@ -542,12 +812,12 @@ TEST(SclLoader, HeaderWithoutParsing) {
   fs::current_path(dir.Path());
   T61850SCL_DXML loader;
   T61850Data m;
-  EXPECT_EQ(currentParserVersion, 2);
+  EXPECT_EQ(currentParserVersion, 3);
   loader.InitData("not xml.icd", m);
   fs::current_path(keep);
   EXPECT_EQ(m.FileName(), file);
   EXPECT_EQ(m.md5sum(), BytesMD5Hex("no XML at all"));
-  EXPECT_EQ(m.parserVer(), 2);
+  EXPECT_EQ(m.parserVer(), 3);
   EXPECT_TRUE(m.iedList().empty());
   if (test::ToolOnPath("md5sum")) {
     auto run = test::RunTool({"md5sum", file});
@@ -583,10 +853,6 @@ TEST(SclLoader, Errors) {
   } cases[] = {
       {"another root", "<scl/>", "Interface not supported"},
       {"not well formed", "<SCL><IED></SCL>", "File \""},
-      {"buffered no boolean",
-       "<SCL><IED name=\"I\"><AccessPoint name=\"A\"><Server><LDevice inst=\"L\"><LN0 lnClass=\"LLN0\" inst=\"\">"
-       "<ReportControl name=\"r\" buffered=\"maybe\"/></LN0></LDevice></Server></AccessPoint></IED></SCL>",
-       "Could not convert variant of type (UnicodeString) into type (Boolean)"},
       {"control model no text",
        "<SCL><IED name=\"I\"><AccessPoint name=\"A\"><Server><LDevice inst=\"L\"><LN0 lnClass=\"LLN0\" inst=\"\" "
        "lnType=\"T\"><DOI name=\"Pos\"><DAI name=\"ctlModel\"><Val><b/></Val></DAI></DOI></LN0></LDevice></Server>"

@@ -136,6 +136,119 @@ TEST(Document61850, AnIedBecomesAPortAndADeviceWithItsObjects) {
   EXPECT_EQ(Marks(dev), "ALD0/XCBR1$ST$Pos$stVal=5 ALD0/MMXU1$MX$TotW$mag=5 ALD0/XCBR1$CO$Pos=3 ");
 }
 
+// IED "I1" whose dataset DS1 holds one indication member per name given.
+std::string Indications(std::initializer_list<const char*> names, const char* ied = "I1") {
+  std::string fcdas, dois;
+  for (const char* n : names) {
+    fcdas += std::string("<FCDA ldInst=\"L\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"") + n + "\" fc=\"ST\"/>";
+    dois += std::string("<DOI name=\"") + n + "\" desc=\"" + n + "\"/>";
+  }
+  return std::string("<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\"><IED name=\"") + ied +
+         "\"><AccessPoint name=\"P\"><Server><LDevice inst=\"L\"><LN0 lnClass=\"LLN0\" inst=\"\"><DataSet "
+         "name=\"DS1\">" + fcdas + "</DataSet></LN0><LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\">" + dois +
+         "</LN></LDevice></Server></AccessPoint></IED></SCL>";
+}
+
+void Unmark(Device* dev) {
+  for (std::int32_t i = 1; i < dev->ObjectList().Count(); ++i) dev->ObjectList().Items(i)->SetpreCommit(gw_pcNone);
+}
+
+// A file changed after it was added is added again as a model of its own; the device is
+// brought up to date from the new one, not from the first of that name.
+TEST(Document61850, ReAddingAChangedFileUpdatesFromTheNewFile) {
+  TempFolder dir;
+  TestDoc doc("VU6");
+  const std::string file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
+  T61850Data* m1 = doc.iec61850List->AddFromXML(file);
+  ASSERT_NE(m1, nullptr);
+  doc.Add61850Devices(m1, "keep-as-is");
+  Device* dev = doc.findDevByIED("I1");
+  ASSERT_NE(dev, nullptr);
+  EXPECT_EQ(Marks(dev), "I1L/GGIO1$ST$Ind1=1 I1L/GGIO1$ST$Ind2=1 ");
+  Unmark(dev);
+  dir.Write("a.scd", Indications({"Ind1", "Ind3", "Ind4"}));
+  T61850Data* m2 = doc.iec61850List->AddFromXML(file);
+  ASSERT_NE(m2, nullptr);
+  ASSERT_NE(m2, m1);
+  EXPECT_EQ(doc.iec61850List->Count(), 2);
+  doc.Add61850Devices(m2, "keep-as-is");
+  EXPECT_EQ(doc.findDevByIED("I1"), dev);
+  EXPECT_EQ(dev->iec61850().data, m2);
+  EXPECT_EQ(Marks(dev), "I1L/GGIO1$ST$Ind1=3 I1L/GGIO1$ST$Ind2=5 I1L/GGIO1$ST$Ind3=1 I1L/GGIO1$ST$Ind4=1 ");
+}
+
+// Two files of one name in different folders are two files: a device made from the
+// second is bound to the second.
+TEST(Document61850, TwoFilesOfOneNameInDifferentFolders) {
+  TempFolder dir;
+  fs::create_directories(dir.Path() + "a");
+  fs::create_directories(dir.Path() + "b");
+  TestDoc doc("VU6");
+  T61850Data* a = doc.iec61850List->AddFromXML(dir.Write("a/station.scd", Indications({"Ind1"}, "IA")));
+  T61850Data* b = doc.iec61850List->AddFromXML(dir.Write("b/station.scd", Indications({"Ind7", "Ind8"}, "IB")));
+  ASSERT_TRUE(a && b && a != b);
+  const std::int32_t ports = doc.PortCount(), devices = doc.DeviceCount();
+  EXPECT_TRUE(doc.Add61850Devices(b, "keep-as-is").empty());
+  ASSERT_EQ(doc.PortCount(), ports + 1);
+  ASSERT_EQ(doc.DeviceCount(), devices + 1);
+  Device* dev = doc.findDevByIED("IB");
+  ASSERT_NE(dev, nullptr);
+  EXPECT_EQ(dev->iec61850().data, b);
+  EXPECT_TRUE(dev->iec61850().ok());
+  EXPECT_EQ(Marks(dev), "IBL/GGIO1$ST$Ind7=1 IBL/GGIO1$ST$Ind8=1 ");
+  // And a's device stays with a.
+  Device* devA = doc.Add61850Device(a->GetIED("IA"), "keep-as-is");
+  ASSERT_NE(devA, nullptr);
+  EXPECT_EQ(devA->iec61850().data, a);
+  EXPECT_EQ(Marks(devA), "IAL/GGIO1$ST$Ind1=1 ");
+}
+
+// At the limits no port is made without its device; the caller learns which IEDs got none.
+TEST(Document61850, ImportAtTheLimitsTellsWhichIedsWereNotMade) {
+  TempFolder dir;
+  std::string text = Indications({"Ind1"}, "I1");
+  const std::string second = Indications({"Ind1"}, "I2");
+  const std::string third = Indications({"Ind1"}, "I3");
+  // Three IEDs with objects in one file.
+  auto iedOf = [](const std::string& t) {
+    const auto b = t.find("<IED"), e = t.find("</IED>") + 6;
+    return t.substr(b, e - b);
+  };
+  text.insert(text.find("</SCL>"), iedOf(second) + iedOf(third));
+  const std::string file = dir.Write("three.scd", text);
+  struct Case {
+    const char* what;
+    std::int32_t portRoom, deviceRoom;
+    std::vector<std::string> notMade;
+  } cases[] = {
+      {"device list full", 5, 0, {"I1", "I2", "I3"}},
+      {"port list full", 0, 5, {"I1", "I2", "I3"}},
+      {"room for one device", 5, 1, {"I2", "I3"}},
+      {"room for two ports", 2, 5, {"I3"}},
+      {"room for all", 3, 3, {}},
+  };
+  for (const auto& c : cases) {
+    TestDoc doc("VU6");
+    T61850Data* model = doc.iec61850List->AddFromXML(file);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->iedList().size(), 3U);
+    const std::int32_t ports = doc.PortCount(), devices = doc.DeviceCount();
+    doc.SetLimits(ports + c.portRoom, devices + c.deviceRoom, 8192, 1024);
+    std::vector<std::string> notMade;
+    for (const TIEDItem* ied : doc.Add61850Devices(model, "keep-as-is")) notMade.push_back(ied->name());
+    EXPECT_EQ(notMade, c.notMade) << c.what;
+    const std::int32_t made = 3 - static_cast<std::int32_t>(c.notMade.size());
+    EXPECT_EQ(doc.PortCount(), ports + made) << c.what;
+    EXPECT_EQ(doc.DeviceCount(), devices + made) << c.what;
+    // The other two forms tell the same.
+    std::vector<TIEDItem*> list;
+    for (const auto& ied : model->iedList()) list.push_back(ied.get());
+    TestDoc other("VU6");
+    other.SetLimits(other.PortCount() + c.portRoom, other.DeviceCount() + c.deviceRoom, 8192, 1024);
+    EXPECT_EQ(other.Add61850Devices(list, "keep-as-is").size(), c.notMade.size()) << c.what;
+  }
+}
+
 TEST(Document61850, MarksFromAListOfReferences) {
   TempFolder dir;
   TestDoc doc("VU6");

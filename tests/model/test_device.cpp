@@ -239,7 +239,8 @@ TEST(Device, CopyCarriesFilterTextAndSettings) {
 }
 
 // A copy's selection is what reading the source's text form onto the target gives, for
-// an empty source too (which keeps the target's datasets).
+// an empty source too (which keeps the target's datasets); the file's digest and path go
+// along, so the copy is bound to the very file of its source.
 TEST(Device, CopiedSelectionEqualsReadingTheSourcesText) {
   // "" is a new device's selection; the rest cover plain parts, dashes and '>' that form
   // no separator, quotes, empty dataset items, missing parts, and values set directly that
@@ -269,6 +270,8 @@ TEST(Device, CopiedSelectionEqualsReadingTheSourcesText) {
       if (from.ied) sf.iedName = from.ied;
       if (from.line) sf.dsList().stl().Add(from.line);
       if (from.clearDatasets) sf.dsList().Clear();
+      sf.md5sum = "5F5CDD6D7939329D73F094FFC300C58F";
+      sf.FilePath = "/files/a/plant.scd";
       Device dst;
       if (*to) dst.iec61850().SetFileAndIEDDS(to);
       dst.iec61850().md5sum = "kept";
@@ -276,11 +279,14 @@ TEST(Device, CopiedSelectionEqualsReadingTheSourcesText) {
       if (*to) expected.SetFileAndIEDDS(to);
       expected.md5sum = "kept";
       expected.SetFileAndIEDDS(src.iec61850().FileAndIEDDS());
+      expected.md5sum = "5F5CDD6D7939329D73F094FFC300C58F";
+      expected.FilePath = "/files/a/plant.scd";
       dst.CopyDev(&src);
       const T61850Filter& got = dst.iec61850();
       EXPECT_EQ(got.FileName, expected.FileName);
       EXPECT_EQ(got.iedName, expected.iedName);
       EXPECT_EQ(got.md5sum, expected.md5sum);
+      EXPECT_EQ(got.FilePath, expected.FilePath);
       EXPECT_EQ(got.dsList().stl().DelimitedText(), expected.dsList().stl().DelimitedText());
       EXPECT_EQ(got.dsList().stl().Count(), expected.dsList().stl().Count());
       EXPECT_EQ(got.data, nullptr);
