@@ -260,6 +260,7 @@ class TLinuxConf_IPsec_strongSwan : public TLinuxConfGeneralMain {
   void genVICI(TStrings& lines);
   void genVICIL2TP(const TLinuxConf_L2TP_LAC* lac, const TLinuxConf_L2TP_LNS* lns);
   void fromVICI(const TStrings& lines);
+  void RenumberVICI();
 
   // racoon: racoon.conf, psk.txt, the policy scripts and ipsec-tools.conf
   void genRacoon();
@@ -296,6 +297,13 @@ class TLinuxConf_IPsec_strongSwan : public TLinuxConfGeneralMain {
   void CommitRacoon(RacoonTexts&& texts);
   // The checks of the strongSwan writers.
   void CheckSecrets();
+  void CheckKeysAndTimes() const;
+  // Where the sections read as number k go: the position of the connection read from them,
+  // -1 when that connection is gone. Without connections read from a file, sections stay
+  // with the position.
+  std::int32_t NewNumber(std::int32_t k) const;
+  // The connections' numbers are their positions now.
+  void SettleNumbers();
   void CheckProposals() const;
   std::string LocalNetwork(const std::string& entryName) const;
 

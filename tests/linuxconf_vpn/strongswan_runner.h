@@ -174,6 +174,7 @@ struct Loaded {
   int exitCode = -1;
   Lines loaded;  // what swanctl says it loaded, and any error
   std::string conns, pools;
+  std::string raw;  // swanctl --list-conns --raw: every setting charon holds
 };
 
 // Loads a file with swanctl --load-all (dropping what an earlier file loaded) and lists
@@ -192,6 +193,7 @@ inline Loaded LoadIntoCharon(const PrivateCharon& charon, const std::string& nam
   }
   r.conns = RunTool({"swanctl", "--list-conns"}, true).output;
   r.pools = RunTool({"swanctl", "--list-pools"}, true).output;
+  r.raw = RunTool({"swanctl", "--list-conns", "--raw"}, true).output;
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,30 @@ TEST_F(IPsecSwanctl, FilesOfUsersReadAndWrittenBackLoadTheSame) {
   EXPECT_EQ(c.dpd_maxfail, 4);
   EXPECT_EQ(c.ph2SA_net().Value("eth0"), "10.0.0.0/24,10.1.0.0/24");
   EXPECT_EQ(c.ph2SA_net().Value("eth1"), "10.2.0.0/16[tcp/443]");
+}
+
+// The program's own connection edited by hand (identities, a child with two remote
+// networks, keys left to charon's defaults), read and written back: charon holds every
+// setting as before, and the secret still names the peer's identity.
+TEST_F(IPsecSwanctl, AHandEditedConnectionOfOursLoadsTheSameAfterARoundTrip) {
+  const std::string text = Fixture("swanctl_hand_con0.conf");
+  ASSERT_FALSE(text.empty());
+  const test::Loaded before = test::LoadIntoCharon(charon_, "before.conf", text);
+  ASSERT_EQ(before.exitCode, 0) << JoinLines(before.loaded);
+  ASSERT_NE(before.raw.find("CN=peer #1"), std::string::npos) << before.raw;
+  FakeIPsecParent parent;
+  TLinuxConf_IPsec_strongSwan m(&parent);
+  m.file_swanctl_conf->Setdata(test::SplitLines(text));
+  m.toData();
+  ASSERT_EQ(m.IPsecList.Count(), 1);
+  EXPECT_EQ(m.IPsecList.GetItems(0)->ph1PreSharedKey, "s3cret");
+  m.fromData();
+  const Lines written = m.file_swanctl_conf->data();
+  const test::Loaded after = test::LoadIntoCharon(charon_, "after.conf", JoinLines(written));
+  EXPECT_EQ(after.exitCode, 0) << JoinLines(after.loaded);
+  EXPECT_EQ(after.loaded, before.loaded);
+  EXPECT_EQ(after.raw, before.raw) << JoinLines(written);
+  EXPECT_NE(std::find(written.begin(), written.end(), "    id-1 = \"CN=peer #1\""), written.end()) << JoinLines(written);
 }
 
 // Every encryption and integrity choice of the first IKE and ESP proposal, with every DH

@@ -108,6 +108,7 @@ TEST(IPsecStroke, DpdActionKeepsTheUsersChoiceUnlessDpdIsOff) {
     ASSERT_EQ(s.m.IPsecList.Count(), 1);
     TLinuxConf_IPsecSS_Item& item = *s.m.IPsecList.GetItems(0);
     item.DPD_enable = c.dpd;
+    item.ph1PreSharedKey = "k";
     item.dpd_delay = 10;
     item.dpd_maxfail = 5;
     const Lines l = s.Write();
@@ -128,6 +129,7 @@ TEST(IPsecStroke, WhatTheUserWroteSurvivesAWrite) {
   EXPECT_EQ(c.ph1Keylife, "28800s");
   EXPECT_FALSE(c.DPD_enable);  // no dpdaction in the file
   c.ph1Keylife = "3h";
+  c.ph1PreSharedKey = "k";
   const Lines l = s.Write();
   for (const char* kept : {"\tcharondebug = \"ike 1\"", "\tleftsendcert = never", "\ttype = transport", "conn other",
                            "\tright = 198.51.100.9", "\tauto = add", "\tikelifetime = 3h", "\tuniqueids = yes"})
@@ -156,6 +158,7 @@ TEST(IPsecStroke, KeysFromAlsoAndDefaultSectionsAreTheConnections) {
   EXPECT_EQ(c.dpd_delay, 30);
   EXPECT_EQ(c.dpd_maxfail, 4) << "no dpdtimeout: the starter's 150 s";
   EXPECT_EQ(c.ph2SA_net().Value("eth0"), "10.0.0.0/24");
+  s.m.IPsecList.GetItems(0)->ph1PreSharedKey = "k";
   const Lines l = s.Write();
   const auto con0 = std::find(l.begin(), l.end(), "conn con0");
   ASSERT_NE(con0, l.end());
@@ -177,6 +180,7 @@ TEST(IPsecStroke, ALocalNetworkOfNoInterfaceStaysAsRead) {
                                 "\trightsubnet=fd00:2::/64", "conn con0_1", "\tleftsubnet=192.168.1.0/24",
                                 "\trightsubnet=10.0.0.0/24"});
   s.m.toData();
+  s.m.IPsecList.GetItems(0)->ph1PreSharedKey = "k";
   const Lines l = s.Write();
   EXPECT_TRUE(HasLine(l, "\tleftsubnet = fd00:1::/64"));
   EXPECT_TRUE(HasLine(l, "\trightsubnet = fd00:2::/64"));
