@@ -176,6 +176,9 @@ class TLinuxConf_IPsecSS_Item {
   std::string localSubX;
   std::string remoteSubX;
   std::int32_t FparsedID = -1;
+  // The identities of the ipsec.secrets line of the user's the key was read from; empty
+  // when it came from the program's own entry.
+  std::string FsecretIDs;
 
  private:
   TNameValueList Fph2SA_net;
@@ -253,6 +256,7 @@ class TLinuxConf_IPsec_strongSwan : public TLinuxConfGeneralMain {
   static void appendSecret(TStrings& lines, const std::string& marker, const std::string& peer, const std::string& key);
   void fromStroke(const TStrings& lines);
   void fromSecrets(const TStrings& lines);
+  void RenumberStroke();
   // The key of a "<ids> : PSK <key>" line: quoted keys as they stand, others decoded.
   static bool parseSecretLine(const std::string& line, std::string& key);
 

@@ -174,6 +174,46 @@ TEST(IPsecStroke, KeysFromAlsoAndDefaultSectionsAreTheConnections) {
   EXPECT_FALSE(std::any_of(sub, l.end(), [](const std::string& k) { return k.rfind("\tauto", 0) == 0; }));
 }
 
+// Keys set by hand in a connection stay with it when a connection before it is deleted,
+// and go with a deleted one.
+TEST(IPsecStroke, HandSetKeysFollowTheirConnectionWhenOneBeforeIsDeleted) {
+  StrokeModel s;
+  AddConnection(s.m, "192.0.2.10", "eth0", "10.0.0.0/24", "key A");
+  AddConnection(s.m, "192.0.2.20", "eth0", "10.1.0.0/24", "key B");
+  Lines l = s.Write();
+  for (const char* conn : {"conn con0", "conn con1"}) {
+    auto at = std::find(l.begin(), l.end(), conn);
+    ASSERT_NE(at, l.end());
+    l.insert(at + 1, std::string("\tleftid=site-") + (conn[8] == '0' ? "A" : "B") + "@example.com");
+  }
+  auto r = std::make_unique<TLinuxConf_IPsec_strongSwan>(&s.parent);
+  r->file_ipsec_conf->Setdata(l);
+  r->file_ipsec_secrets->Setdata(s.m.file_ipsec_secrets->data());
+  r->toData();
+  ASSERT_EQ(r->IPsecList.Count(), 2);
+  r->IPsecList.Delete(0);
+  AddConnection(*r, "192.0.2.30", "eth0", "10.2.0.0/24", "key C");
+  r->fromData();
+  r->fromData();
+  const Lines out = r->file_ipsec_conf->data();
+  const auto con0 = std::find(out.begin(), out.end(), "conn con0");
+  ASSERT_NE(con0, out.end());
+  const Lines own(con0, std::find(con0 + 1, out.end(), "conn con0_0"));
+  EXPECT_TRUE(HasLine(own, "\tleftid = site-B@example.com")) << ::testing::PrintToString(out);
+  EXPECT_TRUE(HasLine(own, "\tright = 192.0.2.20"));
+  EXPECT_FALSE(HasLine(out, "\tleftid = site-A@example.com")) << ::testing::PrintToString(out);
+  EXPECT_EQ(std::count(out.begin(), out.end(), "\tleftid = site-B@example.com"), 1);
+  EXPECT_TRUE(HasLine(out, "conn con1_0"));
+  EXPECT_FALSE(HasLine(out, "conn con2"));
+  TLinuxConf_IPsec_strongSwan back(&s.parent);
+  back.CopyFiles(*r);
+  back.toData();
+  ASSERT_EQ(back.IPsecList.Count(), 2);
+  EXPECT_EQ(back.IPsecList.GetItems(0)->ph1PreSharedKey, "key B");
+  EXPECT_EQ(back.IPsecList.GetItems(0)->ph2SA_net().Value("eth0"), "10.1.0.0/24");
+  EXPECT_EQ(back.IPsecList.GetItems(1)->ph1PreSharedKey, "key C");
+}
+
 TEST(IPsecStroke, ALocalNetworkOfNoInterfaceStaysAsRead) {
   StrokeModel s;
   s.m.file_ipsec_conf->Setdata({"conn con0", "\tright=2001:db8::1", "conn con0_0", "\tleftsubnet=fd00:1::/64",
