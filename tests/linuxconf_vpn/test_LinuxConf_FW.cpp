@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gw_text.h"
 #include "setup_LinuxConf_FW.h"
 
@@ -152,6 +154,31 @@ TEST(FirewallFragments, DeleteActionStaysUntilAnotherLetterIsSet) {
   fw.allowDNS(none);
   fw.allowNTP(none);
   EXPECT_TRUE(none.empty());
+}
+
+// iptables takes a log prefix of 29 bytes at most: a longer service name is shortened, on
+// a character boundary, keeping the blank after it.
+TEST(FirewallFragments, ALongServiceNameGivesALogPrefixIptablesTakes) {
+  struct Case {
+    std::string service, prefix;
+  } cases[] = {
+      {"IEC104", "IEC104 "},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01 "},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01 "},
+      {"Telecontrol service of the north substation", "Telecontrol service of the n "},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0\xC3\xBC", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0 "},
+  };
+  for (const Case& c : cases) {
+    TLinuxConf_FW fw;
+    fw.varInit(true, "", "", "", " --dport 2404", "L2TP LNS", c.service, "", "A");
+    Lines out;
+    fw.allowPort(out);
+    ASSERT_FALSE(out.empty());
+    const std::string expected = "--log-prefix \"" + c.prefix + "\"";
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](const std::string& l) {
+      return l.size() >= expected.size() && l.compare(l.size() - expected.size(), expected.size(), expected) == 0;
+    })) << c.service << "\n" << ::testing::PrintToString(out);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,18 @@
 // The generated L2TP and WireGuard files against the programs that read them on the
 // device: xl2tpd, pppd, the shell (dash, shellcheck), wg-quick and wg.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <regex>
 
 #include <chrono>
 #include <thread>
@@ -139,6 +149,62 @@ TEST(L2TPInterop, HandWrittenConfigurationReadsAsXL2TPDReadsIt) {
   m.toData();
   EXPECT_EQ(m.udpPort, 1702);
   EXPECT_EQ(m.lns().localIP, "10.8.0.1");
+}
+
+// xl2tpd run for a second in a network namespace of its own with the loopback up: what it
+// says of the configuration it read (its process numbers left out).
+std::string XL2TPDSays(const std::string& conf, const TempFolder& tmp) {
+  const std::string log = tmp.path("xl2tpd.log"), pidFile = tmp.path("xl2tpd.pid"), control = tmp.path("control");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(119);
+    if (unshare(CLONE_NEWNET) != 0) _exit(120);
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    if (s < 0 || ioctl(s, SIOCGIFFLAGS, &ifr) != 0) _exit(121);
+    ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
+    if (ioctl(s, SIOCSIFFLAGS, &ifr) != 0) _exit(122);
+    close(s);
+    execlp("xl2tpd", "xl2tpd", "-D", "-c", conf.c_str(), "-p", pidFile.c_str(), "-C", control.c_str(), nullptr);
+    _exit(123);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::string said;
+  for (const std::string& line : SplitLines(ReadFile(log))) {
+    if (line.find("Listening") == std::string::npos && line.find("nknown") == std::string::npos &&
+        line.find("rror") == std::string::npos)
+      continue;
+    said += std::regex_replace(line, std::regex("\\[[0-9]+\\]|PID:[0-9]+"), "") + "\n";
+  }
+  return said;
+}
+
+// A hand-edited xl2tpd.conf read and written back without an edit: xl2tpd listens where it
+// did, on the same port, and complains of nothing new.
+TEST(L2TPInterop, AHandEditedConfigurationReadsTheSameAfterARoundTrip) {
+  if (!ToolOnPath("xl2tpd") && access("/usr/sbin/xl2tpd", X_OK) != 0)
+    GTEST_SKIP() << "xl2tpd is not installed (scripts/deps installs it)";
+  if (!CanUseOwnNetworkNamespace())
+    GTEST_SKIP() << "cannot create a network namespace here (needs root), so xl2tpd would take the machine's port";
+  const Lines hand = {"[global]", "port = 1702", "listen-addr = 127.0.0.1 ; only the inside", "",
+                      "[lns default]", "local ip = 10.8.0.1", "ip range = 10.8.0.10-10.8.0.20", "name = gw-server",
+                      "ppp debug = yes", "length bit = yes", "pppoptfile = /etc/l2tp/pppx_options", "",
+                      "[lac office]", "lns = 192.0.2.1", "hostname = gw1", "redial timeout = 30",
+                      "pppoptfile = /etc/l2tp/ppp101_options"};
+  TempFolder tmp;
+  TLinuxConf_L2TP m;
+  m.file_xl2tpd_conf->Setdata(hand);
+  const std::string before = XL2TPDSays(Save(m.file_xl2tpd_conf, tmp, "before.conf"), tmp);
+  ASSERT_NE(before.find("127.0.0.1"), std::string::npos) << before;
+  m.toData();
+  m.fromData();
+  const std::string after = XL2TPDSays(Save(m.file_xl2tpd_conf, tmp, "after.conf"), tmp);
+  EXPECT_EQ(after, before) << ::testing::PrintToString(m.file_xl2tpd_conf->data());
 }
 
 TEST(L2TPInterop, PppdTakesTheOptionsFiles) {
