@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive_fixture.h"
+#include "gw_text.h"
 #include "linux_test_doc.h"
 #include "setup_LinuxConf_VPN.h"
 
@@ -802,10 +803,11 @@ TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
   ASSERT_TRUE(MakeKeys(keys));
   const std::string openvpn = test::FindTool("openvpn");
 
-  // A provider's configuration imported with its keys inline.
+  // A provider's configuration imported with its keys inline: OpenVPN reads the direction
+  // of tls-auth and both numbers of inactive as the provider wrote them.
   test::WriteBytes(keys + "provider.ovpn",
                    "client\ndev tun\nproto udp\nremote 127.0.0.1 1194\nnobind\nca ca.crt\ncert client.crt\n"
-                   "key client.key\ntls-auth ta.key 1\nkey-direction 1\nremote-cert-tls server\nverb 3\n");
+                   "key client.key\ntls-auth ta.key 1\ninactive 3600 100000000\nremote-cert-tls server\nverb 3\n");
   {
     TLinuxConf_VPN v(0);
     v.ImportConf(keys + "provider.ovpn", true);
@@ -815,9 +817,11 @@ TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
     const std::string tree = s.dir("inline");
     ASSERT_TRUE(v.conf()->SaveAsLinuxFileD(tree));
     const test::TToolRun r = test::RunTool(
-        {"timeout", "3", "unshare", "-n", openvpn, "--config", tree + "etc/openvpn/client0.conf"}, true);
+        {"timeout", "3", "unshare", "-n", openvpn, "--config", tree + "etc/openvpn/client0.conf", "--verb", "4"}, true);
     ASSERT_TRUE(r.started);
     ExpectOpenVPNTakes(r.output, "inline keys");
+    for (const char* read : {"  key_direction = 1", "  inactivity_timeout = 3600", "  inactivity_minimum_bytes = 100000000"})
+      EXPECT_NE(r.output.find(read), std::string::npos) << read << "\n" << r.output;
   }
 
   // The template of tunnel 2 with key files at its standard paths, where the device has them.
@@ -847,6 +851,72 @@ TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
       true);
   ASSERT_TRUE(r.started);
   ExpectOpenVPNTakes(test::ReadFile(tree + "var/log/openvpn.tun2.log") + r.output, "template of tunnel 2");
+}
+
+// The settings OpenVPN prints at --verb 4, without times and the configuration's own name.
+std::string OpenVPNSettings(const std::string& output) {
+  std::string settings;
+  for (std::string line : SplitLines(output)) {
+    const std::size_t at = line.find(" us=");
+    if (at != std::string::npos) line = line.substr(line.find(' ', at + 1) + 1);
+    if (line.rfind("  ", 0) != 0 || line.find(" = ") == std::string::npos || line.find("config = ") != std::string::npos)
+      continue;
+    settings += line + "\n";
+  }
+  return settings;
+}
+
+// A hand-written configuration in the forms OpenVPN allows, loaded into the model and
+// written back without an edit: OpenVPN reads the same settings from both.
+TEST(OpenVPN, AHandWrittenConfigurationReadsTheSameAfterARoundTrip) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  for (const char* tool : {"openvpn", "openssl", "timeout"})
+    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  test::TestSettings s;
+  const std::string keys = s.dir("keys");
+  ASSERT_TRUE(MakeKeys(keys));
+  const std::string openvpn = test::FindTool("openvpn");
+  Lines conf = {"client",
+                "dev tun2",
+                "proto udp",
+                "remote\t127.0.0.1\t1194",
+                "remote tun0.example.net 1195",
+                "nobind",
+                "inactive 3600 100000000",
+                "ping 15",
+                "ping-exit 120",
+                "tls-timeout 5",
+                "fragment 1300 mtu",
+                "mssfix",
+                "verify-x509-name gw-tun0-server name",
+                "remote-cert-tls server",
+                "key-direction 1",
+                "verb 3"};
+  for (const auto& [tag, file] : {std::pair{"ca", "ca.crt"}, std::pair{"cert", "client.crt"},
+                                  std::pair{"key", "client.key"}, std::pair{"tls-auth", "ta.key"}}) {
+    conf.push_back(std::string("<") + tag + ">");
+    for (const std::string& l : SplitLines(test::ReadFile(keys + file))) conf.push_back(l);
+    conf.push_back(std::string("</") + tag + ">");
+  }
+  TLinuxConf_VPN v(2);
+  v.conf()->Setdata(conf);
+  v.toData();
+  v.fromData();
+  EXPECT_EQ(v.tunID(), 2);
+  auto settings = [&](const Lines& text, const std::string& name) {
+    const std::string path = s.dir(name) + "client2.conf";
+    std::string bytes;
+    for (const std::string& l : text) bytes += l + "\n";
+    test::WriteBytes(path, bytes);
+    const test::TToolRun r = test::RunTool({"timeout", "3", "unshare", "-n", openvpn, "--config", path, "--verb", "4"}, true);
+    EXPECT_EQ(r.output.find("Options error"), std::string::npos) << name << "\n" << r.output;
+    return OpenVPNSettings(r.output);
+  };
+  const std::string before = settings(conf, "before"), after = settings(v.conf()->data(), "after");
+  for (const char* read : {"inactivity_minimum_bytes = 100000000", "remote = 'tun0.example.net'", "key_direction = 1",
+                           "fragment = 1300", "verify_x509_name = 'gw-tun0-server'"})
+    EXPECT_NE(before.find(read), std::string::npos) << read << "\n" << before;
+  EXPECT_EQ(after, before) << testing::PrintToString(v.conf()->data());
 }
 
 }  // namespace
