@@ -246,17 +246,15 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     }
     std::int32_t m = 0;
     for (const auto& [name, remote] : pairs) {
-      {
-        const std::string sc = SubConn(n, m) + ".";
-        s.SetKVP(sc + "also", Fmt("con%d", n));
-        if (!ownAuto.empty())
-          s.SetKVP(sc + "auto", ownAuto);
-        else
-          SetDefaultUnlessInherited(s, SubConn(n, m), "auto", "route");
-        s.SetKVP(sc + "leftsubnet", LocalNetwork(name));
-        s.SetKVP(sc + "rightsubnet", remote);
-        ++m;
-      }
+      const std::string sc = SubConn(n, m) + ".";
+      s.SetKVP(sc + "also", Fmt("con%d", n));
+      if (!ownAuto.empty())
+        s.SetKVP(sc + "auto", ownAuto);
+      else
+        SetDefaultUnlessInherited(s, SubConn(n, m), "auto", "route");
+      s.SetKVP(sc + "leftsubnet", LocalNetwork(name));
+      s.SetKVP(sc + "rightsubnet", remote);
+      ++m;
     }
     for (std::int32_t old : SubNumbers(s, n))
       if (old >= m) s.Remove(SubConn(n, old));

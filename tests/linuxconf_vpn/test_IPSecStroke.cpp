@@ -214,6 +214,29 @@ TEST(IPsecStroke, HandSetKeysFollowTheirConnectionWhenOneBeforeIsDeleted) {
   EXPECT_EQ(back.IPsecList.GetItems(1)->ph1PreSharedKey, "key C");
 }
 
+// A connection that carries its selectors itself stays one connection while it has one
+// pair of networks; with more, its subnet sections are loaded in its place, never beside it.
+TEST(IPsecStroke, AConnectionWithItsOwnSelectorsIsLoadedOnce) {
+  StrokeModel s;
+  s.m.file_ipsec_conf->Setdata({"conn con0", "\tright=192.0.2.10", "\tauto=route", "\tleftsubnet=192.168.1.0/24",
+                                "\trightsubnet=10.1.0.0/16"});
+  s.m.toData();
+  ASSERT_EQ(s.m.IPsecList.Count(), 1);
+  TLinuxConf_IPsecSS_Item& c = *s.m.IPsecList.GetItems(0);
+  c.ph1PreSharedKey = "k";
+  Lines l = s.Write();
+  EXPECT_FALSE(HasSection(l, "conn con0_0")) << ::testing::PrintToString(l);
+  EXPECT_TRUE(HasLine(l, "\tauto = route"));
+  c.ph2SA_net().SetValue("eth0", "10.1.0.0/16,10.2.0.0/16");
+  l = s.Write();
+  const auto con0 = std::find(l.begin(), l.end(), "conn con0");
+  ASSERT_NE(con0, l.end());
+  const Lines own(con0, std::find(con0, l.end(), "conn con0_0"));
+  EXPECT_TRUE(HasLine(own, "\tauto = ignore")) << ::testing::PrintToString(l);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "\tauto = route"), 2) << ::testing::PrintToString(l);
+  EXPECT_TRUE(HasLine(l, "\trightsubnet = 10.2.0.0/16"));
+}
+
 TEST(IPsecStroke, ALocalNetworkOfNoInterfaceStaysAsRead) {
   StrokeModel s;
   s.m.file_ipsec_conf->Setdata({"conn con0", "\tright=2001:db8::1", "conn con0_0", "\tleftsubnet=fd00:1::/64",
