@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
+#include "gw_test_support.h"
 #include "gw_text.h"
 #include "setup_LinuxConf_FW.h"
 
@@ -179,6 +181,31 @@ TEST(FirewallFragments, ALongServiceNameGivesALogPrefixIptablesTakes) {
       return l.size() >= expected.size() && l.compare(l.size() - expected.size(), expected.size(), expected) == 0;
     })) << c.service << "\n" << ::testing::PrintToString(out);
   }
+}
+
+// iptables itself keeps the whole prefix of a long service name (1.8 would cut a longer one
+// without a word; older versions refuse it).
+TEST(FirewallFragments, IptablesKeepsTheLogPrefixOfALongServiceName) {
+  if (!test::ToolOnPath("iptables") && access("/usr/sbin/iptables", X_OK) != 0)
+    GTEST_SKIP() << "iptables is not installed (scripts/deps installs it)";
+  TLinuxConf_FW fw;
+  fw.varInit(true, "", "", "", " --dport 2404", "L2TP LNS", "Telecontrol service of the north substation", "", "A");
+  Lines out;
+  fw.allowPort(out);
+  std::string prefix;
+  for (const std::string& l : out)
+    if (const std::size_t p = l.find("--log-prefix \""); p != std::string::npos)
+      prefix = l.substr(p + 14, l.size() - p - 15);
+  ASSERT_FALSE(prefix.empty()) << ::testing::PrintToString(out);
+  const test::TToolRun r = test::RunTool(
+      {"unshare", "-n", "sh", "-c",
+       "iptables -A INPUT -p tcp --dport 2404 -j LOG --log-level info --log-prefix \"$1\" && iptables -S INPUT", "sh",
+       prefix},
+      true);
+  if (!r.started || r.output.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "cannot run iptables in a network namespace of its own here: " << r.output;
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("--log-prefix \"" + prefix + "\""), std::string::npos) << prefix << "\n" << r.output;
 }
 
 }  // namespace
