@@ -239,9 +239,9 @@ void TWGSectionContent::TrimLists() {
 // Keys neither wg nor wg-quick knows make wg setconf refuse the file.
 bool TWGSectionContent::KnownKeysOnly() const {
   const std::vector<std::string>& names = KeyNames();
-  for (const auto& [key, list] : FDict0)
-    if (!list.items.empty() &&
-        std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, key); }))
+  for (const auto& entry : FDict0)
+    if (!entry.second.items.empty() &&
+        std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, entry.first); }))
       return false;
   return true;
 }
