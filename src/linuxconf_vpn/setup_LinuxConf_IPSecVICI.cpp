@@ -110,6 +110,8 @@ void TLinuxConf_IPsec_strongSwan::genVICI(TStrings& lines) {
     if (gone(index)) s.Remove(Fmt("secrets.ike-l2tp-lac-%d", index));
 
   RenumberVICI();
+  // Per connection: whether its peer is the one the file gave it (read before any change).
+  std::vector<bool> peerKept(static_cast<std::size_t>(IPsecList.Count()), false);
   for (int n = 0; n < IPsecList.Count(); ++n) {
     TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
     if (!item.ipsec_enabled) continue;
@@ -127,6 +129,7 @@ void TLinuxConf_IPsec_strongSwan::genVICI(TStrings& lines) {
     };
     // The identities stay as the file gives them while the peer stays.
     const bool samePeer = !fresh && ValueOf(had, "remote_addrs") == item.ph1RemotePeer;
+    peerKept[static_cast<std::size_t>(n)] = samePeer;
     const bool dpd = item.DPD_enable && item.dpd_delay != 0;
     s.SetKVP(c + "version", item.IKEv);
     ownDefault("unique", "replace");
@@ -191,11 +194,11 @@ void TLinuxConf_IPsec_strongSwan::genVICI(TStrings& lines) {
     const TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
     if (!item.ipsec_enabled) continue;
     const std::string sec = SecretPath(n) + ".";
-    const bool samePeer = ValueOf(FindSection(s, ConnPath(n)), "remote_addrs") == item.ph1RemotePeer &&
-                          FindSection(s, SecretPath(n)) != nullptr;
+    // A secret of the file keeps the identities it names while its connection keeps its peer.
+    const bool freshSecret = FindSection(s, SecretPath(n)) == nullptr;
     s.SetKVP(sec + "secret", EncodeSecret(item.ph1PreSharedKey));
-    s.SetDefault(sec + "id-0", "%any");
-    if (!samePeer || !s.HasKey(sec + "id-1")) s.SetKVP(sec + "id-1", item.ph1RemotePeer);
+    if (freshSecret) s.SetDefault(sec + "id-0", "%any");
+    if (freshSecret || !peerKept[static_cast<std::size_t>(n)]) s.SetKVP(sec + "id-1", item.ph1RemotePeer);
   }
   // Connections past the end of the list go, with their keys.
   for (std::int32_t n : NumberedSections(FindSection(s, "connections"), "con"))

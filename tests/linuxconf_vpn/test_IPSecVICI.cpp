@@ -227,6 +227,25 @@ TEST(IPsecVICI, ConnectionsPastTheTenthReadBackAndGoneOnesAreRemoved) {
 
 // Keys set by hand in a connection stay with it when a connection before it is deleted,
 // and go with a deleted one.
+// Identities the file gives a connection and its secret stay while the peer stays; a new
+// peer brings its own.
+TEST(IPsecVICI, TheIdentitiesOfTheFileStayUntilThePeerChanges) {
+  ViciModel v;
+  v.m.file_swanctl_conf->Setdata({"connections {", "  con0 {", "    remote_addrs = 192.0.2.10", "    remote {",
+                                  "      auth = psk", "      id = \"CN=peer #1\"", "    }", "  }", "}", "secrets {",
+                                  "  ike-0 {", "    secret = s3cret", "    id-1 = \"CN=peer #1\"", "  }", "}"});
+  v.m.toData();
+  ASSERT_EQ(v.m.IPsecList.Count(), 1);
+  Lines l = v.Write();
+  EXPECT_TRUE(HasLine(l, "      id = \"CN=peer #1\"")) << Text(l);
+  EXPECT_TRUE(HasLine(l, "    id-1 = \"CN=peer #1\"")) << Text(l);
+  EXPECT_FALSE(HasLine(l, "    id-0 = %any")) << Text(l);
+  v.m.IPsecList.GetItems(0)->ph1RemotePeer = "192.0.2.20";
+  l = v.Write();
+  EXPECT_TRUE(HasLine(l, "      id = 192.0.2.20")) << Text(l);
+  EXPECT_TRUE(HasLine(l, "    id-1 = 192.0.2.20")) << Text(l);
+}
+
 TEST(IPsecVICI, HandSetKeysFollowTheirConnectionWhenOneBeforeIsDeleted) {
   ViciModel v;
   AddConnection(v.m, "192.0.2.10", "eth0", "10.0.0.0/24", "key A");
