@@ -15,6 +15,7 @@
 #include <cstring>
 #include <regex>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -350,6 +351,18 @@ std::vector<TWgSet> WgSetconf(const std::vector<std::string>& files, const TempF
   return result;
 }
 
+// What wg showconf listed, its peers in sorted order (wg lists them in an order of its own).
+std::string PeersSorted(const std::string& shown) {
+  std::vector<std::string> sections;
+  for (const std::string& line : SplitLines(shown)) {
+    if (line.empty()) continue;
+    if (line[0] == '[' || sections.empty()) sections.emplace_back();
+    sections.back() += line + "\n";
+  }
+  if (sections.size() > 1) std::sort(sections.begin() + 1, sections.end());
+  return JoinStrings(sections, "\n");
+}
+
 // wg-quick's strip of a file: what it hands to wg setconf.
 std::string Stripped(const std::string& path, const TempFolder& tmp, const std::string& name) {
   chmod(path.c_str(), 0600);
@@ -489,7 +502,7 @@ TEST(WireGuardInterop, AHandWrittenFileReadsTheSameAfterARoundTripAndWhatValidRe
   EXPECT_EQ(set[0].exitCode, 0) << set[0].said;
   EXPECT_EQ(set[1].exitCode, 0) << set[1].said;
   EXPECT_NE(set[0].shown.find("Endpoint = 192.0.2.7:51820"), std::string::npos) << set[0].shown;
-  EXPECT_EQ(set[1].shown, set[0].shown) << ReadFile(files[1]);
+  EXPECT_EQ(PeersSorted(set[1].shown), PeersSorted(set[0].shown)) << ReadFile(files[1]);
   for (std::size_t k = 2; k < set.size(); ++k) EXPECT_NE(set[k].exitCode, 0) << bad[k - 2].line << "\n" << set[k].shown;
 }
 
