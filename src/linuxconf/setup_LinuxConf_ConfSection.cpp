@@ -90,6 +90,18 @@ const TConfSection* TConfSection::FindLocalSection(const std::string& name) cons
   return it == FSections.end() ? nullptr : it->second.get();
 }
 
+bool TConfSection::RenameLocalSection(const std::string& from, const std::string& to) {
+  auto it = FSections.find(from);
+  if (it == FSections.end() || from == to || FKVP.count(to) != 0 || FSections.count(to) != 0) return false;
+  std::unique_ptr<TConfSection> child = std::move(it->second);
+  FSections.erase(it);
+  FSections.emplace(to, std::move(child));
+  FKVP.erase(from);
+  FKVP.emplace(to, "");
+  std::replace(FSort.begin(), FSort.end(), from, to);
+  return true;
+}
+
 void TConfSection::SplitHeadExisting(const std::string& path, std::string& first, std::string& rest) const {
   // A child read from a file may hold the delimiter in its name ("conn office.lan"); the
   // longest leading part of the path that names an existing child is that child.

@@ -51,6 +51,9 @@ class TConfSection {
   TConfSection* GetLocalSection(const std::string& name);
   const TConfSection* FindLocalSection(const std::string& name) const;
   bool IsSection(const std::string& name) const { return FSections.count(name) != 0; }
+  // A child section under another name, in its place; false when there is no such child
+  // or the new name is taken.
+  bool RenameLocalSection(const std::string& from, const std::string& to);
   // Adds a key as a file holds it: a name met again keeps its earlier lines and adds
   // one more line after them. SetKVP of that name later leaves one line again. A value
   // that a file quotes is stored exactly (exactValue), blanks at its ends included.

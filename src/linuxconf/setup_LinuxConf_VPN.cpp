@@ -17,7 +17,11 @@ const char* const TLinuxConf_VPN::KeyNames[KeyCount] = {
 
 namespace {
 
-constexpr int kCa = 0, kCert = 1, kKey = 4, kTlsAuth = 9;
+constexpr int kCa = 0, kCert = 1, kKey = 4, kPkcs12 = 5, kTlsAuth = 9;
+
+// OpenVPN 2.6 refuses a configuration with a line longer than this (its buffer of 256
+// bytes takes the line end too).
+constexpr std::size_t kMaxLine = 254;
 
 // The four key files: their index, standard file name and record text.
 struct TKeyFileRow {
@@ -31,6 +35,19 @@ constexpr const char* kRunsPrograms[] = {
     "up",         "down",           "script-security", "plugin",        "route-up",
     "route-pre-down", "ipchange",   "tls-verify",      "auth-user-pass-verify", "client-connect",
     "client-disconnect", "learn-address", "iproute", "tls-crypt-v2-verify", "pkcs11-providers"};
+
+// Directives that reach beyond the tunnel on the device, with what they do there.
+struct TReach {
+  const char* directive;
+  const char* does;
+};
+constexpr TReach kReachesTheDevice[] = {
+    {"management", "opens a control port on the device that asks for no password"},
+    {"log-append", "writes a file of its choice on the device"},
+    {"writepid", "writes a file of its choice on the device"},
+    {"config", "reads another configuration file of the device"},
+    {"providers", "loads crypto provider code into OpenVPN"},
+};
 
 // OpenVPN's blanks: isspace in the C locale.
 bool OvpnSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -97,6 +114,51 @@ std::string OvpnDirective(std::string_view line) {
   return w[0].starts_with("--") ? w[0].substr(2) : w[0];
 }
 
+// The text after the directive and the blanks after it, trailing blanks left out.
+std::string OvpnArguments(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && OvpnSpace(line[i])) ++i;
+  while (i < line.size() && !OvpnSpace(line[i])) ++i;
+  while (i < line.size() && OvpnSpace(line[i])) ++i;
+  std::size_t end = line.size();
+  while (end > i && OvpnSpace(line[end - 1])) --end;
+  return std::string(line.substr(i, end - i));
+}
+
+// The first argument of a line as a number; def when it has none or it is no number.
+std::int32_t FirstArgNumber(std::string_view line, std::int32_t def) {
+  const std::vector<std::string> w = OvpnWords(line);
+  std::int32_t v = 0;
+  return w.size() > 1 && TryStrToInt(w[1], v) ? v : def;
+}
+
+// The line with the tunnel's own device in the forms that name it: "dev tun0" (or "dev
+// tun"), its key file folder and its log files. Host names and other texts stay.
+std::string WithOwnDevice(const std::string& line, const std::string& dev) {
+  const std::vector<std::string> w = OvpnWords(line);
+  if (w.size() == 2 && (w[0] == "dev" || w[0] == "--dev") && (w[1] == "tun0" || w[1] == "tun")) return "dev " + dev;
+  std::string l = StringReplaceAll(line, "/etc/openvpn/tun0/", "/etc/openvpn/" + dev + "/");
+  return StringReplaceAll(l, "/var/log/openvpn.tun0.", "/var/log/openvpn." + dev + ".");
+}
+
+// Text OpenVPN reads as such: no NUL and valid UTF-8 (a DER or PKCS#12 file is neither).
+bool IsText(std::string_view bytes) { return bytes.find('\0') == std::string_view::npos && IsValidUtf8(bytes); }
+
+std::string Base64Lines(std::string_view bytes, TStrings& lines) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? alphabet[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  lines.clear();
+  for (std::size_t i = 0; i < out.size(); i += 64) lines.push_back(out.substr(i, 64));
+  return out;
+}
+
 // Whether the line opens an inline block for OpenVPN (its one word "<name>"); its name.
 // The text of a connection block is configuration, so it counts as no block here, and
 // neither does a closing tag.
@@ -127,11 +189,6 @@ std::vector<std::string> Words(const std::string& text) {
   }
   if (!w.empty()) r.push_back(w);
   return r;
-}
-
-std::string FirstWord(const std::string& text) {
-  const std::vector<std::string> w = Words(text);
-  return w.empty() ? std::string() : w[0];
 }
 
 // Every decimal digit of the text, as one number; def when there is none or it is too long.
@@ -324,9 +381,8 @@ int TLinuxConf_VPN::ValueIndex(const std::string& name) const {
   const std::vector<bool> inBlock = BlockLines(lines);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (inBlock[i]) continue;
-    const std::size_t sp = lines[i].find(' ');
-    if (sp != std::string::npos && SameText(std::string_view(lines[i]).substr(0, sp), name))
-      return static_cast<int>(i);
+    // Blanks of any kind part the directive from its value, as OpenVPN reads it.
+    if (SameText(OvpnDirective(lines[i]), name) && !OvpnArguments(lines[i]).empty()) return static_cast<int>(i);
   }
   return -1;
 }
@@ -334,8 +390,23 @@ int TLinuxConf_VPN::ValueIndex(const std::string& name) const {
 std::string TLinuxConf_VPN::Value(const std::string& name) const {
   const int i = ValueIndex(name);
   if (i < 0) return {};
-  const std::string& l = Fconf->data()[static_cast<std::size_t>(i)];
-  return l.substr(l.find(' ') + 1);
+  return OvpnArguments(Fconf->data()[static_cast<std::size_t>(i)]);
+}
+
+void TLinuxConf_VPN::SetFirstArg(const std::string& name, const std::string& value) {
+  const int i = ValueIndex(name);
+  if (value.empty() || i < 0) {
+    SetValue(name, value);
+    return;
+  }
+  // The arguments after the first stay ("inactive 3600 100000", "fragment 1300 mtu").
+  std::string& line = Fconf->data()[static_cast<std::size_t>(i)];
+  const std::vector<std::string> w = OvpnWords(line);
+  if (w.size() > 1 && w[1] == value) return;
+  std::string text = name + " " + value;
+  for (std::size_t k = 2; k < w.size(); ++k) text += " " + w[k];
+  line = text;
+  Fconf->Setupdated(true);
 }
 
 void TLinuxConf_VPN::SetValue(const std::string& name, const std::string& value) {
@@ -405,7 +476,7 @@ void TLinuxConf_VPN::ScanConf() {
 }
 
 void TLinuxConf_VPN::ParseRemote(const std::string& line) {
-  const std::vector<std::string> w = Words(line);
+  const std::vector<std::string> w = OvpnWords(line);
   if (w.empty() || w[0] != "remote") return;
   if (w.size() > 1) Fserver_ip = w[1];
   if (w.size() > 2) Fserver_port = w[2];
@@ -414,7 +485,7 @@ void TLinuxConf_VPN::ParseRemote(const std::string& line) {
 void TLinuxConf_VPN::ParseIfconfig(const std::string& line) {
   Flocal_ip.clear();
   Fremote_ip.clear();
-  const std::vector<std::string> w = Words(line);
+  const std::vector<std::string> w = OvpnWords(line);
   if (w.empty() || w[0] != "ifconfig") return;
   if (w.size() > 1) Flocal_ip = w[1];
   if (w.size() > 2) Fremote_ip = w[2];
@@ -434,15 +505,15 @@ void TLinuxConf_VPN::toData() {
     if (inBlock[n]) continue;
     const std::string t = Trim(lines[n]);
     MarkStandardPath(t);
-    const std::string first = FirstWord(t);
+    const std::string first = OvpnDirective(t);
     if (first == "remote") {
-      if (!haveRemote) d.remote = t;
+      if (!haveRemote) d.remote = "remote " + OvpnArguments(t);
       haveRemote = true;
     } else if (first == "ifconfig") {
-      d.ifconfig = t;
-    } else if (t.starts_with("dev tun")) {
+      d.ifconfig = "ifconfig " + OvpnArguments(t);
+    } else if (first == "dev" && OvpnArguments(t).starts_with("tun")) {
       bool had = false;
-      const std::int32_t n = DigitsNumber(t, -1, &had);
+      const std::int32_t n = DigitsNumber(OvpnArguments(t), -1, &had);
       if (had && n >= 0) {
         SettunID(n);
         d.tunID = n;
@@ -460,20 +531,21 @@ void TLinuxConf_VPN::toData() {
       d.route_nopull = true;
     } else if (t == "comp-lzo") {
       d.LZOcompression = true;
-    } else if (t.starts_with("fragment ")) {
-      d.fragment = DigitsNumber(t, 0);
+    } else if (first == "fragment") {
+      d.fragment = FirstArgNumber(t, 0);
     } else if (t.starts_with("replay-window ")) {
       const std::vector<std::string> w = Words(t);
       d.replay_window_n = DigitsNumber(w.size() > 1 ? w[1] : "", 64);
       d.replay_window_t = DigitsNumber(w.size() > 2 ? w[2] : "", 15);
-    } else if (t.starts_with("ping ")) {
-      d.ping = DigitsNumber(t, 10);
-    } else if (t.starts_with("ping-exit ")) {
-      d.ping_exit = DigitsNumber(t, 60);
-    } else if (t.starts_with("inactive ")) {
-      d.inactive = DigitsNumber(t, 0);
-    } else if (t.starts_with("tls-timeout ")) {
-      d.tls_timeout = DigitsNumber(t, 2);
+    } else if (first == "ping") {
+      // The first number; what follows it stays in the line.
+      d.ping = FirstArgNumber(t, 10);
+    } else if (first == "ping-exit") {
+      d.ping_exit = FirstArgNumber(t, 60);
+    } else if (first == "inactive") {
+      d.inactive = FirstArgNumber(t, 0);
+    } else if (first == "tls-timeout") {
+      d.tls_timeout = FirstArgNumber(t, 2);
     }
     if (t.starts_with("cipher ") || t.starts_with("auth ")) {
       const std::vector<std::string> w = Words(t);
@@ -509,34 +581,35 @@ void TLinuxConf_VPN::fromData() {
   SetFlagLine("comp-lzo", d.LZOcompression);
   ParseRemote(d.remote);
   ParseIfconfig(d.ifconfig);
-  if (Value("tls-crypt").empty()) SetValue("tls-auth", "/etc/openvpn/tun0/t.key 1");
+  if (Value("tls-crypt").empty()) {
+    // The direction stays as the line has it; a new line takes the client's.
+    const std::vector<std::string> had = OvpnWords("tls-auth " + Value("tls-auth"));
+    const std::string direction = ValueIndex("tls-auth") < 0 ? "1" : had.size() > 2 ? had[2] : "";
+    SetValue("tls-auth", "/etc/openvpn/tun0/t.key" + (direction.empty() ? "" : " " + direction));
+  }
   if (d.TLSkey.empty()) {
     SetValue("tls-auth", "");
     SetValue("tls-crypt", "");
   }
   SetFlagLine("mssfix", d.fragment > 0);
-  SetValue("fragment", d.fragment > 0 ? std::to_string(d.fragment) : "");
+  SetFirstArg("fragment", d.fragment > 0 ? std::to_string(d.fragment) : "");
   SetValue("replay-window", d.replay_window_n == 64 && d.replay_window_t == 15
                                 ? ""
                                 : std::to_string(d.replay_window_n) + " " + std::to_string(d.replay_window_t));
-  SetValue("ping", d.ping > 0 ? std::to_string(d.ping) : "");
-  SetValue("ping-exit", d.ping_exit > 0 ? std::to_string(d.ping_exit) : "");
-  SetValue("inactive", d.inactive >= 0 ? std::to_string(d.inactive) : "");
-  SetValue("tls-timeout", d.tls_timeout > 0 ? std::to_string(d.tls_timeout) : "");
+  SetFirstArg("ping", d.ping > 0 ? std::to_string(d.ping) : "");
+  SetFirstArg("ping-exit", d.ping_exit > 0 ? std::to_string(d.ping_exit) : "");
+  SetFirstArg("inactive", d.inactive >= 0 ? std::to_string(d.inactive) : "");
+  SetFirstArg("tls-timeout", d.tls_timeout > 0 ? std::to_string(d.tls_timeout) : "");
   SetValue("cipher", d.cipher);
   SetValue("auth", d.auth);
   SetValue("log", d.log);
   SetValue("status", d.status);
-  // The tunnel's own device everywhere but inside inline blocks, whose text (base64 of a
-  // certificate, say) may happen to hold "tun0".
+  // The tunnel's own device where a line names it, never inside inline blocks, whose
+  // text (base64 of a certificate, say) may happen to hold "tun0".
   TStrings lines = Fconf->data();
   const std::vector<bool> inBlock = BlockLines(lines);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (inBlock[i]) continue;
-    std::string& l = lines[i];
-    l = StringReplaceAll(l, "tun0", devName());
-    if (Trim(l) == "dev tun") l = "dev " + devName();
-  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!inBlock[i]) lines[i] = WithOwnDevice(lines[i], devName());
   Fconf->Setdata(lines);
   Fca->Setcontent(d.ca);
   Fcert->Setcontent(d.cert);
@@ -548,6 +621,8 @@ void TLinuxConf_VPN::fromData() {
 
 bool TLinuxConf_VPN::isValid() const {
   if (Fconf->data().empty()) return false;
+  // An inline PKCS#12 bundle brings the certificates and the key.
+  if (FInlined[kPkcs12]) return true;
   for (int i : {kCa, kCert, kKey}) {
     const auto b = static_cast<std::size_t>(i);
     if (FInlined[b]) continue;
@@ -613,12 +688,16 @@ void TLinuxConf_VPN::SetKeyFile(const TStrings* lines, const std::string& name) 
   const int i = KeyIndex(name);
   TLinuxConfFile* f = KeyFileOf(i);
   if (!f) return;
+  // What follows the file name (the direction of tls-auth) stays.
+  const std::vector<std::string> had = OvpnWords("x " + Value(KeyNames[i]));
+  std::string rest;
+  for (std::size_t k = 2; k < had.size(); ++k) rest += " " + had[k];
   if (lines == &f->data()) {
-    SetValue(KeyNames[i], f->LinuxPathN());
+    SetValue(KeyNames[i], f->LinuxPathN() + rest);
   } else {
     TStrings copy = lines ? *lines : TStrings{};
     f->Setdata(copy);
-    SetValue(KeyNames[i], copy.empty() ? std::string() : f->LinuxPathN());
+    SetValue(KeyNames[i], copy.empty() ? std::string() : f->LinuxPathN() + rest);
   }
   KeyFileChanged(i);
 }
@@ -627,8 +706,9 @@ void TLinuxConf_VPN::KeyFileChanged(int index) {
   if (std::string* text = KeyTextOf(index)) *text = KeyFileOf(index)->content();
 }
 
-bool TLinuxConf_VPN::LoadTextFile(TStrings& lines, const std::string& fname, std::int64_t limit) {
+bool TLinuxConf_VPN::LoadTextFile(TStrings& lines, const std::string& fname, std::int64_t limit, std::string* raw) {
   lines.clear();
+  if (raw) raw->clear();
   const std::int64_t size = FileSizeOf(fname);
   std::error_code ec;
   if (size < 0 || size > limit || !fs::is_regular_file(fname, ec)) return false;
@@ -636,20 +716,34 @@ bool TLinuxConf_VPN::LoadTextFile(TStrings& lines, const std::string& fname, std
   if (ReadFileBytes(fname, bytes) != frOK) return false;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   lines = SplitLines(bytes);
+  if (raw) *raw = std::move(bytes);
   return true;
+}
+
+bool TLinuxConf_VPN::TextOrWarn(const std::string& raw, int index, const std::string& fname) {
+  if (IsText(raw)) return true;
+  Warn("WARNING: \"" + fs::path(fname).filename().string() + "\" for " + KeyNames[index] +
+       " is no text (a DER or binary file); OpenVPN takes it only as PEM text here; it was not read");
+  return false;
 }
 
 void TLinuxConf_VPN::LoadKeyFile(int index, const std::string& fname, bool inlineFile) {
   TLinuxConfFile* f = KeyFileOf(index);
   const std::string name = KeyNames[index];
   TStrings lines;
-  LoadTextFile(lines, fname, MaxFileSize);
+  std::string raw;
+  LoadTextFile(lines, fname, MaxFileSize, &raw);
+  if (!TextOrWarn(raw, index, fname)) lines.clear();
   if (lines.empty()) {
     f->Setdata({});
     SetInlineBlock({}, name);
     SetValue(name, "");
   } else if (inlineFile) {
     if (!FitsInline(lines, index, fname)) lines.clear();
+    // An inline tls-auth takes its direction from key-direction.
+    const std::vector<std::string> had = OvpnWords("x " + Value(name));
+    if (index == kTlsAuth && !lines.empty() && had.size() > 2 && Value("key-direction").empty())
+      SetValue("key-direction", had[2]);
     SetInlineBlock(lines, name);
     f->Setdata({});
     SetValue(name, "");
@@ -676,8 +770,15 @@ void TLinuxConf_VPN::LoadFile(const std::string& fname, const std::string& id, b
     return;
   }
   TStrings lines;
-  LoadTextFile(lines, fname, MaxFileSize);
-  if (!FitsInline(lines, i, fname)) lines.clear();
+  std::string raw;
+  LoadTextFile(lines, fname, MaxFileSize, &raw);
+  if (i == kPkcs12 && !IsText(raw)) {
+    // OpenVPN reads an inline PKCS#12 bundle as base64.
+    Base64Lines(raw, lines);
+    SetInlineBlock(lines, KeyNames[i]);
+    return;
+  }
+  if (!TextOrWarn(raw, i, fname) || !FitsInline(lines, i, fname)) lines.clear();
   SetInlineBlock(lines, KeyNames[i]);
 }
 
@@ -733,20 +834,39 @@ void TLinuxConf_VPN::ImportConfIn(const std::string& fname, bool inlineAll, cons
   if (FileSizeOf(fname) > MaxFileSize)
     Warn("WARNING: \"" + shown + "\" is larger than " + std::to_string(MaxFileSize) + " bytes; it was not read");
   LoadFile(fname, "config", false);
+  {
+    // The tunnel keeps its own number, whatever device the provider's file names.
+    TStrings& conf = Fconf->data();
+    const std::vector<bool> inBlock = BlockLines(conf);
+    for (std::size_t n = 0; n < conf.size(); ++n) {
+      const std::vector<std::string> w = OvpnWords(conf[n]);
+      if (inBlock[n] || w.size() != 2 || OvpnDirective(conf[n]) != "dev" || !w[1].starts_with("tun") ||
+          w[1].size() == 3 || !std::all_of(w[1].begin() + 3, w[1].end(), [](char c) { return c >= '0' && c <= '9'; }))
+        continue;
+      conf[n] = "dev " + devName();
+    }
+  }
   ScanConf();
   // Kept as the provider wrote them, but the user should know before they reach a device.
   const TStrings& lines = Fconf->data();
   const std::vector<bool> inBlock = BlockLines(lines);
   for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string where = "WARNING: \"" + shown + "\", line " + std::to_string(n + 1) + ": ";
+    if (lines[n].size() > kMaxLine)
+      Warn(where + "the line is longer than " + std::to_string(kMaxLine) + " bytes, which OpenVPN refuses");
     if (inBlock[n]) continue;
     const std::string t = Trim(lines[n]);
     const std::string first = OvpnDirective(lines[n]);
     for (const char* d : kRunsPrograms)
       if (first == d) {
-        Warn("WARNING: \"" + shown + "\", line " + std::to_string(n + 1) + ": \"" + t +
-             "\" lets the tunnel run programs on the device");
+        Warn(where + "\"" + t + "\" lets the tunnel run programs on the device");
         break;
       }
+    for (const TReach& r : kReachesTheDevice)
+      if (first == r.directive) Warn(where + "\"" + t + "\" " + r.does);
+    // Files the import never brings.
+    if ((first == "auth-user-pass" || first == "askpass" || first == "tls-crypt-v2") && OvpnWords(t).size() > 1)
+      Warn(where + "\"" + t + "\" names a file the import does not bring; OpenVPN will not start unless the device has it");
   }
   const fs::path folder = fs::path(fname).parent_path();
   std::error_code ec;
@@ -769,7 +889,11 @@ void TLinuxConf_VPN::ImportConfIn(const std::string& fname, bool inlineAll, cons
       LoadFile("", KeyNames[i], inlineAll);
       continue;
     }
-    if (FileSizeOf(real.string()) > MaxFileSize)
+    if (!fs::is_regular_file(real, ec))
+      Warn("WARNING: \"" + what + "\": the import holds no such file; " +
+           (KeyFileOf(i) ? std::string("the directive was taken out")
+                         : std::string("OpenVPN will not start unless the device has it")));
+    else if (FileSizeOf(real.string()) > MaxFileSize)
       Warn("WARNING: \"" + what + "\": the file is larger than " + std::to_string(MaxFileSize) +
            " bytes; it was not read");
     LoadFile(real.string(), KeyNames[i], inlineAll);

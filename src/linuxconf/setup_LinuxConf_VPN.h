@@ -126,7 +126,10 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   void LoadKeyFile(int index, const std::string& fname, bool inlineFile);
   // Whether the lines may stand in an inline block of the directive; warns when not.
   bool FitsInline(const TStrings& lines, int index, const std::string& fname);
-  static bool LoadTextFile(TStrings& lines, const std::string& fname, std::int64_t limit);
+  // raw, when given, gets the bytes read.
+  static bool LoadTextFile(TStrings& lines, const std::string& fname, std::int64_t limit, std::string* raw = nullptr);
+  // Whether the bytes are text OpenVPN takes for the directive; warns when not.
+  bool TextOrWarn(const std::string& raw, int index, const std::string& fname);
   void ParseRemote(const std::string& line);
   void ParseIfconfig(const std::string& line);
   void ImportConfIn(const std::string& fname, bool inlineAll, const std::string& root);
@@ -136,6 +139,8 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   int ValueIndex(const std::string& name) const;
   std::string Value(const std::string& name) const;
   void SetValue(const std::string& name, const std::string& value);
+  // The first argument of the directive's line, the others kept; empty removes the line.
+  void SetFirstArg(const std::string& name, const std::string& value);
 
   TLinuxConfFile* Fkey = nullptr;
   TLinuxConfFile* Fcert = nullptr;

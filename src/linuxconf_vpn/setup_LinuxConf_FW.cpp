@@ -17,7 +17,11 @@ bool ListHolds(const TStrings* list, const std::string& line) {
 }  // namespace
 
 std::string FWLogSuffix(const std::string& prefix) {
-  return " -j LOG --log-level info --log-prefix \"" + prefix + " \"";
+  // iptables takes 29 bytes of prefix (older versions refuse more, 1.8 cuts it); the name is
+  // shortened on a character boundary so the blank after it stays.
+  std::size_t n = std::min<std::size_t>(prefix.size(), kFWLogPrefixMax - 1);
+  while (n > 0 && n < prefix.size() && (static_cast<unsigned char>(prefix[n]) & 0xC0) == 0x80) --n;
+  return " -j LOG --log-level info --log-prefix \"" + prefix.substr(0, n) + " \"";
 }
 
 TLinuxConf_FW::TLinuxConf_FW() : FdropRuleIDs(&FdropRuleIDs_tmp), FacceptRuleIDs(&FacceptRuleIDs_tmp) { Clear(); }

@@ -3,6 +3,7 @@
 // at run time (the ppp up and down scripts), where the interface and the peer address
 // are script arguments such as $1 and $5. Options are kept as ready fragments, so an
 // empty option leaves no trace in a rule line.
+#include <cstddef>
 #include <string>
 
 #include "setup_LinuxConf_Strings.h"
@@ -70,6 +71,8 @@ class TLinuxConf_FW {
 };
 
 // " -j LOG --log-level info --log-prefix \"<prefix> \"".
+// The longest --log-prefix iptables takes, in bytes.
+constexpr std::size_t kFWLogPrefixMax = 29;
 std::string FWLogSuffix(const std::string& prefix);
 
 }  // namespace gw

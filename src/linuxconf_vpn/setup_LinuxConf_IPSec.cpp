@@ -3,6 +3,7 @@
 #include "setup_LinuxConf_IPSec.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "gw_text.h"
 #include "setup_LinuxConf_IPSecHelpers.h"
@@ -291,8 +292,43 @@ void TLinuxConf_IPsec_strongSwan::CheckProposals() const {
   }
 }
 
+std::int32_t TLinuxConf_IPsec_strongSwan::NewNumber(std::int32_t k) const {
+  bool read = false;
+  for (int n = 0; n < IPsecList.Count(); ++n) {
+    if (IPsecList.GetItems(n)->FparsedID == k) return n;
+    read = read || IPsecList.GetItems(n)->FparsedID >= 0;
+  }
+  if (!read) return k < IPsecList.Count() ? k : -1;
+  return -1;
+}
+
+void TLinuxConf_IPsec_strongSwan::SettleNumbers() {
+  for (int n = 0; n < IPsecList.Count(); ++n) IPsecList.GetItems(n)->FparsedID = n;
+}
+
+// strongSwan takes an empty key (stroke) or drops the secret (VICI); a DPD timeout past
+// the 32-bit seconds cannot be written.
+void TLinuxConf_IPsec_strongSwan::CheckKeysAndTimes() const {
+  for (int n = 0; n < IPsecList.Count(); ++n) {
+    const TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
+    if (!item.ipsec_enabled) continue;
+    if (item.ph1PreSharedKey.empty())
+      throw EIPsecValueError(Fmt("IPsec: connection %d (peer %s) has no pre-shared key", n,
+                                 ipsec::Shown(item.ph1RemotePeer).c_str()));
+    const std::int64_t timeout = (static_cast<std::int64_t>(item.dpd_maxfail) + 1) * item.dpd_delay;
+    if (item.DPD_enable && timeout > INT32_MAX)
+      throw EIPsecValueError(Fmt("IPsec: connection %d (peer %s): the DPD timeout of %d failures of %d s is %lld s, "
+                                 "more than %d s",
+                                 n, ipsec::Shown(item.ph1RemotePeer).c_str(), item.dpd_maxfail, item.dpd_delay,
+                                 static_cast<long long>(timeout), INT32_MAX));
+  }
+}
+
 void TLinuxConf_IPsec_strongSwan::fromData() {
-  if (FFormat == "stroke" || FFormat == "vici") CheckProposals();
+  if (FFormat == "stroke" || FFormat == "vici") {
+    CheckProposals();
+    CheckKeysAndTimes();
+  }
   if (FFormat == "cli") {
     file_swanctl_conf->Setdata({kIgnoreMarker});
     file_ipsec_conf->Setdata({kIgnoreMarker});

@@ -176,6 +176,9 @@ class TLinuxConf_IPsecSS_Item {
   std::string localSubX;
   std::string remoteSubX;
   std::int32_t FparsedID = -1;
+  // The identities of the ipsec.secrets line of the user's the key was read from; empty
+  // when it came from the program's own entry.
+  std::string FsecretIDs;
 
  private:
   TNameValueList Fph2SA_net;
@@ -253,6 +256,7 @@ class TLinuxConf_IPsec_strongSwan : public TLinuxConfGeneralMain {
   static void appendSecret(TStrings& lines, const std::string& marker, const std::string& peer, const std::string& key);
   void fromStroke(const TStrings& lines);
   void fromSecrets(const TStrings& lines);
+  void RenumberStroke();
   // The key of a "<ids> : PSK <key>" line: quoted keys as they stand, others decoded.
   static bool parseSecretLine(const std::string& line, std::string& key);
 
@@ -260,6 +264,7 @@ class TLinuxConf_IPsec_strongSwan : public TLinuxConfGeneralMain {
   void genVICI(TStrings& lines);
   void genVICIL2TP(const TLinuxConf_L2TP_LAC* lac, const TLinuxConf_L2TP_LNS* lns);
   void fromVICI(const TStrings& lines);
+  void RenumberVICI();
 
   // racoon: racoon.conf, psk.txt, the policy scripts and ipsec-tools.conf
   void genRacoon();
@@ -296,6 +301,13 @@ class TLinuxConf_IPsec_strongSwan : public TLinuxConfGeneralMain {
   void CommitRacoon(RacoonTexts&& texts);
   // The checks of the strongSwan writers.
   void CheckSecrets();
+  void CheckKeysAndTimes() const;
+  // Where the sections read as number k go: the position of the connection read from them,
+  // -1 when that connection is gone. Without connections read from a file, sections stay
+  // with the position.
+  std::int32_t NewNumber(std::int32_t k) const;
+  // The connections' numbers are their positions now.
+  void SettleNumbers();
   void CheckProposals() const;
   std::string LocalNetwork(const std::string& entryName) const;
 

@@ -70,6 +70,39 @@ void SetDefaultUnlessInherited(TConfSection& store, const std::string& conn, con
   if (!EffectiveValue(store, conn, key, v)) store.SetKVP(conn + "." + key, value);
 }
 
+// The identities before " : " of a secrets line, blank-separated; false for a line that
+// is no secret (comments, blank lines, include).
+bool SecretSelectors(const std::string& line, std::string& ids) {
+  const std::string t = Trim(line);
+  if (t.empty() || t[0] == '#' || StartsText("include", t)) return false;
+  std::size_t p = t.find(" : ");
+  if (p == std::string::npos) p = t.rfind(':', t.find_first_of("\"'"));
+  if (p == std::string::npos) return false;
+  ids = Trim(std::string_view(t).substr(0, p));
+  return true;
+}
+
+bool HasWord(const std::string& words, const std::string& word) {
+  if (word.empty()) return false;
+  std::size_t at = 0;
+  while (at < words.size()) {
+    const std::size_t end = std::min(words.find_first_of(" \t", at), words.size());
+    if (words.compare(at, end - at, word) == 0) return true;
+    at = words.find_first_not_of(" \t", end);
+    if (at == std::string::npos) break;
+  }
+  return false;
+}
+
+// The identities a connection uses as the starter reads it: leftid (else left) and rightid
+// (else right).
+void ConnectionIDs(const TConfSection& store, const std::string& conn, std::string& local, std::string& remote) {
+  local = EffectiveValue(store, conn, "leftid");
+  if (local.empty()) local = EffectiveValue(store, conn, "left");
+  remote = EffectiveValue(store, conn, "rightid");
+  if (remote.empty()) remote = EffectiveValue(store, conn, "right");
+}
+
 }  // namespace
 
 std::string TLinuxConf_IPsec_strongSwan::ikeVersionKeyword(const std::string& ikev) {
@@ -150,10 +183,18 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
   for (std::int32_t index : NumberedSections(&s, "conn l2tp-lac-lns"))
     if (std::find(lacIndexes.begin(), lacIndexes.end(), index) == lacIndexes.end()) s.Remove(LACConn(index));
 
+  RenumberStroke();
   for (int n = 0; n < IPsecList.Count(); ++n) {
     TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
     if (!item.ipsec_enabled) continue;
     const std::string c = Conn(n) + ".";
+    const bool fresh = !s.IsSection(Conn(n));
+    // The identity stays as the file gives it while the peer stays.
+    const bool samePeer = !fresh && EffectiveValue(s, Conn(n), "right") == item.ph1RemotePeer;
+    // A connection of the file with its selectors on itself (no subnet sections).
+    const bool ownSelectors = !fresh && SubNumbers(s, n).empty() &&
+                              !(EffectiveValue(s, Conn(n), "leftsubnet").empty() &&
+                                EffectiveValue(s, Conn(n), "rightsubnet").empty());
     s.SetKVP(c + "keyexchange", ikeVersionKeyword(item.IKEv));
     // Keys written only where missing keep what the connection takes from also= and %default.
     const std::string conn = Conn(n);
@@ -161,7 +202,7 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     SetDefaultUnlessInherited(s, conn, "authby", "secret");
     s.SetKVP(c + "leftauth", "psk");
     s.SetKVP(c + "right", item.ph1RemotePeer);
-    s.SetKVP(c + "rightid", item.ph1RemotePeer);
+    if (!samePeer) s.SetKVP(c + "rightid", item.ph1RemotePeer);
     s.SetKVP(c + "rightauth", "psk");
     if (item.DPD_enable) {
       s.SetKVP(c + "dpddelay", SecondsText(item.dpd_delay));
@@ -185,16 +226,36 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     SetDefaultUnlessInherited(s, conn, "compress", "yes");
     SetDefaultUnlessInherited(s, conn, "leftfirewall", "yes");
 
-    std::int32_t m = 0;
+    std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& [name, value] : item.ph2SA_net().Items())
-      for (const std::string& remote : CommaItems(value)) {
-        const std::string sc = SubConn(n, m) + ".";
-        s.SetKVP(sc + "also", Fmt("con%d", n));
+      for (const std::string& remote : CommaItems(value)) pairs.emplace_back(name, remote);
+    if (ownSelectors && pairs.size() == 1) {
+      // It stays one connection: a subnet section beside it would be loaded as well.
+      const std::string local = LocalNetwork(pairs[0].first);
+      if (EffectiveValue(s, Conn(n), "leftsubnet") != local) s.SetKVP(c + "leftsubnet", local);
+      if (EffectiveValue(s, Conn(n), "rightsubnet") != pairs[0].second) s.SetKVP(c + "rightsubnet", pairs[0].second);
+      continue;
+    }
+    // Subnet sections for a connection that the starter loads itself: it lends them its
+    // keys and is no longer loaded.
+    std::string ownAuto;
+    if (ownSelectors && !pairs.empty()) {
+      ownAuto = EffectiveValue(s, Conn(n), "auto");
+      if (ownAuto == "ignore") ownAuto.clear();
+      if (!ownAuto.empty()) s.SetKVP(c + "auto", "ignore");
+    }
+    std::int32_t m = 0;
+    for (const auto& [name, remote] : pairs) {
+      const std::string sc = SubConn(n, m) + ".";
+      s.SetKVP(sc + "also", Fmt("con%d", n));
+      if (!ownAuto.empty())
+        s.SetKVP(sc + "auto", ownAuto);
+      else
         SetDefaultUnlessInherited(s, SubConn(n, m), "auto", "route");
-        s.SetKVP(sc + "leftsubnet", LocalNetwork(name));
-        s.SetKVP(sc + "rightsubnet", remote);
-        ++m;
-      }
+      s.SetKVP(sc + "leftsubnet", LocalNetwork(name));
+      s.SetKVP(sc + "rightsubnet", remote);
+      ++m;
+    }
     for (std::int32_t old : SubNumbers(s, n))
       if (old >= m) s.Remove(SubConn(n, old));
   }
@@ -210,7 +271,35 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
         ipsec::ParseIndex(std::string_view(name).substr(us + 1), m) && n >= IPsecList.Count())
       s.Remove(name);
   }
+  SettleNumbers();
   s.GetStrings(lines);
+}
+
+// The sections of each connection read from the file move to its position now (its subnet
+// sections with it); those of connections gone go.
+void TLinuxConf_IPsec_strongSwan::RenumberStroke() {
+  TStrokeFormat& s = FStroke;
+  const std::string parked = "conn \x1F";
+  for (std::int32_t k : MainNumbers(s)) {
+    const std::int32_t to = NewNumber(k);
+    if (to == k) continue;
+    for (std::int32_t m : SubNumbers(s, k)) {
+      if (to < 0) {
+        s.Remove(SubConn(k, m));
+        continue;
+      }
+      TConfSection* sub = s.GetLocalSection(SubConn(k, m));
+      const std::string* also = sub->LocalEntry("also");
+      if (also && Trim(*also) == Fmt("con%d", k)) sub->SetLocalKVP("also", Fmt("con%d", to));
+      s.RenameLocalSection(SubConn(k, m), parked + Fmt("con%d_%d", to, m));
+    }
+    if (to < 0)
+      s.Remove(Conn(k));
+    else
+      s.RenameLocalSection(Conn(k), parked + Fmt("con%d", to));
+  }
+  for (const std::string& name : TStrings(s.keys()))
+    if (name.rfind(parked, 0) == 0) s.RenameLocalSection(name, "conn " + name.substr(parked.size()));
 }
 
 void TLinuxConf_IPsec_strongSwan::fromStroke(const TStrings& lines) {
@@ -226,7 +315,8 @@ void TLinuxConf_IPsec_strongSwan::fromStroke(const TStrings& lines) {
     item.ph1P.t = FFormat;
     item.ph1P.SetText(value("ike"));
     item.ph1RemotePeer = value("right");
-    item.ph1Keylife = AddSecondsUnit(value("ikelifetime"), "3600s");
+    // The starter's defaults: 3 h for IKE, 1 h for ESP.
+    item.ph1Keylife = AddSecondsUnit(value("ikelifetime"), "3h");
     const std::string action = value("dpdaction");
     item.DPD_enable = action == "clear" || action == "hold" || action == "restart";
     if (item.DPD_enable) {
@@ -308,7 +398,19 @@ void TLinuxConf_IPsec_strongSwan::genSecrets(TStrings& lines) {
   }
   for (int n = 0; n < IPsecList.Count(); ++n) {
     const TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
-    appendSecret(l, Fmt("# conn con%d", n), item.ph1RemotePeer, EncodeSecret(item.ph1PreSharedKey));
+    // A key read from a line of the user's stays in that line, which charon picks by the
+    // connection's identities.
+    bool inUsersLine = false;
+    if (!item.FsecretIDs.empty())
+      for (std::string& line : l) {
+        std::string ids, key;
+        if (!SecretSelectors(line, ids) || ids != item.FsecretIDs || !parseSecretLine(line, key)) continue;
+        if (key != item.ph1PreSharedKey) line = ids + " : PSK " + EncodeSecret(item.ph1PreSharedKey);
+        inUsersLine = true;
+        break;
+      }
+    if (!inUsersLine)
+      appendSecret(l, Fmt("# conn con%d", n), item.ph1RemotePeer, EncodeSecret(item.ph1PreSharedKey));
   }
   if (l2tpIPsecLinked()) {
     TLACLNSStringList& lacs = Fl2tp->laclnsListd();
@@ -324,20 +426,47 @@ void TLinuxConf_IPsec_strongSwan::genSecrets(TStrings& lines) {
 void TLinuxConf_IPsec_strongSwan::fromSecrets(const TStrings& lines) {
   const bool linked = l2tpIPsecLinked();
   static const std::string lacHead = "# conn l2tp-lac-lns";
+  std::vector<const TLinuxConf_IPsecSS_Item*> keyed;
+  std::vector<bool> ownEntry(lines.size(), false);
   for (int i = static_cast<int>(lines.size()) - 2; i >= 0; --i) {
     const std::string& line = lines[static_cast<std::size_t>(i)];
     const std::string& below = lines[static_cast<std::size_t>(i) + 1];
     std::string key;
     std::int32_t n = 0;
+    if (StartsText("# conn ", Trim(line))) ownEntry[static_cast<std::size_t>(i) + 1] = true;
     if (ConnMarkerNumber(line, n)) {
       TLinuxConf_IPsecSS_Item* item = IPsecList.ItemByParsedID(n);
-      if (item && parseSecretLine(below, key)) item->ph1PreSharedKey = key;
+      if (item && parseSecretLine(below, key)) {
+        item->ph1PreSharedKey = key;
+        keyed.push_back(item);
+      }
     } else if (linked && line.size() > lacHead.size() && StartsText(lacHead, line) &&
                ipsec::ParseIndex(std::string_view(line).substr(lacHead.size()), n)) {
       TLinuxConf_L2TP_LAC* lac = Fl2tp->laclnsListd().findByIFIndex(n);
       if (lac && parseSecretLine(below, key)) lac->ipsec_psk = key;
     } else if (linked && line.size() == 15 && StartsText("# conn l2tp-lns", line)) {
       if (parseSecretLine(below, key)) Fl2tp->lns().ipsec_psk = key;
+    }
+  }
+  // A connection without an entry of ours takes the key charon gives it: the line of the
+  // user's naming both its identities, else one of them, else none (the first such line).
+  for (const auto& holder : IPsecList) {
+    TLinuxConf_IPsecSS_Item& item = *holder;
+    if (item.FparsedID < 0 || std::find(keyed.begin(), keyed.end(), &item) != keyed.end()) continue;
+    std::string local, remote;
+    ConnectionIDs(FStroke, Conn(item.FparsedID), local, remote);
+    int best = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string ids, key;
+      if (ownEntry[i] || !SecretSelectors(lines[i], ids) || !parseSecretLine(lines[i], key)) continue;
+      const bool anyID = ids.empty();
+      const int score = anyID ? 0 : (HasWord(ids, remote) ? 2 : 0) + (HasWord(ids, local) ? 1 : 0);
+      if (!anyID && score == 0) continue;
+      if (score > best) {
+        best = score;
+        item.ph1PreSharedKey = key;
+        item.FsecretIDs = ids;
+      }
     }
   }
 }

@@ -19,6 +19,8 @@ namespace {
 std::string ConnPath(std::int32_t n) { return Fmt("connections.con%d", n); }
 std::string ChildName(std::int32_t n, std::int32_t m) { return Fmt("con%d_%d", n, m); }
 std::string SecretPath(std::int32_t n) { return Fmt("secrets.ike-%d", n); }
+// charon's IKE rekey time where the file gives none.
+constexpr std::int32_t kIKERekeyDefault = 4 * 3600;
 
 void CommonL2TPKeys(TVICIFormat& s, const std::string& c) {
   s.SetDefault(c + "version", "1");
@@ -107,45 +109,84 @@ void TLinuxConf_IPsec_strongSwan::genVICI(TStrings& lines) {
   for (std::int32_t index : NumberedSections(FindSection(s, "secrets"), "ike-l2tp-lac-"))
     if (gone(index)) s.Remove(Fmt("secrets.ike-l2tp-lac-%d", index));
 
+  RenumberVICI();
+  // Per connection: whether its peer is the one the file gave it (read before any change).
+  std::vector<bool> peerKept(static_cast<std::size_t>(IPsecList.Count()), false);
   for (int n = 0; n < IPsecList.Count(); ++n) {
     TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
     if (!item.ipsec_enabled) continue;
     const std::string c = ConnPath(n) + ".";
+    const TConfSection* had = FindSection(s, ConnPath(n));
+    // A connection of the file keeps what the file leaves to charon's defaults; keys of our
+    // own choice go into new connections only.
+    const bool fresh = had == nullptr;
+    auto ownDefault = [&](const std::string& key, const std::string& value) {
+      if (fresh) s.SetDefault(c + key, value);
+    };
+    // A key the file leaves out stays out while the model holds what charon takes for it.
+    auto setUnlessDefault = [&](const std::string& key, const std::string& value, bool isDefault) {
+      if (fresh || s.HasKey(c + key) || !isDefault) s.SetKVP(c + key, value);
+    };
+    // The identities stay as the file gives them while the peer stays.
+    const bool samePeer = !fresh && ValueOf(had, "remote_addrs") == item.ph1RemotePeer;
+    peerKept[static_cast<std::size_t>(n)] = samePeer;
     const bool dpd = item.DPD_enable && item.dpd_delay != 0;
     s.SetKVP(c + "version", item.IKEv);
-    s.SetDefault(c + "unique", "replace");
-    s.SetDefault(c + "fragmentation", "yes");
+    ownDefault("unique", "replace");
+    ownDefault("fragmentation", "yes");
     s.SetKVP(c + "remote_addrs", item.ph1RemotePeer);
-    s.SetDefault(c + "local.id", "%any");
+    ownDefault("local.id", "%any");
     s.SetKVP(c + "local.auth", "psk");
-    s.SetKVP(c + "remote.id", item.ph1RemotePeer);
+    if (!samePeer) s.SetKVP(c + "remote.id", item.ph1RemotePeer);
     s.SetKVP(c + "remote.auth", "psk");
-    s.SetKVP(c + "dpd_delay", dpd ? SecondsText(item.dpd_delay) : "0s");
-    s.SetKVP(c + "dpd_timeout", dpd ? SecondsText((item.dpd_maxfail + 1) * item.dpd_delay) : "0s");
-    s.SetKVP(c + "rekey_time", AddSecondsUnit(item.ph1Keylife, item.ph1Keylife));
+    setUnlessDefault("dpd_delay", dpd ? SecondsText(item.dpd_delay) : "0s", !dpd);
+    setUnlessDefault("dpd_timeout", dpd ? SecondsText((item.dpd_maxfail + 1) * item.dpd_delay) : "0s",
+                     !dpd || item.dpd_maxfail == 0);
+    setUnlessDefault("rekey_time", AddSecondsUnit(item.ph1Keylife, item.ph1Keylife),
+                     TimeToSeconds(item.ph1Keylife, -1) == kIKERekeyDefault);
     item.ph1P.t = FFormat;
     s.SetKVP(c + "proposals", item.ph1P.GetText());
     std::int32_t m = 0;
     item.ph2P.t = FFormat;
-    for (const auto& [name, value] : item.ph2SA_net().Items())
-      for (const std::string& remote : CommaItems(value)) {
+    for (const auto& [name, value] : item.ph2SA_net().Items()) {
+      const TStrings remotes = CommaItems(value);
+      for (std::size_t r = 0; r < remotes.size();) {
         const std::string ch = c + "children." + ChildName(n, m) + ".";
-        s.SetDefault(ch + "mode", "tunnel");
-        s.SetDefault(ch + "policies", "yes");
+        const TConfSection* hadChild = FindSection(s, c + "children." + ChildName(n, m));
+        const bool freshChild = hadChild == nullptr;
+        auto childDefault = [&](const std::string& key, const std::string& value) {
+          if (freshChild) s.SetDefault(ch + key, value);
+        };
+        // A child of the file with several remote networks keeps them while the model
+        // lists them in its order.
+        std::string remoteTs = remotes[r];
+        std::size_t taken = 1;
+        if (!freshChild && ValueOf(hadChild, "local_ts") == LocalNetwork(name)) {
+          const TStrings own = CommaItems(ValueOf(hadChild, "remote_ts"));
+          if (own.size() > 1 && r + own.size() <= remotes.size() &&
+              std::equal(own.begin(), own.end(), remotes.begin() + static_cast<std::ptrdiff_t>(r))) {
+            remoteTs = ValueOf(hadChild, "remote_ts");
+            taken = own.size();
+          }
+        }
+        childDefault("mode", "tunnel");
+        childDefault("policies", "yes");
         s.SetKVP(ch + "esp_proposals", item.ph2P.GetText());
         s.SetKVP(ch + "rekey_time", AddSecondsUnit(item.ph2Keylife, item.ph2Keylife));
         s.SetKVP(ch + "sha256_96", item.ph2P.IsSHA256_96() ? "yes" : "no");
-        s.SetDefault(ch + "updown", "/usr/libexec/ipsec/_updown iptables");
-        s.SetDefault(ch + "ipcomp", "yes");
+        childDefault("updown", "/usr/libexec/ipsec/_updown iptables");
+        childDefault("ipcomp", "yes");
         s.SetKVP(ch + "local_ts", LocalNetwork(name));
-        s.SetKVP(ch + "remote_ts", remote);
-        s.SetDefault(ch + "start_action", "trap");
-        if (dpd)
+        s.SetKVP(ch + "remote_ts", remoteTs);
+        childDefault("start_action", "trap");
+        if (freshChild && dpd)
           s.SetDefault(ch + "dpd_action", "trap");
-        else
+        else if (!dpd)
           s.Remove(ch + "dpd_action");
+        r += taken;
         ++m;
       }
+    }
     for (std::int32_t old : NumberedSections(FindSection(s, c + "children"), Fmt("con%d_", n)))
       if (old >= m) s.Remove(c + "children." + ChildName(n, old));
   }
@@ -153,16 +194,72 @@ void TLinuxConf_IPsec_strongSwan::genVICI(TStrings& lines) {
     const TLinuxConf_IPsecSS_Item& item = *IPsecList.GetItems(n);
     if (!item.ipsec_enabled) continue;
     const std::string sec = SecretPath(n) + ".";
+    // A secret of the file keeps the identities it names while its connection keeps its peer.
+    const bool freshSecret = FindSection(s, SecretPath(n)) == nullptr;
     s.SetKVP(sec + "secret", EncodeSecret(item.ph1PreSharedKey));
-    s.SetDefault(sec + "id-0", "%any");
-    s.SetKVP(sec + "id-1", item.ph1RemotePeer);
+    if (freshSecret) s.SetDefault(sec + "id-0", "%any");
+    if (freshSecret || !peerKept[static_cast<std::size_t>(n)]) s.SetKVP(sec + "id-1", item.ph1RemotePeer);
   }
   // Connections past the end of the list go, with their keys.
   for (std::int32_t n : NumberedSections(FindSection(s, "connections"), "con"))
     if (n >= IPsecList.Count()) s.Remove(ConnPath(n));
   for (std::int32_t n : NumberedSections(FindSection(s, "secrets"), "ike-"))
     if (n >= IPsecList.Count()) s.Remove(SecretPath(n));
+  SettleNumbers();
   s.GetStrings(lines);
+}
+
+// The sections of each connection read from the file move to its position now; those of
+// connections gone go.
+void TLinuxConf_IPsec_strongSwan::RenumberVICI() {
+  TConfSection* connections = nullptr;
+  TConfSection* secrets = nullptr;
+  FVICI.TryGetSection("connections", connections);
+  FVICI.TryGetSection("secrets", secrets);
+  struct Move {
+    std::int32_t from, to;
+  };
+  std::vector<Move> moves;
+  for (std::int32_t k : NumberedSections(connections, "con")) moves.push_back({k, NewNumber(k)});
+  for (std::int32_t k : NumberedSections(secrets, "ike-"))
+    if (!connections || !connections->IsSection(Fmt("con%d", k))) moves.push_back({k, NewNumber(k)});
+  const std::string parked = "\x1F";
+  for (const Move& mv : moves) {
+    if (mv.to == mv.from) continue;
+    if (connections && connections->IsSection(Fmt("con%d", mv.from))) {
+      if (mv.to < 0) {
+        connections->Remove(Fmt("con%d", mv.from));
+      } else {
+        connections->RenameLocalSection(Fmt("con%d", mv.from), parked + Fmt("con%d", mv.to));
+        TConfSection* children = nullptr;
+        if (connections->FindLocalSection(parked + Fmt("con%d", mv.to))->IsSection("children"))
+          children = connections->GetLocalSection(parked + Fmt("con%d", mv.to))->GetLocalSection("children");
+        for (std::int32_t m : NumberedSections(children, Fmt("con%d_", mv.from)))
+          children->RenameLocalSection(ChildName(mv.from, m), parked + ChildName(mv.to, m));
+      }
+    }
+    if (secrets && secrets->IsSection(Fmt("ike-%d", mv.from))) {
+      if (mv.to < 0)
+        secrets->Remove(Fmt("ike-%d", mv.from));
+      else
+        secrets->RenameLocalSection(Fmt("ike-%d", mv.from), parked + Fmt("ike-%d", mv.to));
+    }
+  }
+  auto unpark = [&](TConfSection* section) {
+    if (!section) return;
+    for (const std::string& name : TStrings(section->keys()))
+      if (name.rfind(parked, 0) == 0 && section->IsSection(name)) {
+        TConfSection* child = section->GetLocalSection(name);
+        if (child->IsSection("children")) {
+          TConfSection* children = child->GetLocalSection("children");
+          for (const std::string& cn : TStrings(children->keys()))
+            if (cn.rfind(parked, 0) == 0) children->RenameLocalSection(cn, cn.substr(parked.size()));
+        }
+        section->RenameLocalSection(name, name.substr(parked.size()));
+      }
+  };
+  unpark(connections);
+  unpark(secrets);
 }
 
 void TLinuxConf_IPsec_strongSwan::fromVICI(const TStrings& lines) {
@@ -183,7 +280,7 @@ void TLinuxConf_IPsec_strongSwan::fromVICI(const TStrings& lines) {
     item.ph1P.t = FFormat;
     item.ph1P.SetText(ValueOf(c, "proposals"));
     item.ph1RemotePeer = ValueOf(c, "remote_addrs");
-    item.ph1Keylife = AddSecondsUnit(ValueOf(c, "rekey_time"), "3600s");
+    item.ph1Keylife = AddSecondsUnit(ValueOf(c, "rekey_time"), "4h");
     item.DPD_enable = false;
     const std::int32_t delay = TimeToSeconds(ValueOf(c, "dpd_delay"), 0);
     if (delay > 0) {

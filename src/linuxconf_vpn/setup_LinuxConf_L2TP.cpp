@@ -238,23 +238,33 @@ void TLinuxConf_L2TP_LAC::CheckValues() const {
 }
 
 void TLinuxConf_L2TP_LAC::fromData() {
+  // An options file read or written before keeps what the user set in it.
   file_pppX_options->SetResName("PPPLACOPTIONS");
-  LoadFileDefaults(file_pppX_options);
+  if (file_pppX_options->data().empty()) LoadFileDefaults(file_pppX_options);
   file_pppX_options->SetLinuxPath("etc\\l2tp\\ppp" + std::to_string(FIfIndex) + "_options");
 
-  xl2tpd_LAC_default(xl2tpd_section);
+  // A section read from the file keeps its other keys.
+  const bool read = !xl2tpd_section.empty();
+  if (!read) xl2tpd_LAC_default(xl2tpd_section);
   const std::string head = "[lac " + RemoteHostUserName() + "]";
   if (xl2tpd_section.empty())
     xl2tpd_section.push_back(head);
   else
     xl2tpd_section[0] = head;
+  const TStrings plain = WithoutBlanksAroundEquals(xl2tpd_section);
+  // "name" (what pppd authenticates as) follows "hostname" unless the file gives it a
+  // value of its own or leaves it out.
+  const bool hasName = FindName(plain, "name", '=') != std::string::npos;
+  const bool ownName = read && (!hasName || Trim(GetNamedValue(plain, "name")) != Trim(GetNamedValue(plain, "hostname")));
   SetNamedValue(xl2tpd_section, "lns", RemoteIP);
   SetNamedValue(xl2tpd_section, "hostname", LocalHostUserName);
-  SetNamedValue(xl2tpd_section, "name", LocalHostUserName);
+  if (!ownName) SetNamedValue(xl2tpd_section, "name", LocalHostUserName);
   pppoptfile = file_pppX_options->LinuxPathN();
   SetNamedValue(xl2tpd_section, "pppoptfile", pppoptfile);
 
-  chap_entry = LocalHostUserName + " * \"" + password + "\" " + RemoteIP;
+  // pppd reads an empty field as none: the line would be read shifted.
+  chap_entry = (LocalHostUserName.empty() ? "*" : LocalHostUserName) + " * \"" + password + "\" " +
+               (RemoteIP.empty() ? "*" : RemoteIP);
   dialer_entry = ifname() + " " + RemoteHostUserName();
   if (model && model->ipsec_enabled()) dialer_entry += " " + RemoteIP;
 
@@ -327,8 +337,9 @@ void TLinuxConf_L2TP_LNS::CheckValues() const {
 }
 
 void TLinuxConf_L2TP_LNS::fromData() {
-  LoadFileDefaults(file_pppx_options);
-  TStrings section = SplitLines(xl2tpd_LNS_default());
+  // The options file and a section read from the file keep what the user set in them.
+  if (file_pppx_options->data().empty()) LoadFileDefaults(file_pppx_options);
+  TStrings section = xl2tpd_section.empty() ? SplitLines(xl2tpd_LNS_default()) : xl2tpd_section;
   SetNamedValue(section, "local ip", localIP);
   SetNamedValue(section, "ip range", remoteIPRange);
   pppoptfile = file_pppx_options->LinuxPathN();
@@ -441,6 +452,8 @@ TLinuxConf_L2TP::~TLinuxConf_L2TP() {
 
 void TLinuxConf_L2TP::loadDefaults() {
   udpPort = 1701;
+  xl2tpd_global.clear();
+  chap_kept.clear();
   Setipsec_enabled(false);
   persistRegions.clear();
   for (TLinuxConfFile* f : {file_l2tp_secrets, file_chap_secrets, file_pap_secrets, file_xl2tpd_conf,
@@ -498,8 +511,16 @@ void TLinuxConf_L2TP::fromData() {
   TStrings conf{"[global]", "port = " + std::to_string(udpPort), "auth file = /etc/l2tp/l2tp-secrets"};
   if (Flns->enabled) conf.push_back("access control = no");
   if (ipsec_enabled()) conf.push_back("ipsec saref = yes");
+  for (std::size_t i = 1; i < xl2tpd_global.size(); ++i) {
+    const std::string& line = xl2tpd_global[i];
+    const std::string key = LowerCase(Trim(line.substr(0, line.find('='))));
+    if (Trim(line).empty() || key == "port" || key == "auth file" || (key == "access control" && Flns->enabled) ||
+        (key == "ipsec saref" && ipsec_enabled()))
+      continue;
+    conf.push_back(line);
+  }
   conf.emplace_back();
-  TStrings chap;
+  TStrings chap = chap_kept;
   TStrings dialer;
 
   FlaclnsList->ClearF(true);
@@ -527,6 +548,7 @@ void TLinuxConf_L2TP::fromData() {
 }
 
 void TLinuxConf_L2TP::toData() {
+  xl2tpd_global.clear();
   TStrings conf;
   for (const std::string& line : file_xl2tpd_conf->data()) conf.push_back(XL2TPDLine(line));
   std::vector<std::pair<std::size_t, std::string>> heads;
@@ -547,6 +569,7 @@ void TLinuxConf_L2TP::toData() {
     const std::string& head = heads[h].second;
     if (head == "[global]") {
       udpPort = StrToIntDef(GetNamedValue(WithoutBlanksAroundEquals(section), "port"), 1701);
+      xl2tpd_global = WithoutBlanksAroundEquals(section);
     } else if (StartsWith(head, "[lns ")) {
       Flns->xl2tpd_section = section;
       Flns->from_xl2tpd();
@@ -569,6 +592,7 @@ void TLinuxConf_L2TP::toData() {
   }
 
   Flns->chap_entries.clear();
+  chap_kept.clear();
   // A tunnel's password stands on the line of its remote address (the last tunnel of an
   // address takes it); every other line is a user of the server.
   std::unordered_map<std::string, TLinuxConf_L2TP_LAC*> byRemote;
@@ -577,9 +601,16 @@ void TLinuxConf_L2TP::toData() {
   for (const std::string& line : file_chap_secrets->data()) {
     TStrings words;
     SecretWords(line, words);
-    if (words.size() != 4) continue;
-    const auto known = byRemote.find(words[3]);
-    if (TLinuxConf_L2TP_LAC* e = known == byRemote.end() ? nullptr : known->second)
+    if (words.size() != 4) {
+      chap_kept.push_back(line);
+      continue;
+    }
+    // "*" stands for a tunnel's empty field.
+    const std::string remote = words[3] == "*" ? std::string() : words[3];
+    const auto known = byRemote.find(remote);
+    TLinuxConf_L2TP_LAC* e = known == byRemote.end() ? nullptr : known->second;
+    if (e && remote.empty() && words[0] != (e->LocalHostUserName.empty() ? "*" : e->LocalHostUserName)) e = nullptr;
+    if (e)
       e->password = Unquoted(words[2]);
     else
       Flns->chap_entries.push_back(line);

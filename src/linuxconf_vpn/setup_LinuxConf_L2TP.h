@@ -191,6 +191,12 @@ class TLinuxConf_L2TP : public TLinuxConfGeneralMain {
   TLinuxConfFile* file_l2tp_ipup = nullptr;
   TLinuxConfFile* file_l2tp_ipdown = nullptr;
   std::int32_t udpPort = 1701;
+  // The [global] section as read ("key=value" lines); its keys the model does not set are
+  // written back.
+  TStrings xl2tpd_global;
+  // Lines of chap-secrets the model holds no entry for (comments, lines of other forms),
+  // written back before the entries.
+  TStrings chap_kept;
 
  private:
   void CheckValues() const;

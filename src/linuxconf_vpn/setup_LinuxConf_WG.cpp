@@ -53,6 +53,9 @@ TLinuxConf_WG_Conf* TLinuxConf_WG_Conf_List::AddWG(const std::string& ifname) {
     if (n == taken.size()) throw EWGValueError("WireGuard: no interface name is free, wg0 to wg255 are all in use");
     name = "wg" + std::to_string(n);
   }
+  // Two interfaces of a name would write one file.
+  for (const auto& f : FItems)
+    if (f->ifname() == name) throw EWGValueError("WireGuard: the interface name \"" + name + "\" is in use");
   auto f = std::make_unique<TLinuxConf_WG_Conf>();
   f->Setifname(name);
   FItems.push_back(std::move(f));

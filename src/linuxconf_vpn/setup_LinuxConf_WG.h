@@ -42,7 +42,7 @@ class TLinuxConf_WG_Conf : public TLinuxConfFile {
 class TLinuxConf_WG_Conf_List {
  public:
   // An empty name takes the lowest free wg<N> (N from 0 to 255); raises EWGValueError
-  // when all of them are taken.
+  // when all of them are taken, or for a name in use.
   TLinuxConf_WG_Conf* AddWG(const std::string& ifname);
   // Drops invalid peers, then invalid interfaces.
   void Cleanup();

@@ -1,6 +1,9 @@
 #include "setup_wireguard.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "gw_text.h"
 #include "setup_LinuxConf_strongSwanText.h"
@@ -56,6 +59,66 @@ bool IsWGPort(const std::string& text) {
   if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), digit)) return false;
   const std::int32_t v = StrToIntDef(text, 0);
   return v >= 1 && v <= 65535;
+}
+
+bool IsWGEndpoint(const std::string& text) {
+  // wg splits at the last ":" (after "]" for a bracketed IPv6 address); host and port are
+  // both needed.
+  std::string host, port;
+  if (!text.empty() && text[0] == '[') {
+    const std::size_t close = text.find(']');
+    if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
+    host = text.substr(1, close - 1);
+    port = text.substr(close + 2);
+    in6_addr a6{};
+    if (inet_pton(AF_INET6, host.c_str(), &a6) != 1) return false;
+  } else {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return false;
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  return !host.empty() && host.find_first_of(" \t") == std::string::npos && IsWGPort(port);
+}
+
+bool IsWGFwMark(const std::string& text) {
+  // "off", or a number of 32 bits in decimal or with "0x" in hexadecimal.
+  if (SameText(text, "off")) return true;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  const bool hex = text.size() > 2 && text[0] == '0' && text[1] == 'x';
+  const std::string digits = hex ? text.substr(2) : text;
+  std::uint64_t v = 0;
+  for (char c : digits) {
+    int d = -1;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    if (d < 0) return false;
+    v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+    if (v > UINT32_MAX) return false;
+  }
+  return !digits.empty();
+}
+
+bool IsWGAllowedIPs(const std::string& text) {
+  for (const std::string& raw : SplitDelimitedStrict(text, ',')) {
+    const std::string item = Trim(raw);
+    const std::size_t slash = item.find('/');
+    const std::string address = item.substr(0, slash);
+    in_addr a4{};
+    in6_addr a6{};
+    const bool v4 = inet_pton(AF_INET, address.c_str(), &a4) == 1;
+    if (!v4 && inet_pton(AF_INET6, address.c_str(), &a6) != 1) return false;
+    if (slash == std::string::npos) continue;
+    const std::string cidr = item.substr(slash + 1);
+    if (cidr.empty() || cidr.size() > 3 || !std::all_of(cidr.begin(), cidr.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    if (StrToIntDef(cidr, 999) > (v4 ? 32 : 128)) return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- value lists
@@ -134,6 +197,10 @@ std::string TWGSectionContent::GetProp(int index) {
 void TWGSectionContent::SetProp(int index, const std::string& text) {
   const std::string& key = KeyNames().at(static_cast<std::size_t>(index));
   RefuseLineBreak("the value of " + key, text);
+  // wg and wg-quick end a value at "#": the rest would be dropped, also from a command.
+  if (text.find('#') != std::string::npos)
+    throw EWGValueError("WireGuard: the value of " + key + " \"" + text +
+                        "\" may not hold \"#\" (wg and wg-quick read the rest of the line as a comment)");
   GetItem(key).SetDText(index >= 7 && index <= 10 ? 2 : 1, text);
   FPropUpdated = true;
 }
@@ -169,11 +236,24 @@ void TWGSectionContent::TrimLists() {
   while (!FStlG.empty() && FStlG.back().empty()) FStlG.pop_back();
 }
 
+// Keys neither wg nor wg-quick knows make wg setconf refuse the file.
+bool TWGSectionContent::KnownKeysOnly() const {
+  const std::vector<std::string>& names = KeyNames();
+  for (const auto& entry : FDict0)
+    if (!entry.second.items.empty() &&
+        std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, entry.first); }))
+      return false;
+  return true;
+}
+
 bool TWGSectionContent::validI() const {
   const TWGStringList* key = Find("PrivateKey");
   if (!key || !IsWGKey(key->DText1())) return false;
   if (const TWGStringList* port = Find("ListenPort"); port && !port->DText1().empty() && !IsWGPort(port->DText1()))
     return false;
+  if (const TWGStringList* mark = Find("FwMark"); mark && !mark->DText1().empty() && !IsWGFwMark(mark->DText1()))
+    return false;
+  if (!KnownKeysOnly()) return false;
   const TWGStringList* address = Find("Address");
   return address && !address->DText1().empty();
 }
@@ -182,10 +262,14 @@ bool TWGSectionContent::validP() const {
   const TWGStringList* key = Find("PublicKey");
   if (!key || !IsWGKey(key->DText1())) return false;
   const TWGStringList* allowed = Find("AllowedIPs");
-  if (!allowed || allowed->DText1().empty()) return false;
+  if (!allowed || allowed->DText1().empty() || !IsWGAllowedIPs(allowed->DText1())) return false;
   if (const TWGStringList* ka = Find("PersistentKeepalive"); ka && !ka->DText1().empty() && !IsWGPort(ka->DText1()))
     return false;
-  return true;
+  if (const TWGStringList* psk = Find("PresharedKey"); psk && !psk->DText1().empty() && !IsWGKey(psk->DText1()))
+    return false;
+  if (const TWGStringList* ep = Find("Endpoint"); ep && !ep->DText1().empty() && !IsWGEndpoint(ep->DText1()))
+    return false;
+  return KnownKeysOnly();
 }
 
 TWGSectionContent* TWGSectionContentList::AddNew() {

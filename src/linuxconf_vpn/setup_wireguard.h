@@ -28,6 +28,12 @@ class EWGValueError : public Error {
 bool IsWGKey(const std::string& text);
 // A port or interval as wg reads it: decimal digits, 1 to 65535.
 bool IsWGPort(const std::string& text);
+// The values wg setconf takes: "host:port" or "[IPv6]:port" (a decimal port); "off" or
+// a 32-bit number, decimal or "0x" hexadecimal; addresses with an optional prefix length
+// of their family.
+bool IsWGEndpoint(const std::string& text);
+bool IsWGFwMark(const std::string& text);
+bool IsWGAllowedIPs(const std::string& text);
 
 // The values of one key.
 class TWGStringList {
@@ -128,6 +134,7 @@ class TWGSectionContent {
   friend class TWGINIConf;
   // The values of a key that the dictionary holds, or nullptr.
   const TWGStringList* Find(const std::string& key) const;
+  bool KnownKeysOnly() const;
 
   std::string FComment;
   TStrings FStlG;

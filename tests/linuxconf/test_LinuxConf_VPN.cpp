@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive_fixture.h"
+#include "gw_text.h"
 #include "linux_test_doc.h"
 #include "setup_LinuxConf_VPN.h"
 
@@ -363,7 +364,8 @@ TEST(OpenVPN, LoadingKeyFilesInlineOrByPath) {
   EXPECT_TRUE(Has(conf, "<tls-crypt>"));
   v.LoadFile(d + "ta.key", "tls-auth", false);
   EXPECT_FALSE(Has(conf, "<tls-crypt>"));
-  EXPECT_TRUE(Has(conf, "tls-auth /etc/openvpn/tun0/t.key"));
+  // The direction of the line stays.
+  EXPECT_TRUE(Has(conf, "tls-auth /etc/openvpn/tun0/t.key 1"));
   // No file: block and directive go.
   v.LoadFile(d + "missing.pem", "ca", false);
   EXPECT_FALSE(AnyHolds(conf, "ca /etc"));
@@ -434,6 +436,170 @@ TEST(OpenVPN, ImportReadsTheFilesBelowTheConfigurationsFolder) {
   }
 }
 
+// A provider's file naming a device of its own is imported into the tunnel under the
+// tunnel's number: its configuration, key files and interface stay its own.
+TEST(OpenVPN, AnImportKeepsTheTunnelsOwnNumber) {
+  test::TestSettings s;
+  std::string conf = kProviderConf;
+  conf.replace(conf.find("dev tun\n"), 8, "dev tun0\n");
+  const std::string d = ProviderFolder(s, "numbered", conf);
+  for (bool inlineAll : {false, true})
+    for (int id : {1, 2}) {
+      SCOPED_TRACE(std::to_string(id) + (inlineAll ? " inline" : " files"));
+      TLinuxConf_VPNList list;
+      list.AddVPN(0);
+      TLinuxConf_VPN* v = list.AddVPN(id);
+      v->ImportConf(d + "client.ovpn", inlineAll);
+      v->toData();
+      v->fromData();
+      v->toData();
+      EXPECT_EQ(v->tunID(), id);
+      EXPECT_EQ(v->conf()->LinuxPath(), "etc\\openvpn\\client" + std::to_string(id) + ".conf");
+      EXPECT_TRUE(Has(v->conf()->data(), "dev tun" + std::to_string(id)));
+      EXPECT_TRUE(v->isValid());
+      if (!inlineAll) {
+        EXPECT_EQ(v->ca()->LinuxPath(), "etc\\openvpn\\tun" + std::to_string(id) + "\\ca.crt");
+        EXPECT_EQ(v->ca()->content(), "CA CERT\r\n");
+      }
+      TStrings ifs;
+      list.GetIfListA(ifs);
+      EXPECT_EQ(ifs, (Lines{"tun0", "tun" + std::to_string(id)}));
+    }
+}
+
+// A binary PKCS#12 bundle goes inline as the base64 OpenVPN reads there, and makes the
+// tunnel valid; a DER certificate is no text and is not read.
+TEST(OpenVPN, ABinaryBundleIsInlinedAsBase64AndADerCertificateIsRefused) {
+  test::TestSettings s;
+  const std::string d = s.dir("p12");
+  test::WriteBytes(d + "client.ovpn", "client\ndev tun\nremote vpn.example.net 1194\npkcs12 client.p12\n");
+  test::WriteBytes(d + "client.p12", std::string("\x30\x82\x00\xff\x00", 5));
+  TLinuxConf_VPN v(1);
+  v.ImportConf(d + "client.ovpn", false);
+  const Lines& conf = v.conf()->data();
+  const int at = IndexOf(conf, "<pkcs12>");
+  ASSERT_GE(at, 0) << testing::PrintToString(conf);
+  EXPECT_EQ(conf[static_cast<std::size_t>(at) + 1], "MIIA/wA=");
+  EXPECT_EQ(conf[static_cast<std::size_t>(at) + 2], "</pkcs12>");
+  EXPECT_TRUE(v.isValid());
+  test::WriteBytes(d + "der.ovpn", "client\ndev tun\nca ca.der\n");
+  test::WriteBytes(d + "ca.der", std::string("\x30\x82\x01\x0a\x02\x82\x01\x01\x00", 9));
+  for (bool inlineAll : {false, true}) {
+    TLinuxConf_VPN w(1);
+    w.ImportConf(d + "der.ovpn", inlineAll);
+    EXPECT_TRUE(AnyHolds(w.importWarnings(), "\"ca.der\" for ca is no text")) << testing::PrintToString(w.importWarnings());
+    EXPECT_FALSE(AnyHolds(w.conf()->data(), "\xEF\xBF\xBD"));
+    EXPECT_TRUE(w.ca()->data().empty());
+  }
+}
+
+// Numbers are read from the first argument; the arguments after it stay in the line.
+TEST(OpenVPN, TheFirstNumberIsReadAndTheRestOfTheLineStays) {
+  TLinuxConf_VPN v(0);
+  Lines conf = v.conf()->data();
+  for (std::string& l : conf) {
+    if (l == "inactive 3600") l = "inactive 3600 100000000";
+    if (l == "ping 10") l = "ping 15";
+    if (l == "ping-exit 60") l = "ping-exit 120";
+    if (l == "tls-timeout 20") l = "tls-timeout 5";
+  }
+  conf.push_back("fragment 1300 mtu");
+  v.conf()->Setdata(conf);
+  v.toData();
+  EXPECT_EQ(v.data().inactive, 3600);
+  EXPECT_EQ(v.data().ping, 15);
+  EXPECT_EQ(v.data().ping_exit, 120);
+  EXPECT_EQ(v.data().tls_timeout, 5);
+  EXPECT_EQ(v.data().fragment, 1300);
+  v.fromData();
+  for (const char* kept : {"inactive 3600 100000000", "fragment 1300 mtu", "ping 15", "ping-exit 120", "tls-timeout 5"})
+    EXPECT_TRUE(Has(v.conf()->data(), kept)) << kept;
+  v.data().inactive = 60;
+  v.data().fragment = 1200;
+  v.fromData();
+  EXPECT_TRUE(Has(v.conf()->data(), "inactive 60 100000000"));
+  EXPECT_TRUE(Has(v.conf()->data(), "fragment 1200 mtu"));
+}
+
+// The direction of tls-auth stays: inline it goes into key-direction, with a file it stays
+// on the line, and a line without one keeps none.
+TEST(OpenVPN, TheDirectionOfTlsAuthStays) {
+  test::TestSettings s;
+  struct Case {
+    const char* line;
+    bool inlineAll;
+    const char* expected;  // a line of the result
+    const char* absent;
+  } cases[] = {
+      {"tls-auth ta.key 1", true, "key-direction 1", "tls-auth /etc"},
+      {"tls-auth ta.key 0", false, "tls-auth /etc/openvpn/tun1/t.key 0", "key-direction"},
+      {"tls-auth ta.key", false, "tls-auth /etc/openvpn/tun1/t.key", "key-direction"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string conf = kProviderConf;
+    conf.replace(conf.find("tls-auth ta.key 1"), 17, c.line);
+    const std::string d = ProviderFolder(s, "dir" + std::to_string(++n), conf);
+    TLinuxConf_VPN v(1);
+    v.ImportConf(d + "client.ovpn", c.inlineAll);
+    v.toData();
+    v.fromData();
+    EXPECT_TRUE(Has(v.conf()->data(), c.expected)) << testing::PrintToString(v.conf()->data());
+    EXPECT_FALSE(AnyHolds(v.conf()->data(), c.absent)) << testing::PrintToString(v.conf()->data());
+  }
+}
+
+// Only the device and the tunnel's paths follow the tunnel's number: host names and other
+// texts holding "tun0" stay.
+TEST(OpenVPN, OnlyTheDeviceAndItsPathsFollowTheNumber) {
+  TLinuxConf_VPN v(2);
+  Lines conf = {"client", "dev tun0", "remote tun0.example.net 1194", "verify-x509-name gw-tun0-server name",
+                "ca /etc/openvpn/tun0/ca.crt", "log /var/log/openvpn.tun0.log"};
+  v.conf()->Setdata(conf);
+  v.toData();
+  v.SettunID(2);
+  v.fromData();
+  for (const char* line : {"dev tun2", "remote tun0.example.net 1194", "verify-x509-name gw-tun0-server name",
+                           "ca /etc/openvpn/tun2/ca.crt", "log /var/log/openvpn.tun2.log"})
+    EXPECT_TRUE(Has(v.conf()->data(), line)) << line << testing::PrintToString(v.conf()->data());
+}
+
+// What the import does not bring, what OpenVPN refuses and what reaches beyond the tunnel
+// is reported, each with its line.
+TEST(OpenVPN, AnImportReportsMissingFilesLongLinesAndDirectivesThatReachTheDevice) {
+  test::TestSettings s;
+  const std::string d = s.dir("lacking");
+  test::WriteBytes(d + "client.ovpn", "client\ndev tun\nremote\tvpn.example.net\t1194\nca ca.crt\ncert client.crt\n"
+                                      "key client.key\nauth-user-pass creds.txt\ncrl-verify crl.pem\nsecret static.key\n"
+                                      "dh dh.pem\nmanagement 0.0.0.0 7505\nlog-append /etc/profile\nwritepid /etc/x\n"
+                                      "config other.conf\nproviders legacy\n# " +
+                                          std::string(260, 'x') + "\n");
+  test::WriteBytes(d + "ca.crt", "CA CERT\n");
+  TLinuxConf_VPN v(1);
+  v.ImportConf(d + "client.ovpn", false);
+  const Lines& w = v.importWarnings();
+  for (const char* part :
+       {"\"cert client.crt\": the import holds no such file; the directive was taken out",
+        "\"key client.key\": the import holds no such file; the directive was taken out",
+        "\"auth-user-pass creds.txt\" names a file the import does not bring",
+        "\"crl-verify crl.pem\": the import holds no such file; OpenVPN will not start unless the device has it",
+        "\"secret static.key\": the import holds no such file", "\"dh dh.pem\": the import holds no such file",
+        "line 11: \"management 0.0.0.0 7505\" opens a control port", "line 12: \"log-append /etc/profile\" writes a file",
+        "line 13: \"writepid /etc/x\" writes a file", "line 14: \"config other.conf\" reads another configuration",
+        "line 15: \"providers legacy\" loads crypto provider code", "line 16: the line is longer than 254 bytes"})
+    EXPECT_TRUE(AnyHolds(w, part)) << part << testing::PrintToString(w);
+  EXPECT_FALSE(AnyHolds(w, "\"ca ca.crt\""));
+  // A remote line parted by tabs is the tunnel's remote.
+  v.toData();
+  EXPECT_EQ(v.server_ip(), "vpn.example.net");
+  EXPECT_EQ(v.server_port(), "1194");
+  v.fromData();
+  EXPECT_EQ(std::count_if(v.conf()->data().begin(), v.conf()->data().end(),
+                          [](const std::string& l) { return l.rfind("remote", 0) == 0; }),
+            1);
+}
+
 TEST(OpenVPN, ImportNeverReadsOutsideItsOwnFolder) {
   test::TestSettings s;
   const std::string secretDir = s.dir("secret");
@@ -454,8 +620,11 @@ TEST(OpenVPN, ImportNeverReadsOutsideItsOwnFolder) {
     EXPECT_TRUE(Has(w, std::string("WARNING: \"") + named + "\" names a file outside the imported folder; it was "
                                                              "not read"))
         << named << testing::PrintToString(w);
-  // An absolute name is looked for inside the folder, as the older platform did.
-  EXPECT_FALSE(AnyHolds(w, "/etc/passwd"));
+  // An absolute name is looked for inside the folder, as the older platform did; the
+  // folder has no such file.
+  EXPECT_FALSE(AnyHolds(w, "/etc/passwd\" names a file outside"));
+  EXPECT_TRUE(Has(w, "WARNING: \"cert /etc/passwd\": the import holds no such file; the directive was taken out"))
+      << testing::PrintToString(w);
   test::WriteBytes(d + "etc/passwd", "INSIDE\n");
   TLinuxConf_VPN again(0);
   again.ImportConf(d + "client.ovpn", false);
@@ -634,10 +803,11 @@ TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
   ASSERT_TRUE(MakeKeys(keys));
   const std::string openvpn = test::FindTool("openvpn");
 
-  // A provider's configuration imported with its keys inline.
+  // A provider's configuration imported with its keys inline: OpenVPN reads the direction
+  // of tls-auth and both numbers of inactive as the provider wrote them.
   test::WriteBytes(keys + "provider.ovpn",
                    "client\ndev tun\nproto udp\nremote 127.0.0.1 1194\nnobind\nca ca.crt\ncert client.crt\n"
-                   "key client.key\ntls-auth ta.key 1\nkey-direction 1\nremote-cert-tls server\nverb 3\n");
+                   "key client.key\ntls-auth ta.key 1\ninactive 3600 100000000\nremote-cert-tls server\nverb 3\n");
   {
     TLinuxConf_VPN v(0);
     v.ImportConf(keys + "provider.ovpn", true);
@@ -647,9 +817,11 @@ TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
     const std::string tree = s.dir("inline");
     ASSERT_TRUE(v.conf()->SaveAsLinuxFileD(tree));
     const test::TToolRun r = test::RunTool(
-        {"timeout", "3", "unshare", "-n", openvpn, "--config", tree + "etc/openvpn/client0.conf"}, true);
+        {"timeout", "3", "unshare", "-n", openvpn, "--config", tree + "etc/openvpn/client0.conf", "--verb", "4"}, true);
     ASSERT_TRUE(r.started);
     ExpectOpenVPNTakes(r.output, "inline keys");
+    for (const char* read : {"  key_direction = 1", "  inactivity_timeout = 3600", "  inactivity_minimum_bytes = 100000000"})
+      EXPECT_NE(r.output.find(read), std::string::npos) << read << "\n" << r.output;
   }
 
   // The template of tunnel 2 with key files at its standard paths, where the device has them.
@@ -679,6 +851,72 @@ TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
       true);
   ASSERT_TRUE(r.started);
   ExpectOpenVPNTakes(test::ReadFile(tree + "var/log/openvpn.tun2.log") + r.output, "template of tunnel 2");
+}
+
+// The settings OpenVPN prints at --verb 4, without times and the configuration's own name.
+std::string OpenVPNSettings(const std::string& output) {
+  std::string settings;
+  for (std::string line : SplitLines(output)) {
+    const std::size_t at = line.find(" us=");
+    if (at != std::string::npos) line = line.substr(line.find(' ', at + 1) + 1);
+    if (line.rfind("  ", 0) != 0 || line.find(" = ") == std::string::npos || line.find("config = ") != std::string::npos)
+      continue;
+    settings += line + "\n";
+  }
+  return settings;
+}
+
+// A hand-written configuration in the forms OpenVPN allows, loaded into the model and
+// written back without an edit: OpenVPN reads the same settings from both.
+TEST(OpenVPN, AHandWrittenConfigurationReadsTheSameAfterARoundTrip) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  for (const char* tool : {"openvpn", "openssl", "timeout"})
+    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  test::TestSettings s;
+  const std::string keys = s.dir("keys");
+  ASSERT_TRUE(MakeKeys(keys));
+  const std::string openvpn = test::FindTool("openvpn");
+  Lines conf = {"client",
+                "dev tun2",
+                "proto udp",
+                "remote\t127.0.0.1\t1194",
+                "remote tun0.example.net 1195",
+                "nobind",
+                "inactive 3600 100000000",
+                "ping 15",
+                "ping-exit 120",
+                "tls-timeout 5",
+                "fragment 1300 mtu",
+                "mssfix",
+                "verify-x509-name gw-tun0-server name",
+                "remote-cert-tls server",
+                "key-direction 1",
+                "verb 3"};
+  for (const auto& [tag, file] : {std::pair{"ca", "ca.crt"}, std::pair{"cert", "client.crt"},
+                                  std::pair{"key", "client.key"}, std::pair{"tls-auth", "ta.key"}}) {
+    conf.push_back(std::string("<") + tag + ">");
+    for (const std::string& l : SplitLines(test::ReadFile(keys + file))) conf.push_back(l);
+    conf.push_back(std::string("</") + tag + ">");
+  }
+  TLinuxConf_VPN v(2);
+  v.conf()->Setdata(conf);
+  v.toData();
+  v.fromData();
+  EXPECT_EQ(v.tunID(), 2);
+  auto settings = [&](const Lines& text, const std::string& name) {
+    const std::string path = s.dir(name) + "client2.conf";
+    std::string bytes;
+    for (const std::string& l : text) bytes += l + "\n";
+    test::WriteBytes(path, bytes);
+    const test::TToolRun r = test::RunTool({"timeout", "3", "unshare", "-n", openvpn, "--config", path, "--verb", "4"}, true);
+    EXPECT_EQ(r.output.find("Options error"), std::string::npos) << name << "\n" << r.output;
+    return OpenVPNSettings(r.output);
+  };
+  const std::string before = settings(conf, "before"), after = settings(v.conf()->data(), "after");
+  for (const char* read : {"inactivity_minimum_bytes = 100000000", "remote = 'tun0.example.net'", "key_direction = 1",
+                           "fragment = 1300", "verify_x509_name = 'gw-tun0-server'"})
+    EXPECT_NE(before.find(read), std::string::npos) << read << "\n" << before;
+  EXPECT_EQ(after, before) << testing::PrintToString(v.conf()->data());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct FakeIPsecParent : TLinuxConfIPsecParent {
 // An enabled connection to the peer with one local interface and its remote networks.
 inline TLinuxConf_IPsecSS_Item* AddConnection(TLinuxConf_IPsec_strongSwan& m, const std::string& peer,
                                               const std::string& local = "", const std::string& remotes = "",
-                                              const std::string& key = "") {
+                                              const std::string& key = "k") {
   TLinuxConf_IPsecSS_Item* c = m.IPsecList.AddNew();
   c->ipsec_enabled = true;
   c->ph1RemotePeer = peer;

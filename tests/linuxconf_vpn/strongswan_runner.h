@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -174,6 +175,7 @@ struct Loaded {
   int exitCode = -1;
   Lines loaded;  // what swanctl says it loaded, and any error
   std::string conns, pools;
+  std::string raw;  // swanctl --list-conns --raw: every setting charon holds
 };
 
 // Loads a file with swanctl --load-all (dropping what an earlier file loaded) and lists
@@ -192,6 +194,7 @@ inline Loaded LoadIntoCharon(const PrivateCharon& charon, const std::string& nam
   }
   r.conns = RunTool({"swanctl", "--list-conns"}, true).output;
   r.pools = RunTool({"swanctl", "--list-pools"}, true).output;
+  r.raw = RunTool({"swanctl", "--list-conns", "--raw"}, true).output;
   return r;
 }
 
@@ -230,19 +233,23 @@ struct StarterRun {
 // where it starts charon. The starter runs in network and mount namespaces of its own,
 // its pid files and sockets in the folder; it is stopped (with its charon) once charon
 // runs, or, with waitFor, once charon's log holds that text `count` times (10 s at most).
+// With whileRunning, charon also listens for swanctl at a socket in the folder, and the
+// function is handed its URI before charon is stopped.
 inline StarterRun RunStarter(const fs::path& dir, const std::string& ipsecConf, const std::string& ipsecSecrets = "",
-                             const std::string& waitFor = "", int count = 1) {
+                             const std::string& waitFor = "", int count = 1,
+                             const std::function<void(const std::string& uri)>& whileRunning = {}) {
   StarterRun result;
   fs::create_directories(dir / "run");
   const std::string conf = (dir / "strongswan.conf").string(), file = (dir / "ipsec.conf").string(),
                     runDir = (dir / "run").string(), secrets = (dir / "ipsec.secrets").string(),
-                    log = (dir / "charon.log").string();
+                    log = (dir / "charon.log").string(), uri = "unix://" + (dir / "charon.vici").string();
   std::ofstream(conf) << "charon {\n  load = random nonce aes sha1 sha2 md5 hmac gmp xcbc kernel-netlink "
-                         "socket-default stroke\n"
+                         "socket-default stroke" << (whileRunning ? " vici" : "") << "\n"
                          "  install_routes = no\n"
                          "  filelog {\n    log {\n      path = " << log << "\n      default = 1\n      flush_line = yes\n    }\n  }\n"
                          "  syslog {\n  }\n"
-                         "  plugins {\n    stroke {\n      secrets_file = " << secrets << "\n    }\n  }\n"
+                         "  plugins {\n    stroke {\n      secrets_file = " << secrets << "\n    }\n"
+                         "    vici {\n      socket = " << uri << "\n    }\n  }\n"
                          "}\nstarter {\n  load_warning = no\n}\n";
   std::ofstream(file, std::ios::binary) << ipsecConf;
   std::ofstream(secrets, std::ios::binary) << ipsecSecrets;
@@ -278,6 +285,7 @@ inline StarterRun RunStarter(const fs::path& dir, const std::string& ipsecConf, 
   while (std::chrono::steady_clock::now() < deadline) {
     if (!stopped && text.find("charon (") != std::string::npos && text.find(" started after ") != std::string::npos &&
         (waitFor.empty() || occurrences(ReadFile(log), waitFor) >= count)) {
+      if (whileRunning) whileRunning(uri);
       kill(pid, SIGTERM);  // the starter stops its charon and ends
       stopped = true;
     }

@@ -45,6 +45,7 @@ TEST(IPsecOnTheLinuxSide, NetworksRoutesAndTheWanInterfaceComeFromTheInterfaces)
   TLinuxConf_IPsecSS_Item* c = d.ipsec.IPsecList.AddNew();
   c->ipsec_enabled = true;
   c->ph1RemotePeer = "192.0.2.10";
+  c->ph1PreSharedKey = "k";
   c->ph2SA_net().SetValue("eth0.5", "10.9.0.0/16");
   c->ph2SP_net().SetValue("eth0.5", "10.9.0.0/16");
   c->addRouteToSelf = true;

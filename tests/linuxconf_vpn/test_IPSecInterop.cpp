@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "gw_test_support.h"
 #include "ipsec_fixture.h"
@@ -199,6 +201,30 @@ TEST_F(IPsecSwanctl, FilesOfUsersReadAndWrittenBackLoadTheSame) {
   EXPECT_EQ(c.ph2SA_net().Value("eth1"), "10.2.0.0/16[tcp/443]");
 }
 
+// The program's own connection edited by hand (identities, a child with two remote
+// networks, keys left to charon's defaults), read and written back: charon holds every
+// setting as before, and the secret still names the peer's identity.
+TEST_F(IPsecSwanctl, AHandEditedConnectionOfOursLoadsTheSameAfterARoundTrip) {
+  const std::string text = Fixture("swanctl_hand_con0.conf");
+  ASSERT_FALSE(text.empty());
+  const test::Loaded before = test::LoadIntoCharon(charon_, "before.conf", text);
+  ASSERT_EQ(before.exitCode, 0) << JoinLines(before.loaded);
+  ASSERT_NE(before.raw.find("CN=peer #1"), std::string::npos) << before.raw;
+  FakeIPsecParent parent;
+  TLinuxConf_IPsec_strongSwan m(&parent);
+  m.file_swanctl_conf->Setdata(test::SplitLines(text));
+  m.toData();
+  ASSERT_EQ(m.IPsecList.Count(), 1);
+  EXPECT_EQ(m.IPsecList.GetItems(0)->ph1PreSharedKey, "s3cret");
+  m.fromData();
+  const Lines written = m.file_swanctl_conf->data();
+  const test::Loaded after = test::LoadIntoCharon(charon_, "after.conf", JoinLines(written));
+  EXPECT_EQ(after.exitCode, 0) << JoinLines(after.loaded);
+  EXPECT_EQ(after.loaded, before.loaded);
+  EXPECT_EQ(after.raw, before.raw) << JoinLines(written);
+  EXPECT_NE(std::find(written.begin(), written.end(), "    id-1 = \"CN=peer #1\""), written.end()) << JoinLines(written);
+}
+
 // Every encryption and integrity choice of the first IKE and ESP proposal, with every DH
 // group of the tables: what the writer takes, charon takes, and what it refuses, charon
 // refuses too (it would discard the connection, or run ESP without integrity).
@@ -307,6 +333,56 @@ TEST(IPsecStarter, FilesOfUsersReadAndWrittenBackReadTheSame) {
     }
     EXPECT_EQ(secretLines(after.charonLog), secretLines(before.charonLog));
   }
+}
+
+// The program's connection written by hand with also= and %default, its key in a line of
+// the user's by identities: read and written back, charon holds the same connections and
+// the same secrets, and the key is the one read.
+TEST(IPsecStarter, AHandBuiltConnectionKeyedByIdentityLoadsTheSameAfterARoundTrip) {
+  if (geteuid() != 0) GTEST_SKIP() << "the starter needs root to run charon in a network namespace of its own";
+  ASSERT_TRUE(fs::exists(test::kStarter)) << test::kStarter << " is missing (scripts/deps installs strongswan-starter)";
+  const std::string conf = Fixture("ipsec_hand_also.conf"), secrets = Fixture("ipsec_hand_also.secrets");
+  ASSERT_FALSE(conf.empty());
+  char tmpl[] = "/tmp/gw_ipsec_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  struct Held {
+    std::string raw;
+    Lines secrets, routes;
+  };
+  auto run = [&](const std::string& name, const std::string& c, const std::string& k) {
+    Held h;
+    const test::StarterRun r =
+        test::RunStarter(dir / name, c, k, "received stroke: route", 1, [&](const std::string& uri) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          h.raw = test::RunTool({"swanctl", "--list-conns", "--raw", "--uri", uri}, true).output;
+        });
+    for (const std::string& line : test::SplitLines(r.charonLog)) {
+      if (line.find("loaded IKE secret") != std::string::npos) h.secrets.push_back(line.substr(line.find("loaded")));
+      if (line.find("received stroke: route") != std::string::npos)
+        h.routes.push_back(line.substr(line.find("received")));
+    }
+    return h;
+  };
+  const Held before = run("before", conf, secrets);
+  FakeIPsecParent parent;
+  TLinuxConf_IPsec_strongSwan m(&parent);
+  m.file_ipsec_conf->Setdata(test::SplitLines(conf));
+  m.file_ipsec_secrets->Setdata(test::SplitLines(secrets));
+  m.toData();
+  ASSERT_EQ(m.IPsecList.Count(), 1);
+  EXPECT_EQ(m.IPsecList.GetItems(0)->ph1PreSharedKey, "s3cret");
+  m.fromData();
+  const std::string writtenConf = JoinLines(m.file_ipsec_conf->data()),
+                    writtenSecrets = JoinLines(m.file_ipsec_secrets->data());
+  const Held after = run("after", writtenConf, writtenSecrets);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  ASSERT_NE(before.raw.find("con0"), std::string::npos) << before.raw;
+  EXPECT_EQ(after.raw, before.raw) << writtenConf;
+  EXPECT_EQ(after.secrets, before.secrets) << writtenSecrets;
+  EXPECT_EQ(after.routes, before.routes) << writtenConf;
+  EXPECT_EQ(writtenSecrets.find("PSK \"\""), std::string::npos) << writtenSecrets;
 }
 
 // Runs a policy script with dash, with a recorder standing in for setkey (in a mount

@@ -108,6 +108,7 @@ TEST(IPsecStroke, DpdActionKeepsTheUsersChoiceUnlessDpdIsOff) {
     ASSERT_EQ(s.m.IPsecList.Count(), 1);
     TLinuxConf_IPsecSS_Item& item = *s.m.IPsecList.GetItems(0);
     item.DPD_enable = c.dpd;
+    item.ph1PreSharedKey = "k";
     item.dpd_delay = 10;
     item.dpd_maxfail = 5;
     const Lines l = s.Write();
@@ -128,6 +129,7 @@ TEST(IPsecStroke, WhatTheUserWroteSurvivesAWrite) {
   EXPECT_EQ(c.ph1Keylife, "28800s");
   EXPECT_FALSE(c.DPD_enable);  // no dpdaction in the file
   c.ph1Keylife = "3h";
+  c.ph1PreSharedKey = "k";
   const Lines l = s.Write();
   for (const char* kept : {"\tcharondebug = \"ike 1\"", "\tleftsendcert = never", "\ttype = transport", "conn other",
                            "\tright = 198.51.100.9", "\tauto = add", "\tikelifetime = 3h", "\tuniqueids = yes"})
@@ -156,6 +158,7 @@ TEST(IPsecStroke, KeysFromAlsoAndDefaultSectionsAreTheConnections) {
   EXPECT_EQ(c.dpd_delay, 30);
   EXPECT_EQ(c.dpd_maxfail, 4) << "no dpdtimeout: the starter's 150 s";
   EXPECT_EQ(c.ph2SA_net().Value("eth0"), "10.0.0.0/24");
+  s.m.IPsecList.GetItems(0)->ph1PreSharedKey = "k";
   const Lines l = s.Write();
   const auto con0 = std::find(l.begin(), l.end(), "conn con0");
   ASSERT_NE(con0, l.end());
@@ -171,12 +174,76 @@ TEST(IPsecStroke, KeysFromAlsoAndDefaultSectionsAreTheConnections) {
   EXPECT_FALSE(std::any_of(sub, l.end(), [](const std::string& k) { return k.rfind("\tauto", 0) == 0; }));
 }
 
+// Keys set by hand in a connection stay with it when a connection before it is deleted,
+// and go with a deleted one.
+TEST(IPsecStroke, HandSetKeysFollowTheirConnectionWhenOneBeforeIsDeleted) {
+  StrokeModel s;
+  AddConnection(s.m, "192.0.2.10", "eth0", "10.0.0.0/24", "key A");
+  AddConnection(s.m, "192.0.2.20", "eth0", "10.1.0.0/24", "key B");
+  Lines l = s.Write();
+  for (const char* conn : {"conn con0", "conn con1"}) {
+    auto at = std::find(l.begin(), l.end(), conn);
+    ASSERT_NE(at, l.end());
+    l.insert(at + 1, std::string("\tleftid=site-") + (conn[8] == '0' ? "A" : "B") + "@example.com");
+  }
+  auto r = std::make_unique<TLinuxConf_IPsec_strongSwan>(&s.parent);
+  r->file_ipsec_conf->Setdata(l);
+  r->file_ipsec_secrets->Setdata(s.m.file_ipsec_secrets->data());
+  r->toData();
+  ASSERT_EQ(r->IPsecList.Count(), 2);
+  r->IPsecList.Delete(0);
+  AddConnection(*r, "192.0.2.30", "eth0", "10.2.0.0/24", "key C");
+  r->fromData();
+  r->fromData();
+  const Lines out = r->file_ipsec_conf->data();
+  const auto con0 = std::find(out.begin(), out.end(), "conn con0");
+  ASSERT_NE(con0, out.end());
+  const Lines own(con0, std::find(con0 + 1, out.end(), "conn con0_0"));
+  EXPECT_TRUE(HasLine(own, "\tleftid = site-B@example.com")) << ::testing::PrintToString(out);
+  EXPECT_TRUE(HasLine(own, "\tright = 192.0.2.20"));
+  EXPECT_FALSE(HasLine(out, "\tleftid = site-A@example.com")) << ::testing::PrintToString(out);
+  EXPECT_EQ(std::count(out.begin(), out.end(), "\tleftid = site-B@example.com"), 1);
+  EXPECT_TRUE(HasLine(out, "conn con1_0"));
+  EXPECT_FALSE(HasLine(out, "conn con2"));
+  TLinuxConf_IPsec_strongSwan back(&s.parent);
+  back.CopyFiles(*r);
+  back.toData();
+  ASSERT_EQ(back.IPsecList.Count(), 2);
+  EXPECT_EQ(back.IPsecList.GetItems(0)->ph1PreSharedKey, "key B");
+  EXPECT_EQ(back.IPsecList.GetItems(0)->ph2SA_net().Value("eth0"), "10.1.0.0/24");
+  EXPECT_EQ(back.IPsecList.GetItems(1)->ph1PreSharedKey, "key C");
+}
+
+// A connection that carries its selectors itself stays one connection while it has one
+// pair of networks; with more, its subnet sections are loaded in its place, never beside it.
+TEST(IPsecStroke, AConnectionWithItsOwnSelectorsIsLoadedOnce) {
+  StrokeModel s;
+  s.m.file_ipsec_conf->Setdata({"conn con0", "\tright=192.0.2.10", "\tauto=route", "\tleftsubnet=192.168.1.0/24",
+                                "\trightsubnet=10.1.0.0/16"});
+  s.m.toData();
+  ASSERT_EQ(s.m.IPsecList.Count(), 1);
+  TLinuxConf_IPsecSS_Item& c = *s.m.IPsecList.GetItems(0);
+  c.ph1PreSharedKey = "k";
+  Lines l = s.Write();
+  EXPECT_FALSE(HasSection(l, "conn con0_0")) << ::testing::PrintToString(l);
+  EXPECT_TRUE(HasLine(l, "\tauto = route"));
+  c.ph2SA_net().SetValue("eth0", "10.1.0.0/16,10.2.0.0/16");
+  l = s.Write();
+  const auto con0 = std::find(l.begin(), l.end(), "conn con0");
+  ASSERT_NE(con0, l.end());
+  const Lines own(con0, std::find(con0, l.end(), "conn con0_0"));
+  EXPECT_TRUE(HasLine(own, "\tauto = ignore")) << ::testing::PrintToString(l);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "\tauto = route"), 2) << ::testing::PrintToString(l);
+  EXPECT_TRUE(HasLine(l, "\trightsubnet = 10.2.0.0/16"));
+}
+
 TEST(IPsecStroke, ALocalNetworkOfNoInterfaceStaysAsRead) {
   StrokeModel s;
   s.m.file_ipsec_conf->Setdata({"conn con0", "\tright=2001:db8::1", "conn con0_0", "\tleftsubnet=fd00:1::/64",
                                 "\trightsubnet=fd00:2::/64", "conn con0_1", "\tleftsubnet=192.168.1.0/24",
                                 "\trightsubnet=10.0.0.0/24"});
   s.m.toData();
+  s.m.IPsecList.GetItems(0)->ph1PreSharedKey = "k";
   const Lines l = s.Write();
   EXPECT_TRUE(HasLine(l, "\tleftsubnet = fd00:1::/64"));
   EXPECT_TRUE(HasLine(l, "\trightsubnet = fd00:2::/64"));

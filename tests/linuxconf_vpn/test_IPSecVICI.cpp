@@ -17,6 +17,12 @@ using test::FakeIPsecParent;
 
 bool HasLine(const Lines& lines, const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
 
+std::string Text(const Lines& lines) {
+  std::string t;
+  for (const std::string& l : lines) t += l + "\n";
+  return t;
+}
+
 struct ViciModel {
   FakeIPsecParent parent;
   TLinuxConf_IPsec_strongSwan m{&parent};
@@ -143,6 +149,7 @@ TEST(IPsecStrongSwan, AProposalStrongSwanCannotTakeIsRefused) {
   v.m.file_swanctl_conf->Setdata({"connections {", "  con0 {", "    remote_addrs = 192.0.2.1",
                                   "    proposals = chacha20poly1305-prfsha256-x25519", "  }", "}"});
   v.m.toData();
+  v.m.IPsecList.GetItems(0)->ph1PreSharedKey = "k";
   EXPECT_TRUE(HasLine(v.Write(), "    proposals = chacha20poly1305-prfsha256-x25519"));
 }
 
@@ -167,6 +174,7 @@ TEST(IPsecVICI, WhatTheUserTypedSurvives) {
   v.m.toData();
   ASSERT_EQ(v.m.IPsecList.Count(), 1);
   EXPECT_EQ(v.m.IPsecList.GetItems(0)->IKEv, "1");
+  v.m.IPsecList.GetItems(0)->ph1PreSharedKey = "k";
   const Lines l = v.Write();
   for (const char* kept : {"        mode = transport", "        start_action = start", "pools {", "    addrs = 10.3.0.0/24",
                            "    version = 1"})
@@ -185,6 +193,7 @@ TEST(IPsecVICI, AMissingFirstChildKeepsTheInitialPhaseTwo) {
   EXPECT_EQ(b.ph2Keylife, "1h");
   EXPECT_EQ(b.ph2SA_net().Value("eth0"), "10.7.0.0/16");
   EXPECT_EQ(b.IKEv, "");
+  v.m.IPsecList.GetItems(0)->ph1PreSharedKey = "k";
   EXPECT_TRUE(HasLine(v.Write(), "    version = "));
 }
 
@@ -214,6 +223,105 @@ TEST(IPsecVICI, ConnectionsPastTheTenthReadBackAndGoneOnesAreRemoved) {
   EXPECT_FALSE(HasLine(l, "  con10 {"));
   EXPECT_FALSE(HasLine(l, "  ike-10 {"));
   EXPECT_TRUE(HasLine(l, "  con9 {"));
+}
+
+// Keys set by hand in a connection stay with it when a connection before it is deleted,
+// and go with a deleted one.
+// Identities the file gives a connection and its secret stay while the peer stays; a new
+// peer brings its own.
+TEST(IPsecVICI, TheIdentitiesOfTheFileStayUntilThePeerChanges) {
+  ViciModel v;
+  v.m.file_swanctl_conf->Setdata({"connections {", "  con0 {", "    remote_addrs = 192.0.2.10", "    remote {",
+                                  "      auth = psk", "      id = \"CN=peer #1\"", "    }", "  }", "}", "secrets {",
+                                  "  ike-0 {", "    secret = s3cret", "    id-1 = \"CN=peer #1\"", "  }", "}"});
+  v.m.toData();
+  ASSERT_EQ(v.m.IPsecList.Count(), 1);
+  Lines l = v.Write();
+  EXPECT_TRUE(HasLine(l, "      id = \"CN=peer #1\"")) << Text(l);
+  EXPECT_TRUE(HasLine(l, "    id-1 = \"CN=peer #1\"")) << Text(l);
+  EXPECT_FALSE(HasLine(l, "    id-0 = %any")) << Text(l);
+  v.m.IPsecList.GetItems(0)->ph1RemotePeer = "192.0.2.20";
+  l = v.Write();
+  EXPECT_TRUE(HasLine(l, "      id = 192.0.2.20")) << Text(l);
+  EXPECT_TRUE(HasLine(l, "    id-1 = 192.0.2.20")) << Text(l);
+}
+
+TEST(IPsecVICI, HandSetKeysFollowTheirConnectionWhenOneBeforeIsDeleted) {
+  ViciModel v;
+  AddConnection(v.m, "192.0.2.10", "eth0", "10.0.0.0/24", "key A");
+  AddConnection(v.m, "192.0.2.20", "eth0", "10.1.0.0/24", "key B");
+  Lines l = v.Write();
+  int ids = 0;
+  for (std::string& line : l)
+    if (line == "      id = %any") line = ++ids == 1 ? "      id = site-A@example.com" : "      id = site-B@example.com";
+  ASSERT_EQ(ids, 2);
+  TLinuxConf_IPsec_strongSwan r(&v.parent);
+  r.file_swanctl_conf->Setdata(l);
+  r.toData();
+  ASSERT_EQ(r.IPsecList.Count(), 2);
+  r.IPsecList.Delete(0);
+  r.fromData();
+  const Lines once = r.file_swanctl_conf->data();
+  EXPECT_TRUE(HasLine(once, "      id = site-B@example.com")) << Text(once);
+  EXPECT_FALSE(HasLine(once, "      id = site-A@example.com")) << Text(once);
+  EXPECT_FALSE(HasLine(once, "  con1 {"));
+  // A second write and a new connection change nothing of it.
+  AddConnection(r, "192.0.2.30", "eth0", "10.2.0.0/24", "key C");
+  r.fromData();
+  TLinuxConf_IPsec_strongSwan back(&v.parent);
+  back.CopyFiles(r);
+  back.toData();
+  ASSERT_EQ(back.IPsecList.Count(), 2);
+  EXPECT_EQ(back.IPsecList.GetItems(0)->ph1RemotePeer, "192.0.2.20");
+  EXPECT_EQ(back.IPsecList.GetItems(0)->ph1PreSharedKey, "key B");
+  EXPECT_EQ(back.IPsecList.GetItems(0)->ph2SA_net().Value("eth0"), "10.1.0.0/24");
+  EXPECT_EQ(back.IPsecList.GetItems(1)->ph1PreSharedKey, "key C");
+  const Lines twice = r.file_swanctl_conf->data();
+  EXPECT_EQ(std::count(twice.begin(), twice.end(), "      id = site-B@example.com"), 1);
+  EXPECT_FALSE(HasLine(twice, "      id = site-A@example.com"));
+}
+
+// What strongSwan would take otherwise is refused before any file changes: an empty key
+// (stroke loads it as the key, VICI drops the secret) and a DPD timeout past 32 bits.
+TEST(IPsecStrongSwan, AnEmptyKeyAndADpdTimeoutPast32BitsAreRefused) {
+  struct Case {
+    const char* format;
+    const char* key;
+    std::uint16_t delay, maxfail;
+    const char* reason;
+  } cases[] = {{"vici", "", 60, 5, "no pre-shared key"},
+               {"stroke", "", 60, 5, "no pre-shared key"},
+               {"vici", "k", 65535, 65535, "DPD timeout"},
+               {"stroke", "k", 65535, 65535, "DPD timeout"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.reason);
+    FakeIPsecParent parent;
+    TLinuxConf_IPsec_strongSwan m(&parent);
+    m.SetsetupFormat(c.format);
+    TLinuxConf_IPsecSS_Item* item = AddConnection(m, "192.0.2.10", "eth0", "10.0.0.0/24", c.key);
+    item->dpd_delay = c.delay;
+    item->dpd_maxfail = c.maxfail;
+    const Lines before = {"# left as it was"};
+    m.file_swanctl_conf->Setdata(before);
+    m.file_ipsec_secrets->Setdata(before);
+    try {
+      m.fromData();
+      ADD_FAILURE() << "written: " << Text(m.file_swanctl_conf->data())
+                    << Text(m.file_ipsec_secrets->data());
+    } catch (const EIPsecValueError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(m.file_swanctl_conf->data(), before);
+    EXPECT_EQ(m.file_ipsec_secrets->data(), before);
+  }
+  // The longest timeout that fits reads back as written.
+  ViciModel v;
+  TLinuxConf_IPsecSS_Item* item = AddConnection(v.m, "192.0.2.10", "eth0", "10.0.0.0/24", "k");
+  item->dpd_delay = 65535;
+  item->dpd_maxfail = 32767;
+  EXPECT_TRUE(HasLine(v.Write(), "    dpd_timeout = 2147450880s"));
+  v.m.toData();
+  EXPECT_EQ(v.m.IPsecList.GetItems(0)->dpd_maxfail, 32767);
 }
 
 struct ViciL2TP : ::testing::Test, test::IPsecL2TPSetup {

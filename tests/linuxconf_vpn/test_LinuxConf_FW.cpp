@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+
+#include "gw_test_support.h"
 #include "gw_text.h"
 #include "setup_LinuxConf_FW.h"
 
@@ -152,6 +156,56 @@ TEST(FirewallFragments, DeleteActionStaysUntilAnotherLetterIsSet) {
   fw.allowDNS(none);
   fw.allowNTP(none);
   EXPECT_TRUE(none.empty());
+}
+
+// iptables takes a log prefix of 29 bytes at most: a longer service name is shortened, on
+// a character boundary, keeping the blank after it.
+TEST(FirewallFragments, ALongServiceNameGivesALogPrefixIptablesTakes) {
+  struct Case {
+    std::string service, prefix;
+  } cases[] = {
+      {"IEC104", "IEC104 "},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01 "},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01 "},
+      {"Telecontrol service of the north substation", "Telecontrol service of the n "},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0\xC3\xBC", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0 "},
+  };
+  for (const Case& c : cases) {
+    TLinuxConf_FW fw;
+    fw.varInit(true, "", "", "", " --dport 2404", "L2TP LNS", c.service, "", "A");
+    Lines out;
+    fw.allowPort(out);
+    ASSERT_FALSE(out.empty());
+    const std::string expected = "--log-prefix \"" + c.prefix + "\"";
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](const std::string& l) {
+      return l.size() >= expected.size() && l.compare(l.size() - expected.size(), expected.size(), expected) == 0;
+    })) << c.service << "\n" << ::testing::PrintToString(out);
+  }
+}
+
+// iptables itself keeps the whole prefix of a long service name (1.8 would cut a longer one
+// without a word; older versions refuse it).
+TEST(FirewallFragments, IptablesKeepsTheLogPrefixOfALongServiceName) {
+  if (!test::ToolOnPath("iptables") && access("/usr/sbin/iptables", X_OK) != 0)
+    GTEST_SKIP() << "iptables is not installed (scripts/deps installs it)";
+  TLinuxConf_FW fw;
+  fw.varInit(true, "", "", "", " --dport 2404", "L2TP LNS", "Telecontrol service of the north substation", "", "A");
+  Lines out;
+  fw.allowPort(out);
+  std::string prefix;
+  for (const std::string& l : out)
+    if (const std::size_t p = l.find("--log-prefix \""); p != std::string::npos)
+      prefix = l.substr(p + 14, l.size() - p - 15);
+  ASSERT_FALSE(prefix.empty()) << ::testing::PrintToString(out);
+  const test::TToolRun r = test::RunTool(
+      {"unshare", "-n", "sh", "-c",
+       "iptables -A INPUT -p tcp --dport 2404 -j LOG --log-level info --log-prefix \"$1\" && iptables -S INPUT", "sh",
+       prefix},
+      true);
+  if (!r.started || r.output.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "cannot run iptables in a network namespace of its own here: " << r.output;
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("--log-prefix \"" + prefix + "\""), std::string::npos) << prefix << "\n" << r.output;
 }
 
 }  // namespace

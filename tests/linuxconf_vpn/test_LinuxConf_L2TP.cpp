@@ -66,7 +66,8 @@ TEST(L2TPFiles, TunnelSectionsDialerAndUnitLines) {
     m.fromData();
     EXPECT_EQ(e->xl2tpd_section, c.section);
     EXPECT_EQ(m.file_dialer_conf->data(), Lines{c.dialer});
-    EXPECT_EQ(m.file_chap_secrets->data(), Lines{c.local + " * \"s3cret pass\" 192.0.2.1"});
+    // No name: "*", which pppd reads as any, where an empty field would shift the line.
+    EXPECT_EQ(m.file_chap_secrets->data(), Lines{(c.local.empty() ? "*" : c.local) + " * \"s3cret pass\" 192.0.2.1"});
     EXPECT_EQ(m.file_xl2tpd_conf->data(),
               Concat({kGlobal, c.ipsec ? Lines{"ipsec saref = yes"} : Lines{}, {""}, c.section}));
     EXPECT_EQ(e->file_pppX_options->LinuxPath(), "etc\\l2tp\\ppp105_options");
@@ -225,10 +226,77 @@ TEST(L2TPFiles, HandWrittenFilesAreReadAsTheDaemonsReadThem) {
   m.GetIfListA(ifs);
   EXPECT_EQ(ifs, Lines{"pppX(alice)"});
   m.fromData();
-  // The user keeps her line, her branch and her route.
-  EXPECT_EQ(m.file_chap_secrets->data()[0], "alice\t*\t\"pw a\"\t10.8.0.5");
+  // The user keeps her line, her branch and her route; the comment stays above.
+  EXPECT_EQ(m.file_chap_secrets->data()[0], "# client\tserver\tsecret\t\tIP addresses");
+  EXPECT_EQ(m.file_chap_secrets->data()[1], "alice\t*\t\"pw a\"\t10.8.0.5");
   const Lines& up = m.file_l2tp_ipup->data();
   EXPECT_NE(std::find(up.begin(), up.end(), "    /sbin/ip route add 192.168.5.0/24 via $5"), up.end());
+}
+
+// A tunnel without a local name or a remote address: its chap-secrets line still has four
+// words as pppd reads them, and its password reads back.
+TEST(L2TPFiles, ATunnelWithAnEmptyNameOrAddressKeepsItsPassword) {
+  struct Case {
+    std::string local, remote, line;
+  } cases[] = {{"", "192.0.2.1", "* * \"secret1\" 192.0.2.1"},
+               {"gw", "", "gw * \"secret1\" *"},
+               {"", "", "* * \"secret1\" *"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TLinuxConf_L2TP m;
+    m.lns().enabled = true;
+    m.lns().chap_entries = {"bob * \"bob pw\" *"};
+    AddTunnel(m, 101, c.remote, "", c.local, "secret1");
+    m.fromData();
+    const Lines& chap = m.file_chap_secrets->data();
+    EXPECT_NE(std::find(chap.begin(), chap.end(), c.line), chap.end()) << ::testing::PrintToString(chap);
+    TLinuxConf_L2TP back;
+    back.CopyFiles(m);
+    back.toData();
+    ASSERT_EQ(back.laclnsListd().Count(), 1);
+    EXPECT_EQ(back.laclnsListd().GetLACLNSObjects(0)->password, "secret1");
+    EXPECT_EQ(back.lns().chap_entries, Lines{"bob * \"bob pw\" *"});
+  }
+}
+
+// What the user set by hand in the files and xl2tpd or pppd read survives a load and a save
+// without an edit: keys of [global], of the server and of a tunnel section, options of the
+// pppd files, and comments of chap-secrets.
+TEST(L2TPFiles, HandEditsTheDaemonsReadSurviveALoadAndASave) {
+  TLinuxConf_L2TP m;
+  m.file_xl2tpd_conf->Setdata({"[global]", "port = 1701", "listen-addr = 192.168.1.1", "", "[lns default]",
+                               "local ip = 10.8.0.1", "ip range = 10.8.0.10-10.8.0.20", "name = gw-server",
+                               "ppp debug = yes", "length bit = yes", "pppoptfile = /etc/l2tp/pppx_options", "",
+                               "[lac office]", "lns = 192.0.2.1", "hostname = gw1", "name = gw1-auth",
+                               "redial timeout = 30", "pppoptfile = /etc/l2tp/ppp101_options"});
+  m.file_chap_secrets->Setdata({"# Secrets for CHAP", "# client server secret addresses",
+                                "gw1-auth * \"tunnel pw\" 192.0.2.1", "alice * \"a\" 10.8.0.5"});
+  const Lines options = {"mtu 1300", "mru 1300", "debug", "noauth"};
+  m.lns().file_pppx_options->Setdata(options);
+  m.toData();
+  ASSERT_EQ(m.laclnsListd().Count(), 1);
+  TLinuxConf_L2TP_LAC* lac = m.laclnsListd().GetLACLNSObjects(0);
+  lac->file_pppX_options->Setdata(options);
+  m.fromData();
+  const Lines& conf = m.file_xl2tpd_conf->data();
+  for (const char* kept : {"listen-addr=192.168.1.1", "name=gw-server", "ppp debug=yes", "length bit=yes",
+                           "name=gw1-auth", "redial timeout=30", "hostname=gw1"})
+    EXPECT_NE(std::find(conf.begin(), conf.end(), kept), conf.end()) << kept << "\n" << ::testing::PrintToString(conf);
+  EXPECT_EQ(std::count_if(conf.begin(), conf.end(), [](const std::string& l) { return l.rfind("redial timeout", 0) == 0; }),
+            1);
+  EXPECT_EQ(m.lns().file_pppx_options->data(), options);
+  EXPECT_EQ(std::count(lac->file_pppX_options->data().begin(), lac->file_pppX_options->data().end(), "mtu 1300"), 1);
+  const Lines& chap = m.file_chap_secrets->data();
+  for (const char* kept : {"# Secrets for CHAP", "# client server secret addresses"})
+    EXPECT_NE(std::find(chap.begin(), chap.end(), kept), chap.end()) << kept;
+  // Read again, the same.
+  TLinuxConf_L2TP again;
+  again.CopyFiles(m);
+  again.lns().file_pppx_options->Setdata(m.lns().file_pppx_options->data());
+  again.toData();
+  again.fromData();
+  EXPECT_EQ(again.file_xl2tpd_conf->data(), conf);
+  EXPECT_EQ(again.file_chap_secrets->data(), chap);
 }
 
 TEST(L2TPFiles, TunnelListLookupsAndUserLines) {

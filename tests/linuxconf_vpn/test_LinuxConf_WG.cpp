@@ -58,6 +58,16 @@ TEST(WireGuardFiles, FirstFreeName) {
   EXPECT_THROW(wg.Add("../../etc/passwd"), EDevicePathError);
 }
 
+// Two interfaces of one name would write one file: the second is refused.
+TEST(WireGuardFiles, ANameInUseIsRefused) {
+  TLinuxConf_WG wg;
+  wg.Add("wg1");
+  EXPECT_THROW(wg.Add("wg1"), EWGValueError);
+  EXPECT_EQ(wg.List().Count(), 1);
+  EXPECT_EQ(wg.Add("")->ifname(), "wg0");
+  EXPECT_EQ(wg.Add("")->ifname(), "wg2");
+}
+
 TEST(WireGuardFiles, FromDataSortsAndDropsWhatIsInvalid) {
   TLinuxConf_WG wg;
   AddInterface(wg, "wg2", ValidInterface());

@@ -230,6 +230,7 @@ TEST(LinuxConfVPNMembers, WhatACopyByFilesTakes) {
          s.ipsec()->SetsetupFormat("stroke");
          s.ipsec()->IPsecList.AddNew()->ipsec_enabled = true;
          s.ipsec()->IPsecList.GetItems(0)->ph1RemotePeer = "198.51.100.1";
+         s.ipsec()->IPsecList.GetItems(0)->ph1PreSharedKey = "k";
          s.ipsec()->fromData();
        },
        [](const TLinuxConf& d) { return d.ipsec()->setupFormat() == "stroke" && d.ipsec()->IPsecList.Count() == 1; }},
@@ -284,6 +285,7 @@ TEST(LinuxConfVPNMembers, TheModelsReadTheAggregate) {
   TLinuxConf_IPsecSS_Item* c = lc.ipsec()->IPsecList.AddNew();
   c->ipsec_enabled = true;
   c->ph1RemotePeer = "198.51.100.1";
+  c->ph1PreSharedKey = "k";
   c->ph2SP_net().SetValue("eth0", "10.9.0.0/16");
   lc.ipsec()->fromData();
   EXPECT_TRUE(Holds(lc.ipsec()->file_ipsec_ipup->content(), "if [ \"$1\" = \"ppp0\" ]; then"));

@@ -192,6 +192,72 @@ TEST(WireGuardText, Validity) {
   EXPECT_EQ(c.GetP(1), nullptr);
 }
 
+// What wg setconf refuses, valid() refuses too; the forms wg takes stay valid.
+TEST(WireGuardText, ValidityChecksWhatWgChecks) {
+  struct Case {
+    const char* key;
+    const char* value;
+    bool peer;  // a key of the peer section, else of the interface
+    bool valid;
+  } cases[] = {
+      {"PresharedKey", "notakey", true, false},
+      {"PresharedKey", kWgPsk, true, true},
+      {"Endpoint", "vpn.example.com", true, false},
+      {"Endpoint", "vpn.example.com:", true, false},
+      {"Endpoint", "vpn.example.com:51820", true, true},
+      {"Endpoint", "192.0.2.7:51820", true, true},
+      {"Endpoint", "[2001:db8::7]:51820", true, true},
+      {"Endpoint", "[2001:db8::7]", true, false},
+      {"Endpoint", "192.0.2.7:70000", true, false},
+      {"AllowedIPs", "10.30.0.0/33", true, false},
+      {"AllowedIPs", "10.30.0.0/16, fd00::/129", true, false},
+      {"AllowedIPs", "10.30.0.0/16, fd00::/64, 10.1.2.3", true, true},
+      {"AllowedIPs", "10.30.0.0/16, host.example.com", true, false},
+      {"FwMark", "abc", false, false},
+      {"FwMark", "0x10", false, true},
+      {"FwMark", "4660", false, true},
+      {"FwMark", "off", false, true},
+      {"FwMark", "0x100000000", false, false},
+      {"Fwmarks", "1", false, false},
+      {"Persistentkeepalive", "25", true, true},
+      {"Endpiont", "192.0.2.7:51820", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    TWGSectionContent s;
+    if (c.peer) {
+      s.AddKV("PublicKey", U1);
+      s.AddKV("AllowedIPs", "10.0.0.2/32");
+    } else {
+      s.AddKV("PrivateKey", P1);
+      s.AddKV("Address", "10.0.0.1/24");
+    }
+    TWGStringList& list = s.GetItem(c.key);
+    list.SetDText1(c.value);
+    EXPECT_EQ(c.peer ? s.validP() : s.validI(), c.valid);
+  }
+}
+
+// wg and wg-quick end a value at "#": a value holding one is refused and stays as it was.
+TEST(WireGuardText, AHashInAValueIsRefused) {
+  struct Case {
+    int index;
+    const char* value;
+  } cases[] = {{8, "echo up#1; echo two"}, {14, "192.0.2.7:51820#primary"}, {3, "10.0.0.1/24 #office"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    TWGSectionContent s;
+    s.SetProp(c.index, "kept");
+    try {
+      s.SetProp(c.index, c.value);
+      ADD_FAILURE() << "taken";
+    } catch (const EWGValueError& e) {
+      EXPECT_NE(std::string(e.what()).find("#"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(s.GetProp(c.index), "kept");
+  }
+}
+
 TEST(WireGuardText, KeyForm) {
   struct Case {
     std::string text;
