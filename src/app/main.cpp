@@ -246,7 +246,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       return 1;
     }
     doc.saveHistory->Setftyp(gw_fileCSV);
-    if (!f.FileLoad(in) || errors > 0 || dropped > 0) {
+    // The lines LoadInfo read: a pipe gives its bytes only once.
+    if (!f.loadCSVConf(f.CSVStringList()) || errors > 0 || dropped > 0) {
       std::cerr << "gwconf: " << in << ": not opened"
                 << (errors > 0 ? " (errors above)" : dropped > 0 ? " (records over the limits above)" : "") << "\n";
       return 1;

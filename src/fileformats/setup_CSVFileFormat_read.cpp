@@ -384,6 +384,7 @@ void TCSVFormat::EndOfLoadReport() {
     ReportWarning(std::to_string(at(csvs_Formula) - doc.FormulaHardLimit()) + " formulas not read (over " +
                   std::to_string(doc.FormulaHardLimit()) + " limit)");
   if (at(csvs_Skip) > 0) ReportInfo(std::to_string(at(csvs_Skip)) + " lines not parsed");
+  if (doc.saveHistory->maxID() == std::numeric_limits<std::int32_t>::max()) doc.saveHistory->Renumber();
 }
 
 void TCSVFormat::HistoryFromHeader() {

@@ -328,6 +328,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   Port* getGPSPort(TGWGeneralGPSPort gps);
   // The configured GPS port when GPS is on and the product gives one; none otherwise.
   Port* getActiveGPSPort();
+  // The virtual port and the ports of the modem and of the built-in I/O.
+  bool IsPseudoPort(const Port* p) const;
   bool isConfiguredAsGPSPort(const Port* prt);
   std::string getGPSPortName(TGWGeneralGPSPort gps) const;
   // The former GPS port goes back to the default port's settings; the new one takes

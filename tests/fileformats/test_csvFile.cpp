@@ -457,15 +457,16 @@ TEST(CSVFile, TheLoadReadsTheWholeFileAndReportsWhatTheFileReaderMeets) {
   FileFixture t("VU6");
   t.f.LoadInfo(path);
   EXPECT_EQ(t.f.CSVStringList(), SplitLines(Bytes(path)));
-  for (const std::string& bad : {dir, dir + "missing.csv"}) {
-    SCOPED_TRACE(bad);
-    std::string bytes;
-    int err = 0;
-    ASSERT_NE(ReadFileBytes(bad, bytes, &err), frOK);
+  // The reason names the errno too.
+  const struct {
+    std::string path;
+    const char* why;
+  } bad[] = {{dir, "Is a directory (EISDIR)"}, {dir + "missing.csv", "No such file or directory (ENOENT)"}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.path);
     FileFixture u("VU6");
-    EXPECT_FALSE(u.f.FileLoad(bad));
-    EXPECT_EQ(u.m.Of(csvnError),
-              std::vector<std::string>{"Cannot read the file \"" + bad + "\": " + std::strerror(err)});
+    EXPECT_FALSE(u.f.FileLoad(b.path));
+    EXPECT_EQ(u.m.Of(csvnError), std::vector<std::string>{"Cannot read the file \"" + b.path + "\": " + b.why});
   }
 }
 
