@@ -224,6 +224,9 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // After a load: binds the loaded pseudo ports to their holders and takes them (and
   // the port-status device) out of the lists.
   void findRemoveAllSpecial(bool rem_gprs, bool rem_qbmio, bool rem_slcio);
+  // Port number k (from 1) in the groups and the forbidden ports becomes to[k], 0 leaves
+  // it out; numbers past the table stay.
+  void RenumberPortReferences(const std::vector<std::int32_t>& to);
   // Every pseudo port of the device kind out of the lists.
   void removeAllSpecial();
   // Double inputs disable their second half, and some VUV outputs are not free.
