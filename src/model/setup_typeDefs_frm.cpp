@@ -54,6 +54,8 @@ std::string ObjektFrm::Formula() const { return FParser->Getfrm(); }
 void ObjektFrm::SetFormula(const std::string& v) {
   FParser->Setfrm(v);
   FAddrCounter->Clear();
+  // What the formula refers to changed: answers derived from it are stale.
+  upAddrState()->Update();
 }
 
 // The storage form and the marker a stored text gets are decided by the document's
