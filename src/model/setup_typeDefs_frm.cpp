@@ -93,7 +93,7 @@ TFrmParser& ObjektFrm::parser() {
     Fparent->UpdateFormulaParser(*FParser);
   }
   // Ids move when formulas before this one are removed; the steps carry the current one.
-  FParser->SetfrmID(static_cast<std::uint16_t>(Fid));
+  FParser->SetfrmID(static_cast<std::uint16_t>(id()));
   return *FParser;
 }
 
@@ -156,7 +156,7 @@ void ObjektFrm::CopyFrm(const Objekt* copyFrom, bool emptied) {
   TFormulaMembersList& mine = parser().EmptiedBin();
   const TFormulaMembersList& theirs = f->FParser->Getbin();
   for (int i = 0; i < theirs.Count(); ++i)
-    mine.AddNew().setV(static_cast<std::uint16_t>(Fid), theirs[i].operation, theirs[i].operandType, theirs[i].operand);
+    mine.AddNew().setV(static_cast<std::uint16_t>(id()), theirs[i].operation, theirs[i].operandType, theirs[i].operand);
 }
 
 }  // namespace gw
