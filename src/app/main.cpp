@@ -188,6 +188,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   }
 
   TSettings& settings = TSettings::Instance();
+  if (const std::string& why = settings.IniFile().ReadProblem(); !why.empty())
+    std::cerr << "gwconf: WARNING: the settings file " << settings.IniFilename() << " was not read: " << why << "\n";
   TGWSetupData doc;
   TCSVFileFormat f;
   f.SetGWSetup(&doc);
