@@ -32,8 +32,11 @@ def limit_memory():
 
 
 def run(*args):
-    p = subprocess.run([GWCONF, *args], cwd=WORK, env=ENV, capture_output=True, timeout=60,
-                       preexec_fn=limit_memory)
+    try:
+        p = subprocess.run([GWCONF, *args], cwd=WORK, env=ENV, capture_output=True, timeout=30,
+                           preexec_fn=limit_memory)
+    except subprocess.TimeoutExpired:
+        return -1, "", "(no end within 30 s)"
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
 
@@ -49,7 +52,7 @@ def fresh(name, content=b"keep me\r\n"):
 
 
 def read(name):
-    return open(path(name), "rb").read()
+    return open(path(name), "rb").read() if os.path.exists(path(name)) else b""
 
 
 rc, _, err = run("--setup-form", "QBM-C1-D-M1", "--setup-filew", "base.csv", "--exit")
@@ -78,7 +81,7 @@ def feed():
         w.write(base)
 
 
-writer = threading.Thread(target=feed)
+writer = threading.Thread(target=feed, daemon=True)
 writer.start()
 rc, _, err = run("--setup-file", "pipe.csv", "--setup-filew", "piped.csv", "--exit")
 writer.join(10)
