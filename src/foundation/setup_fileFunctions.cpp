@@ -505,7 +505,11 @@ std::string WriteFailureText(const std::string& path, TFileWriteResult r, int er
       // The temporary file could not be made: the folder is the cause.
       return "cannot create a file in " + where + ": " + ErrnoText(err);
     case fwCannotWrite: return ErrnoText(err);
-    case fwCannotReplace: return ErrnoText(err);
+    case fwCannotReplace:
+      // Found before anything was written: the target is no file to replace.
+      if (err == EISDIR) return "it is a folder";
+      if (err == EINVAL) return "it is no regular file (a device or a pipe); it was left as it is";
+      return ErrnoText(err);
   }
   return ErrnoText(err);
 }

@@ -616,6 +616,16 @@ TEST(FileFunctions, WriteFailuresNameTheFolderAndTheErrno) {
   EXPECT_EQ(WriteFailureText(f, r, err),
             "cannot create a file in the folder \"" + dir.path() + "missing\": No such file or directory (ENOENT)");
   EXPECT_EQ(ErrnoText(EACCES), "Permission denied (EACCES)");
+  // A target that is no file says so.
+  const struct {
+    std::string target;
+    const char* why;
+  } targets[] = {{dir.path(), "it is a folder"},
+                 {"/dev/null", "it is no regular file (a device or a pipe); it was left as it is"}};
+  for (const auto& t : targets) {
+    const TFileWriteResult w = WriteFileReplacing(t.target, "x", &err);
+    EXPECT_EQ(WriteFailureText(t.target, w, err), t.why) << t.target;
+  }
 }
 
 TEST(FileFunctions, BackupCopiesAreTimeStampedAndNeverOverwritten) {
