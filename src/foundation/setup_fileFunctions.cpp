@@ -282,7 +282,7 @@ TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* 
   // The size a regular file has now (and a byte to see its end) saves regrowing; reading
   // still runs to the end, wherever that is, and never past the cap: a pipe or a device
   // gives no size and may never end.
-  const std::uint64_t limit = maxBytes + 1;
+  const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
   std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
       limit, S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) + 1 : 1 << 16));
   std::size_t size = 0;
