@@ -237,6 +237,28 @@ void BM_RemoveDevicesFromTheEndOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveDevicesFromTheEndOneByOne)->RangeMultiplier(4)->Range(4096, 16384)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// 10,000 objects removed one at a time from the front of a device of 50,000 and of
+// 200,000: the cost per removal must not grow with the objects behind it.
+void BM_RemoveObjectsFromTheFrontOneByOne(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  constexpr std::int32_t kRemoved = 10000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Unlimited>();
+    Device* dev = doc->AddDevicesPS(nullptr, false, -1, 1);
+    doc->AddObjectsPS(dev, nullptr, -1, n);
+    state.ResumeTiming();
+    for (std::int32_t k = 0; k < kRemoved; ++k) doc->RemoveObjects(0, 1, 1);
+    state.PauseTiming();
+    if (dev->objectCount() != n + 1 - kRemoved || dev->ObjectList()[1]->id() != 1) state.SkipWithError("removed wrong");
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = static_cast<double>(n);
+  state.SetItemsProcessed(state.iterations() * kRemoved);
+}
+BENCHMARK(BM_RemoveObjectsFromTheFrontOneByOne)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The down-address cache of a device whose objects come in descending order.
 void BM_InitObjCacheDescending(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));

@@ -72,6 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  // Two keys in one replace, the first a secret: each reads back as a single write would.
+  if (PlainName(section) && PlainName(key) && PlainName(other) && !SameText(key, other) && IsValidUtf8(value) &&
+      value.find_first_of("\r\n") == std::string::npos && Utf16Length(value) < TIniFile::MaxValueLength) {
+    scratch.Write("viroZevid.ini", file);
+    TIniFile batch(path);
+    batch.SetSecretKeys({key});
+    batch.WriteStrings({{section, key, value}, {section, other, value + "x"}});
+    GW_FUZZ_CHECK(batch.ReadString(section, key, "<none>") == value, "batch lost [" + section + "] " + key);
+    GW_FUZZ_CHECK(batch.ReadString(section, other, "<none>") == value + "x", "batch lost [" + section + "] " + other);
+  }
+
   scratch.Write("viroZevid.ini", file);
   a.Load(ini);
   a.Save(ini);

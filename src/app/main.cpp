@@ -193,6 +193,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   }
 
   TSettings& settings = TSettings::Instance();
+  if (const std::string& why = settings.IniFile().ReadProblem(); !why.empty())
+    std::cerr << "gwconf: WARNING: the settings file " << settings.IniFilename() << " was not read: " << why << "\n";
   TGWSetupData doc;
   TConfLoaderSaver ls;
   ls.SetGWSetup(&doc);
@@ -253,9 +255,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
                 << "\" is not a valid order code; give --setup-form CODE\n";
       return 1;
     }
-    TGW_SaveType typ = gw_fileAny;
-    // Lines no section took are not in the document: saving it would lose them.
-    if (!ls.Load(in, typ) || errors > 0 || dropped > 0 || f.UnreadLineCount() > 0) {
+    // The lines LoadInfo read: a pipe gives its bytes only once.
+    if (!ls.LoadCSVLines() || errors > 0 || dropped > 0 || f.UnreadLineCount() > 0) {
       std::cerr << "gwconf: " << in << ": not opened"
                 << (errors > 0    ? " (errors above)"
                     : dropped > 0 ? " (records over the limits above)"

@@ -1,13 +1,10 @@
 // The CSV configuration as a file on disk.
 #include "setup_CSVFileFormat_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <memory>
+#include <ctime>
+
+#include "AppParamsConfig.h"
 
 #include "setup_fileFunctions.h"
 
@@ -20,56 +17,14 @@ void TCSVFileFormat::SetEncoding(const TEncoding& encoding) {
   FSaveEncodingSt = EncodingToName(encoding);
 }
 
-namespace {
-
-// The whole file into one buffer straight from its descriptor, without a stream's buffer
-// and a second copy on the way: the load reads every byte once. False with the error
-// number in err.
-bool ReadWholeFile(const std::string& fileName, std::unique_ptr<char[]>& data, std::size_t& size, int& err) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err = errno;
-    return false;
-  }
-  // The size a regular file has now (and a byte to see its end) saves regrowing; reading
-  // still runs to the end, wherever that is.
-  struct stat st {};
-  std::size_t room = 1 << 16;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) room = static_cast<std::size_t>(st.st_size) + 1;
-  data.reset(new char[room]);
-  size = 0;
-  for (;;) {
-    if (size == room) {
-      room *= 2;
-      std::unique_ptr<char[]> more(new char[room]);
-      std::memcpy(more.get(), data.get(), size);
-      data = std::move(more);
-    }
-    const ssize_t got = ::read(fd, data.get() + size, room - size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      err = errno ? errno : EIO;
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  return true;
-}
-
-}  // namespace
-
 bool TCSVFileFormat::ReadFileLines(const std::string& fileName) {
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
+  std::string bytes;
   int err = 0;
-  if (!ReadWholeFile(fileName, bytes, size, err)) {
-    ReportError("Cannot read the file \"" + fileName + "\": " + std::strerror(err));
+  if (const TFileReadResult r = ReadFileBytes(fileName, bytes, &err); r != frOK) {
+    ReportError("Cannot read the file \"" + fileName + "\": " + FileReadFailureText(r, err));
     return false;
   }
-  DecodeInPlace(std::string_view(bytes.get(), size));
+  DecodeInPlace(bytes);
   return true;
 }
 
@@ -127,12 +82,21 @@ bool TCSVFileFormat::FileSaveEx(const std::string& fileName, const TEncoding* en
   return WriteLines(fileName);
 }
 
-bool TCSVFileFormat::WriteLines(const std::string& fileName) {
+bool TCSVFileFormat::WriteLines(const std::string& fileName) { return WriteText(fileName, true); }
+
+bool TCSVFileFormat::WriteText(const std::string& fileName, bool backup) {
   const std::string bytes = EncodeFileLines(FCSVStringList, FEncoding);
   int err = 0;
-  if (WriteFileReplacing(fileName, bytes, &err) != fwOK) {
-    ReportError("Cannot write the file \"" + fileName + "\": " + std::strerror(err));
+  if (const TFileWriteResult r = WriteFileReplacing(fileName, bytes, &err); r != fwOK) {
+    ReportError("Cannot write the file \"" + fileName + "\": " + WriteFailureText(fileName, r, err));
     return false;
+  }
+  if (backup && TSettings::Instance().Options().BackupEnabled()) {
+    // The save stands; a copy that cannot be made is said, not a failure of the save.
+    const std::string& folder = TSettings::Instance().KalvexBackupFolder();
+    std::string copy;
+    if (!WriteBackupCopy(fileName, bytes, folder, std::time(nullptr), copy, &err))
+      ReportWarning("No backup copy of \"" + fileName + "\" in the folder \"" + folder + "\": " + ErrnoText(err));
   }
   return true;
 }
@@ -145,7 +109,7 @@ bool TCSVFileFormat::saveTemplate(const std::string& fileName, const std::string
                                   const TEncoding& encoding) {
   SetEncoding(encoding);
   saveCSVTemplate(FCSVStringList, portCreate);
-  return WriteLines(fileName);
+  return WriteText(fileName, false);
 }
 
 }  // namespace gw

@@ -41,13 +41,16 @@ class TCSVFileFormat : public TCSVFormat {
   TEncoding DetectEncoding(const std::string& fileName);
 
   // The lines as they stand, in FEncoding, replacing the file only once all is written;
-  // false (reported) when it cannot be.
+  // false (reported) when it cannot be. With the settings' BackupEnabled a time-stamped
+  // copy goes to the backup folder (a copy that fails is a warning).
   bool WriteLines(const std::string& fileName);
 
   TStrings& CSVStringList() { return FCSVStringList; }
   const TStrings& CSVStringList() const { return FCSVStringList; }
 
  private:
+  // The lines into the file; backup as WriteLines.
+  bool WriteText(const std::string& fileName, bool backup);
   // The file's lines into the list; false (reported) when it cannot be read.
   bool ReadFileLines(const std::string& fileName);
   // The bytes decoded into the list.

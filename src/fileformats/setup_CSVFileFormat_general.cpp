@@ -2,6 +2,7 @@
 // the three port-group lists and the save history; and the cell helpers that the port
 // and device sections share with them.
 #include <array>
+#include <limits>
 #include <memory>
 
 #include "IPTypes.h"
@@ -351,6 +352,11 @@ void CSVReadHistory(TCSVFormat& f) {
   e->pcName = f.ReadString();
   if (ver >= 58) e->devID = f.ReadString();
   if (ver >= 65) e->zxtPlatform = f.ReadString();
+  // The largest id leaves none for the next save: the rows are numbered anew once all
+  // are read (EndOfLoadReport).
+  if (e->id == std::numeric_limits<std::int32_t>::max())
+    f.ReportWarning("Save history id " + std::to_string(e->id) + " on line " + std::to_string(f.confFileCurrentPos + 1) +
+                    " leaves no id for the next save: the rows are numbered anew");
   try {
     f.GWSetup()->saveHistory->Add(std::move(e));
   } catch (const ERangeError& x) {

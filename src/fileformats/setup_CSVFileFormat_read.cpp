@@ -586,6 +586,7 @@ void TCSVFormat::EndOfLoadReport() {
                   " not read: " + r.why);
   }
   if (FUnreadLines > named) ReportWarning(std::to_string(FUnreadLines - named) + " more lines not read");
+  if (doc.saveHistory->maxID() == std::numeric_limits<std::int32_t>::max()) doc.saveHistory->Renumber();
 }
 
 void TCSVFormat::HistoryFromHeader() {

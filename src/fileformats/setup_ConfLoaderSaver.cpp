@@ -155,6 +155,29 @@ bool TConfLoaderSaver::Load(const std::string& fname, TGW_SaveType& typ) {
     FLastError = FormatError(f, typ, fname);
     return false;
   }
+  AfterLoad(typ);
+  return true;
+}
+
+bool TConfLoaderSaver::LoadCSVLines(TGW_SaveType typ) {
+  FLastError.clear();
+  if (typ != gw_fileCSV && typ != gw_fileCSV_UTF8) {
+    FLastError = "only CSV lines can be loaded";
+    return false;
+  }
+  if (!FZXTData) {
+    FLastError = "no configuration to load into";
+    return false;
+  }
+  FFileFormat = FcsvFormat.get();
+  FZXTData->saveHistory->Setftyp(typ);
+  // The lines keep the encoding the format read them in.
+  if (!FcsvFormat->loadCSVConf(FcsvFormat->CSVStringList())) return false;
+  AfterLoad(typ);
+  return true;
+}
+
+void TConfLoaderSaver::AfterLoad(TGW_SaveType typ) {
   FZXTData->findRemoveAllSpecial(true, true, true);
   FZXTData->preload61850Files();
   // Only a load that replaced the configuration leaves it saved: the XML file is only
@@ -163,7 +186,6 @@ bool TConfLoaderSaver::Load(const std::string& fname, TGW_SaveType& typ) {
     FZXTData->confChange(true);
   else if (typ != gw_fileXML)
     FZXTData->confSaved();
-  return true;
 }
 
 bool TConfLoaderSaver::GetConfProductCode(const std::string& fname, std::string& code, TGW_SaveType& typ) {
@@ -193,8 +215,6 @@ bool TConfLoaderSaver::LoadwPC(const std::string& fname, const std::string& defC
   if (typ == gw_file2000CSV) return Load(fname, typ);
   return false;
 }
-
-void TConfLoaderSaver::BackupSavedFile(const std::string& /*fname*/, TGW_SaveType /*typ*/) {}
 
 bool TConfLoaderSaver::Save(const std::string& fname) {
   TGW_SaveType typ = gw_fileAny;
@@ -238,7 +258,6 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
     FLastError = FormatError(f, typ, fname);
     return false;
   }
-  BackupSavedFile(fname, typ);
   // An export leaves the configuration's own changes unsaved.
   if (!IsExport(typ)) doc.confSaved();
   return true;

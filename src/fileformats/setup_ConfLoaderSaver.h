@@ -46,6 +46,9 @@ class TConfLoaderSaver {
   // typ 0 or gw_fileAny asks for detection and receives the detected type.
   bool Load(const std::string& fname);
   bool Load(const std::string& fname, TGW_SaveType& typ);
+  // The CSV format's lines, read by its LoadInfo just before, loaded as Load loads the
+  // file: a pipe gives its bytes only once.
+  bool LoadCSVLines(TGW_SaveType typ = gw_fileCSV);
   // The file's product code becomes the document's (defCode when it is not valid) and
   // the file is loaded; a SCADA object list loads into the current product. False, with
   // the document as it was, when neither applies or the load fails.
@@ -92,9 +95,8 @@ class TConfLoaderSaver {
   TFileFormat* format() const { return FFileFormat; }
 
  private:
-  // Where the saved file's time-stamped copy goes into the backup folder. The backups
-  // belong to the file-saving code; until it offers them this does nothing.
-  void BackupSavedFile(const std::string& fname, TGW_SaveType typ);
+  // What every successful load does to the document afterwards.
+  void AfterLoad(TGW_SaveType typ);
   // The reason the format gives for its last failure.
   std::string FormatError(const TFileFormat& f, TGW_SaveType typ, const std::string& fname) const;
 

@@ -454,6 +454,7 @@ TUpAddrCounter::~TUpAddrCounter() {
 }
 
 void TUpAddrCounter::Clear() {
+  ++FGeneration;
   // What the marked states would have registered goes as well; their values stay read.
   Flush();
   for (TUpAddrState* st : FStates) st->Forget();
@@ -679,6 +680,7 @@ void TUpAddrState::MoveTo(TUpAddrCounter* counter) {
 }
 
 void TUpAddrState::Leave() {
+  if (FCounter) ++FCounter->FGeneration;
   Quit();
   FAddr = 0;
   FCombo = kNoCombo;

@@ -232,6 +232,9 @@ class TUpAddrCounter {
   // Whether the name keys are kept: they are made for every object with the first read
   // of them after a Clear, and kept up to date from then on.
   bool NamesKept() const { return FNamesKept; }
+  // Grows with every change of what the counter follows (an address, a name, the use of
+  // a device): answers derived from the objects are current while it stays.
+  std::uint64_t Generation() const { return FGeneration; }
   TCountDict& dictUpAddr() { return GetDict(cidAddr); }
   TCountDict& dictUpAddrType() { return GetDict(cidAddrType); }
   TCountDict& dictUpAddrTypeInUse() { return GetDict(cidAddrTypeInUse); }
@@ -277,6 +280,7 @@ class TUpAddrCounter {
   void Attach(TUpAddrState* st);
   void Detach(TUpAddrState* st);
   std::int32_t FDeferDepth = 0;
+  std::uint64_t FGeneration = 0;
   // Marked states in marking order; a state that goes or leaves empties its slot.
   mutable std::vector<TUpAddrState*> FPending;
   mutable bool FNamesKept = false;
@@ -316,6 +320,7 @@ class TUpAddrState {
   // Inline: every setter of a counted object calls it, mostly to find the state marked.
   void Update() {
     if (!FCounter) return;
+    ++FCounter->FGeneration;
     if (FCounter->FDeferDepth > 0) {
       if (FPendingAt < 0) FCounter->Mark(this);
       return;

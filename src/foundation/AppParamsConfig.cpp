@@ -1,8 +1,12 @@
 #include "AppParamsConfig.h"
 
 #include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
@@ -127,6 +131,27 @@ std::string LeftChars(const std::string& s, std::size_t n) {
   return Utf16ToUtf8(w);
 }
 
+// The empty work folders ("g<pid>") of runs that were killed before they could remove
+// their own: their process is gone. A folder with something left in it stays.
+void RemoveStaleWorkFolders(const std::string& base) {
+  for (const char* kind : {"Open", "Save", "RW"}) {
+    std::error_code ec;
+    const fs::path folder = fs::path(base) / kind;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      long pid = 0;
+      const char* last = name.data() + name.size();
+      if (name.size() < 2 || name[0] != 'g') continue;
+      const auto r = std::from_chars(name.data() + 1, last, pid);
+      if (r.ec != std::errc() || r.ptr != last || pid <= 0 || pid == ::getpid()) continue;
+      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+      ::rmdir(it->path().c_str());  // only when empty
+    }
+  }
+}
+
 }  // namespace
 
 TSettings& TSettings::Instance() {
@@ -175,6 +200,7 @@ TSettings::TSettings(const TSettingsStartup& start) {
   FExperiment = std::make_unique<TZXTExperimentalIni>();
   Fcmd = std::make_unique<TZXT_CLIparams>(start.args);
   FIniFile = std::make_unique<TIniFile>(FIniFilename, installIni);
+  FIniFile->SetSecretKeys({"ssh_pw"});
   for (TKalvexIni* s : std::initializer_list<TKalvexIni*>{FCommunication.get(), FOptions.get(), FInternal.get(),
                                                            FExperiment.get()})
     s->SetIniFile(FIniFile.get());
@@ -188,10 +214,12 @@ TSettings::~TSettings() {
 }
 
 void TSettings::Load() {
-  FCommunication->Load();
-  FOptions->Load();
-  FInternal->Load();
-  FExperiment->Load();
+  // The file is read once for all four sections.
+  const auto snap = FIniFile->Snapshot();
+  FCommunication->TIniConfiguration::Load(*snap);
+  FOptions->TIniConfiguration::Load(*snap);
+  FInternal->TIniConfiguration::Load(*snap);
+  FExperiment->TIniConfiguration::Load(*snap);
   Fcmd->ApplyDefaultPassword(FCommunication->ssh_pw());
 }
 
@@ -214,6 +242,7 @@ void TSettings::Load2() {
   FTemplateDir = ExpandFolder(FOptions->TemplateFolder());
   FTemplateDirBuiltIn = ExpandFolder(FKalvexTempFolder + "/templates");
   FCacheFolder = ExpandFolder(FOptions->CacheFolder());
+  RemoveStaleWorkFolders(FKalvexTempFolder);
   // The work folders are private to the user, even under a shared base.
   for (const auto* f : {&FTempOpenFolder, &FTempSaveFolder, &FTempRWFolder}) {
     ForceDirectory(*f);
@@ -225,10 +254,13 @@ void TSettings::Load2() {
 }
 
 void TSettings::SaveINI() {
-  FCommunication->Save();
-  FOptions->Save();
-  FInternal->Save();
-  FExperiment->Save();
+  // One replace of the file for all four sections.
+  std::vector<TIniWrite> writes;
+  FCommunication->CollectWrites(writes);
+  FOptions->CollectWrites(writes);
+  FInternal->CollectWrites(writes);
+  FExperiment->CollectWrites(writes);
+  FIniFile->WriteStrings(writes);
 }
 
 void TSettings::SetComputerNetName(const std::string& v) { FComputerNetName = LeftChars(v, 256); }

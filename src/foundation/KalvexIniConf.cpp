@@ -1,9 +1,12 @@
 #include "KalvexIniConf.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "gw_text.h"
@@ -16,16 +19,33 @@ namespace {
 // How the file's bytes were written; a write keeps it.
 enum TIniEncoding : std::uint8_t { ieUtf8, ieUtf8Bom, ieUtf16LE, ieUtf16BE };
 
+}  // namespace
+
 struct IniText {
   std::vector<std::string> lines;
   bool crlf = false;
   TIniEncoding encoding = ieUtf8;
 };
 
-IniText ReadIniText(const std::string& fileName) {
+struct TIniSnapshot {
+  IniText user, defaults;
+};
+
+namespace {
+
+// problem gets why a file that is there was not read.
+IniText ReadIniText(const std::string& fileName, std::string* problem = nullptr) {
   IniText t;
   std::string raw;
-  if (fileName.empty() || ReadFileBytes(fileName, raw) != frOK) return t;
+  if (problem) problem->clear();
+  if (fileName.empty()) return t;
+  int err = 0;
+  // Only a regular file: a pipe would hang the start and a device fill the memory.
+  const TFileReadResult r = ReadFileBytes(fileName, raw, &err, TIniFile::MaxFileBytes, true);
+  if (r != frOK) {
+    if (problem && r != frCannotOpen) *problem = FileReadFailureText(r, err, TIniFile::MaxFileBytes);
+    return t;
+  }
   bool codePage = false;
   if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     t.encoding = ieUtf8Bom;
@@ -106,11 +126,10 @@ bool FindSection(const std::vector<std::string>& lines, std::string_view section
 // The settings may hold the SSH password: a new file is for its owner only.
 constexpr int kNewIniMode = 0600;
 
-void WriteIniText(const std::string& fileName, const IniText& t) {
+void WriteIniText(const std::string& fileName, const IniText& t, bool secret) {
   const std::string fail = "Unable to write to " + fileName;
-  // A read-only file stays untouched, as the platform's profile files behave.
-  if (::access(fileName.c_str(), F_OK) == 0 && ::access(fileName.c_str(), W_OK) != 0)
-    throw EIniFileException(fail);
+  // A read-only file stays untouched, as the platform's profile files behave (the
+  // writer refuses it).
   std::string body;
   const char* eol = t.crlf ? "\r\n" : "\n";
   for (const auto& l : t.lines) {
@@ -123,7 +142,8 @@ void WriteIniText(const std::string& fileName, const IniText& t) {
     case ieUtf16LE: body = "\xFF\xFE" + Utf8ToUtf16Bytes(body, false); break;
     case ieUtf16BE: body = "\xFE\xFF" + Utf8ToUtf16Bytes(body, true); break;
   }
-  if (WriteFileReplacing(fileName, body, nullptr, -1, kNewIniMode) != fwOK) throw EIniFileException(fail);
+  if (WriteFileReplacing(fileName, body, nullptr, secret ? kNewIniMode : -1, kNewIniMode) != fwOK)
+    throw EIniFileException(fail);
 }
 
 // The value of the key, or false when the file has no such key in that section.
@@ -147,8 +167,23 @@ TIniFile::TIniFile(std::string fileName, std::string defaultsFileName)
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
   std::string v;
-  if (FindValue(ReadIniText(FFileName), section, key, v)) return CleanValue(v);
+  if (FindValue(ReadIniText(FFileName, &FReadProblem), section, key, v)) return CleanValue(v);
   if (FindValue(ReadIniText(FDefaultsFileName), section, key, v)) return CleanValue(v);
+  return std::string(def);
+}
+
+std::shared_ptr<const TIniSnapshot> TIniFile::Snapshot() const {
+  auto s = std::make_shared<TIniSnapshot>();
+  s->user = ReadIniText(FFileName, &FReadProblem);
+  s->defaults = ReadIniText(FDefaultsFileName);
+  return s;
+}
+
+std::string TIniFile::ReadString(const TIniSnapshot& snap, std::string_view section, std::string_view key,
+                                 std::string_view def) {
+  std::string v;
+  if (FindValue(snap.user, section, key, v)) return CleanValue(v);
+  if (FindValue(snap.defaults, section, key, v)) return CleanValue(v);
   return std::string(def);
 }
 
@@ -165,17 +200,19 @@ bool TIniFile::SectionExists(std::string_view section) const {
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  // A line break would end the value and start lines of its own.
-  if (value.find_first_of("\r\n") != std::string_view::npos)
-    throw EIniFileException("Unable to write to " + FFileName + ": line break in [" + std::string(section) + "] " +
-                            std::string(key));
-  IniText t = ReadIniText(FFileName);
+  WriteStrings({TIniWrite{std::string(section), std::string(key), std::string(value)}});
+}
+
+namespace {
+
+// Sets one value in the text; false when the installation's defaults give it already.
+bool SetValueLine(IniText& t, const IniText* defaults, std::string_view section, std::string_view key,
+                  std::string_view value) {
   // A value the installation gives and the user has not set stays the installation's,
   // so that a later change there still reaches this user.
   std::string v;
-  if (!FDefaultsFileName.empty() && !FindValue(t, section, key, v) &&
-      FindValue(ReadIniText(FDefaultsFileName), section, key, v) && CleanValue(v) == value)
-    return;
+  if (defaults && !FindValue(t, section, key, v) && FindValue(*defaults, section, key, v) && CleanValue(v) == value)
+    return false;
   // Reading trims the value and drops a pair of quotes around it: a value that either
   // would change goes in double quotes, so that it reads back as written.
   const bool quote = !value.empty() && (static_cast<unsigned char>(value.front()) <= ' ' ||
@@ -191,23 +228,72 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     header += ']';
     t.lines.push_back(header);
     t.lines.push_back(line);
-  } else {
-    std::string k, v;
-    bool done = false;
-    for (std::size_t i = first; i < end && !done; ++i) {
-      if (KeyLine(t.lines[i], k, v) && SameText(k, key)) {
-        t.lines[i] = line;
-        done = true;
-      }
-    }
-    if (!done) {
-      // After the section's last non-blank line, so the blank separator stays.
-      std::size_t at = end;
-      while (at > first && Trim(t.lines[at - 1]).empty()) --at;
-      t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    return true;
+  }
+  std::string k;
+  for (std::size_t i = first; i < end; ++i) {
+    if (KeyLine(t.lines[i], k, v) && SameText(k, key)) {
+      t.lines[i] = line;
+      return true;
     }
   }
-  WriteIniText(FFileName, t);
+  // After the section's last non-blank line, so the blank separator stays.
+  std::size_t at = end;
+  while (at > first && Trim(t.lines[at - 1]).empty()) --at;
+  t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+  return true;
+}
+
+bool HoldsSecret(const IniText& t, const std::vector<std::string>& keys) {
+  if (keys.empty()) return false;
+  std::string k, v;
+  for (const auto& line : t.lines)
+    if (KeyLine(line, k, v) && !CleanValue(v).empty())
+      for (const auto& s : keys)
+        if (SameText(k, s)) return true;
+  return false;
+}
+
+// The writers of one settings folder take turns: the lock is on the folder, which the
+// replace by rename leaves in place (a lock on the file would go with the old file).
+class TFolderLock {
+ public:
+  explicit TFolderLock(const std::string& file) {
+    std::string folder = std::filesystem::path(file).parent_path().string();
+    if (folder.empty()) folder = ".";
+    FFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FFd >= 0)
+      while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~TFolderLock() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TFolderLock(const TFolderLock&) = delete;
+  TFolderLock& operator=(const TFolderLock&) = delete;
+
+ private:
+  int FFd = -1;
+};
+
+}  // namespace
+
+void TIniFile::WriteStrings(const std::vector<TIniWrite>& writes) {
+  // A line break would end the value and start lines of its own.
+  for (const auto& w : writes)
+    if (w.value.find_first_of("\r\n") != std::string::npos)
+      throw EIniFileException("Unable to write to " + FFileName + ": line break in [" + w.section + "] " + w.key);
+  TFolderLock lock(FFileName);
+  IniText t = ReadIniText(FFileName, &FReadProblem);
+  // A file that is there but cannot be read is not replaced by one made of these values.
+  if (!FReadProblem.empty()) throw EIniFileException("Unable to write to " + FFileName);
+  IniText defaults;
+  if (!FDefaultsFileName.empty()) defaults = ReadIniText(FDefaultsFileName);
+  bool changed = false;
+  for (const auto& w : writes)
+    changed |= SetValueLine(t, FDefaultsFileName.empty() ? nullptr : &defaults, w.section, w.key, w.value);
+  if (!changed) return;
+  WriteIniText(FFileName, t, HoldsSecret(t, FSecretKeys));
 }
 
 const char* IniPropTypeName(TIniPropType t) {
@@ -278,9 +364,11 @@ TIniValue TIniConfiguration::GetValue(const std::string& prop) const {
   return p ? p->get() : TIniValue(std::string());
 }
 
-void TIniConfiguration::Load(const TIniFile& ini) {
+void TIniConfiguration::Load(const TIniFile& ini) { Load(*ini.Snapshot()); }
+
+void TIniConfiguration::Load(const TIniSnapshot& snap) {
   for (const TIniProp* p : Props()) {
-    std::string text = ini.ReadString(FSection, p->name, NotFoundMarker);
+    std::string text = TIniFile::ReadString(snap, FSection, p->name, NotFoundMarker);
     if (text == NotFoundMarker) continue;
     switch (p->type) {
       case iptInteger: LoadInteger(p->name, text); break;
@@ -292,6 +380,12 @@ void TIniConfiguration::Load(const TIniFile& ini) {
 }
 
 void TIniConfiguration::Save(TIniFile& ini) {
+  std::vector<TIniWrite> writes;
+  CollectWrites(writes);
+  ini.WriteStrings(writes);
+}
+
+void TIniConfiguration::CollectWrites(std::vector<TIniWrite>& writes) {
   for (const TIniProp* p : Props()) {
     std::string text;
     switch (p->type) {
@@ -300,7 +394,7 @@ void TIniConfiguration::Save(TIniFile& ini) {
       case iptChar: SaveChar(p->name, text); break;
       case iptString: SaveString(p->name, text); break;
     }
-    ini.WriteString(FSection, p->name, text);
+    writes.push_back({FSection, p->name, std::move(text)});
   }
 }
 

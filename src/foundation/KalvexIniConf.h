@@ -5,6 +5,7 @@
 // which a section may override.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,9 +21,19 @@ class EIniFileException : public Error {
   using Error::Error;
 };
 
+// One value for TIniFile::WriteStrings.
+struct TIniWrite {
+  std::string section, key, value;
+};
+
+// The text of a settings file and its defaults file as read once (TIniFile::Snapshot).
+struct TIniSnapshot;
+
 // A classic profile file: case-blind sections and keys, values trimmed and unquoted,
 // at most 2047 characters of a value read, every write stored in the file at once.
-// The file is read afresh on every read, so other writers are seen. UTF-8 (with or
+// The file is read afresh on every read, so other writers are seen; a load of many keys
+// reads it once (Snapshot). Only a regular file of at most MaxFileBytes is read: a pipe,
+// a device or a huge file reads as no file, and ReadProblem says why. UTF-8 (with or
 // without a byte-order mark), UTF-16 with its mark and the 8-bit code page are read (a
 // file without mark line by line: what is not UTF-8 is code page); a write keeps UTF-8
 // and UTF-16 as they were and stores a code-page file as UTF-8.
@@ -32,6 +43,7 @@ class EIniFileException : public Error {
 class TIniFile {
  public:
   static constexpr std::size_t MaxValueLength = 2047;
+  static constexpr std::uint64_t MaxFileBytes = std::uint64_t{64} << 20;
 
   explicit TIniFile(std::string fileName, std::string defaultsFileName = {});
 
@@ -39,6 +51,16 @@ class TIniFile {
   const std::string& DefaultsFileName() const { return FDefaultsFileName; }
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+  // Both files read now, for many reads of one moment.
+  std::shared_ptr<const TIniSnapshot> Snapshot() const;
+  static std::string ReadString(const TIniSnapshot& snap, std::string_view section, std::string_view key,
+                                std::string_view def);
+  // Why the last read of the file found no text it could use ("not a regular file");
+  // empty when it could or when there is no file.
+  const std::string& ReadProblem() const { return FReadProblem; }
+  // Keys (in any section) whose value is a secret: a file holding one that is not empty
+  // is made its owner's only, also when the file was there before.
+  void SetSecretKeys(std::vector<std::string> keys) { FSecretKeys = std::move(keys); }
   bool ValueExists(std::string_view section, std::string_view key) const;
   bool SectionExists(std::string_view section) const;
   // Replaces the key's value in place or appends the key at the end of its section
@@ -47,10 +69,17 @@ class TIniFile {
   // ": line break in [section] key" added for a value holding a line break.
   // A symbolic link stays and its target is written; a new file is made for its owner only.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // Every value as WriteString would write it, in one replace of the file, read once, while
+  // holding a lock that other writers of the folder's settings take too: two programs
+  // saving at once leave the one set or the other, never a mix. Nothing is written when a
+  // value holds a line break.
+  void WriteStrings(const std::vector<TIniWrite>& writes);
 
  private:
   std::string FFileName;
   std::string FDefaultsFileName;
+  std::vector<std::string> FSecretKeys;
+  mutable std::string FReadProblem;
 };
 
 enum TIniPropType : std::uint8_t { iptInteger, iptBoolean, iptChar, iptString };
@@ -81,7 +110,11 @@ class TIniConfiguration {
   const std::string& Section() const { return FSection; }
 
   void Load(const TIniFile& ini);
+  void Load(const TIniSnapshot& snap);
+  // One replace of the file for the whole section.
   void Save(TIniFile& ini);
+  // The section's values as Save writes them.
+  void CollectWrites(std::vector<TIniWrite>& writes);
   void LoadFile(const std::string& fileName);
   void SaveFile(const std::string& fileName);
 

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +22,7 @@
 
 #include "gw_error.h"
 #include "gw_text.h"
+#include "setup_general.h"
 #include "xml_wellformed.h"
 
 namespace fs = std::filesystem;
@@ -244,43 +248,110 @@ std::string TMD5Stream::Hex() const {
   return HexDigest(md, len);
 }
 
-TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* err) {
+TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* err, std::uint64_t maxBytes,
+                              bool regularOnly) {
   bytes.clear();
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (err) *err = errno;
-    return frCannotOpen;
-  }
-  // The size a regular file has now saves copies as the text grows; reading still runs to
-  // the end, wherever that is.
-  {
-    std::error_code ec;
-    const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
-    if (!ec && size > 0) bytes.reserve(static_cast<std::size_t>(size));
-  }
-  // Block reads: a read error then sets the stream's bad state instead of throwing from
-  // inside the stream buffer or passing for the end of the file.
-  char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) {
-    if (err) *err = errno ? errno : EIO;
+  auto fail = [&](TFileReadResult r, int e) {
+    if (err) *err = e;
     bytes.clear();
-    return frCannotRead;
+    bytes.shrink_to_fit();
+    return r;
+  };
+  // Without a writer a pipe would block the open; a caller that wants only files asks
+  // without waiting and looks at what it got.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
+  if (fd < 0) return fail(frCannotOpen, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return fail(frCannotRead, e);
   }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(frCannotRead, EISDIR);  // a folder is no empty file
+  }
+  if (regularOnly && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(frNotRegular, EINVAL);
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return fail(frTooLarge, EFBIG);
+  }
+  // The size a regular file has now (and a byte to see its end) saves regrowing; reading
+  // still runs to the end, wherever that is, and never past the cap: a pipe or a device
+  // gives no size and may never end.
+  const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
+  std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
+      limit, S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) + 1 : 1 << 16));
+  std::size_t size = 0;
+  bytes.resize(room);
+  for (;;) {
+    if (size == room) {
+      if (room >= limit) {
+        ::close(fd);
+        return fail(frTooLarge, EFBIG);
+      }
+      room = static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::uint64_t{room} * 2));
+      bytes.resize(room);
+    }
+    const ssize_t got = ::read(fd, bytes.data() + size, room - size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno ? errno : EIO;
+      ::close(fd);
+      return fail(frCannotRead, e);
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (size > maxBytes) return fail(frTooLarge, EFBIG);
+  bytes.resize(size);
   return frOK;
+}
+
+std::string FileReadFailureText(TFileReadResult r, int err, std::uint64_t maxBytes) {
+  switch (r) {
+    case frOK: return {};
+    case frTooLarge:
+      return "larger than the " + std::to_string(maxBytes) + " bytes such a file may have";
+    case frNotRegular: return "not a regular file";
+    case frCannotOpen:
+    case frCannotRead: break;
+  }
+  return ErrnoText(err);
+}
+
+std::string ErrnoText(int err) {
+  if (err == 0) err = EIO;
+  const char* name = ::strerrorname_np(err);
+  return std::string(std::strerror(err)) + " (" + (name ? name : "errno " + std::to_string(err)) + ")";
 }
 
 namespace {
 
 // The file a path names after following its symbolic links (a link's relative target
 // counts from the link's folder); the path itself when it is no link. A dangling link
-// gives the missing file it points to.
-bool FinalTarget(const std::string& path, std::string& target, int& e) {
+// gives the missing file it points to. As the kernel's protected links have it, a link in
+// a sticky world-writable folder (/tmp) is followed only when its owner is the writer or
+// the folder's owner: anyone may plant a link there. Such a link sets refused.
+bool FinalTarget(const std::string& path, std::string& target, int& e, bool& refused) {
   target = path;
+  refused = false;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    fs::path folder = fs::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+        st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+      refused = true;
+      e = EACCES;
+      return false;
+    }
     std::error_code ec;
     fs::path to = fs::read_symlink(target, ec);
     if (ec) {
@@ -291,6 +362,47 @@ bool FinalTarget(const std::string& path, std::string& target, int& e) {
   }
   e = ELOOP;
   return false;
+}
+
+// The name the bytes are written under beside the target: the target's name with
+// ".tmp<pid>", the name cut so that the whole stays within the longest name a folder
+// holds (a target of 250 characters still gets its temporary file).
+std::string TempNameFor(const std::string& fileName, long pid) {
+  const std::string suffix = ".tmp" + std::to_string(pid);
+  constexpr std::size_t kNameMax = 255;
+  std::string base = fileName;
+  if (base.size() + suffix.size() > kNameMax) {
+    base.resize(kNameMax - suffix.size());
+    // Never half a UTF-8 character.
+    while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
+    if (!base.empty() && static_cast<unsigned char>(base.back()) >= 0xC0) base.pop_back();
+  }
+  return base + suffix;
+}
+
+// Temporary files of this target left by saves that were killed: their process is gone.
+// Only names this writer makes for this very target, and only the writer's own files.
+void RemoveStaleTempFiles(const std::string& target) {
+  const fs::path t(target);
+  const std::string name = t.filename().string();
+  fs::path folder = t.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    const std::size_t at = entry.rfind(".tmp");
+    if (at == std::string::npos || at + 4 >= entry.size()) continue;
+    long pid = 0;
+    const char* first = entry.data() + at + 4;
+    const char* last = entry.data() + entry.size();
+    const auto r = std::from_chars(first, last, pid);
+    if (r.ec != std::errc() || r.ptr != last || pid <= 0 || pid == ::getpid()) continue;
+    if (TempNameFor(name, pid) != entry) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    ::unlink(it->path().c_str());
+  }
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -330,17 +442,25 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
   // A link stays a link: its target is what gets replaced.
   std::string target;
   int e = 0;
-  if (!FinalTarget(path, target, e)) return fail(fwCannotCreate, e);
+  bool linkRefused = false;
+  if (!FinalTarget(path, target, e, linkRefused)) return fail(linkRefused ? fwLinkRefused : fwCannotCreate, e);
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   // A folder, a device or a pipe is never swapped for a file (a link to /dev/null
   // would otherwise take the device's place).
   if (exists && !S_ISREG(st.st_mode)) return fail(fwCannotReplace, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  // A file marked read-only stays as it is, also for root: replacing it by a rename in a
+  // writable folder would pass over the mark.
+  if (exists && ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+    return fail(fwReadOnly, EACCES);
+  RemoveStaleTempFiles(target);
   const bool replacing = exists;
   int finalMode = mode;
   if (finalMode < 0 && replacing) finalMode = static_cast<int>(st.st_mode & 07777);
   if (finalMode < 0 && !replacing) finalMode = newMode;
-  const std::string tmp = target + ".tmp" + std::to_string(::getpid());
+  const fs::path targetPath(target);
+  const std::string tmp =
+      (targetPath.parent_path() / TempNameFor(targetPath.filename().string(), ::getpid())).string();
   ::unlink(tmp.c_str());  // a leftover of an earlier run with the same process id
   // A mode of its own is set once the bytes are in; until then only the owner can read.
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -370,6 +490,58 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
   }
   if ((e = SyncFolder(target)) != 0) return fail(fwCannotWrite, e);
   return fwOK;
+}
+
+std::string WriteFailureText(const std::string& path, TFileWriteResult r, int err) {
+  fs::path folder = fs::path(path).parent_path();
+  const std::string where = folder.empty() ? std::string("the current folder") : "the folder \"" + folder.string() + "\"";
+  switch (r) {
+    case fwOK: return {};
+    case fwReadOnly: return "the file is read-only; it was left as it is";
+    case fwLinkRefused:
+      return "it is a symbolic link in " + where +
+             ", which anyone may write to, and neither you nor the folder's owner owns the link; it was not followed";
+    case fwCannotCreate:
+      // The temporary file could not be made: the folder is the cause.
+      return "cannot create a file in " + where + ": " + ErrnoText(err);
+    case fwCannotWrite: return ErrnoText(err);
+    case fwCannotReplace:
+      // Found before anything was written: the target is no file to replace.
+      if (err == EISDIR) return "it is a folder";
+      if (err == EINVAL) return "it is no regular file (a device or a pipe); it was left as it is";
+      return ErrnoText(err);
+  }
+  return ErrnoText(err);
+}
+
+bool WriteBackupCopy(const std::string& target, std::string_view bytes, const std::string& folder,
+                     std::time_t when, std::string& copyPath, int* err) {
+  copyPath.clear();
+  if (folder.empty() || !ForceDirectory(folder)) {
+    if (err) *err = errno ? errno : ENOENT;
+    return false;
+  }
+  const std::string name = fs::path(target).filename().string();
+  std::string ext = ConfigFileExtension(name);
+  if (ext.empty()) ext = fs::path(name).extension().string();
+  const std::string stem = name.substr(0, name.size() - ext.size());
+  std::tm tm{};
+  localtime_r(&when, &tm);
+  char stamp[80];
+  std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d_%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string candidate =
+        (fs::path(folder) / (stem + stamp + (n > 1 ? "_" + std::to_string(n) : std::string()) + ext)).string();
+    struct stat st {};
+    if (::lstat(candidate.c_str(), &st) == 0) continue;
+    // Copies are the user's own: a configuration may hold passwords.
+    if (WriteFileReplacing(candidate, bytes, err, -1, 0600) != fwOK) return false;
+    copyPath = candidate;
+    return true;
+  }
+  if (err) *err = EEXIST;
+  return false;
 }
 
 std::string FileMD5Hex(const std::string& path) {

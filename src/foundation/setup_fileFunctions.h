@@ -2,6 +2,7 @@
 // Paths, folders, file sizes, MD5 digests and the well-formedness check of XML texts.
 // Local paths use "/"; folder texts end in "/" where the callers append names.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,21 +48,42 @@ std::uint32_t DirectorySize(const std::string& folder, bool recursive);
 
 // MD5 of the file's bytes as 32 upper-case hex digits; raises gw::Error when the file
 // cannot be opened.
-// Reads a whole file. A folder or a failing disk is a read failure, not an empty file;
-// err (when given) receives the errno of the failure. Callers word their own messages.
-enum TFileReadResult : std::uint8_t { frOK, frCannotOpen, frCannotRead };
-TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* err = nullptr);
+// Reads a whole file, never more than maxBytes: a bigger file, or a pipe or device that
+// gives more, is refused (frTooLarge) and nothing is kept. With regularOnly anything but a
+// regular file is refused (frNotRegular) without waiting for a pipe's writer. A folder or
+// a failing disk is a read failure, not an empty file; err (when given) receives the
+// errno of the failure. FileReadFailureText words why for the callers' messages.
+enum TFileReadResult : std::uint8_t { frOK, frCannotOpen, frCannotRead, frTooLarge, frNotRegular };
+// The most a configuration or a list read whole may have.
+constexpr std::uint64_t kMaxFileReadBytes = std::uint64_t{256} << 20;
+TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* err = nullptr,
+                              std::uint64_t maxBytes = kMaxFileReadBytes, bool regularOnly = false);
+std::string FileReadFailureText(TFileReadResult r, int err, std::uint64_t maxBytes = kMaxFileReadBytes);
+// The system's text of an errno with its name: "Permission denied (EACCES)".
+std::string ErrnoText(int err);
 
 // Writes bytes beside the target and moves them over it only when complete, so a failed
 // save never leaves a cut or empty file; the bytes reach the disk before the move and
 // the move before the call returns. A symbolic link stays and its target is replaced;
-// a target that is no regular file (a folder, a device, a pipe) is refused. A replaced
+// a target that is no regular file (a folder, a device, a pipe) is refused, and so is a
+// read-only file (fwReadOnly, also for root) and a link the kernel's protection of
+// shared sticky folders would not follow (fwLinkRefused). Temporary files of this target
+// left by killed saves are removed on the way. A replaced
 // file keeps its permissions and, where the writer may give it, its owner; mode, when
 // not -1, is given to the file instead, and newMode to a file that did not exist yet.
 // Calls from several threads take turns. err receives the errno of a failure.
-enum TFileWriteResult : std::uint8_t { fwOK, fwCannotCreate, fwCannotWrite, fwCannotReplace };
+enum TFileWriteResult : std::uint8_t { fwOK, fwCannotCreate, fwCannotWrite, fwCannotReplace, fwReadOnly, fwLinkRefused };
 TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err = nullptr,
                                     int mode = -1, int newMode = -1);
+// Why a write of path failed, for the callers' messages: the folder where it is the
+// cause, and the errno by its text and name.
+std::string WriteFailureText(const std::string& path, TFileWriteResult r, int err);
+
+// Writes bytes, a copy of the saved file target, into folder (made when missing) under
+// target's name with the local time before its extension: "conf_2026-12-29_113921.csv",
+// "_2", "_3" … added when that name is taken. True with the copy's path in copyPath.
+bool WriteBackupCopy(const std::string& target, std::string_view bytes, const std::string& folder,
+                     std::time_t when, std::string& copyPath, int* err = nullptr);
 
 std::string FileMD5Hex(const std::string& path);
 // MD5 of the text as 7-bit ASCII: one byte per UTF-16 code unit, above 127 as "?".

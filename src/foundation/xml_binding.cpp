@@ -1744,6 +1744,8 @@ void XMLWriteFileReplacing(const std::filesystem::path& file, std::string_view t
     case fwCannotCreate: throw EXMLDocError("Cannot create file \"" + file.string() + "\"");
     case fwCannotWrite: throw EXMLDocError("Cannot write file \"" + file.string() + "\"");
     case fwCannotReplace: throw EXMLDocError("Cannot replace file \"" + file.string() + "\"");
+    case fwReadOnly:
+    case fwLinkRefused: throw EXMLDocError("Cannot replace file \"" + file.string() + "\": the file is protected");
     case fwOK: break;
   }
 }

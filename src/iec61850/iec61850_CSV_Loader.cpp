@@ -72,7 +72,10 @@ std::string OneLine(std::string_view s) {
 std::string ReadCacheBytes(const std::string& FileName) {
   std::string bytes;
   int err = 0;
-  switch (ReadFileBytes(FileName, bytes, &err)) {
+  const TFileReadResult r = ReadFileBytes(FileName, bytes, &err);
+  switch (r) {
+    case frTooLarge:
+    case frNotRegular: throw Error("Cannot read file \"" + FileName + "\": " + FileReadFailureText(r, err) + ".");
     case frCannotOpen: throw Error("Cannot open file \"" + FileName + "\". " + std::strerror(err));
     case frCannotRead:
       throw Error("Cannot read file \"" + FileName + "\"" + (err ? std::string(". ") + std::strerror(err) : std::string(".")));
@@ -890,10 +893,14 @@ void T61850CSV::Save(const std::string& FileName, const T61850Data& data) {
     text += "\r\n";
   }
   int err = 0;
-  switch (WriteFileReplacing(FileName, text, &err)) {
+  const TFileWriteResult written = WriteFileReplacing(FileName, text, &err);
+  switch (written) {
     case fwCannotCreate: throw Error("Cannot create file \"" + FileName + "\". " + std::strerror(err));
     case fwCannotWrite: throw Error("Cannot write file \"" + FileName + "\".");
     case fwCannotReplace: throw Error("Cannot replace file \"" + FileName + "\". " + std::strerror(err));
+    case fwReadOnly:
+    case fwLinkRefused:
+      throw Error("Cannot replace file \"" + FileName + "\": " + WriteFailureText(FileName, written, err));
     case fwOK: break;
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "setup_UpAddrCounting.h"
 #include "setup_data_device.h"
 #include "setup_datab_doc.h"
 #include "setup_frm.h"
@@ -17,8 +18,15 @@ TSetupObjCache::TSetupObjCache(TGWSetupBaseData* data) : FData(data) {}
 
 TSetupObjCache::~TSetupObjCache() = default;
 
+namespace {
+std::uint64_t CounterGeneration(TGWSetupBaseData* d) {
+  return d->GlobalUpAddrCounter ? d->GlobalUpAddrCounter->Generation() : 0;
+}
+}  // namespace
+
 void TSetupObjCache::Clear() {
   FFC = FData->confChangedCountTotal();
+  FGeneration = CounterGeneration(FData);
   FInvalid = false;
   FFrmObjCountDD.clear();
   FFrmObjCountLD.clear();
@@ -28,7 +36,7 @@ void TSetupObjCache::Clear() {
 }
 
 void TSetupObjCache::CheckValid() {
-  if (FInvalid || FData->confChangedCountTotal() != FFC) Clear();
+  if (FInvalid || FData->confChangedCountTotal() != FFC || CounterGeneration(FData) != FGeneration) Clear();
 }
 
 const TCounterDict<Objekt*>& TSetupObjCache::FrmObjCountDict(ObjektFrm* frm) {

@@ -2,7 +2,8 @@
 // Which objects each formula refers to and how often, and which formulas are in use:
 // a formula that depends, directly or through other formulas, on an object of a
 // device not in use is not. Answers are computed on demand and kept until the
-// document changes.
+// document changes: a change mark, an add or remove, or an edit the up-address counter
+// follows.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -56,6 +57,9 @@ class TSetupObjCache {
   bool FInUseDone = false;
   bool FInvalid = false;
   std::int32_t FFC = -1;
+  // The up-address counter's generation the answers belong to: edits that mark no
+  // change (a device's use, an address, a name) still make them stale.
+  std::uint64_t FGeneration = 0;
 };
 
 }  // namespace gw

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gw_error.h"
+#include "setup_typeDefs.h"
 
 namespace gw {
 
@@ -17,6 +19,83 @@ class Objekt;
 class Device;
 
 enum TListNotification : std::uint8_t { lnAdded, lnExtracted, lnDeleted };
+
+// The pointers of a list, contiguous, with room kept in front: removing items nearer the
+// front than the back moves the few before them, not the many behind. The free front
+// is given back once it outgrows what is kept, so that it costs nothing in the long run.
+template <class P>
+class TFrontGapVector {
+ public:
+  using iterator = P*;
+  using const_iterator = P const*;
+
+  TFrontGapVector() = default;
+  TFrontGapVector(TFrontGapVector&& o) noexcept : FBuf(std::move(o.FBuf)), FFront(o.FFront) {
+    o.FBuf.clear();
+    o.FFront = 0;
+  }
+  TFrontGapVector& operator=(TFrontGapVector&& o) noexcept {
+    FBuf = std::move(o.FBuf);
+    FFront = o.FFront;
+    o.FBuf.clear();
+    o.FFront = 0;
+    return *this;
+  }
+
+  std::size_t size() const { return FBuf.size() - FFront; }
+  bool empty() const { return size() == 0; }
+  P& operator[](std::size_t i) { return FBuf[FFront + i]; }
+  const P& operator[](std::size_t i) const { return FBuf[FFront + i]; }
+  iterator begin() { return FBuf.data() + FFront; }
+  iterator end() { return FBuf.data() + FBuf.size(); }
+  const_iterator begin() const { return FBuf.data() + FFront; }
+  const_iterator end() const { return FBuf.data() + FBuf.size(); }
+  std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
+  std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
+
+  void push_back(P v) { FBuf.push_back(v); }
+  void insert(const_iterator at, P v) {
+    const std::size_t i = static_cast<std::size_t>(at - begin());
+    if (i == 0 && FFront > 0) {
+      FBuf[--FFront] = v;
+      return;
+    }
+    FBuf.insert(FBuf.begin() + static_cast<std::ptrdiff_t>(FFront + i), v);
+  }
+  template <class It>
+  void insert(const_iterator at, It first, It last) {
+    const std::size_t i = static_cast<std::size_t>(at - begin());
+    FBuf.insert(FBuf.begin() + static_cast<std::ptrdiff_t>(FFront + i), first, last);
+  }
+  void erase(const_iterator at) { erase(at, at + 1); }
+  void erase(const_iterator first, const_iterator last) {
+    const std::size_t i = static_cast<std::size_t>(first - begin());
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    if (n == 0) return;
+    if (i < size() - i - n) {
+      std::move_backward(begin(), begin() + i, begin() + i + n);
+      FFront += n;
+      if (FFront > kKeptFront && FFront > size()) {
+        FBuf.erase(FBuf.begin(), FBuf.begin() + static_cast<std::ptrdiff_t>(FFront));
+        FFront = 0;
+      }
+    } else {
+      const auto b = FBuf.begin() + static_cast<std::ptrdiff_t>(FFront + i);
+      FBuf.erase(b, b + static_cast<std::ptrdiff_t>(n));
+    }
+  }
+  void clear() {
+    FBuf.clear();
+    FFront = 0;
+  }
+  void resize(std::size_t n) { FBuf.resize(FFront + n); }
+  void reserve(std::size_t n) { FBuf.reserve(FFront + n); }
+
+ private:
+  static constexpr std::size_t kKeptFront = 64;
+  std::vector<P> FBuf;
+  std::size_t FFront = 0;
+};
 
 // A list of records derived from TBaseType. What happens to an item that leaves the
 // list is the owner's business: OnNotify sees every insertion (lnAdded), deletion and
@@ -159,13 +238,24 @@ class TGWBaseTypeList {
     else if (action == lnDeleted) delete item;
   }
 
-  std::vector<T*> FItems;
+  TFrontGapVector<T*> FItems;
 };
 
-class TGWObjektList : public TGWBaseTypeList<Objekt> {
+class TGWObjektList : public TGWBaseTypeList<Objekt>, public TLazyIds {
  public:
   using TCustomMove = std::function<void(TGWObjektList* Sender, std::int32_t CurIndex, std::int32_t NewIndex)>;
   using TGWBaseTypeList<Objekt>::TGWBaseTypeList;
+
+  // The ids from position from on are renumbered when one of them is next read.
+  void UpdateIDsLater(std::int32_t from) {
+    FIdsStaleFrom = std::min(FIdsStaleFrom, static_cast<std::size_t>(std::max(from, 0)));
+  }
+  void RenumberStale() const override {
+    const std::size_t from = FIdsStaleFrom;
+    FIdsStaleFrom = kFresh;
+    for (std::size_t i = from; i < FItems.size(); ++i)
+      if (FItems[i]) FItems[i]->Setid(static_cast<std::int32_t>(i));
+  }
 
   const TCustomMove& OnCustomMove() const { return FOnCustomMove; }
   void SetOnCustomMove(TCustomMove e) { FOnCustomMove = std::move(e); }

@@ -31,6 +31,7 @@ Device::Device(const Device* copyFrom)
       FobjCache(std::make_unique<TGWDeviceSortedObjectsCache>()),
       FObjectList(std::make_unique<TGWObjektList>()) {
   FObjectList->OnNotify = [this](Objekt* o, TListNotification a) { ObjectNotify(o, a); };
+  FObjectIds = FObjectList.get();
   initDef();
   if (copyFrom) {
     CopyDev(copyFrom);
@@ -391,7 +392,9 @@ std::int32_t Device::RemoveObjects(std::int32_t Index, std::int32_t RemCount, st
   const std::int32_t start = std::max(Index, fixed);
   const std::int32_t n = std::max(0, std::min(RemCount, count - start));
   FObjectList->DeleteRange(start, n);
-  FObjectList->UpdateIDs(start);
+  // The objects behind are renumbered when an id is next read: one at a time from the
+  // front, removals would otherwise renumber the whole rest each time.
+  FObjectList->UpdateIDsLater(start);
   return n;
 }
 

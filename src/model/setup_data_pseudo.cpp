@@ -433,11 +433,70 @@ void TGWSetupBaseData::findRemoveAllSpecial(bool rem_gprs, bool rem_qbmio, bool 
     if (rem_gprs) RelinkModemDevice();
     if (qbm) RelinkQBMioDevice();
     if (slc) RelinkSLCioDevice();
+    // What each port number named before: a loaded pseudo port may stand anywhere, and
+    // the ports after it move up when it goes.
+    enum Kind : std::uint8_t { kStays, kModem, kQBMio, kGone };
+    auto is = [](const TSpecialPort& s, const Port* p) { return p == s.prt() || p == s.prtTmp(); };
+    std::vector<std::pair<const Port*, Kind>> before;
+    before.reserve(static_cast<std::size_t>(PortCount()));
+    for (const Port* p : *PortList)
+      before.emplace_back(p, rem_gprs && is(*gprs, p) ? kModem
+                             : qbm && is(*qbmio0, p)  ? kQBMio
+                             : slc && is(*slcio0, p)  ? kGone
+                                                      : kStays);
     if (rem_gprs) gprs->Remove();
     if (qbm) qbmio0->Remove();
     if (slc) slcio0->Remove();
+    // The numbers the ports have now; the modem and the built-in I/O get those of their
+    // pseudo ports in the next save: after the real ports, the modem first.
+    const std::int32_t n = PortCount();
+    const bool modemOn = GeneralConf->GPRSModem_enabled;
+    std::vector<std::int32_t> to(before.size() + 1, 0);
+    bool moved = false;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const auto [p, kind] = before[i];
+      std::int32_t now = 0;
+      switch (kind) {
+        case kStays: now = PortList->IndexOf(const_cast<Port*>(p)) + 1; break;
+        case kModem: now = modemOn ? n + 1 : 0; break;
+        case kQBMio: now = n + (modemOn ? 2 : 1); break;
+        case kGone: now = 0; break;
+      }
+      to[i + 1] = now;
+      moved |= now != static_cast<std::int32_t>(i + 1);
+    }
+    if (moved) RenumberPortReferences(to);
   }
   PortStatus_remove();
+}
+
+namespace {
+// The members 1..to.size()-1 of the set become to[member] (0 drops it); members past
+// them and a set of all numbers stay as they are.
+void RenumberMembers(TIntegerRange& r, const std::vector<std::int32_t>& to) {
+  if (r.isEmpty() || r.isMaxRange()) return;
+  const std::int32_t last = static_cast<std::int32_t>(to.size()) - 1;
+  std::vector<std::int32_t> members;
+  for (std::size_t k = 0; k < r.IntervalCount() && r.IntervalMin(k) <= last; ++k)
+    for (std::int32_t m = std::max(r.IntervalMin(k), 1); m <= std::min(r.IntervalMax(k), last); ++m)
+      members.push_back(m);
+  if (members.empty()) return;
+  for (std::int32_t m : members) r.Remove(m);
+  for (std::int32_t m : members)
+    if (to[static_cast<std::size_t>(m)] > 0) r.Add(to[static_cast<std::size_t>(m)]);
+}
+}  // namespace
+
+void TGWSetupBaseData::RenumberPortReferences(const std::vector<std::int32_t>& to) {
+  for (TIntegerRangeList* list :
+       {&GeneralConf->portMirroring2(), &GeneralConf->DirectProtoTrans2(), &GeneralConf->transparent()}) {
+    for (std::int32_t g = 0; g < list->Count(); ++g)
+      if (TIntegerRange* r = list->GetElem(g)) RenumberMembers(*r, to);
+  }
+  for (Device* d : *DeviceList)
+    for (Objekt* o : d->ObjectList()) RenumberMembers(o->forbiddenPorts2(), to);
+  for (Objekt* o : FFormulaDevice->ObjectList()) RenumberMembers(o->forbiddenPorts2(), to);
+  PortGroupsFromGeneral();
 }
 
 void TGWSetupBaseData::removeAllSpecial() {

@@ -231,6 +231,9 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // After a load: binds the loaded pseudo ports to their holders and takes them (and
   // the port-status device) out of the lists.
   void findRemoveAllSpecial(bool rem_gprs, bool rem_qbmio, bool rem_slcio);
+  // Port number k (from 1) in the groups and the forbidden ports becomes to[k], 0 leaves
+  // it out; numbers past the table stay.
+  void RenumberPortReferences(const std::vector<std::int32_t>& to);
   // Every pseudo port of the device kind out of the lists.
   void removeAllSpecial();
   // Double inputs disable their second half, and some VUV outputs are not free.
@@ -338,6 +341,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   Port* getGPSPort(TGWGeneralGPSPort gps);
   // The configured GPS port when GPS is on and the product gives one; none otherwise.
   Port* getActiveGPSPort();
+  // The virtual port and the ports of the modem and of the built-in I/O.
+  bool IsPseudoPort(const Port* p) const;
   bool isConfiguredAsGPSPort(const Port* prt);
   std::string getGPSPortName(TGWGeneralGPSPort gps) const;
   // The former GPS port goes back to the default port's settings; the new one takes

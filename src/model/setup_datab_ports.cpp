@@ -106,11 +106,22 @@ Port* TGWSetupBaseData::getGPSPort(TGWGeneralGPSPort gps) {
 Port* TGWSetupBaseData::getActiveGPSPort() {
   if (GeneralConf->GPSEnabled != 1) return nullptr;
   const std::int32_t i = product()->GetGPSPorts(GeneralConf->GPSPort());
-  return i >= 0 ? FindPrt(i) : nullptr;
+  Port* p = i >= 0 ? FindPrt(i) : nullptr;
+  // Past the real ports FindPrt answers with a pseudo port (the modem's, the built-in
+  // I/O's): taking GPS there would lose what that port is.
+  return p && !IsPseudoPort(p) ? p : nullptr;
+}
+
+bool TGWSetupBaseData::IsPseudoPort(const Port* p) const {
+  for (const TSpecialPort* s : {static_cast<const TSpecialPort*>(gprs.get()),
+                                static_cast<const TSpecialPort*>(qbmio0.get()),
+                                static_cast<const TSpecialPort*>(slcio0.get())})
+    if (s && (p == s->prt() || p == s->prtTmp())) return true;
+  return p->isVirtualPort();
 }
 
 bool TGWSetupBaseData::isConfiguredAsGPSPort(const Port* prt) {
-  if (!prt || prt->isVirtualPort() || GeneralConf->GPSEnabled != 1) return false;
+  if (!prt || IsPseudoPort(prt) || GeneralConf->GPSEnabled != 1) return false;
   return product()->GetGPSPorts(GeneralConf->GPSPort()) == prt->id();
 }
 

@@ -67,6 +67,12 @@ std::int32_t TFileSaveHistoryData::Add(std::unique_ptr<TFileSaveHistoryDataElem>
   return at;
 }
 
+void TFileSaveHistoryData::Renumber() {
+  std::int32_t id = 0;
+  for (auto& r : FList) r->id = id++;
+  FmaxID = id - 1;
+}
+
 TFileSaveHistoryDataElem& TFileSaveHistoryData::GetItem(std::int32_t i) {
   return const_cast<TFileSaveHistoryDataElem&>(std::as_const(*this).GetItem(i));
 }

@@ -57,6 +57,9 @@ class TFileSaveHistoryData {
   // Position of the first row whose id is not below id (the count when none); true
   // when a row has exactly that id.
   bool binSearch(std::int32_t id, std::int32_t& index) const;
+  // Ids 0, 1, 2 … in the rows' order, so that new rows get ids again (a file may bring
+  // the largest id).
+  void Renumber();
   void ClearAndFree();
   void CopyData(const TFileSaveHistoryData& src);
 

@@ -395,7 +395,7 @@ std::string Objekt::portStatusID() const {
 }
 
 bool Objekt::status() const {
-  if (Fid == 0 && FOwnerDevice && FOwnerDevice->GethasStatusObject()) return true;
+  if (id() == 0 && FOwnerDevice && FOwnerDevice->GethasStatusObject()) return true;
   return !portStatusID().empty();
 }
 

@@ -29,6 +29,20 @@ class TBaseType {
   std::int32_t Fid = 0;
 };
 
+// A list whose items' ids (their positions) are brought up to date when one is read:
+// a removal near the front then costs nothing for the items behind it, however many.
+class TLazyIds {
+ public:
+  bool IdsStale() const { return FIdsStaleFrom != kFresh; }
+  // The ids from the first stale position on.
+  virtual void RenumberStale() const = 0;
+
+ protected:
+  ~TLazyIds() = default;
+  static constexpr std::size_t kFresh = static_cast<std::size_t>(-1);
+  mutable std::size_t FIdsStaleFrom = kFresh;
+};
+
 // What a data object asks the port its device hangs on. Port derives from it.
 class TObjOwnerPort : public TBaseType {
  public:
@@ -53,6 +67,12 @@ class TObjOwnerDevice : public TBaseType {
   virtual std::int32_t GetPortNr() = 0;
   virtual std::int32_t GetOPCLinkID() = 0;
   virtual std::uint8_t GetloDevObjAddrLen() = 0;
+
+  // The device's object list, whose ids its objects read through.
+  const TLazyIds* ObjectIds() const { return FObjectIds; }
+
+ protected:
+  const TLazyIds* FObjectIds = nullptr;
 };
 
 class TBaseObject : public TBaseType {
@@ -139,6 +159,13 @@ class TGWObjTypeInOutSet {
 class Objekt : public TBaseObject, public TUpAddrObject {
  public:
   explicit Objekt(Objekt* copyFrom = nullptr, bool reg = true);
+  // The position in its device's list: the list renumbers what a removal moved only
+  // when an id is read.
+  std::int32_t id() const {
+    if (FOwnerDevice && FOwnerDevice->ObjectIds() && FOwnerDevice->ObjectIds()->IdsStale())
+      FOwnerDevice->ObjectIds()->RenumberStale();
+    return Fid;
+  }
   ~Objekt() override;
   Objekt(const Objekt&) = delete;
   Objekt& operator=(const Objekt&) = delete;

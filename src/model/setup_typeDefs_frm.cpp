@@ -54,6 +54,8 @@ std::string ObjektFrm::Formula() const { return FParser->Getfrm(); }
 void ObjektFrm::SetFormula(const std::string& v) {
   FParser->Setfrm(v);
   FAddrCounter->Clear();
+  // What the formula refers to changed: answers derived from it are stale.
+  upAddrState()->Update();
 }
 
 // The storage form and the marker a stored text gets are decided by the document's
@@ -91,7 +93,7 @@ TFrmParser& ObjektFrm::parser() {
     Fparent->UpdateFormulaParser(*FParser);
   }
   // Ids move when formulas before this one are removed; the steps carry the current one.
-  FParser->SetfrmID(static_cast<std::uint16_t>(Fid));
+  FParser->SetfrmID(static_cast<std::uint16_t>(id()));
   return *FParser;
 }
 
@@ -157,7 +159,7 @@ void ObjektFrm::CopyFrm(const Objekt* copyFrom, bool emptied) {
   TFormulaMembersList& mine = parser().EmptiedBin();
   const TFormulaMembersList& theirs = f->FParser->Getbin();
   for (int i = 0; i < theirs.Count(); ++i)
-    mine.AddNew().setV(static_cast<std::uint16_t>(Fid), theirs[i].operation, theirs[i].operandType, theirs[i].operand);
+    mine.AddNew().setV(static_cast<std::uint16_t>(id()), theirs[i].operation, theirs[i].operandType, theirs[i].operand);
 }
 
 }  // namespace gw

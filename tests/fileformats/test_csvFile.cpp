@@ -558,15 +558,16 @@ TEST(CSVFile, TheLoadReadsTheWholeFileAndReportsWhatTheFileReaderMeets) {
   FileFixture t("VU6");
   t.f.LoadInfo(path);
   EXPECT_EQ(t.f.CSVStringList(), SplitLines(Bytes(path)));
-  for (const std::string& bad : {dir, dir + "missing.csv"}) {
-    SCOPED_TRACE(bad);
-    std::string bytes;
-    int err = 0;
-    ASSERT_NE(ReadFileBytes(bad, bytes, &err), frOK);
+  // The reason names the errno too.
+  const struct {
+    std::string path;
+    const char* why;
+  } bad[] = {{dir, "Is a directory (EISDIR)"}, {dir + "missing.csv", "No such file or directory (ENOENT)"}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.path);
     FileFixture u("VU6");
-    EXPECT_FALSE(u.f.FileLoad(bad));
-    EXPECT_EQ(u.m.Of(csvnError),
-              std::vector<std::string>{"Cannot read the file \"" + bad + "\": " + std::strerror(err)});
+    EXPECT_FALSE(u.f.FileLoad(b.path));
+    EXPECT_EQ(u.m.Of(csvnError), std::vector<std::string>{"Cannot read the file \"" + b.path + "\": " + b.why});
   }
 }
 
@@ -755,6 +756,50 @@ TEST(CSVFile, ImportOverwritesPortsInOrderAndReplacesDevicesAndFormulas) {
   EXPECT_FALSE(into.f.loadCSVConfImport({";.;-1;VU6", "#Port Configuration"}));
   EXPECT_EQ(into.doc->PortCount(), 3);
   EXPECT_EQ(into.doc->GetPrt(0)->Comment(), "from x");
+}
+
+// With backups on, each save of a configuration leaves a time-stamped copy of what it
+// wrote in the backup folder; a template is no configuration save, and a copy that
+// cannot be made is said while the save stands.
+TEST(CSVFile, ASaveWithBackupsOnKeepsACopyInTheBackupFolder) {
+  const std::string dir = TempDir("backup");
+  FileFixture t("VU6");
+  TSettings& s = TSettings::Instance();
+  const std::string folderBefore = s.Options().BackupFolder();
+  s.Options().SetBackupFolder(dir + "copies/");
+  s.Load2();
+  auto copies = [&] {
+    std::vector<std::string> r;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir + "copies", ec)) r.push_back(e.path().string());
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  const std::string out = dir + "conf.csv";
+  ASSERT_TRUE(t.f.FileSave(out));
+  EXPECT_TRUE(copies().empty());  // backups are off
+  s.Options().SetBackupEnabled(true);
+  ASSERT_TRUE(t.f.FileSave(out));
+  t.doc->GeneralConf->IpAddress = "10.0.0.2";
+  ASSERT_TRUE(t.f.FileSave(out));
+  ASSERT_TRUE(t.f.saveTemplate(dir + "template.csv", "1"));
+  const std::vector<std::string> made = copies();
+  ASSERT_EQ(made.size(), 2U);
+  for (const std::string& c : made)
+    EXPECT_TRUE(fs::path(c).filename().string().starts_with("conf_")) << c;
+  EXPECT_EQ(Bytes(made.back()), Bytes(out));
+  EXPECT_NE(Bytes(made.front()), Bytes(out));
+  EXPECT_TRUE(t.m.Of(csvnWarning).empty());
+  // A file where the folder should be: the save stands, the missing copy is said.
+  s.Options().SetBackupFolder(dir + "blocked/");
+  s.Load2();
+  ASSERT_EQ(WriteFileReplacing(dir + "blocked", "a file"), fwOK);
+  EXPECT_TRUE(t.f.FileSave(out));
+  ASSERT_EQ(t.m.Of(csvnWarning).size(), 1U);
+  EXPECT_NE(t.m.Of(csvnWarning)[0].find("No backup copy of \"" + out + "\""), std::string::npos);
+  s.Options().SetBackupEnabled(false);
+  s.Options().SetBackupFolder(folderBefore);
+  s.Load2();
 }
 
 }  // namespace

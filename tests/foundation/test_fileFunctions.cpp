@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -471,6 +472,195 @@ TEST(FileFunctions, ReplacingWritesFromTwoThreads) {
   EXPECT_EQ(failures, 0);
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// A process id that is surely gone: a child that has ended and was reaped.
+long DeadPid() {
+  const pid_t p = ::fork();
+  if (p == 0) ::_exit(0);
+  int st = 0;
+  ::waitpid(p, &st, 0);
+  return p;
+}
+
+// The cap holds for what gives no size: a device is refused at the cap, not read until
+// the memory runs out; a pipe without a writer does not hold up a reader of files only.
+TEST(FileReading, EveryInputIsReadUpToTheCapOnly) {
+  ScratchDir dir("cap");
+  const std::string ten = dir.write("ten", "0123456789");
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::uint64_t cap;
+    bool regularOnly;
+    TFileReadResult result;
+    std::size_t size;
+  } cases[] = {
+      {ten, 10, false, frOK, 10},           {ten, 9, false, frTooLarge, 0},
+      {ten, 10, true, frOK, 10},            {"/dev/zero", 1 << 20, false, frTooLarge, 0},
+      {"/dev/zero", 1 << 20, true, frNotRegular, 0}, {fifo, 1 << 20, true, frNotRegular, 0},
+      {"/dev/null", 10, false, frOK, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " cap " + std::to_string(c.cap));
+    std::string bytes = "old";
+    int err = 0;
+    EXPECT_EQ(ReadFileBytes(c.path, bytes, &err, c.cap, c.regularOnly), c.result);
+    EXPECT_EQ(bytes.size(), c.size);
+  }
+  std::string bytes;
+  int err = 0;
+  const TFileReadResult r = ReadFileBytes("/dev/zero", bytes, &err, 1 << 20);
+  EXPECT_EQ(FileReadFailureText(r, err, 1 << 20), "larger than the 1048576 bytes such a file may have");
+  EXPECT_EQ(FileReadFailureText(frNotRegular, EINVAL), "not a regular file");
+}
+
+// A file marked read-only stays as it was, also for root, who may write anything.
+TEST(FileFunctions, ReplacingWriteRefusesAReadOnlyFile) {
+  ScratchDir dir("ro");
+  const std::string f = dir.write("ro.csv", "old");
+  ASSERT_EQ(::chmod(f.c_str(), 0444), 0);
+  int err = 0;
+  EXPECT_EQ(WriteFileReplacing(f, "new", &err), fwReadOnly);
+  EXPECT_EQ(ScratchDir::read(f), "old");
+  EXPECT_EQ(WriteFailureText(f, fwReadOnly, err), "the file is read-only; it was left as it is");
+  for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "ro.csv");
+}
+
+// In a sticky folder anyone may write to, a link is followed only when the writer or the
+// folder's owner owns it, as the kernel's protected links rule has it.
+TEST(FileFunctions, ReplacingWriteFollowsNoPlantedLinkInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of another owner need root to be made";
+  ScratchDir dir("sticky");
+  const std::string target = dir.write("target.csv", "old");
+  const std::string shared = dir.path() + "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const uid_t other = 65534;
+  const struct {
+    const char* tag;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    TFileWriteResult result;
+  } cases[] = {
+      {"planted by another user", other, 0, fwLinkRefused},
+      {"the writer's own", 0, 0, fwOK},
+      {"the folder owner's", other, other, fwOK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+    const std::string link = shared + "/conf.csv";
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+    ASSERT_EQ(WriteFileReplacing(target, "old"), fwOK);
+    int err = 0;
+    EXPECT_EQ(WriteFileReplacing(link, "new", &err), c.result);
+    EXPECT_EQ(ScratchDir::read(target), c.result == fwOK ? "new" : "old");
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  // A folder that is not world-writable follows any link.
+  ASSERT_EQ(::chmod(shared.c_str(), 01755), 0);
+  EXPECT_EQ(WriteFileReplacing(shared + "/conf.csv", "other"), fwOK);
+  EXPECT_EQ(ScratchDir::read(target), "other");
+}
+
+// The temporary name stays within a folder's longest name.
+TEST(FileFunctions, ReplacingWriteSavesTheLongestNames) {
+  ScratchDir dir("long");
+  for (std::size_t n : {240u, 248u, 250u, 255u}) {
+    SCOPED_TRACE(n);
+    const std::string name = std::string(n - 4, 'a') + ".csv";
+    const std::string f = dir.file(name);
+    ASSERT_EQ(WriteFileReplacing(f, "one"), fwOK);
+    ASSERT_EQ(WriteFileReplacing(f, "two"), fwOK);
+    EXPECT_EQ(ScratchDir::read(f), "two");
+    fs::remove(f);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A save that was killed left its temporary file: the next save of that file removes it,
+// and only such files of processes that are gone.
+TEST(FileFunctions, ReplacingWriteRemovesTemporaryFilesOfKilledSaves) {
+  ScratchDir dir("stale");
+  const std::string f = dir.write("out.csv", "old");
+  const std::string dead = std::to_string(DeadPid());
+  const std::string stale = dir.write("out.csv.tmp" + dead, "half");
+  const std::string alive = dir.write("out.csv.tmp1", "pid 1 runs");           // init is alive
+  const std::string other = dir.write("other.csv.tmp" + dead, "another file's");  // not this target
+  const std::string named = dir.write("out.csv.tmpx" + dead, "not a pid");
+  ASSERT_EQ(WriteFileReplacing(f, "new"), fwOK);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(named));
+  EXPECT_EQ(ScratchDir::read(f), "new");
+}
+
+// Where the folder is the cause, the message names it and the errno.
+TEST(FileFunctions, WriteFailuresNameTheFolderAndTheErrno) {
+  ScratchDir dir("why");
+  const std::string f = dir.path() + "missing/out.csv";
+  int err = 0;
+  const TFileWriteResult r = WriteFileReplacing(f, "x", &err);
+  ASSERT_EQ(r, fwCannotCreate);
+  EXPECT_EQ(WriteFailureText(f, r, err),
+            "cannot create a file in the folder \"" + dir.path() + "missing\": No such file or directory (ENOENT)");
+  EXPECT_EQ(ErrnoText(EACCES), "Permission denied (EACCES)");
+  // A target that is no file says so.
+  const struct {
+    std::string target;
+    const char* why;
+  } targets[] = {{dir.path(), "it is a folder"},
+                 {"/dev/null", "it is no regular file (a device or a pipe); it was left as it is"}};
+  for (const auto& t : targets) {
+    const TFileWriteResult w = WriteFileReplacing(t.target, "x", &err);
+    EXPECT_EQ(WriteFailureText(t.target, w, err), t.why) << t.target;
+  }
+}
+
+TEST(FileFunctions, BackupCopiesAreTimeStampedAndNeverOverwritten) {
+  ScratchDir dir("backup");
+  const std::string folder = dir.path() + "backup/sub";
+  std::tm tm{};
+  tm.tm_year = 2026 - 1900;
+  tm.tm_mon = 11;
+  tm.tm_mday = 29;
+  tm.tm_hour = 11;
+  tm.tm_min = 39;
+  tm.tm_sec = 21;
+  tm.tm_isdst = -1;
+  const std::time_t when = std::mktime(&tm);
+  const struct {
+    const char* target;
+    std::string copy;
+  } cases[] = {
+      {"/x/conf.csv", folder + "/conf_2026-12-29_113921.csv"},
+      {"/x/conf.csv", folder + "/conf_2026-12-29_113921_2.csv"},
+      {"/y/conf.csv", folder + "/conf_2026-12-29_113921_3.csv"},
+      {"/x/dev.tar.xz", folder + "/dev_2026-12-29_113921.tar.xz"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copy);
+    std::string copy;
+    const std::string bytes = "bytes " + std::to_string(++n);
+    ASSERT_TRUE(WriteBackupCopy(c.target, bytes, folder, when, copy));
+    EXPECT_EQ(copy, c.copy);
+    EXPECT_EQ(ScratchDir::read(copy), bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+  }
 }
 
 }  // namespace

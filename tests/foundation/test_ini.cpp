@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -187,13 +188,53 @@ TEST(IniFile, UnwritableFileRaisesTheMessage) {
   }
 }
 
+// A file marked read-only is refused also to root; a file the user may not write is
+// refused to that user even in a folder where the user could replace it by a rename.
+// The user is a child process that gives up root.
 TEST(IniFile, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   ScratchDir dir("ini");
   std::string f = dir.write("ro.ini", "[A]\nx=1\n");
   ::chmod(f.c_str(), 0444);
   EXPECT_THROW(TIniFile(f).WriteString("A", "x", "2"), EIniFileException);
   EXPECT_EQ(ScratchDir::read(f), "[A]\nx=1\n");
+
+  if (::geteuid() != 0) return;  // the child below needs root to give it up
+  ::chmod(f.c_str(), 0644);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The folder stays reachable as the current one, above it all is private.
+    if (::chdir(dir.path().c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    try {
+      TIniFile("ro.ini").WriteString("A", "x", "2");
+    } catch (const EIniFileException&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write was let through, 3: no unprivileged child";
+  EXPECT_EQ(ScratchDir::read(f), "[A]\nx=1\n");
+}
+
+// Only a regular file is read: a pipe without a writer does not hold up the reading and a
+// device does not fill the memory; both read as no file, and why is said.
+TEST(IniFile, OnlyARegularFileIsRead) {
+  ScratchDir dir("inififo");
+  const std::string fifo = dir.file("fifo.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& f : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(f);
+    TIniFile ini(f);
+    EXPECT_EQ(ini.ReadString("A", "x", "def"), "def");
+    EXPECT_EQ(ini.ReadProblem(), "not a regular file");
+    EXPECT_THROW(ini.WriteString("A", "x", "1"), EIniFileException);
+  }
+  TIniFile ok(dir.write("ok.ini", "[A]\nx=1\n"));
+  EXPECT_EQ(ok.ReadString("A", "x", "def"), "1");
+  EXPECT_EQ(ok.ReadProblem(), "");
 }
 
 class SampleIni : public TKalvexIni {

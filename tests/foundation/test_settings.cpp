@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "AppParamsConfig.h"
 #include "gw_text.h"
@@ -362,6 +366,86 @@ TEST(Settings, IdentityAndTools) {
   EXPECT_EQ(s->ComputerNetName(), umlauts.substr(0, 256 * 2));
   EXPECT_TRUE(s->InfoList().empty());
   EXPECT_TRUE(s->zxtBuildList().empty() || !s->zxtBuildList().front().empty());
+}
+
+// The SSH password in a settings file others could read: the file becomes the owner's
+// only, also when it was there before; without a password its mode stays.
+TEST(Settings, AFileWithThePasswordIsTheOwnersOnly) {
+  Install in("setpw");
+  ScratchDir::read(in.dir.write("app/viroZevid.ini", "[Options]\nCacheFolder=\n"));
+  ASSERT_EQ(::chmod(in.ini().c_str(), 0644), 0);
+  auto s = in.make();
+  s->SaveINI();
+  struct stat st {};
+  ASSERT_EQ(::stat(in.ini().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  s->Communication().Setssh_pw("secret");
+  s->SaveINI();
+  ASSERT_EQ(::stat(in.ini().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(in.make()->Communication().ssh_pw(), "secret");
+}
+
+// Two programs saving their settings at the same moments: the file holds the one set or
+// the other, never keys of both.
+TEST(Settings, SavesOfTwoProgramsDoNotMix) {
+  Install in("setmix");
+  in.make()->SaveINI();
+  constexpr int kRounds = 15;
+  std::vector<pid_t> children;
+  for (const char* tag : {"A", "B"}) {
+    const pid_t p = ::fork();
+    if (p == 0) {
+      auto s = in.make();
+      for (int r = 0; r < kRounds; ++r) {
+        const std::string v = std::string(tag) + std::to_string(r);
+        s->Communication().Setssh_ip(v);
+        s->Communication().Setssh_user(v);
+        s->Communication().SetNetworkIP(v);
+        s->Options().SetCacheFolder(v);
+        s->Options().SetTemplateFolder(v);
+        s->SaveINI();
+      }
+      ::_exit(0);
+    }
+    children.push_back(p);
+  }
+  for (pid_t p : children) {
+    int st = 0;
+    ::waitpid(p, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  }
+  TIniFile ini(in.ini());
+  const std::string v = ini.ReadString("Communication", "ssh_ip", "");
+  ASSERT_FALSE(v.empty());
+  for (const auto& [section, key] : std::vector<std::pair<const char*, const char*>>{
+           {"Communication", "ssh_user"}, {"Communication", "NetworkIP"}, {"Options", "CacheFolder"},
+           {"Options", "TemplateFolder"}})
+    EXPECT_EQ(ini.ReadString(section, key, ""), v) << key;
+}
+
+// Work folders of runs that were killed stay empty behind: the next start removes the
+// empty ones of processes that are gone.
+TEST(Settings, EmptyWorkFoldersOfEndedRunsGoAtTheNextStart) {
+  Install in("setstale");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  int st = 0;
+  ::waitpid(dead, &st, 0);
+  const std::string base = in.dir.path() + "tmp/RuriruRAD/";
+  const std::string g = "g" + std::to_string(dead);
+  for (const char* kind : {"Open", "Save", "RW"}) fs::create_directories(base + kind + "/" + g);
+  in.dir.write("tmp/RuriruRAD/Save/" + g + "/left.csv", "kept for a look");
+  fs::create_directories(base + "RW/g1");  // pid 1 runs
+  fs::create_directories(base + "RW/gx");  // no process folder
+  auto s = in.make();
+  ASSERT_EQ(s->KalvexTempFolder(), base);
+  EXPECT_FALSE(fs::exists(base + "Open/" + g));
+  EXPECT_FALSE(fs::exists(base + "RW/" + g));
+  EXPECT_TRUE(fs::exists(base + "Save/" + g + "/left.csv"));
+  EXPECT_TRUE(fs::exists(base + "RW/g1"));
+  EXPECT_TRUE(fs::exists(base + "RW/gx"));
+  EXPECT_TRUE(fs::is_directory(s->TempOpenFolder()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "doc_fixture.h"
 #include "iec61850_filter.h"
@@ -578,6 +579,56 @@ TEST(AddRemove, ADeviceWithoutObjectsEqualsOneWhoseStatusObjectWasRemoved) {
     Device* nb = b.AddDevicesPS(nullptr, false, -1, 1);
     EXPECT_EQ(nb->ObjectList()[0]->objectAddrUp(), na->ObjectList()[0]->objectAddrUp());
   }
+}
+
+// Removals one at a time from the front leave the ids to be renumbered when read, and the
+// list room in front: whatever comes after (more removals anywhere, adds at the front,
+// in the middle, at the end, formulas), every object reads its position and the order is
+// the one a plain vector of the same steps gives.
+TEST(AddRemove, ObjectsRemovedOneByOneFromTheFrontKeepIdsAndOrder) {
+  TestDoc doc("VU6");
+  doc.Setlimited(false);
+  doc.AddPortsPS(nullptr, -1, 2);
+  doc.GetPrt(1)->Protocol = 1;
+  Device* dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+  doc.AddObjectsPS(dev, nullptr, -1, 600);
+  std::vector<std::uint32_t> model{0};  // the status object
+  for (std::int32_t i = 1; i < dev->objectCount(); ++i) {
+    dev->ObjectList()[i]->SetobjectAddrUp(static_cast<std::uint32_t>(i));
+    model.push_back(static_cast<std::uint32_t>(i));
+  }
+  std::uint32_t next = 10000;
+  auto add = [&](std::int32_t at) {
+    Objekt* o = doc.AddObjectsPS(dev, nullptr, at, 1);
+    o->SetobjectAddrUp(next);
+    model.insert(at < 0 ? model.end() : model.begin() + at, next++);
+  };
+  auto remove = [&](std::int32_t at) {
+    ASSERT_EQ(doc.RemoveObjects(0, at, 1), 1);
+    model.erase(model.begin() + at);
+  };
+  auto check = [&](const char* when) {
+    ASSERT_EQ(dev->objectCount(), static_cast<std::int32_t>(model.size())) << when;
+    for (std::int32_t i = 1; i < dev->objectCount(); ++i) {
+      EXPECT_EQ(dev->ObjectList()[i]->id(), i) << when;
+      EXPECT_EQ(dev->ObjectList()[i]->objectAddrUp(), model[static_cast<std::size_t>(i)]) << when << " " << i;
+    }
+  };
+  for (int k = 0; k < 250; ++k) remove(1);
+  check("250 from the front");
+  add(1);
+  add(1);
+  remove(2);
+  add(dev->objectCount() / 2);
+  remove(dev->objectCount() - 1);
+  for (int k = 0; k < 200; ++k) remove(1 + k % 3);
+  add(-1);
+  check("mixed");
+  // Formulas are objects of their own device, removed the same way.
+  doc.AddFormulasPS(nullptr, -1, 5);
+  doc.RemoveFormulas(0, 1);
+  doc.RemoveFormulas(0, 1);
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i) EXPECT_EQ(doc.GetFrmObj(i)->id(), i);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST(ObjCache, RebuiltAfterChangesAddsAndRemoves) {
   ObjektFrm* f = doc.Formula("@50+@3", 900);
   ASSERT_TRUE(doc.GetFormulaInUse().empty());
   doc.GetDev(1)->SetInUse(true);
-  EXPECT_TRUE(doc.GetFormulaInUse().empty());  // no change marked yet
+  ASSERT_EQ(doc.GetFormulaInUse().size(), 1U);  // without a change mark too
   doc.confChange(true);
   ASSERT_EQ(doc.GetFormulaInUse().size(), 1U);
   EXPECT_EQ(doc.cache().FC(), doc.confChangedCountTotal());
@@ -124,6 +124,44 @@ TEST(ObjCache, RebuiltAfterChangesAddsAndRemoves) {
   ASSERT_EQ(doc.GetFormulaInUse().size(), 1U);
   EXPECT_EQ(doc.GetFormulaInUse()[0], g);
   EXPECT_EQ(doc.cache().FrmObjCountDict(g).Count(), 0);
+}
+
+// Edits that add or remove nothing and mark no change (a program without a window marks
+// none) still reach the answers: the use of a device, an up address, a name, a formula.
+TEST(ObjCache, EditsWithoutAChangeMarkReachTheAnswers) {
+  FormulaDoc doc;
+  ObjektFrm* f = doc.Formula("@3+@b", 900);
+  ObjektFrm* g = doc.Formula("@900", 901);
+  Objekt* a = doc.GetObj(0, 1);
+  Objekt* b = doc.GetObj(0, 2);
+  auto inUse = [&] {
+    std::vector<ObjektFrm*> r(doc.GetFormulaInUse().begin(), doc.GetFormulaInUse().end());
+    return r;
+  };
+  auto counts = [&](ObjektFrm* x) {
+    std::vector<std::pair<std::uint32_t, std::int32_t>> r;
+    for (const auto& [obj, count] : doc.cache().FrmObjCountList(x)) r.emplace_back(obj->objectAddrUp(), count);
+    return r;
+  };
+  using Counts = std::vector<std::pair<std::uint32_t, std::int32_t>>;
+  const std::int32_t marks = doc.confChangedCountTotal();
+  ASSERT_EQ(inUse(), (std::vector<ObjektFrm*>{f, g}));
+  ASSERT_EQ(counts(f), (Counts{{20, 1}, {3, 1}}));
+  doc.GetDev(0)->SetInUse(false);
+  EXPECT_EQ(inUse(), (std::vector<ObjektFrm*>{}));
+  doc.GetDev(0)->SetInUse(true);
+  EXPECT_EQ(inUse(), (std::vector<ObjektFrm*>{f, g}));
+  a->SetobjectAddrUp(4);  // "@3" names nothing now
+  EXPECT_EQ(counts(f), (Counts{{20, 1}}));
+  doc.GetObj(1, 1)->SetobjectAddrUp(3);  // the object of the unused device takes 3
+  EXPECT_EQ(counts(f), (Counts{{20, 1}, {3, 1}}));
+  EXPECT_EQ(inUse(), (std::vector<ObjektFrm*>{}));
+  b->SetAddrName("renamed");
+  EXPECT_EQ(counts(f), (Counts{{3, 1}}));
+  f->SetFormula("@20+@100");
+  EXPECT_EQ(counts(f), (Counts{{100, 1}, {20, 1}}));
+  EXPECT_EQ(inUse(), (std::vector<ObjektFrm*>{f, g}));
+  EXPECT_EQ(doc.confChangedCountTotal(), marks);
 }
 
 }  // namespace

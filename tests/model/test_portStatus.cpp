@@ -190,6 +190,33 @@ TEST(PortGroups, TranslationPairs) {
   EXPECT_FALSE(doc.isValidTranslationPair(doc.GetPrt(1), doc.GetPrt(1)));
 }
 
+// Past the real ports FindPrt answers with the modem's or the built-in I/O's port: the
+// GPS choice never takes one of those (the next save would write a second one).
+TEST(PortGroups, OnlyARealPortIsTheGpsPort) {
+  for (const bool modem : {false, true}) {
+    SCOPED_TRACE(modem ? "modem on" : "modem off");
+    TestDoc doc("QBM-C1-D-M1");  // GPS on C1, the first port
+    doc.GeneralConf->GPRSModem_enabled = modem;
+    ASSERT_EQ(doc.PortCount(), 0);
+    const std::int32_t qbmioProtocol = doc.qbmio0->prt()->Protocol;
+    const std::int32_t modemProtocol = doc.gprs->prt()->Protocol;
+    doc.GeneralConf->GPSEnabled = 1;
+    doc.GeneralConf->SetGPSPort(gw_gpsC1);
+    EXPECT_EQ(doc.getActiveGPSPort(), nullptr);
+    doc.convertGPSPort();
+    doc.setGPSPort(true, gw_gpsC1);
+    EXPECT_EQ(doc.qbmio0->prt()->Protocol, qbmioProtocol);
+    EXPECT_EQ(doc.gprs->prt()->Protocol, modemProtocol);
+    EXPECT_FALSE(doc.isConfiguredAsGPSPort(doc.qbmio0->prt()));
+    EXPECT_FALSE(doc.isConfiguredAsGPSPort(doc.gprs->prt()));
+    // A real first port is the GPS port.
+    doc.AddPortsPS(nullptr, -1, 1);
+    doc.convertGPSPort();
+    EXPECT_EQ(doc.getActiveGPSPort(), doc.GetPrt(0));
+    EXPECT_EQ(doc.GetPrt(0)->Protocol, 31);
+  }
+}
+
 TEST(PortGroups, GpsChoicesAndTheGpsPort) {
   struct Name {
     const char* code;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_fixture.h"
+#include "setup_IntegerRange.h"
 #include "setup_data_pseudo.h"
 #include "setup_typeDefs_io.h"
 
@@ -255,6 +256,43 @@ TEST(PseudoPorts, LoadedPseudoPortsGoBackToTheirHolders) {
   EXPECT_EQ(realPort->id(), 1);
   EXPECT_EQ(doc.gprs->devTmp(), doc.gprs->dev());
   EXPECT_EQ(doc.qbmio0->prtTmp(), doc.qbmio0->prt());
+}
+
+// The ports after a loaded modem move up one place: the groups and the forbidden ports
+// name them by their new numbers, and the modem and the built-in I/O by the numbers
+// their pseudo ports have in the next save (after the real ports, the modem first).
+TEST(PseudoPorts, PortNumbersFollowWhenALoadedModemPortWasNotLast) {
+  TestDoc doc("QBM-C1-D-M1");
+  doc.AddPortsPS(nullptr, -1, 1);                                   // 1 → 1
+  Port* modemPort = doc.AddPortsPS(doc.gprs->prt(), -1, 1);         // 2 → 3
+  Device* modem = doc.AddDevicesPS(doc.gprs->dev(), false, -1, 1);
+  modem->SetPortNr(modemPort->id());
+  doc.AddPortsPS(nullptr, -1, 1);                                   // 3 → 2
+  Device* real = doc.AddDevicesPS(nullptr, false, -1, 1);
+  real->SetPortNr(2);
+  Device* io = LoadCopyOf(doc, *doc.qbmio0);                        // 4 → 4
+  AddLoaded(doc, io, otDI, 0, 600);
+  ASSERT_EQ(doc.PortCount(), 4);
+  ASSERT_GT(real->objectCount(), 0);
+  doc.GeneralConf->SetDirectProtoTrans("1,3\r\n");
+  doc.GeneralConf->SetPortMirroring("3\r\n2\r\n2..4\r\n");
+  doc.GeneralConf->transparent().Setlist("4\r\nall\r\n5,9\r\n");
+  Objekt* o = real->ObjectList()[0];
+  o->forbiddenPorts2().SetrangeString("3");
+  doc.findRemoveAllSpecial(true, true, true);
+  ASSERT_EQ(doc.PortCount(), 2);
+  EXPECT_EQ(doc.GeneralConf->DirectProtoTrans(), "1,2\r\n");
+  EXPECT_EQ(doc.GeneralConf->PortMirroring(), "2\r\n3\r\n2..4\r\n");
+  // Numbers past every port the file had stay as they were, and so does "all".
+  EXPECT_EQ(doc.GeneralConf->transparent().list(),
+            TIntegerRangeList("4\r\nall\r\n5,9\r\n").list());
+  EXPECT_EQ(o->forbiddenPorts2().rangeString(), "2");
+  // With the pseudo ports at the end, as a save leaves them, nothing moves.
+  doc.AddModemPort();
+  doc.AddQBMioPort();
+  doc.findRemoveAllSpecial(true, true, true);
+  EXPECT_EQ(doc.GeneralConf->DirectProtoTrans(), "1,2\r\n");
+  EXPECT_EQ(o->forbiddenPorts2().rangeString(), "2");
 }
 
 TEST(PseudoPorts, ModemFoundByItsPortAlone) {
