@@ -1223,5 +1223,52 @@ TEST(XmlBinding, AParseMadeAheadLoadsAsTheUsualLoad) {
             "");
 }
 
+// ---- faults found from outside (disabled until mended) ---------------------------------
+
+// A processing instruction at the start whose target begins with "xml" is no XML
+// declaration: its pseudo-attributes name no encoding, and the UTF-8 text reads as UTF-8
+// (xmllint reads both texts so).
+TEST(XmlBinding, DISABLED_APIAtTheStartDeclaresNoEncoding) {
+  const std::string text = "<r a=\"\xC3\x9C" "berwachung\"/>";
+  const std::string pis[] = {
+      "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" title=\"encoding 'latin1'\"?>",
+      "<?xml-stylesheet href=\"encoding.xsl\" type=\"text/xsl\"?>",
+      "<?xmlfoo encoding=\"ISO-8859-1\"?>",
+  };
+  for (const std::string& pi : pis) {
+    SCOPED_TRACE(pi);
+    auto doc = TXMLDocument::Create();
+    ASSERT_NO_THROW(doc->LoadFromText(pi + text));
+    EXPECT_EQ(doc->DocumentElement().GetAttribute("a"), "\xC3\x9C" "berwachung");
+  }
+}
+
+// An element in a default namespace keeps it when moved where another default (or none)
+// is in scope, as moved prefixes do.
+TEST(XmlBinding, DISABLED_MovedNodesKeepTheirDefaultNamespace) {
+  struct Case {
+    const char* xml;
+    const char* ns;  // of the moved element
+  } cases[] = {
+      {"<Root><A xmlns='urn:a'><x/></A><C/></Root>", "urn:a"},
+      {"<Root><A><x/></A><C xmlns='urn:c'/></Root>", ""},
+      {"<Root xmlns='urn:r'><A xmlns='urn:a'><x/></A><C/></Root>", "urn:a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText(c.xml);
+    TXMLNode root = doc->DocumentElement();
+    TXMLNode x = root.ChildNodes()[0].ChildNodes()[0];
+    ASSERT_EQ(x.NamespaceURI(), c.ns);
+    root.ChildNodes()[1].ChildNodes().Insert(-1, x);
+    EXPECT_EQ(root.ChildNodes()[1].ChildNodes()[0].NamespaceURI(), c.ns);
+    const std::string saved = doc->SaveToString({false});
+    auto back = TXMLDocument::Create();
+    ASSERT_NO_THROW(back->LoadFromText(saved)) << saved;
+    EXPECT_EQ(back->DocumentElement().ChildNodes()[1].ChildNodes()[0].NamespaceURI(), c.ns) << saved;
+  }
+}
+
 }  // namespace
 }  // namespace gw::xbtest

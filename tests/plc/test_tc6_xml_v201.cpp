@@ -1270,5 +1270,25 @@ TEST(TC6Binding, LoadRefusesWhatIsNotWellFormed) {
   }
 }
 
+// What the binding saves, its loader opens again: a project built deeper than the load
+// limit is refused when saved (or the limit is not the loader's alone), never written to
+// be refused on the next opening.
+TEST(TC6Binding, DISABLED_SavedProjectsDeeperThanTheLimitAreNotWritten) {
+  IXMLProject p = NewTC6Project();
+  TXMLNode n = p.types().dataTypes().Add().baseType();
+  for (int i = 0; i < kTC6MaxDepth; ++i) n = n.As<TXMLDataType>().array().baseType();
+  auto path = TempFile("too_deep.xml");
+  bool saved = true;
+  try {
+    SaveTC6Project(p, path);
+  } catch (const Error&) {
+    saved = false;
+  }
+  if (saved) {
+    EXPECT_NO_THROW(LoadTC6Project(path)) << "saved, and refused on opening";
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace gw::tc6
