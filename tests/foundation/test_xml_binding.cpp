@@ -1270,5 +1270,46 @@ TEST(XmlBinding, DISABLED_MovedNodesKeepTheirDefaultNamespace) {
   }
 }
 
+// Removing a declaration that elements below use is refused also where an outer one of the
+// same prefix takes over: they would move to its namespace without a word.
+TEST(XmlBinding, DISABLED_RemovingADeclarationKeepsTheNamespacesBelow) {
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromText("<Root xmlns:p='urn:outer'><A xmlns:p='urn:a'><p:x/></A></Root>");
+  TXMLNode a = doc->DocumentElement().ChildNodes()[0];
+  const std::string before = doc->SaveToString();
+  EXPECT_THROW(a.RemoveAttribute("xmlns:p"), EXMLNameError);
+  EXPECT_EQ(doc->SaveToString(), before);
+  EXPECT_EQ(a.ChildNodes()[0].NamespaceURI(), "urn:a");
+}
+
+// A node that holds no attributes or children (text, CDATA, comment) refuses them: the call
+// fails instead of doing nothing and returning as if done; a comment or processing
+// instruction refuses a text it cannot hold as it is ("--", "?>") instead of writing
+// another one.
+TEST(XmlBinding, DISABLED_SettersOnNodesThatCannotHoldTheValueFail) {
+  struct Case {
+    const char* what;
+    const char* content;  // the first child of the root is the node
+    std::function<void(const TXMLNode&)> op;
+  } cases[] = {
+      {"attribute on text", "x", [](const TXMLNode& n) { n.SetAttribute("a", "1"); }},
+      {"attribute on a comment", "<!--c-->", [](const TXMLNode& n) { n.SetAttribute("a", "1"); }},
+      {"child of text", "x", [](const TXMLNode& n) { n.AddChild("a"); }},
+      {"child of CDATA", "<![CDATA[x]]>", [](const TXMLNode& n) { n.AddChildNS("a", "urn:a"); }},
+      {"comment text with --", "<!--c-->", [](const TXMLNode& n) { n.SetText("a--b"); }},
+      {"comment text ending in -", "<!--c-->", [](const TXMLNode& n) { n.SetText("a-"); }},
+      {"instruction text with ?>", "<?pi x?>", [](const TXMLNode& n) { n.SetText("a?>b"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText(std::string("<Root>") + c.content + "</Root>");
+    TXMLNode n = doc->DocumentElement().ChildNodes()[0];
+    const std::string before = doc->SaveToString();
+    EXPECT_ANY_THROW(c.op(n));
+    EXPECT_EQ(doc->SaveToString(), before);
+  }
+}
+
 }  // namespace
 }  // namespace gw::xbtest
