@@ -1290,5 +1290,21 @@ TEST(TC6Binding, DISABLED_SavedProjectsDeeperThanTheLimitAreNotWritten) {
   std::filesystem::remove(path);
 }
 
+// A task's priority is an integer from 0 to 65535 in the schema: texts it refuses are not
+// read as some number, and values outside the range are not written.
+TEST(TC6Binding, DISABLED_TaskPriorityKeepsToItsRange) {
+  for (const char* text : {"true", "4.5", "1e2", "-1", "70000"}) {
+    SCOPED_TRACE(text);
+    IXMLProject p = LoadTC6ProjectFromText(Project(
+        std::string("<instances><configurations><configuration name='c'><resource name='r'><task name='t' priority='") +
+        text + "'/></resource></configuration></configurations></instances>"));
+    auto task = p.instances().configurations()[0].resource()[0].task()[0];
+    EXPECT_THROW(task.priority(), EConvertError);
+  }
+  auto task = NewTC6Project().instances().configurations().Add().resource().Add().task().Add();
+  EXPECT_ANY_THROW(task.Setpriority(-1));
+  EXPECT_ANY_THROW(task.Setpriority(70000));
+}
+
 }  // namespace
 }  // namespace gw::tc6
