@@ -1311,5 +1311,21 @@ TEST(XmlBinding, DISABLED_SettersOnNodesThatCannotHoldTheValueFail) {
   }
 }
 
+// The markup of an inner element, plain or formatted, parses on its own to the same names:
+// the prefixes and the default namespace it takes from its ancestors are declared on it.
+TEST(XmlBinding, DISABLED_InnerMarkupDeclaresWhatItBorrows) {
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromText("<Root xmlns='urn:r' xmlns:x='urn:x'><A><x:p>t</x:p><B/></A></Root>");
+  TXMLNode a = doc->DocumentElement().ChildNodes()[0];
+  for (const std::string& text : {a.XML(), FormatXMLNode(a)}) {
+    SCOPED_TRACE(text);
+    auto back = TXMLDocument::Create();
+    ASSERT_NO_THROW(back->LoadFromText(text));
+    TXMLNode root = back->DocumentElement();
+    EXPECT_EQ(root.NamespaceURI(), "urn:r");
+    EXPECT_EQ(root.ChildNodes().FindNode("B").NamespaceURI(), "urn:r");
+  }
+}
+
 }  // namespace
 }  // namespace gw::xbtest
