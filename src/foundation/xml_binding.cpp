@@ -405,21 +405,40 @@ std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
 constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_ws_pcdata;
 constexpr unsigned kParseFlagsBlankAlone = pugi::parse_full | pugi::parse_ws_pcdata_single;
 
-// The encoding named in an XML declaration at the start of the text, or "".
-std::string DeclaredEncoding(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (!bytes.starts_with("<?xml")) return {};
-  auto end = bytes.find("?>");
-  if (end == std::string_view::npos) return {};
-  std::string_view decl = bytes.substr(0, end);
-  auto p = decl.find("encoding");
-  if (p == std::string_view::npos) return {};
-  p = decl.find_first_of("\"'", p);
-  if (p == std::string_view::npos) return {};
-  char q = decl[p];
-  auto e = decl.find(q, p + 1);
-  if (e == std::string_view::npos) return {};
-  return std::string(decl.substr(p + 1, e - p - 1));
+// The encoding named in an XML declaration at the start of the text, or "": only "<?xml"
+// and a blank open the declaration (<?xml-stylesheet …?> is an instruction), and the
+// encoding is the pseudo-attribute after the version, as the declaration is written.
+// `at`, where given, takes the offset of the name.
+std::string DeclaredEncoding(std::string_view bytes, std::size_t* at = nullptr) {
+  std::size_t i = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  if (bytes.compare(i, 5, "<?xml") != 0) return {};
+  i += 5;
+  auto space = [&] {
+    const std::size_t from = i;
+    while (i < bytes.size() && IsXMLSpace(bytes[i])) ++i;
+    return i > from;
+  };
+  // One pseudo-attribute: blanks, the name, "=", the quoted value.
+  auto pseudo = [&](std::string_view name, std::string_view& value) {
+    if (!space() || bytes.compare(i, name.size(), name) != 0) return false;
+    const std::size_t nameAt = i;
+    i += name.size();
+    space();
+    if (i >= bytes.size() || bytes[i] != '=') return false;
+    ++i;
+    space();
+    if (i >= bytes.size() || (bytes[i] != '"' && bytes[i] != '\'')) return false;
+    const auto end = bytes.find(bytes[i], i + 1);
+    if (end == std::string_view::npos) return false;
+    value = bytes.substr(i + 1, end - i - 1);
+    i = end + 1;
+    if (at) *at = nameAt;
+    return true;
+  };
+  std::string_view version, encoding;
+  if (!pseudo("version", version)) return {};
+  if (!pseudo("encoding", encoding)) return {};
+  return std::string(encoding);
 }
 
 // Every node of the subtree, the top included, in document order; no recursion.
@@ -577,9 +596,10 @@ bool IsUnicodeName(const std::string& lowerName) {
 // a UTF-8 byte-order mark.
 TOwnedBuffer DeclaringUnicode(TOwnedBuffer converted, const char* read, const std::string& where) {
   const std::string_view t = converted.View();
-  const std::string declared = DeclaredEncoding(t);
+  std::size_t at = 0;
+  const std::string declared = DeclaredEncoding(t, &at);
   if (!declared.empty() && !IsUnicodeName(LowerCase(declared)))
-    ThrowFault(where, XMLFaultAt(t, t.find("encoding"), xfBadDeclaration,
+    ThrowFault(where, XMLFaultAt(t, at, xfBadDeclaration,
                                  std::string("The text is ") + read + " but declares the encoding \"" + declared + "\""));
   return converted;
 }
@@ -596,11 +616,12 @@ TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
       if (static_cast<unsigned char>(b[i++]) != x) return false;
     return true;
   };
-  const std::string declared = LowerCase(DeclaredEncoding(b));
+  std::size_t declaredAt = 0;
+  const std::string declared = LowerCase(DeclaredEncoding(b, &declaredAt));
   if (starts({0xEF, 0xBB, 0xBF})) {
     // Readers disagree on such a text (the mark or the declaration wins): none is right.
     if (!declared.empty() && !IsUnicodeName(declared))
-      ThrowFault(where, XMLFaultAt(b, b.find("encoding"), xfBadDeclaration,
+      ThrowFault(where, XMLFaultAt(b, declaredAt, xfBadDeclaration,
                                    "The text starts with the UTF-8 byte-order mark but declares the encoding \"" +
                                        DeclaredEncoding(b) + "\""));
     return in;
@@ -858,6 +879,30 @@ std::string PrefixFaultBelow(pugi::xml_node top, std::string_view prefix) {
   }
 }
 
+// The first name in the scope of top's declaration of the prefix (empty: the default
+// namespace, which unprefixed attributes do not take) that has that prefix, or nullptr.
+const char* NameInScopeWithPrefix(pugi::xml_node top, std::string_view prefix) {
+  const std::string decl = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+  for (pugi::xml_node n = top;;) {
+    bool descend = n.type() == pugi::node_element;
+    if (descend && n != top && n.attribute(decl.c_str())) {
+      descend = false;  // declared again: out of scope
+    } else if (descend) {
+      if (XMLPrefix(n.name()) == prefix) return n.name();
+      if (!prefix.empty())
+        for (pugi::xml_attribute a : n.attributes())
+          if (XMLPrefix(a.name()) == prefix) return a.name();
+    }
+    if (descend && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != top && !n.next_sibling()) n = n.parent();
+    if (n == top) return nullptr;
+    n = n.next_sibling();
+  }
+}
+
 }  // namespace
 
 void TXMLNode::SetAttribute(std::string_view name, const std::optional<std::string>& value) const {
@@ -918,21 +963,22 @@ void TXMLNode::RemoveAttribute(std::string_view name) const {
   if (!a) return;
   const std::string qname = a.name();
   const bool ns = IsNamespaceDeclaration(qname);
-  if (ns && qname != "xmlns") {
-    // A prefix still in use below keeps its declaration: taken back where it stood.
-    const std::string value = a.value();
-    const pugi::xml_attribute before = a.previous_attribute();
-    node.remove_attribute(a);
-    const std::string fault = PrefixFaultBelow(node, std::string_view(qname).substr(6));
-    if (!fault.empty()) {
-      pugi::xml_attribute back =
-          before ? node.insert_attribute_after(qname.c_str(), before) : node.prepend_attribute(qname.c_str());
-      back.set_value(value.c_str());
-      ThrowName("Removing the namespace declaration", qname, fault);
-    }
-  } else {
-    node.remove_attribute(a);
+  if (ns) {
+    // The names below that this declaration gives their namespace keep it: the removal is
+    // refused where the namespace in scope without it is another one.
+    const std::string_view prefix = qname == "xmlns" ? std::string_view() : std::string_view(qname).substr(6);
+    const pugi::xml_node parent = node.parent();
+    const std::string outer =
+        parent && parent.type() == pugi::node_element ? XMLLookupNamespace(parent, prefix) : std::string();
+    if (outer != a.value())
+      if (const char* user = NameInScopeWithPrefix(node, prefix))
+        ThrowName("Removing the namespace declaration", qname,
+                  outer.empty() && !prefix.empty()
+                      ? "leaves the prefix \"" + std::string(prefix) + "\" of \"" + user + "\" undeclared"
+                      : "moves \"" + std::string(user) + "\" from the namespace \"" + a.value() + "\" to \"" + outer +
+                            "\"");
   }
+  node.remove_attribute(a);
   if (FDoc && ns) FDoc->Changed();
 }
 
@@ -1290,8 +1336,13 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
   // The prefixes the node takes from its old place go with it where the new place lacks
   // them: moved markup keeps its names and stays readable.
   std::vector<std::pair<std::string, std::string>> borrowed;
-  if (target.type() == pugi::node_element && from != owner)
+  // The default namespace too, when names in the node take it from outside; moved out of
+  // any, the node undeclares the new place's.
+  std::optional<std::string> defaultNs;
+  if (target.type() == pugi::node_element && from != owner) {
     for (const std::string& p : PrefixesDeclaredOutside(target)) borrowed.emplace_back(p, XMLLookupNamespace(from, p));
+    if (!target.attribute("xmlns") && NameInScopeWithPrefix(target, {})) defaultNs = XMLLookupNamespace(from, "");
+  }
   pugi::xml_node moved;
   if (index == -1 || index >= n) {
     moved = owner.append_move(target);
@@ -1304,6 +1355,8 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
   for (const auto& [prefix, uri] : borrowed)
     if (!uri.empty() && XMLLookupNamespace(moved, prefix) != uri)
       moved.append_attribute(("xmlns:" + prefix).c_str()).set_value(uri.c_str());
+  if (defaultNs && XMLLookupNamespace(owner, "") != *defaultNs)
+    moved.append_attribute("xmlns").set_value(defaultNs->c_str());
   FOwner.FDoc->Reattached(moved, from, owner, FOwner.Ns());
 }
 

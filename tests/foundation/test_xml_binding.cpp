@@ -774,7 +774,9 @@ TEST(XmlBinding, ItemListsFollowChangesInEveryHost) {
   --expected["items"];
   --expected["children"];
   check("item moved where another default namespace holds");
-  EXPECT_EQ(moved.NamespaceURI(), "urn:other");
+  // It keeps its own namespace there, declared on it.
+  EXPECT_EQ(moved.NamespaceURI(), "urn:a");
+  EXPECT_EQ(moved.GetAttribute("xmlns"), "urn:a");
   b.root.ChildNodes().Insert(0, moved);
   ++expected["items"];
   ++expected["children"];
@@ -1228,7 +1230,7 @@ TEST(XmlBinding, AParseMadeAheadLoadsAsTheUsualLoad) {
 // A processing instruction at the start whose target begins with "xml" is no XML
 // declaration: its pseudo-attributes name no encoding, and the UTF-8 text reads as UTF-8
 // (xmllint reads both texts so).
-TEST(XmlBinding, DISABLED_APIAtTheStartDeclaresNoEncoding) {
+TEST(XmlBinding, APIAtTheStartDeclaresNoEncoding) {
   const std::string text = "<r a=\"\xC3\x9C" "berwachung\"/>";
   const std::string pis[] = {
       "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" title=\"encoding 'latin1'\"?>",
@@ -1241,11 +1243,19 @@ TEST(XmlBinding, DISABLED_APIAtTheStartDeclaresNoEncoding) {
     ASSERT_NO_THROW(doc->LoadFromText(pi + text));
     EXPECT_EQ(doc->DocumentElement().GetAttribute("a"), "\xC3\x9C" "berwachung");
   }
+  // The declaration itself, with the blanks its grammar allows, still names the encoding.
+  for (const std::string decl : {"<?xml version='1.0' encoding='ISO-8859-1'?>",
+                                 "<?xml\tversion = \"1.0\"\r\n encoding =\t'ISO-8859-1' standalone='yes'?>"}) {
+    SCOPED_TRACE(decl);
+    auto doc = TXMLDocument::Create();
+    ASSERT_NO_THROW(doc->LoadFromText(decl + "<r a=\"\xDC" "berwachung\"/>"));
+    EXPECT_EQ(doc->DocumentElement().GetAttribute("a"), "\xC3\x9C" "berwachung");
+  }
 }
 
 // An element in a default namespace keeps it when moved where another default (or none)
 // is in scope, as moved prefixes do.
-TEST(XmlBinding, DISABLED_MovedNodesKeepTheirDefaultNamespace) {
+TEST(XmlBinding, MovedNodesKeepTheirDefaultNamespace) {
   struct Case {
     const char* xml;
     const char* ns;  // of the moved element
@@ -1272,7 +1282,7 @@ TEST(XmlBinding, DISABLED_MovedNodesKeepTheirDefaultNamespace) {
 
 // Removing a declaration that elements below use is refused also where an outer one of the
 // same prefix takes over: they would move to its namespace without a word.
-TEST(XmlBinding, DISABLED_RemovingADeclarationKeepsTheNamespacesBelow) {
+TEST(XmlBinding, RemovingADeclarationKeepsTheNamespacesBelow) {
   auto doc = TXMLDocument::Create();
   doc->LoadFromText("<Root xmlns:p='urn:outer'><A xmlns:p='urn:a'><p:x/></A></Root>");
   TXMLNode a = doc->DocumentElement().ChildNodes()[0];
@@ -1280,6 +1290,33 @@ TEST(XmlBinding, DISABLED_RemovingADeclarationKeepsTheNamespacesBelow) {
   EXPECT_THROW(a.RemoveAttribute("xmlns:p"), EXMLNameError);
   EXPECT_EQ(doc->SaveToString(), before);
   EXPECT_EQ(a.ChildNodes()[0].NamespaceURI(), "urn:a");
+  // The default namespace likewise; a removal that changes no name below is taken.
+  struct Case {
+    const char* xml;
+    const char* name;  // removed on the root's first child
+    bool refused;
+  } cases[] = {
+      {"<Root xmlns='urn:r'><A xmlns='urn:a'><x/></A></Root>", "xmlns", true},
+      {"<Root><A xmlns='urn:a'><x/></A></Root>", "xmlns", true},
+      {"<Root xmlns:p='urn:o'><A xmlns:p='urn:a' p:at='1'/></Root>", "xmlns:p", true},
+      {"<Root xmlns='urn:r'><A xmlns='urn:r'><x/></A></Root>", "xmlns", false},
+      {"<Root xmlns='urn:r'><p:A xmlns:p='urn:p' xmlns='urn:a'><p:x a='1'/></p:A></Root>", "xmlns", false},
+      {"<Root xmlns:p='urn:o'><A xmlns:p='urn:a'><x xmlns:p='urn:b'><p:y/></x></A></Root>", "xmlns:p", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto d = TXMLDocument::Create();
+    d->LoadFromText(c.xml);
+    TXMLNode first = d->DocumentElement().ChildNodes()[0];
+    const std::string was = d->SaveToString();
+    if (c.refused) {
+      EXPECT_THROW(first.RemoveAttribute(c.name), EXMLNameError);
+      EXPECT_EQ(d->SaveToString(), was);
+    } else {
+      EXPECT_NO_THROW(first.RemoveAttribute(c.name));
+      EXPECT_FALSE(first.HasAttribute(c.name));
+    }
+  }
 }
 
 // A node that holds no attributes or children (text, CDATA, comment) refuses them: the call
