@@ -152,6 +152,29 @@ std::uint64_t XMLValueToUInt64(const std::optional<std::string>& v, bool strictN
   return out;
 }
 
+std::int32_t XMLValueToUShort(const std::optional<std::string>& v, bool strictNull) {
+  if (!v) {
+    if (strictNull) ThrowConvert(v, "Integer");
+    return 0;
+  }
+  std::string_view t = *v;
+  while (!t.empty() && IsXMLSpace(t.front())) t.remove_prefix(1);
+  while (!t.empty() && IsXMLSpace(t.back())) t.remove_suffix(1);
+  bool negative = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    ThrowConvert(v, "Integer");
+  while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
+  std::uint32_t out = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+  if (r.ec == std::errc::result_out_of_range || out > 65535 || (negative && out != 0)) ThrowOverflow("Integer");
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) ThrowConvert(v, "Integer");
+  return static_cast<std::int32_t>(out);
+}
+
 std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull) {
   if (!v) {
     if (strictNull) ThrowConvert(v, kTextType);
@@ -1245,6 +1268,7 @@ std::uint32_t TXMLNode::GetUInt32Attr(const char* name) const {
 std::uint64_t TXMLNode::GetUInt64Attr(const char* name) const {
   return ConvertAttr(name, XMLValueToUInt64);
 }
+std::int32_t TXMLNode::GetUShortAttr(const char* name) const { return ConvertAttr(name, XMLValueToUShort); }
 std::string TXMLNode::GetNodeTextAttr(const char* name) const {
   return ConvertAttr(name, XMLValueToText);
 }
@@ -1259,6 +1283,11 @@ void TXMLNode::SetInt32Attr(const char* name, std::int32_t v) const { SetAttribu
 void TXMLNode::SetInt64Attr(const char* name, std::int64_t v) const { SetAttribute(name, v); }
 void TXMLNode::SetUInt32Attr(const char* name, std::uint32_t v) const {
   SetAttribute(name, std::optional<std::string>(std::to_string(v)));
+}
+void TXMLNode::SetUShortAttr(const char* name, std::int32_t v) const {
+  if (v < 0 || v > 65535)
+    throw ERangeError("The value " + std::to_string(v) + " of \"" + name + "\" is outside 0..65535");
+  SetAttribute(name, std::int64_t{v});
 }
 void TXMLNode::SetUInt64Attr(const char* name, std::uint64_t v) const {
   SetAttribute(name, std::optional<std::string>(std::to_string(v)));

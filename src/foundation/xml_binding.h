@@ -167,6 +167,8 @@ std::int32_t XMLValueToInt32(const std::optional<std::string>& v, bool strictNul
 std::uint32_t XMLValueToUInt32(const std::optional<std::string>& v, bool strictNull);
 // Decimal digits only (an XML Schema unsignedLong): no sign, fraction or word.
 std::uint64_t XMLValueToUInt64(const std::optional<std::string>& v, bool strictNull);
+// An integer from 0 to 65535: an optional sign and decimal digits, no fraction or word.
+std::int32_t XMLValueToUShort(const std::optional<std::string>& v, bool strictNull);
 std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull);
 
 // The namespace URI that `prefix` has in scope at `node` ("" for none).
@@ -299,6 +301,7 @@ class TXMLNode {
   std::int64_t GetInt64Attr(const char* name) const;
   std::uint32_t GetUInt32Attr(const char* name) const;
   std::uint64_t GetUInt64Attr(const char* name) const;
+  std::int32_t GetUShortAttr(const char* name) const;
   std::string GetNodeTextAttr(const char* name) const;
   void SetTextAttr(const char* name, const std::string& v) const;
   void SetBoolAttr(const char* name, bool v) const;
@@ -306,6 +309,8 @@ class TXMLNode {
   void SetInt64Attr(const char* name, std::int64_t v) const;
   void SetUInt32Attr(const char* name, std::uint32_t v) const;
   void SetUInt64Attr(const char* name, std::uint64_t v) const;
+  // A value outside 0..65535 fails with ERangeError and writes nothing.
+  void SetUShortAttr(const char* name, std::int32_t v) const;
   void SetNodeTextAttr(const char* name, const std::string& v) const { SetTextAttr(name, v); }
   // Text child elements.
   std::string GetTextChild(const char* tag) const;
