@@ -827,6 +827,16 @@ const char* const kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
   throw EXMLNameError(std::string(what) + " \"" + std::string(name) + "\" " + problem);
 }
 
+void RequireElement(pugi::xml_node n, const char* what) {
+  if (n.type() == pugi::node_element) return;
+  const char* kind = n.type() == pugi::node_pcdata  ? "a text node"
+                     : n.type() == pugi::node_cdata ? "a CDATA section"
+                     : n.type() == pugi::node_comment ? "a comment"
+                     : n.type() == pugi::node_pi      ? "a processing instruction"
+                                                      : "this node";
+  throw EXMLNodeKindError(std::string("Cannot give ") + what + " to " + kind + ": only elements hold one");
+}
+
 void CheckQName(std::string_view what, std::string_view name) {
   const std::string problem = XMLNameProblem(name);
   if (!problem.empty()) ThrowName(what, name, problem);
@@ -929,6 +939,7 @@ const char* NameInScopeWithPrefix(pugi::xml_node top, std::string_view prefix) {
 }  // namespace
 
 void TXMLNode::SetAttribute(std::string_view name, const std::optional<std::string>& value) const {
+  RequireElement(Live(), "an attribute");
   if (!value && Options().NullAttributeRemoves) {
     RemoveAttribute(name);
     return;
@@ -1074,7 +1085,7 @@ pugi::xml_node TXMLNode::FindOrCreateChild(std::string_view tag) const {
 }
 
 TXMLNode TXMLNode::AddChild(std::string_view tag, std::int32_t index) const {
-  Live();
+  RequireElement(Live(), "a child element");
   CheckQName("The element name", tag);
   std::string q = XMLPrefix(tag).empty() ? QualifiedInOwner(FNode, tag) : std::string(tag);
   return AddChildNS(q, Ns(), index);
@@ -1083,6 +1094,7 @@ TXMLNode TXMLNode::AddChild(std::string_view tag, std::int32_t index) const {
 TXMLNode TXMLNode::AddChildNS(std::string_view qualifiedName, std::string_view namespaceURI,
                               std::int32_t index) const {
   pugi::xml_node n = Live();
+  RequireElement(n, "a child element");
   CheckQName("The element name", qualifiedName);
   CheckValue("the namespace of the element", qualifiedName, namespaceURI);
   {
@@ -1155,6 +1167,10 @@ std::string TXMLNode::Text() const {
 void TXMLNode::SetText(std::string_view text) const {
   pugi::xml_node n = Live();
   CheckValue("the element", n.type() == pugi::node_element ? n.name() : "#text", text);
+  if (n.type() == pugi::node_comment && (text.find("--") != std::string_view::npos || text.ends_with("-")))
+    throw EXMLValueError("A comment cannot hold \"--\" or end in \"-\"");
+  if (n.type() == pugi::node_pi && text.find("?>") != std::string_view::npos)
+    throw EXMLValueError("The processing instruction \"" + std::string(n.name()) + "\" cannot hold \"?>\"");
   if (n.type() != pugi::node_element) {
     n.set_value(std::string(text).c_str());
     return;

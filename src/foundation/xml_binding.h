@@ -104,6 +104,12 @@ class EXMLNameError : public EXMLValueError {
   using EXMLValueError::EXMLValueError;
 };
 
+// An attribute or child asked of a node that cannot hold one (text, CDATA, a comment).
+class EXMLNodeKindError : public Error {
+ public:
+  using Error::Error;
+};
+
 class TXMLDocument;
 struct TXMLClassInfo;
 struct TXMLCheckResult;
@@ -236,7 +242,9 @@ class TXMLNode {
   void SetAttribute(std::string_view name, const char* value) const {
     SetAttribute(name, std::optional<std::string>(value));
   }
-  // Removing the declaration of a prefix still in use fails with EXMLNameError.
+  // Removing a declaration that gives names below their namespace fails with EXMLNameError
+  // where another namespace would take over. Attributes and children of a node that is no
+  // element fail with EXMLNodeKindError.
   void RemoveAttribute(std::string_view name) const;
   std::size_t AttributeCount() const;
 
@@ -251,7 +259,9 @@ class TXMLNode {
                       std::int32_t index = -1) const;
 
   // The text content: the text and CDATA nodes joined (an element holding anything else
-  // fails with EXMLTextError); the setter replaces all content.
+  // fails with EXMLTextError); the setter replaces all content. A comment refuses "--" and
+  // a final "-", a processing instruction "?>", with EXMLValueError: written, they would
+  // end the node or be changed.
   std::string Text() const;
   void SetText(std::string_view text) const;
   // The text, or null when it is empty.

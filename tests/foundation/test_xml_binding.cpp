@@ -1323,7 +1323,7 @@ TEST(XmlBinding, RemovingADeclarationKeepsTheNamespacesBelow) {
 // fails instead of doing nothing and returning as if done; a comment or processing
 // instruction refuses a text it cannot hold as it is ("--", "?>") instead of writing
 // another one.
-TEST(XmlBinding, DISABLED_SettersOnNodesThatCannotHoldTheValueFail) {
+TEST(XmlBinding, SettersOnNodesThatCannotHoldTheValueFail) {
   struct Case {
     const char* what;
     const char* content;  // the first child of the root is the node
