@@ -789,6 +789,12 @@ TXMLNode TXMLNode::ParentNode() const {
 
 pugi::xml_attribute TXMLNode::FindAttribute(std::string_view name) const {
   pugi::xml_node node = Live();
+  if (const TXMLDocument::TAttributeIndex* ix = FDoc ? FDoc->AttributeIndex(node) : nullptr) {
+    const std::string key(name);
+    if (auto it = ix->byName.find(key); it != ix->byName.end()) return it->second;
+    if (auto it = ix->byLocalName.find(key); it != ix->byLocalName.end()) return it->second;
+    return {};
+  }
   for (pugi::xml_attribute x : node.attributes())
     if (name == x.name()) return x;
   for (pugi::xml_attribute x : node.attributes()) {
@@ -973,16 +979,33 @@ void TXMLNode::SetAttribute(std::string_view name, const std::optional<std::stri
   if (!a) {
     const std::string_view prefix = XMLPrefix(qname);
     if (!prefix.empty()) {
-      const std::string uri = AttributeNamespace(node, prefix);
+      const TXMLDocument::TAttributeIndex* ix = FDoc ? FDoc->AttributeIndex(node) : nullptr;
+      std::string uri;
+      if (!ix || prefix == "xml") {
+        uri = AttributeNamespace(node, prefix);
+      } else if (auto d = ix->byName.find("xmlns:" + std::string(prefix)); d != ix->byName.end()) {
+        uri = d->second.value();
+      } else {
+        uri = XMLLookupNamespace(node.parent(), prefix);  // the element's many attributes looked up once
+      }
       if (uri.empty()) ThrowName("The attribute", qname, "has the prefix \"" + std::string(prefix) + "\", which is not declared");
+      if (ix) {
+        if (ix->expanded.count(uri + '\1' + std::string(XMLLocalName(qname))))
+          ThrowName("The attribute", qname, "is an attribute the element has already in the same namespace");
+      } else {
       for (pugi::xml_attribute x : node.attributes()) {
         std::string_view xq = x.name();
         std::string_view xp = XMLPrefix(xq);
         if (!xp.empty() && xp != "xmlns" && XMLLocalName(xq) == XMLLocalName(qname) && AttributeNamespace(node, xp) == uri)
           ThrowName("The attribute", qname, "is the attribute \"" + std::string(xq) + "\" in the same namespace");
       }
+      }
+      a = node.append_attribute(qname.c_str());
+      if (FDoc) FDoc->AttributeAppended(node, a, uri);
+    } else {
+      a = node.append_attribute(qname.c_str());
+      if (FDoc) FDoc->AttributeAppended(node, a, {});
     }
-    a = node.append_attribute(qname.c_str());
   }
   a.set_value(text.c_str());
 }
@@ -1012,6 +1035,7 @@ void TXMLNode::RemoveAttribute(std::string_view name) const {
                       : "moves \"" + std::string(user) + "\" from the namespace \"" + a.value() + "\" to \"" + outer +
                             "\"");
   }
+  if (FDoc) FDoc->AttributeRemoved(node);
   node.remove_attribute(a);
   if (FDoc && ns) FDoc->Changed();
 }
@@ -1261,7 +1285,10 @@ auto TXMLNode::ConvertAttr(const char* name, F convert) const {
     return convert(v, Options().StrictNull);
   } catch (...) {
     // A failed read leaves the document as it found it.
-    if (created) FNode.remove_attribute(a);
+    if (created) {
+      if (FDoc) FDoc->AttributeRemoved(FNode);
+      FNode.remove_attribute(a);
+    }
     throw;
   }
 }
@@ -1629,6 +1656,7 @@ void TXMLDocument::Adopt(pugi::xml_document&& doc) {
   FDoc = std::move(doc);  // a move: no copy of a large tree
   FActive = true;
   FCache.clear();
+  FAttributes.clear();
   FRemoved.clear();
   FRemovedFrom.clear();
   FRemovedHolder = pugi::xml_node();
@@ -1707,6 +1735,57 @@ const std::deque<pugi::xml_node>& TXMLDocument::ItemsOf(const TXMLNode& host, co
     if (c.type() == pugi::node_element && XMLLocalName(c.name()) == itemTag && InNamespace(c, h, ns))
       list->items.push_back(c);
   return list->items;
+}
+
+namespace {
+
+// Elements with fewer attributes are looked through: an index would cost more.
+constexpr std::size_t kIndexedAttributes = 32;
+
+}  // namespace
+
+const TXMLDocument::TAttributeIndex* TXMLDocument::AttributeIndex(pugi::xml_node element) {
+  std::size_t count = 0;
+  for (pugi::xml_attribute a = element.first_attribute(); a && count < kIndexedAttributes; a = a.next_attribute())
+    ++count;
+  if (count < kIndexedAttributes) {
+    if (!FAttributes.empty()) FAttributes.erase(element.internal_object());
+    return nullptr;
+  }
+  TAttributeIndex& ix = FAttributes[element.internal_object()];
+  if (ix.generation == FGeneration && ix.last == element.last_attribute()) return &ix;
+  ix = TAttributeIndex{};
+  ix.generation = FGeneration;
+  ix.last = element.last_attribute();
+  std::unordered_map<std::string, std::string> prefixNs;
+  for (pugi::xml_attribute a : element.attributes()) {
+    const std::string_view q = a.name();
+    ix.byName.emplace(std::string(q), a);
+    const std::string_view p = XMLPrefix(q);
+    if (p.empty() || p == "xmlns") continue;
+    ix.byLocalName.emplace(std::string(XMLLocalName(q)), a);
+    auto [it, fresh] = prefixNs.emplace(std::string(p), std::string());
+    if (fresh) it->second = AttributeNamespace(element, p);
+    ix.expanded.insert(it->second + '\1' + std::string(XMLLocalName(q)));
+  }
+  return &ix;
+}
+
+void TXMLDocument::AttributeAppended(pugi::xml_node element, pugi::xml_attribute a, const std::string& ns) {
+  auto it = FAttributes.find(element.internal_object());
+  if (it == FAttributes.end()) return;
+  TAttributeIndex& ix = it->second;
+  if (ix.generation != FGeneration || ix.last != a.previous_attribute()) {
+    FAttributes.erase(it);
+    return;
+  }
+  ix.last = a;
+  const std::string_view q = a.name();
+  ix.byName.emplace(std::string(q), a);
+  const std::string_view p = XMLPrefix(q);
+  if (p.empty() || p == "xmlns") return;
+  ix.byLocalName.emplace(std::string(XMLLocalName(q)), a);
+  ix.expanded.insert(ns + '\1' + std::string(XMLLocalName(q)));
 }
 
 void TXMLDocument::ChildrenChanged(pugi::xml_node host) {

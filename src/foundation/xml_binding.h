@@ -534,6 +534,22 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
                   const std::string& newParentNs);
   // The parent a node had before Detach, or its parent when it was never removed.
   pugi::xml_node FormerParent(pugi::xml_node node) const;
+  // The attributes of an element with many of them, by name, so that setting one does not
+  // look through all: null for an element with few. Rebuilt after Changed or when the
+  // element's last attribute is not the one the index knows.
+  struct TAttributeIndex {
+    std::uint64_t generation = 0;
+    pugi::xml_attribute last;
+    std::unordered_map<std::string, pugi::xml_attribute> byName;
+    // The first prefixed attribute with a local name (namespace declarations aside).
+    std::unordered_map<std::string, pugi::xml_attribute> byLocalName;
+    // The namespace and local name of the prefixed attributes, as namespace + '\1' + local.
+    std::unordered_set<std::string> expanded;
+  };
+  const TAttributeIndex* AttributeIndex(pugi::xml_node element);
+  // An attribute was appended to the element through the views; `ns` is its namespace.
+  void AttributeAppended(pugi::xml_node element, pugi::xml_attribute a, const std::string& ns);
+  void AttributeRemoved(pugi::xml_node element) { FAttributes.erase(element.internal_object()); }
   bool MayHaveDeadViews() const { return FMayHaveDead; }
   bool IsDead(pugi::xml_node node) const;
 
@@ -566,6 +582,7 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   std::uint64_t FGeneration = 1;
   std::unordered_map<const void*, THostLists> FCache;
   std::unordered_map<std::string, std::unique_ptr<std::string>> FNamespaces;
+  std::unordered_map<const void*, TAttributeIndex> FAttributes;
   // Removed nodes live on under a hidden element, so that no view ever reads freed memory.
   pugi::xml_node FRemovedHolder;
   std::unordered_set<const void*> FRemoved;  // every node below a removed one, itself included

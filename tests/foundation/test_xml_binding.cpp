@@ -1225,6 +1225,36 @@ TEST(XmlBinding, AParseMadeAheadLoadsAsTheUsualLoad) {
             "");
 }
 
+// An element with many attributes finds them by name as one with few does: set again,
+// by local name, after a removal, and the same expanded name under another prefix refused;
+// the attributes keep the order they were written in.
+TEST(XmlBinding, ManyAttributesAreFoundAsFewAre) {
+  for (const int count : {3, 100}) {
+    SCOPED_TRACE(count);
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText("<Root xmlns:p='urn:p' xmlns:q='urn:p'/>");
+    TXMLNode root = doc->DocumentElement();
+    std::string expected = "<Root xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"";
+    for (int i = 0; i < count; ++i) {
+      root.SetAttribute("a" + std::to_string(i), std::to_string(i));
+      expected += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    }
+    root.SetAttribute("p:x", "px");
+    root.SetAttribute("a1", "again");
+    EXPECT_EQ(root.GetAttribute("x"), "px");
+    EXPECT_THROW(root.SetAttribute("q:x", "qx"), EXMLNameError);
+    root.RemoveAttribute("a0");
+    EXPECT_FALSE(root.HasAttribute("a0"));
+    root.SetAttribute("a0", "back");
+    EXPECT_EQ(root.GetAttribute("a0"), "back");
+    EXPECT_EQ(root.AttributeCount(), static_cast<std::size_t>(count) + 3);
+    expected.replace(expected.find(" a0=\"0\""), 7, "");
+    expected.replace(expected.find("a1=\"1\""), 6, "a1=\"again\"");
+    expected += " p:x=\"px\" a0=\"back\"/>";
+    EXPECT_EQ(root.XML(), expected);
+  }
+}
+
 // ---- faults found from outside (disabled until mended) ---------------------------------
 
 // A processing instruction at the start whose target begins with "xml" is no XML
