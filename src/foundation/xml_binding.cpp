@@ -272,19 +272,6 @@ std::string QualifiedInOwner(pugi::xml_node owner, std::string_view tag) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// The place of a node in an item list, looked for from both ends at once: the changes
-// near either end, the usual ones, are found at once.
-template <class V>
-auto FindInList(V& items, pugi::xml_node node) {
-  std::size_t i = 0, j = items.size();
-  while (i < j) {
-    if (items[i] == node) return items.begin() + static_cast<std::ptrdiff_t>(i);
-    if (items[--j] == node) return items.begin() + static_cast<std::ptrdiff_t>(j);
-    ++i;
-  }
-  return items.end();
-}
-
 struct StringWriter : pugi::xml_writer {
   std::string out;
   void write(const void* data, std::size_t size) override {
@@ -1346,9 +1333,172 @@ void TXMLNode::SetTextChild(const char* tag, const std::string& v) const {
 }
 
 // ---------------------------------------------------------------------------------
+// TXMLItemSequence
+
+namespace {
+
+std::size_t LowBit(std::size_t i) { return i & (~i + 1); }
+
+}  // namespace
+
+void TXMLItemSequence::BuildTree() const {
+  const std::size_t n = FSlots.size();
+  FTree.assign(n + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) {
+    FTree[i] += FSlots[i - 1] ? 1 : 0;
+    const std::size_t j = i + LowBit(i);
+    if (j <= n) FTree[j] += FTree[i];
+  }
+  FTreeValid = true;
+}
+
+void TXMLItemSequence::BuildMap() const {
+  FIdOf.clear();
+  FIdOf.reserve(size());
+  for (std::size_t s = 0; s < FSlots.size(); ++s)
+    if (FSlots[s]) FIdOf[FSlots[s].internal_object()] = FBase + static_cast<std::int64_t>(s);
+  FMapValid = true;
+}
+
+std::size_t TXMLItemSequence::SlotOf(std::size_t index) const {
+  if (!FHoles) return index;
+  if (!FTreeValid) BuildTree();
+  const std::size_t n = FSlots.size();
+  std::size_t step = 1;
+  while (step * 2 <= n) step *= 2;
+  std::size_t pos = 0;
+  std::int64_t rest = static_cast<std::int64_t>(index) + 1;
+  for (; step; step /= 2)
+    if (pos + step <= n && FTree[pos + step] < rest) {
+      pos += step;
+      rest -= FTree[pos];
+    }
+  return pos;
+}
+
+pugi::xml_node TXMLItemSequence::operator[](std::size_t index) const { return FSlots[SlotOf(index)]; }
+
+std::ptrdiff_t TXMLItemSequence::IndexOf(pugi::xml_node node) const {
+  if (!node) return -1;
+  if (!FMapValid) BuildMap();
+  auto it = FIdOf.find(node.internal_object());
+  if (it == FIdOf.end()) return -1;
+  const auto slot = static_cast<std::size_t>(it->second - FBase);
+  if (!FHoles) return static_cast<std::ptrdiff_t>(slot);
+  if (!FTreeValid) BuildTree();
+  std::int64_t before = 0;
+  for (std::size_t i = slot; i > 0; i -= LowBit(i)) before += FTree[i];
+  return static_cast<std::ptrdiff_t>(before);
+}
+
+void TXMLItemSequence::clear() {
+  FSlots.clear();
+  FHoles = 0;
+  FBase = 0;
+  FTreeValid = false;
+  FMapValid = false;
+  FIdOf.clear();
+}
+
+void TXMLItemSequence::push_back(pugi::xml_node node) {
+  FSlots.push_back(node);
+  if (FMapValid) FIdOf[node.internal_object()] = FBase + static_cast<std::int64_t>(FSlots.size() - 1);
+  if (!FTreeValid) return;
+  if (!FHoles) {
+    FTreeValid = false;  // not needed until there are holes
+    return;
+  }
+  // The new node of the tree counts its range: the slot itself and the ones it covers.
+  const std::size_t k = FSlots.size();
+  auto prefix = [this](std::size_t i) {
+    std::int64_t sum = 0;
+    for (; i > 0; i -= LowBit(i)) sum += FTree[i];
+    return sum;
+  };
+  FTree.push_back(static_cast<std::int32_t>(1 + prefix(k - 1) - prefix(k - LowBit(k))));
+}
+
+void TXMLItemSequence::insert(std::size_t index, pugi::xml_node node) {
+  if (index >= size()) {
+    push_back(node);
+    return;
+  }
+  if (FHoles) Compact();
+  if (index == 0) {
+    FSlots.push_front(node);
+    --FBase;
+    if (FMapValid) FIdOf[node.internal_object()] = FBase;
+  } else {
+    FSlots.insert(FSlots.begin() + static_cast<std::ptrdiff_t>(index), node);
+    FMapValid = false;  // the ids after it moved
+  }
+  FTreeValid = false;
+}
+
+bool TXMLItemSequence::erase(pugi::xml_node node, std::ptrdiff_t index) {
+  if (!node) return false;
+  if (index >= 0 && static_cast<std::size_t>(index) < size()) {
+    const std::size_t slot = SlotOf(static_cast<std::size_t>(index));
+    if (FSlots[slot] == node) {
+      EraseSlot(slot);
+      return true;
+    }
+  }
+  if (!FMapValid) BuildMap();
+  auto it = FIdOf.find(node.internal_object());
+  if (it == FIdOf.end()) return false;
+  EraseSlot(static_cast<std::size_t>(it->second - FBase));
+  return true;
+}
+
+void TXMLItemSequence::EraseSlot(std::size_t slot) {
+  if (FMapValid) FIdOf.erase(FSlots[slot].internal_object());
+  if (slot + 1 == FSlots.size()) {
+    // At the end: gone, with the holes before it; a shorter tree stays a tree.
+    FSlots.pop_back();
+    if (FTreeValid) FTree.pop_back();
+    while (!FSlots.empty() && !FSlots.back()) {
+      FSlots.pop_back();
+      --FHoles;
+      if (FTreeValid) FTree.pop_back();
+    }
+    return;
+  }
+  if (slot == 0 && !FHoles) {
+    FSlots.pop_front();
+    ++FBase;
+    FTreeValid = false;
+    return;
+  }
+  if (!FTreeValid) BuildTree();
+  FSlots[slot] = pugi::xml_node();
+  ++FHoles;
+  for (std::size_t i = slot + 1; i < FTree.size(); i += LowBit(i)) --FTree[i];
+  if (FHoles * 2 > FSlots.size()) Compact();
+}
+
+void TXMLItemSequence::Compact() {
+  std::deque<pugi::xml_node> kept;
+  for (pugi::xml_node n : FSlots)
+    if (n) kept.push_back(n);
+  FSlots.swap(kept);
+  FHoles = 0;
+  FTreeValid = false;
+  FMapValid = false;
+}
+
+std::vector<pugi::xml_node> TXMLItemSequence::ToVector() const {
+  std::vector<pugi::xml_node> out;
+  out.reserve(size());
+  for (pugi::xml_node n : FSlots)
+    if (n) out.push_back(n);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------
 // TXMLNodeList
 
-const std::deque<pugi::xml_node>& TXMLNodeList::Items() const {
+const TXMLItemSequence& TXMLNodeList::Items() const {
   return FOwner.FDoc->ItemsOf(FOwner, nullptr);
 }
 
@@ -1374,9 +1524,7 @@ TXMLNode TXMLNodeList::Nodes(std::string_view name) const {
 }
 
 std::int32_t TXMLNodeList::IndexOf(const TXMLNode& node) const {
-  const auto& items = Items();
-  auto it = FindInList(items, node.FNode);
-  return it == items.end() ? -1 : static_cast<std::int32_t>(it - items.begin());
+  return static_cast<std::int32_t>(Items().IndexOf(node.FNode));
 }
 
 void TXMLNodeList::Clear() const {
@@ -1454,7 +1602,7 @@ TXMLNodeCollection::TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::
       FItemClass(itemClass),
       FHostClass(hostClass) {}
 
-const std::deque<pugi::xml_node>& TXMLNodeCollection::Items() const {
+const TXMLItemSequence& TXMLNodeCollection::Items() const {
   return FDoc->ItemsOf(*this, FItemTag);
 }
 
@@ -1493,7 +1641,7 @@ TXMLNode TXMLNodeCollection::InsertItem(std::int32_t index) const {
 }
 
 void TXMLNodeCollection::Clear() const {
-  std::vector<pugi::xml_node> items(Items().begin(), Items().end());
+  const std::vector<pugi::xml_node> items = Items().ToVector();
   for (pugi::xml_node n : items) FDoc->Detach(n, false);
   FDoc->ChildrenChanged(Live());
 }
@@ -1505,11 +1653,8 @@ void TXMLNodeCollection::Delete(std::int32_t index) const {
 }
 
 std::int32_t TXMLNodeCollection::Remove(const TXMLNode& item) const {
-  const auto& items = Items();
-  auto it = FindInList(items, item.FNode);
-  if (it == items.end()) return -1;
-  auto i = static_cast<std::int32_t>(it - items.begin());
-  FDoc->Detach(item.FNode, true, i);
+  const auto i = static_cast<std::int32_t>(Items().IndexOf(item.FNode));
+  if (i >= 0) FDoc->Detach(item.FNode, true, i);
   return i;
 }
 
@@ -1707,7 +1852,7 @@ const std::string* TXMLDocument::Intern(std::string_view ns) {
   return slot.get();
 }
 
-const std::deque<pugi::xml_node>& TXMLDocument::ItemsOf(const TXMLNode& host, const char* itemTag) {
+const TXMLItemSequence& TXMLDocument::ItemsOf(const TXMLNode& host, const char* itemTag) {
   pugi::xml_node h = host.Live();
   THostLists& hl = FCache[h.internal_object()];
   TItemList* list = nullptr;
@@ -1829,11 +1974,11 @@ void TXMLDocument::ChildInserted(pugi::xml_node host, pugi::xml_node child, cons
       l.items.push_back(child);
       continue;
     }
-    auto at = FindInList(l.items, next);
-    if (at == l.items.end()) {
+    const std::ptrdiff_t at = l.items.IndexOf(next);
+    if (at < 0) {
       l.valid = false;
     } else {
-      l.items.insert(at, child);
+      l.items.insert(static_cast<std::size_t>(at), child);
     }
   }
 }
@@ -1858,11 +2003,8 @@ void TXMLDocument::Detach(pugi::xml_node node, bool listsFollow, std::int64_t in
   if (it == FCache.end()) return;
   for (TItemList& l : it->second.lists) {
     if (!l.valid || l.generation != FGeneration) continue;
-    // The place the caller found is tried first: the list it came from needs no search.
-    const bool atIndex = index >= 0 && static_cast<std::size_t>(index) < l.items.size() &&
-                         l.items[static_cast<std::size_t>(index)] == node;
-    auto at = atIndex ? l.items.begin() + static_cast<std::ptrdiff_t>(index) : FindInList(l.items, node);
-    if (at != l.items.end()) l.items.erase(at);
+    // The place the caller found is tried first: the list it came from needs no lookup.
+    l.items.erase(node, index);
   }
 }
 
@@ -1878,8 +2020,7 @@ void TXMLDocument::Reattached(pugi::xml_node node, pugi::xml_node oldParent, pug
     FRemovedFrom.erase(node.internal_object());
   } else if (auto it = FCache.find(oldParent.internal_object()); it != FCache.end()) {
     for (TItemList& l : it->second.lists) {
-      auto at = FindInList(l.items, node);
-      if (at != l.items.end()) l.items.erase(at);
+      l.items.erase(node);
     }
   }
   // Elsewhere in the tree other namespaces may be in scope for what moved: then every

@@ -191,6 +191,41 @@ std::string_view XMLPrefix(std::string_view qualifiedName);
 
 class TXMLNodeList;
 
+// The items of a list in document order. Removal anywhere leaves a hole that a tree of
+// counts steps over, and a node's place is kept in a map: reading by index, finding a node
+// and removing it take logarithmic time, and holes are closed once they are half the list.
+// Adding at either end is constant; inserting in the middle moves the items after it.
+class TXMLItemSequence {
+ public:
+  std::size_t size() const { return FSlots.size() - FHoles; }
+  bool empty() const { return size() == 0; }
+  pugi::xml_node operator[](std::size_t index) const;
+  // The index of the node, or -1.
+  std::ptrdiff_t IndexOf(pugi::xml_node node) const;
+  void clear();
+  void push_back(pugi::xml_node node);
+  // Before the item at index (size() appends).
+  void insert(std::size_t index, pugi::xml_node node);
+  // Removes the node (with its index where known, -1 else); false when it is no item.
+  bool erase(pugi::xml_node node, std::ptrdiff_t index = -1);
+  std::vector<pugi::xml_node> ToVector() const;
+
+ private:
+  std::size_t SlotOf(std::size_t index) const;
+  void Compact();
+  void BuildTree() const;
+  void BuildMap() const;
+  void EraseSlot(std::size_t slot);
+
+  std::deque<pugi::xml_node> FSlots;  // null where an item was removed
+  std::size_t FHoles = 0;
+  std::int64_t FBase = 0;  // the id of FSlots[0]: ids stay when items come or go at the front
+  mutable std::vector<std::int32_t> FTree;  // Fenwick tree of the filled slots, while there are holes
+  mutable bool FTreeValid = false;
+  mutable std::unordered_map<const void*, std::int64_t> FIdOf;
+  mutable bool FMapValid = false;
+};
+
 // The plain view of a node, with the generic node operations.
 class TXMLNode {
  public:
@@ -372,7 +407,7 @@ class TXMLNodeList {
   void Insert(std::int32_t index, const TXMLNode& node) const;
 
  private:
-  const std::deque<pugi::xml_node>& Items() const;
+  const TXMLItemSequence& Items() const;
   TXMLNode FOwner;
 };
 
@@ -400,7 +435,7 @@ class TXMLNodeCollection : public TXMLNode {
   TXMLNode ItemNode(std::int32_t index) const;
   TXMLNode AddItem() const;
   TXMLNode InsertItem(std::int32_t index) const;
-  const std::deque<pugi::xml_node>& Items() const;
+  const TXMLItemSequence& Items() const;
 
   const char* FItemTag = nullptr;
   const TXMLClassInfo* FItemClass = nullptr;
@@ -510,9 +545,8 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // every namespace the views know.
   void Changed() { ++FGeneration; }
 
-  // The cached item list of a host element (tag nullptr: every child node). A deque: items
-  // removed or added at either end cost no shifting of the others.
-  const std::deque<pugi::xml_node>& ItemsOf(const TXMLNode& host, const char* itemTag);
+  // The cached item list of a host element (tag nullptr: every child node).
+  const TXMLItemSequence& ItemsOf(const TXMLNode& host, const char* itemTag);
 
   // Bookkeeping of the views' changes.
   std::uint64_t Generation() const { return FGeneration; }
@@ -569,7 +603,7 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
     const char* tag;
     bool valid;
     std::uint64_t generation;
-    std::deque<pugi::xml_node> items;
+    TXMLItemSequence items;
   };
   struct THostLists {
     std::vector<TItemList> lists;  // a host has few: one per item tag asked for

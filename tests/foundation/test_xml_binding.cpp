@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <variant>
 
 #include "xml_wellformed.h"
@@ -1223,6 +1224,49 @@ TEST(XmlBinding, AParseMadeAheadLoadsAsTheUsualLoad) {
   ASSERT_NE(parsed, nullptr);
   EXPECT_NE(test::ErrorOf([&] { TXMLDocument::Create()->LoadPreParsed(*parsed, "T", CheckXMLWellFormed("<Root/>")); }),
             "");
+}
+
+// The item sequence against a plain vector: removals anywhere (holes, the closing of them),
+// inserts at the front, in the middle and at the end, reads by index and by node.
+TEST(XmlBinding, ItemSequenceAgreesWithAVector) {
+  pugi::xml_document d;
+  std::vector<pugi::xml_node> pool;
+  for (int i = 0; i < 400; ++i) pool.push_back(d.append_child("n"));
+  std::mt19937 rng(7);
+  TXMLItemSequence seq;
+  std::vector<pugi::xml_node> model;
+  std::size_t next = 0;
+  for (int step = 0; step < 6000; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned op = rng() % 10;
+    if ((op < 3 || model.empty()) && next < pool.size()) {
+      seq.push_back(pool[next]);
+      model.push_back(pool[next++]);
+    } else if (op < 5 && next < pool.size()) {
+      const std::size_t at = op == 3 ? 0 : rng() % (model.size() + 1);
+      seq.insert(at, pool[next]);
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), pool[next++]);
+    } else if (!model.empty()) {
+      const std::size_t at = op == 9 ? model.size() / 2 : rng() % model.size();
+      const std::ptrdiff_t hint = op == 8 ? static_cast<std::ptrdiff_t>(at) : op == 7 ? 0 : -1;
+      ASSERT_TRUE(seq.erase(model[at], hint));
+      EXPECT_FALSE(seq.erase(model[at]));
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      next = 0;  // every node used and removed: again
+    }
+    ASSERT_EQ(seq.size(), model.size());
+    if (!model.empty()) {
+      const std::size_t i = rng() % model.size();
+      EXPECT_EQ(seq[i], model[i]);
+      EXPECT_EQ(seq.IndexOf(model[i]), static_cast<std::ptrdiff_t>(i));
+    }
+    if (step % 500 == 0) {
+      EXPECT_EQ(seq.ToVector(), model);
+    }
+  }
+  EXPECT_EQ(seq.ToVector(), model);
+  EXPECT_EQ(seq.IndexOf(d.append_child("other")), -1);
 }
 
 // An element with many attributes finds them by name as one with few does: set again,
