@@ -597,20 +597,33 @@ TOwnedBuffer BytesToUtf8(std::string_view bytes, const std::string& encoding, co
   return CopyToBuffer(out);
 }
 
-bool IsUnicodeName(const std::string& lowerName) {
-  return lowerName == "utf-8" || lowerName == "utf8" || lowerName.starts_with("utf-16") ||
-         lowerName.starts_with("utf-32");
+bool IsWideName(const std::string& lowerName) {
+  return lowerName.starts_with("utf-16") || lowerName.starts_with("utf-32") || lowerName == "ucs-2" ||
+         lowerName == "iso-10646-ucs-2" || lowerName == "ucs-4" || lowerName == "iso-10646-ucs-4";
 }
 
-// Wide text that declares a byte encoding says two things about itself: refused, as after
-// a UTF-8 byte-order mark.
-TOwnedBuffer DeclaringUnicode(TOwnedBuffer converted, const char* read, const std::string& where) {
+// Whether a declared name fits the wide text it stands in: the width, and the byte order
+// where the name gives one. UTF-8 is taken, as readers take it.
+bool FitsWideText(const std::string& n, int width, bool bigEndian) {
+  if (n == "utf-8" || n == "utf8") return true;
+  if (width == 2)
+    return n == "utf-16" || n == "ucs-2" || n == "iso-10646-ucs-2" || n == (bigEndian ? "utf-16be" : "utf-16le");
+  return n == "utf-32" || n == "ucs-4" || n == "iso-10646-ucs-4" || n == (bigEndian ? "utf-32be" : "utf-32le");
+}
+
+// Wide text that declares a byte encoding, another width or the other byte order says two
+// things about itself: refused, as after a UTF-8 byte-order mark.
+TOwnedBuffer DeclaringUnicode(TOwnedBuffer converted, int width, bool bigEndian, const std::string& where) {
   const std::string_view t = converted.View();
   std::size_t at = 0;
   const std::string declared = DeclaredEncoding(t, &at);
-  if (!declared.empty() && !IsUnicodeName(LowerCase(declared)))
+  if (!declared.empty() && !FitsWideText(LowerCase(declared), width, bigEndian)) {
+    const bool wide = IsWideName(LowerCase(declared));
+    const std::string read = std::string(width == 2 ? "UTF-16" : "UTF-32") +
+                             (wide ? (bigEndian ? " big-endian" : " little-endian") : "");
     ThrowFault(where, XMLFaultAt(t, at, xfBadDeclaration,
-                                 std::string("The text is ") + read + " but declares the encoding \"" + declared + "\""));
+                                 "The text is " + read + " but declares the encoding \"" + declared + "\""));
+  }
   return converted;
 }
 
@@ -630,22 +643,26 @@ TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
   const std::string declared = LowerCase(DeclaredEncoding(b, &declaredAt));
   if (starts({0xEF, 0xBB, 0xBF})) {
     // Readers disagree on such a text (the mark or the declaration wins): none is right.
-    if (!declared.empty() && !IsUnicodeName(declared))
+    if (!declared.empty() && declared != "utf-8" && declared != "utf8")
       ThrowFault(where, XMLFaultAt(b, declaredAt, xfBadDeclaration,
                                    "The text starts with the UTF-8 byte-order mark but declares the encoding \"" +
                                        DeclaredEncoding(b) + "\""));
     return in;
   }
   if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C}))
-    return DeclaringUnicode(WideToUtf8(b, 4, true, where), "UTF-32", where);
+    return DeclaringUnicode(WideToUtf8(b, 4, true, where), 4, true, where);
   if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00}))
-    return DeclaringUnicode(WideToUtf8(b, 4, false, where), "UTF-32", where);
+    return DeclaringUnicode(WideToUtf8(b, 4, false, where), 4, false, where);
   if (starts({0xFE, 0xFF}) || (b.size() >= 4 && starts({0x00, 0x3C, 0x00}) && b[3] != 0))
-    return DeclaringUnicode(WideToUtf8(b, 2, true, where), "UTF-16", where);
+    return DeclaringUnicode(WideToUtf8(b, 2, true, where), 2, true, where);
   if (starts({0xFF, 0xFE}) || (b.size() >= 4 && starts({0x3C, 0x00}) && b[2] != 0 && b[3] == 0))
-    return DeclaringUnicode(WideToUtf8(b, 2, false, where), "UTF-16", where);
-  if (IsUnicodeName(declared))
-    return in;  // UTF-16/32 declared over bytes of one width: the check judges them as UTF-8
+    return DeclaringUnicode(WideToUtf8(b, 2, false, where), 2, false, where);
+  // A wide encoding declared over bytes of one width: the label is wrong, and the text
+  // cannot be read as it says.
+  if (IsWideName(declared))
+    ThrowFault(where, XMLFaultAt(b, declaredAt, xfBadDeclaration,
+                                 "The text is not " + DeclaredEncoding(b) + " as it declares (it is UTF-8 or a byte encoding)"));
+  if (declared == "utf-8" || declared == "utf8") return in;
   if (declared.empty()) {
     // Without mark or declaration the text is UTF-8, and other bytes a fatal error: read
     // in a code page instead, every character beyond ASCII would change.
