@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <random>
 #include <variant>
 
+#include "test_fixture_dir.h"
 #include "xml_wellformed.h"
 
 
@@ -909,8 +911,36 @@ TEST(XmlBinding, LoadRefusesWideTextDeclaringAByteEncoding) {
 
 // ---- names: the setters write only what the reader takes ----------------------------
 
-// Every refused call fails with the value error, leaves the document as it was, and the
-// document saves to a text our reader takes again; the accepted ones save so too.
+// The elements of a document with their namespace, in document order.
+std::vector<std::pair<pugi::xml_node, std::string>> ElementNamespaces(TXMLDocument& doc) {
+  std::vector<std::pair<pugi::xml_node, std::string>> out;
+  pugi::xml_node root = doc.Doc().document_element();
+  for (pugi::xml_node n = root; n;) {
+    if (n.type() == pugi::node_element) out.emplace_back(n, XMLNamespaceOf(n));
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != root && !n.next_sibling()) n = n.parent();
+    n = n && n != root ? n.next_sibling() : pugi::xml_node();
+  }
+  return out;
+}
+
+// The expanded names of a document's elements, sorted.
+std::vector<std::pair<std::string, std::string>> ExpandedNames(TXMLDocument& doc) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [n, ns] : ElementNamespaces(doc)) out.emplace_back(ns, std::string(XMLLocalName(n.name())));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+enum TRefusal { kTaken, kName, kValue };
+
+// Every refused call fails with the name error (the value error for a namespace XML cannot
+// hold) and leaves the document as it was; no call changes the namespace of an element
+// there was; and the document saves to a text that our reader and xmllint take, with the
+// same names.
 TEST(XmlBinding, SettersRefuseNamesXmlCannotHold) {
   const std::string xmlNs = "http://www.w3.org/XML/1998/namespace";
   const std::string xmlnsNs = "http://www.w3.org/2000/xmlns/";
@@ -918,75 +948,115 @@ TEST(XmlBinding, SettersRefuseNamesXmlCannotHold) {
     const char* what;
     const char* xml;
     std::function<void(const TXMLNode&)> op;
-    bool refused;
+    TRefusal refused;
+    const char* newNs = nullptr;  // of the root's last child after a call taken
   } cases[] = {
-      {"markup in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a=\"1\" b", "x"); }, true},
-      {"blank in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a b", "x"); }, true},
-      {"empty attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("", "x"); }, true},
-      {"attribute name from a digit", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("1a", "x"); }, true},
-      {"two colons", "<Root xmlns:p='urn:p'/>", [](const TXMLNode& r) { r.SetAttribute("p:a:b", "x"); }, true},
-      {"undeclared attribute prefix", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("u:a", "x"); }, true},
-      {"markup in a tag", "<Root/>", [](const TXMLNode& r) { r.AddChild("a><b"); }, true},
-      {"tag from a digit", "<Root/>", [](const TXMLNode& r) { r.AddChild("1a"); }, true},
-      {"empty tag", "<Root/>", [](const TXMLNode& r) { r.AddChild(""); }, true},
-      {"undeclared tag prefix", "<Root/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, true},
-      {"prefix without namespace", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("z:a", ""); }, true},
-      {"prefix xml rebound", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xml", "urn:x"); }, true},
-      {"element prefix xml elsewhere", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xml:a", "urn:x"); }, true},
-      {"element prefix xmlns", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xmlns:a", "urn:x"); }, true},
-      {"prefix xmlns declared", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xmlns", "urn:x"); }, true},
+      {"markup in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a=\"1\" b", "x"); }, kName},
+      {"blank in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a b", "x"); }, kName},
+      {"empty attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("", "x"); }, kName},
+      {"attribute name from a digit", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("1a", "x"); }, kName},
+      {"two colons", "<Root xmlns:p='urn:p'/>", [](const TXMLNode& r) { r.SetAttribute("p:a:b", "x"); }, kName},
+      {"undeclared attribute prefix", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("u:a", "x"); }, kName},
+      {"markup in a tag", "<Root/>", [](const TXMLNode& r) { r.AddChild("a><b"); }, kName},
+      {"tag from a digit", "<Root/>", [](const TXMLNode& r) { r.AddChild("1a"); }, kName},
+      {"empty tag", "<Root/>", [](const TXMLNode& r) { r.AddChild(""); }, kName},
+      {"undeclared tag prefix", "<Root/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, kName},
+      {"prefix without namespace", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("z:a", ""); }, kName},
+      {"prefix xml rebound", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xml", "urn:x"); }, kName},
+      {"element prefix xml elsewhere", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xml:a", "urn:x"); }, kName},
+      {"element prefix xmlns", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xmlns:a", "urn:x"); }, kName},
+      {"prefix xmlns declared", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xmlns", "urn:x"); }, kName},
       {"XML namespace for another prefix", "<Root/>",
-       [&](const TXMLNode& r) { r.SetAttribute("xmlns:p", xmlNs); }, true},
-      {"XML namespace for a new child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("p:a", xmlNs); }, true},
-      {"XML namespace as default", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns", xmlNs); }, true},
-      {"xmlns namespace for a child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("a", xmlnsNs); }, true},
-      {"prefix declared empty", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:p", ""); }, true},
-      {"namespace XML cannot hold", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("a", "n\x0F" "ean"); }, true},
+       [&](const TXMLNode& r) { r.SetAttribute("xmlns:p", xmlNs); }, kName},
+      {"XML namespace for a new child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("p:a", xmlNs); }, kName},
+      {"XML namespace as default", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns", xmlNs); }, kName},
+      {"xmlns namespace for a child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("a", xmlnsNs); }, kName},
+      {"prefix declared empty", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:p", ""); }, kName},
+      {"namespace XML cannot hold", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("a", "n\x0F" "ean"); }, kValue},
       {"namespace of bytes that are not UTF-8", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:\xFF"); },
-       true},
+       kValue},
       {"prefix declaration by a bad name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:1p", "urn:x"); },
-       true},
+       kName},
       {"same expanded name twice", "<Root xmlns:p='urn:a' xmlns:q='urn:a' p:b='1'/>",
-       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, true},
+       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, kName},
       {"declaration making a duplicate", "<Root xmlns:p='urn:a' xmlns:q='urn:b'><x p:b='1' q:b='2'/></Root>",
-       [](const TXMLNode& r) { r.SetAttribute("xmlns:q", "urn:a"); }, true},
+       [](const TXMLNode& r) { r.SetAttribute("xmlns:q", "urn:a"); }, kName},
       {"removing a prefix in use by an element", "<Root xmlns:p='urn:a'><p:x/></Root>",
-       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, true},
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, kName},
       {"removing a prefix in use by an attribute", "<Root xmlns:p='urn:a' p:b='1'/>",
-       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, true},
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, kName},
       // What XML can hold is still taken.
-      {"xml:lang", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xml:lang", "en"); }, false},
-      {"prefix xml as it is bound", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns:xml", xmlNs); }, false},
-      {"new prefix declared on the child", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:p"); }, false},
+      {"xml:lang", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xml:lang", "en"); }, kTaken},
+      {"prefix xml as it is bound", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns:xml", xmlNs); }, kTaken},
+      {"new prefix declared on the child", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:p"); }, kTaken, "urn:p"},
       // The owner is in no namespace, where no prefix can put the child.
-      {"declared prefix, no namespace", "<Root xmlns:q='urn:q'/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, true},
+      {"declared prefix, no namespace", "<Root xmlns:q='urn:q'/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, kName},
       {"prefix into the owner's namespace", "<Root xmlns='urn:r'/>", [](const TXMLNode& r) { r.AddChild("q:a"); },
-       false},
+       kTaken, "urn:r"},
       {"no namespace below a default one", "<Root xmlns='urn:r'/>", [](const TXMLNode& r) { r.AddChildNS("a", ""); },
-       false},
+       kTaken, ""},
+      {"removing a declaration an outer one would replace", "<Root xmlns:p='urn:o'><A xmlns:p='urn:a'><p:x/></A></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[0].RemoveAttribute("xmlns:p"); }, kName},
+      {"removing the default namespace in use", "<Root xmlns='urn:r'><A xmlns='urn:a'><x/></A></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[0].RemoveAttribute("xmlns"); }, kName},
+      {"moving out of a default namespace", "<Root><A xmlns='urn:a'><x/></A><C/></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[1].ChildNodes().Insert(-1, r.ChildNodes()[0].ChildNodes()[0]); }, kTaken},
+      {"moving into a default namespace", "<Root><A><x/></A><C xmlns='urn:c'/></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[1].ChildNodes().Insert(0, r.ChildNodes()[0].ChildNodes()[0]); }, kTaken},
+      {"moving a borrowed prefix", "<Root><A xmlns:p='urn:a'><p:x p:y='1'/></A><C xmlns:p='urn:c'/></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[1].ChildNodes().Insert(-1, r.ChildNodes()[0].ChildNodes()[0]); }, kTaken},
       {"removing an unused prefix", "<Root xmlns:p='urn:a'><p:x xmlns:p='urn:b'/></Root>",
-       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, false},
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, kTaken},
       {"declared attribute prefix", "<Root xmlns:p='urn:a'/>", [](const TXMLNode& r) { r.SetAttribute("p:b", "1"); },
-       false},
+       kTaken},
       {"another namespace, same local name", "<Root xmlns:p='urn:a' xmlns:q='urn:b' p:b='1'/>",
-       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, false},
+       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, kTaken},
       {"non-ASCII names", "<Root/>",
-       [](const TXMLNode& r) { r.AddChild("\xC3\xA9t\xC3\xA9").SetAttribute("\xC3\xBC", "1"); }, false},
+       [](const TXMLNode& r) { r.AddChild("\xC3\xA9t\xC3\xA9").SetAttribute("\xC3\xBC", "1"); }, kTaken, ""},
   };
+  test::ScratchDir dir("setters");
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto doc = TXMLDocument::Create();
     doc->LoadFromText(c.xml);
     TXMLNode root = doc->DocumentElement();
     const std::string before = doc->SaveToString();
-    if (c.refused) {
-      EXPECT_THROW(c.op(root), EXMLValueError);
-      EXPECT_EQ(doc->SaveToString(), before);
+    const auto namesBefore = ElementNamespaces(*doc);
+    if (c.refused == kName) {
+      EXPECT_THROW(c.op(root), EXMLNameError);
+    } else if (c.refused == kValue) {
+      const std::string kind = test::ErrorOf([&] {
+        try {
+          c.op(root);
+        } catch (const EXMLNameError&) {
+          throw Error("name error");
+        }
+      });
+      EXPECT_NE(kind, "");
+      EXPECT_NE(kind, "name error");
     } else {
       EXPECT_NO_THROW(c.op(root));
     }
+    if (c.refused != kTaken) {
+      EXPECT_EQ(doc->SaveToString(), before);
+    }
+    for (const auto& [node, ns] : namesBefore)
+      if (!doc->IsDead(node)) {
+        EXPECT_EQ(XMLNamespaceOf(node), ns) << node.name();
+      }
+    const auto namesAfter = ExpandedNames(*doc);
+    if (c.newNs) {
+      EXPECT_EQ(XMLNamespaceOf(doc->Doc().document_element().last_child()), c.newNs);
+    }
     const std::string saved = doc->SaveToString();
-    EXPECT_NO_THROW(TXMLDocument::Create()->LoadFromText(saved)) << saved;
+    auto back = TXMLDocument::Create();
+    EXPECT_NO_THROW(back->LoadFromText(saved)) << saved;
+    EXPECT_EQ(ExpandedNames(*back), namesAfter) << saved;
+    if (test::ToolOnPath("xmllint")) {
+      auto run = test::RunTool({"xmllint", "--noout", dir.write("s" + std::to_string(++n) + ".xml", saved)}, true);
+      EXPECT_TRUE(run.exitCode == 0 && run.output.empty()) << saved << "\n" << run.output;
+    }
   }
 }
 

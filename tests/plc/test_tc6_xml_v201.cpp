@@ -1107,6 +1107,24 @@ TEST(TC6Binding, LoadRefusesDeepNesting) {
   }
   EXPECT_THROW(LoadTC6Project(file), EXMLParseError);
   std::filesystem::remove(file);
+  // The limit itself: 256 levels, the project element the first, load; 257 do not.
+  for (const int levels : {256, 257}) {
+    SCOPED_TRACE(levels);
+    std::string text = "<project xmlns='http://www.plcopen.org/xml/tc6_0201'>";
+    for (int i = 1; i < levels; ++i) text += "<x>";
+    for (int i = 1; i < levels; ++i) text += "</x>";
+    text += "</project>";
+    if (levels == 256) {
+      EXPECT_NO_THROW(LoadTC6ProjectFromText(text));
+    } else {
+      try {
+        LoadTC6ProjectFromText(text);
+        ADD_FAILURE() << "loaded";
+      } catch (const EXMLParseError& e) {
+        EXPECT_EQ(e.Code(), xfTooDeep) << e.what();
+      }
+    }
+  }
 }
 
 // The FBD translation reads an operand as the text of its expression, whatever nodes hold it.
