@@ -402,11 +402,14 @@ void Reindent(pugi::xml_node root, const std::string& rootNs, const std::string&
   }
 }
 
+bool DeclareBorrowed(pugi::xml_node original, pugi::xml_node copy, bool withDefault);  // below
+
 std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
   pugi::xml_document tmp;
   pugi::xml_node copy = tmp.append_copy(root);
   std::string ns = XMLNamespaceOf(root);
-  // The copy lost the declarations of the original's ancestors; the root has none.
+  // The copy lost the declarations of the original's ancestors: those it needs go on it.
+  DeclareBorrowed(root, copy, true);
   Reindent(copy, ns, lineEnd);
   return PrintNode(copy);
 }
@@ -1257,21 +1260,42 @@ std::vector<std::string> PrefixesDeclaredOutside(pugi::xml_node top) {
 
 }  // namespace
 
+namespace {
+
+// The declarations an inner element takes from its ancestors, as the copy of it that is
+// written on its own needs them: the prefixes it borrows, and (withDefault) the default
+// namespace where names in it take that from outside. False when it needs none.
+bool DeclareBorrowed(pugi::xml_node original, pugi::xml_node copy, bool withDefault) {
+  const pugi::xml_node parent = original.parent();
+  if (original.type() != pugi::node_element || !parent || parent.type() != pugi::node_element) return false;
+  bool any = false;
+  for (const std::string& p : PrefixesDeclaredOutside(original)) {
+    const std::string uri = XMLLookupNamespace(parent, p);
+    if (uri.empty()) continue;
+    any = true;
+    if (copy) copy.append_attribute(("xmlns:" + p).c_str()).set_value(uri.c_str());
+  }
+  if (withDefault && !original.attribute("xmlns") && NameInScopeWithPrefix(original, {})) {
+    const std::string uri = XMLLookupNamespace(parent, "");
+    if (!uri.empty()) {
+      any = true;
+      if (copy) copy.append_attribute("xmlns").set_value(uri.c_str());
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
 std::string TXMLNode::XML() const {
-  // The markup of an inner element declares the prefixes it borrows from its
-  // ancestors, so that it parses on its own.
+  // The markup of an inner element declares the prefixes it borrows from its ancestors, so
+  // that it parses on its own; the default namespace is left as it is (the SCL reader keeps
+  // inner markup so, as the file has it).
   pugi::xml_node node = Live();
-  pugi::xml_node parent = node.parent();
-  if (node.type() != pugi::node_element || !parent || parent.type() != pugi::node_element)
-    return PrintNode(node);
-  std::vector<std::string> borrowed = PrefixesDeclaredOutside(node);
-  if (borrowed.empty()) return PrintNode(node);
+  if (!DeclareBorrowed(node, pugi::xml_node(), false)) return PrintNode(node);
   pugi::xml_document tmp;
   pugi::xml_node copy = tmp.append_copy(node);
-  for (const std::string& p : borrowed) {
-    std::string uri = XMLLookupNamespace(parent, p);
-    if (!uri.empty()) copy.append_attribute(("xmlns:" + p).c_str()).set_value(uri.c_str());
-  }
+  DeclareBorrowed(node, copy, false);
   return PrintNode(copy);
 }
 

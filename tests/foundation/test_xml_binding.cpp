@@ -1492,20 +1492,27 @@ TEST(XmlBinding, SettersOnNodesThatCannotHoldTheValueFail) {
   }
 }
 
-// The markup of an inner element, plain or formatted, parses on its own to the same names:
-// the prefixes and the default namespace it takes from its ancestors are declared on it.
-TEST(XmlBinding, DISABLED_InnerMarkupDeclaresWhatItBorrows) {
+// The formatted markup of an inner element parses on its own to the same names: the
+// prefixes and the default namespace it takes from its ancestors are declared on it. The
+// plain markup declares the prefixes and leaves the default namespace as it is (see
+// MarkupDeclaresThePrefixesItUses).
+TEST(XmlBinding, InnerMarkupDeclaresWhatItBorrows) {
   auto doc = TXMLDocument::Create();
   doc->LoadFromText("<Root xmlns='urn:r' xmlns:x='urn:x'><A><x:p>t</x:p><B/></A></Root>");
   TXMLNode a = doc->DocumentElement().ChildNodes()[0];
-  for (const std::string& text : {a.XML(), FormatXMLNode(a)}) {
+  for (const bool formatted : {false, true}) {
+    const std::string text = formatted ? FormatXMLNode(a) : a.XML();
     SCOPED_TRACE(text);
     auto back = TXMLDocument::Create();
     ASSERT_NO_THROW(back->LoadFromText(text));
     TXMLNode root = back->DocumentElement();
-    EXPECT_EQ(root.NamespaceURI(), "urn:r");
-    EXPECT_EQ(root.ChildNodes().FindNode("B").NamespaceURI(), "urn:r");
+    EXPECT_EQ(root.ChildNodes()[0].NamespaceURI(), "urn:x");
+    EXPECT_EQ(root.NamespaceURI(), formatted ? "urn:r" : "");
+    EXPECT_EQ(root.ChildNodes().FindNode("B").NamespaceURI(), formatted ? "urn:r" : "");
   }
+  // An element that declares its own default namespace gets no other.
+  doc->LoadFromText("<Root xmlns='urn:r'><A xmlns='urn:a'><B/></A></Root>");
+  EXPECT_EQ(FormatXMLNode(doc->DocumentElement().ChildNodes()[0]), "<A xmlns=\"urn:a\">\n  <B/>\n</A>");
 }
 
 }  // namespace
