@@ -1306,6 +1306,7 @@ auto TXMLNode::ConvertAttr(const char* name, F convert) const {
   if (!a) {
     a = FNode.append_attribute(name);
     created = true;
+    if (FDoc) FDoc->AttributeAppended(FNode, a, XMLPrefix(name).empty() ? std::string() : AttributeNamespace(FNode, XMLPrefix(name)));
   }
   std::optional<std::string> v;
   if (*a.value()) v = std::string(a.value());
@@ -1323,7 +1324,10 @@ auto TXMLNode::ConvertAttr(const char* name, F convert) const {
 
 std::string TXMLNode::GetTextAttr(const char* name) const {
   pugi::xml_attribute a = FindAttribute(name);
-  if (!a) a = FNode.append_attribute(name);
+  if (!a) {
+    a = FNode.append_attribute(name);
+    if (FDoc) FDoc->AttributeAppended(FNode, a, XMLPrefix(name).empty() ? std::string() : AttributeNamespace(FNode, XMLPrefix(name)));
+  }
   return a.value();
 }
 bool TXMLNode::GetBoolAttr(const char* name) const { return ConvertAttr(name, XMLValueToBool); }
