@@ -5,8 +5,7 @@
 //   - adding PLCopen variables and counting the lists after each add;
 //   - moving PLCopen variables one at a time, last to first within a list (remove, then
 //     insert) and first of one list to the end of another, counting after each move:
-//     the lists follow each move at its place; a move to the front shifts the list in
-//     memory, so that case grows faster than the others, with a small constant;
+//     the lists follow each move at its place;
 //   - asking every IED of an SCL file for its absent Services element;
 //   - walking a deep SDI nesting down through the typed views;
 //   - removing every child of an element one at a time, through the generic child list
