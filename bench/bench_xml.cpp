@@ -5,12 +5,14 @@
 //   - adding PLCopen variables and counting the lists after each add;
 //   - moving PLCopen variables one at a time, last to first within a list (remove, then
 //     insert) and first of one list to the end of another, counting after each move:
-//     the lists follow each move at its place; a move to the front shifts the list in
-//     memory, so that case grows faster than the others, with a small constant;
+//     the lists follow each move at its place;
 //   - asking every IED of an SCL file for its absent Services element;
 //   - walking a deep SDI nesting down through the typed views;
 //   - removing every child of an element one at a time, through the generic child list
 //     (Remove of the first, Delete(0)) and through a variable list (Delete(0));
+//   - removing the middle child again and again, and every second child, through the
+//     generic child list (Remove) and a variable list (Remove, Delete);
+//   - setting very many new attributes on one element, plain and prefixed;
 //   - formatting a deep nesting as a project is saved.
 #include <benchmark/benchmark.h>
 
@@ -201,6 +203,64 @@ void BM_RemoveOneAtATime(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveOneAtATime)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+void BM_RemoveFromTheMiddle(benchmark::State& state) {
+  const auto n = state.range(0);
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tc6::IXMLProject p = tc6::NewTC6Project();
+    auto iface = p.types().pous().Add().interface();
+    auto middle = iface.localVars().Add();
+    auto second = iface.tempVars().Add();
+    auto byDelete = iface.inputVars().Add();
+    auto bySecond = iface.outputVars().Add();
+    auto fill = [n](const auto& list) {
+      for (std::int64_t i = 0; i < n; ++i) list.variable().Add();
+    };
+    fill(middle);
+    fill(second);
+    fill(byDelete);
+    fill(bySecond);
+    state.ResumeTiming();
+    seconds = Seconds([&] {
+      TXMLNodeList children = middle.ChildNodes();
+      while (children.Count() > 0) children.Remove(children[children.Count() / 2]);
+      TXMLNodeList others = second.ChildNodes();
+      for (std::int32_t i = 0; i < others.Count(); ++i) others.Remove(others[i]);
+      auto vars = byDelete.variable();
+      while (vars.Count() > 0) vars.Delete(vars.Count() / 2);
+      auto every = bySecond.variable();
+      for (std::int32_t i = 0; i < every.Count(); ++i) every.Remove(every[i]);
+    });
+    if (middle.ChildNodes().Count() + byDelete.variable().Count() != 0 ||
+        second.ChildNodes().Count() != n / 2 || bySecond.variable().Count() != n / 2)
+      state.SkipWithError("children left");
+  }
+  Report(state, "middle", n, 20000, seconds);
+}
+BENCHMARK(BM_RemoveFromTheMiddle)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_SetManyAttributes(benchmark::State& state) {
+  const auto n = state.range(0);
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText("<r xmlns:p='urn:p'><plain/><prefixed/></r>");
+    TXMLNode plain = doc->DocumentElement().ChildNodes()[0];
+    TXMLNode prefixed = doc->DocumentElement().ChildNodes()[1];
+    state.ResumeTiming();
+    seconds = Seconds([&] {
+      for (std::int64_t i = 0; i < n; ++i) plain.SetAttribute("a" + std::to_string(i), "1");
+      for (std::int64_t i = 0; i < n; ++i) prefixed.SetAttribute("p:a" + std::to_string(i), "1");
+    });
+    if (plain.AttributeCount() + prefixed.AttributeCount() != static_cast<std::size_t>(2 * n))
+      state.SkipWithError("attributes lost");
+  }
+  Report(state, "set_attributes", n, 10000, seconds);
+}
+BENCHMARK(BM_SetManyAttributes)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 void BM_FormatDeepNesting(benchmark::State& state) {
   const auto n = state.range(0);
   std::string inner;
@@ -213,7 +273,8 @@ void BM_FormatDeepNesting(benchmark::State& state) {
   double seconds = 0;
   std::size_t size = 0;
   for (auto _ : state) {
-    seconds = Seconds([&] { size = tc6::TC6ProjectText(p).size(); });
+    // Formatted as a project is, without the depth check of a save.
+    seconds = Seconds([&] { size = FormatXMLNode(p).size(); });
   }
   state.counters["text_MB"] = static_cast<double>(size) / 1e6;
   Report(state, "format", n, 5000, seconds);

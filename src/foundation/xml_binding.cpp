@@ -152,6 +152,29 @@ std::uint64_t XMLValueToUInt64(const std::optional<std::string>& v, bool strictN
   return out;
 }
 
+std::int32_t XMLValueToUShort(const std::optional<std::string>& v, bool strictNull) {
+  if (!v) {
+    if (strictNull) ThrowConvert(v, "Integer");
+    return 0;
+  }
+  std::string_view t = *v;
+  while (!t.empty() && IsXMLSpace(t.front())) t.remove_prefix(1);
+  while (!t.empty() && IsXMLSpace(t.back())) t.remove_suffix(1);
+  bool negative = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    ThrowConvert(v, "Integer");
+  while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
+  std::uint32_t out = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+  if (r.ec == std::errc::result_out_of_range || out > 65535 || (negative && out != 0)) ThrowOverflow("Integer");
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) ThrowConvert(v, "Integer");
+  return static_cast<std::int32_t>(out);
+}
+
 std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull) {
   if (!v) {
     if (strictNull) ThrowConvert(v, kTextType);
@@ -247,19 +270,6 @@ std::string QualifiedInOwner(pugi::xml_node owner, std::string_view tag) {
 
 [[noreturn]] void ThrowIndex(std::int64_t index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-// The place of a node in an item list, looked for from both ends at once: the changes
-// near either end, the usual ones, are found at once.
-template <class V>
-auto FindInList(V& items, pugi::xml_node node) {
-  std::size_t i = 0, j = items.size();
-  while (i < j) {
-    if (items[i] == node) return items.begin() + static_cast<std::ptrdiff_t>(i);
-    if (items[--j] == node) return items.begin() + static_cast<std::ptrdiff_t>(j);
-    ++i;
-  }
-  return items.end();
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -392,11 +402,14 @@ void Reindent(pugi::xml_node root, const std::string& rootNs, const std::string&
   }
 }
 
+bool DeclareBorrowed(pugi::xml_node original, pugi::xml_node copy, bool withDefault);  // below
+
 std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
   pugi::xml_document tmp;
   pugi::xml_node copy = tmp.append_copy(root);
   std::string ns = XMLNamespaceOf(root);
-  // The copy lost the declarations of the original's ancestors; the root has none.
+  // The copy lost the declarations of the original's ancestors: those it needs go on it.
+  DeclareBorrowed(root, copy, true);
   Reindent(copy, ns, lineEnd);
   return PrintNode(copy);
 }
@@ -405,21 +418,40 @@ std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
 constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_ws_pcdata;
 constexpr unsigned kParseFlagsBlankAlone = pugi::parse_full | pugi::parse_ws_pcdata_single;
 
-// The encoding named in an XML declaration at the start of the text, or "".
-std::string DeclaredEncoding(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (!bytes.starts_with("<?xml")) return {};
-  auto end = bytes.find("?>");
-  if (end == std::string_view::npos) return {};
-  std::string_view decl = bytes.substr(0, end);
-  auto p = decl.find("encoding");
-  if (p == std::string_view::npos) return {};
-  p = decl.find_first_of("\"'", p);
-  if (p == std::string_view::npos) return {};
-  char q = decl[p];
-  auto e = decl.find(q, p + 1);
-  if (e == std::string_view::npos) return {};
-  return std::string(decl.substr(p + 1, e - p - 1));
+// The encoding named in an XML declaration at the start of the text, or "": only "<?xml"
+// and a blank open the declaration (<?xml-stylesheet …?> is an instruction), and the
+// encoding is the pseudo-attribute after the version, as the declaration is written.
+// `at`, where given, takes the offset of the name.
+std::string DeclaredEncoding(std::string_view bytes, std::size_t* at = nullptr) {
+  std::size_t i = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  if (bytes.compare(i, 5, "<?xml") != 0) return {};
+  i += 5;
+  auto space = [&] {
+    const std::size_t from = i;
+    while (i < bytes.size() && IsXMLSpace(bytes[i])) ++i;
+    return i > from;
+  };
+  // One pseudo-attribute: blanks, the name, "=", the quoted value.
+  auto pseudo = [&](std::string_view name, std::string_view& value) {
+    if (!space() || bytes.compare(i, name.size(), name) != 0) return false;
+    const std::size_t nameAt = i;
+    i += name.size();
+    space();
+    if (i >= bytes.size() || bytes[i] != '=') return false;
+    ++i;
+    space();
+    if (i >= bytes.size() || (bytes[i] != '"' && bytes[i] != '\'')) return false;
+    const auto end = bytes.find(bytes[i], i + 1);
+    if (end == std::string_view::npos) return false;
+    value = bytes.substr(i + 1, end - i - 1);
+    i = end + 1;
+    if (at) *at = nameAt;
+    return true;
+  };
+  std::string_view version, encoding;
+  if (!pseudo("version", version)) return {};
+  if (!pseudo("encoding", encoding)) return {};
+  return std::string(encoding);
 }
 
 // Every node of the subtree, the top included, in document order; no recursion.
@@ -568,19 +600,33 @@ TOwnedBuffer BytesToUtf8(std::string_view bytes, const std::string& encoding, co
   return CopyToBuffer(out);
 }
 
-bool IsUnicodeName(const std::string& lowerName) {
-  return lowerName == "utf-8" || lowerName == "utf8" || lowerName.starts_with("utf-16") ||
-         lowerName.starts_with("utf-32");
+bool IsWideName(const std::string& lowerName) {
+  return lowerName.starts_with("utf-16") || lowerName.starts_with("utf-32") || lowerName == "ucs-2" ||
+         lowerName == "iso-10646-ucs-2" || lowerName == "ucs-4" || lowerName == "iso-10646-ucs-4";
 }
 
-// Wide text that declares a byte encoding says two things about itself: refused, as after
-// a UTF-8 byte-order mark.
-TOwnedBuffer DeclaringUnicode(TOwnedBuffer converted, const char* read, const std::string& where) {
+// Whether a declared name fits the wide text it stands in: the width, and the byte order
+// where the name gives one. UTF-8 is taken, as readers take it.
+bool FitsWideText(const std::string& n, int width, bool bigEndian) {
+  if (n == "utf-8" || n == "utf8") return true;
+  if (width == 2)
+    return n == "utf-16" || n == "ucs-2" || n == "iso-10646-ucs-2" || n == (bigEndian ? "utf-16be" : "utf-16le");
+  return n == "utf-32" || n == "ucs-4" || n == "iso-10646-ucs-4" || n == (bigEndian ? "utf-32be" : "utf-32le");
+}
+
+// Wide text that declares a byte encoding, another width or the other byte order says two
+// things about itself: refused, as after a UTF-8 byte-order mark.
+TOwnedBuffer DeclaringUnicode(TOwnedBuffer converted, int width, bool bigEndian, const std::string& where) {
   const std::string_view t = converted.View();
-  const std::string declared = DeclaredEncoding(t);
-  if (!declared.empty() && !IsUnicodeName(LowerCase(declared)))
-    ThrowFault(where, XMLFaultAt(t, t.find("encoding"), xfBadDeclaration,
-                                 std::string("The text is ") + read + " but declares the encoding \"" + declared + "\""));
+  std::size_t at = 0;
+  const std::string declared = DeclaredEncoding(t, &at);
+  if (!declared.empty() && !FitsWideText(LowerCase(declared), width, bigEndian)) {
+    const bool wide = IsWideName(LowerCase(declared));
+    const std::string read = std::string(width == 2 ? "UTF-16" : "UTF-32") +
+                             (wide ? (bigEndian ? " big-endian" : " little-endian") : "");
+    ThrowFault(where, XMLFaultAt(t, at, xfBadDeclaration,
+                                 "The text is " + read + " but declares the encoding \"" + declared + "\""));
+  }
   return converted;
 }
 
@@ -596,25 +642,30 @@ TOwnedBuffer AsUtf8(TOwnedBuffer in, const std::string& where) {
       if (static_cast<unsigned char>(b[i++]) != x) return false;
     return true;
   };
-  const std::string declared = LowerCase(DeclaredEncoding(b));
+  std::size_t declaredAt = 0;
+  const std::string declared = LowerCase(DeclaredEncoding(b, &declaredAt));
   if (starts({0xEF, 0xBB, 0xBF})) {
     // Readers disagree on such a text (the mark or the declaration wins): none is right.
-    if (!declared.empty() && !IsUnicodeName(declared))
-      ThrowFault(where, XMLFaultAt(b, b.find("encoding"), xfBadDeclaration,
+    if (!declared.empty() && declared != "utf-8" && declared != "utf8")
+      ThrowFault(where, XMLFaultAt(b, declaredAt, xfBadDeclaration,
                                    "The text starts with the UTF-8 byte-order mark but declares the encoding \"" +
                                        DeclaredEncoding(b) + "\""));
     return in;
   }
   if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C}))
-    return DeclaringUnicode(WideToUtf8(b, 4, true, where), "UTF-32", where);
+    return DeclaringUnicode(WideToUtf8(b, 4, true, where), 4, true, where);
   if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00}))
-    return DeclaringUnicode(WideToUtf8(b, 4, false, where), "UTF-32", where);
+    return DeclaringUnicode(WideToUtf8(b, 4, false, where), 4, false, where);
   if (starts({0xFE, 0xFF}) || (b.size() >= 4 && starts({0x00, 0x3C, 0x00}) && b[3] != 0))
-    return DeclaringUnicode(WideToUtf8(b, 2, true, where), "UTF-16", where);
+    return DeclaringUnicode(WideToUtf8(b, 2, true, where), 2, true, where);
   if (starts({0xFF, 0xFE}) || (b.size() >= 4 && starts({0x3C, 0x00}) && b[2] != 0 && b[3] == 0))
-    return DeclaringUnicode(WideToUtf8(b, 2, false, where), "UTF-16", where);
-  if (IsUnicodeName(declared))
-    return in;  // UTF-16/32 declared over bytes of one width: the check judges them as UTF-8
+    return DeclaringUnicode(WideToUtf8(b, 2, false, where), 2, false, where);
+  // A wide encoding declared over bytes of one width: the label is wrong, and the text
+  // cannot be read as it says.
+  if (IsWideName(declared))
+    ThrowFault(where, XMLFaultAt(b, declaredAt, xfBadDeclaration,
+                                 "The text is not " + DeclaredEncoding(b) + " as it declares (it is UTF-8 or a byte encoding)"));
+  if (declared == "utf-8" || declared == "utf8") return in;
   if (declared.empty()) {
     // Without mark or declaration the text is UTF-8, and other bytes a fatal error: read
     // in a code page instead, every character beyond ASCII would change.
@@ -745,6 +796,12 @@ TXMLNode TXMLNode::ParentNode() const {
 
 pugi::xml_attribute TXMLNode::FindAttribute(std::string_view name) const {
   pugi::xml_node node = Live();
+  if (const TXMLDocument::TAttributeIndex* ix = FDoc ? FDoc->AttributeIndex(node) : nullptr) {
+    const std::string key(name);
+    if (auto it = ix->byName.find(key); it != ix->byName.end()) return it->second;
+    if (auto it = ix->byLocalName.find(key); it != ix->byLocalName.end()) return it->second;
+    return {};
+  }
   for (pugi::xml_attribute x : node.attributes())
     if (name == x.name()) return x;
   for (pugi::xml_attribute x : node.attributes()) {
@@ -781,6 +838,16 @@ const char* const kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 [[noreturn]] void ThrowName(std::string_view what, std::string_view name, const std::string& problem) {
   throw EXMLNameError(std::string(what) + " \"" + std::string(name) + "\" " + problem);
+}
+
+void RequireElement(pugi::xml_node n, const char* what) {
+  if (n.type() == pugi::node_element) return;
+  const char* kind = n.type() == pugi::node_pcdata  ? "a text node"
+                     : n.type() == pugi::node_cdata ? "a CDATA section"
+                     : n.type() == pugi::node_comment ? "a comment"
+                     : n.type() == pugi::node_pi      ? "a processing instruction"
+                                                      : "this node";
+  throw EXMLNodeKindError(std::string("Cannot give ") + what + " to " + kind + ": only elements hold one");
 }
 
 void CheckQName(std::string_view what, std::string_view name) {
@@ -858,9 +925,34 @@ std::string PrefixFaultBelow(pugi::xml_node top, std::string_view prefix) {
   }
 }
 
+// The first name in the scope of top's declaration of the prefix (empty: the default
+// namespace, which unprefixed attributes do not take) that has that prefix, or nullptr.
+const char* NameInScopeWithPrefix(pugi::xml_node top, std::string_view prefix) {
+  const std::string decl = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+  for (pugi::xml_node n = top;;) {
+    bool descend = n.type() == pugi::node_element;
+    if (descend && n != top && n.attribute(decl.c_str())) {
+      descend = false;  // declared again: out of scope
+    } else if (descend) {
+      if (XMLPrefix(n.name()) == prefix) return n.name();
+      if (!prefix.empty())
+        for (pugi::xml_attribute a : n.attributes())
+          if (XMLPrefix(a.name()) == prefix) return a.name();
+    }
+    if (descend && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != top && !n.next_sibling()) n = n.parent();
+    if (n == top) return nullptr;
+    n = n.next_sibling();
+  }
+}
+
 }  // namespace
 
 void TXMLNode::SetAttribute(std::string_view name, const std::optional<std::string>& value) const {
+  RequireElement(Live(), "an attribute");
   if (!value && Options().NullAttributeRemoves) {
     RemoveAttribute(name);
     return;
@@ -894,16 +986,33 @@ void TXMLNode::SetAttribute(std::string_view name, const std::optional<std::stri
   if (!a) {
     const std::string_view prefix = XMLPrefix(qname);
     if (!prefix.empty()) {
-      const std::string uri = AttributeNamespace(node, prefix);
+      const TXMLDocument::TAttributeIndex* ix = FDoc ? FDoc->AttributeIndex(node) : nullptr;
+      std::string uri;
+      if (!ix || prefix == "xml") {
+        uri = AttributeNamespace(node, prefix);
+      } else if (auto d = ix->byName.find("xmlns:" + std::string(prefix)); d != ix->byName.end()) {
+        uri = d->second.value();
+      } else {
+        uri = XMLLookupNamespace(node.parent(), prefix);  // the element's many attributes looked up once
+      }
       if (uri.empty()) ThrowName("The attribute", qname, "has the prefix \"" + std::string(prefix) + "\", which is not declared");
+      if (ix) {
+        if (ix->expanded.count(uri + '\1' + std::string(XMLLocalName(qname))))
+          ThrowName("The attribute", qname, "is an attribute the element has already in the same namespace");
+      } else {
       for (pugi::xml_attribute x : node.attributes()) {
         std::string_view xq = x.name();
         std::string_view xp = XMLPrefix(xq);
         if (!xp.empty() && xp != "xmlns" && XMLLocalName(xq) == XMLLocalName(qname) && AttributeNamespace(node, xp) == uri)
           ThrowName("The attribute", qname, "is the attribute \"" + std::string(xq) + "\" in the same namespace");
       }
+      }
+      a = node.append_attribute(qname.c_str());
+      if (FDoc) FDoc->AttributeAppended(node, a, uri);
+    } else {
+      a = node.append_attribute(qname.c_str());
+      if (FDoc) FDoc->AttributeAppended(node, a, {});
     }
-    a = node.append_attribute(qname.c_str());
   }
   a.set_value(text.c_str());
 }
@@ -918,21 +1027,23 @@ void TXMLNode::RemoveAttribute(std::string_view name) const {
   if (!a) return;
   const std::string qname = a.name();
   const bool ns = IsNamespaceDeclaration(qname);
-  if (ns && qname != "xmlns") {
-    // A prefix still in use below keeps its declaration: taken back where it stood.
-    const std::string value = a.value();
-    const pugi::xml_attribute before = a.previous_attribute();
-    node.remove_attribute(a);
-    const std::string fault = PrefixFaultBelow(node, std::string_view(qname).substr(6));
-    if (!fault.empty()) {
-      pugi::xml_attribute back =
-          before ? node.insert_attribute_after(qname.c_str(), before) : node.prepend_attribute(qname.c_str());
-      back.set_value(value.c_str());
-      ThrowName("Removing the namespace declaration", qname, fault);
-    }
-  } else {
-    node.remove_attribute(a);
+  if (ns) {
+    // The names below that this declaration gives their namespace keep it: the removal is
+    // refused where the namespace in scope without it is another one.
+    const std::string_view prefix = qname == "xmlns" ? std::string_view() : std::string_view(qname).substr(6);
+    const pugi::xml_node parent = node.parent();
+    const std::string outer =
+        parent && parent.type() == pugi::node_element ? XMLLookupNamespace(parent, prefix) : std::string();
+    if (outer != a.value())
+      if (const char* user = NameInScopeWithPrefix(node, prefix))
+        ThrowName("Removing the namespace declaration", qname,
+                  outer.empty() && !prefix.empty()
+                      ? "leaves the prefix \"" + std::string(prefix) + "\" of \"" + user + "\" undeclared"
+                      : "moves \"" + std::string(user) + "\" from the namespace \"" + a.value() + "\" to \"" + outer +
+                            "\"");
   }
+  if (FDoc) FDoc->AttributeRemoved(node);
+  node.remove_attribute(a);
   if (FDoc && ns) FDoc->Changed();
 }
 
@@ -1005,7 +1116,7 @@ pugi::xml_node TXMLNode::FindOrCreateChild(std::string_view tag) const {
 }
 
 TXMLNode TXMLNode::AddChild(std::string_view tag, std::int32_t index) const {
-  Live();
+  RequireElement(Live(), "a child element");
   CheckQName("The element name", tag);
   std::string q = XMLPrefix(tag).empty() ? QualifiedInOwner(FNode, tag) : std::string(tag);
   return AddChildNS(q, Ns(), index);
@@ -1014,6 +1125,7 @@ TXMLNode TXMLNode::AddChild(std::string_view tag, std::int32_t index) const {
 TXMLNode TXMLNode::AddChildNS(std::string_view qualifiedName, std::string_view namespaceURI,
                               std::int32_t index) const {
   pugi::xml_node n = Live();
+  RequireElement(n, "a child element");
   CheckQName("The element name", qualifiedName);
   CheckValue("the namespace of the element", qualifiedName, namespaceURI);
   {
@@ -1086,6 +1198,10 @@ std::string TXMLNode::Text() const {
 void TXMLNode::SetText(std::string_view text) const {
   pugi::xml_node n = Live();
   CheckValue("the element", n.type() == pugi::node_element ? n.name() : "#text", text);
+  if (n.type() == pugi::node_comment && (text.find("--") != std::string_view::npos || text.ends_with("-")))
+    throw EXMLValueError("A comment cannot hold \"--\" or end in \"-\"");
+  if (n.type() == pugi::node_pi && text.find("?>") != std::string_view::npos)
+    throw EXMLValueError("The processing instruction \"" + std::string(n.name()) + "\" cannot hold \"?>\"");
   if (n.type() != pugi::node_element) {
     n.set_value(std::string(text).c_str());
     return;
@@ -1144,21 +1260,42 @@ std::vector<std::string> PrefixesDeclaredOutside(pugi::xml_node top) {
 
 }  // namespace
 
+namespace {
+
+// The declarations an inner element takes from its ancestors, as the copy of it that is
+// written on its own needs them: the prefixes it borrows, and (withDefault) the default
+// namespace where names in it take that from outside. False when it needs none.
+bool DeclareBorrowed(pugi::xml_node original, pugi::xml_node copy, bool withDefault) {
+  const pugi::xml_node parent = original.parent();
+  if (original.type() != pugi::node_element || !parent || parent.type() != pugi::node_element) return false;
+  bool any = false;
+  for (const std::string& p : PrefixesDeclaredOutside(original)) {
+    const std::string uri = XMLLookupNamespace(parent, p);
+    if (uri.empty()) continue;
+    any = true;
+    if (copy) copy.append_attribute(("xmlns:" + p).c_str()).set_value(uri.c_str());
+  }
+  if (withDefault && !original.attribute("xmlns") && NameInScopeWithPrefix(original, {})) {
+    const std::string uri = XMLLookupNamespace(parent, "");
+    if (!uri.empty()) {
+      any = true;
+      if (copy) copy.append_attribute("xmlns").set_value(uri.c_str());
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
 std::string TXMLNode::XML() const {
-  // The markup of an inner element declares the prefixes it borrows from its
-  // ancestors, so that it parses on its own.
+  // The markup of an inner element declares the prefixes it borrows from its ancestors, so
+  // that it parses on its own; the default namespace is left as it is (the SCL reader keeps
+  // inner markup so, as the file has it).
   pugi::xml_node node = Live();
-  pugi::xml_node parent = node.parent();
-  if (node.type() != pugi::node_element || !parent || parent.type() != pugi::node_element)
-    return PrintNode(node);
-  std::vector<std::string> borrowed = PrefixesDeclaredOutside(node);
-  if (borrowed.empty()) return PrintNode(node);
+  if (!DeclareBorrowed(node, pugi::xml_node(), false)) return PrintNode(node);
   pugi::xml_document tmp;
   pugi::xml_node copy = tmp.append_copy(node);
-  for (const std::string& p : borrowed) {
-    std::string uri = XMLLookupNamespace(parent, p);
-    if (!uri.empty()) copy.append_attribute(("xmlns:" + p).c_str()).set_value(uri.c_str());
-  }
+  DeclareBorrowed(node, copy, false);
   return PrintNode(copy);
 }
 
@@ -1169,6 +1306,7 @@ auto TXMLNode::ConvertAttr(const char* name, F convert) const {
   if (!a) {
     a = FNode.append_attribute(name);
     created = true;
+    if (FDoc) FDoc->AttributeAppended(FNode, a, XMLPrefix(name).empty() ? std::string() : AttributeNamespace(FNode, XMLPrefix(name)));
   }
   std::optional<std::string> v;
   if (*a.value()) v = std::string(a.value());
@@ -1176,14 +1314,20 @@ auto TXMLNode::ConvertAttr(const char* name, F convert) const {
     return convert(v, Options().StrictNull);
   } catch (...) {
     // A failed read leaves the document as it found it.
-    if (created) FNode.remove_attribute(a);
+    if (created) {
+      if (FDoc) FDoc->AttributeRemoved(FNode);
+      FNode.remove_attribute(a);
+    }
     throw;
   }
 }
 
 std::string TXMLNode::GetTextAttr(const char* name) const {
   pugi::xml_attribute a = FindAttribute(name);
-  if (!a) a = FNode.append_attribute(name);
+  if (!a) {
+    a = FNode.append_attribute(name);
+    if (FDoc) FDoc->AttributeAppended(FNode, a, XMLPrefix(name).empty() ? std::string() : AttributeNamespace(FNode, XMLPrefix(name)));
+  }
   return a.value();
 }
 bool TXMLNode::GetBoolAttr(const char* name) const { return ConvertAttr(name, XMLValueToBool); }
@@ -1199,6 +1343,7 @@ std::uint32_t TXMLNode::GetUInt32Attr(const char* name) const {
 std::uint64_t TXMLNode::GetUInt64Attr(const char* name) const {
   return ConvertAttr(name, XMLValueToUInt64);
 }
+std::int32_t TXMLNode::GetUShortAttr(const char* name) const { return ConvertAttr(name, XMLValueToUShort); }
 std::string TXMLNode::GetNodeTextAttr(const char* name) const {
   return ConvertAttr(name, XMLValueToText);
 }
@@ -1214,6 +1359,11 @@ void TXMLNode::SetInt64Attr(const char* name, std::int64_t v) const { SetAttribu
 void TXMLNode::SetUInt32Attr(const char* name, std::uint32_t v) const {
   SetAttribute(name, std::optional<std::string>(std::to_string(v)));
 }
+void TXMLNode::SetUShortAttr(const char* name, std::int32_t v) const {
+  if (v < 0 || v > 65535)
+    throw ERangeError("The value " + std::to_string(v) + " of \"" + name + "\" is outside 0..65535");
+  SetAttribute(name, std::int64_t{v});
+}
 void TXMLNode::SetUInt64Attr(const char* name, std::uint64_t v) const {
   SetAttribute(name, std::optional<std::string>(std::to_string(v)));
 }
@@ -1228,9 +1378,172 @@ void TXMLNode::SetTextChild(const char* tag, const std::string& v) const {
 }
 
 // ---------------------------------------------------------------------------------
+// TXMLItemSequence
+
+namespace {
+
+std::size_t LowBit(std::size_t i) { return i & (~i + 1); }
+
+}  // namespace
+
+void TXMLItemSequence::BuildTree() const {
+  const std::size_t n = FSlots.size();
+  FTree.assign(n + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) {
+    FTree[i] += FSlots[i - 1] ? 1 : 0;
+    const std::size_t j = i + LowBit(i);
+    if (j <= n) FTree[j] += FTree[i];
+  }
+  FTreeValid = true;
+}
+
+void TXMLItemSequence::BuildMap() const {
+  FIdOf.clear();
+  FIdOf.reserve(size());
+  for (std::size_t s = 0; s < FSlots.size(); ++s)
+    if (FSlots[s]) FIdOf[FSlots[s].internal_object()] = FBase + static_cast<std::int64_t>(s);
+  FMapValid = true;
+}
+
+std::size_t TXMLItemSequence::SlotOf(std::size_t index) const {
+  if (!FHoles) return index;
+  if (!FTreeValid) BuildTree();
+  const std::size_t n = FSlots.size();
+  std::size_t step = 1;
+  while (step * 2 <= n) step *= 2;
+  std::size_t pos = 0;
+  std::int64_t rest = static_cast<std::int64_t>(index) + 1;
+  for (; step; step /= 2)
+    if (pos + step <= n && FTree[pos + step] < rest) {
+      pos += step;
+      rest -= FTree[pos];
+    }
+  return pos;
+}
+
+pugi::xml_node TXMLItemSequence::operator[](std::size_t index) const { return FSlots[SlotOf(index)]; }
+
+std::ptrdiff_t TXMLItemSequence::IndexOf(pugi::xml_node node) const {
+  if (!node) return -1;
+  if (!FMapValid) BuildMap();
+  auto it = FIdOf.find(node.internal_object());
+  if (it == FIdOf.end()) return -1;
+  const auto slot = static_cast<std::size_t>(it->second - FBase);
+  if (!FHoles) return static_cast<std::ptrdiff_t>(slot);
+  if (!FTreeValid) BuildTree();
+  std::int64_t before = 0;
+  for (std::size_t i = slot; i > 0; i -= LowBit(i)) before += FTree[i];
+  return static_cast<std::ptrdiff_t>(before);
+}
+
+void TXMLItemSequence::clear() {
+  FSlots.clear();
+  FHoles = 0;
+  FBase = 0;
+  FTreeValid = false;
+  FMapValid = false;
+  FIdOf.clear();
+}
+
+void TXMLItemSequence::push_back(pugi::xml_node node) {
+  FSlots.push_back(node);
+  if (FMapValid) FIdOf[node.internal_object()] = FBase + static_cast<std::int64_t>(FSlots.size() - 1);
+  if (!FTreeValid) return;
+  if (!FHoles) {
+    FTreeValid = false;  // not needed until there are holes
+    return;
+  }
+  // The new node of the tree counts its range: the slot itself and the ones it covers.
+  const std::size_t k = FSlots.size();
+  auto prefix = [this](std::size_t i) {
+    std::int64_t sum = 0;
+    for (; i > 0; i -= LowBit(i)) sum += FTree[i];
+    return sum;
+  };
+  FTree.push_back(static_cast<std::int32_t>(1 + prefix(k - 1) - prefix(k - LowBit(k))));
+}
+
+void TXMLItemSequence::insert(std::size_t index, pugi::xml_node node) {
+  if (index >= size()) {
+    push_back(node);
+    return;
+  }
+  if (FHoles) Compact();
+  if (index == 0) {
+    FSlots.push_front(node);
+    --FBase;
+    if (FMapValid) FIdOf[node.internal_object()] = FBase;
+  } else {
+    FSlots.insert(FSlots.begin() + static_cast<std::ptrdiff_t>(index), node);
+    FMapValid = false;  // the ids after it moved
+  }
+  FTreeValid = false;
+}
+
+bool TXMLItemSequence::erase(pugi::xml_node node, std::ptrdiff_t index) {
+  if (!node) return false;
+  if (index >= 0 && static_cast<std::size_t>(index) < size()) {
+    const std::size_t slot = SlotOf(static_cast<std::size_t>(index));
+    if (FSlots[slot] == node) {
+      EraseSlot(slot);
+      return true;
+    }
+  }
+  if (!FMapValid) BuildMap();
+  auto it = FIdOf.find(node.internal_object());
+  if (it == FIdOf.end()) return false;
+  EraseSlot(static_cast<std::size_t>(it->second - FBase));
+  return true;
+}
+
+void TXMLItemSequence::EraseSlot(std::size_t slot) {
+  if (FMapValid) FIdOf.erase(FSlots[slot].internal_object());
+  if (slot + 1 == FSlots.size()) {
+    // At the end: gone, with the holes before it; a shorter tree stays a tree.
+    FSlots.pop_back();
+    if (FTreeValid) FTree.pop_back();
+    while (!FSlots.empty() && !FSlots.back()) {
+      FSlots.pop_back();
+      --FHoles;
+      if (FTreeValid) FTree.pop_back();
+    }
+    return;
+  }
+  if (slot == 0 && !FHoles) {
+    FSlots.pop_front();
+    ++FBase;
+    FTreeValid = false;
+    return;
+  }
+  if (!FTreeValid) BuildTree();
+  FSlots[slot] = pugi::xml_node();
+  ++FHoles;
+  for (std::size_t i = slot + 1; i < FTree.size(); i += LowBit(i)) --FTree[i];
+  if (FHoles * 2 > FSlots.size()) Compact();
+}
+
+void TXMLItemSequence::Compact() {
+  std::deque<pugi::xml_node> kept;
+  for (pugi::xml_node n : FSlots)
+    if (n) kept.push_back(n);
+  FSlots.swap(kept);
+  FHoles = 0;
+  FTreeValid = false;
+  FMapValid = false;
+}
+
+std::vector<pugi::xml_node> TXMLItemSequence::ToVector() const {
+  std::vector<pugi::xml_node> out;
+  out.reserve(size());
+  for (pugi::xml_node n : FSlots)
+    if (n) out.push_back(n);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------
 // TXMLNodeList
 
-const std::deque<pugi::xml_node>& TXMLNodeList::Items() const {
+const TXMLItemSequence& TXMLNodeList::Items() const {
   return FOwner.FDoc->ItemsOf(FOwner, nullptr);
 }
 
@@ -1256,9 +1569,7 @@ TXMLNode TXMLNodeList::Nodes(std::string_view name) const {
 }
 
 std::int32_t TXMLNodeList::IndexOf(const TXMLNode& node) const {
-  const auto& items = Items();
-  auto it = FindInList(items, node.FNode);
-  return it == items.end() ? -1 : static_cast<std::int32_t>(it - items.begin());
+  return static_cast<std::int32_t>(Items().IndexOf(node.FNode));
 }
 
 void TXMLNodeList::Clear() const {
@@ -1290,8 +1601,13 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
   // The prefixes the node takes from its old place go with it where the new place lacks
   // them: moved markup keeps its names and stays readable.
   std::vector<std::pair<std::string, std::string>> borrowed;
-  if (target.type() == pugi::node_element && from != owner)
+  // The default namespace too, when names in the node take it from outside; moved out of
+  // any, the node undeclares the new place's.
+  std::optional<std::string> defaultNs;
+  if (target.type() == pugi::node_element && from != owner) {
     for (const std::string& p : PrefixesDeclaredOutside(target)) borrowed.emplace_back(p, XMLLookupNamespace(from, p));
+    if (!target.attribute("xmlns") && NameInScopeWithPrefix(target, {})) defaultNs = XMLLookupNamespace(from, "");
+  }
   pugi::xml_node moved;
   if (index == -1 || index >= n) {
     moved = owner.append_move(target);
@@ -1304,6 +1620,8 @@ void TXMLNodeList::Insert(std::int32_t index, const TXMLNode& node) const {
   for (const auto& [prefix, uri] : borrowed)
     if (!uri.empty() && XMLLookupNamespace(moved, prefix) != uri)
       moved.append_attribute(("xmlns:" + prefix).c_str()).set_value(uri.c_str());
+  if (defaultNs && XMLLookupNamespace(owner, "") != *defaultNs)
+    moved.append_attribute("xmlns").set_value(defaultNs->c_str());
   FOwner.FDoc->Reattached(moved, from, owner, FOwner.Ns());
 }
 
@@ -1329,7 +1647,7 @@ TXMLNodeCollection::TXMLNodeCollection(std::shared_ptr<TXMLDocument> doc, pugi::
       FItemClass(itemClass),
       FHostClass(hostClass) {}
 
-const std::deque<pugi::xml_node>& TXMLNodeCollection::Items() const {
+const TXMLItemSequence& TXMLNodeCollection::Items() const {
   return FDoc->ItemsOf(*this, FItemTag);
 }
 
@@ -1368,7 +1686,7 @@ TXMLNode TXMLNodeCollection::InsertItem(std::int32_t index) const {
 }
 
 void TXMLNodeCollection::Clear() const {
-  std::vector<pugi::xml_node> items(Items().begin(), Items().end());
+  const std::vector<pugi::xml_node> items = Items().ToVector();
   for (pugi::xml_node n : items) FDoc->Detach(n, false);
   FDoc->ChildrenChanged(Live());
 }
@@ -1380,11 +1698,8 @@ void TXMLNodeCollection::Delete(std::int32_t index) const {
 }
 
 std::int32_t TXMLNodeCollection::Remove(const TXMLNode& item) const {
-  const auto& items = Items();
-  auto it = FindInList(items, item.FNode);
-  if (it == items.end()) return -1;
-  auto i = static_cast<std::int32_t>(it - items.begin());
-  FDoc->Detach(item.FNode, true, i);
+  const auto i = static_cast<std::int32_t>(Items().IndexOf(item.FNode));
+  if (i >= 0) FDoc->Detach(item.FNode, true, i);
   return i;
 }
 
@@ -1531,6 +1846,7 @@ void TXMLDocument::Adopt(pugi::xml_document&& doc) {
   FDoc = std::move(doc);  // a move: no copy of a large tree
   FActive = true;
   FCache.clear();
+  FAttributes.clear();
   FRemoved.clear();
   FRemovedFrom.clear();
   FRemovedHolder = pugi::xml_node();
@@ -1581,7 +1897,7 @@ const std::string* TXMLDocument::Intern(std::string_view ns) {
   return slot.get();
 }
 
-const std::deque<pugi::xml_node>& TXMLDocument::ItemsOf(const TXMLNode& host, const char* itemTag) {
+const TXMLItemSequence& TXMLDocument::ItemsOf(const TXMLNode& host, const char* itemTag) {
   pugi::xml_node h = host.Live();
   THostLists& hl = FCache[h.internal_object()];
   TItemList* list = nullptr;
@@ -1609,6 +1925,57 @@ const std::deque<pugi::xml_node>& TXMLDocument::ItemsOf(const TXMLNode& host, co
     if (c.type() == pugi::node_element && XMLLocalName(c.name()) == itemTag && InNamespace(c, h, ns))
       list->items.push_back(c);
   return list->items;
+}
+
+namespace {
+
+// Elements with fewer attributes are looked through: an index would cost more.
+constexpr std::size_t kIndexedAttributes = 32;
+
+}  // namespace
+
+const TXMLDocument::TAttributeIndex* TXMLDocument::AttributeIndex(pugi::xml_node element) {
+  std::size_t count = 0;
+  for (pugi::xml_attribute a = element.first_attribute(); a && count < kIndexedAttributes; a = a.next_attribute())
+    ++count;
+  if (count < kIndexedAttributes) {
+    if (!FAttributes.empty()) FAttributes.erase(element.internal_object());
+    return nullptr;
+  }
+  TAttributeIndex& ix = FAttributes[element.internal_object()];
+  if (ix.generation == FGeneration && ix.last == element.last_attribute()) return &ix;
+  ix = TAttributeIndex{};
+  ix.generation = FGeneration;
+  ix.last = element.last_attribute();
+  std::unordered_map<std::string, std::string> prefixNs;
+  for (pugi::xml_attribute a : element.attributes()) {
+    const std::string_view q = a.name();
+    ix.byName.emplace(std::string(q), a);
+    const std::string_view p = XMLPrefix(q);
+    if (p.empty() || p == "xmlns") continue;
+    ix.byLocalName.emplace(std::string(XMLLocalName(q)), a);
+    auto [it, fresh] = prefixNs.emplace(std::string(p), std::string());
+    if (fresh) it->second = AttributeNamespace(element, p);
+    ix.expanded.insert(it->second + '\1' + std::string(XMLLocalName(q)));
+  }
+  return &ix;
+}
+
+void TXMLDocument::AttributeAppended(pugi::xml_node element, pugi::xml_attribute a, const std::string& ns) {
+  auto it = FAttributes.find(element.internal_object());
+  if (it == FAttributes.end()) return;
+  TAttributeIndex& ix = it->second;
+  if (ix.generation != FGeneration || ix.last != a.previous_attribute()) {
+    FAttributes.erase(it);
+    return;
+  }
+  ix.last = a;
+  const std::string_view q = a.name();
+  ix.byName.emplace(std::string(q), a);
+  const std::string_view p = XMLPrefix(q);
+  if (p.empty() || p == "xmlns") return;
+  ix.byLocalName.emplace(std::string(XMLLocalName(q)), a);
+  ix.expanded.insert(ns + '\1' + std::string(XMLLocalName(q)));
 }
 
 void TXMLDocument::ChildrenChanged(pugi::xml_node host) {
@@ -1652,11 +2019,11 @@ void TXMLDocument::ChildInserted(pugi::xml_node host, pugi::xml_node child, cons
       l.items.push_back(child);
       continue;
     }
-    auto at = FindInList(l.items, next);
-    if (at == l.items.end()) {
+    const std::ptrdiff_t at = l.items.IndexOf(next);
+    if (at < 0) {
       l.valid = false;
     } else {
-      l.items.insert(at, child);
+      l.items.insert(static_cast<std::size_t>(at), child);
     }
   }
 }
@@ -1681,11 +2048,8 @@ void TXMLDocument::Detach(pugi::xml_node node, bool listsFollow, std::int64_t in
   if (it == FCache.end()) return;
   for (TItemList& l : it->second.lists) {
     if (!l.valid || l.generation != FGeneration) continue;
-    // The place the caller found is tried first: the list it came from needs no search.
-    const bool atIndex = index >= 0 && static_cast<std::size_t>(index) < l.items.size() &&
-                         l.items[static_cast<std::size_t>(index)] == node;
-    auto at = atIndex ? l.items.begin() + static_cast<std::ptrdiff_t>(index) : FindInList(l.items, node);
-    if (at != l.items.end()) l.items.erase(at);
+    // The place the caller found is tried first: the list it came from needs no lookup.
+    l.items.erase(node, index);
   }
 }
 
@@ -1701,8 +2065,7 @@ void TXMLDocument::Reattached(pugi::xml_node node, pugi::xml_node oldParent, pug
     FRemovedFrom.erase(node.internal_object());
   } else if (auto it = FCache.find(oldParent.internal_object()); it != FCache.end()) {
     for (TItemList& l : it->second.lists) {
-      auto at = FindInList(l.items, node);
-      if (at != l.items.end()) l.items.erase(at);
+      l.items.erase(node);
     }
   }
   // Elsewhere in the tree other namespaces may be in scope for what moved: then every

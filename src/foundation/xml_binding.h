@@ -104,6 +104,12 @@ class EXMLNameError : public EXMLValueError {
   using EXMLValueError::EXMLValueError;
 };
 
+// An attribute or child asked of a node that cannot hold one (text, CDATA, a comment).
+class EXMLNodeKindError : public Error {
+ public:
+  using Error::Error;
+};
+
 class TXMLDocument;
 struct TXMLClassInfo;
 struct TXMLCheckResult;
@@ -167,6 +173,8 @@ std::int32_t XMLValueToInt32(const std::optional<std::string>& v, bool strictNul
 std::uint32_t XMLValueToUInt32(const std::optional<std::string>& v, bool strictNull);
 // Decimal digits only (an XML Schema unsignedLong): no sign, fraction or word.
 std::uint64_t XMLValueToUInt64(const std::optional<std::string>& v, bool strictNull);
+// An integer from 0 to 65535: an optional sign and decimal digits, no fraction or word.
+std::int32_t XMLValueToUShort(const std::optional<std::string>& v, bool strictNull);
 std::string XMLValueToText(const std::optional<std::string>& v, bool strictNull);
 
 // The namespace URI that `prefix` has in scope at `node` ("" for none).
@@ -182,6 +190,41 @@ std::string XMLChildNamespace(pugi::xml_node child, pugi::xml_node parent, const
 std::string_view XMLPrefix(std::string_view qualifiedName);
 
 class TXMLNodeList;
+
+// The items of a list in document order. Removal anywhere leaves a hole that a tree of
+// counts steps over, and a node's place is kept in a map: reading by index, finding a node
+// and removing it take logarithmic time, and holes are closed once they are half the list.
+// Adding at either end is constant; inserting in the middle moves the items after it.
+class TXMLItemSequence {
+ public:
+  std::size_t size() const { return FSlots.size() - FHoles; }
+  bool empty() const { return size() == 0; }
+  pugi::xml_node operator[](std::size_t index) const;
+  // The index of the node, or -1.
+  std::ptrdiff_t IndexOf(pugi::xml_node node) const;
+  void clear();
+  void push_back(pugi::xml_node node);
+  // Before the item at index (size() appends).
+  void insert(std::size_t index, pugi::xml_node node);
+  // Removes the node (with its index where known, -1 else); false when it is no item.
+  bool erase(pugi::xml_node node, std::ptrdiff_t index = -1);
+  std::vector<pugi::xml_node> ToVector() const;
+
+ private:
+  std::size_t SlotOf(std::size_t index) const;
+  void Compact();
+  void BuildTree() const;
+  void BuildMap() const;
+  void EraseSlot(std::size_t slot);
+
+  std::deque<pugi::xml_node> FSlots;  // null where an item was removed
+  std::size_t FHoles = 0;
+  std::int64_t FBase = 0;  // the id of FSlots[0]: ids stay when items come or go at the front
+  mutable std::vector<std::int32_t> FTree;  // Fenwick tree of the filled slots, while there are holes
+  mutable bool FTreeValid = false;
+  mutable std::unordered_map<const void*, std::int64_t> FIdOf;
+  mutable bool FMapValid = false;
+};
 
 // The plain view of a node, with the generic node operations.
 class TXMLNode {
@@ -234,7 +277,9 @@ class TXMLNode {
   void SetAttribute(std::string_view name, const char* value) const {
     SetAttribute(name, std::optional<std::string>(value));
   }
-  // Removing the declaration of a prefix still in use fails with EXMLNameError.
+  // Removing a declaration that gives names below their namespace fails with EXMLNameError
+  // where another namespace would take over. Attributes and children of a node that is no
+  // element fail with EXMLNodeKindError.
   void RemoveAttribute(std::string_view name) const;
   std::size_t AttributeCount() const;
 
@@ -249,7 +294,9 @@ class TXMLNode {
                       std::int32_t index = -1) const;
 
   // The text content: the text and CDATA nodes joined (an element holding anything else
-  // fails with EXMLTextError); the setter replaces all content.
+  // fails with EXMLTextError); the setter replaces all content. A comment refuses "--" and
+  // a final "-", a processing instruction "?>", with EXMLValueError: written, they would
+  // end the node or be changed.
   std::string Text() const;
   void SetText(std::string_view text) const;
   // The text, or null when it is empty.
@@ -299,6 +346,7 @@ class TXMLNode {
   std::int64_t GetInt64Attr(const char* name) const;
   std::uint32_t GetUInt32Attr(const char* name) const;
   std::uint64_t GetUInt64Attr(const char* name) const;
+  std::int32_t GetUShortAttr(const char* name) const;
   std::string GetNodeTextAttr(const char* name) const;
   void SetTextAttr(const char* name, const std::string& v) const;
   void SetBoolAttr(const char* name, bool v) const;
@@ -306,6 +354,8 @@ class TXMLNode {
   void SetInt64Attr(const char* name, std::int64_t v) const;
   void SetUInt32Attr(const char* name, std::uint32_t v) const;
   void SetUInt64Attr(const char* name, std::uint64_t v) const;
+  // A value outside 0..65535 fails with ERangeError and writes nothing.
+  void SetUShortAttr(const char* name, std::int32_t v) const;
   void SetNodeTextAttr(const char* name, const std::string& v) const { SetTextAttr(name, v); }
   // Text child elements.
   std::string GetTextChild(const char* tag) const;
@@ -357,7 +407,7 @@ class TXMLNodeList {
   void Insert(std::int32_t index, const TXMLNode& node) const;
 
  private:
-  const std::deque<pugi::xml_node>& Items() const;
+  const TXMLItemSequence& Items() const;
   TXMLNode FOwner;
 };
 
@@ -385,7 +435,7 @@ class TXMLNodeCollection : public TXMLNode {
   TXMLNode ItemNode(std::int32_t index) const;
   TXMLNode AddItem() const;
   TXMLNode InsertItem(std::int32_t index) const;
-  const std::deque<pugi::xml_node>& Items() const;
+  const TXMLItemSequence& Items() const;
 
   const char* FItemTag = nullptr;
   const TXMLClassInfo* FItemClass = nullptr;
@@ -495,9 +545,8 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   // every namespace the views know.
   void Changed() { ++FGeneration; }
 
-  // The cached item list of a host element (tag nullptr: every child node). A deque: items
-  // removed or added at either end cost no shifting of the others.
-  const std::deque<pugi::xml_node>& ItemsOf(const TXMLNode& host, const char* itemTag);
+  // The cached item list of a host element (tag nullptr: every child node).
+  const TXMLItemSequence& ItemsOf(const TXMLNode& host, const char* itemTag);
 
   // Bookkeeping of the views' changes.
   std::uint64_t Generation() const { return FGeneration; }
@@ -519,6 +568,22 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
                   const std::string& newParentNs);
   // The parent a node had before Detach, or its parent when it was never removed.
   pugi::xml_node FormerParent(pugi::xml_node node) const;
+  // The attributes of an element with many of them, by name, so that setting one does not
+  // look through all: null for an element with few. Rebuilt after Changed or when the
+  // element's last attribute is not the one the index knows.
+  struct TAttributeIndex {
+    std::uint64_t generation = 0;
+    pugi::xml_attribute last;
+    std::unordered_map<std::string, pugi::xml_attribute> byName;
+    // The first prefixed attribute with a local name (namespace declarations aside).
+    std::unordered_map<std::string, pugi::xml_attribute> byLocalName;
+    // The namespace and local name of the prefixed attributes, as namespace + '\1' + local.
+    std::unordered_set<std::string> expanded;
+  };
+  const TAttributeIndex* AttributeIndex(pugi::xml_node element);
+  // An attribute was appended to the element through the views; `ns` is its namespace.
+  void AttributeAppended(pugi::xml_node element, pugi::xml_attribute a, const std::string& ns);
+  void AttributeRemoved(pugi::xml_node element) { FAttributes.erase(element.internal_object()); }
   bool MayHaveDeadViews() const { return FMayHaveDead; }
   bool IsDead(pugi::xml_node node) const;
 
@@ -538,7 +603,7 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
     const char* tag;
     bool valid;
     std::uint64_t generation;
-    std::deque<pugi::xml_node> items;
+    TXMLItemSequence items;
   };
   struct THostLists {
     std::vector<TItemList> lists;  // a host has few: one per item tag asked for
@@ -551,6 +616,7 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
   std::uint64_t FGeneration = 1;
   std::unordered_map<const void*, THostLists> FCache;
   std::unordered_map<std::string, std::unique_ptr<std::string>> FNamespaces;
+  std::unordered_map<const void*, TAttributeIndex> FAttributes;
   // Removed nodes live on under a hidden element, so that no view ever reads freed memory.
   pugi::xml_node FRemovedHolder;
   std::unordered_set<const void*> FRemoved;  // every node below a removed one, itself included

@@ -14,6 +14,9 @@
 #define XB_A_Int64 std::int64_t
 #define XB_T_UInt32 std::uint32_t
 #define XB_A_UInt32 std::uint32_t
+// An XML Schema integer from 0 to 65535, held in 32 bits.
+#define XB_T_UShort std::int32_t
+#define XB_A_UShort std::int32_t
 #define XB_T_UInt64 std::uint64_t
 #define XB_A_UInt64 std::uint64_t
 #endif

@@ -163,6 +163,9 @@ class TChecker {
   bool ExternalId(bool notation);
   bool InternalSubset();
   bool ElementDecl();
+  // An element or attribute name in a declaration: a qualified name, as in the document.
+  bool DeclaredName(std::size_t& len);
+  bool QualifiedInDeclaration(std::size_t at, std::size_t len);
   bool ContentModel();
   bool AttlistDecl();
   bool NotationDecl();
@@ -734,11 +737,25 @@ bool TChecker::ExternalId(bool notation) {
   return Quoted(at, len, "system id", xfBadDoctype);
 }
 
+bool TChecker::DeclaredName(std::size_t& len) {
+  const std::size_t at = FI;
+  return Name(len) && QualifiedInDeclaration(at, len);
+}
+
+bool TChecker::QualifiedInDeclaration(std::size_t at, std::size_t len) {
+  const std::string_view n = View(at, len);
+  const std::size_t colon = n.find(':');
+  if (colon != std::string_view::npos &&
+      (colon == 0 || colon + 1 == n.size() || n.find(':', colon + 1) != std::string_view::npos))
+    return Fail(xfBadName, "The name \"" + std::string(n) + "\" in a declaration is no qualified name", at);
+  return true;
+}
+
 bool TChecker::ElementDecl() {
   FI += 9;
   std::size_t len = 0;
   if (!SkipSpace()) return Fail(xfBadDoctype, "A blank must follow ELEMENT", FI);
-  if (!Name(len)) return false;
+  if (!DeclaredName(len)) return false;
   if (!SkipSpace()) return Fail(xfBadDoctype, "A blank must follow the element name", FI);
   if (At("EMPTY")) {
     FI += 5;
@@ -774,7 +791,7 @@ bool TChecker::ContentModel() {
         ++FI;
         SkipSpace();
         std::size_t len = 0;
-        if (!Name(len)) return false;
+        if (!DeclaredName(len)) return false;
         names = true;
         continue;
       }
@@ -802,7 +819,7 @@ bool TChecker::ContentModel() {
         continue;
       }
       std::size_t len = 0;
-      if (!Name(len)) return false;
+      if (!DeclaredName(len)) return false;
       modifier();
       particle = false;
     } else if (b == '|' || b == ',') {
@@ -826,7 +843,7 @@ bool TChecker::AttlistDecl() {
   FI += 9;
   std::size_t len = 0;
   if (!SkipSpace()) return Fail(xfBadDoctype, "A blank must follow ATTLIST", FI);
-  if (!Name(len)) return false;
+  if (!DeclaredName(len)) return false;
   for (;;) {
     const bool space = SkipSpace();
     if (FI >= FN) return End("an attribute list declaration");
@@ -836,7 +853,9 @@ bool TChecker::AttlistDecl() {
     }
     if (FP[FI] == '%') return Fail(xfEntityDeclaration, "Parameter entity references are not supported", FI);
     if (!space) return Fail(xfBadDoctype, "A blank must separate the attribute definitions", FI);
+    const std::size_t nameAt = FI;
     if (!Name(len) || !SkipSpace()) return Fail(xfBadDoctype, "Invalid attribute definition", FI);
+    if (!QualifiedInDeclaration(nameAt, len)) return false;
     auto group = [this](bool names) {  // "(" names or name tokens separated by "|" ")"
       ++FI;
       for (;;) {

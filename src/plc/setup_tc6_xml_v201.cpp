@@ -77,7 +77,37 @@ std::string FormatTC6Text(std::string_view xml) {
   return FormatXMLNode(doc->DocumentElement(), "\n");
 }
 
-std::string TC6ProjectText(const IXMLProject& project) { return FormatXMLNode(project, "\n"); }
+namespace {
+
+// A project nested deeper than its loader opens is not written: the file would be refused
+// on the next opening.
+void CheckDepthForLoading(pugi::xml_node top) {
+  std::int32_t depth = 1;
+  for (pugi::xml_node n = top;;) {
+    if (n.type() == pugi::node_element && depth > kTC6MaxDepth)
+      throw EXMLDocError("The project cannot be saved: \"" + std::string(n.name()) + "\" is nested " +
+                         std::to_string(depth) + " levels deep, and a project is opened up to " +
+                         std::to_string(kTC6MaxDepth) + " levels");
+    if (n.first_child()) {
+      n = n.first_child();
+      ++depth;
+      continue;
+    }
+    while (n != top && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+    }
+    if (n == top) return;
+    n = n.next_sibling();
+  }
+}
+
+}  // namespace
+
+std::string TC6ProjectText(const IXMLProject& project) {
+  CheckDepthForLoading(project.Node());
+  return FormatXMLNode(project, "\n");
+}
 
 void SaveTC6Project(const IXMLProject& project, const std::filesystem::path& file) {
   std::string text = StringReplaceAll(TC6ProjectText(project), "\n", "\r\n") + "\r\n";

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <variant>
 
+#include "test_fixture_dir.h"
 #include "xml_wellformed.h"
 
 
@@ -774,7 +777,9 @@ TEST(XmlBinding, ItemListsFollowChangesInEveryHost) {
   --expected["items"];
   --expected["children"];
   check("item moved where another default namespace holds");
-  EXPECT_EQ(moved.NamespaceURI(), "urn:other");
+  // It keeps its own namespace there, declared on it.
+  EXPECT_EQ(moved.NamespaceURI(), "urn:a");
+  EXPECT_EQ(moved.GetAttribute("xmlns"), "urn:a");
   b.root.ChildNodes().Insert(0, moved);
   ++expected["items"];
   ++expected["children"];
@@ -906,8 +911,36 @@ TEST(XmlBinding, LoadRefusesWideTextDeclaringAByteEncoding) {
 
 // ---- names: the setters write only what the reader takes ----------------------------
 
-// Every refused call fails with the value error, leaves the document as it was, and the
-// document saves to a text our reader takes again; the accepted ones save so too.
+// The elements of a document with their namespace, in document order.
+std::vector<std::pair<pugi::xml_node, std::string>> ElementNamespaces(TXMLDocument& doc) {
+  std::vector<std::pair<pugi::xml_node, std::string>> out;
+  pugi::xml_node root = doc.Doc().document_element();
+  for (pugi::xml_node n = root; n;) {
+    if (n.type() == pugi::node_element) out.emplace_back(n, XMLNamespaceOf(n));
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != root && !n.next_sibling()) n = n.parent();
+    n = n && n != root ? n.next_sibling() : pugi::xml_node();
+  }
+  return out;
+}
+
+// The expanded names of a document's elements, sorted.
+std::vector<std::pair<std::string, std::string>> ExpandedNames(TXMLDocument& doc) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [n, ns] : ElementNamespaces(doc)) out.emplace_back(ns, std::string(XMLLocalName(n.name())));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+enum TRefusal { kTaken, kName, kValue };
+
+// Every refused call fails with the name error (the value error for a namespace XML cannot
+// hold) and leaves the document as it was; no call changes the namespace of an element
+// there was; and the document saves to a text that our reader and xmllint take, with the
+// same names.
 TEST(XmlBinding, SettersRefuseNamesXmlCannotHold) {
   const std::string xmlNs = "http://www.w3.org/XML/1998/namespace";
   const std::string xmlnsNs = "http://www.w3.org/2000/xmlns/";
@@ -915,75 +948,115 @@ TEST(XmlBinding, SettersRefuseNamesXmlCannotHold) {
     const char* what;
     const char* xml;
     std::function<void(const TXMLNode&)> op;
-    bool refused;
+    TRefusal refused;
+    const char* newNs = nullptr;  // of the root's last child after a call taken
   } cases[] = {
-      {"markup in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a=\"1\" b", "x"); }, true},
-      {"blank in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a b", "x"); }, true},
-      {"empty attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("", "x"); }, true},
-      {"attribute name from a digit", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("1a", "x"); }, true},
-      {"two colons", "<Root xmlns:p='urn:p'/>", [](const TXMLNode& r) { r.SetAttribute("p:a:b", "x"); }, true},
-      {"undeclared attribute prefix", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("u:a", "x"); }, true},
-      {"markup in a tag", "<Root/>", [](const TXMLNode& r) { r.AddChild("a><b"); }, true},
-      {"tag from a digit", "<Root/>", [](const TXMLNode& r) { r.AddChild("1a"); }, true},
-      {"empty tag", "<Root/>", [](const TXMLNode& r) { r.AddChild(""); }, true},
-      {"undeclared tag prefix", "<Root/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, true},
-      {"prefix without namespace", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("z:a", ""); }, true},
-      {"prefix xml rebound", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xml", "urn:x"); }, true},
-      {"element prefix xml elsewhere", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xml:a", "urn:x"); }, true},
-      {"element prefix xmlns", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xmlns:a", "urn:x"); }, true},
-      {"prefix xmlns declared", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xmlns", "urn:x"); }, true},
+      {"markup in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a=\"1\" b", "x"); }, kName},
+      {"blank in an attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("a b", "x"); }, kName},
+      {"empty attribute name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("", "x"); }, kName},
+      {"attribute name from a digit", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("1a", "x"); }, kName},
+      {"two colons", "<Root xmlns:p='urn:p'/>", [](const TXMLNode& r) { r.SetAttribute("p:a:b", "x"); }, kName},
+      {"undeclared attribute prefix", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("u:a", "x"); }, kName},
+      {"markup in a tag", "<Root/>", [](const TXMLNode& r) { r.AddChild("a><b"); }, kName},
+      {"tag from a digit", "<Root/>", [](const TXMLNode& r) { r.AddChild("1a"); }, kName},
+      {"empty tag", "<Root/>", [](const TXMLNode& r) { r.AddChild(""); }, kName},
+      {"undeclared tag prefix", "<Root/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, kName},
+      {"prefix without namespace", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("z:a", ""); }, kName},
+      {"prefix xml rebound", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xml", "urn:x"); }, kName},
+      {"element prefix xml elsewhere", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xml:a", "urn:x"); }, kName},
+      {"element prefix xmlns", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("xmlns:a", "urn:x"); }, kName},
+      {"prefix xmlns declared", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:xmlns", "urn:x"); }, kName},
       {"XML namespace for another prefix", "<Root/>",
-       [&](const TXMLNode& r) { r.SetAttribute("xmlns:p", xmlNs); }, true},
-      {"XML namespace for a new child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("p:a", xmlNs); }, true},
-      {"XML namespace as default", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns", xmlNs); }, true},
-      {"xmlns namespace for a child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("a", xmlnsNs); }, true},
-      {"prefix declared empty", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:p", ""); }, true},
-      {"namespace XML cannot hold", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("a", "n\x0F" "ean"); }, true},
+       [&](const TXMLNode& r) { r.SetAttribute("xmlns:p", xmlNs); }, kName},
+      {"XML namespace for a new child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("p:a", xmlNs); }, kName},
+      {"XML namespace as default", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns", xmlNs); }, kName},
+      {"xmlns namespace for a child", "<Root/>", [&](const TXMLNode& r) { r.AddChildNS("a", xmlnsNs); }, kName},
+      {"prefix declared empty", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:p", ""); }, kName},
+      {"namespace XML cannot hold", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("a", "n\x0F" "ean"); }, kValue},
       {"namespace of bytes that are not UTF-8", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:\xFF"); },
-       true},
+       kValue},
       {"prefix declaration by a bad name", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xmlns:1p", "urn:x"); },
-       true},
+       kName},
       {"same expanded name twice", "<Root xmlns:p='urn:a' xmlns:q='urn:a' p:b='1'/>",
-       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, true},
+       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, kName},
       {"declaration making a duplicate", "<Root xmlns:p='urn:a' xmlns:q='urn:b'><x p:b='1' q:b='2'/></Root>",
-       [](const TXMLNode& r) { r.SetAttribute("xmlns:q", "urn:a"); }, true},
+       [](const TXMLNode& r) { r.SetAttribute("xmlns:q", "urn:a"); }, kName},
       {"removing a prefix in use by an element", "<Root xmlns:p='urn:a'><p:x/></Root>",
-       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, true},
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, kName},
       {"removing a prefix in use by an attribute", "<Root xmlns:p='urn:a' p:b='1'/>",
-       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, true},
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, kName},
       // What XML can hold is still taken.
-      {"xml:lang", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xml:lang", "en"); }, false},
-      {"prefix xml as it is bound", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns:xml", xmlNs); }, false},
-      {"new prefix declared on the child", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:p"); }, false},
+      {"xml:lang", "<Root/>", [](const TXMLNode& r) { r.SetAttribute("xml:lang", "en"); }, kTaken},
+      {"prefix xml as it is bound", "<Root/>", [&](const TXMLNode& r) { r.SetAttribute("xmlns:xml", xmlNs); }, kTaken},
+      {"new prefix declared on the child", "<Root/>", [](const TXMLNode& r) { r.AddChildNS("p:a", "urn:p"); }, kTaken, "urn:p"},
       // The owner is in no namespace, where no prefix can put the child.
-      {"declared prefix, no namespace", "<Root xmlns:q='urn:q'/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, true},
+      {"declared prefix, no namespace", "<Root xmlns:q='urn:q'/>", [](const TXMLNode& r) { r.AddChild("q:a"); }, kName},
       {"prefix into the owner's namespace", "<Root xmlns='urn:r'/>", [](const TXMLNode& r) { r.AddChild("q:a"); },
-       false},
+       kTaken, "urn:r"},
       {"no namespace below a default one", "<Root xmlns='urn:r'/>", [](const TXMLNode& r) { r.AddChildNS("a", ""); },
-       false},
+       kTaken, ""},
+      {"removing a declaration an outer one would replace", "<Root xmlns:p='urn:o'><A xmlns:p='urn:a'><p:x/></A></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[0].RemoveAttribute("xmlns:p"); }, kName},
+      {"removing the default namespace in use", "<Root xmlns='urn:r'><A xmlns='urn:a'><x/></A></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[0].RemoveAttribute("xmlns"); }, kName},
+      {"moving out of a default namespace", "<Root><A xmlns='urn:a'><x/></A><C/></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[1].ChildNodes().Insert(-1, r.ChildNodes()[0].ChildNodes()[0]); }, kTaken},
+      {"moving into a default namespace", "<Root><A><x/></A><C xmlns='urn:c'/></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[1].ChildNodes().Insert(0, r.ChildNodes()[0].ChildNodes()[0]); }, kTaken},
+      {"moving a borrowed prefix", "<Root><A xmlns:p='urn:a'><p:x p:y='1'/></A><C xmlns:p='urn:c'/></Root>",
+       [](const TXMLNode& r) { r.ChildNodes()[1].ChildNodes().Insert(-1, r.ChildNodes()[0].ChildNodes()[0]); }, kTaken},
       {"removing an unused prefix", "<Root xmlns:p='urn:a'><p:x xmlns:p='urn:b'/></Root>",
-       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, false},
+       [](const TXMLNode& r) { r.RemoveAttribute("xmlns:p"); }, kTaken},
       {"declared attribute prefix", "<Root xmlns:p='urn:a'/>", [](const TXMLNode& r) { r.SetAttribute("p:b", "1"); },
-       false},
+       kTaken},
       {"another namespace, same local name", "<Root xmlns:p='urn:a' xmlns:q='urn:b' p:b='1'/>",
-       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, false},
+       [](const TXMLNode& r) { r.SetAttribute("q:b", "2"); }, kTaken},
       {"non-ASCII names", "<Root/>",
-       [](const TXMLNode& r) { r.AddChild("\xC3\xA9t\xC3\xA9").SetAttribute("\xC3\xBC", "1"); }, false},
+       [](const TXMLNode& r) { r.AddChild("\xC3\xA9t\xC3\xA9").SetAttribute("\xC3\xBC", "1"); }, kTaken, ""},
   };
+  test::ScratchDir dir("setters");
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto doc = TXMLDocument::Create();
     doc->LoadFromText(c.xml);
     TXMLNode root = doc->DocumentElement();
     const std::string before = doc->SaveToString();
-    if (c.refused) {
-      EXPECT_THROW(c.op(root), EXMLValueError);
-      EXPECT_EQ(doc->SaveToString(), before);
+    const auto namesBefore = ElementNamespaces(*doc);
+    if (c.refused == kName) {
+      EXPECT_THROW(c.op(root), EXMLNameError);
+    } else if (c.refused == kValue) {
+      const std::string kind = test::ErrorOf([&] {
+        try {
+          c.op(root);
+        } catch (const EXMLNameError&) {
+          throw Error("name error");
+        }
+      });
+      EXPECT_NE(kind, "");
+      EXPECT_NE(kind, "name error");
     } else {
       EXPECT_NO_THROW(c.op(root));
     }
+    if (c.refused != kTaken) {
+      EXPECT_EQ(doc->SaveToString(), before);
+    }
+    for (const auto& [node, ns] : namesBefore)
+      if (!doc->IsDead(node)) {
+        EXPECT_EQ(XMLNamespaceOf(node), ns) << node.name();
+      }
+    const auto namesAfter = ExpandedNames(*doc);
+    if (c.newNs) {
+      EXPECT_EQ(XMLNamespaceOf(doc->Doc().document_element().last_child()), c.newNs);
+    }
     const std::string saved = doc->SaveToString();
-    EXPECT_NO_THROW(TXMLDocument::Create()->LoadFromText(saved)) << saved;
+    auto back = TXMLDocument::Create();
+    EXPECT_NO_THROW(back->LoadFromText(saved)) << saved;
+    EXPECT_EQ(ExpandedNames(*back), namesAfter) << saved;
+    if (test::ToolOnPath("xmllint")) {
+      auto run = test::RunTool({"xmllint", "--noout", dir.write("s" + std::to_string(++n) + ".xml", saved)}, true);
+      EXPECT_TRUE(run.exitCode == 0 && run.output.empty()) << saved << "\n" << run.output;
+    }
   }
 }
 
@@ -1221,6 +1294,225 @@ TEST(XmlBinding, AParseMadeAheadLoadsAsTheUsualLoad) {
   ASSERT_NE(parsed, nullptr);
   EXPECT_NE(test::ErrorOf([&] { TXMLDocument::Create()->LoadPreParsed(*parsed, "T", CheckXMLWellFormed("<Root/>")); }),
             "");
+}
+
+// The item sequence against a plain vector: removals anywhere (holes, the closing of them),
+// inserts at the front, in the middle and at the end, reads by index and by node.
+TEST(XmlBinding, ItemSequenceAgreesWithAVector) {
+  pugi::xml_document d;
+  std::vector<pugi::xml_node> pool;
+  for (int i = 0; i < 400; ++i) pool.push_back(d.append_child("n"));
+  std::mt19937 rng(7);
+  TXMLItemSequence seq;
+  std::vector<pugi::xml_node> model;
+  std::size_t next = 0;
+  for (int step = 0; step < 6000; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned op = rng() % 10;
+    if ((op < 3 || model.empty()) && next < pool.size()) {
+      seq.push_back(pool[next]);
+      model.push_back(pool[next++]);
+    } else if (op < 5 && next < pool.size()) {
+      const std::size_t at = op == 3 ? 0 : rng() % (model.size() + 1);
+      seq.insert(at, pool[next]);
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), pool[next++]);
+    } else if (!model.empty()) {
+      const std::size_t at = op == 9 ? model.size() / 2 : rng() % model.size();
+      const std::ptrdiff_t hint = op == 8 ? static_cast<std::ptrdiff_t>(at) : op == 7 ? 0 : -1;
+      ASSERT_TRUE(seq.erase(model[at], hint));
+      EXPECT_FALSE(seq.erase(model[at]));
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      next = 0;  // every node used and removed: again
+    }
+    ASSERT_EQ(seq.size(), model.size());
+    if (!model.empty()) {
+      const std::size_t i = rng() % model.size();
+      EXPECT_EQ(seq[i], model[i]);
+      EXPECT_EQ(seq.IndexOf(model[i]), static_cast<std::ptrdiff_t>(i));
+    }
+    if (step % 500 == 0) {
+      EXPECT_EQ(seq.ToVector(), model);
+    }
+  }
+  EXPECT_EQ(seq.ToVector(), model);
+  EXPECT_EQ(seq.IndexOf(d.append_child("other")), -1);
+}
+
+// An element with many attributes finds them by name as one with few does: set again,
+// by local name, after a removal, and the same expanded name under another prefix refused;
+// the attributes keep the order they were written in.
+TEST(XmlBinding, ManyAttributesAreFoundAsFewAre) {
+  for (const int count : {3, 100}) {
+    SCOPED_TRACE(count);
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText("<Root xmlns:p='urn:p' xmlns:q='urn:p'/>");
+    TXMLNode root = doc->DocumentElement();
+    std::string expected = "<Root xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"";
+    for (int i = 0; i < count; ++i) {
+      root.SetAttribute("a" + std::to_string(i), std::to_string(i));
+      expected += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    }
+    root.SetAttribute("p:x", "px");
+    root.SetAttribute("a1", "again");
+    EXPECT_EQ(root.GetAttribute("x"), "px");
+    EXPECT_THROW(root.SetAttribute("q:x", "qx"), EXMLNameError);
+    root.RemoveAttribute("a0");
+    EXPECT_FALSE(root.HasAttribute("a0"));
+    root.SetAttribute("a0", "back");
+    EXPECT_EQ(root.GetAttribute("a0"), "back");
+    EXPECT_EQ(root.AttributeCount(), static_cast<std::size_t>(count) + 3);
+    expected.replace(expected.find(" a0=\"0\""), 7, "");
+    expected.replace(expected.find("a1=\"1\""), 6, "a1=\"again\"");
+    expected += " p:x=\"px\" a0=\"back\"/>";
+    EXPECT_EQ(root.XML(), expected);
+  }
+}
+
+// ---- faults found from outside (disabled until mended) ---------------------------------
+
+// A processing instruction at the start whose target begins with "xml" is no XML
+// declaration: its pseudo-attributes name no encoding, and the UTF-8 text reads as UTF-8
+// (xmllint reads both texts so).
+TEST(XmlBinding, APIAtTheStartDeclaresNoEncoding) {
+  const std::string text = "<r a=\"\xC3\x9C" "berwachung\"/>";
+  const std::string pis[] = {
+      "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" title=\"encoding 'latin1'\"?>",
+      "<?xml-stylesheet href=\"encoding.xsl\" type=\"text/xsl\"?>",
+      "<?xmlfoo encoding=\"ISO-8859-1\"?>",
+  };
+  for (const std::string& pi : pis) {
+    SCOPED_TRACE(pi);
+    auto doc = TXMLDocument::Create();
+    ASSERT_NO_THROW(doc->LoadFromText(pi + text));
+    EXPECT_EQ(doc->DocumentElement().GetAttribute("a"), "\xC3\x9C" "berwachung");
+  }
+  // The declaration itself, with the blanks its grammar allows, still names the encoding.
+  for (const std::string decl : {"<?xml version='1.0' encoding='ISO-8859-1'?>",
+                                 "<?xml\tversion = \"1.0\"\r\n encoding =\t'ISO-8859-1' standalone='yes'?>"}) {
+    SCOPED_TRACE(decl);
+    auto doc = TXMLDocument::Create();
+    ASSERT_NO_THROW(doc->LoadFromText(decl + "<r a=\"\xDC" "berwachung\"/>"));
+    EXPECT_EQ(doc->DocumentElement().GetAttribute("a"), "\xC3\x9C" "berwachung");
+  }
+}
+
+// An element in a default namespace keeps it when moved where another default (or none)
+// is in scope, as moved prefixes do.
+TEST(XmlBinding, MovedNodesKeepTheirDefaultNamespace) {
+  struct Case {
+    const char* xml;
+    const char* ns;  // of the moved element
+  } cases[] = {
+      {"<Root><A xmlns='urn:a'><x/></A><C/></Root>", "urn:a"},
+      {"<Root><A><x/></A><C xmlns='urn:c'/></Root>", ""},
+      {"<Root xmlns='urn:r'><A xmlns='urn:a'><x/></A><C/></Root>", "urn:a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText(c.xml);
+    TXMLNode root = doc->DocumentElement();
+    TXMLNode x = root.ChildNodes()[0].ChildNodes()[0];
+    ASSERT_EQ(x.NamespaceURI(), c.ns);
+    root.ChildNodes()[1].ChildNodes().Insert(-1, x);
+    EXPECT_EQ(root.ChildNodes()[1].ChildNodes()[0].NamespaceURI(), c.ns);
+    const std::string saved = doc->SaveToString({false});
+    auto back = TXMLDocument::Create();
+    ASSERT_NO_THROW(back->LoadFromText(saved)) << saved;
+    EXPECT_EQ(back->DocumentElement().ChildNodes()[1].ChildNodes()[0].NamespaceURI(), c.ns) << saved;
+  }
+}
+
+// Removing a declaration that elements below use is refused also where an outer one of the
+// same prefix takes over: they would move to its namespace without a word.
+TEST(XmlBinding, RemovingADeclarationKeepsTheNamespacesBelow) {
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromText("<Root xmlns:p='urn:outer'><A xmlns:p='urn:a'><p:x/></A></Root>");
+  TXMLNode a = doc->DocumentElement().ChildNodes()[0];
+  const std::string before = doc->SaveToString();
+  EXPECT_THROW(a.RemoveAttribute("xmlns:p"), EXMLNameError);
+  EXPECT_EQ(doc->SaveToString(), before);
+  EXPECT_EQ(a.ChildNodes()[0].NamespaceURI(), "urn:a");
+  // The default namespace likewise; a removal that changes no name below is taken.
+  struct Case {
+    const char* xml;
+    const char* name;  // removed on the root's first child
+    bool refused;
+  } cases[] = {
+      {"<Root xmlns='urn:r'><A xmlns='urn:a'><x/></A></Root>", "xmlns", true},
+      {"<Root><A xmlns='urn:a'><x/></A></Root>", "xmlns", true},
+      {"<Root xmlns:p='urn:o'><A xmlns:p='urn:a' p:at='1'/></Root>", "xmlns:p", true},
+      {"<Root xmlns='urn:r'><A xmlns='urn:r'><x/></A></Root>", "xmlns", false},
+      {"<Root xmlns='urn:r'><p:A xmlns:p='urn:p' xmlns='urn:a'><p:x a='1'/></p:A></Root>", "xmlns", false},
+      {"<Root xmlns:p='urn:o'><A xmlns:p='urn:a'><x xmlns:p='urn:b'><p:y/></x></A></Root>", "xmlns:p", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto d = TXMLDocument::Create();
+    d->LoadFromText(c.xml);
+    TXMLNode first = d->DocumentElement().ChildNodes()[0];
+    const std::string was = d->SaveToString();
+    if (c.refused) {
+      EXPECT_THROW(first.RemoveAttribute(c.name), EXMLNameError);
+      EXPECT_EQ(d->SaveToString(), was);
+    } else {
+      EXPECT_NO_THROW(first.RemoveAttribute(c.name));
+      EXPECT_FALSE(first.HasAttribute(c.name));
+    }
+  }
+}
+
+// A node that holds no attributes or children (text, CDATA, comment) refuses them: the call
+// fails instead of doing nothing and returning as if done; a comment or processing
+// instruction refuses a text it cannot hold as it is ("--", "?>") instead of writing
+// another one.
+TEST(XmlBinding, SettersOnNodesThatCannotHoldTheValueFail) {
+  struct Case {
+    const char* what;
+    const char* content;  // the first child of the root is the node
+    std::function<void(const TXMLNode&)> op;
+  } cases[] = {
+      {"attribute on text", "x", [](const TXMLNode& n) { n.SetAttribute("a", "1"); }},
+      {"attribute on a comment", "<!--c-->", [](const TXMLNode& n) { n.SetAttribute("a", "1"); }},
+      {"child of text", "x", [](const TXMLNode& n) { n.AddChild("a"); }},
+      {"child of CDATA", "<![CDATA[x]]>", [](const TXMLNode& n) { n.AddChildNS("a", "urn:a"); }},
+      {"comment text with --", "<!--c-->", [](const TXMLNode& n) { n.SetText("a--b"); }},
+      {"comment text ending in -", "<!--c-->", [](const TXMLNode& n) { n.SetText("a-"); }},
+      {"instruction text with ?>", "<?pi x?>", [](const TXMLNode& n) { n.SetText("a?>b"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromText(std::string("<Root>") + c.content + "</Root>");
+    TXMLNode n = doc->DocumentElement().ChildNodes()[0];
+    const std::string before = doc->SaveToString();
+    EXPECT_ANY_THROW(c.op(n));
+    EXPECT_EQ(doc->SaveToString(), before);
+  }
+}
+
+// The formatted markup of an inner element parses on its own to the same names: the
+// prefixes and the default namespace it takes from its ancestors are declared on it. The
+// plain markup declares the prefixes and leaves the default namespace as it is (see
+// MarkupDeclaresThePrefixesItUses).
+TEST(XmlBinding, InnerMarkupDeclaresWhatItBorrows) {
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromText("<Root xmlns='urn:r' xmlns:x='urn:x'><A><x:p>t</x:p><B/></A></Root>");
+  TXMLNode a = doc->DocumentElement().ChildNodes()[0];
+  for (const bool formatted : {false, true}) {
+    const std::string text = formatted ? FormatXMLNode(a) : a.XML();
+    SCOPED_TRACE(text);
+    auto back = TXMLDocument::Create();
+    ASSERT_NO_THROW(back->LoadFromText(text));
+    TXMLNode root = back->DocumentElement();
+    EXPECT_EQ(root.ChildNodes()[0].NamespaceURI(), "urn:x");
+    EXPECT_EQ(root.NamespaceURI(), formatted ? "urn:r" : "");
+    EXPECT_EQ(root.ChildNodes().FindNode("B").NamespaceURI(), formatted ? "urn:r" : "");
+  }
+  // An element that declares its own default namespace gets no other.
+  doc->LoadFromText("<Root xmlns='urn:r'><A xmlns='urn:a'><B/></A></Root>");
+  EXPECT_EQ(FormatXMLNode(doc->DocumentElement().ChildNodes()[0]), "<A xmlns=\"urn:a\">\n  <B/>\n</A>");
 }
 
 }  // namespace

@@ -574,8 +574,10 @@ TEST(TC6Binding, TypedAttributeValues) {
   EXPECT_EQ(ErrorOf([&] { tasks[0].priority(); }),
             "Overflow while converting variant of type (UnicodeString) into type (Integer)");
   EXPECT_EQ(tasks[1].priority(), 7);
-  tasks[1].Setpriority(-3);
-  EXPECT_EQ(tasks[1].GetAttribute("priority"), "-3");
+  EXPECT_THROW(tasks[1].Setpriority(-3), ERangeError);
+  EXPECT_EQ(tasks[1].GetAttribute("priority"), "7");
+  tasks[1].Setpriority(65535);
+  EXPECT_EQ(tasks[1].GetAttribute("priority"), "65535");
   tasks[1].Setsingle("TRUE?");
   tasks[1].Setinterval("T#20ms");
   EXPECT_EQ(tasks[1].single(), "TRUE?");
@@ -1105,6 +1107,24 @@ TEST(TC6Binding, LoadRefusesDeepNesting) {
   }
   EXPECT_THROW(LoadTC6Project(file), EXMLParseError);
   std::filesystem::remove(file);
+  // The limit itself: 256 levels, the project element the first, load; 257 do not.
+  for (const int levels : {256, 257}) {
+    SCOPED_TRACE(levels);
+    std::string text = "<project xmlns='http://www.plcopen.org/xml/tc6_0201'>";
+    for (int i = 1; i < levels; ++i) text += "<x>";
+    for (int i = 1; i < levels; ++i) text += "</x>";
+    text += "</project>";
+    if (levels == 256) {
+      EXPECT_NO_THROW(LoadTC6ProjectFromText(text));
+    } else {
+      try {
+        LoadTC6ProjectFromText(text);
+        ADD_FAILURE() << "loaded";
+      } catch (const EXMLParseError& e) {
+        EXPECT_EQ(e.Code(), xfTooDeep) << e.what();
+      }
+    }
+  }
 }
 
 // The FBD translation reads an operand as the text of its expression, whatever nodes hold it.
@@ -1268,6 +1288,67 @@ TEST(TC6Binding, LoadRefusesWhatIsNotWellFormed) {
       EXPECT_NE(std::string(e.what()).find(" at line 1, column "), std::string::npos) << e.what();
     }
   }
+}
+
+// What the binding saves, its loader opens again: a project built deeper than the load
+// limit is refused when saved (or the limit is not the loader's alone), never written to
+// be refused on the next opening.
+TEST(TC6Binding, SavedProjectsDeeperThanTheLimitAreNotWritten) {
+  IXMLProject p = NewTC6Project();
+  TXMLNode n = p.types().dataTypes().Add().baseType();
+  for (int i = 0; i < kTC6MaxDepth; ++i) n = n.As<TXMLDataType>().array().baseType();
+  auto path = TempFile("too_deep.xml");
+  bool saved = true;
+  try {
+    SaveTC6Project(p, path);
+  } catch (const Error&) {
+    saved = false;
+  }
+  if (saved) {
+    EXPECT_NO_THROW(LoadTC6Project(path)) << "saved, and refused on opening";
+  }
+  std::filesystem::remove(path);
+  // At the limit: 256 levels (the project element the first) save and open again, 257 fail
+  // to save and leave the file as it was.
+  for (const int levels : {256, 257}) {
+    SCOPED_TRACE(levels);
+    IXMLProject q = NewTC6Project();
+    TXMLNode e = q;
+    for (int i = 1; i < levels; ++i) e = e.AddChild("x");
+    std::filesystem::remove(path);
+    if (levels <= kTC6MaxDepth) {
+      ASSERT_NO_THROW(SaveTC6Project(q, path));
+      EXPECT_NO_THROW(LoadTC6Project(path));
+    } else {
+      EXPECT_THROW(SaveTC6Project(q, path), EXMLDocError);
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+// A task's priority is an integer from 0 to 65535 in the schema: texts it refuses are not
+// read as some number, and values outside the range are not written.
+TEST(TC6Binding, TaskPriorityKeepsToItsRange) {
+  for (const char* text : {"true", "4.5", "1e2", "-1", "70000"}) {
+    SCOPED_TRACE(text);
+    IXMLProject p = LoadTC6ProjectFromText(Project(
+        std::string("<instances><configurations><configuration name='c'><resource name='r'><task name='t' priority='") +
+        text + "'/></resource></configuration></configurations></instances>"));
+    auto task = p.instances().configurations()[0].resource()[0].task()[0];
+    EXPECT_THROW(task.priority(), EConvertError);
+  }
+  const std::pair<const char*, std::int32_t> good[] = {{"0", 0}, {" 7 ", 7}, {"+5", 5}, {"007", 7}, {"65535", 65535}};
+  for (const auto& [text, value] : good) {
+    SCOPED_TRACE(text);
+    IXMLProject p = LoadTC6ProjectFromText(Project(
+        std::string("<instances><configurations><configuration name='c'><resource name='r'><task name='t' priority='") +
+        text + "'/></resource></configuration></configurations></instances>"));
+    EXPECT_EQ(p.instances().configurations()[0].resource()[0].task()[0].priority(), value);
+  }
+  auto task = NewTC6Project().instances().configurations().Add().resource().Add().task().Add();
+  EXPECT_ANY_THROW(task.Setpriority(-1));
+  EXPECT_ANY_THROW(task.Setpriority(70000));
 }
 
 }  // namespace
