@@ -155,6 +155,8 @@ bool TConfLoaderSaver::Load(const std::string& fname, TGW_SaveType& typ) {
     FLastError = FormatError(f, typ, fname);
     return false;
   }
+  // A SCADA list whose rows did not all fit is loaded; the caller hears what was left out.
+  if (typ == gw_file2000CSV) FLastError = Fcsv2000Format->LastError();
   AfterLoad(typ);
   return true;
 }
@@ -181,11 +183,12 @@ void TConfLoaderSaver::AfterLoad(TGW_SaveType typ) {
   FZXTData->findRemoveAllSpecial(true, true, true);
   FZXTData->preload61850Files();
   // Only a load that replaced the configuration leaves it saved: the XML file is only
-  // parsed, and the SCADA list adds to what was there.
-  if (typ == gw_file2000CSV)
-    FZXTData->confChange(true);
-  else if (typ != gw_fileXML)
+  // parsed, and the SCADA list adds to what was there (a list of no rows adds nothing).
+  if (typ == gw_file2000CSV) {
+    if (Fcsv2000Format->Imported()) FZXTData->confChange(true);
+  } else if (typ != gw_fileXML) {
     FZXTData->confSaved();
+  }
 }
 
 bool TConfLoaderSaver::GetConfProductCode(const std::string& fname, std::string& code, TGW_SaveType& typ) {

@@ -83,7 +83,9 @@ class TConfLoaderSaver {
   bool canSaveType(TGW_SaveType typ) const;
 
   // Why the last operation failed, where the loader/saver or the format knows it (the
-  // CSV format reports its own messages through its notify event); empty otherwise.
+  // CSV format reports its own messages through its notify event); after a success,
+  // what the format left out or changed (a SCADA list's rows over the limits, names an
+  // export could not write in the code page); empty otherwise.
   const std::string& LastError() const { return FLastError; }
 
   TFileFormat& xml() const { return *FKalvexXML; }

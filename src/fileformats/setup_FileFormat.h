@@ -18,6 +18,8 @@ class TProductConfSettings;
 class TFileFormatEventsI;
 
 using TFileFormatNotifyEvent = std::function<void(TFileFormatEventsI* Sender)>;
+// A format's word on what it left out or changed while it went on (the text names its line or name).
+using TFileFormatWarningEvent = std::function<void(const std::string& message)>;
 
 // The four load and save events; several formats may fire one shared record.
 class TFileFormatEvents {
