@@ -48,13 +48,15 @@ std::int32_t IntOr0(std::string_view s) {
 }
 
 // The list has no quoting: a delimiter or a line break inside a name would shift the
-// SCADA's columns, so they are written as "," and a blank.
+// SCADA's columns, and a double quote at a field's start opens a quoted field for common
+// CSV readers, so they are written as ",", a blank and "'".
 std::string PlainField(std::string_view s) {
   std::string r(s);
   for (char& c : r) {
     if (c == ';') c = ',';
     else if (c == '\r' || c == '\n') c = ' ';
   }
+  if (!r.empty() && r.front() == '"') r.front() = '\'';
   return r;
 }
 
@@ -135,18 +137,26 @@ void TCSV2000Format::addObjectRow(const Objekt& o, TStrings& stl) {
   const std::uint32_t up = o.objectAddrUp();
   if (up == 0) return;
   ++n;
+  const std::string name = PlainField(o.Comment());
+  if (name != o.Comment())
+    Warn("Row " + std::to_string(n) + ": the name \"" + o.Comment() + "\" is written as \"" + name +
+         "\" (the list has no quoting)");
+  if (const std::string lost = UnencodableIn(name); !lost.empty())
+    Warn("Row " + std::to_string(n) + ": the name \"" + name + "\" is written with \"?\" for \"" + lost +
+         "\": the code page " + TEncoding::ANSI().IconvName() + " cannot hold it");
   std::string row = std::to_string(n);
   row += ";IEC->IEC;";
   row += exportTypeName(o);
   row += ";1;";
   row += std::to_string(up);
   row += ";0;0;0;0;0;0;0;0;0;";
-  row += PlainField(o.Comment());
+  row += name;
   row += ";0;0;0;0";
   stl.push_back(std::move(row));
 }
 
 bool TCSV2000Format::generateCSV(TStrings& stl) {
+  FWarnings.clear();
   TGWSetupData* doc = GWSetup();
   stl.emplace_back(ExportHeader1);
   stl.emplace_back(ExportHeader2);
@@ -300,6 +310,10 @@ bool TCSV2000FileFormat::FileSave(const std::string& fileName) {
     FLastError = "Cannot write the file \"" + fileName + "\": " + std::strerror(err);
     return false;
   }
+  // Written: the SCADA reads the list in the code page, but the changed names are told.
+  if (!Warnings().empty())
+    FLastError = "\"" + fileName + "\": " + std::to_string(Warnings().size()) + " names written changed (" +
+                 Warnings().front() + (Warnings().size() > 1 ? "; more in the warnings" : "") + ")";
   return ok;
 }
 

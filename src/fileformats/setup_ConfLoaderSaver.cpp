@@ -261,8 +261,13 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
     FLastError = FormatError(f, typ, fname);
     return false;
   }
-  // An export leaves the configuration's own changes unsaved.
-  if (!IsExport(typ)) doc.confSaved();
+  // An export leaves the configuration's own changes unsaved; it tells of names it
+  // could not write as they are.
+  if (IsExport(typ)) {
+    FLastError = FormatError(f, typ, fname);
+  } else {
+    doc.confSaved();
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "setup_Constants.h"
 #include "setup_DateUtils.h"
@@ -65,6 +66,10 @@ class TFileFormatEventsI : public TTaskEventsI {
   std::unique_ptr<TFileFormatEvents> FtffeventsBase;
   TFileFormatEvents* Ftffevents;
 };
+
+// The first character of a UTF-8 text that the ANSI code page cannot hold (it would be
+// written as "?"); empty when it holds them all.
+std::string UnencodableIn(std::string_view utf8);
 
 class TFileFormat : public TFileFormatEventsI {
  public:

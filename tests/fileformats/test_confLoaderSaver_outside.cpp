@@ -155,10 +155,12 @@ TEST(ConfLoaderSaverOutside, AScadaListWithoutRowsLeavesTheConfigurationSaved) {
   EXPECT_TRUE(ls.LastError().empty()) << ls.LastError();
 }
 
-// The exports are written in the code page: a name it cannot hold comes out as "?" and
-// the save answers plain success (the CSV configuration switches to UTF-8 instead).
+// The exports are written in the code page their readers expect: a name it cannot hold
+// comes out with "?", and the save tells so, naming it (the file is not switched to UTF-8).
 TEST(ConfLoaderSaverOutside, ExportsDoNotTurnNamesIntoQuestionMarksSilently) {
   const std::string dir = Dir("names");
+  const std::string cyrillic = "\xD0\x96\xD1\x83\xD0\xBA";  // "Zhuk", not in Windows-1252
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";
   for (TGW_SaveType type : {gw_file2000CSV, gw_fileSTCSV}) {
     SCOPED_TRACE(int(type));
     auto doc = MakeDoc("VU6");
@@ -167,12 +169,24 @@ TEST(ConfLoaderSaverOutside, ExportsDoNotTurnNamesIntoQuestionMarksSilently) {
     Device* d = doc->AddDevicesPS(nullptr, false, -1, 1);
     Objekt* o = doc->AddObjectsPS(d, nullptr, -1, 1);
     o->SetobjectAddrUp(77);
-    o->SetComment("\xD0\x96\xD1\x83\xD0\xBA");  // Cyrillic "Zhuk", not in Windows-1252
+    o->SetComment(cyrillic);
+    Objekt* o2 = doc->AddObjectsPS(d, nullptr, -1, 1);
+    o2->SetobjectAddrUp(78);
+    o2->SetComment("Bay " + japanese);
+    std::vector<std::string> told;
+    ls.csv2000().SetOnWarning([&](const std::string& m) { told.push_back(m); });
+    ls.csvST().SetOnWarning([&](const std::string& m) { told.push_back(m); });
     TGW_SaveType typ = type;
     const bool ok = ls.Save(dir + "export.csv", typ);
     if (!ok) continue;  // refused with a reason: fine
     const std::string bytes = Bytes(dir + "export.csv");
-    EXPECT_EQ(bytes.find("???"), std::string::npos) << "the name was written as question marks";
+    EXPECT_EQ(bytes.find(cyrillic), std::string::npos) << "the file left the code page";
+    if (bytes.find("???") == std::string::npos) continue;
+    EXPECT_NE(ls.LastError().find(cyrillic), std::string::npos) << "names written as question marks unsaid";
+    for (const std::string& name : {cyrillic, japanese})
+      EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                              [&](const std::string& m) { return m.find(name) != std::string::npos; }))
+          << name;
   }
 }
 
