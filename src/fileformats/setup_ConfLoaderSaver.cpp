@@ -34,6 +34,28 @@ bool IsDetectRequest(TGW_SaveType typ) { return typ == gw_fileNone || typ == gw_
 // Exports write a listing of the configuration, not the configuration itself.
 bool IsExport(TGW_SaveType typ) { return typ == gw_file2000CSV || typ == gw_fileSTCSV; }
 
+// While alive, the CSV format's errors are also kept (the last one), its handler still
+// hears every message.
+class TCSVErrorCatch {
+ public:
+  explicit TCSVErrorCatch(TCSVFormat& f) : FFormat(f), FBefore(f.OnCSVNotify()) {
+    f.SetOnCSVNotify([this](TCSVFormat* sender, std::int32_t typ, const std::string& mes1, const std::string& mes2,
+                            std::int32_t& ret) {
+      if (typ == csvnError) FLast = mes1;
+      if (FBefore) FBefore(sender, typ, mes1, mes2, ret);
+    });
+  }
+  ~TCSVErrorCatch() { FFormat.SetOnCSVNotify(std::move(FBefore)); }
+  TCSVErrorCatch(const TCSVErrorCatch&) = delete;
+  TCSVErrorCatch& operator=(const TCSVErrorCatch&) = delete;
+  const std::string& Last() const { return FLast; }
+
+ private:
+  TCSVFormat& FFormat;
+  TOnNotify FBefore;
+  std::string FLast;
+};
+
 }  // namespace
 
 TConfLoaderSaver::TConfLoaderSaver() {
@@ -150,9 +172,11 @@ bool TConfLoaderSaver::Load(const std::string& fname, TGW_SaveType& typ) {
     return false;
   }
   FZXTData->saveHistory->Setftyp(typ);
+  TCSVErrorCatch caught(*FcsvFormat);
   const bool ok = f.FileLoad(fname);
   if (!ok) {
     FLastError = FormatError(f, typ, fname);
+    if (FLastError.empty()) FLastError = caught.Last();
     return false;
   }
   // A SCADA list whose rows did not all fit is loaded; the caller hears what was left out.
@@ -235,7 +259,9 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
   }
   TGWSetupData& doc = *FZXTData;
   bool ok = false;
+  std::string csvError;
   {
+    TCSVErrorCatch caught(*FcsvFormat);
     TSaveBracket bracket(doc);
     // The new row is part of the file written; it stays only when the file was written.
     TFileSaveHistoryData before;
@@ -256,9 +282,11 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
       doc.saveHistory->CopyData(before);
       doc.saveHistory->Setftyp(beforeType);
     }
+    csvError = caught.Last();
   }
   if (!ok) {
     FLastError = FormatError(f, typ, fname);
+    if (FLastError.empty()) FLastError = csvError;
     return false;
   }
   // An export leaves the configuration's own changes unsaved; it tells of names it

@@ -2,6 +2,8 @@
 // load and save, the product-code probe and the formats not built yet.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -223,10 +225,45 @@ TEST(ConfLoaderSaver, AFailedWriteAddsNoHistoryRowAndKeepsTheMark) {
     fs::create_directories(dir + "taken.csv");
     TGW_SaveType typ = type;
     EXPECT_FALSE(t.ls.Save(dir + "taken.csv", typ));
+    EXPECT_NE(t.ls.LastError().find("taken.csv"), std::string::npos) << t.ls.LastError();
     EXPECT_EQ(t.doc->saveHistory->Count(), rows);
     EXPECT_EQ(t.doc->SaveDepth(), 0);
     EXPECT_TRUE(t.doc->confChanged());
     EXPECT_TRUE(fs::is_directory(dir + "taken.csv"));
+  }
+}
+
+// A folder the user may not write to: the save fails with its reason and the old file
+// stays. Run as nobody in a child, so that it holds as root too.
+TEST(ConfLoaderSaver, AFailedWriteIntoAReadOnlyFolderKeepsTheOldFile) {
+  const std::string dir = TempDir("readonly");
+  fs::create_directories(dir + "ro");
+  Write(dir + "ro/old.csv", "old bytes");
+  fs::permissions(dir + "ro", fs::perms(0755));
+  fs::permissions(dir, fs::perms(0755));
+  for (TGW_SaveType type : {gw_fileCSV, gw_file2000CSV, gw_fileSTCSV}) {
+    SCOPED_TRACE(int(type));
+    LSFixture t;
+    t.doc->confChange(true);
+    const std::int32_t rows = t.doc->saveHistory->Count();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+      TGW_SaveType typ = type;
+      int bad = 0;
+      if (t.ls.Save(dir + "ro/old.csv", typ)) bad |= 1;
+      if (t.ls.LastError().find("old.csv") == std::string::npos) bad |= 2;
+      if (t.doc->saveHistory->Count() != rows) bad |= 4;
+      if (!t.doc->confChanged()) bad |= 8;
+      _exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 1 saved, 2 no reason, 4 a history row, 8 marked saved, 10 no change of user.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Bytes(dir + "ro/old.csv"), "old bytes");
   }
 }
 
