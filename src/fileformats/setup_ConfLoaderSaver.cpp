@@ -1,6 +1,7 @@
 #include "setup_ConfLoaderSaver.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -97,8 +98,11 @@ TGW_SaveType TConfLoaderSaver::typeFromExtension(const std::string& fname) {
 }
 
 TGW_SaveType TConfLoaderSaver::typeFromFingerprint(const std::string& fname) {
-  // Not blocking: a pipe without a writer under a configuration's name must not hang the
-  // probe (regular files read the same either way).
+  // Only a regular file is probed: a pipe gives its bytes once, and they are the format's
+  // (opening it is not even tried, a writer would take the probe for its reader).
+  struct stat st {};
+  if (::stat(fname.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return gw_fileAny;
+  // Not blocking, should the name have become a pipe since.
   const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw Error("Cannot open the file \"" + fname + "\": " + std::strerror(errno));
   std::array<std::uint8_t, TCSV2000Format::FingerprintSize> buf{};

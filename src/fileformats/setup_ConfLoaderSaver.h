@@ -71,8 +71,9 @@ class TConfLoaderSaver {
   // By the name's ending, exact and case-sensitive, a trailing ".tmp" allowed; gw_fileAny
   // when none fits.
   static TGW_SaveType typeFromExtension(const std::string& fname);
-  // gw_file2000CSV when the first 256 bytes are a SCADA export's, else gw_fileAny.
-  // Raises gw::Error when the file cannot be read.
+  // gw_file2000CSV when the first 256 bytes are a SCADA export's, else gw_fileAny (also
+  // for a pipe or device, whose bytes are left unread). Raises gw::Error when the file
+  // cannot be read.
   static TGW_SaveType typeFromFingerprint(const std::string& fname);
   static TGW_SaveType detectType(const std::string& fname);
   // The format of a type (the fallback one for 0, gw_fileAny and unknown values); the CSV
