@@ -2,8 +2,9 @@
 // decoded by their mark or the code page, the import into a document, and every 8th
 // accepted list written again as an export. Checks: a refused list changes nothing; an
 // accepted one adds at most one port, IEC 60870-5-103 devices on it and objects whose
-// codes are the bytes of their down address; no save bracket stays open; a list whose
-// first line is the whole header is accepted; an export row has 19 fields.
+// codes are the bytes of their down address, within the object limit; rows left out are
+// named with their lines; no save bracket stays open; a list whose first line is the
+// whole header is accepted; an export row has 19 fields.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -66,8 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GW_FUZZ_CHECK(doc.GetDevF(0)->objectCount() == ownObjects, "objects added to a device that was there");
   GW_FUZZ_CHECK(doc.PortCount() <= doc.PortHardLimit() && doc.DeviceCount() <= doc.DeviceHardLimit(),
                 "beyond the limits");
+  GW_FUZZ_CHECK(f.Imported() == (doc.DeviceCount() > devices), "an import that added nothing said otherwise");
+  GW_FUZZ_CHECK((f.LeftOutRows() > 0) == !f.Warnings().empty(), "rows left out unsaid, or said when none were");
+  for (const std::string& w : f.Warnings())
+    GW_FUZZ_CHECK(w.starts_with("Line ") || w.starts_with("Lines "), "a left-out row without its line: " + w);
   for (std::int32_t i = devices; i < doc.DeviceCount(); ++i) {
     Device* d = doc.GetDevF(i);
+    GW_FUZZ_CHECK(d->objectCount() <= doc.ObjectHardLimit(), "more objects than a device holds");
     GW_FUZZ_CHECK(d->PortNr() == ports, "a new device not on the new port");
     GW_FUZZ_CHECK(d->ProtocolSubVersion().GetSubVerProto1() == 3, "a new device not IEC 60870-5-103");
     GW_FUZZ_CHECK(!d->Comment().empty(), "a device without a name");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppParamsConfig.h"
+#include "gw_error.h"
 #include "gw_text.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_ConfLoaderSaver.h"
@@ -131,6 +132,16 @@ std::string UnsupportedType(const std::string& name) {
   }
 }
 
+// Whether the loader/saver takes the file for a SCADA object list by its first bytes. A
+// file it cannot read goes the configuration's way, which says why.
+bool IsScadaList(const std::string& name) {
+  try {
+    return TConfLoaderSaver::typeFromFingerprint(name) == gw_file2000CSV;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 // A long message (a refused first line quotes the whole file) is cut for the terminal.
 std::string Shortened(const std::string& text) {
   constexpr std::size_t kMax = 400;
@@ -235,6 +246,25 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     // That bare name is the product's new configuration, never a file on disk.
     if (form.empty()) {
       std::cerr << "gwconf: " << in << " names the product's new configuration: give --setup-form CODE\n";
+      return 1;
+    }
+  } else if (!in.empty() && IsScadaList(in)) {
+    current = in;
+    // The list names no product: it adds its devices to the product's new configuration.
+    if (form.empty()) {
+      std::cerr << "gwconf: " << in << ": a SCADA object list goes into a new configuration: give --setup-form CODE\n";
+      return 1;
+    }
+    ls.csv2000().SetOnWarning([&](const std::string& m) {
+      // Rows over the limits would be lost by the save.
+      ++dropped;
+      std::cerr << "gwconf: " << in << ": WARNING: " << m << "\n";
+    });
+    TGW_SaveType typ = gw_file2000CSV;
+    if (!ls.Load(in, typ) || errors > 0 || dropped > 0) {
+      std::cerr << "gwconf: " << in << ": not opened"
+                << (errors > 0 ? " (errors above)" : dropped > 0 ? " (rows over the limits above)" : "") << "\n";
+      if (dropped == 0 && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
   } else if (!in.empty()) {

@@ -48,13 +48,15 @@ std::int32_t IntOr0(std::string_view s) {
 }
 
 // The list has no quoting: a delimiter or a line break inside a name would shift the
-// SCADA's columns, so they are written as "," and a blank.
+// SCADA's columns, and a double quote at a field's start opens a quoted field for common
+// CSV readers, so they are written as ",", a blank and "'".
 std::string PlainField(std::string_view s) {
   std::string r(s);
   for (char& c : r) {
     if (c == ';') c = ',';
     else if (c == '\r' || c == '\n') c = ' ';
   }
+  if (!r.empty() && r.front() == '"') r.front() = '\'';
   return r;
 }
 
@@ -135,18 +137,26 @@ void TCSV2000Format::addObjectRow(const Objekt& o, TStrings& stl) {
   const std::uint32_t up = o.objectAddrUp();
   if (up == 0) return;
   ++n;
+  const std::string name = PlainField(o.Comment());
+  if (name != o.Comment())
+    Warn("Row " + std::to_string(n) + ": the name \"" + o.Comment() + "\" is written as \"" + name +
+         "\" (the list has no quoting)");
+  if (const std::string lost = UnencodableIn(name); !lost.empty())
+    Warn("Row " + std::to_string(n) + ": the name \"" + name + "\" is written with \"?\" for \"" + lost +
+         "\": the code page " + TEncoding::ANSI().IconvName() + " cannot hold it");
   std::string row = std::to_string(n);
   row += ";IEC->IEC;";
   row += exportTypeName(o);
   row += ";1;";
   row += std::to_string(up);
   row += ";0;0;0;0;0;0;0;0;0;";
-  row += PlainField(o.Comment());
+  row += name;
   row += ";0;0;0;0";
   stl.push_back(std::move(row));
 }
 
 bool TCSV2000Format::generateCSV(TStrings& stl) {
+  FWarnings.clear();
   TGWSetupData* doc = GWSetup();
   stl.emplace_back(ExportHeader1);
   stl.emplace_back(ExportHeader2);
@@ -167,6 +177,9 @@ bool TCSV2000Format::generateCSV(TStrings& stl) {
 }
 
 bool TCSV2000Format::parseCSV(const TStrings& stl) {
+  FWarnings.clear();
+  FImported = false;
+  FLeftOutRows = 0;
   TGWSetupData* doc = GWSetup();
   if (!doc || stl.empty()) return false;
   char delimiter = ',';
@@ -182,6 +195,21 @@ bool TCSV2000Format::parseCSV(const TStrings& stl) {
   }
   if (!joined.starts_with(Header)) return false;
 
+  // Rows over the limits, by reason (in the order first met), as runs of line numbers.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::size_t, std::size_t>>>> leftOut;
+  std::map<std::string, std::size_t> reasonAt;
+  const auto leave = [&](std::size_t li, const std::string& why) {
+    ++FLeftOutRows;
+    const auto [it, fresh] = reasonAt.try_emplace(why, leftOut.size());
+    if (fresh) leftOut.emplace_back(why, std::vector<std::pair<std::size_t, std::size_t>>{});
+    auto& runs = leftOut[it->second].second;
+    const std::size_t line = li + 1;
+    if (!runs.empty() && runs.back().second + 1 == line)
+      runs.back().second = line;
+    else
+      runs.emplace_back(line, line);
+  };
+
   std::map<std::string, Device*> devices;  // by exact name, only those made here
   Port* port = nullptr;
   for (std::size_t li = 1; li < stl.size(); ++li) {
@@ -194,18 +222,30 @@ bool TCSV2000Format::parseCSV(const TStrings& stl) {
     }
     if (devName.empty()) continue;
 
-    Device*& dev = devices[devName];
+    const auto found = devices.find(devName);
+    Device* dev = found != devices.end() ? found->second : nullptr;
     if (!dev) {
+      if (doc->DeviceCount() >= doc->DeviceHardLimit()) {
+        leave(li, "device \"" + devName + "\" not made: the configuration holds its limit of " +
+                      std::to_string(doc->DeviceHardLimit()) + " devices");
+        continue;
+      }
       if (!port) {
         port = doc->AddPortsPS(nullptr, -1, 1);
-        if (!port) break;  // the document holds no more ports
+        if (!port) {
+          leave(li, "no port for the list's devices: the configuration holds its limit of " +
+                        std::to_string(doc->PortHardLimit()) + " ports");
+          continue;
+        }
         port->SetProtocol(1);
       }
       dev = doc->AddDevicesPS(nullptr, false, -1, 1);
       if (!dev) {
-        devices.erase(devName);
-        break;
+        leave(li, "device \"" + devName + "\" not made");
+        continue;
       }
+      FImported = true;
+      devices.emplace(devName, dev);
       dev->SetPortNr(port->id());
       dev->ProtocolSubVersion().SetSubVerProto1(3);
       dev->SetComment(devName);
@@ -218,8 +258,17 @@ bool TCSV2000Format::parseCSV(const TStrings& stl) {
     if (konv == "internal") {
       if (!dev->hasStatusObject) continue;
       o = dev->statusObj();
+    } else if (dev->objectCount() >= doc->ObjectHardLimit()) {
+      // The CSV configuration holds no more objects per device: a save would lose them.
+      leave(li, "device \"" + devName + "\" holds its limit of " + std::to_string(doc->ObjectHardLimit()) +
+                    " objects");
+      continue;
     } else {
       o = doc->AddObjectsPS(dev, nullptr, -1, 1);
+      if (!o) {
+        leave(li, "object not made on device \"" + devName + "\"");
+        continue;
+      }
     }
     if (!o) continue;
     importType(*o, cells[1]);
@@ -231,7 +280,22 @@ bool TCSV2000Format::parseCSV(const TStrings& stl) {
     o->SetobjectAddrUp(static_cast<std::uint32_t>(IntOr0(cells[7])));
     o->SetComment(cells[8]);
   }
+  for (const auto& [why, runs] : leftOut) {
+    std::string lines;
+    for (const auto& [a, b] : runs) {
+      if (!lines.empty()) lines += ", ";
+      lines += std::to_string(a);
+      if (b != a) lines += "-" + std::to_string(b);
+    }
+    const bool one = runs.size() == 1 && runs.front().first == runs.front().second;
+    Warn((one ? "Line " : "Lines ") + lines + " not imported: " + why);
+  }
   return true;
+}
+
+void TCSV2000Format::Warn(std::string text) {
+  if (FOnWarning) FOnWarning(text);
+  FWarnings.push_back(std::move(text));
 }
 
 TCSV2000FileFormat::TCSV2000FileFormat() { Ftypename = "TCSV2000FileFormat"; }
@@ -246,6 +310,10 @@ bool TCSV2000FileFormat::FileSave(const std::string& fileName) {
     FLastError = "Cannot write the file \"" + fileName + "\": " + std::strerror(err);
     return false;
   }
+  // Written: the SCADA reads the list in the code page, but the changed names are told.
+  if (!Warnings().empty())
+    FLastError = "\"" + fileName + "\": " + std::to_string(Warnings().size()) + " names written changed (" +
+                 Warnings().front() + (Warnings().size() > 1 ? "; more in the warnings" : "") + ")";
   return ok;
 }
 
@@ -261,6 +329,12 @@ bool TCSV2000FileFormat::FileLoad(const std::string& fileName) {
   if (!parseCSV(lines)) {
     FLastError = "\"" + fileName + "\" is not a SCADA object list: its first line is not the SCADA header";
     return false;
+  }
+  if (LeftOutRows() > 0) {
+    FLastError = "\"" + fileName + "\": " + std::to_string(LeftOutRows()) + " rows not imported (" +
+                 Warnings().front() + (Warnings().size() > 1 ? "; more in the warnings" : "") + ")";
+    // Nothing taken: the load failed, the document is as it was.
+    if (!Imported()) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup_FileFormat.h"
 #include "setup_LinuxConf_Strings.h"
@@ -36,7 +37,9 @@ class TCSV2000Format : public TFileFormat {
 
   // The export: the two header lines and one row per object with an up address.
   bool generateCSV(TStrings& stl);
-  // The import; false, with nothing changed, when the first line is not the header.
+  // The import; false, with nothing changed, when the first line is not the header. Rows
+  // over the document's port, device or object limits are left out, each named with its
+  // line in Warnings.
   bool parseCSV(const TStrings& stl);
 
   // The SCADA type text of an object ("BI", "BO_D_E", "AI", ...).
@@ -50,8 +53,25 @@ class TCSV2000Format : public TFileFormat {
   // Rows written by the last export.
   std::int32_t n = 0;
 
+  // What the last import or export left out or changed, one text per reason with its
+  // lines (import) or per name (export); each also goes to the warning event.
+  const std::vector<std::string>& Warnings() const { return FWarnings; }
+  void SetOnWarning(TFileFormatWarningEvent e) { FOnWarning = std::move(e); }
+  // Whether the last import added anything to the document.
+  bool Imported() const { return FImported; }
+  // Rows of the last import left out for the document's limits.
+  std::int32_t LeftOutRows() const { return FLeftOutRows; }
+
+ protected:
+  void Warn(std::string text);
+
  private:
   void addObjectRow(const Objekt& o, TStrings& stl);
+
+  std::vector<std::string> FWarnings;
+  TFileFormatWarningEvent FOnWarning;
+  bool FImported = false;
+  std::int32_t FLeftOutRows = 0;
 };
 
 class TCSV2000FileFormat : public TCSV2000Format {
@@ -62,7 +82,8 @@ class TCSV2000FileFormat : public TCSV2000Format {
   bool FileSave(const std::string& fileName) override;
   // A byte-order mark decides the encoding, else the ANSI code page.
   bool FileLoad(const std::string& fileName) override;
-  // The reason of the last failed FileLoad or FileSave.
+  // The reason of the last failed FileLoad or FileSave; after a load that left rows out,
+  // what it left out.
   const std::string& LastError() const { return FLastError; }
 
  private:

@@ -1,6 +1,7 @@
 #include "setup_ConfLoaderSaver.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -33,6 +34,28 @@ bool IsDetectRequest(TGW_SaveType typ) { return typ == gw_fileNone || typ == gw_
 
 // Exports write a listing of the configuration, not the configuration itself.
 bool IsExport(TGW_SaveType typ) { return typ == gw_file2000CSV || typ == gw_fileSTCSV; }
+
+// While alive, the CSV format's errors are also kept (the last one), its handler still
+// hears every message.
+class TCSVErrorCatch {
+ public:
+  explicit TCSVErrorCatch(TCSVFormat& f) : FFormat(f), FBefore(f.OnCSVNotify()) {
+    f.SetOnCSVNotify([this](TCSVFormat* sender, std::int32_t typ, const std::string& mes1, const std::string& mes2,
+                            std::int32_t& ret) {
+      if (typ == csvnError) FLast = mes1;
+      if (FBefore) FBefore(sender, typ, mes1, mes2, ret);
+    });
+  }
+  ~TCSVErrorCatch() { FFormat.SetOnCSVNotify(std::move(FBefore)); }
+  TCSVErrorCatch(const TCSVErrorCatch&) = delete;
+  TCSVErrorCatch& operator=(const TCSVErrorCatch&) = delete;
+  const std::string& Last() const { return FLast; }
+
+ private:
+  TCSVFormat& FFormat;
+  TOnNotify FBefore;
+  std::string FLast;
+};
 
 }  // namespace
 
@@ -75,8 +98,11 @@ TGW_SaveType TConfLoaderSaver::typeFromExtension(const std::string& fname) {
 }
 
 TGW_SaveType TConfLoaderSaver::typeFromFingerprint(const std::string& fname) {
-  // Not blocking: a pipe without a writer under a configuration's name must not hang the
-  // probe (regular files read the same either way).
+  // Only a regular file is probed: a pipe gives its bytes once, and they are the format's
+  // (opening it is not even tried, a writer would take the probe for its reader).
+  struct stat st {};
+  if (::stat(fname.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return gw_fileAny;
+  // Not blocking, should the name have become a pipe since.
   const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw Error("Cannot open the file \"" + fname + "\": " + std::strerror(errno));
   std::array<std::uint8_t, TCSV2000Format::FingerprintSize> buf{};
@@ -150,11 +176,15 @@ bool TConfLoaderSaver::Load(const std::string& fname, TGW_SaveType& typ) {
     return false;
   }
   FZXTData->saveHistory->Setftyp(typ);
+  TCSVErrorCatch caught(*FcsvFormat);
   const bool ok = f.FileLoad(fname);
   if (!ok) {
     FLastError = FormatError(f, typ, fname);
+    if (FLastError.empty()) FLastError = caught.Last();
     return false;
   }
+  // A SCADA list whose rows did not all fit is loaded; the caller hears what was left out.
+  if (typ == gw_file2000CSV) FLastError = Fcsv2000Format->LastError();
   AfterLoad(typ);
   return true;
 }
@@ -181,11 +211,12 @@ void TConfLoaderSaver::AfterLoad(TGW_SaveType typ) {
   FZXTData->findRemoveAllSpecial(true, true, true);
   FZXTData->preload61850Files();
   // Only a load that replaced the configuration leaves it saved: the XML file is only
-  // parsed, and the SCADA list adds to what was there.
-  if (typ == gw_file2000CSV)
-    FZXTData->confChange(true);
-  else if (typ != gw_fileXML)
+  // parsed, and the SCADA list adds to what was there (a list of no rows adds nothing).
+  if (typ == gw_file2000CSV) {
+    if (Fcsv2000Format->Imported()) FZXTData->confChange(true);
+  } else if (typ != gw_fileXML) {
     FZXTData->confSaved();
+  }
 }
 
 bool TConfLoaderSaver::GetConfProductCode(const std::string& fname, std::string& code, TGW_SaveType& typ) {
@@ -232,7 +263,9 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
   }
   TGWSetupData& doc = *FZXTData;
   bool ok = false;
+  std::string csvError;
   {
+    TCSVErrorCatch caught(*FcsvFormat);
     TSaveBracket bracket(doc);
     // The new row is part of the file written; it stays only when the file was written.
     TFileSaveHistoryData before;
@@ -253,13 +286,20 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
       doc.saveHistory->CopyData(before);
       doc.saveHistory->Setftyp(beforeType);
     }
+    csvError = caught.Last();
   }
   if (!ok) {
     FLastError = FormatError(f, typ, fname);
+    if (FLastError.empty()) FLastError = csvError;
     return false;
   }
-  // An export leaves the configuration's own changes unsaved.
-  if (!IsExport(typ)) doc.confSaved();
+  // An export leaves the configuration's own changes unsaved; it tells of names it
+  // could not write as they are.
+  if (IsExport(typ)) {
+    FLastError = FormatError(f, typ, fname);
+  } else {
+    doc.confSaved();
+  }
   return true;
 }
 

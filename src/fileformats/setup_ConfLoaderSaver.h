@@ -71,8 +71,9 @@ class TConfLoaderSaver {
   // By the name's ending, exact and case-sensitive, a trailing ".tmp" allowed; gw_fileAny
   // when none fits.
   static TGW_SaveType typeFromExtension(const std::string& fname);
-  // gw_file2000CSV when the first 256 bytes are a SCADA export's, else gw_fileAny.
-  // Raises gw::Error when the file cannot be read.
+  // gw_file2000CSV when the first 256 bytes are a SCADA export's, else gw_fileAny (also
+  // for a pipe or device, whose bytes are left unread). Raises gw::Error when the file
+  // cannot be read.
   static TGW_SaveType typeFromFingerprint(const std::string& fname);
   static TGW_SaveType detectType(const std::string& fname);
   // The format of a type (the fallback one for 0, gw_fileAny and unknown values); the CSV
@@ -83,7 +84,9 @@ class TConfLoaderSaver {
   bool canSaveType(TGW_SaveType typ) const;
 
   // Why the last operation failed, where the loader/saver or the format knows it (the
-  // CSV format reports its own messages through its notify event); empty otherwise.
+  // CSV format reports its own messages through its notify event); after a success,
+  // what the format left out or changed (a SCADA list's rows over the limits, names an
+  // export could not write in the code page); empty otherwise.
   const std::string& LastError() const { return FLastError; }
 
   TFileFormat& xml() const { return *FKalvexXML; }

@@ -12,6 +12,7 @@
 #include "setup_data_port.h"
 #include "setup_general.h"
 #include "gw_text.h"
+#include "setup_LinuxConf_encoding.h"
 #include "setup_productConfSettings.h"
 
 namespace gw {
@@ -39,6 +40,12 @@ void TFileFormatEventsI::DoFinishLoad() {
 void TFileFormatEventsI::DoFinishSave() {
   FinishSave();
   if (const auto& e = Ftffevents->onFinishSaveF()) e(this);
+}
+
+std::string UnencodableIn(std::string_view utf8) {
+  // Most names are ASCII, which every code page here holds.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return {};
+  return TEncoding::ANSI().FirstUnencodable(utf8);
 }
 
 TFileFormat::TFileFormat() : saveTyp(std::make_unique<TProductConfSettings>()) {

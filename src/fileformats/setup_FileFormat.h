@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "setup_Constants.h"
 #include "setup_DateUtils.h"
@@ -18,6 +19,8 @@ class TProductConfSettings;
 class TFileFormatEventsI;
 
 using TFileFormatNotifyEvent = std::function<void(TFileFormatEventsI* Sender)>;
+// A format's word on what it left out or changed while it went on (the text names its line or name).
+using TFileFormatWarningEvent = std::function<void(const std::string& message)>;
 
 // The four load and save events; several formats may fire one shared record.
 class TFileFormatEvents {
@@ -63,6 +66,10 @@ class TFileFormatEventsI : public TTaskEventsI {
   std::unique_ptr<TFileFormatEvents> FtffeventsBase;
   TFileFormatEvents* Ftffevents;
 };
+
+// The first character of a UTF-8 text that the ANSI code page cannot hold (it would be
+// written as "?"); empty when it holds them all.
+std::string UnencodableIn(std::string_view utf8);
 
 class TFileFormat : public TFileFormatEventsI {
  public:

@@ -105,14 +105,27 @@ std::string TCSVSTFormat::JoinRow(const std::vector<std::string>& fields) {
   return line;
 }
 
-void TCSVSTFormat::addHeaderRow(TStrings& stl) const {
+void TCSVSTFormat::CheckName(const std::string& what, const std::string& name) {
+  const std::string lost = UnencodableIn(name);
+  if (lost.empty() || !FWarned.insert(what + '\n' + name).second) return;
+  std::string text = what + " \"" + name + "\" is written with \"?\" for \"" + lost + "\": the code page " +
+                     TEncoding::ANSI().IconvName() + " cannot hold it";
+  if (FOnWarning) FOnWarning(text);
+  FWarnings.push_back(std::move(text));
+}
+
+void TCSVSTFormat::addHeaderRow(TStrings& stl) {
   std::vector<std::string> f{"nr", "name", "OFF", "ON", "type", "IEC addr"};
-  for (const Port* p : upPorts) f.push_back(p->Comment());
+  for (const Port* p : upPorts) {
+    CheckName("The port name", p->Comment());
+    f.push_back(p->Comment());
+  }
   f.emplace_back("internal");
   stl.push_back(JoinRow(f));
 }
 
-void TCSVSTFormat::addSignalRow(const Objekt& o, TStrings& stl) const {
+void TCSVSTFormat::addSignalRow(const Objekt& o, TStrings& stl) {
+  CheckName("Line " + std::to_string(stl.size() + 1) + ": the object name", o.Comment());
   std::vector<std::string> f{std::to_string(o.id() + 1), o.Comment(), "", "", TypeMnemonic(iecTypeOfObject(o)),
                              std::to_string(o.objectAddrUp())};
   for (const Port* p : upPorts) f.emplace_back(o.isPortForbidden(p->id()) ? "" : "x");
@@ -121,8 +134,11 @@ void TCSVSTFormat::addSignalRow(const Objekt& o, TStrings& stl) const {
 }
 
 bool TCSVSTFormat::generateCSV(TStrings& stl) {
+  FWarnings.clear();
+  FWarned.clear();
   TGWSetupData* doc = GWSetup();
   if (!doc) return true;
+  CheckName("The host name", doc->LinuxConf().network1()->hostname());
   stl.push_back(doc->LinuxConf().network1()->hostname());
   stl.push_back(FormatDateTime("yyyy.mm.dd hh:nn:ss", GetSaveDate(), ISODateFormatSettings));
   stl.push_back(doc->product()->code());
@@ -136,6 +152,7 @@ bool TCSVSTFormat::generateCSV(TStrings& stl) {
     if (p->protocol() == 0) upPorts.push_back(p);
 
   for (Device* d : *doc->DeviceList) {
+    CheckName("Line " + std::to_string(stl.size() + 1) + ": the device name", d->Comment());
     stl.push_back(d->Comment());
     addHeaderRow(stl);
     for (const Objekt* o : d->ObjectList()) addSignalRow(*o, stl);
@@ -171,6 +188,10 @@ bool TCSVSTFileFormat::FileSave(const std::string& fileName) {
     FLastError = "Cannot write the file \"" + fileName + "\": " + std::strerror(err);
     return false;
   }
+  // Written in the code page its readers expect; the changed names are told.
+  if (!Warnings().empty())
+    FLastError = "\"" + fileName + "\": " + std::to_string(Warnings().size()) + " names written changed (" +
+                 Warnings().front() + (Warnings().size() > 1 ? "; more in the warnings" : "") + ")";
   return ok;
 }
 

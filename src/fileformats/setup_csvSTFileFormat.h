@@ -3,6 +3,7 @@
 // type and up address, and whether each upward IEC 60870-5 link sends it. Written only.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,21 @@ class TCSVSTFormat : public TFileFormat {
   std::array<std::string, 128> IECTypeID;
   std::vector<Port*> upPorts;
 
+  // The names of the last export that the code page cannot hold, one text each; each
+  // also goes to the warning event.
+  const std::vector<std::string>& Warnings() const { return FWarnings; }
+  void SetOnWarning(TFileFormatWarningEvent e) { FOnWarning = std::move(e); }
+
  private:
   void fillTypeIDs();
-  void addHeaderRow(TStrings& stl) const;
-  void addSignalRow(const Objekt& o, TStrings& stl) const;
+  void addHeaderRow(TStrings& stl);
+  void addSignalRow(const Objekt& o, TStrings& stl);
+  // Tells once of a name written with "?" for what the code page cannot hold.
+  void CheckName(const std::string& what, const std::string& name);
+
+  std::vector<std::string> FWarnings;
+  std::set<std::string> FWarned;
+  TFileFormatWarningEvent FOnWarning;
 };
 
 class TCSVSTFileFormat : public TCSVSTFormat {

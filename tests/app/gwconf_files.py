@@ -235,6 +235,54 @@ if os.path.exists(os.path.join(WORK, "limits3.csv")):
     check(len(b3) == len(b2) + 1 and [l for l in b3 if l not in b2][0].startswith(b"'SAVE,"),
           f"{code}: the second save differs only by its history row")
 
+# A SCADA object list (known by its first 256 bytes) is imported into the product's new
+# configuration: its devices on a new IEC 60870-5 master port, with their objects.
+SCADA_HEADER = ("ID,TYPE,AT_KONTR,AT_OBJ,AT_FIELD_TYPE,KONV_TYPE,YT_KONTR_1,YT_OBJ,NAME,MIN_MAST_V,MAX_MAST_V,VALUE,"
+                "CHANGE_TIME,CHANGES,RESET_TIME,STATION,NORMAL_STATE,ATTRIBUTES,DEADBAND,UNIT,PLACES,PRECISION,"
+                "ALARM_MIN,ALARM_MAX,CRITICAL_ALARM_MIN,CRITICAL_ALARM_MAX,PROTECTION TYPE,PROTECTION_CURRENT,"
+                "TRANSFORMER'S NOM. CURRENT,YT_MAN_CANAL,YT_KONTR_2,YT_KONTR_3,YT_KONTR_4,YT_KONTR_5,GROUP_IP,"
+                "DSIGN_ID,PRIORITY,NULL_EDGE,EVENT_RECORD,PERIOD_RECORD,PERIOD_RECORD_INTERVAL,GLOBAL_ID,COMMENT,"
+                "PASS_NAME,ACT_NAME,PASS_NAME2,ACT_NAME2,NAME_IN_LAYOUT,SHIEL_KONTR,KK_OUTPUT,103_INF_NR")
+
+
+def scada_list(rows, sep=","):
+    head = SCADA_HEADER if sep == "," else SCADA_HEADER.replace(",", sep)
+    return (head + "\r\n" + "".join(sep.join(r) + "\r\n" for r in rows)).encode("cp1252")
+
+
+code = "HLK-CL-S4-N"
+for name, sep in (("list.csv", ","), ("list-semi.csv", ";")):
+    rows = [["1", "BI_SGL", "Feeder1", "5", "0", "", "0", "11", "Breaker"],
+            ["2", "AI", "Feeder1", "6", "0", "", "0", "12", "Current"],
+            ["3", "II", "Feeder 2", "7", "0", "", "0", "13", "Energy"]]
+    open(os.path.join(WORK, name), "wb").write(scada_list(rows, sep))
+    out = name.replace(".csv", ".out.csv")
+    rc, _, err = run("--setup-form", code, "--setup-file", name, "--setup-filew", out, "--exit")
+    check(rc == 0 and err == "", f"{name}: imported and saved ({rc}, {err!r})")
+    if rc == 0:
+        saved = check_rows(os.path.join(WORK, out), code)
+        cells = [c for r in saved for c in r]
+        check(all(f"'{n}" in cells for n in ("Feeder1", "Feeder 2", "Breaker", "Current", "Energy")),
+              f"{name}: the devices and objects of the list are in the saved configuration")
+        new = check_rows(os.path.join(WORK, code + ".x.csv"), code)
+        check(len(saved) == len(new) + 1 + 2 + 2 + 3 + 1, f"{name}: a port, two devices with their status "
+              f"objects, three objects and a next-device line more than the new configuration ({len(saved)} rows, "
+              f"{len(new)})")
+
+# Without a product the list has no configuration to go into; over the limits it would lose
+# rows: both refused, the rows named, the output untouched.
+rows = [[str(n), "AI", "Dev%d" % (n % 300), str(n), "0", "", "0", str(n + 1), "Obj%d" % n] for n in range(600)]
+open(os.path.join(WORK, "list300.csv"), "wb").write(scada_list(rows))
+for args, said in ((["--setup-file", "list.csv"], r"list\.csv: a SCADA object list goes into a new configuration: "
+                                                   r"give --setup-form CODE"),
+                   (["--setup-form", code, "--setup-file", "list300.csv"],
+                    r'WARNING: Lines \d+, \d+ not imported: device "Dev\d+" not made: the configuration holds its '
+                    r"limit of \d+ devices[\s\S]*list300\.csv: not opened \(rows over the limits above\)")):
+    open(os.path.join(WORK, "untouched.csv"), "wb").write(b"keep me\r\n")
+    rc, _, err = run(*args, "--setup-filew", "untouched.csv", "--exit")
+    check(rc != 0 and re.search(said, err) is not None
+          and open(os.path.join(WORK, "untouched.csv"), "rb").read() == b"keep me\r\n", f"{args}: ({rc}, {err!r})")
+
 # Mistyped options and missing values: a message and a non-zero exit, nothing saved.
 for args, said in ((["--setup-form", "QB5", "--setup-filew-typo", "opt.csv", "--exit"],
                     'unknown option "--setup-filew-typo"'),

@@ -55,6 +55,7 @@ compare("signals.csv", rows("signals.csv"), [
     ["2", "no address", "", "", "M_ME_TD_1", "0", "x", ""],
     ["3", "I \u00b5A", "", "", "M_ME_TF_1", "102", "x", ""],
     ["4", "Energy;total", "", "", "M_IT_TB_1", "103", "x", ""],
+    ["5", '"Quoted" start', "", "", "M_SP_TB_1", "104", "x", ""],
 ])
 
 scada = ["MOOTMISE_ID", "KONV_TUUP", "TUUP", "AT_KONTR", "AT_OBJ", "103_INF_NR", "AT_VALJ_TUUP", "YT_KONTR_1",
@@ -69,11 +70,13 @@ def scada_row(nr, typ, addr, name):
     return [str(nr), "IEC->IEC", typ, "1", str(addr)] + ["0"] * 9 + [name] + ["0"] * 4
 
 
-compare("scada.csv", rows("scada.csv", quoting=csv.QUOTE_NONE), [
+# The default reader, quoting included: the list has none, so no field may open one.
+compare("scada.csv", rows("scada.csv"), [
     scada, names,
     scada_row(1, "BI", 101, 'Breaker "A"'),
     scada_row(2, "AI", 102, "I \u00b5A"),
     scada_row(3, "II", 103, "Energy,total"),
+    scada_row(4, "BI", 104, "'Quoted\" start"),
 ])
 
 for f in failures:

@@ -1,7 +1,11 @@
 // The configuration loader/saver: the type a file is taken for, the steps around every
 // load and save, the product-code probe and the formats not built yet.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -123,6 +127,52 @@ TEST(ConfLoaderSaver, AFileTooShortForTheFingerprintGoesByItsExtension) {
   EXPECT_EQ(TConfLoaderSaver::detectType(dir + "pipe.csv"), gw_fileCSV);
 }
 
+// A pipe gives its bytes once: the probe leaves them all to the format, which loads the
+// configuration written into it.
+TEST(ConfLoaderSaver, APipeIsLoadedWholeByItsExtension) {
+  const std::string dir = TempDir("pipeload");
+  const std::string bytes = SavedCSV("VU6", dir + "conf.csv");
+  ASSERT_LT(bytes.size(), 60000u) << "more than a pipe holds unread";
+  LSFixture want;
+  ASSERT_TRUE(want.ls.Load(dir + "conf.csv"));
+  ASSERT_EQ(mkfifo((dir + "pipe.csv").c_str(), 0600), 0);
+  // A reader of our own keeps the written bytes in the pipe until the load reads them.
+  const int keep = ::open((dir + "pipe.csv").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(keep, 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open((dir + "pipe.csv").c_str(), O_WRONLY);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(1);
+    // The end of the file once the load has read everything (at most 10 s).
+    for (int i = 0, left = 1; i < 1000 && left > 0; ++i) {
+      if (::ioctl(fd, FIONREAD, &left) != 0) break;
+      if (left > 0) ::usleep(10000);
+    }
+    _exit(0);
+  }
+  // The whole file waits in the pipe before the load starts.
+  for (int i = 0, in = 0; i < 1000 && in < static_cast<int>(bytes.size()); ++i) {
+    ASSERT_EQ(::ioctl(keep, FIONREAD, &in), 0);
+    if (in < static_cast<int>(bytes.size())) ::usleep(10000);
+  }
+  EXPECT_EQ(TConfLoaderSaver::detectType(dir + "pipe.csv"), gw_fileCSV);
+  int left = 0;
+  ASSERT_EQ(::ioctl(keep, FIONREAD, &left), 0);
+  EXPECT_EQ(left, static_cast<int>(bytes.size())) << "the probe took bytes of the pipe";
+  LSFixture t;
+  TGW_SaveType typ = gw_fileAny;
+  const bool ok = t.ls.Load(dir + "pipe.csv", typ);
+  ::close(keep);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(ok) << t.ls.LastError();
+  EXPECT_EQ(typ, gw_fileCSV);
+  EXPECT_EQ(t.doc->PortCount(), want.doc->PortCount());
+  EXPECT_EQ(t.doc->DeviceCount(), want.doc->DeviceCount());
+}
+
 TEST(ConfLoaderSaver, LoadSetsTheFileTypeFirstThenFixesThenMarksSaved) {
   const std::string dir = TempDir("loadorder");
   SavedCSV("VU6", dir + "a.csv.tmp");
@@ -223,10 +273,45 @@ TEST(ConfLoaderSaver, AFailedWriteAddsNoHistoryRowAndKeepsTheMark) {
     fs::create_directories(dir + "taken.csv");
     TGW_SaveType typ = type;
     EXPECT_FALSE(t.ls.Save(dir + "taken.csv", typ));
+    EXPECT_NE(t.ls.LastError().find("taken.csv"), std::string::npos) << t.ls.LastError();
     EXPECT_EQ(t.doc->saveHistory->Count(), rows);
     EXPECT_EQ(t.doc->SaveDepth(), 0);
     EXPECT_TRUE(t.doc->confChanged());
     EXPECT_TRUE(fs::is_directory(dir + "taken.csv"));
+  }
+}
+
+// A folder the user may not write to: the save fails with its reason and the old file
+// stays. Run as nobody in a child, so that it holds as root too.
+TEST(ConfLoaderSaver, AFailedWriteIntoAReadOnlyFolderKeepsTheOldFile) {
+  const std::string dir = TempDir("readonly");
+  fs::create_directories(dir + "ro");
+  Write(dir + "ro/old.csv", "old bytes");
+  fs::permissions(dir + "ro", fs::perms(0755));
+  fs::permissions(dir, fs::perms(0755));
+  for (TGW_SaveType type : {gw_fileCSV, gw_file2000CSV, gw_fileSTCSV}) {
+    SCOPED_TRACE(int(type));
+    LSFixture t;
+    t.doc->confChange(true);
+    const std::int32_t rows = t.doc->saveHistory->Count();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+      TGW_SaveType typ = type;
+      int bad = 0;
+      if (t.ls.Save(dir + "ro/old.csv", typ)) bad |= 1;
+      if (t.ls.LastError().find("old.csv") == std::string::npos) bad |= 2;
+      if (t.doc->saveHistory->Count() != rows) bad |= 4;
+      if (!t.doc->confChanged()) bad |= 8;
+      _exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 1 saved, 2 no reason, 4 a history row, 8 marked saved, 10 no change of user.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Bytes(dir + "ro/old.csv"), "old bytes");
   }
 }
 

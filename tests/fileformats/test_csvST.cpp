@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,11 +178,23 @@ TEST(SignalTable, TypeMnemonicTable) {
   } cases[] = {{0, ""},           {1, "M_SP_NA_1"},   {21, "M_ME_ND_1"}, {22, ""},           {30, "M_SP_TB_1"},
                {40, "M_EP_TF_1"}, {41, ""},           {45, "C_SC_NA_1"}, {51, "C_BO_NA_1"},  {58, ""},
                {70, "M_EI_NA_1"}, {100, "C_IC_NA_1"}, {106, "C_CD_NA_1"}, {107, ""},         {113, "P_AC_NA_1"},
-               {120, "F_FR_NA_1"}, {126, "F_DR_TA_1"}, {127, ""}};
+               {120, "F_FR_NA_1"}, {126, "F_DR_TA_1"}, {127, ""},
+               // Both sides of every gap of the standard's table.
+               {29, ""}, {44, ""}, {46, "C_DC_NA_1"}, {52, ""}, {69, ""}, {71, ""}, {99, ""}, {109, ""},
+               {110, "P_ME_NA_1"}, {114, ""}, {119, ""}};
   for (const auto& c : cases) EXPECT_EQ(f.IECTypeID[c.id], c.want) << int(c.id);
-  std::size_t filled = 0;
-  for (const std::string& s : f.IECTypeID) filled += !s.empty();
-  EXPECT_EQ(filled, 21u + 11 + 7 + 1 + 7 + 4 + 7);
+  // Every mnemonic has the standard's form and the letter of its group (monitor, control,
+  // parameter, file), and none is written twice.
+  std::set<std::string> seen;
+  for (std::size_t id = 0; id < f.IECTypeID.size(); ++id) {
+    const std::string& s = f.IECTypeID[id];
+    if (s.empty()) continue;
+    const char group = id < 45 || id == 70 ? 'M' : id < 110 ? 'C' : id < 120 ? 'P' : 'F';
+    EXPECT_EQ(s.size(), 9u) << id;
+    EXPECT_EQ(s[0], group) << s;
+    EXPECT_TRUE(s[1] == '_' && s[4] == '_' && s[7] == '_' && s[8] == '1') << s;
+    EXPECT_TRUE(seen.insert(s).second) << s;
+  }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(ExportFiles, SignalTableAndScadaListAreWrittenInTheCodePage) {
     std::uint32_t addr;
     const char* name;
   } objects[] = {{0, 0, 101, "Breaker \"A\""}, {1, 0, 0, "no address"}, {1, 1, 102, "I \xC2\xB5" "A"},
-                 {2, 0, 103, "Energy;total"}};
+                 {2, 0, 103, "Energy;total"}, {0, 0, 104, "\"Quoted\" start"}};
   for (const auto& o : objects) {
     Objekt* x = doc->AddObjectsPS(d, nullptr, -1, 1);
     x->SetioType(o.type);
