@@ -1,11 +1,33 @@
 // The command line, the URI of the program's own scheme and the order code given with
-// --setup-form. Input: the arguments, separated by NUL bytes.
+// --setup-form. Input: the arguments, separated by NUL bytes. Checks: a password given
+// (after --ssh-pw or in a URI) is not in the command line or the URI shown for logs; the
+// URI text is kept.
 #include "fuzz_support.h"
 #include "setup_cliParams.h"
 #include "setup_orderCodeHelp.h"
 #include "setup_productConfSettings.h"
 
 using namespace gw;
+
+namespace {
+
+// Whether the text shown for logs holds the secret. It can be told only where nothing
+// else of what was given holds it too (a password "ssh" is also in "--ssh-ip").
+// Quotes, escapes and the mask itself come from the quoting for logs, so a secret of
+// them may be seen where none was given.
+bool Shows(const std::string& shown, const std::string& secret, const std::string& rest) {
+  for (const char c : secret)
+    if (c <= ' ' || c >= 0x7F || std::string_view("\"'\\*=").find(c) != std::string_view::npos) return false;
+  return secret.size() >= 3 && rest.find(secret) == std::string::npos && shown.find(secret) != std::string::npos;
+}
+
+std::string WithoutFirst(std::string text, const std::string& part) {
+  const std::size_t at = text.find(part);
+  if (at != std::string::npos) text.erase(at, part.size());
+  return text;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
@@ -18,7 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TZXT_CLIparams p;
   if (!fuzz::Refused([&] { p.Parse(args); })) {
-    (void)p.MaskedCommandLine();
+    const std::string masked = p.MaskedCommandLine();
+    std::vector<std::string> secrets;
+    if (p.ssh_pwGiven()) secrets.push_back(p.ssh_pw());
+    if (!p.uri().password().empty()) secrets.push_back(p.uri().password());
+    for (const std::string& secret : secrets) {
+      // Everything given but the secret's own place: the value after --ssh-pw, its spot
+      // in the URI.
+      std::string rest = "--ssh-pw --uri ";
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string before = i > 0 ? args[i - 1] : std::string();
+        if (before == "--ssh-pw" && args[i].rfind("--", 0) != 0) continue;
+        rest += (before == "--uri" ? WithoutFirst(args[i], secret) : args[i]) + '\n';
+      }
+      GW_FUZZ_CHECK(!Shows(masked, secret, rest),
+                    "the password " + fuzz::Shown(secret) + " in the command line for logs: " + fuzz::Shown(masked));
+    }
     p.ApplyDefaultPassword("default");
     const TZXT_URIScheme& u = p.uri();
     (void)u.MaskedUri();
@@ -41,7 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TZXT_URIScheme u;
     u.Seturi(a);
     GW_FUZZ_CHECK(u.uri() == a, "the URI text changed");
-    (void)u.MaskedUri();
+    if (!u.password().empty()) {
+      const std::string shown = u.MaskedUri();
+      GW_FUZZ_CHECK(!Shows(shown, u.password(), WithoutFirst(a, u.password())),
+                    "the password " + fuzz::Shown(u.password()) + " in the URI for logs: " + fuzz::Shown(shown));
+    }
     for (const std::string& q : u.params()) (void)u.ParamValue(q);
   }
   return 0;
