@@ -44,14 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> secrets;
     if (p.ssh_pwGiven()) secrets.push_back(p.ssh_pw());
     if (!p.uri().password().empty()) secrets.push_back(p.uri().password());
+    // The URI read is the last one given.
+    std::size_t uriAt = args.size();
+    for (std::size_t i = 1; i < args.size(); ++i)
+      if (args[i - 1] == "--uri" && args[i].rfind("--", 0) != 0) uriAt = i;
     for (const std::string& secret : secrets) {
-      // Everything given but the secret's own place: the value after --ssh-pw, its spot
-      // in the URI.
+      // Everything given but the secret's own places: the values after --ssh-pw, its
+      // spot in the URI read.
       std::string rest = "--ssh-pw --uri ";
       for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string before = i > 0 ? args[i - 1] : std::string();
-        if (before == "--ssh-pw" && args[i].rfind("--", 0) != 0) continue;
-        rest += (before == "--uri" ? WithoutFirst(args[i], secret) : args[i]) + '\n';
+        if (i > 0 && args[i - 1] == "--ssh-pw" && args[i].rfind("--", 0) != 0) continue;
+        rest += (i == uriAt ? WithoutFirst(args[i], secret) : args[i]) + '\n';
       }
       GW_FUZZ_CHECK(!Shows(masked, secret, rest),
                     "the password " + fuzz::Shown(secret) + " in the command line for logs: " + fuzz::Shown(masked));
