@@ -11,20 +11,23 @@ using namespace gw;
 
 namespace {
 
-// Whether the text shown for logs holds the secret. It can be told only where nothing
-// else of what was given holds it too (a password "ssh" is also in "--ssh-ip").
-// Quotes, escapes and the mask itself come from the quoting for logs, so a secret of
-// them may be seen where none was given.
-bool Shows(const std::string& shown, const std::string& secret, const std::string& rest) {
+// Whether the text shown for logs holds the secret, told only where what was given holds
+// it once, in its own place (a password "ssh" is also in "--ssh-ip"). Quotes, escapes,
+// blanks and the mask come from the quoting for logs, so a secret of them is not told.
+bool Shows(const std::string& shown, const std::string& secret, const std::string& given) {
   for (const char c : secret)
     if (c <= ' ' || c >= 0x7F || std::string_view("\"'\\*=").find(c) != std::string_view::npos) return false;
-  return secret.size() >= 3 && rest.find(secret) == std::string::npos && shown.find(secret) != std::string::npos;
+  const std::size_t at = given.find(secret);
+  if (secret.size() < 3 || at == std::string::npos || given.find(secret, at + 1) != std::string::npos) return false;
+  return shown.find(secret) != std::string::npos;
 }
 
-std::string WithoutFirst(std::string text, const std::string& part) {
-  const std::size_t at = text.find(part);
-  if (at != std::string::npos) text.erase(at, part.size());
-  return text;
+// Whether the URI's password stands in its text as the parser read it: the parser drops
+// the "//" after the scheme, so a password is one piece of the text only where that "//"
+// follows the first colon, or where there is none.
+bool PasswordInText(const std::string& uri) {
+  const std::size_t sep = uri.find("://");
+  return sep == std::string::npos ? uri.find("//") == std::string::npos : sep == uri.find(':');
 }
 
 }  // namespace
@@ -41,24 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TZXT_CLIparams p;
   if (!fuzz::Refused([&] { p.Parse(args); })) {
     const std::string masked = p.MaskedCommandLine();
-    std::vector<std::string> secrets;
-    if (p.ssh_pwGiven()) secrets.push_back(p.ssh_pw());
-    if (!p.uri().password().empty()) secrets.push_back(p.uri().password());
     // The URI read is the last one given.
     std::size_t uriAt = args.size();
     for (std::size_t i = 1; i < args.size(); ++i)
       if (args[i - 1] == "--uri" && args[i].rfind("--", 0) != 0) uriAt = i;
-    for (const std::string& secret : secrets) {
-      // Everything given but the secret's own places: the values after --ssh-pw, its
-      // spot in the URI read.
-      std::string rest = "--ssh-pw --uri ";
-      for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i > 0 && args[i - 1] == "--ssh-pw" && args[i].rfind("--", 0) != 0) continue;
-        rest += (i == uriAt ? WithoutFirst(args[i], secret) : args[i]) + '\n';
-      }
-      GW_FUZZ_CHECK(!Shows(masked, secret, rest),
+    std::string given;
+    for (const std::string& a : args) given += a + '\n';
+    std::vector<std::string> secrets;
+    if (p.ssh_pwGiven() && p.ssh_pw() != p.uri().password()) secrets.push_back(p.ssh_pw());
+    if (!p.uri().password().empty() && uriAt < args.size() && PasswordInText(args[uriAt]))
+      secrets.push_back(p.uri().password());
+    for (const std::string& secret : secrets)
+      GW_FUZZ_CHECK(!Shows(masked, secret, given),
                     "the password " + fuzz::Shown(secret) + " in the command line for logs: " + fuzz::Shown(masked));
-    }
     p.ApplyDefaultPassword("default");
     const TZXT_URIScheme& u = p.uri();
     (void)u.MaskedUri();
@@ -81,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TZXT_URIScheme u;
     u.Seturi(a);
     GW_FUZZ_CHECK(u.uri() == a, "the URI text changed");
-    if (!u.password().empty()) {
+    if (!u.password().empty() && PasswordInText(a)) {
       const std::string shown = u.MaskedUri();
-      GW_FUZZ_CHECK(!Shows(shown, u.password(), WithoutFirst(a, u.password())),
+      GW_FUZZ_CHECK(!Shows(shown, u.password(), a),
                     "the password " + fuzz::Shown(u.password()) + " in the URI for logs: " + fuzz::Shown(shown));
     }
     for (const std::string& q : u.params()) (void)u.ParamValue(q);

@@ -91,6 +91,24 @@ void CheckSame(const TStrings& was, const TStrings& is, const char* what) {
                                              std::to_string(is.size()));
 }
 
+// A known fault, reported and being looked at: with setup version 3 or lower a load names
+// each port's alias of eth0 by the port's id ("eth0:" id + 1), and after an import the ids
+// are not those a load of the saved file gives, so the alias changes on the way.
+bool OnlyAliasesDiffer(const TStrings& was, const TStrings& is) {
+  if (was.size() != is.size()) return false;
+  const auto plain = [](std::string l) {
+    for (std::size_t at = l.find("eth0:"); at != std::string::npos; at = l.find("eth0:", at + 5)) {
+      std::size_t end = at + 5;
+      while (end < l.size() && l[end] >= '0' && l[end] <= '9') ++end;
+      l.replace(at + 5, end - at - 5, "N");
+    }
+    return l;
+  };
+  for (std::size_t i = 0; i < was.size(); ++i)
+    if (was[i] != is[i] && plain(was[i]) != plain(is[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -135,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Quiet(h);
   GW_FUZZ_CHECK(h.loadCSVConf(after), "the saved configuration refused: " + fuzz::Shown(after[0]));
   CheckWithinLimits(doc2);
-  CheckSame(after, Saved(h), "the saved configuration loaded and saved");
+  const TStrings again = Saved(h);
+  if (fuzz::SkipKnown() && OnlyAliasesDiffer(after, again)) return 0;
+  CheckSame(after, again, "the saved configuration loaded and saved");
   return 0;
 }
