@@ -118,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.SetGWSetup(&doc);
   Quiet(f);
   GW_FUZZ_CHECK(f.loadCSVConf(OpenConfiguration()), "the open configuration was refused");
-  const TStrings before = Saved(f);
+  // The same for every input, saved once.
+  static const TStrings before = Saved(f);
   const std::int32_t ports = doc.PortCount(), devices = doc.DeviceCount();
 
   const int kind = data[0] % 3;
