@@ -86,8 +86,9 @@ std::string Differences(const std::vector<TLinuxConfFile*>& files, const std::ve
 
 // Known faults of the first reading, reported and being looked at: ipsec.conf counts as
 // IPsec in use by its number of lines, so the blank line the writer puts first adds
-// "uniqueids" the second time; a ptp4l file holding a section of an odd name has its
-// global keys written into that section too the first time (kept in findings).
+// "uniqueids" the second time; a ptp4l line whose name holds "/" is read as a section
+// and a key ("h/[]": section "h", key "[]"), and a key written as "[...]" reads back as a
+// section, so the keys after it move.
 bool OnlyKnownFirstRoundChanges(const std::vector<TLinuxConfFile*>& files, const std::vector<TStrings>& before) {
   const std::vector<TStrings> now = Texts(files);
   for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
