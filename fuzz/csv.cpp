@@ -1,7 +1,9 @@
 // The CSV configuration reader: a file's bytes decoded by their mark or first line, the
 // first line alone, the line loop through every cell reader, then the whole load with
-// every section reader into a document; every 8th loaded input is saved, loaded into a
-// second document and saved again, every 64th also saved with a version bound. Checks:
+// every section reader into a document; half the loaded inputs are saved,
+// loaded into a second document and saved again, an eighth also saved with a version
+// bound, which ones decided by the input's bytes, so that a file always runs the same
+// way (a finding replays from its file, the corpus replay checks each file). Checks:
 // each data line's cells, written again by the cell writer, split back to the same
 // cells; the lines the dispatch counted add up to the data lines read; the document
 // stays within its limits with no save bracket left open; a saved configuration loads,
@@ -86,16 +88,21 @@ const TCSVDispatch& Dispatch() {
   return d;
 }
 
-TGWSetupData* NewDocument() { return fuzz::NewCSVDocument("VU6").release(); }
-
-TGWSetupData& Document() {
-  static TGWSetupData* doc = NewDocument();
-  return *doc;
+// A document made once, its defaults set again for each input. An accepted first line
+// empties the rest (ResetArrays), so a load starts from what a new document holds, at a
+// fraction of the cost of making one (its Linux side and built-in devices).
+TGWSetupData& Document(int which) {
+  static TGWSetupData* docs[2] = {fuzz::NewCSVDocument("VU6").release(), fuzz::NewCSVDocument("VU6").release()};
+  TGWSetupData& d = *docs[which];
+  d.initDefaults();
+  return d;
 }
 
-TGWSetupData& SecondDocument() {
-  static TGWSetupData* doc = (Document(), NewDocument());
-  return *doc;
+// FNV-1a of the input: which checks run is the input's own.
+std::uint32_t InputHash(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return h;
 }
 
 void Quiet(TCSVFormat& f) {
@@ -113,7 +120,8 @@ void CheckWithinLimits(TGWSetupData& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TGWSetupData& doc = Document();
+  const std::uint32_t hash = InputHash(data, size);
+  TGWSetupData& doc = Document(0);
   TCSVFileFormat f;
   f.SetGWSetup(&doc);
   Quiet(f);
@@ -138,9 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The whole load, with every section reader of the file format.
   const bool loaded = f.loadCSVConf(lines);
   CheckWithinLimits(doc);
-  static int n = 0;
-  ++n;
-  if (loaded && n % 8 == 0) {
+  if (loaded && hash % 2 == 0) {
     // As every save does: the history gains the save's row first (without one, the
     // load of the saved file would make a row from its first line).
     doc.saveHistory->SetUseDate(1735653907);
@@ -149,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     f.saveCSVConf(first, false, 0);
     CheckWithinLimits(doc);
     GW_FUZZ_CHECK(!first.empty(), "a save without its first line");
-    TGWSetupData& doc2 = SecondDocument();
+    TGWSetupData& doc2 = Document(1);
     TCSVFileFormat g;
     g.SetGWSetup(&doc2);
     Quiet(g);
@@ -168,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GW_FUZZ_CHECK(first.size() == second.size(), "a saved configuration of " + std::to_string(first.size()) +
                                                      " lines comes back with " + std::to_string(second.size()));
   }
-  if (n % 64 == 0) {
+  if (loaded && hash % 8 == 0) {
     TStrings out;
     f.saveCSVConf(out, false, 1);
     GW_FUZZ_CHECK(!out.empty() && doc.SaveDepth() == 0, "a save without its first line or bracket open");

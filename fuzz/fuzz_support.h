@@ -87,6 +87,13 @@ inline std::vector<std::string> SplitLines(std::string_view s) {
   return out;
 }
 
+// Writes the bytes to the path (seeds a harness makes).
+inline void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) Fail("writing a file", path);
+}
+
 // A private folder for readers that take a file name, removed at exit.
 class TScratch {
  public:

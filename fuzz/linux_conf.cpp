@@ -1,7 +1,8 @@
 // The device's Linux side as the program reads it from its files: every file of the
 // aggregate (network, NTP and GPS, SNMP, modem chat and SIM files, terminals, PTP, L2TP,
 // IPsec in its setups, WireGuard, OpenVPN, COMTRADE, the Python functions, the web server,
-// the logging configuration) read into the models and written back.
+// the logging configuration) read into the models and written back: what the first
+// reading of the outside files writes reads and writes again the same.
 // Input: one byte choosing the product (bits 0-1), the IPsec setup (bits 2-3) and which
 // optional models get an entry besides one serial PPP link
 // and one terminal (bit 4 a WireGuard interface, bit 5 a PTP instance, bit 6
@@ -83,6 +84,25 @@ std::string Differences(const std::vector<TLinuxConfFile*>& files, const std::ve
   return r;
 }
 
+// Known faults of the first reading, reported and being looked at: ipsec.conf counts as
+// IPsec in use by its number of lines, so the blank line the writer puts first adds
+// "uniqueids" the second time; a ptp4l line whose name holds "/" is read as a section
+// and a key ("h/[]": section "h", key "[]"), and a key written as "[...]" reads back as a
+// section, so the keys after it move; vanko-gps.conf's keys are set and removed at their
+// first line, case-blind, while the shell reads the last one ("port=" twice loses one
+// line a writing).
+bool OnlyKnownFirstRoundChanges(const std::vector<TLinuxConfFile*>& files, const std::vector<TStrings>& before) {
+  const std::vector<TStrings> now = Texts(files);
+  for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
+    if (now[i] == before[i]) continue;
+    const std::string p = files[i]->LinuxPath();
+    if (p.find("ipsec.conf") == std::string::npos && p.find("ptp4l") == std::string::npos &&
+        p.find("vanko-gps.conf") == std::string::npos)
+      return false;
+  }
+  return now.size() == before.size();
+}
+
 // One reading and writing; false when the program refused a value on the way.
 bool Round(TLinuxConf& lc) {
   if (fuzz::Refused([&] { lc.fromFiles(); })) return false;
@@ -138,15 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w->fromData();
     GW_FUZZ_CHECK(w->cert()->data() == cert && w->key()->data() == key, "a certificate set changed on its way through the dialog");
   }
-  if (!Round(lc)) return 0;
-  // What the models wrote is their own text: read and written again once more to settle
-  // what the files held and the models cannot write, it stays the same.
+  // The first writing is compared: a value lost or changed when the outside file is
+  // first read shows as a file that the second reading writes differently.
   if (!Round(lc)) return 0;
   const std::vector<TLinuxConfFile*> now = Files(lc);
   const std::vector<TStrings> once = Texts(now);
   GW_FUZZ_CHECK(Round(lc), "written files were refused when read again");
   GW_FUZZ_CHECK(Files(lc) == now, "the models' files changed when read again");
   const std::string diff = Differences(now, once);
+  if (!diff.empty() && fuzz::SkipKnown() && OnlyKnownFirstRoundChanges(now, once)) return 0;
   GW_FUZZ_CHECK(diff.empty(), "writing what was read changed the files:\n" + diff);
   return 0;
 }

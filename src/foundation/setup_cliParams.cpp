@@ -75,7 +75,14 @@ void TZXT_URIScheme::Seturi(const std::string& value) {
     hostPort = Fauthority.substr(at + 1);
     const std::size_t c = Fuserinfo.find(':');
     Fuser = Fuserinfo.substr(0, c);
-    if (c != std::string::npos) Fpassword = Fuserinfo.substr(c + 1);
+    if (c != std::string::npos) {
+      Fpassword = Fuserinfo.substr(c + 1);
+      // Where it stands in the text given, whose "//" the split text lacks (the password
+      // may even span it).
+      const auto given = [sep](std::size_t i) { return sep != std::string::npos && i > sep ? i + 2 : i; };
+      FpasswordAt = given(hierStart + c + 1);
+      FpasswordEnd = given(hierStart + c + Fpassword.size()) + 1;
+    }
   }
   const std::size_t c = hostPort.find(':');
   Fhostname = hostPort.substr(0, c);
@@ -90,7 +97,13 @@ std::string TZXT_URIScheme::ParamValue(std::string_view name) const {
   return {};
 }
 
-std::string TZXT_URIScheme::MaskedUri() const { return MaskUriPassword(Furi); }
+std::string TZXT_URIScheme::MaskedUri() const {
+  // The password this parser found, whatever stands before it; then the common masking.
+  std::string out = Furi;
+  if (!Fpassword.empty() && FpasswordAt < FpasswordEnd && FpasswordEnd <= Furi.size())
+    out.replace(FpasswordAt, FpasswordEnd - FpasswordAt, "*");
+  return MaskUriPassword(out);
+}
 
 TZXT_CLIparams::TZXT_CLIparams(const std::vector<std::string>& args) { Parse(args); }
 

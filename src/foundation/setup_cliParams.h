@@ -35,6 +35,7 @@ class TZXT_URIScheme {
   std::string Furi, Fschemename, Fhierarchical, Fauthority, Fuserinfo, Fuser, Fpassword, Fhostname, Fport, Fpath,
       Fquery, Ffragment;
   std::vector<std::string> Fparams;
+  std::size_t FpasswordAt = 0, FpasswordEnd = 0;  // in Furi
 };
 
 class TZXT_CLIparams {

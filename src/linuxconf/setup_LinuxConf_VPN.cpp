@@ -163,6 +163,8 @@ std::string Base64Lines(std::string_view bytes, TStrings& lines) {
 // The text of a connection block is configuration, so it counts as no block here, and
 // neither does a closing tag.
 bool OvpnOpensBlock(std::string_view line, std::string& name) {
+  // Most lines hold no tag: the words are not split for them (every block scan asks).
+  if (line.find('<') == std::string_view::npos) return false;
   const std::string d = OvpnDirective(line);
   if (OvpnWords(line).size() != 1 || d.size() < 2 || d.front() != '<' || d.back() != '>') return false;
   name = d.substr(1, d.size() - 2);

@@ -289,6 +289,71 @@ TEST(CSVReading, RowsBeyondTheLimitsAreCountedAndReported) {
   EXPECT_EQ(x.m.Of(csvnInfo), Cells{});
 }
 
+// Exactly the limit reads whole and quietly; one row more is the first one reported.
+TEST(CSVReading, EachLimitIsReportedFromTheFirstRowBeyondIt) {
+  enum Kind { kPorts, kTempPorts, kDevices, kObjects, kFormulas };
+  struct Case {
+    Kind kind;
+    std::int32_t beyond;  // rows over the limit
+    const char* warning;  // "" for none; the limit's own figure follows "(over "
+  };
+  const Case cases[] = {
+      {kPorts, 0, ""},          {kPorts, 1, "1 ports not read (over "},
+      {kTempPorts, 1, "1 ports not read (over "},
+      {kDevices, 0, ""},        {kDevices, 1, "1 devices not read (over "},
+      {kObjects, 0, ""},        {kObjects, 1, "1 objects not read (over limit)"},
+      {kFormulas, 0, ""},       {kFormulas, 1, "1 formulas not read (over "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " +" + std::to_string(c.beyond));
+    CSVFixture x;
+    TGWSetupData& doc = *x.doc;
+    ASSERT_TRUE(doc.limited());
+    doc.RemoveAllPorts();
+    doc.RemoveAllDevices();
+    TStrings lines{",.,74,VU6"};
+    std::int32_t limit = 0;
+    switch (c.kind) {
+      case kPorts:
+        limit = doc.PortHardLimit();
+        AddRows(lines, "#Port Configuration", limit + c.beyond);
+        break;
+      case kTempPorts:
+        // The port kinds count together: the row over the limit is the last kind's.
+        limit = doc.PortHardLimit();
+        AddRows(lines, "#Port Configuration", limit - 1);
+        AddRows(lines, "#TempPort Configuration", 1 + c.beyond);
+        break;
+      case kDevices:
+        limit = doc.DeviceHardLimit();
+        AddRows(lines, "#Device Configuration", limit + c.beyond);
+        break;
+      case kObjects:
+        limit = doc.ObjectHardLimit();
+        AddRows(lines, "#Device Configuration", 1);
+        AddRows(lines, "#Object Configuration", limit + c.beyond);
+        break;
+      case kFormulas:
+        limit = doc.FormulaHardLimit();
+        AddRows(lines, "#Formula Object Configuration", limit + c.beyond);
+        break;
+    }
+    ASSERT_TRUE(x.f.ReadLines(lines, RecordDispatch()));
+    const std::int32_t read = c.kind == kPorts || c.kind == kTempPorts ? doc.PortCount()
+                              : c.kind == kDevices                      ? doc.DeviceCount()
+                              : c.kind == kObjects                      ? doc.GetDevF(0)->objectCount()
+                                                                        : doc.FormulaCount();
+    EXPECT_EQ(read, limit);
+    const std::vector<std::string> warnings = x.m.Of(csvnWarning);
+    if (*c.warning == '\0') {
+      EXPECT_EQ(warnings, Cells{});
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+    }
+  }
+}
+
 TEST(CSVReading, TemplatePortRowsMarkTheirPorts) {
   CSVFixture x;
   x.doc->RemoveAllPorts();

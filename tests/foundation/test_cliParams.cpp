@@ -182,6 +182,33 @@ TEST(CommandLine, MaskedCommandLineHidesEveryFormOfPassword) {
   }
 }
 
+// Whatever the parser takes for the password is hidden, also where the text before the
+// first colon is no scheme a URI may have.
+TEST(UriScheme, MaskedUriHidesThePasswordItParsed) {
+  struct Case {
+    const char* uri;
+    const char* password;
+    const char* masked;
+  };
+  const Case cases[] = {
+      {"rurirurad://u:secret@h", "secret", "rurirurad://u:*@h"},
+      {"rurirurad:u:secret@h", "secret", "rurirurad:u:*@h"},
+      {"~~:u:secret@h", "secret", "~~:u:*@h"},
+      {"12:u:secret@h:22/x", "secret", "12:u:*@h:22/x"},
+      {"-:u:secret@h", "secret", "-:u:*@h"},
+      // The "//" the parser drops stands before the user, or within the password.
+      {":<d://puh:@", "puh:", ":<d://*@"},
+      {"a:b://c:secret@h", "c:secret", "a:b:*@h"},
+      {"s:u:pa://ss@h", "pa:ss", "s:u:*@h"},
+  };
+  for (const Case& c : cases) {
+    TZXT_URIScheme u;
+    u.Seturi(c.uri);
+    ASSERT_EQ(u.password(), c.password) << c.uri;
+    EXPECT_EQ(u.MaskedUri(), c.masked) << c.uri;
+  }
+}
+
 struct UriCase {
   const char* uri;
   const char *scheme, *hier, *authority, *userinfo, *user, *password, *host, *port, *path, *query, *fragment;

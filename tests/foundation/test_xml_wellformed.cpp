@@ -11,6 +11,7 @@
 #include "setup_fileFunctions.h"
 #include "test_fixture_dir.h"
 #include "xml_binding.h"
+#include "xml_wellformed.h"
 
 namespace gw {
 namespace {
@@ -351,6 +352,39 @@ TEST(XmlCheckAgainstXmllint, EncodedTextsReadAndSaveAsXmllintReadsThem) {
     auto ours = test::RunTool({"xmllint", "--c14n", saved});
     EXPECT_EQ(ours.exitCode, theirs.exitCode) << doc->SaveToString();
     EXPECT_EQ(ours.output, theirs.output) << doc->SaveToString();
+  }
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// The depth limit admits exactly its number of levels (the root counts one), whatever
+// the elements are written as; one more is refused where that element opens.
+TEST(XmlCheck, TheDepthLimitAdmitsExactlyItsLevels) {
+  const auto nested = [](int levels, bool emptyLast) {
+    std::string open, close;
+    for (int i = 1; i < levels; ++i) open += "<a>", close = "</a>" + close;
+    return open + (emptyLast ? "<b/>" : "<b>t</b>") + close;
+  };
+  for (const int limit : {1, 2, 5, 64}) {
+    for (const bool emptyLast : {true, false}) {
+      SCOPED_TRACE(std::to_string(limit) + (emptyLast ? " empty" : " with text"));
+      const TXMLCheckResult at = CheckXMLWellFormed(nested(limit, emptyLast), limit);
+      EXPECT_TRUE(at.WellFormed()) << at.reason;
+      EXPECT_EQ(at.depth, limit);
+      const std::string deeper = nested(limit + 1, emptyLast);
+      const TXMLCheckResult over = CheckXMLWellFormed(deeper, limit);
+      EXPECT_EQ(over.code, xfTooDeep);
+      EXPECT_EQ(over.reason, "Elements are nested deeper than " + std::to_string(limit) + " levels");
+      EXPECT_EQ(over.offset, deeper.find("<b"));
+      // Without a limit any depth is checked.
+      const TXMLCheckResult unlimited = CheckXMLWellFormed(deeper, 0);
+      EXPECT_TRUE(unlimited.WellFormed()) << unlimited.reason;
+      EXPECT_EQ(unlimited.depth, limit + 1);
+    }
   }
 }
 

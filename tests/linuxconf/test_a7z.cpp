@@ -243,6 +243,68 @@ TEST(ArchiveImport, ArchivesOverTheLimitsAreRefused) {
   }
 }
 
+// The listing and the unpacked tree each hold the entry limit alone: one archive lists
+// more entries than it unpacks (a name repeated), the others unpack more than they list
+// (folders no entry names), also as the tar nested in another.
+TEST(ArchiveImport, TheListingAndTheUnpackedFilesEachHoldTheEntryLimit) {
+  TestSettings s;
+  const std::string d = s.dir("stages");
+  TarWriter repeated;
+  for (int i = 0; i < 5; ++i) repeated.Add("same.txt", "x");
+  repeated.Save(d + "repeated.tar");
+  TarWriter deep;
+  deep.Add("a/b/c/d/e.txt", "x");  // five entries once unpacked
+  deep.Save(d + "deep.tar");
+  TarWriter outer;
+  outer.Add("deep.tar", deep.Bytes());
+  outer.Save(d + "outer.tar");
+  TarWriter fourFiles;
+  for (int i = 0; i < 4; ++i) fourFiles.Add("f" + std::to_string(i) + ".txt", "x");
+  fourFiles.Save(d + "four.tar");
+  TarWriter fourDeep;
+  fourDeep.Add("a/b/c/d.txt", "x");
+  fourDeep.Save(d + "fourdeep.tar");
+
+  TArchiveLimits limits;
+  limits.maxEntries = 4;
+  struct Case {
+    const char* archive;
+    const char* says;  // "" when it is unpacked
+  };
+  const Case cases[] = {
+      {"repeated.tar", "holds more than 4 entries"},
+      {"deep.tar", "holds more than 4 entries"},
+      {"outer.tar", "holds more than 4 entries"},
+      {"four.tar", ""},
+      {"fourdeep.tar", ""},
+  };
+  for (const Case& k : cases) {
+    Seen seen;
+    const std::string err = ExtractArchiveWith7Zip(d + k.archive, std::ref(seen), true, limits);
+    if (*k.says == '\0') {
+      EXPECT_EQ(err, "") << k.archive;
+      EXPECT_EQ(seen.calls, 1) << k.archive;
+    } else {
+      EXPECT_NE(err.find(k.says), std::string::npos) << k.archive << ": " << err;
+      EXPECT_EQ(seen.calls, 0) << k.archive;
+    }
+    EXPECT_TRUE(s.leftInWorkFolder().empty()) << k.archive;
+  }
+
+  // Each stage's own check, at the limit and one beyond it.
+  std::vector<TArchiveEntry> entries(4);
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i].path = "f" + std::to_string(i);
+  EXPECT_EQ(CheckArchiveEntries(entries, limits), "");
+  entries.push_back(TArchiveEntry{});
+  entries.back().path = "f4";
+  EXPECT_EQ(CheckArchiveEntries(entries, limits), "it holds more than 4 entries");
+  const std::string tree = s.dir("tree");
+  for (int i = 0; i < 4; ++i) WriteBytes(tree + "f" + std::to_string(i), "x");
+  EXPECT_EQ(CheckUnpackedTree(tree, limits), "");
+  WriteBytes(tree + "f4", "x");
+  EXPECT_EQ(CheckUnpackedTree(tree, limits), "it holds more than 4 entries");
+}
+
 TEST(ArchiveImport, WithoutSevenZipOrWhenTheCallerFailsNothingStays) {
   {
     TestSettings s(false);

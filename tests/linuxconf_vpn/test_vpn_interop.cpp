@@ -376,6 +376,15 @@ std::string Stripped(const std::string& path, const TempFolder& tmp, const std::
 TEST(WireGuardInterop, WgQuickReadsEveryGeneratedFile) {
   if (!ToolOnPath("wg") || !ToolOnPath("wg-quick"))
     GTEST_SKIP() << "wg or wg-quick is not installed (scripts/deps installs wireguard-tools)";
+  // wg-quick re-runs itself through sudo unless it runs as root: a user namespace makes
+  // the caller root to it.
+  std::vector<std::string> asRoot;
+  if (geteuid() != 0) {
+    const TToolRun probe = RunTool({"unshare", "-r", "true"});
+    if (!probe.started || probe.exitCode != 0)
+      GTEST_SKIP() << "wg-quick runs only as root (else it asks sudo) and no user namespace (unshare -r) is allowed here";
+    asRoot = {"unshare", "-r"};
+  }
   TLinuxConf_WG wg;
   // Built through the properties.
   TLinuxConf_WG_Conf* a = wg.Add("");
@@ -411,7 +420,9 @@ TEST(WireGuardInterop, WgQuickReadsEveryGeneratedFile) {
     const std::string path = tmp.path(DevicePathToLocal(f->LinuxPath()));
     chmod(path.c_str(), 0600);
     chmod(tmp.path("etc/wireguard").c_str(), 0700);
-    const TToolRun strip = RunTool({"wg-quick", "strip", path}, true);
+    std::vector<std::string> argv = asRoot;
+    argv.insert(argv.end(), {"wg-quick", "strip", path});
+    const TToolRun strip = RunTool(argv, true);
     EXPECT_EQ(strip.exitCode, 0) << strip.output;
     EXPECT_NE(strip.output.find("PrivateKey"), std::string::npos) << strip.output;
     int keys = 0;
