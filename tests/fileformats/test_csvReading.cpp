@@ -325,7 +325,9 @@ TEST(CSVReading, EachLimitIsReportedFromTheFirstRowBeyondIt) {
         AddRows(lines, "#TempPort Configuration", 1 + c.beyond);
         break;
       case kDevices:
-        limit = doc.DeviceHardLimit();
+        // The line reader leaves room for the port-status device row that a save adds; the
+        // whole load takes it out again.
+        limit = doc.DeviceHardLimit() + 1;
         AddRows(lines, "#Device Configuration", limit + c.beyond);
         break;
       case kObjects:
