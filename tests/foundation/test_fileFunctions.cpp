@@ -663,5 +663,48 @@ TEST(FileFunctions, BackupCopiesAreTimeStampedAndNeverOverwritten) {
   }
 }
 
+// Two saves in the same second (two programs, or two threads) each keep their copy: none
+// takes the name the other picked a moment before and writes over it.
+TEST(FileFunctions, DISABLED_BackupCopiesOfTheSameSecondFromTwoWritersAreAllKept) {
+  ScratchDir dir("backuprace");
+  const std::string folder = dir.path() + "backup";
+  const std::time_t when = 1798544361;
+  constexpr int kThreads = 8, kEach = 10;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < kEach; ++k) {
+        std::string copy;
+        WriteBackupCopy("/x/conf.csv", "copy " + std::to_string(t * kEach + k), folder, when, copy);
+      }
+    });
+  for (auto& t : threads) t.join();
+  std::size_t copies = 0;
+  for (const auto& e : fs::directory_iterator(folder)) copies += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(copies, static_cast<std::size_t>(kThreads * kEach));
+}
+
+// A file someone else planted in a sticky folder anyone may write to (/tmp) is not given
+// the save: replacing it keeps its owner and its mode, so that user reads the
+// configuration. The kernel's protection of such files (fs.protected_regular) refuses
+// to open it for writing, also for root.
+TEST(FileFunctions, DISABLED_ReplacingWriteGivesNoSaveToAFilePlantedInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another owner needs root to be made";
+  ScratchDir dir("plantedfile");
+  const std::string shared = dir.path() + "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string f = shared + "/out.csv";
+  { std::ofstream(f) << "planted"; }
+  ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+  int err = 0;
+  const TFileWriteResult r = WriteFileReplacing(f, "password=secret", &err);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_FALSE(r == fwOK && st.st_uid == 65534) << "the save went to a file of user 65534, mode " << std::oct
+                                                << (st.st_mode & 07777);
+}
+
 }  // namespace
 }  // namespace gw
