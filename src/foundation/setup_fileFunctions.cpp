@@ -337,17 +337,24 @@ namespace {
 // gives the missing file it points to. As the kernel's protected links have it, a link in
 // a sticky world-writable folder (/tmp) is followed only when its owner is the writer or
 // the folder's owner: anyone may plant a link there. Such a link sets refused.
+// Whether an entry owned by owner in path's folder may have been planted by another user:
+// the folder is sticky and anyone may write to it, and neither the writer nor the folder's
+// owner owns the entry.
+bool PlantedInSharedFolder(const std::string& path, uid_t owner) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat dir {};
+  return ::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+         owner != ::geteuid() && owner != dir.st_uid;
+}
+
 bool FinalTarget(const std::string& path, std::string& target, int& e, bool& refused) {
   target = path;
   refused = false;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    fs::path folder = fs::path(target).parent_path();
-    if (folder.empty()) folder = ".";
-    struct stat dir {};
-    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
-        st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+    if (PlantedInSharedFolder(target, st.st_uid)) {
       refused = true;
       e = EACCES;
       return false;
@@ -449,6 +456,9 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
   // A folder, a device or a pipe is never swapped for a file (a link to /dev/null
   // would otherwise take the device's place).
   if (exists && !S_ISREG(st.st_mode)) return fail(fwCannotReplace, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  // Likewise a file someone else planted there (fs.protected_regular): a save into it
+  // would keep its owner and mode, and that user would read the configuration.
+  if (exists && PlantedInSharedFolder(target, st.st_uid)) return fail(fwLinkRefused, EACCES);
   // A file marked read-only stays as it is, also for root: replacing it by a rename in a
   // writable folder would pass over the mark.
   if (exists && ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
@@ -498,10 +508,23 @@ std::string WriteFailureText(const std::string& path, TFileWriteResult r, int er
   switch (r) {
     case fwOK: return {};
     case fwReadOnly: return "the file is read-only; it was left as it is";
-    case fwLinkRefused:
-      return "it is a symbolic link in " + where +
+    case fwLinkRefused: {
+      // The entry refused may be a link further along the chain, or the file itself.
+      std::string refused;
+      int e = 0;
+      bool isLink = false;
+      FinalTarget(path, refused, e, isLink);
+      fs::path in = fs::path(refused).parent_path();
+      const std::string inWhere = in.empty() ? std::string("the current folder") : "the folder \"" + in.string() + "\"";
+      struct stat st {};
+      if (!isLink && ::lstat(refused.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+        return "the file \"" + refused + "\" is in " + inWhere +
+               ", which anyone may write to, and neither you nor the folder's owner owns it; it was not written";
+      return "the symbolic link \"" + refused + "\" is in " + inWhere +
              ", which anyone may write to, and neither you nor the folder's owner owns the link; it was not followed";
+    }
     case fwCannotCreate:
+      if (err == ELOOP) return "its symbolic links form a loop (or more than 40 links follow each other)";
       // The temporary file could not be made: the folder is the cause.
       return "cannot create a file in " + where + ": " + ErrnoText(err);
     case fwCannotWrite: return ErrnoText(err);

@@ -566,6 +566,32 @@ TEST(FileFunctions, ReplacingWriteFollowsNoPlantedLinkInASharedFolder) {
     EXPECT_EQ(WriteFileReplacing(link, "new", &err), c.result);
     EXPECT_EQ(ScratchDir::read(target), c.result == fwOK ? "new" : "old");
     EXPECT_TRUE(fs::is_symlink(link));
+    if (c.result != fwOK) {
+      EXPECT_EQ(WriteFailureText(link, fwLinkRefused, err),
+                "the symbolic link \"" + link + "\" is in the folder \"" + shared +
+                    "\", which anyone may write to, and neither you nor the folder's owner owns the link; it was "
+                    "not followed");
+    }
+  }
+  // The writer's own link in a private folder leading to a planted one: the planted link
+  // is refused, and the message names it, not the writer's.
+  {
+    ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+    const std::string planted = shared + "/conf.csv";
+    fs::remove(planted);
+    fs::create_symlink(target, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), other, 0), 0);
+    const std::string own = dir.path() + "own.csv";
+    fs::create_symlink(planted, own);
+    ASSERT_EQ(WriteFileReplacing(target, "old"), fwOK);
+    int err = 0;
+    EXPECT_EQ(WriteFileReplacing(own, "new", &err), fwLinkRefused);
+    EXPECT_EQ(ScratchDir::read(target), "old");
+    EXPECT_EQ(WriteFailureText(own, fwLinkRefused, err),
+              "the symbolic link \"" + planted + "\" is in the folder \"" + shared +
+                  "\", which anyone may write to, and neither you nor the folder's owner owns the link; it was "
+                  "not followed");
+    fs::remove(own);
   }
   // A folder that is not world-writable follows any link.
   ASSERT_EQ(::chmod(shared.c_str(), 01755), 0);
@@ -665,7 +691,7 @@ TEST(FileFunctions, BackupCopiesAreTimeStampedAndNeverOverwritten) {
 
 // Two saves in the same second (two programs, or two threads) each keep their copy: none
 // takes the name the other picked a moment before and writes over it.
-TEST(FileFunctions, DISABLED_BackupCopiesOfTheSameSecondFromTwoWritersAreAllKept) {
+TEST(FileFunctions, BackupCopiesOfTheSameSecondFromTwoWritersAreAllKept) {
   ScratchDir dir("backuprace");
   const std::string folder = dir.path() + "backup";
   const std::time_t when = 1798544361;
@@ -688,7 +714,7 @@ TEST(FileFunctions, DISABLED_BackupCopiesOfTheSameSecondFromTwoWritersAreAllKept
 // the save: replacing it keeps its owner and its mode, so that user reads the
 // configuration. The kernel's protection of such files (fs.protected_regular) refuses
 // to open it for writing, also for root.
-TEST(FileFunctions, DISABLED_ReplacingWriteGivesNoSaveToAFilePlantedInASharedFolder) {
+TEST(FileFunctions, ReplacingWriteGivesNoSaveToAFilePlantedInASharedFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "a file of another owner needs root to be made";
   ScratchDir dir("plantedfile");
   const std::string shared = dir.path() + "shared";
@@ -704,6 +730,24 @@ TEST(FileFunctions, DISABLED_ReplacingWriteGivesNoSaveToAFilePlantedInASharedFol
   ASSERT_EQ(::stat(f.c_str(), &st), 0);
   EXPECT_FALSE(r == fwOK && st.st_uid == 65534) << "the save went to a file of user 65534, mode " << std::oct
                                                 << (st.st_mode & 07777);
+  EXPECT_EQ(r, fwLinkRefused);
+  EXPECT_EQ(ScratchDir::read(f), "planted");
+  EXPECT_EQ(WriteFailureText(f, r, err), "the file \"" + f + "\" is in the folder \"" + shared +
+                                             "\", which anyone may write to, and neither you nor the folder's "
+                                             "owner owns it; it was not written");
+  // The writer's own file there, and any file in a folder that is not sticky, is saved.
+  ASSERT_EQ(::chown(f.c_str(), 0, 0), 0);
+  EXPECT_EQ(WriteFileReplacing(f, "mine"), fwOK);
+  ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  EXPECT_EQ(WriteFileReplacing(f, "not sticky"), fwOK);
+  EXPECT_EQ(ScratchDir::read(f), "not sticky");
+  // A link loop says so.
+  const std::string loop = dir.path() + "loop.csv";
+  fs::create_symlink(loop, loop);
+  EXPECT_EQ(WriteFileReplacing(loop, "x", &err), fwCannotCreate);
+  EXPECT_EQ(WriteFailureText(loop, fwCannotCreate, err),
+            "its symbolic links form a loop (or more than 40 links follow each other)");
 }
 
 }  // namespace
