@@ -553,17 +553,45 @@ bool WriteBackupCopy(const std::string& target, std::string_view bytes, const st
   char stamp[80];
   std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d_%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec);
-  for (int n = 1; n < 1000; ++n) {
+  // The copy is written complete under a name of its own, then moved to the first free
+  // name in one step that never replaces a file: two saves in the same second (two
+  // programs or two threads) each keep their copy. Only the owner may read it: a
+  // configuration may hold passwords (mkostemp makes it 0600).
+  std::string tmp = (fs::path(folder) / ("." + name + ".bakXXXXXX")).string();
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (err) *err = errno;
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int e = ok ? 0 : (errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno ? errno : EIO;
+  }
+  for (int n = 1; ok && n < 1000; ++n) {
     const std::string candidate =
         (fs::path(folder) / (stem + stamp + (n > 1 ? "_" + std::to_string(n) : std::string()) + ext)).string();
-    struct stat st {};
-    if (::lstat(candidate.c_str(), &st) == 0) continue;
-    // Copies are the user's own: a configuration may hold passwords.
-    if (WriteFileReplacing(candidate, bytes, err, -1, 0600) != fwOK) return false;
+    int r = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without the exclusive move: a hard link is exclusive too.
+      r = ::link(tmp.c_str(), candidate.c_str());
+      if (r == 0) ::unlink(tmp.c_str());
+    }
+    if (r != 0 && errno == EEXIST) continue;
+    if (r != 0) {
+      e = errno;
+      break;
+    }
+    if ((e = SyncFolder(candidate)) != 0) {
+      if (err) *err = e;
+      return false;
+    }
     copyPath = candidate;
     return true;
   }
-  if (err) *err = EEXIST;
+  ::unlink(tmp.c_str());
+  if (err) *err = ok && e == 0 ? EEXIST : e;
   return false;
 }
 

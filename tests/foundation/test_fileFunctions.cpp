@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -706,8 +707,14 @@ TEST(FileFunctions, BackupCopiesOfTheSameSecondFromTwoWritersAreAllKept) {
     });
   for (auto& t : threads) t.join();
   std::size_t copies = 0;
-  for (const auto& e : fs::directory_iterator(folder)) copies += e.is_regular_file() ? 1 : 0;
+  std::set<std::string> texts;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    copies += e.is_regular_file() ? 1 : 0;
+    texts.insert(ScratchDir::read(e.path().string()));
+    EXPECT_EQ(e.path().filename().string().rfind("conf_", 0), 0u) << e.path();  // no temporary left
+  }
   EXPECT_EQ(copies, static_cast<std::size_t>(kThreads * kEach));
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(kThreads * kEach)) << "each save's own bytes";
 }
 
 // A file someone else planted in a sticky folder anyone may write to (/tmp) is not given

@@ -298,7 +298,7 @@ TEST(PseudoPorts, PortNumbersFollowWhenALoadedModemPortWasNotLast) {
 // The objects of the built-in I/O (the "#QBM2 IO" rows) and of the modem name ports in
 // their forbidden ports as well: when a loaded modem port was not last, they follow the
 // port numbers as the other objects do. Port 3 of the file is port 2 after the load.
-TEST(PseudoPorts, DISABLED_ForbiddenPortsOfTheBuiltInIoAndTheModemFollowThePorts) {
+TEST(PseudoPorts, ForbiddenPortsOfTheBuiltInIoAndTheModemFollowThePorts) {
   TestDoc doc("QBM-C1-D-M1");
   doc.AddPortsPS(nullptr, -1, 1);                            // 1 → 1
   Port* modemPort = doc.AddPortsPS(doc.gprs->prt(), -1, 1);  // 2 → 3
