@@ -496,6 +496,12 @@ void TGWSetupBaseData::RenumberPortReferences(const std::vector<std::int32_t>& t
   for (Device* d : *DeviceList)
     for (Objekt* o : d->ObjectList()) RenumberMembers(o->forbiddenPorts2(), to);
   for (Objekt* o : FFormulaDevice->ObjectList()) RenumberMembers(o->forbiddenPorts2(), to);
+  // The modem's and the built-in I/O's objects are held outside the lists between saves.
+  for (const TSpecialPort* h : {static_cast<const TSpecialPort*>(gprs.get()), static_cast<const TSpecialPort*>(qbmio0.get()),
+                                static_cast<const TSpecialPort*>(slcio0.get())}) {
+    if (!h || !h->dev() || DeviceList->IndexOf(h->dev()) >= 0) continue;
+    for (Objekt* o : h->obj()) RenumberMembers(o->forbiddenPorts2(), to);
+  }
   PortGroupsFromGeneral();
 }
 
