@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "gw_error.h"
@@ -281,34 +282,50 @@ TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* 
   }
   // The size a regular file has now (and a byte to see its end) saves regrowing; reading
   // still runs to the end, wherever that is, and never past the cap: a pipe or a device
-  // gives no size and may never end.
+  // gives no size and may never end. What does not fit goes into blocks joined at the
+  // end, so input over the cap is refused holding no more than the cap and one block.
   const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
+  constexpr std::uint64_t kBlock = std::uint64_t{16} << 20;
   std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
       limit, S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) + 1 : 1 << 16));
-  std::size_t size = 0;
-  bytes.resize(room);
-  for (;;) {
-    if (size == room) {
-      if (room >= limit) {
+  std::vector<std::string> blocks;
+  std::uint64_t total = 0;
+  for (bool end = false; !end;) {
+    std::string block(room, '\0');
+    std::size_t size = 0;
+    while (size < room) {
+      const ssize_t got = ::read(fd, block.data() + size, room - size);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        const int e = errno ? errno : EIO;
         ::close(fd);
-        return fail(frTooLarge, EFBIG);
+        return fail(frCannotRead, e);
       }
-      room = static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::uint64_t{room} * 2));
-      bytes.resize(room);
+      if (got == 0) {
+        end = true;
+        break;
+      }
+      size += static_cast<std::size_t>(got);
     }
-    const ssize_t got = ::read(fd, bytes.data() + size, room - size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno ? errno : EIO;
+    block.resize(size);
+    total += size;
+    blocks.push_back(std::move(block));
+    if (total > maxBytes) {
       ::close(fd);
-      return fail(frCannotRead, e);
+      return fail(frTooLarge, EFBIG);
     }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
+    room = static_cast<std::size_t>(std::min(kBlock, limit - total));
   }
   ::close(fd);
-  if (size > maxBytes) return fail(frTooLarge, EFBIG);
-  bytes.resize(size);
+  if (blocks.size() == 1) {
+    bytes = std::move(blocks.front());
+  } else {
+    bytes.reserve(static_cast<std::size_t>(total));
+    for (std::string& b : blocks) {
+      bytes += b;
+      std::string().swap(b);
+    }
+  }
   return frOK;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -521,6 +522,63 @@ TEST(FileReading, EveryInputIsReadUpToTheCapOnly) {
   const TFileReadResult r = ReadFileBytes("/dev/zero", bytes, &err, 1 << 20);
   EXPECT_EQ(FileReadFailureText(r, err, 1 << 20), "larger than the 1048576 bytes such a file may have");
   EXPECT_EQ(FileReadFailureText(frNotRegular, EINVAL), "not a regular file");
+}
+
+// Input without a size over several blocks comes back whole, in order; one byte more
+// than the cap is refused.
+TEST(FileReading, APipeLargerThanABlockIsJoinedInOrder) {
+  ScratchDir dir("pipeblocks");
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string sent(40u << 20, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + (i * 7 + i / 65536) % 26);
+  for (const std::uint64_t cap : {std::uint64_t{sent.size()}, std::uint64_t{sent.size() - 1}}) {
+    SCOPED_TRACE(cap);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << sent; });
+    std::string bytes;
+    int err = 0;
+    const TFileReadResult r = ReadFileBytes(fifo, bytes, &err, cap);
+    writer.join();
+    if (cap == sent.size()) {
+      EXPECT_EQ(r, frOK);
+      EXPECT_TRUE(bytes == sent);
+    } else {
+      EXPECT_EQ(r, frTooLarge);
+      EXPECT_TRUE(bytes.empty());
+    }
+  }
+}
+
+// An endless device is refused holding little more than the cap: the reading does not
+// need twice the cap of memory. The child's address space is limited to the cap and a
+// little more.
+TEST(FileReading, AnEndlessDeviceIsRefusedWithinTheCapOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#endif
+  const pid_t p = ::fork();
+  if (p == 0) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::uint64_t vmKiB = 0;
+    while (std::getline(status, line))
+      if (line.rfind("VmSize:", 0) == 0) vmKiB = std::stoull(line.substr(7));
+    if (vmKiB == 0) ::_exit(3);
+    const rlim_t room = static_cast<rlim_t>(vmKiB * 1024 + kMaxFileReadBytes + (64u << 20));
+    const struct rlimit lim {room, room};
+    if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+    try {
+      std::string bytes;
+      ::_exit(ReadFileBytes("/dev/zero", bytes) == frTooLarge ? 0 : 2);
+    } catch (const std::bad_alloc&) {
+      ::_exit(1);
+    }
+  }
+  ASSERT_GT(p, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(p, &status, 0), p);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: out of memory, 2: not refused, 3: no limit set";
 }
 
 // A file marked read-only stays as it was, also for root, who may write anything.
