@@ -407,6 +407,7 @@ void TIniConfiguration::LoadFile(const std::string& fileName) {
 
 void TIniConfiguration::SaveFile(const std::string& fileName) {
   TIniFile ini(fileName);
+  ini.SetSecretKeys(SecretKeys());
   Save(ini);
 }
 
