@@ -259,6 +259,29 @@ void BM_RemoveObjectsFromTheFrontOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveObjectsFromTheFrontOneByOne)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same with the id of the next object read before each removal, as a grid does: a
+// tenth of 50,000 and of 200,000 objects; linear shows four times the time, not sixteen.
+void BM_RemoveObjectsFromTheFrontReadingIds(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const std::int32_t removed = n / 10;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Unlimited>();
+    Device* dev = doc->AddDevicesPS(nullptr, false, -1, 1);
+    doc->AddObjectsPS(dev, nullptr, -1, n);
+    state.ResumeTiming();
+    for (std::int32_t k = 0; k < removed; ++k) doc->RemoveObjects(0, dev->ObjectList()[1]->id(), 1);
+    state.PauseTiming();
+    if (dev->objectCount() != n + 1 - removed || dev->ObjectList()[n - removed]->id() != n - removed)
+      state.SkipWithError("removed wrong");
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = static_cast<double>(n);
+  state.SetItemsProcessed(state.iterations() * removed);
+}
+BENCHMARK(BM_RemoveObjectsFromTheFrontReadingIds)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The down-address cache of a device whose objects come in descending order.
 void BM_InitObjCacheDescending(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));

@@ -200,7 +200,7 @@ TSettings::TSettings(const TSettingsStartup& start) {
   FExperiment = std::make_unique<TZXTExperimentalIni>();
   Fcmd = std::make_unique<TZXT_CLIparams>(start.args);
   FIniFile = std::make_unique<TIniFile>(FIniFilename, installIni);
-  FIniFile->SetSecretKeys({"ssh_pw"});
+  FIniFile->SetSecretKeys(FCommunication->SecretKeys());
   for (TKalvexIni* s : std::initializer_list<TKalvexIni*>{FCommunication.get(), FOptions.get(), FInternal.get(),
                                                            FExperiment.get()})
     s->SetIniFile(FIniFile.get());

@@ -24,6 +24,7 @@ namespace gw {
 class TZXTCommunicationIni : public TKalvexIni {
  public:
   TZXTCommunicationIni();
+  std::vector<std::string> SecretKeys() const override { return {"ssh_pw"}; }
   // 1 for exactly "RTS/CTS", else 0.
   std::int32_t FlowControlIndex() const;
   // 1 for exactly "Odd", 2 for exactly "Even", else 0.

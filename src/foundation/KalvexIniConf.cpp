@@ -43,7 +43,9 @@ IniText ReadIniText(const std::string& fileName, std::string* problem = nullptr)
   // Only a regular file: a pipe would hang the start and a device fill the memory.
   const TFileReadResult r = ReadFileBytes(fileName, raw, &err, TIniFile::MaxFileBytes, true);
   if (r != frOK) {
-    if (problem && r != frCannotOpen) *problem = FileReadFailureText(r, err, TIniFile::MaxFileBytes);
+    // A missing file is no problem; one that is there but cannot be opened is.
+    const bool missing = r == frCannotOpen && (err == ENOENT || err == ENOTDIR);
+    if (problem && !missing) *problem = FileReadFailureText(r, err, TIniFile::MaxFileBytes);
     return t;
   }
   bool codePage = false;
@@ -405,6 +407,7 @@ void TIniConfiguration::LoadFile(const std::string& fileName) {
 
 void TIniConfiguration::SaveFile(const std::string& fileName) {
   TIniFile ini(fileName);
+  ini.SetSecretKeys(SecretKeys());
   Save(ini);
 }
 

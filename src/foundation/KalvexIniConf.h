@@ -116,7 +116,10 @@ class TIniConfiguration {
   // The section's values as Save writes them.
   void CollectWrites(std::vector<TIniWrite>& writes);
   void LoadFile(const std::string& fileName);
+  // The secret keys (SetSecretKeys) go with the file.
   void SaveFile(const std::string& fileName);
+  // Keys of this section whose value is a secret.
+  virtual std::vector<std::string> SecretKeys() const { return {}; }
 
   // The key table in name order (case-blind).
   std::vector<const TIniProp*> Props() const;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "gw_error.h"
@@ -281,34 +282,50 @@ TFileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int* 
   }
   // The size a regular file has now (and a byte to see its end) saves regrowing; reading
   // still runs to the end, wherever that is, and never past the cap: a pipe or a device
-  // gives no size and may never end.
+  // gives no size and may never end. What does not fit goes into blocks joined at the
+  // end, so input over the cap is refused holding no more than the cap and one block.
   const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
+  constexpr std::uint64_t kBlock = std::uint64_t{16} << 20;
   std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
       limit, S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) + 1 : 1 << 16));
-  std::size_t size = 0;
-  bytes.resize(room);
-  for (;;) {
-    if (size == room) {
-      if (room >= limit) {
+  std::vector<std::string> blocks;
+  std::uint64_t total = 0;
+  for (bool end = false; !end;) {
+    std::string block(room, '\0');
+    std::size_t size = 0;
+    while (size < room) {
+      const ssize_t got = ::read(fd, block.data() + size, room - size);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        const int e = errno ? errno : EIO;
         ::close(fd);
-        return fail(frTooLarge, EFBIG);
+        return fail(frCannotRead, e);
       }
-      room = static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::uint64_t{room} * 2));
-      bytes.resize(room);
+      if (got == 0) {
+        end = true;
+        break;
+      }
+      size += static_cast<std::size_t>(got);
     }
-    const ssize_t got = ::read(fd, bytes.data() + size, room - size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno ? errno : EIO;
+    block.resize(size);
+    total += size;
+    blocks.push_back(std::move(block));
+    if (total > maxBytes) {
       ::close(fd);
-      return fail(frCannotRead, e);
+      return fail(frTooLarge, EFBIG);
     }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
+    room = static_cast<std::size_t>(std::min(kBlock, limit - total));
   }
   ::close(fd);
-  if (size > maxBytes) return fail(frTooLarge, EFBIG);
-  bytes.resize(size);
+  if (blocks.size() == 1) {
+    bytes = std::move(blocks.front());
+  } else {
+    bytes.reserve(static_cast<std::size_t>(total));
+    for (std::string& b : blocks) {
+      bytes += b;
+      std::string().swap(b);
+    }
+  }
   return frOK;
 }
 
@@ -337,17 +354,24 @@ namespace {
 // gives the missing file it points to. As the kernel's protected links have it, a link in
 // a sticky world-writable folder (/tmp) is followed only when its owner is the writer or
 // the folder's owner: anyone may plant a link there. Such a link sets refused.
+// Whether an entry owned by owner in path's folder may have been planted by another user:
+// the folder is sticky and anyone may write to it, and neither the writer nor the folder's
+// owner owns the entry.
+bool PlantedInSharedFolder(const std::string& path, uid_t owner) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat dir {};
+  return ::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+         owner != ::geteuid() && owner != dir.st_uid;
+}
+
 bool FinalTarget(const std::string& path, std::string& target, int& e, bool& refused) {
   target = path;
   refused = false;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    fs::path folder = fs::path(target).parent_path();
-    if (folder.empty()) folder = ".";
-    struct stat dir {};
-    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
-        st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+    if (PlantedInSharedFolder(target, st.st_uid)) {
       refused = true;
       e = EACCES;
       return false;
@@ -449,6 +473,9 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
   // A folder, a device or a pipe is never swapped for a file (a link to /dev/null
   // would otherwise take the device's place).
   if (exists && !S_ISREG(st.st_mode)) return fail(fwCannotReplace, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  // Likewise a file someone else planted there (fs.protected_regular): a save into it
+  // would keep its owner and mode, and that user would read the configuration.
+  if (exists && PlantedInSharedFolder(target, st.st_uid)) return fail(fwLinkRefused, EACCES);
   // A file marked read-only stays as it is, also for root: replacing it by a rename in a
   // writable folder would pass over the mark.
   if (exists && ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
@@ -498,10 +525,23 @@ std::string WriteFailureText(const std::string& path, TFileWriteResult r, int er
   switch (r) {
     case fwOK: return {};
     case fwReadOnly: return "the file is read-only; it was left as it is";
-    case fwLinkRefused:
-      return "it is a symbolic link in " + where +
+    case fwLinkRefused: {
+      // The entry refused may be a link further along the chain, or the file itself.
+      std::string refused;
+      int e = 0;
+      bool isLink = false;
+      FinalTarget(path, refused, e, isLink);
+      fs::path in = fs::path(refused).parent_path();
+      const std::string inWhere = in.empty() ? std::string("the current folder") : "the folder \"" + in.string() + "\"";
+      struct stat st {};
+      if (!isLink && ::lstat(refused.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+        return "the file \"" + refused + "\" is in " + inWhere +
+               ", which anyone may write to, and neither you nor the folder's owner owns it; it was not written";
+      return "the symbolic link \"" + refused + "\" is in " + inWhere +
              ", which anyone may write to, and neither you nor the folder's owner owns the link; it was not followed";
+    }
     case fwCannotCreate:
+      if (err == ELOOP) return "its symbolic links form a loop (or more than 40 links follow each other)";
       // The temporary file could not be made: the folder is the cause.
       return "cannot create a file in " + where + ": " + ErrnoText(err);
     case fwCannotWrite: return ErrnoText(err);
@@ -530,17 +570,45 @@ bool WriteBackupCopy(const std::string& target, std::string_view bytes, const st
   char stamp[80];
   std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d_%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec);
-  for (int n = 1; n < 1000; ++n) {
+  // The copy is written complete under a name of its own, then moved to the first free
+  // name in one step that never replaces a file: two saves in the same second (two
+  // programs or two threads) each keep their copy. Only the owner may read it: a
+  // configuration may hold passwords (mkostemp makes it 0600).
+  std::string tmp = (fs::path(folder) / ("." + name + ".bakXXXXXX")).string();
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (err) *err = errno;
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int e = ok ? 0 : (errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno ? errno : EIO;
+  }
+  for (int n = 1; ok && n < 1000; ++n) {
     const std::string candidate =
         (fs::path(folder) / (stem + stamp + (n > 1 ? "_" + std::to_string(n) : std::string()) + ext)).string();
-    struct stat st {};
-    if (::lstat(candidate.c_str(), &st) == 0) continue;
-    // Copies are the user's own: a configuration may hold passwords.
-    if (WriteFileReplacing(candidate, bytes, err, -1, 0600) != fwOK) return false;
+    int r = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without the exclusive move: a hard link is exclusive too.
+      r = ::link(tmp.c_str(), candidate.c_str());
+      if (r == 0) ::unlink(tmp.c_str());
+    }
+    if (r != 0 && errno == EEXIST) continue;
+    if (r != 0) {
+      e = errno;
+      break;
+    }
+    if ((e = SyncFolder(candidate)) != 0) {
+      if (err) *err = e;
+      return false;
+    }
     copyPath = candidate;
     return true;
   }
-  if (err) *err = EEXIST;
+  ::unlink(tmp.c_str());
+  if (err) *err = ok && e == 0 ? EEXIST : e;
   return false;
 }
 

@@ -66,7 +66,7 @@ std::string ErrnoText(int err);
 // save never leaves a cut or empty file; the bytes reach the disk before the move and
 // the move before the call returns. A symbolic link stays and its target is replaced;
 // a target that is no regular file (a folder, a device, a pipe) is refused, and so is a
-// read-only file (fwReadOnly, also for root) and a link the kernel's protection of
+// read-only file (fwReadOnly, also for root) and a link or file the kernel's protection of
 // shared sticky folders would not follow (fwLinkRefused). Temporary files of this target
 // left by killed saves are removed on the way. A replaced
 // file keeps its permissions and, where the writer may give it, its owner; mode, when

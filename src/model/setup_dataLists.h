@@ -213,9 +213,11 @@ class TGWBaseTypeList {
 
   // Ids from position from on; the items before it keep theirs, so an append or a
   // removal at the end renumbers only what moved.
+  // A renumbering of the whole list drops the id offset.
   void UpdateIDs(std::int32_t from = 0) {
+    if (from <= 0) FIdOffset = 0;
     for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < FItems.size(); ++i)
-      if (FItems[i]) FItems[i]->Setid(static_cast<std::int32_t>(i));
+      if (FItems[i]) FItems[i]->Setid(static_cast<std::int32_t>(i) + FIdOffset);
   }
   // Compare answers negative, 0 or positive. Equal items may change places.
   template <class Cmp>
@@ -239,6 +241,9 @@ class TGWBaseTypeList {
   }
 
   TFrontGapVector<T*> FItems;
+  // What the stored ids are ahead of the positions: removals at the front raise it
+  // instead of renumbering everything behind (object lists only).
+  std::int32_t FIdOffset = 0;
 };
 
 class TGWObjektList : public TGWBaseTypeList<Objekt>, public TLazyIds {
@@ -250,12 +255,30 @@ class TGWObjektList : public TGWBaseTypeList<Objekt>, public TLazyIds {
   void UpdateIDsLater(std::int32_t from) {
     FIdsStaleFrom = std::min(FIdsStaleFrom, static_cast<std::size_t>(std::max(from, 0)));
   }
+  // count items were removed at position at. Fewer before than behind: the offset takes
+  // the shift and only those before are renumbered, so removals near the front stay
+  // cheap also when ids are read between them; otherwise those behind are renumbered
+  // when an id is next read.
+  void IdsRemoved(std::int32_t at, std::int32_t count) {
+    if (count <= 0) return;
+    const auto from = static_cast<std::size_t>(std::max(at, 0));
+    if (from > FItems.size() - from) {
+      UpdateIDsLater(at);
+      return;
+    }
+    FIdOffset += count;
+    if (FIdsStaleFrom != kFresh && FIdsStaleFrom > from)
+      FIdsStaleFrom = std::max(from, FIdsStaleFrom - std::min(FIdsStaleFrom, static_cast<std::size_t>(count)));
+    for (std::size_t i = 0; i < from; ++i)
+      if (FItems[i]) FItems[i]->Setid(static_cast<std::int32_t>(i) + FIdOffset);
+  }
   void RenumberStale() const override {
     const std::size_t from = FIdsStaleFrom;
     FIdsStaleFrom = kFresh;
     for (std::size_t i = from; i < FItems.size(); ++i)
-      if (FItems[i]) FItems[i]->Setid(static_cast<std::int32_t>(i));
+      if (FItems[i]) FItems[i]->Setid(static_cast<std::int32_t>(i) + FIdOffset);
   }
+  std::int32_t IdOffset() const override { return FIdOffset; }
 
   const TCustomMove& OnCustomMove() const { return FOnCustomMove; }
   void SetOnCustomMove(TCustomMove e) { FOnCustomMove = std::move(e); }

@@ -392,9 +392,9 @@ std::int32_t Device::RemoveObjects(std::int32_t Index, std::int32_t RemCount, st
   const std::int32_t start = std::max(Index, fixed);
   const std::int32_t n = std::max(0, std::min(RemCount, count - start));
   FObjectList->DeleteRange(start, n);
-  // The objects behind are renumbered when an id is next read: one at a time from the
-  // front, removals would otherwise renumber the whole rest each time.
-  FObjectList->UpdateIDsLater(start);
+  // One at a time from the front, removals would otherwise renumber the whole rest each
+  // time (also when an id is read between them).
+  FObjectList->IdsRemoved(start, n);
   return n;
 }
 

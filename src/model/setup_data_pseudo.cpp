@@ -405,22 +405,26 @@ bool TGWSetupBaseData::AddSLCioPort() { return product()->hasSLCio() && slcio0->
 
 void TGWSetupBaseData::RelinkModemDevice() {
   if (!HasModemKind(gwVersion2())) return;
+  // A save writes the modem port after every real port: of several loaded modem ports
+  // the last one with a device is the modem, the others stay real ports, so the next
+  // load finds the same. A device naming a port past the list is no modem device.
   Port* candidate = nullptr;
-  for (Device* d : *DeviceList) {
-    Port* p = d->OwnerPortQuiet();
-    if (p && p->Protocol == 17) {
-      gprs->Setdev(d);
-      candidate = p;
-      break;
-    }
-  }
-  if (!candidate)
-    for (Port* p : *PortList)
-      if (p->Protocol == 17) {
+  Device* modem = nullptr;
+  for (std::int32_t i = PortCount() - 1; i >= 0 && !modem; --i) {
+    Port* p = PortList->Items(i);
+    if (p->Protocol != 17) continue;
+    for (Device* d : *DeviceList)
+      if (d->OwnerPortQuiet() == p) {
+        modem = d;
         candidate = p;
         break;
       }
+  }
+  if (!candidate)
+    for (std::int32_t i = PortCount() - 1; i >= 0 && !candidate; --i)
+      if (PortList->Items(i)->Protocol == 17) candidate = PortList->Items(i);
   if (!candidate) return;
+  if (modem) gprs->Setdev(modem);
   gprs->Setprt(candidate);
   if (gprs->obj().Count() > 0) GeneralConf->GPRSModem_upAddr = static_cast<std::int32_t>(gprs->obj().Items(0)->objectAddrUp());
   GeneralConf->GPRSModem_enabled = true;
@@ -496,6 +500,12 @@ void TGWSetupBaseData::RenumberPortReferences(const std::vector<std::int32_t>& t
   for (Device* d : *DeviceList)
     for (Objekt* o : d->ObjectList()) RenumberMembers(o->forbiddenPorts2(), to);
   for (Objekt* o : FFormulaDevice->ObjectList()) RenumberMembers(o->forbiddenPorts2(), to);
+  // The modem's and the built-in I/O's objects are held outside the lists between saves.
+  for (const TSpecialPort* h : {static_cast<const TSpecialPort*>(gprs.get()), static_cast<const TSpecialPort*>(qbmio0.get()),
+                                static_cast<const TSpecialPort*>(slcio0.get())}) {
+    if (!h || !h->dev() || DeviceList->IndexOf(h->dev()) >= 0) continue;
+    for (Objekt* o : h->obj()) RenumberMembers(o->forbiddenPorts2(), to);
+  }
   PortGroupsFromGeneral();
 }
 

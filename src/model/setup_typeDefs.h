@@ -36,6 +36,8 @@ class TLazyIds {
   bool IdsStale() const { return FIdsStaleFrom != kFresh; }
   // The ids from the first stale position on.
   virtual void RenumberStale() const = 0;
+  // What the stored ids are ahead of the positions.
+  virtual std::int32_t IdOffset() const = 0;
 
  protected:
   ~TLazyIds() = default;
@@ -162,9 +164,10 @@ class Objekt : public TBaseObject, public TUpAddrObject {
   // The position in its device's list: the list renumbers what a removal moved only
   // when an id is read.
   std::int32_t id() const {
-    if (FOwnerDevice && FOwnerDevice->ObjectIds() && FOwnerDevice->ObjectIds()->IdsStale())
-      FOwnerDevice->ObjectIds()->RenumberStale();
-    return Fid;
+    const TLazyIds* ids = FOwnerDevice ? FOwnerDevice->ObjectIds() : nullptr;
+    if (!ids) return Fid;
+    if (ids->IdsStale()) ids->RenumberStale();
+    return Fid - ids->IdOffset();
   }
   ~Objekt() override;
   Objekt(const Objekt&) = delete;

@@ -830,3 +830,73 @@ TEST(CSVFile, TheDeviceAddressLineSurvivesSaveAndLoad) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Saves and loads again n times; the lines of each save.
+std::vector<TStrings> SaveLoadCycles(const char* code, const TStrings& first, int n) {
+  std::vector<TStrings> saves{first};
+  for (int k = 0; k < n; ++k) {
+    test::FileFixture b(code);
+    EXPECT_TRUE(b.f.loadCSVConf(saves.back()));
+    TStrings saved;
+    EXPECT_TRUE(b.f.saveCSVConf(saved, false, 0));
+    saves.push_back(saved);
+  }
+  return saves;
+}
+
+// A hand-edited file with two modem ports, or with a device naming a port past the
+// list: the first load gives the layout every later open and save keeps.
+TEST(CSVFile, ModemLayoutsSettleAtTheFirstLoad) {
+  const char* code = "QBM-C1-D-M1";
+  const struct {
+    const char* tag;
+    bool twoModems;
+  } cases[] = {{"two modem ports", true}, {"a device past the ports", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    test::FileFixture a(code);
+    auto port = [&](std::uint8_t protocol, const char* comment) {
+      Port* p = a.doc->AddPortsPS(nullptr, -1, 1);
+      p->Protocol = protocol;
+      p->SetComment(comment);
+      Device* d = a.doc->AddDevicesPS(nullptr, false, -1, 1);
+      d->SetPortNr(p->id());
+      d->SetComment(std::string("on ") + comment);
+      return d;
+    };
+    if (c.twoModems) {
+      port(17, "M1");
+      port(1, "A");
+      port(17, "M2");
+      port(1, "B");
+    } else {
+      a.doc->GeneralConf->GPRSModem_enabled = true;
+      port(1, "A");
+      port(1, "B");
+      Device* past = a.doc->AddDevicesPS(nullptr, false, -1, 1);
+      past->SetComment("past the ports");
+      past->SetPortNr(4);  // with the modem and the built-in I/O, 4 ports are written
+    }
+    TStrings file;
+    ASSERT_TRUE(a.f.saveCSVConf(file, false, 0));
+    const std::vector<TStrings> saves = SaveLoadCycles(code, file, 3);
+    EXPECT_TRUE(saves[2] == saves[1]) << "the second cycle changed the file";
+    EXPECT_TRUE(saves[3] == saves[1]) << "the third cycle changed the file";
+    test::FileFixture b(code);
+    ASSERT_TRUE(b.f.loadCSVConf(saves[1]));
+    std::int32_t modemPorts = 0;
+    for (std::int32_t i = 0; i < b.doc->PortCount(); ++i) modemPorts += b.doc->GetPrt(i)->Protocol == 17 ? 1 : 0;
+    EXPECT_EQ(b.doc->PortCount(), c.twoModems ? 3 : 2);
+    EXPECT_EQ(modemPorts, c.twoModems ? 1 : 0) << "a second modem port stays a real port";
+    EXPECT_EQ(b.doc->DeviceCount(), 3);
+    if (c.twoModems) {
+      EXPECT_EQ(b.doc->GetPrt(0)->Comment(), "M1");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gw

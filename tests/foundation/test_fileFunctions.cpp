@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -522,6 +524,63 @@ TEST(FileReading, EveryInputIsReadUpToTheCapOnly) {
   EXPECT_EQ(FileReadFailureText(frNotRegular, EINVAL), "not a regular file");
 }
 
+// Input without a size over several blocks comes back whole, in order; one byte more
+// than the cap is refused.
+TEST(FileReading, APipeLargerThanABlockIsJoinedInOrder) {
+  ScratchDir dir("pipeblocks");
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string sent(40u << 20, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + (i * 7 + i / 65536) % 26);
+  for (const std::uint64_t cap : {std::uint64_t{sent.size()}, std::uint64_t{sent.size() - 1}}) {
+    SCOPED_TRACE(cap);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << sent; });
+    std::string bytes;
+    int err = 0;
+    const TFileReadResult r = ReadFileBytes(fifo, bytes, &err, cap);
+    writer.join();
+    if (cap == sent.size()) {
+      EXPECT_EQ(r, frOK);
+      EXPECT_TRUE(bytes == sent);
+    } else {
+      EXPECT_EQ(r, frTooLarge);
+      EXPECT_TRUE(bytes.empty());
+    }
+  }
+}
+
+// An endless device is refused holding little more than the cap: the reading does not
+// need twice the cap of memory. The child's address space is limited to the cap and a
+// little more.
+TEST(FileReading, AnEndlessDeviceIsRefusedWithinTheCapOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#endif
+  const pid_t p = ::fork();
+  if (p == 0) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::uint64_t vmKiB = 0;
+    while (std::getline(status, line))
+      if (line.rfind("VmSize:", 0) == 0) vmKiB = std::stoull(line.substr(7));
+    if (vmKiB == 0) ::_exit(3);
+    const rlim_t room = static_cast<rlim_t>(vmKiB * 1024 + kMaxFileReadBytes + (64u << 20));
+    const struct rlimit lim {room, room};
+    if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+    try {
+      std::string bytes;
+      ::_exit(ReadFileBytes("/dev/zero", bytes) == frTooLarge ? 0 : 2);
+    } catch (const std::bad_alloc&) {
+      ::_exit(1);
+    }
+  }
+  ASSERT_GT(p, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(p, &status, 0), p);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: out of memory, 2: not refused, 3: no limit set";
+}
+
 // A file marked read-only stays as it was, also for root, who may write anything.
 TEST(FileFunctions, ReplacingWriteRefusesAReadOnlyFile) {
   ScratchDir dir("ro");
@@ -566,6 +625,32 @@ TEST(FileFunctions, ReplacingWriteFollowsNoPlantedLinkInASharedFolder) {
     EXPECT_EQ(WriteFileReplacing(link, "new", &err), c.result);
     EXPECT_EQ(ScratchDir::read(target), c.result == fwOK ? "new" : "old");
     EXPECT_TRUE(fs::is_symlink(link));
+    if (c.result != fwOK) {
+      EXPECT_EQ(WriteFailureText(link, fwLinkRefused, err),
+                "the symbolic link \"" + link + "\" is in the folder \"" + shared +
+                    "\", which anyone may write to, and neither you nor the folder's owner owns the link; it was "
+                    "not followed");
+    }
+  }
+  // The writer's own link in a private folder leading to a planted one: the planted link
+  // is refused, and the message names it, not the writer's.
+  {
+    ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+    const std::string planted = shared + "/conf.csv";
+    fs::remove(planted);
+    fs::create_symlink(target, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), other, 0), 0);
+    const std::string own = dir.path() + "own.csv";
+    fs::create_symlink(planted, own);
+    ASSERT_EQ(WriteFileReplacing(target, "old"), fwOK);
+    int err = 0;
+    EXPECT_EQ(WriteFileReplacing(own, "new", &err), fwLinkRefused);
+    EXPECT_EQ(ScratchDir::read(target), "old");
+    EXPECT_EQ(WriteFailureText(own, fwLinkRefused, err),
+              "the symbolic link \"" + planted + "\" is in the folder \"" + shared +
+                  "\", which anyone may write to, and neither you nor the folder's owner owns the link; it was "
+                  "not followed");
+    fs::remove(own);
   }
   // A folder that is not world-writable follows any link.
   ASSERT_EQ(::chmod(shared.c_str(), 01755), 0);
@@ -661,6 +746,73 @@ TEST(FileFunctions, BackupCopiesAreTimeStampedAndNeverOverwritten) {
     ASSERT_EQ(::stat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
   }
+}
+
+// Two saves in the same second (two programs, or two threads) each keep their copy: none
+// takes the name the other picked a moment before and writes over it.
+TEST(FileFunctions, BackupCopiesOfTheSameSecondFromTwoWritersAreAllKept) {
+  ScratchDir dir("backuprace");
+  const std::string folder = dir.path() + "backup";
+  const std::time_t when = 1798544361;
+  constexpr int kThreads = 8, kEach = 10;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < kEach; ++k) {
+        std::string copy;
+        WriteBackupCopy("/x/conf.csv", "copy " + std::to_string(t * kEach + k), folder, when, copy);
+      }
+    });
+  for (auto& t : threads) t.join();
+  std::size_t copies = 0;
+  std::set<std::string> texts;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    copies += e.is_regular_file() ? 1 : 0;
+    texts.insert(ScratchDir::read(e.path().string()));
+    EXPECT_EQ(e.path().filename().string().rfind("conf_", 0), 0u) << e.path();  // no temporary left
+  }
+  EXPECT_EQ(copies, static_cast<std::size_t>(kThreads * kEach));
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(kThreads * kEach)) << "each save's own bytes";
+}
+
+// A file someone else planted in a sticky folder anyone may write to (/tmp) is not given
+// the save: replacing it keeps its owner and its mode, so that user reads the
+// configuration. The kernel's protection of such files (fs.protected_regular) refuses
+// to open it for writing, also for root.
+TEST(FileFunctions, ReplacingWriteGivesNoSaveToAFilePlantedInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another owner needs root to be made";
+  ScratchDir dir("plantedfile");
+  const std::string shared = dir.path() + "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string f = shared + "/out.csv";
+  { std::ofstream(f) << "planted"; }
+  ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+  int err = 0;
+  const TFileWriteResult r = WriteFileReplacing(f, "password=secret", &err);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_FALSE(r == fwOK && st.st_uid == 65534) << "the save went to a file of user 65534, mode " << std::oct
+                                                << (st.st_mode & 07777);
+  EXPECT_EQ(r, fwLinkRefused);
+  EXPECT_EQ(ScratchDir::read(f), "planted");
+  EXPECT_EQ(WriteFailureText(f, r, err), "the file \"" + f + "\" is in the folder \"" + shared +
+                                             "\", which anyone may write to, and neither you nor the folder's "
+                                             "owner owns it; it was not written");
+  // The writer's own file there, and any file in a folder that is not sticky, is saved.
+  ASSERT_EQ(::chown(f.c_str(), 0, 0), 0);
+  EXPECT_EQ(WriteFileReplacing(f, "mine"), fwOK);
+  ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  EXPECT_EQ(WriteFileReplacing(f, "not sticky"), fwOK);
+  EXPECT_EQ(ScratchDir::read(f), "not sticky");
+  // A link loop says so.
+  const std::string loop = dir.path() + "loop.csv";
+  fs::create_symlink(loop, loop);
+  EXPECT_EQ(WriteFileReplacing(loop, "x", &err), fwCannotCreate);
+  EXPECT_EQ(WriteFailureText(loop, fwCannotCreate, err),
+            "its symbolic links form a loop (or more than 40 links follow each other)");
 }
 
 }  // namespace

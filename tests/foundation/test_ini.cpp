@@ -237,6 +237,41 @@ TEST(IniFile, OnlyARegularFileIsRead) {
   EXPECT_EQ(ok.ReadProblem(), "");
 }
 
+// A settings file that is there but cannot be read is said so (and not written over);
+// only a missing file is no problem. The user is a child process that gives up root.
+TEST(IniFile, AFileThatCannotBeOpenedIsAProblemAMissingOneIsNot) {
+  ScratchDir dir("iniunreadable");
+  TIniFile missing(dir.file("missing.ini"));
+  EXPECT_EQ(missing.ReadString("A", "x", "def"), "def");
+  EXPECT_EQ(missing.ReadProblem(), "");
+  TIniFile noFolder(dir.file("no/such.ini"));
+  EXPECT_EQ(noFolder.ReadString("A", "x", "def"), "def");
+  EXPECT_EQ(noFolder.ReadProblem(), "");
+
+  if (::geteuid() != 0) return;  // the child below needs root to give it up
+  const std::string f = dir.write("root.ini", "[A]\nx=1\n");
+  ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.path().c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    TIniFile ini("root.ini");
+    if (ini.ReadString("A", "x", "def") != "def") ::_exit(4);
+    if (ini.ReadProblem() != "Permission denied (EACCES)") ::_exit(1);
+    try {
+      ini.WriteString("A", "x", "2");
+    } catch (const EIniFileException&) {
+      ::_exit(0);
+    }
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no problem told, 2: written over, 3: no unprivileged child";
+  EXPECT_EQ(ScratchDir::read(f), "[A]\nx=1\n");
+}
+
 class SampleIni : public TKalvexIni {
  public:
   SampleIni() : TKalvexIni("Sample") {

@@ -384,6 +384,14 @@ TEST(Settings, AFileWithThePasswordIsTheOwnersOnly) {
   ASSERT_EQ(::stat(in.ini().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(in.make()->Communication().ssh_pw(), "secret");
+  // Saved on its own into a file of its own, the section takes its secret along.
+  const std::string own = in.dir.write("own.ini", "[Communication]\n");
+  ASSERT_EQ(::chmod(own.c_str(), 0644), 0);
+  TZXTCommunicationIni c;
+  c.Setssh_pw("secret");
+  c.SaveFile(own);
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // Two programs saving their settings at the same moments: the file holds the one set or

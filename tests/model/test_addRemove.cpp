@@ -624,6 +624,24 @@ TEST(AddRemove, ObjectsRemovedOneByOneFromTheFrontKeepIdsAndOrder) {
   for (int k = 0; k < 200; ++k) remove(1 + k % 3);
   add(-1);
   check("mixed");
+  // The caller reads an id between removals, as grids do.
+  for (int k = 0; k < 100; ++k) {
+    remove(dev->ObjectList()[1]->id());
+    ASSERT_EQ(dev->ObjectList()[0]->id(), 0);
+    ASSERT_EQ(dev->ObjectList()[dev->objectCount() - 1]->id(), dev->objectCount() - 1);
+  }
+  check("reading ids between removals");
+  add(1);
+  remove(dev->objectCount() - 2);
+  remove(3);
+  EXPECT_EQ(dev->ObjectList()[5]->id(), 5);
+  remove(1);
+  // A removal by a test renumbers from its first gap.
+  doc.RemoveObjectsPS(dev, [](Objekt* o, bool& r) { r = o->objectAddrUp() % 7 == 0; });
+  for (std::size_t i = model.size() - 1; i > 0; --i)
+    if (model[i] % 7 == 0) model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+  check("after a removal by a test");
+  EXPECT_EQ(dev->ObjectList()[0]->id(), 0);
   // Formulas are objects of their own device, removed the same way.
   doc.AddFormulasPS(nullptr, -1, 5);
   doc.RemoveFormulas(0, 1);

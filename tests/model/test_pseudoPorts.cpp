@@ -295,6 +295,31 @@ TEST(PseudoPorts, PortNumbersFollowWhenALoadedModemPortWasNotLast) {
   EXPECT_EQ(o->forbiddenPorts2().rangeString(), "2");
 }
 
+// The objects of the built-in I/O (the "#QBM2 IO" rows) and of the modem name ports in
+// their forbidden ports as well: when a loaded modem port was not last, they follow the
+// port numbers as the other objects do. Port 3 of the file is port 2 after the load.
+TEST(PseudoPorts, ForbiddenPortsOfTheBuiltInIoAndTheModemFollowThePorts) {
+  TestDoc doc("QBM-C1-D-M1");
+  doc.AddPortsPS(nullptr, -1, 1);                            // 1 → 1
+  Port* modemPort = doc.AddPortsPS(doc.gprs->prt(), -1, 1);  // 2 → 3
+  Device* modem = doc.AddDevicesPS(doc.gprs->dev(), false, -1, 1);
+  modem->SetPortNr(modemPort->id());
+  doc.AddPortsPS(nullptr, -1, 1);                            // 3 → 2
+  Device* real = doc.AddDevicesPS(nullptr, false, -1, 1);
+  real->SetPortNr(2);
+  Device* io = LoadCopyOf(doc, *doc.qbmio0);                 // 4 → 4
+  AddLoaded(doc, io, otDI, 0, 600);
+  AddLoaded(doc, io, otDI, 2, 601)->forbiddenPorts2().SetrangeString("3");
+  ASSERT_GT(modem->objectCount(), 0);
+  for (Objekt* o : modem->ObjectList()) o->forbiddenPorts2().SetrangeString("3");
+  real->ObjectList()[0]->forbiddenPorts2().SetrangeString("3");
+  doc.findRemoveAllSpecial(true, true, true);
+  ASSERT_EQ(doc.PortCount(), 2);
+  EXPECT_EQ(real->ObjectList()[0]->forbiddenPorts2().rangeString(), "2");
+  EXPECT_EQ(doc.qbmio0->GetoDI(1)->forbiddenPorts2().rangeString(), "2") << "built-in I/O";
+  for (Objekt* o : doc.gprs->obj()) EXPECT_EQ(o->forbiddenPorts2().rangeString(), "2") << "modem";
+}
+
 TEST(PseudoPorts, ModemFoundByItsPortAlone) {
   TestDoc doc("QBM-C");
   doc.AddPortsPS(nullptr, -1, 2);
