@@ -85,7 +85,7 @@ TEST(OutsideV5, DISABLED_ABridgesOwnStpLineIsNotOverriddenByItsVlanBridge) {
 
 // etc/default/snmpd as the shell reads it: each of these runs the agent (checked with
 // sh), the model reads "disabled" and the save comments out both files.
-TEST(OutsideV5, DISABLED_SnmpdRunIsReadAsTheShellReadsIt) {
+TEST(OutsideV5, SnmpdRunIsReadAsTheShellReadsIt) {
   const TStrings cases[] = {{"SNMPDRUN=yes # on"}, {"export SNMPDRUN=yes"}, {"SNMPDRUN=no", "SNMPDRUN=yes"}};
   for (const TStrings& def : cases) {
     SCOPED_TRACE(def.back());
@@ -102,7 +102,7 @@ TEST(OutsideV5, DISABLED_SnmpdRunIsReadAsTheShellReadsIt) {
 
 // snmpd answers sysLocation with the last syslocation line ("Second", asked over SNMP);
 // the model reads the first and the save writes only "First".
-TEST(OutsideV5, DISABLED_TheLastSyslocationCounts) {
+TEST(OutsideV5, TheLastSyslocationCounts) {
   Dev d;
   TLinuxConf_SNMP& s = *d.lc.snmp();
   s.file_snmpd_conf->Setdata({"syslocation First", "syslocation Second", "rocommunity pub"});
