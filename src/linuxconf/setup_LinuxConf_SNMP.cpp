@@ -293,7 +293,7 @@ void TLinuxConf_SNMP::toData() {
   enabled = ShellValue(file_snmpd->data(), "SNMPDRUN") == "yes";
   const std::string opts = ShellValue(file_snmpd->data(), "SNMPDOPTS");
   if (!opts.empty() && !opts.starts_with(kDefaultOptionsStart))
-    Fproblems.push_back(FileWarning(file_snmpd, "SNMPDOPTS " + opts +
+    Fproblems.push_back(FileWarning(file_snmpd, "SNMPDOPTS '" + opts + "'" +
                                                     " is replaced by the generated options when the agent is written"));
 }
 
