@@ -65,12 +65,66 @@ void RemoveLine(TStrings& lines, std::string_view line) {
   if (it != lines.end()) lines.erase(it);
 }
 
+// Where dnsmasq ends a line: a "#" at its start or after a blank or tab, outside double
+// quotes, begins a comment.
+std::size_t DnsmasqCommentStart(std::string_view line) {
+  bool quoted = false, white = true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '#' && white) return i;
+    white = c == ' ' || c == '\t';
+  }
+  return line.size();
+}
+
+// The index of the last line of a dns.conf key, as dnsmasq reads it (blanks around the
+// key and the "=", a trailing comment), and its value; -1 for none. dnsmasq takes the
+// last of a key that holds one value.
+int DnsmasqKeyLine(const TStrings& lines, std::string_view key, std::string* value = nullptr) {
+  int found = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view l(lines[i]);
+    const std::string_view t = l.substr(0, DnsmasqCommentStart(l));
+    const std::size_t p = t.find('=');
+    if (p == std::string_view::npos || Trim(t.substr(0, p)) != key) continue;
+    found = static_cast<int>(i);
+    if (value) *value = Trim(t.substr(p + 1));
+  }
+  return found;
+}
+
+std::string DnsmasqValue(const TStrings& lines, std::string_view key) {
+  std::string v;
+  DnsmasqKeyLine(lines, key, &v);
+  return v;
+}
+
+// Sets the line dnsmasq takes for a key, keeping its comment; an empty value takes every
+// line of the key away (an earlier one would count again).
+void SetDnsmasqValue(TStrings& lines, const std::string& key, const std::string& value) {
+  const int i = DnsmasqKeyLine(lines, key);
+  if (value.empty()) {
+    std::erase_if(lines, [&](const std::string& l) { return DnsmasqKeyLine({l}, key) == 0; });
+    return;
+  }
+  if (i < 0) {
+    lines.push_back(key + "=" + value);
+    return;
+  }
+  std::string& line = lines[static_cast<std::size_t>(i)];
+  const std::size_t c = DnsmasqCommentStart(line);
+  line = key + "=" + value + (c < line.size() ? " " + line.substr(c) : std::string());
+}
+
 // A "dhcp-range" line as dnsmasq reads it (blanks and tabs around the key and the "="
 // allowed) in the form "dhcp-range=VALUE"; empty for any other line.
 std::string DhcpRangeLine(std::string_view line) {
-  const std::size_t p = line.find('=');
-  if (p == std::string_view::npos || Trim(line.substr(0, p)) != "dhcp-range") return {};
-  return "dhcp-range=" + Trim(line.substr(p + 1));
+  const std::string_view t = line.substr(0, DnsmasqCommentStart(line));
+  const std::size_t p = t.find('=');
+  if (p == std::string_view::npos || Trim(t.substr(0, p)) != "dhcp-range") return {};
+  return "dhcp-range=" + Trim(t.substr(p + 1));
 }
 
 // A host name the device takes: "hostname -F" refuses more than 64 bytes.
@@ -369,7 +423,7 @@ void TLinuxConf_Network1::updateLists() {
 void TLinuxConf_Network1::toDnsFile() {
   TStrings lines = file_dns_conf->data();
   SetKeyLineValue(lines, "resolv-file", Fnameservers.empty() ? "/etc/ppp/resolv.conf" : "/etc/resolv.conf");
-  SetKeyLineValue(lines, "domain", Fdomain.empty() ? Fdomain : Fdomain + FdomainRest);
+  SetDnsmasqValue(lines, "domain", Fdomain.empty() ? Fdomain : Fdomain + FdomainRest);
   SetKeyLineValue(lines, "local", "/" + Fdomain + "/");
   SetKeyLineValue(lines, "rebind-domain-ok", "/" + Fdomain + "/");
   TStrings names{"lo"}, addresses{"127.0.0.1"};
@@ -388,7 +442,7 @@ void TLinuxConf_Network1::toDnsFile() {
   }
   SetKeyLineValue(lines, "interface", JoinCommaList(names));
   SetKeyLineValue(lines, "listen-address", JoinCommaList(addresses));
-  SetKeyLineValue(lines, "dhcp-lease-max", Feth0_dhcp_count);
+  SetDnsmasqValue(lines, "dhcp-lease-max", Feth0_dhcp_count);
   SetKeyLineValue(lines, "dhcp-leasefile", "/var/log/dhcp.leases");
   TStrings ranges;
   for (int i = 0; i < ifCount(); ++i)
@@ -419,7 +473,7 @@ TLinuxConf_Network_ethX* TLinuxConf_Network1::rangeOwner(const std::string& rang
 void TLinuxConf_Network1::fromDnsFile() {
   const TStrings& lines = file_dns_conf->data();
   // dnsmasq: "domain=NAME[,RANGE[,local]]"; the model holds the name and keeps the rest.
-  const std::string value = KeyLineValue(lines, "domain");
+  const std::string value = DnsmasqValue(lines, "domain");
   const std::size_t comma = value.find(',');
   const std::string domain = Trim(value.substr(0, comma));
   Fdomain.clear();
@@ -430,7 +484,7 @@ void TLinuxConf_Network1::fromDnsFile() {
   } else {
     problem(file_dns_conf, "domain " + Quoted(value) + " is not valid; it is left empty");
   }
-  const std::string count = KeyLineValue(lines, "dhcp-lease-max");
+  const std::string count = DnsmasqValue(lines, "dhcp-lease-max");
   Feth0_dhcp_count.clear();
   if (count.empty() || IsValidDecimalText(count))
     Feth0_dhcp_count = count;

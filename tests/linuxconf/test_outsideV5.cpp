@@ -117,7 +117,7 @@ TEST(OutsideV5, TheLastSyslocationCounts) {
 // dnsmasq takes the last of two domain lines (a host asked over DNS answers under
 // "office.example"), and ends a value at " #": the model reads "lan" and writes
 // local=/lan/, and drops a commented domain or lease limit line from the file.
-TEST(OutsideV5, DISABLED_DnsConfIsReadAsDnsmasqReadsIt) {
+TEST(OutsideV5, DnsConfIsReadAsDnsmasqReadsIt) {
   struct Case {
     TStrings add;
     const char* domain;
