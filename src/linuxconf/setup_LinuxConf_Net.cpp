@@ -380,6 +380,7 @@ void TLinuxConf_Network1::toData() {
   fromNetworkFiles();
   updateLists();
   fromHostFile();
+  reportUnwrittenScriptLines();
   // A range of an interface the scripts do not set up is not written again.
   for (int i = 0; i < ifCount(); ++i) {
     const TLinuxConf_Network_ethX* x = GetIfaceA(i);

@@ -205,6 +205,8 @@ class TLinuxConf_Network1 {
   void readRoute(const std::string& command, const TLinuxConfFile* file, const TRouteNetworks& nets);
   // Raises ENetworkValueError for what the scripts would write and the kernel refuse.
   void checkScriptValues() const;
+  // Warns of each command in the start scripts that a save would not write again.
+  void reportUnwrittenScriptLines();
   // The interface a "dhcp-range=" line of the DNS file belongs to; nullptr for a line in
   // another form (no interface first, a tag, fewer fields), which stays as it is.
   TLinuxConf_Network_ethX* rangeOwner(const std::string& rangeLine) const;

@@ -49,6 +49,32 @@ bool StartsWithWord(std::string_view command, std::string_view prefix, std::stri
   return after.empty() || after.front() == ' ' || after.front() == '.';
 }
 
+// The lines of a script as the shell runs them: continued lines joined, blank and
+// comment lines left out.
+TStrings ShellCommands(const TStrings& lines) {
+  TStrings result;
+  std::string command;
+  for (const std::string& raw : lines) {
+    std::string line = Trim(raw);
+    const bool more = !line.empty() && line.back() == '\\';
+    if (more) line = Trim(line.substr(0, line.size() - 1));
+    if (!command.empty() && !line.empty()) command += ' ';
+    command += line;
+    if (more) continue;
+    if (!command.empty() && command.front() != '#') result.push_back(command);
+    command.clear();
+  }
+  if (!command.empty() && command.front() != '#') result.push_back(command);
+  return result;
+}
+
+// Lines other models put into the scripts (IPsec routes and hooks, policy routing from
+// the WAN settings); they are read back by those models, not here.
+bool OtherModelsLine(std::string_view command) {
+  return command.starts_with("ip route add to ") || command.starts_with("/etc/racoon/") ||
+         command.starts_with("ip rule add from ") || command.find(" table T") != std::string_view::npos;
+}
+
 }  // namespace
 
 // ---- text routines ----
@@ -373,6 +399,36 @@ void TLinuxConf_Network1::buildNetworkBlocks(std::vector<TScriptBlock>& blocks) 
 }
 
 // ---- reading ----
+
+void TLinuxConf_Network1::reportUnwrittenScriptLines() {
+  std::vector<TScriptBlock> blocks;
+  try {
+    buildNetworkBlocks(blocks);
+  } catch (const std::exception&) {
+    return;  // the save refuses with its reason
+  }
+  for (const TScriptBlock& b : blocks) {
+    const TLinuxConfFile* script = Ffile_network_eth->GetItems(b.index);
+    // The script as writeNetworkBlocks makes it from the default text.
+    TStrings text;
+    script->LoadDefaultLines(script->ResName(), text);
+    for (const auto& [name, value] : script->defaults().Items())
+      if (!name.empty())
+        for (std::string& line : text) line = StringReplaceAll(line, name, value);
+    ReplaceNamedBlock(text, b.block, "ETH" + Str(b.index));
+    ReplaceMarkerLine(text, b.stop, "#STOPCONFIG");
+    const TStrings written = ShellCommands(text);
+    const std::unordered_set<std::string> kept(written.begin(), written.end());
+    // A line a warning of the reader names already is not named twice.
+    auto named = [&](const std::string& c) {
+      return std::any_of(Fproblems.begin(), Fproblems.end(),
+                         [&](const std::string& p) { return p.find("\"" + c + "\"") != std::string::npos; });
+    };
+    for (const std::string& c : ShellCommands(script->data()))
+      if (!kept.contains(c) && !OtherModelsLine(c) && !named(c))
+        problem(script, "\"" + c + "\" is no line the network model holds; it is not written back");
+  }
+}
 
 void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConfFile* file,
                                     const TRouteNetworks& nets) {

@@ -356,7 +356,8 @@ TEST(StartScripts, HostileScriptLinesAreNotTaken) {
   EXPECT_EQ(t.n.gwip(), "");
   EXPECT_EQ(t.n.routes().Values("192.168.0.9"), "10.50.0.0/16");
   EXPECT_EQ(t.n.routes().Count(), 1);
-  EXPECT_EQ(t.n.problems().size(), 5U);
+  // Each line is named: why it is refused, and that it is not written back.
+  EXPECT_EQ(t.n.problems().size(), 10U) << ::testing::PrintToString(t.n.problems());
   for (const std::string& p : t.n.problems()) EXPECT_TRUE(p.starts_with("WARNING: etc\\init.d\\S40network: ")) << p;
   t.n.fromData();
   for (const std::string& l : s0->data()) EXPECT_EQ(l.find("reboot"), std::string::npos) << l;
@@ -381,7 +382,7 @@ TEST(StartScripts, RepeatedLinesDoNotMakeInterfacesTwice) {
   ASSERT_EQ(n.vif().Count(), 2);
   EXPECT_EQ(n.vif().Items(0)->ipAndMask(), "10.9.0.1/30");
   EXPECT_EQ(n.vif().Items(1)->ifname(), "virtual1");
-  ASSERT_EQ(n.problems().size(), 1U);
+  ASSERT_EQ(n.problems().size(), 2U) << ::testing::PrintToString(n.problems());
   EXPECT_EQ(n.problems()[0], "WARNING: etc\\init.d\\S40network: a second address line for \"virtual0\" is dropped: "
                              "\"ip address add dev virtual0 local 10.9.1.1/30\"");
 }

@@ -32,7 +32,7 @@ bool Reported(const TStrings& problems, const std::string& text) {
 
 // Route lines the shell runs at boot, typed into the first port's script: after a load
 // and a save each is still there or named in a warning. All of them vanish silently.
-TEST(OutsideV5, DISABLED_HandWrittenRouteLinesAreKeptOrReported) {
+TEST(OutsideV5, HandWrittenRouteLinesAreKeptOrReported) {
   const char* const lines[] = {
       "ip route add 10.66.0.0/16 via 192.168.0.254 table 5",     // policy routing
       "ip route add 10.67.0.0/16 dev eth0",                      // no gateway
