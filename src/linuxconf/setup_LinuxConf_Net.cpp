@@ -367,6 +367,12 @@ void TLinuxConf_Network1::fromData() {
   }
 }
 
+void TLinuxConf_Network1::checkBeforeWrite() {
+  updateLists();
+  std::vector<TScriptBlock> blocks;
+  buildNetworkBlocks(blocks);
+}
+
 void TLinuxConf_Network1::toData() {
   Fproblems.clear();
   const std::string host = Trim(file_hostname->content());

@@ -128,6 +128,8 @@ class TLinuxConf_Network1 {
   void fromData();
   // Files to model.
   void toData();
+  // Raises what fromData would raise, writing nothing.
+  void checkBeforeWrite();
   void toHostFile();
   void updateLists();
   // The start scripts from the model, and back. Writing raises EIPsecValueError, changing

@@ -206,5 +206,37 @@ TEST(OutsideV5, DISABLED_AnAliasTheScriptLeavesOutIsRefused) {
   EXPECT_NE(d.lc.Getfile_network_eth(0)->content().find("10.3.0.1/24"), std::string::npos);
 }
 
+// A save a model refuses changes no file: a route whose gateway lay in an alias that is
+// gone (hosts was rewritten with the new name while hostname and the scripts kept the
+// old one), or a location snmpd cannot read (refused after the network files).
+TEST(OutsideV5, ARefusedSaveWritesNoFile) {
+  for (int refusal = 0; refusal < 2; ++refusal) {
+    SCOPED_TRACE(refusal);
+    Dev d;
+    d.n.eth().Items(0)->aip()->Add(1, "10.3.0.1", 24);
+    TNameValueStrings routes;
+    routes.Add("10.3.0.9", "10.200.0.0/16");
+    d.n.Setroutes(routes);
+    d.n.Sethostname("before");
+    d.lc.snmp()->enabled = true;
+    d.lc.toFiles();
+    std::vector<std::string> before;
+    for (const TLinuxConfFile* f : *d.lc.LinuxConfFileList()) before.push_back(f->content());
+    d.n.Sethostname("after");
+    if (refusal == 0) {
+      d.n.eth().Items(0)->aip()->ClearAndFree();
+      EXPECT_THROW(d.lc.toFiles(), ENetworkValueError);
+    } else {
+      d.lc.snmp()->SystemLocation = "room \"4\"";
+      EXPECT_THROW(d.lc.toFiles(), ESNMPValueError);
+    }
+    std::size_t i = 0;
+    for (const TLinuxConfFile* f : *d.lc.LinuxConfFileList()) {
+      ASSERT_LT(i, before.size());
+      EXPECT_EQ(f->content(), before[i++]) << f->LinuxPath();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gw
