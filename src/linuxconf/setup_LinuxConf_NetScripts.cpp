@@ -564,12 +564,15 @@ void TLinuxConf_Network1::fromNetworkFiles() {
     }
   }
 
+  // A bridge's own STP lines count over those of its VLAN bridges ("br0.7"), which the
+  // writer gives the same values: the VLAN bridges' lines first, then its own.
+  for (const bool own : {false, true})
   for (const Command& c : brctlCmds) {
     TStrings words;
     SplitQuotedWords(c.text, words);
     for (const auto& b : FBrList) {
       const std::string& n = b->ifname();
-      if (c.text.starts_with("brctl addif " + n + " ")) {
+      if (own && c.text.starts_with("brctl addif " + n + " ")) {
         const TStrings w = BlankWords(c.text);
         const std::string member = w.size() >= 4 ? w[3] : std::string();
         // Only the device's own ports are written back as members.
@@ -582,7 +585,7 @@ void TLinuxConf_Network1::fromNetworkFiles() {
           problem(c.file, "bridge member \"" + member + "\" is no Ethernet port of the device; it is dropped");
         }
       }
-      if (words.size() < 4) continue;
+      if (words.size() < 4 || (words[2].find('.') != std::string::npos) == own) continue;
       std::int32_t v = 0;
       const bool num = TryStrToInt(words[3], v);
       // A value the kernel refuses (brctl fails, or the priority wraps) is not taken.

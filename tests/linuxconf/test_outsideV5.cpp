@@ -60,7 +60,7 @@ TEST(OutsideV5, HandWrittenRouteLinesAreKeptOrReported) {
 
 // The bridge's own STP line edited by hand while its VLAN bridge keeps the old value:
 // the kernel runs br0 with 4096, the model reads (and writes back) 65535, no warning.
-TEST(OutsideV5, DISABLED_ABridgesOwnStpLineIsNotOverriddenByItsVlanBridge) {
+TEST(OutsideV5, ABridgesOwnStpLineIsNotOverriddenByItsVlanBridge) {
   Dev d;
   auto* br = d.n.br().Items(0);
   br->enabled = true;
@@ -77,6 +77,8 @@ TEST(OutsideV5, DISABLED_ABridgesOwnStpLineIsNotOverriddenByItsVlanBridge) {
   *it = "brctl setbridgeprio br0 4096";
   s->Setdata(edited);
   d.n.toData();
+  // The kernel's value is the model's, so the line is written again.
+  EXPECT_EQ(d.n.br().Items(0)->stp.priority, 4096);
   const TStrings problems = d.n.problems();
   d.n.fromData();
   EXPECT_TRUE(Holds(s, "brctl setbridgeprio br0 4096") || Reported(problems, "setbridgeprio br0 4096"))
