@@ -107,6 +107,9 @@ void TGWSetupData::toLinuxConf() {
     // anew from the ports: one whose port lost its address would stay on the device
     // otherwise. Other aliases stay.
     auto ownAlias = [](const Port* p) { return "eth0:" + std::to_string(p->id() + 1); };
+    TStrings madeByPorts;
+    for (const Port* p : *PortList)
+      if (p->ifname == ownAlias(p)) madeByPorts.push_back(p->ifname);
     if (eth0)
       for (Port* p : *PortList)
         if (p->ifname == ownAlias(p))
@@ -116,8 +119,10 @@ void TGWSetupData::toLinuxConf() {
       const std::string addr = p->tcp_ip().GetNetworkText();
       // A prefix no address can have would give the port an alias the script leaves out.
       if (addr == "0.0.0.0" || p->tcp_ip().GetMaskBits() > 32) {
-        // A port whose own alias went is on the device address again.
-        if (eth0 && p->ifname == ownAlias(p) && !net.GetIPM(p->ifname)) p->ifname = "eth0";
+        // A port without an address of its own is on the device address again, also
+        // when it shared another port's alias.
+        if (eth0 && ((p->ifname == ownAlias(p) && !net.GetIPM(p->ifname)) || ContainsText(madeByPorts, p->ifname)))
+          p->ifname = "eth0";
         continue;
       }
       const std::string key = AddrKey(addr, p->tcp_ip().GetMaskBits());

@@ -21,7 +21,7 @@ TLinuxConf_Network_ethX& Eth0(TGWSetupData& doc) { return *doc.LinuxConf().netwo
 // Two ports share an additional address (one alias, named after the first); the second
 // loses its address: it should be on the device address again, as the first would be,
 // but stays on eth0:1 and so still serves on 192.168.7.1.
-TEST(OutsideV5Sync, DISABLED_APortThatSharedAnAliasLeavesItWithItsAddress) {
+TEST(OutsideV5Sync, APortThatSharedAnAliasLeavesItWithItsAddress) {
   auto doc = MakeDoc("VU6e");
   doc->GeneralConf->StoresetupVer(3);
   doc->GeneralConf->IpAddress = "10.0.0.1";
