@@ -95,6 +95,10 @@ void TGWSetupData::toLinuxConf() {
     CheckIPv4Address(ip, "Device IP address");
     if (g.netMaskBitCount > 32)
       throw ENetworkValueError("Device network prefix " + std::to_string(g.netMaskBitCount) + " is above 32");
+    // The script writes no address with prefix 0: the device would be unreachable.
+    if (prefix == 0)
+      throw ENetworkValueError("Device IP address " + ip +
+                               " has no network prefix, neither in the configuration nor on eth0");
     net.Setgwip(WithoutBlanks(g.GWIpAddress()));
     eth0->ipAddr = ip;
     eth0->mask = static_cast<std::uint8_t>(prefix);

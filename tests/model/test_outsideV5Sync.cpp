@@ -43,7 +43,7 @@ TEST(OutsideV5Sync, APortThatSharedAnAliasLeavesItWithItsAddress) {
 // No prefix in the configuration and none on the interface (its script had no address):
 // the model takes 192.168.0.112/0 without a word and the script gets no address line at
 // all, only "ip link set eth0 up": the device is unreachable after an upload.
-TEST(OutsideV5Sync, DISABLED_NoPrefixOnEitherSideLeavesTheDeviceAnAddress) {
+TEST(OutsideV5Sync, NoPrefixOnEitherSideLeavesTheDeviceAnAddress) {
   auto doc = MakeDoc("VU6e");
   Eth0(*doc).mask = 0;
   doc->GeneralConf->IpAddress = "192.168.0.112";
