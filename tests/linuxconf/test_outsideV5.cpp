@@ -157,7 +157,7 @@ TEST(OutsideV5, DnsConfIsReadAsDnsmasqReadsIt) {
 
 // gpsd's shared-memory reference clock, a common hand edit: ntpd reads both lines, the
 // save drops them without a word when no PTP instance has that number.
-TEST(OutsideV5, DISABLED_AGpsdReferenceClockIsKeptOrReported) {
+TEST(OutsideV5, AGpsdReferenceClockIsKeptOrReported) {
   Dev d;
   d.lc.file_ntp_conf->Setdata({"server 127.127.28.0 minpoll 4", "fudge 127.127.28.0 refid GPS",
                                "server ntp1.example.org iburst"});
