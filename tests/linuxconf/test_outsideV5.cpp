@@ -170,7 +170,7 @@ TEST(OutsideV5, AGpsdReferenceClockIsKeptOrReported) {
 
 // ptp4l runs a port for a section "[lo x]" (checked with ptp4l -m); the model leaves it
 // out of the interface list and keeps it in the file with no word.
-TEST(OutsideV5, DISABLED_APtpSectionNoInterfaceNameIsReported) {
+TEST(OutsideV5, APtpSectionNoInterfaceNameIsReported) {
   TPTP4LFormat f;
   f.SetStrings({"[global]", "time_stamping software", "[eth0]", "[lo x]"});
   TPTP4LConf c;
