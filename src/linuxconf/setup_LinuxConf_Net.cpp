@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "gw_text.h"
@@ -130,7 +131,28 @@ std::string DhcpRangeLine(std::string_view line) {
 // A host name the device takes: "hostname -F" refuses more than 64 bytes.
 constexpr std::size_t kMaxHostName = 64;
 
-bool IsDeviceHostName(std::string_view name) { return IsValidDnsName(name) && name.size() <= kMaxHostName; }
+// Why "hostname -F" refuses a name; empty when it takes it. Labels of letters, digits and
+// "-", none empty or beginning or ending with "-"; a single label may have all 64 bytes.
+std::string HostNameRefusal(std::string_view name) {
+  if (name.size() > kMaxHostName) return "is longer than 64 bytes";
+  for (const std::string& label : SplitString(name, ".")) {
+    if (label.empty()) return "has an empty label";
+    if (label.front() == '-' || label.back() == '-') return "has a label beginning or ending with \"-\"";
+    for (char c : label)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return "holds a character other than letters, digits, \"-\" and \".\"";
+  }
+  return {};
+}
+
+bool IsDeviceHostName(std::string_view name) { return HostNameRefusal(name).empty(); }
+
+// The name "hostname -F" takes from a host name file: the first line that is neither
+// blank nor begins with "#", trimmed.
+std::string HostNameOfFile(const TStrings& lines) {
+  for (const std::string& l : lines)
+    if (!l.empty() && l[0] != '#' && !Trim(l).empty()) return Trim(l);
+  return {};
+}
 
 // The address of a line glibc's resolver reads as a name server: "nameserver" at the very
 // start, a blank or tab, then the address up to a blank, tab, ";" or "#". False for any
@@ -320,10 +342,8 @@ void TLinuxConf_Network1::SetwanInterfaces(const TStrings& names) {
 }
 
 void TLinuxConf_Network1::Sethostname(const std::string& name) {
-  if (!name.empty() && !IsValidDnsName(name)) throw ENetworkValueError("Host name " + Quoted(name) + " is not valid");
-  if (name.size() > kMaxHostName)
-    throw ENetworkValueError("Host name " + Quoted(name) +
-                             " is longer than 64 bytes; the device would keep its old name");
+  if (const std::string why = HostNameRefusal(name); !name.empty() && !why.empty())
+    throw ENetworkValueError("Host name " + Quoted(name) + " " + why + "; the device would keep its old name");
   Fhostname = name;
 }
 
@@ -375,7 +395,7 @@ void TLinuxConf_Network1::checkBeforeWrite() {
 
 void TLinuxConf_Network1::toData() {
   Fproblems.clear();
-  const std::string host = Trim(file_hostname->content());
+  const std::string host = HostNameOfFile(file_hostname->data());
   Fhostname.clear();
   if (host.empty() || IsDeviceHostName(host))
     Fhostname = host;

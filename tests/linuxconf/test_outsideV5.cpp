@@ -184,7 +184,7 @@ TEST(OutsideV5, APtpSectionNoInterfaceNameIsReported) {
 
 // "hostname -F" refuses these ("the specified hostname is invalid"); the setter takes
 // them. A host name file with a comment line, which hostname -F skips, is refused.
-TEST(OutsideV5, DISABLED_HostNamesAreTheOnesHostnameTakes) {
+TEST(OutsideV5, HostNamesAreTheOnesHostnameTakes) {
   for (const char* name : {"gw-", "gw_01", "gw-.plant"}) {
     Dev d;
     EXPECT_THROW(d.n.Sethostname(name), ENetworkValueError) << name;
