@@ -197,7 +197,7 @@ TEST(OutsideV5, HostNamesAreTheOnesHostnameTakes) {
 
 // An alias id the writer leaves out is taken by the setter: the model holds an address
 // the device never gets.
-TEST(OutsideV5, DISABLED_AnAliasTheScriptLeavesOutIsRefused) {
+TEST(OutsideV5, AnAliasTheScriptLeavesOutIsRefused) {
   Dev d;
   try {
     d.n.eth().Items(0)->aip()->Add(-1, "10.3.0.1", 24);
