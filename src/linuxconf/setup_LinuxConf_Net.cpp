@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <filesystem>
+#include <unordered_map>
 
 #include "gw_text.h"
 #include "setup_IPV4Net.h"
@@ -531,24 +533,26 @@ void TLinuxConf_Network1::toResolvFile() {
   // The name server lines as glibc reads them are the model's: its lines take their
   // places in order (more follow the last, fewer leave the rest out), and a line for an
   // address still listed keeps its text (and so its comment). Every other line stays.
-  std::vector<std::pair<std::string, std::string>> oldServers;
+  // Address -> its old lines in order, each taken once: one pass, for long files.
+  std::unordered_map<std::string, std::deque<std::string>> oldServers;
   std::string address;
+  std::size_t slots = 0;
   for (const std::string& l : old)
-    if (ResolverNameServer(l, address)) oldServers.emplace_back(address, l);
+    if (ResolverNameServer(l, address)) {
+      oldServers[address].push_back(l);
+      ++slots;
+    }
   TStrings servers;
   for (const std::string& s : Fnameservers) {
     if (s.empty()) continue;
-    auto it = std::find_if(oldServers.begin(), oldServers.end(), [&](const auto& p) { return p.first == s; });
-    if (it != oldServers.end()) {
-      servers.push_back(it->second);
-      oldServers.erase(it);
+    auto it = oldServers.find(s);
+    if (it != oldServers.end() && !it->second.empty()) {
+      servers.push_back(std::move(it->second.front()));
+      it->second.pop_front();
     } else {
       servers.push_back("nameserver " + s);
     }
   }
-  std::size_t slots = 0;
-  for (const std::string& l : old)
-    if (ResolverNameServer(l, address)) ++slots;
   TStrings lines;
   std::size_t next = 0, seen = 0;
   for (const std::string& l : old) {
