@@ -500,7 +500,6 @@ TEST(StartScripts, WrittenVlanIdsAreOnesTheKernelTakes) {
   t.n.fromData();
   const std::vector<long> ids = WrittenVlanIds(t.lc, 3);
   EXPECT_EQ(ids, (std::vector<long>{0, 4094, 7, 7})) << t.lc.Getfile_network_eth(0)->content();
-  for (long id : ids) EXPECT_TRUE(id >= 0 && id <= 4094) << id;
 
   // The setter refuses an id outside; one set on the entry itself stops the write.
   EXPECT_THROW(t.eth(0)->vlan()->Add(5000, "10.50.0.1", 24), ENetworkValueError);
@@ -512,7 +511,15 @@ TEST(StartScripts, WrittenVlanIdsAreOnesTheKernelTakes) {
   EXPECT_THROW(t.n.fromData(), ENetworkValueError);
   EXPECT_EQ(t.lc.Getfile_network_eth(0)->content(), before);
   EXPECT_EQ(t.n.file_dns_conf->content(), dnsBefore);
-  for (long id : WrittenVlanIds(t.lc, 3)) EXPECT_TRUE(id >= 0 && id <= 4094) << id;
+  // Without an address such an entry stops no write; still no line may carry its id, on
+  // a port or a bridge.
+  t.eth(0)->vlan()->Items(1)->ipAddr.clear();
+  t.br()->vlan()->Items(0)->Setid(4095);
+  t.br()->vlan()->Items(0)->ipAddr.clear();
+  t.n.fromData();
+  const std::vector<long> left = WrittenVlanIds(t.lc, 3);
+  EXPECT_FALSE(left.empty());
+  for (long id : left) EXPECT_TRUE(id >= 0 && id <= 4094) << id << "\n" << t.lc.Getfile_network_eth(0)->content();
 
   // A script line with such an id is reported and not taken.
   Vu6e r;
