@@ -193,6 +193,13 @@ TEST(OutsideV5, HostNamesAreTheOnesHostnameTakes) {
   d.n.file_hostname->Setdata({"# set by the installer", "gw-01"});
   d.n.toData();
   EXPECT_EQ(d.n.hostname(), "gw-01");
+  // hostname -F takes one label of all 64 bytes (a DNS label stops at 63); 65 it refuses.
+  const std::string label(64, 'g');
+  d.n.file_hostname->Setdata({label});
+  d.n.toData();
+  EXPECT_EQ(d.n.hostname(), label);
+  d.n.Sethostname(label);
+  EXPECT_THROW(d.n.Sethostname(label + "g"), ENetworkValueError);
 }
 
 // An alias id the writer leaves out is taken by the setter: the model holds an address
