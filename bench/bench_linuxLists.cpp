@@ -152,6 +152,25 @@ void BM_NetworkStaticHostsWriteAndRead(benchmark::State& state) {
 }
 BENCHMARK(BM_NetworkStaticHostsWriteAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A resolv.conf of n name server lines, each with a comment: read, written back.
+void BM_NetworkResolverReadAndWrite(benchmark::State& state) {
+  Growth(state, [](int n) {
+    TLinuxConf lc(nullptr);
+    lc.loadDefaults();
+    TLinuxConf_Network1& net = *lc.network1();
+    TStrings lines;
+    for (int i = 0; i < n; ++i) lines.push_back("nameserver " + Host(i) + " # site " + std::to_string(i));
+    net.file_resolv_conf->Setdata(lines);
+    const double t = Timed([&] {
+      net.toData();
+      net.fromData();
+    });
+    if (net.file_resolv_conf->data() != lines) throw std::runtime_error("resolv.conf did not come back as it was");
+    return t;
+  });
+}
+BENCHMARK(BM_NetworkResolverReadAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A WireGuard interface with n peers: its text parsed, then generated.
 void BM_WireGuardPeersParseAndWrite(benchmark::State& state) {
   Growth(state, [](int n) {

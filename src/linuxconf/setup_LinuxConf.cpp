@@ -1,6 +1,7 @@
 #include "setup_LinuxConf.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "gw_text.h"
 #include "setup_productConfSettings.h"
@@ -160,6 +161,29 @@ void TLinuxConf::readFiles(const std::string& from, bool writeChats) {
 }
 
 void TLinuxConf::toFiles() {
+  // The network model's checks come first: the NTP writer rewrites hosts through it.
+  Fnetwork1->checkBeforeWrite();
+  // A later model's refusal leaves no file half written.
+  struct TSaved {
+    TLinuxConfFile* file;
+    TStrings data;
+    bool updated;
+  };
+  std::vector<TSaved> saved;
+  for (TLinuxConfFile* f : *FLinuxConfFileList) saved.push_back({f, f->data(), f->updated()});
+  try {
+    writeFiles();
+  } catch (...) {
+    for (TSaved& s : saved)
+      if (FLinuxConfFileList->IndexOf(s.file) >= 0) {
+        s.file->Setdata(s.data);
+        s.file->Setupdated(s.updated);
+      }
+    throw;
+  }
+}
+
+void TLinuxConf::writeFiles() {
   FVPNList->toFiles();
   FPTPList->fromData();
   fromNTP();

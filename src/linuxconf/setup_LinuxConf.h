@@ -45,7 +45,7 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   // Files to models; from names the file the user changed, or is empty. A value a file
   // holds that its writer would refuse is left out with a line in problems.
   void fromFiles(const std::string& from = "");
-  // Models to files.
+  // Models to files; a model that refuses its values leaves every file as it was.
   void toFiles();
   void regenerateALL();
   // What the last fromFiles found in the files and did not take ("WARNING: " lines naming
@@ -210,6 +210,7 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   static void ipAndMaskListFromIproute2(const TStrings& lines, TNameValueStrings& result);
 
  private:
+  void writeFiles();
   // fromFiles; writeChats false leaves the chat and SIM files as read, for a caller that
   // writes them itself right after.
   void readFiles(const std::string& from, bool writeChats);

@@ -1,5 +1,7 @@
 #include "setup_LinuxConf_NTP.h"
 
+#include <algorithm>
+
 #include "gw_text.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_NetValues.h"
@@ -69,6 +71,28 @@ bool IsGeneratedNTPLine(std::string_view l) {
   return l.starts_with("server 127.127.28.") || l.starts_with("fudge 127.127.28.");
 }
 
+// The clock address of a shared-memory reference clock line (gpsd's, or a PTP
+// instance's); empty for any other line.
+std::string SharedMemoryClock(std::string_view l) {
+  for (std::string_view key : {"server ", "fudge "})
+    if (l.starts_with(key) && l.substr(key.size()).starts_with("127.127.28.")) {
+      const std::string_view rest = l.substr(key.size());
+      return std::string(rest.substr(0, rest.find(' ')));
+    }
+  return {};
+}
+
+// A reference clock line in the form a PTP instance writes it (read back by that
+// instance, not kept).
+bool IsPTPClockLine(std::string_view l) {
+  const std::string a = SharedMemoryClock(l);
+  if (a.empty()) return false;
+  const std::string unit = a.substr(std::string_view("127.127.28.").size());
+  if (l == "server " + a + " minpoll 3 maxpoll 4 mode 1") return true;
+  const std::string fudge = "fudge " + a + " refid PTP" + unit + " stratum ";
+  return l.starts_with(fudge) && IsValidDecimalText(l.substr(fudge.size()));
+}
+
 bool IsC4GPSKind(TForm_SetupVer kind) {
   return kind == svVU6e || kind == svQBMC || kind == svQBM || kind == svVUV || kind == svHLG;
 }
@@ -105,12 +129,21 @@ void TLinuxConf::fromNTP() {
     for (const std::string& l : n.clientlist) c.push_back(l);
     c.emplace_back();
   }
+  TStrings ptp;
+  for (const auto& p : *PTPList()) p->ptp4l().ToNTP(ptp);
+  // A reference clock a PTP instance writes is that instance's; another (gpsd's) is kept.
+  TStrings ptpClocks;
+  for (const std::string& l : ptp)
+    if (const std::string a = SharedMemoryClock(NTPWords(l)); !a.empty()) ptpClocks.push_back(a);
   if (!n.keptlines.empty()) {
-    for (const std::string& l : n.keptlines)
-      if (IsSingleLineText(l)) c.push_back(l);
+    for (const std::string& l : n.keptlines) {
+      const std::string a = SharedMemoryClock(l);
+      if (IsSingleLineText(l) && (a.empty() || std::find(ptpClocks.begin(), ptpClocks.end(), a) == ptpClocks.end()))
+        c.push_back(l);
+    }
     c.emplace_back();
   }
-  for (const auto& p : *PTPList()) p->ptp4l().ToNTP(c);
+  c.insert(c.end(), ptp.begin(), ptp.end());
   if (PTPList()->Count() > 0) c.emplace_back();
   c.push_back("driftfile /etc/ntp.drift");
   file_ntp_conf->Setdata(c);
@@ -157,6 +190,8 @@ void TLinuxConf::toNTP() {
         n.server_enabled = n.server_enabled || n.server_enabled_old;
       } else if ((l.starts_with("server ") || l.starts_with("pool ")) && !l.starts_with("server 127.127.28.")) {
         if (!refused(file_ntp_conf, "server line", l)) n.clientlist.push_back(l);
+      } else if (!SharedMemoryClock(l).empty() && !IsPTPClockLine(l)) {
+        if (!refused(file_ntp_conf, "reference clock line", l)) n.keptlines.push_back(l);
       } else if (l.starts_with("fudge 127.127.1.")) {
         n.localStratum = StrToIntDef(Trim(WordAfterKey(l, "stratum", " ")), 10);
       } else if (l.starts_with("driftfile ") && !IsGeneratedNTPLine(l)) {

@@ -3,7 +3,10 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cctype>
+#include <deque>
 #include <filesystem>
+#include <unordered_map>
 
 #include "gw_text.h"
 #include "setup_IPV4Net.h"
@@ -65,18 +68,93 @@ void RemoveLine(TStrings& lines, std::string_view line) {
   if (it != lines.end()) lines.erase(it);
 }
 
+// Where dnsmasq ends a line: a "#" at its start or after a blank or tab, outside double
+// quotes, begins a comment.
+std::size_t DnsmasqCommentStart(std::string_view line) {
+  bool quoted = false, white = true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '#' && white) return i;
+    white = c == ' ' || c == '\t';
+  }
+  return line.size();
+}
+
+// The index of the last line of a dns.conf key, as dnsmasq reads it (blanks around the
+// key and the "=", a trailing comment), and its value; -1 for none. dnsmasq takes the
+// last of a key that holds one value.
+int DnsmasqKeyLine(const TStrings& lines, std::string_view key, std::string* value = nullptr) {
+  int found = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view l(lines[i]);
+    const std::string_view t = l.substr(0, DnsmasqCommentStart(l));
+    const std::size_t p = t.find('=');
+    if (p == std::string_view::npos || Trim(t.substr(0, p)) != key) continue;
+    found = static_cast<int>(i);
+    if (value) *value = Trim(t.substr(p + 1));
+  }
+  return found;
+}
+
+std::string DnsmasqValue(const TStrings& lines, std::string_view key) {
+  std::string v;
+  DnsmasqKeyLine(lines, key, &v);
+  return v;
+}
+
+// Sets the line dnsmasq takes for a key, keeping its comment; an empty value takes every
+// line of the key away (an earlier one would count again).
+void SetDnsmasqValue(TStrings& lines, const std::string& key, const std::string& value) {
+  const int i = DnsmasqKeyLine(lines, key);
+  if (value.empty()) {
+    std::erase_if(lines, [&](const std::string& l) { return DnsmasqKeyLine({l}, key) == 0; });
+    return;
+  }
+  if (i < 0) {
+    lines.push_back(key + "=" + value);
+    return;
+  }
+  std::string& line = lines[static_cast<std::size_t>(i)];
+  const std::size_t c = DnsmasqCommentStart(line);
+  line = key + "=" + value + (c < line.size() ? " " + line.substr(c) : std::string());
+}
+
 // A "dhcp-range" line as dnsmasq reads it (blanks and tabs around the key and the "="
 // allowed) in the form "dhcp-range=VALUE"; empty for any other line.
 std::string DhcpRangeLine(std::string_view line) {
-  const std::size_t p = line.find('=');
-  if (p == std::string_view::npos || Trim(line.substr(0, p)) != "dhcp-range") return {};
-  return "dhcp-range=" + Trim(line.substr(p + 1));
+  const std::string_view t = line.substr(0, DnsmasqCommentStart(line));
+  const std::size_t p = t.find('=');
+  if (p == std::string_view::npos || Trim(t.substr(0, p)) != "dhcp-range") return {};
+  return "dhcp-range=" + Trim(t.substr(p + 1));
 }
 
 // A host name the device takes: "hostname -F" refuses more than 64 bytes.
 constexpr std::size_t kMaxHostName = 64;
 
-bool IsDeviceHostName(std::string_view name) { return IsValidDnsName(name) && name.size() <= kMaxHostName; }
+// Why "hostname -F" refuses a name; empty when it takes it. Labels of letters, digits and
+// "-", none empty or beginning or ending with "-"; a single label may have all 64 bytes.
+std::string HostNameRefusal(std::string_view name) {
+  if (name.size() > kMaxHostName) return "is longer than 64 bytes";
+  for (const std::string& label : SplitString(name, ".")) {
+    if (label.empty()) return "has an empty label";
+    if (label.front() == '-' || label.back() == '-') return "has a label beginning or ending with \"-\"";
+    for (char c : label)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return "holds a character other than letters, digits, \"-\" and \".\"";
+  }
+  return {};
+}
+
+bool IsDeviceHostName(std::string_view name) { return HostNameRefusal(name).empty(); }
+
+// The name "hostname -F" takes from a host name file: the first line that is neither
+// blank nor begins with "#", trimmed.
+std::string HostNameOfFile(const TStrings& lines) {
+  for (const std::string& l : lines)
+    if (!l.empty() && l[0] != '#' && !Trim(l).empty()) return Trim(l);
+  return {};
+}
 
 // The address of a line glibc's resolver reads as a name server: "nameserver" at the very
 // start, a blank or tab, then the address up to a blank, tab, ";" or "#". False for any
@@ -266,10 +344,8 @@ void TLinuxConf_Network1::SetwanInterfaces(const TStrings& names) {
 }
 
 void TLinuxConf_Network1::Sethostname(const std::string& name) {
-  if (!name.empty() && !IsValidDnsName(name)) throw ENetworkValueError("Host name " + Quoted(name) + " is not valid");
-  if (name.size() > kMaxHostName)
-    throw ENetworkValueError("Host name " + Quoted(name) +
-                             " is longer than 64 bytes; the device would keep its old name");
+  if (const std::string why = HostNameRefusal(name); !name.empty() && !why.empty())
+    throw ENetworkValueError("Host name " + Quoted(name) + " " + why + "; the device would keep its old name");
   Fhostname = name;
 }
 
@@ -313,9 +389,15 @@ void TLinuxConf_Network1::fromData() {
   }
 }
 
+void TLinuxConf_Network1::checkBeforeWrite() {
+  updateLists();
+  std::vector<TScriptBlock> blocks;
+  buildNetworkBlocks(blocks);
+}
+
 void TLinuxConf_Network1::toData() {
   Fproblems.clear();
-  const std::string host = Trim(file_hostname->content());
+  const std::string host = HostNameOfFile(file_hostname->data());
   Fhostname.clear();
   if (host.empty() || IsDeviceHostName(host))
     Fhostname = host;
@@ -326,6 +408,7 @@ void TLinuxConf_Network1::toData() {
   fromNetworkFiles();
   updateLists();
   fromHostFile();
+  reportUnwrittenScriptLines();
   // A range of an interface the scripts do not set up is not written again.
   for (int i = 0; i < ifCount(); ++i) {
     const TLinuxConf_Network_ethX* x = GetIfaceA(i);
@@ -369,7 +452,7 @@ void TLinuxConf_Network1::updateLists() {
 void TLinuxConf_Network1::toDnsFile() {
   TStrings lines = file_dns_conf->data();
   SetKeyLineValue(lines, "resolv-file", Fnameservers.empty() ? "/etc/ppp/resolv.conf" : "/etc/resolv.conf");
-  SetKeyLineValue(lines, "domain", Fdomain.empty() ? Fdomain : Fdomain + FdomainRest);
+  SetDnsmasqValue(lines, "domain", Fdomain.empty() ? Fdomain : Fdomain + FdomainRest);
   SetKeyLineValue(lines, "local", "/" + Fdomain + "/");
   SetKeyLineValue(lines, "rebind-domain-ok", "/" + Fdomain + "/");
   TStrings names{"lo"}, addresses{"127.0.0.1"};
@@ -388,7 +471,7 @@ void TLinuxConf_Network1::toDnsFile() {
   }
   SetKeyLineValue(lines, "interface", JoinCommaList(names));
   SetKeyLineValue(lines, "listen-address", JoinCommaList(addresses));
-  SetKeyLineValue(lines, "dhcp-lease-max", Feth0_dhcp_count);
+  SetDnsmasqValue(lines, "dhcp-lease-max", Feth0_dhcp_count);
   SetKeyLineValue(lines, "dhcp-leasefile", "/var/log/dhcp.leases");
   TStrings ranges;
   for (int i = 0; i < ifCount(); ++i)
@@ -419,7 +502,7 @@ TLinuxConf_Network_ethX* TLinuxConf_Network1::rangeOwner(const std::string& rang
 void TLinuxConf_Network1::fromDnsFile() {
   const TStrings& lines = file_dns_conf->data();
   // dnsmasq: "domain=NAME[,RANGE[,local]]"; the model holds the name and keeps the rest.
-  const std::string value = KeyLineValue(lines, "domain");
+  const std::string value = DnsmasqValue(lines, "domain");
   const std::size_t comma = value.find(',');
   const std::string domain = Trim(value.substr(0, comma));
   Fdomain.clear();
@@ -430,7 +513,7 @@ void TLinuxConf_Network1::fromDnsFile() {
   } else {
     problem(file_dns_conf, "domain " + Quoted(value) + " is not valid; it is left empty");
   }
-  const std::string count = KeyLineValue(lines, "dhcp-lease-max");
+  const std::string count = DnsmasqValue(lines, "dhcp-lease-max");
   Feth0_dhcp_count.clear();
   if (count.empty() || IsValidDecimalText(count))
     Feth0_dhcp_count = count;
@@ -450,24 +533,26 @@ void TLinuxConf_Network1::toResolvFile() {
   // The name server lines as glibc reads them are the model's: its lines take their
   // places in order (more follow the last, fewer leave the rest out), and a line for an
   // address still listed keeps its text (and so its comment). Every other line stays.
-  std::vector<std::pair<std::string, std::string>> oldServers;
+  // Address -> its old lines in order, each taken once: one pass, for long files.
+  std::unordered_map<std::string, std::deque<std::string>> oldServers;
   std::string address;
+  std::size_t slots = 0;
   for (const std::string& l : old)
-    if (ResolverNameServer(l, address)) oldServers.emplace_back(address, l);
+    if (ResolverNameServer(l, address)) {
+      oldServers[address].push_back(l);
+      ++slots;
+    }
   TStrings servers;
   for (const std::string& s : Fnameservers) {
     if (s.empty()) continue;
-    auto it = std::find_if(oldServers.begin(), oldServers.end(), [&](const auto& p) { return p.first == s; });
-    if (it != oldServers.end()) {
-      servers.push_back(it->second);
-      oldServers.erase(it);
+    auto it = oldServers.find(s);
+    if (it != oldServers.end() && !it->second.empty()) {
+      servers.push_back(std::move(it->second.front()));
+      it->second.pop_front();
     } else {
       servers.push_back("nameserver " + s);
     }
   }
-  std::size_t slots = 0;
-  for (const std::string& l : old)
-    if (ResolverNameServer(l, address)) ++slots;
   TStrings lines;
   std::size_t next = 0, seen = 0;
   for (const std::string& l : old) {

@@ -128,6 +128,8 @@ class TLinuxConf_Network1 {
   void fromData();
   // Files to model.
   void toData();
+  // Raises what fromData would raise, writing nothing.
+  void checkBeforeWrite();
   void toHostFile();
   void updateLists();
   // The start scripts from the model, and back. Writing raises EIPsecValueError, changing
@@ -205,6 +207,8 @@ class TLinuxConf_Network1 {
   void readRoute(const std::string& command, const TLinuxConfFile* file, const TRouteNetworks& nets);
   // Raises ENetworkValueError for what the scripts would write and the kernel refuse.
   void checkScriptValues() const;
+  // Warns of each command in the start scripts that a save would not write again.
+  void reportUnwrittenScriptLines();
   // The interface a "dhcp-range=" line of the DNS file belongs to; nullptr for a line in
   // another form (no interface first, a tag, fewer fields), which stays as it is.
   TLinuxConf_Network_ethX* rangeOwner(const std::string& rangeLine) const;

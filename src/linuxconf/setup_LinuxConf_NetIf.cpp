@@ -123,7 +123,13 @@ std::string TLInuxConf_VLANList::idRefusal(std::int32_t id) const {
   return "VLAN id " + Str(id) + " is not one the kernel takes (0 to 4094)";
 }
 
-std::string TLInuxConf_AIPList::idRefusal(std::int32_t) const { return {}; }
+std::string TLInuxConf_AIPList::idRefusal(std::int32_t id) const {
+  if (id < 0) return "alias id " + Str(id) + " is negative; no script line gives it an address";
+  // The kernel takes labels of at most 15 bytes.
+  if (const std::string label = baseName + ":" + Str(id); label.size() > 15)
+    return "alias label " + label + " is longer than the 15 bytes the kernel takes";
+  return {};
+}
 
 TLinuxConf_IpAndMask* TLInuxConf_VLANList::Add(std::int32_t id, const std::string& address, std::uint8_t prefix) {
   if (const std::string why = idRefusal(id); !why.empty()) throw ENetworkValueError(why);
@@ -214,7 +220,7 @@ std::string TLInuxConf_AIPList::ifname(int index) const { return baseName + ":" 
 
 void TLInuxConf_AIPList::ipr2(int index, TStrings& lines) const {
   const TLinuxConf_IpAndMask* e = GetItems(index);
-  if (!e->ok()) return;
+  if (!e->ok() || !idRefusal(e->id()).empty()) return;
   lines.push_back("ip address add dev " + baseName + " local " + e->ipAndMask() + " label " + ifname(index));
 }
 

@@ -49,6 +49,32 @@ bool StartsWithWord(std::string_view command, std::string_view prefix, std::stri
   return after.empty() || after.front() == ' ' || after.front() == '.';
 }
 
+// The lines of a script as the shell runs them: continued lines joined, blank and
+// comment lines left out.
+TStrings ShellCommands(const TStrings& lines) {
+  TStrings result;
+  std::string command;
+  for (const std::string& raw : lines) {
+    std::string line = Trim(raw);
+    const bool more = !line.empty() && line.back() == '\\';
+    if (more) line = Trim(line.substr(0, line.size() - 1));
+    if (!command.empty() && !line.empty()) command += ' ';
+    command += line;
+    if (more) continue;
+    if (!command.empty() && command.front() != '#') result.push_back(command);
+    command.clear();
+  }
+  if (!command.empty() && command.front() != '#') result.push_back(command);
+  return result;
+}
+
+// Lines other models put into the scripts (IPsec routes and hooks, policy routing from
+// the WAN settings); they are read back by those models, not here.
+bool OtherModelsLine(std::string_view command) {
+  return command.starts_with("ip route add to ") || command.starts_with("/etc/racoon/") ||
+         command.starts_with("ip rule add from ") || command.find(" table T") != std::string_view::npos;
+}
+
 }  // namespace
 
 // ---- text routines ----
@@ -374,6 +400,36 @@ void TLinuxConf_Network1::buildNetworkBlocks(std::vector<TScriptBlock>& blocks) 
 
 // ---- reading ----
 
+void TLinuxConf_Network1::reportUnwrittenScriptLines() {
+  std::vector<TScriptBlock> blocks;
+  try {
+    buildNetworkBlocks(blocks);
+  } catch (const std::exception&) {
+    return;  // the save refuses with its reason
+  }
+  for (const TScriptBlock& b : blocks) {
+    const TLinuxConfFile* script = Ffile_network_eth->GetItems(b.index);
+    // The script as writeNetworkBlocks makes it from the default text.
+    TStrings text;
+    script->LoadDefaultLines(script->ResName(), text);
+    for (const auto& [name, value] : script->defaults().Items())
+      if (!name.empty())
+        for (std::string& line : text) line = StringReplaceAll(line, name, value);
+    ReplaceNamedBlock(text, b.block, "ETH" + Str(b.index));
+    ReplaceMarkerLine(text, b.stop, "#STOPCONFIG");
+    const TStrings written = ShellCommands(text);
+    const std::unordered_set<std::string> kept(written.begin(), written.end());
+    // A line a warning of the reader names already is not named twice.
+    auto named = [&](const std::string& c) {
+      return std::any_of(Fproblems.begin(), Fproblems.end(),
+                         [&](const std::string& p) { return p.find("\"" + c + "\"") != std::string::npos; });
+    };
+    for (const std::string& c : ShellCommands(script->data()))
+      if (!kept.contains(c) && !OtherModelsLine(c) && !named(c))
+        problem(script, "\"" + c + "\" is no line the network model holds; it is not written back");
+  }
+}
+
 void TLinuxConf_Network1::readRoute(const std::string& command, const TLinuxConfFile* file,
                                     const TRouteNetworks& nets) {
   TIpCommandPairs pairs;
@@ -508,12 +564,15 @@ void TLinuxConf_Network1::fromNetworkFiles() {
     }
   }
 
+  // A bridge's own STP lines count over those of its VLAN bridges ("br0.7"), which the
+  // writer gives the same values: the VLAN bridges' lines first, then its own.
+  for (const bool own : {false, true})
   for (const Command& c : brctlCmds) {
     TStrings words;
     SplitQuotedWords(c.text, words);
     for (const auto& b : FBrList) {
       const std::string& n = b->ifname();
-      if (c.text.starts_with("brctl addif " + n + " ")) {
+      if (own && c.text.starts_with("brctl addif " + n + " ")) {
         const TStrings w = BlankWords(c.text);
         const std::string member = w.size() >= 4 ? w[3] : std::string();
         // Only the device's own ports are written back as members.
@@ -526,7 +585,7 @@ void TLinuxConf_Network1::fromNetworkFiles() {
           problem(c.file, "bridge member \"" + member + "\" is no Ethernet port of the device; it is dropped");
         }
       }
-      if (words.size() < 4) continue;
+      if (words.size() < 4 || (words[2].find('.') != std::string::npos) == own) continue;
       std::int32_t v = 0;
       const bool num = TryStrToInt(words[3], v);
       // A value the kernel refuses (brctl fails, or the priority wraps) is not taken.

@@ -1,5 +1,7 @@
 #include "setup_LinuxConf_SNMP.h"
 
+#include <cctype>
+
 #include "gw_text.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_DelimitedText.h"
@@ -63,14 +65,51 @@ void FirstWord(const std::string& value, std::string& word, std::string& rest) {
   rest = p == std::string::npos ? std::string() : " " + Trim(value.substr(p));
 }
 
-// The shell's value of a key=value line: quotes taken away.
-std::string ShellValue(const TStrings& lines, std::string_view key) {
-  std::string v = Trim(KeyLineValue(lines, key, '='));
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-  return v;
+// A line of a shell file that assigns a variable, as sh reads it: "export " before the
+// name allowed, no blank before the "=", the value one shell word (quotes and
+// backslashes taken away) and what follows a blank ignored (a comment). False for any
+// other line.
+bool ShellAssignment(std::string_view line, std::string& key, std::string& value) {
+  std::string t = TrimLeft(line);
+  if (t.starts_with("export") && t.size() > 6 && (t[6] == ' ' || t[6] == '\t')) t = TrimLeft(t.substr(6));
+  const std::size_t eq = t.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  key = t.substr(0, eq);
+  for (char c : key)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  value.clear();
+  char quote = 0;
+  for (std::size_t i = eq + 1; i < t.size(); ++i) {
+    const char c = t[i];
+    if (quote == '\'') {
+      if (c == '\'') quote = 0; else value += c;
+    } else if (quote == '"') {
+      if (c == '"') quote = 0;
+      else if (c == '\\' && i + 1 < t.size() && std::string_view("$`\"\\").find(t[i + 1]) != std::string_view::npos)
+        value += t[++i];
+      else value += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '\\' && i + 1 < t.size()) {
+      value += t[++i];
+    } else if (c == ' ' || c == '\t' || c == ';') {
+      break;
+    } else {
+      value += c;
+    }
+  }
+  return true;
 }
 
-const char* const kDefaultOptionsStart = "'-Lsd -p /var/run/snmpd.pid";
+// The shell's value of a variable: the last assignment counts.
+std::string ShellValue(const TStrings& lines, std::string_view key) {
+  std::string result, k, v;
+  for (const std::string& line : lines)
+    if (ShellAssignment(line, k, v) && k == key) result = v;
+  return result;
+}
+
+const char* const kDefaultOptionsStart = "-Lsd -p /var/run/snmpd.pid";
 
 }  // namespace
 
@@ -193,8 +232,10 @@ void TLinuxConf_SNMP::toFile() {
   for (const std::string& line : file_snmpd->data()) {
     const std::string t = Trim(line);
     if (t.empty() || t[0] == '#') continue;
-    const std::string key = Trim(t.substr(0, t.find('=')));
-    if (!SameText(key, "SNMPDRUN") && !SameText(key, "SNMPDOPTS")) def.push_back(line);
+    // A later assignment of the two (even with "export") would override the written ones.
+    std::string key, value;
+    if (ShellAssignment(t, key, value) && (key == "SNMPDRUN" || key == "SNMPDOPTS")) continue;
+    def.push_back(line);
   }
   file_snmpd->Setdata(def);
   file_snmpd_conf->Setdata(conf);
@@ -214,15 +255,16 @@ void TLinuxConf_SNMP::toData() {
   auto take = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view)) {
     return refused(what, v, refusal) ? std::string() : v;
   };
-  // The first line of a keyword counts; snmpd skips blanks and tabs after the keyword.
-  auto first = [&](std::string_view keyword) {
-    std::string key, value;
+  // snmpd reads the lines in order, so the last line of a keyword counts; it skips
+  // blanks and tabs after the keyword.
+  auto last = [&](std::string_view keyword) {
+    std::string key, value, result;
     for (const std::string& line : conf)
-      if (ConfWords(line, key, value) && SameText(key, keyword)) return value;
-    return std::string();
+      if (ConfWords(line, key, value) && SameText(key, keyword)) result = value;
+    return result;
   };
-  SystemLocation = take("syslocation", first("syslocation"), LineRefusal);
-  SystemContact = take("syscontact", first("syscontact"), LineRefusal);
+  SystemLocation = take("syslocation", last("syslocation"), LineRefusal);
+  SystemContact = take("syscontact", last("syscontact"), LineRefusal);
   int ro = -1, rw = -1;
   CommunityLines(conf, ro, rw);
   FreadRo = ro >= 0;
@@ -249,9 +291,9 @@ void TLinuxConf_SNMP::toData() {
   }
   // The start script runs the agent only for "yes".
   enabled = ShellValue(file_snmpd->data(), "SNMPDRUN") == "yes";
-  const std::string opts = Trim(KeyLineValue(file_snmpd->data(), "SNMPDOPTS", '='));
+  const std::string opts = ShellValue(file_snmpd->data(), "SNMPDOPTS");
   if (!opts.empty() && !opts.starts_with(kDefaultOptionsStart))
-    Fproblems.push_back(FileWarning(file_snmpd, "SNMPDOPTS " + opts +
+    Fproblems.push_back(FileWarning(file_snmpd, "SNMPDOPTS '" + opts + "'" +
                                                     " is replaced by the generated options when the agent is written"));
 }
 

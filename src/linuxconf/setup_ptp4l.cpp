@@ -1,5 +1,6 @@
 #include "setup_ptp4l.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "gw_text.h"
@@ -163,6 +164,16 @@ void TPTP4LConf::SetNTPStratum(const std::string& text) {
   if (FNTPStratum > 15) FNTPStratum = 15;
 }
 
+namespace {
+
+// The port ptp4l runs for a section: its name up to the first blank ("[lo x]" is port lo).
+std::string PortOfSection(std::string_view name) {
+  const std::string t = TrimLeft(name);
+  return t.substr(0, t.find_first_of(" \t"));
+}
+
+}  // namespace
+
 void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
   const TConfSection* g = nullptr;
   if (const TConfSection* c = conf.FindLocalSection("global"); c && conf.IsSection("global")) g = c;
@@ -184,9 +195,13 @@ void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
     }
   }
   FETHList.clear();
-  // A section that is no interface name stays in the file as it is, not in the list.
-  for (const std::string& name : conf.keys())
-    if (conf.IsSection(name) && !IsOptionSection(name) && IsValidIfName(name)) FETHList.push_back(name);
+  // A section whose port is no interface name stays in the file as it is, not in the list.
+  for (const std::string& name : conf.keys()) {
+    if (!conf.IsSection(name) || IsOptionSection(name)) continue;
+    const std::string port = PortOfSection(name);
+    if (IsValidIfName(port) && std::find(FETHList.begin(), FETHList.end(), port) == FETHList.end())
+      FETHList.push_back(port);
+  }
 }
 
 void TPTP4LConf::ToConf(TPTP4LFormat& conf) const {
@@ -215,16 +230,23 @@ void TPTP4LConf::ToConf(TPTP4LFormat& conf) const {
   g->SetDefault("network_transport", "UDPv4");
   g->SetDefault("time_stamping", "software");
   g->SetDefault("step_threshold", "1.0");
-  TStrings stale;
+  TStrings stale, ports;
   for (const std::string& name : conf.keys()) {
-    if (!conf.IsSection(name) || IsOptionSection(name) || !IsValidIfName(name)) continue;
+    if (!conf.IsSection(name) || IsOptionSection(name) || !IsValidIfName(PortOfSection(name))) continue;
     bool listed = false;
     for (const std::string& e : FETHList)
-      if (SameText(e, name)) listed = true;
-    if (!listed) stale.push_back(name);
+      if (SameText(e, PortOfSection(name))) listed = true;
+    if (!listed)
+      stale.push_back(name);
+    else
+      ports.push_back(PortOfSection(name));
   }
   for (const std::string& name : stale) conf.Remove(name);
-  for (const std::string& e : FETHList) conf.GetLocalSection(e);
+  // A port's section under another spelling ("[lo x]") is its section: a second would
+  // make ptp4l run the port twice.
+  for (const std::string& e : FETHList)
+    if (std::none_of(ports.begin(), ports.end(), [&](const std::string& p) { return SameText(p, e); }))
+      conf.GetLocalSection(e);
 }
 
 void TPTP4LConf::ToNTP(TStrings& target) const {

@@ -95,6 +95,10 @@ void TGWSetupData::toLinuxConf() {
     CheckIPv4Address(ip, "Device IP address");
     if (g.netMaskBitCount > 32)
       throw ENetworkValueError("Device network prefix " + std::to_string(g.netMaskBitCount) + " is above 32");
+    // The script writes no address with prefix 0: the device would be unreachable.
+    if (prefix == 0)
+      throw ENetworkValueError("Device IP address " + ip +
+                               " has no network prefix, neither in the configuration nor on eth0");
     net.Setgwip(WithoutBlanks(g.GWIpAddress()));
     eth0->ipAddr = ip;
     eth0->mask = static_cast<std::uint8_t>(prefix);
@@ -107,6 +111,9 @@ void TGWSetupData::toLinuxConf() {
     // anew from the ports: one whose port lost its address would stay on the device
     // otherwise. Other aliases stay.
     auto ownAlias = [](const Port* p) { return "eth0:" + std::to_string(p->id() + 1); };
+    TStrings madeByPorts;
+    for (const Port* p : *PortList)
+      if (p->ifname == ownAlias(p)) madeByPorts.push_back(p->ifname);
     if (eth0)
       for (Port* p : *PortList)
         if (p->ifname == ownAlias(p))
@@ -116,8 +123,10 @@ void TGWSetupData::toLinuxConf() {
       const std::string addr = p->tcp_ip().GetNetworkText();
       // A prefix no address can have would give the port an alias the script leaves out.
       if (addr == "0.0.0.0" || p->tcp_ip().GetMaskBits() > 32) {
-        // A port whose own alias went is on the device address again.
-        if (eth0 && p->ifname == ownAlias(p) && !net.GetIPM(p->ifname)) p->ifname = "eth0";
+        // A port without an address of its own is on the device address again, also
+        // when it shared another port's alias.
+        if (eth0 && ((p->ifname == ownAlias(p) && !net.GetIPM(p->ifname)) || ContainsText(madeByPorts, p->ifname)))
+          p->ifname = "eth0";
         continue;
       }
       const std::string key = AddrKey(addr, p->tcp_ip().GetMaskBits());

@@ -100,7 +100,28 @@ TEST(HandEditedFiles, LinesTheModelDoesNotHoldAreKeptOrReported) {
   auto ntp = [](TLinuxConf& l) { return l.file_ntp_conf; };
   auto snmpd = [](TLinuxConf& l) { return l.snmp()->file_snmpd_conf; };
   auto defaults = [](TLinuxConf& l) { return l.snmp()->file_snmpd; };
+  auto script = [](TLinuxConf& l) { return l.Getfile_network_eth(0); };
   const Case cases[] = {
+      // Repeated keys (the daemon takes the last), trailing comments, "export".
+      {dns,
+       {"domain=lan", "domain=office.example # site", "dhcp-lease-max=150 # cap"},
+       {"domain=office.example # site", "local=/office.example/", "dhcp-lease-max=150 # cap"},
+       {}},
+      {resolv, {"nameserver 10.0.0.2 # a", "nameserver 10.0.0.2 # b"}, {"nameserver 10.0.0.2 # a", "nameserver 10.0.0.2 # b"}, {}},
+      {ntp,
+       {"server 127.127.28.0 minpoll 4", "fudge 127.127.28.0 refid GPS"},
+       {"server 127.127.28.0 minpoll 4", "fudge 127.127.28.0 refid GPS"},
+       {}},
+      {snmpd, {"syslocation First", "syslocation Second", "rocommunity pub"}, {"syslocation Second", "rocommunity pub"}, {}},
+      {defaults, {"export SNMPDRUN=yes # on", "TRAPDRUN=no"}, {"SNMPDRUN=yes", "TRAPDRUN=no"}, {}},
+      {defaults,
+       {"SNMPDRUN=no", "SNMPDRUN=yes", "export SNMPDOPTS='-Lsd -p /run/x.pid'"},
+       {"SNMPDRUN=yes"},
+       {"SNMPDOPTS '-Lsd -p /run/x.pid'"}},
+      {script,
+       {"ip route add 10.66.0.0/16 via 192.168.0.254 table 5", "sysctl -w net.ipv4.ip_forward=1"},
+       {},
+       {"\"ip route add 10.66.0.0/16 via 192.168.0.254 table 5\"", "\"sysctl -w net.ipv4.ip_forward=1\""}},
       {dns,
        {"dhcp-range=192.168.0.100,192.168.0.200,12h", "dhcp-range=set:office,192.168.0.20,192.168.0.30,255.255.255.0,24h",
         "dhcp-range=eth7,10.7.0.50,10.7.0.60", "domain=example.org,192.168.0.0/24", "address=/printer.lan/192.168.0.9"},

@@ -484,7 +484,7 @@ TEST(NetworkModel, SettersRefuseWhatWouldChangeTheFiles) {
   // What the device accepts is taken.
   n.Setgwip("ppp0");
   n.Setnameservers(Lines({"10.0.0.1", "2001:db8::1", "fe80::1%eth0"}));
-  n.Sethostname("GW-Plant_7");
+  n.Sethostname("GW-Plant-7");
   n.Setnat1to1(nv("192.168.0.0/24", "203.0.113.0/24"));
   EXPECT_EQ(n.gwip(), "ppp0");
 }

@@ -356,7 +356,8 @@ TEST(StartScripts, HostileScriptLinesAreNotTaken) {
   EXPECT_EQ(t.n.gwip(), "");
   EXPECT_EQ(t.n.routes().Values("192.168.0.9"), "10.50.0.0/16");
   EXPECT_EQ(t.n.routes().Count(), 1);
-  EXPECT_EQ(t.n.problems().size(), 5U);
+  // Each line is named: why it is refused, and that it is not written back.
+  EXPECT_EQ(t.n.problems().size(), 10U) << ::testing::PrintToString(t.n.problems());
   for (const std::string& p : t.n.problems()) EXPECT_TRUE(p.starts_with("WARNING: etc\\init.d\\S40network: ")) << p;
   t.n.fromData();
   for (const std::string& l : s0->data()) EXPECT_EQ(l.find("reboot"), std::string::npos) << l;
@@ -381,7 +382,7 @@ TEST(StartScripts, RepeatedLinesDoNotMakeInterfacesTwice) {
   ASSERT_EQ(n.vif().Count(), 2);
   EXPECT_EQ(n.vif().Items(0)->ipAndMask(), "10.9.0.1/30");
   EXPECT_EQ(n.vif().Items(1)->ifname(), "virtual1");
-  ASSERT_EQ(n.problems().size(), 1U);
+  ASSERT_EQ(n.problems().size(), 2U) << ::testing::PrintToString(n.problems());
   EXPECT_EQ(n.problems()[0], "WARNING: etc\\init.d\\S40network: a second address line for \"virtual0\" is dropped: "
                              "\"ip address add dev virtual0 local 10.9.1.1/30\"");
 }
@@ -499,7 +500,6 @@ TEST(StartScripts, WrittenVlanIdsAreOnesTheKernelTakes) {
   t.n.fromData();
   const std::vector<long> ids = WrittenVlanIds(t.lc, 3);
   EXPECT_EQ(ids, (std::vector<long>{0, 4094, 7, 7})) << t.lc.Getfile_network_eth(0)->content();
-  for (long id : ids) EXPECT_TRUE(id >= 0 && id <= 4094) << id;
 
   // The setter refuses an id outside; one set on the entry itself stops the write.
   EXPECT_THROW(t.eth(0)->vlan()->Add(5000, "10.50.0.1", 24), ENetworkValueError);
@@ -511,7 +511,15 @@ TEST(StartScripts, WrittenVlanIdsAreOnesTheKernelTakes) {
   EXPECT_THROW(t.n.fromData(), ENetworkValueError);
   EXPECT_EQ(t.lc.Getfile_network_eth(0)->content(), before);
   EXPECT_EQ(t.n.file_dns_conf->content(), dnsBefore);
-  for (long id : WrittenVlanIds(t.lc, 3)) EXPECT_TRUE(id >= 0 && id <= 4094) << id;
+  // Without an address such an entry stops no write; still no line may carry its id, on
+  // a port or a bridge.
+  t.eth(0)->vlan()->Items(1)->ipAddr.clear();
+  t.br()->vlan()->Items(0)->Setid(4095);
+  t.br()->vlan()->Items(0)->ipAddr.clear();
+  t.n.fromData();
+  const std::vector<long> left = WrittenVlanIds(t.lc, 3);
+  EXPECT_FALSE(left.empty());
+  for (long id : left) EXPECT_TRUE(id >= 0 && id <= 4094) << id << "\n" << t.lc.Getfile_network_eth(0)->content();
 
   // A script line with such an id is reported and not taken.
   Vu6e r;

@@ -354,15 +354,19 @@ TEST(PTP4LConf, InterfacesAreInterfaceNamesOnly) {
   for (const std::string& l : Written(f))
     if (l.starts_with("[")) headers.push_back(l);
   EXPECT_EQ(headers, Lines({"[global]", "[eth0]", "[eth2]"}));
-  // A hand-written section that is no interface name is not listed, and stays as it was.
+  // ptp4l runs port lo for a hand-written section "[lo x]": it is listed as lo and its
+  // section stays as it was, with no second "[lo]"; one whose port is no interface name
+  // is not listed and stays too.
   TPTP4LFormat g;
-  g.SetStrings(Lines({"[global]", "domainNumber 3", "[eth0]", "[lo x]", "delay_mechanism P2P"}));
+  g.SetStrings(Lines({"[global]", "domainNumber 3", "[eth0]", "[lo x]", "delay_mechanism P2P", "[#c]"}));
   TPTP4LConf r;
   r.FromConf(g);
-  EXPECT_EQ(r.eth(), "eth0");
+  EXPECT_EQ(r.eth(), "eth0,lo");
   r.ToConf(g);
   const TStrings out = Written(g);
   EXPECT_NE(std::find(out.begin(), out.end(), "[lo x]"), out.end());
+  EXPECT_NE(std::find(out.begin(), out.end(), "[#c]"), out.end());
+  EXPECT_EQ(std::find(out.begin(), out.end(), "[lo]"), out.end());
 }
 
 }  // namespace
