@@ -188,5 +188,27 @@ peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
 fault(peak > 10 * 20_000 and peak > before, f"20 MB line of commas in a section: peak {peak // 1024} MB (rc={rc})")
 os.remove(path("commas.csv"))
 
+# 9. The built-in I/O rows ("#QBM2 IO") are taken by position, not by their Nr cell: a 23rd
+# row is dropped, and with row 1 deleted row 2's settings land on point 1; exit 0, no message.
+rc, _, err = run("--setup-form", "HLK-CL-S4-DD-PI", "--setup-filew", "io.csv", "--exit")
+io = open(path("io.csv"), "rb").read().decode("cp1252").split("\r\n")
+q = io.index("#QBM2 IO") + 2
+m = io[:]
+m.insert(q + 22, "'23,'DI,'SN,'Normal,'0,'0,'None,'5,'5,'500,'5,'1,'0,'0,'extra,'0")
+rc, err, out = load_save(m)
+fault(rc == 0 and err == "" and not any("'extra" in l for l in out), f"a 23rd built-in I/O row: dropped, rc={rc}")
+m = io[:]
+m[q + 1] = m[q + 1].replace("'5,'5,'500", "'7,'8,'900")
+del m[q]
+rc, err, out = load_save(m)
+first = out[out.index("#QBM2 IO") + 2] if out else ""
+fault(rc == 0 and err == "" and first.startswith("'1,") and "'7,'8,'900" in first,
+      f"built-in I/O row 1 deleted: row 2's settings saved on point 1 ({first[:45]}), rc={rc}")
+# SOURCE_DATE_EPOCH is turned into local time: the output depends on TZ, and the last second
+# of 9999 (UTC) is refused east of UTC.
+rc, _, err = run("--setup-form", "QB5", "--setup-filew", "sde.csv", "--exit",
+                 env=dict(ENV, SOURCE_DATE_EPOCH="253402300799", TZ="Pacific/Kiritimati"))
+fault(rc != 0, f"SOURCE_DATE_EPOCH=253402300799 with TZ=Pacific/Kiritimati: rc={rc} {err.strip()!r}")
+
 print(f"{len(faults)} faults shown")
 sys.exit(1 if faults else 0)
