@@ -234,6 +234,17 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                          TryStrToInt(number, n) ? std::int64_t{n} - 1 : std::int64_t{f.p_i} + 1;
                      f.p_i = static_cast<std::int32_t>(
                          std::clamp<std::int64_t>(next, -1, std::numeric_limits<std::int32_t>::max()));
+                     f.FLastObjectNr = 0;
+                   }
+                   // Each device's rows are numbered from 1: numbering that starts again
+                   // without the marker line would give this device the next one's objects.
+                   std::int32_t nr = 0;
+                   if (f.csvCells.empty() || !TryStrToInt(f.csvCells[0], nr)) nr = 0;
+                   const bool again = nr == 1 && f.FLastObjectNr >= 2 && f.p_j > 0;
+                   f.FLastObjectNr = nr;
+                   if (again) {
+                     f.ReportCellError("Object number 1 again without a \"#nextDeviceObjects\" line before it", 0);
+                     return;
                    }
                    if (f.p_j >= doc.ObjectHardLimit() || f.p_i < 0 || f.p_i >= doc.DeviceCount()) return;
                    Objekt* o = doc.AddObjectsPS(doc.GetDevF(f.p_i), nullptr, -1, 1);
@@ -405,6 +416,7 @@ void TCSVFormat::MatchSectionLine() {
     p_i = 0;
     p_j = 0;
     FNextDeviceMarkerPending = false;
+    FLastObjectNr = 0;
     FSectionLineNo = confFileCurrentPos + 1;
     FSectionLineText = LineForMessage(csvLine);
     ++p_foundCount;
@@ -430,8 +442,15 @@ void TCSVFormat::MatchSectionLine() {
     return;
   }
   // A caption line follows its keyword; a "#" line after the caption with a single text
-  // is a keyword this reader does not know (a section with no rows comes before it).
-  if (p_foundCount != 0 && (last == csvhKeyword || (last == csvhCaption && FilledCells(csvCells) >= 2))) {
+  // is a keyword this reader does not know (a section with no rows comes before it). Older
+  // files have no caption lines: a single text of several words right after the keyword
+  // is a caption only where the section's caption is one such text ("#Time zone list"),
+  // else it is a keyword too (a column's name is one word).
+  const bool oneTextCaption = mainSection == csvs_TimeZones || mainSection == csvs_PortMirroring ||
+                              mainSection == csvs_DirectProtoTrans || mainSection == csvs_PortTransparent;
+  const bool words = csvCells.size() == 1 && Trim(csvCells[0]).find(' ') != std::string_view::npos;
+  const bool caption = FilledCells(csvCells) >= 2 || (last == csvhKeyword && (oneTextCaption || !words));
+  if (p_foundCount != 0 && (last == csvhKeyword || last == csvhCaption) && caption) {
     csvHeader = csvLine;
     FLastHashLine = csvhCaption;
     return;
