@@ -348,16 +348,25 @@ for cell, want in (("'2+3", "'2+3"), ("'All", "'All")):
     check(rc == 0 and got == want, f"tried: forbidden ports {cell} kept ({rc}, {got}, {err!r})")
 
 # A time-zone line with the delimiter (typed, or left unquoted by a spreadsheet) is one zone,
-# kept whole, and reads back the same after its save.
+# kept whole (a comma of the name is written "#"), and reads back the same after its save;
+# a line that is no zone is refused with its line.
 tz = tried.index("#Time Zones") + 2
-for line, want in (("A,B##UTC0", "A,B##UTC0"), (",x##UTC0", ",x##UTC0"), ("X##UTC0,extra", "X##UTC0,extra"),
-                   ('"A,B##UTC0"', "A,B##UTC0")):
+for line, want in (("A,B##UTC0", "A#B##UTC0"), (",x##UTC0", "#x##UTC0"), ('"A,B##UTC0"', "A#B##UTC0"),
+                   ("A,B##UTC0,,", "A#B##UTC0")):
     m = tried[:]
     m.insert(tz, line)
     rc, err, out = load_save(m)
     rc2, err2, out2 = load_save(out, "tried2.csv") if out else (None, "", [])
     zones = [r[0] for r in parse(os.path.join(WORK, "tried.out.csv"))] if rc2 == 0 else []
-    check(rc == 0 and rc2 == 0 and want in zones, f"tried: time-zone line {line!r} ({rc}, {rc2}, {err!r}, {err2!r})")
+    check(rc == 0 and rc2 == 0 and err == "" and want in zones
+          and [l for l in out2 if not l.startswith("'SAVE,")] == [l for l in out if not l.startswith("'SAVE,")],
+          f"tried: time-zone line {line!r} ({rc}, {rc2}, {err!r}, {err2!r})")
+for line in ("X##UTC0,extra", "no zone"):
+    m = tried[:]
+    m.insert(tz, line)
+    rc, err, out = load_save(m)
+    check(rc != 0 and out == [] and f"on line {tz + 1} at position 0: {line}" in err,
+          f"tried: time-zone line {line!r} refused ({rc}, {err!r})")
 
 # The built-in I/O rows go to the point their number names.
 rc, _, err = run("--setup-form", "HLK-CL-S4-DD-PI", "--setup-filew", "io.csv", "--exit")
