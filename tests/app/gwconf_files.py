@@ -421,7 +421,9 @@ for args, said in ((["--setup-form", "QB5", "--setup-filew", "twice1.csv", "--se
                    (["VU6.x.csv", "--setup-file", "QB5.x.csv", "--setup-filew", "twice1.csv", "--exit"],
                     "a file to open is given twice"),
                    (["--setup-file", "QB5.x.csv", "VU6.x.csv", "--setup-filew", "twice1.csv", "--exit"],
-                    "a file to open is given twice")):
+                    'argument "VU6.x.csv" is no option, and a file to open is given'),
+                   (["--setup-filerw", "QB5.x.csv", "--setup-filew", "twice2.csv", "--exit"],
+                    "option --setup-filew is given twice")):
     for n in ("twice1.csv", "twice2.csv"):
         if os.path.exists(os.path.join(WORK, n)):
             os.remove(os.path.join(WORK, n))
@@ -439,14 +441,17 @@ rc, out_text, err = run("--help")
 check(rc == 0 and "usage: gwconf" in out_text and err == "", f"tried: --help ({rc}, {err!r})")
 
 # SOURCE_DATE_EPOCH is a UTC time, 0 included, whatever the local zone.
-for epoch, zone, date in (("0", "UTC", "Date:01/01/70 00:00:00"), ("0", "Pacific/Kiritimati", "Date:01/01/70 00:00:00"),
-                          ("253402300799", "Pacific/Kiritimati", "Date:31/12/99 23:59:59"),
-                          ("1735653907", "America/New_York", "Date:31/12/24 14:05:07")):
+for epoch, zone, date, row in (
+        ("0", "UTC", "Date:01/01/70 00:00:00", "'1970-01-01T00:00:00"),
+        ("0", "Pacific/Kiritimati", "Date:01/01/70 00:00:00", "'1970-01-01T00:00:00"),
+        ("253402300799", "Pacific/Kiritimati", "Date:31/12/99 23:59:59", "'9999-12-31T23:59:59"),
+        ("1735653907", "America/New_York", "Date:31/12/24 14:05:07", "'2024-12-31T14:05:07")):
     if os.path.exists(os.path.join(WORK, "epoch.csv")):
         os.remove(os.path.join(WORK, "epoch.csv"))
-    p = subprocess.run([GWCONF, "--setup-form", "QB5", "--setup-filew", "epoch.csv", "--exit"], cwd=WORK,
+    p = subprocess.run([GWCONF, "--setup-form", "VU6", "--setup-filew", "epoch.csv", "--exit"], cwd=WORK,
                        env=dict(ENV, SOURCE_DATE_EPOCH=epoch, TZ=zone), capture_output=True)
-    check(p.returncode == 0 and date.encode() in open(os.path.join(WORK, "epoch.csv"), "rb").read(),
+    saved = open(os.path.join(WORK, "epoch.csv"), "rb").read() if p.returncode == 0 else b""
+    check(date.encode() in saved and (b"'SAVE,'0," + row.encode() + b",") in saved,
           f"tried: SOURCE_DATE_EPOCH={epoch} TZ={zone} ({p.returncode}, {p.stderr!r})")
 
 # UTF-8 text under a first line that names the ANSI code page: read as code-page text, with
