@@ -369,6 +369,14 @@ bool TCSVFormat::NextLine() {
   confFileCurrentPos += 1 + FRowContinuation;
   FRowContinuation = 0;
   std::string_view raw = (*csvString)[static_cast<std::size_t>(confFileCurrentPos)];
+  // A blank line (delimiters only, as a spreadsheet pads them) is not split: one of many
+  // megabytes would take a cell for each of its bytes.
+  if (IsBlankLine(raw)) {
+    csvLine.clear();
+    csvCells.clear();
+    CurRowPos = 0;
+    return true;
+  }
   if (raw.find('"') != std::string_view::npos && EndsInsideQuotes(raw, FdeLimiter, false)) [[unlikely]] {
     // The row goes on to the line where its quoted cell closes; each break is read as a
     // blank, as the writer writes one. A quote that never closes leaves the line alone.

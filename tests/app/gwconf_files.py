@@ -462,5 +462,15 @@ m[p0] = m[p0].replace("'p0,", "'P\u00e4rnu,")
 rc, err, out = load_save(m, "u8body.csv", "utf-8")
 check(rc == 0 and f"Line {p0 + 1}" in err and "UTF-8" in err, f"tried: UTF-8 text, 1252 first line ({rc}, {err!r})")
 
+# A blank data line of 20 MB (delimiters only) is read in small memory. The peak is that of
+# every child so far; the others take a few megabytes.
+import resource
+m = tried[:]
+m.insert(tried.index("#Port Configuration") + 2, "," * 20_000_000)
+rc, err, out = load_save(m, "commas.csv")
+peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+check(rc == 0 and err == "" and objects_in(out) == 6 and peak_mb < 120, f"tried: a 20 MB blank line ({rc}, {peak_mb} MB)")
+os.remove(os.path.join(WORK, "commas.csv"))
+
 print("failures:", len(failures))
 sys.exit(1 if failures else 0)
