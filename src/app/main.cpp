@@ -220,7 +220,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       if (typ == csvnWarning && mes1.find(" not read (over ") != std::string::npos) ++dropped;
       // The load reads the first line again: what it said of it is said once, with its line.
       if (linePrefix.empty() ? firstLine.contains(mes1) : !firstLine.insert(mes1).second) return;
-      std::cerr << "gwconf: " << current << ": WARNING: " << linePrefix << Shortened(mes1) << "\n";
+      std::cerr << "gwconf: " << current << ": WARNING: " << (mes1.starts_with("Line ") ? "" : linePrefix)
+                << Shortened(mes1) << "\n";
     }
   });
 

@@ -385,6 +385,8 @@ class TCSVFormat : public TFileFormat {
   std::int32_t FPortsOver = 0, FDevicesOver = 0;
   // Bytes that should be UTF-8 and are not: reported with their line, lines emptied.
   bool RefusedAsUtf8(std::string_view bytes, std::string_view namedBy, TStrings& lines);
+  // Code-page bytes that all read as UTF-8: a warning with the line of the first of them.
+  void HintAtUtf8(std::string_view bytes);
   // The data line just dispatched was skipped; before is the main section it came in.
   void NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher);
 
