@@ -392,7 +392,7 @@ void AddCSVComment(TCSVFormat& f, std::string_view comment, std::int32_t fromVer
 
 std::string CSVOneLine(std::string_view text) {
   std::size_t k = 0;
-  while (k < text.size() && text[k] != '\r' && text[k] != '\n') ++k;
+  while (k < text.size() && text[k] != '\r' && text[k] != '\n' && text[k] != '\0') ++k;
   if (k == text.size()) return std::string(text);
   std::string r;
   r.reserve(text.size());
@@ -401,7 +401,7 @@ std::string CSVOneLine(std::string_view text) {
     if (c == '\r') {
       r += ' ';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
+    } else if (c == '\n' || c == '\0') {
       r += ' ';
     } else {
       r += c;

@@ -50,7 +50,8 @@ void ReadCSVAnalogCells(TCSVFormat& f, Objekt& obj);
 void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& obj, bool qb5);
 
 // A text cell as a line can hold it: a line break would end the line in the file and
-// make the rest of the value a line of its own, so each break becomes one blank.
+// make the rest of the value a line of its own, so each break becomes one blank (and a
+// NUL byte, which no text reader keeps, too).
 std::string CSVOneLine(std::string_view text);
 // Whether every item of a range cell ("all" alone, numbers and spans "A..B", separated
 // by "," or "+") is one the range reading takes: what is not is left out by it, and the
