@@ -246,7 +246,10 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                      f.ReportCellError("Object number 1 again without a \"#nextDeviceObjects\" line before it", 0);
                      return;
                    }
-                   if (f.p_j >= doc.ObjectHardLimit() || f.p_i < 0 || f.p_i >= doc.DeviceCount()) return;
+                   if (f.p_j >= doc.ObjectHardLimit() || f.p_i < 0 || f.p_i >= doc.DeviceCount()) {
+                     if (f.FFirstObjectOver == 0) f.FFirstObjectOver = f.confFileCurrentPos + 1;
+                     return;
+                   }
                    Objekt* o = doc.AddObjectsPS(doc.GetDevF(f.p_i), nullptr, -1, 1);
                    if (!o) return;
                    o->SetusedInFormulas(false);
@@ -254,7 +257,10 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                    ++f.p_j;
                  },
                  [&](const TCSVFormulaReader& r) {
-                   if (doc.FormulaCount() >= doc.FormulaHardLimit()) return;
+                   if (doc.FormulaCount() >= doc.FormulaHardLimit()) {
+                     if (f.FFirstFormulaOver == 0) f.FFirstFormulaOver = f.confFileCurrentPos + 1;
+                     return;
+                   }
                    doc.AddFormulasPS(nullptr, -1, 1);
                    ObjektFrm* frm = doc.GetFrmObjX(doc.FormulaCount() - 1);
                    if (frm && r) r(f, *frm);
@@ -531,6 +537,7 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     qbmioSection = 0;
     csvHeader.clear();
     FNextDeviceMarkerPending = false;
+    FFirstObjectOver = FFirstFormulaOver = 0;
     FLastHashLine = csvhNone;
     FSectionLineNo = FEndLineNo = 0;
     FSectionLineText.clear();
@@ -587,6 +594,14 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
   return true;
 }
 
+namespace {
+
+std::string FirstOnLine(std::int32_t line) {
+  return line > 0 ? ", the first on line " + std::to_string(line) : std::string();
+}
+
+}  // namespace
+
 void TCSVFormat::EndOfLoadReport() {
   TGWSetupData& doc = *FZXTData;
   const auto at = [this](std::int32_t id) { return FLineCounts[static_cast<std::size_t>(id)]; };
@@ -598,10 +613,11 @@ void TCSVFormat::EndOfLoadReport() {
   // A load reports them once the pseudo rows are out (DropRecordsOverTheLimits).
   if (!FLimitsAfterLoad) ReportRecordsOverTheLimits();
   if (at(csvs_Object) > doc.TotalObjectCount())
-    ReportWarning(std::to_string(at(csvs_Object) - doc.TotalObjectCount()) + " objects not read (over limit)");
+    ReportWarning(std::to_string(at(csvs_Object) - doc.TotalObjectCount()) + " objects not read (over limit)" +
+                  FirstOnLine(FFirstObjectOver));
   if (at(csvs_Formula) > doc.FormulaHardLimit())
     ReportWarning(std::to_string(at(csvs_Formula) - doc.FormulaHardLimit()) + " formulas not read (over " +
-                  std::to_string(doc.FormulaHardLimit()) + " limit)");
+                  std::to_string(doc.FormulaHardLimit()) + " limit)" + FirstOnLine(FFirstFormulaOver));
   if (at(csvs_Skip) > 0) ReportInfo(std::to_string(at(csvs_Skip)) + " lines not parsed");
   // Lines that no section took although the load reads every section: their data is
   // not in the document, and a save would lose it.

@@ -715,8 +715,10 @@ TEST(CSVObjects, RowsBeyondTheLimitsAreSkippedAndReported) {
     const char* warning;
     std::int32_t objects, formulas;
   } cases[] = {
-      {"#Object Configuration", "'1;'DI", 8192 + 5, "5 objects not read (over limit)", 8192, 0},
-      {"#Formula Object Configuration", "'0;'0", 1024 + 3, "3 formulas not read (over 1024 limit)", 0, 1024},
+      // The rows start on line 4.
+      {"#Object Configuration", "'1;'DI", 8192 + 5, "5 objects not read (over limit), the first on line 8196", 8192, 0},
+      {"#Formula Object Configuration", "'0;'0", 1024 + 3,
+       "3 formulas not read (over 1024 limit), the first on line 1028", 0, 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);

@@ -284,8 +284,11 @@ TEST(CSVReading, RowsBeyondTheLimitsAreCountedAndReported) {
   EXPECT_EQ(doc.GetDevF(devices - 1)->Comment(), std::to_string(devices - 1));
   EXPECT_EQ(x.m.Of(csvnWarning),
             (Cells{std::to_string(300 - ports) + " ports not read (over " + std::to_string(ports) + " limit)",
-                   "43 devices not read (over " + std::to_string(devices) + " limit)", "8 objects not read (over limit)",
-                   "6 formulas not read (over " + std::to_string(formulas) + " limit)"}));
+                   "43 devices not read (over " + std::to_string(devices) + " limit)",
+                   // 304 lines of ports, the device keyword and 300 rows, the object keyword
+                   "8 objects not read (over limit), the first on line " + std::to_string(607 + doc.ObjectHardLimit()),
+                   "6 formulas not read (over " + std::to_string(formulas) + " limit), the first on line " +
+                       std::to_string(607 + doc.ObjectHardLimit() + 8 + 1 + formulas)}));
   EXPECT_EQ(x.m.Of(csvnInfo), Cells{});
 }
 
@@ -320,7 +323,7 @@ TEST(CSVReading, DeviceMarkersChooseWhereTheObjectsGo) {
     s += " ";
   }
   EXPECT_EQ(s, "A:a1,a2,a3, B: C:c1, D:d1, ");
-  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"1 objects not read (over limit)"});
+  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"1 objects not read (over limit), the first on line 16"});
 }
 
 // Checked under the undefined-behaviour sanitizer: the numbers must not wrap round.
@@ -338,7 +341,7 @@ TEST(CSVReading, DeviceMarkersAtTheIntegerBoundsNameNoDevice) {
   std::string s;
   for (Objekt* o : doc.GetDevF(0)->ObjectList()) s += o->Comment() + ",";
   EXPECT_EQ(s, "a1,");
-  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"4 objects not read (over limit)"});
+  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"4 objects not read (over limit), the first on line 7"});
 }
 
 TEST(CSVReading, AFileWithoutHistoryGainsARowFromItsFirstLine) {
