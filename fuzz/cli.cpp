@@ -1,5 +1,7 @@
 // The command line, the URI of the program's own scheme and the order code given with
 // --setup-form. Input: the arguments, separated by NUL bytes.
+#include <cctype>
+
 #include "fuzz_support.h"
 #include "setup_cliParams.h"
 #include "setup_orderCodeHelp.h"
@@ -18,7 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TZXT_CLIparams p;
   if (!fuzz::Refused([&] { p.Parse(args); })) {
-    (void)p.MaskedCommandLine();
+    const std::string masked = p.MaskedCommandLine();
+    // A password given with --ssh-pw never shows in the logged line, whatever it starts with.
+    // (A word of its own: one that other arguments or the option's name hold may show there.)
+    const std::string& pw = p.ssh_pw();
+    bool word = pw.size() >= 4 && p.uri().uri().empty() && std::string_view("--ssh-pw").find(pw) == std::string::npos;
+    for (const char ch : pw) word = word && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_');
+    std::size_t holding = 0;
+    for (const std::string& a : args) holding += a.find(pw) != std::string::npos ? 1 : 0;
+    if (p.ssh_pwGiven() && word && holding == 1)
+      GW_FUZZ_CHECK(masked.find(pw) == std::string::npos, "the password is in the logged line");
     p.ApplyDefaultPassword("default");
     const TZXT_URIScheme& u = p.uri();
     (void)u.MaskedUri();
