@@ -349,6 +349,8 @@ class TCSVFormat : public TFileFormat {
   std::int32_t FLastObjectNr = 0;
   // The first object and formula rows left out for the limits (0: none), for the report.
   std::int32_t FFirstObjectOver = 0, FFirstFormulaOver = 0;
+  // Object rows refused with an error of their own: not counted as over the limit.
+  std::int32_t FObjectRowsRefused = 0;
   // Data lines per main section after the dispatch (99: lines not parsed).
   std::array<std::int32_t, CSVSectionIdCount> FLineCounts{};
   // What the last "#" line since the last data line was: a further "#" line is a caption

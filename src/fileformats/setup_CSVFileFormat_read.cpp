@@ -244,6 +244,7 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                    f.FLastObjectNr = nr;
                    if (again) {
                      f.ReportCellError("Object number 1 again without a \"#nextDeviceObjects\" line before it", 0);
+                     ++f.FObjectRowsRefused;
                      return;
                    }
                    if (f.p_j >= doc.ObjectHardLimit() || f.p_i < 0 || f.p_i >= doc.DeviceCount()) {
@@ -537,7 +538,7 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     qbmioSection = 0;
     csvHeader.clear();
     FNextDeviceMarkerPending = false;
-    FFirstObjectOver = FFirstFormulaOver = 0;
+    FFirstObjectOver = FFirstFormulaOver = FObjectRowsRefused = 0;
     FLastHashLine = csvhNone;
     FSectionLineNo = FEndLineNo = 0;
     FSectionLineText.clear();
@@ -612,8 +613,8 @@ void TCSVFormat::EndOfLoadReport() {
   FDevicesOver = std::max(0, at(csvs_Device) - deviceRoom);
   // A load reports them once the pseudo rows are out (DropRecordsOverTheLimits).
   if (!FLimitsAfterLoad) ReportRecordsOverTheLimits();
-  if (at(csvs_Object) > doc.TotalObjectCount())
-    ReportWarning(std::to_string(at(csvs_Object) - doc.TotalObjectCount()) + " objects not read (over limit)" +
+  if (const std::int32_t over = at(csvs_Object) - FObjectRowsRefused - doc.TotalObjectCount(); over > 0)
+    ReportWarning(std::to_string(over) + " objects not read (over limit)" +
                   FirstOnLine(FFirstObjectOver));
   if (at(csvs_Formula) > doc.FormulaHardLimit())
     ReportWarning(std::to_string(at(csvs_Formula) - doc.FormulaHardLimit()) + " formulas not read (over " +

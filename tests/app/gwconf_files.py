@@ -391,7 +391,7 @@ check(rc == 0 and len(rows) == 22 and rows[0] == io_lines[q] and rows[1] == m[q]
 m = [l for l in tried if not l.startswith("#nextDeviceObjects")]
 second = [i for i, l in enumerate(m) if l.startswith("'1,'DI")][1]
 rc, err, out = load_save(m)
-check(rc != 0 and out == [] and f"line {second + 1}" in err and "#nextDeviceObjects" in err,
+check(rc != 0 and out == [] and f"line {second + 1}" in err and "#nextDeviceObjects" in err and "over limit" not in err,
       f"tried: a removed device marker ({rc}, {err!r})")
 
 # A named pipe is read once.
