@@ -153,22 +153,25 @@ std::string Shortened(const std::string& text) {
 }
 
 // The save date of every file and history row, fixed by SOURCE_DATE_EPOCH when it is set
-// (reproducible output), else now. False (said) when it is set to something that is no
-// such date: the output would not be the one asked for.
+// (reproducible output, in UTC whatever the local zone), else now. False (said) when it is
+// set to something that is no such date: the output would not be the one asked for.
 bool ApplySourceDateEpoch(TCSVFileFormat& f, TGWSetupData& doc) {
   const char* env = std::getenv("SOURCE_DATE_EPOCH");
   if (!env || !*env) return true;
   long long seconds = 0;
   const std::string_view text(env);
   const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || seconds <= 0) {
-    std::cerr << "gwconf: SOURCE_DATE_EPOCH \"" << text << "\" is not a positive number of seconds\n";
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || seconds < 0) {
+    std::cerr << "gwconf: SOURCE_DATE_EPOCH \"" << text << "\" is not a number of seconds since 1970\n";
     return false;
   }
+  // The history rows are written in local time: the process's zone becomes UTC.
+  setenv("TZ", "UTC", 1);
+  tzset();
   const auto t = static_cast<std::time_t>(seconds);
   std::tm tm{};
   TDateTime dt = 0;
-  if (!localtime_r(&t, &tm) ||
+  if (!gmtime_r(&t, &tm) ||
       !TryEncodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0}, dt)) {
     std::cerr << "gwconf: SOURCE_DATE_EPOCH \"" << text << "\" is a date the files cannot hold (after the year 9999)\n";
     return false;
@@ -228,7 +231,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       if (typ == csvnWarning && mes1.find(" not read (over ") != std::string::npos) ++dropped;
       // The load reads the first line again: what it said of it is said once, with its line.
       if (linePrefix.empty() ? firstLine.contains(mes1) : !firstLine.insert(mes1).second) return;
-      std::cerr << "gwconf: " << current << ": WARNING: " << linePrefix << Shortened(mes1) << "\n";
+      std::cerr << "gwconf: " << current << ": WARNING: " << (mes1.starts_with("Line ") ? "" : linePrefix)
+                << Shortened(mes1) << "\n";
     }
   });
 
@@ -343,6 +347,10 @@ int main(int argc, char** argv) {
     for (const std::string& p : cmd.Problems()) std::cerr << "gwconf: " << p << "\n";
     std::cerr << kUsage;
     return 2;
+  }
+  if (cmd.help()) {
+    std::cout << kUsage;
+    return 0;
   }
   const bool actions = !cmd.setup_file().empty() || !cmd.setup_filew().empty() || cmd.exit_on_finish();
   if (!cmd.setup_form().empty() && !actions) return DescribeProductCode(cmd.setup_form());

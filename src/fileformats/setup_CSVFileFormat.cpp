@@ -789,6 +789,18 @@ bool TCSVFormat::RefusedAsUtf8(std::string_view bytes, std::string_view namedBy,
   return true;
 }
 
+void TCSVFormat::HintAtUtf8(std::string_view bytes) {
+  // Code-page text whose every byte above 0x7F forms UTF-8 sequences is most likely UTF-8
+  // a spreadsheet saved without its mark: read as the first line says, with a word.
+  if (TEncoding::ANSI().Kind() == ek_UTF8 || FirstInvalidUtf8(bytes) != std::string_view::npos) return;
+  std::size_t high = 0;
+  while (high < bytes.size() && static_cast<unsigned char>(bytes[high]) < 0x80) ++high;
+  const std::string_view before = bytes.substr(0, high);
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  ReportWarning("Line " + std::to_string(line) + ": the text reads as UTF-8 but is read in the code page \"" +
+                EncodingToName(TEncoding::ANSI()) + "\" (was the file saved again in UTF-8?)");
+}
+
 TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
   FBytesRefused = false;
   TEncoding marked;
@@ -810,7 +822,10 @@ TEncoding TCSVFormat::DecodeFileBytes(std::string_view bytes, TStrings& lines) {
     return ansi;
   }
   if (named.Kind() == ek_UTF8 && !ascii && RefusedAsUtf8(bytes, "its first line", lines)) return named;
-  if (named == ansi) return ansi;
+  if (named == ansi) {
+    if (!ascii) HintAtUtf8(bytes);
+    return ansi;
+  }
   DecodedLines(named, bytes, ascii, lines);
   return named;
 }

@@ -345,6 +345,12 @@ class TCSVFormat : public TFileFormat {
   // after it has selected the device.
   std::string FNextDeviceMarker;
   bool FNextDeviceMarkerPending = false;
+  // The number cell of the object row read last in this device (0: none or no number).
+  std::int32_t FLastObjectNr = 0;
+  // The first object and formula rows left out for the limits (0: none), for the report.
+  std::int32_t FFirstObjectOver = 0, FFirstFormulaOver = 0;
+  // Object rows refused with an error of their own: not counted as over the limit.
+  std::int32_t FObjectRowsRefused = 0;
   // Data lines per main section after the dispatch (99: lines not parsed).
   std::array<std::int32_t, CSVSectionIdCount> FLineCounts{};
   // What the last "#" line since the last data line was: a further "#" line is a caption
@@ -383,6 +389,8 @@ class TCSVFormat : public TFileFormat {
   std::int32_t FPortsOver = 0, FDevicesOver = 0;
   // Bytes that should be UTF-8 and are not: reported with their line, lines emptied.
   bool RefusedAsUtf8(std::string_view bytes, std::string_view namedBy, TStrings& lines);
+  // Code-page bytes that all read as UTF-8: a warning with the line of the first of them.
+  void HintAtUtf8(std::string_view bytes);
   // The data line just dispatched was skipped; before is the main section it came in.
   void NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher);
 

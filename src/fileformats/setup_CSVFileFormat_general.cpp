@@ -246,8 +246,17 @@ void CSVWriteTimeZones(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
 }
 
 void CSVReadTimeZone(TCSVFormat& f) {
-  if (f.csvCells.empty()) return;
-  f.GWSetup()->TimeZoneList().AddNotFound(std::string(f.csvCells[0]));
+  // A zone line is one text: a delimiter in it (typed, or left unquoted by a spreadsheet)
+  // splits no zone. Empty cells a spreadsheet pads the row with are no part of it.
+  std::size_t n = f.csvCells.size();
+  while (n > 1 && f.csvCells[n - 1].empty()) --n;
+  if (n == 0) return;
+  std::string text(f.csvCells[0]);
+  for (std::size_t i = 1; i < n; ++i) {
+    text += f.deLimiter();
+    text += f.csvCells[i];
+  }
+  if (!f.GWSetup()->TimeZoneList().AddNotFound(text)) f.ReportCellError("Not a time zone the list can hold", 0);
 }
 
 // ---------------------------------------------------------------------------------------

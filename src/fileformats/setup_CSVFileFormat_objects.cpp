@@ -349,10 +349,18 @@ void AddObjectRow(TCSVFormat& f, Device& dev, Objekt& o, std::int32_t nr, bool q
 // Shared cells
 
 bool CSVRangeCellReadable(std::string_view text) {
+  return CSVRangeCellReadable(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+}
+
+bool CSVRangeCellReadable(std::string_view text, std::int32_t lo, std::int32_t hi) {
   if (text.size() == 3 && (text[0] | 0x20) == 'a' && (text[1] | 0x20) == 'l' && (text[2] | 0x20) == 'l') return true;
-  auto number = [](std::string_view s) {
+  auto number = [lo, hi](std::string_view s) {
     std::int32_t v = 0;
-    return TryStrToInt(s, v);
+    return TryStrToInt(s, v) && v >= lo && v <= hi;
+  };
+  auto ordered = [](std::string_view a, std::string_view b) {
+    std::int32_t x = 0, y = 0;
+    return TryStrToInt(a, x) && TryStrToInt(b, y) && x <= y;
   };
   std::size_t i = 0;
   while (i <= text.size()) {
@@ -362,7 +370,9 @@ bool CSVRangeCellReadable(std::string_view text) {
     i = end + 1;
     if (item.empty() || number(item)) continue;
     const std::size_t p = item.find("..");
-    if (p == std::string_view::npos || !number(item.substr(0, p)) || !number(item.substr(p + 2))) return false;
+    if (p == std::string_view::npos || !number(item.substr(0, p)) || !number(item.substr(p + 2)) ||
+        !ordered(item.substr(0, p), item.substr(p + 2)))
+      return false;
   }
   return true;
 }
@@ -382,7 +392,7 @@ void AddCSVComment(TCSVFormat& f, std::string_view comment, std::int32_t fromVer
 
 std::string CSVOneLine(std::string_view text) {
   std::size_t k = 0;
-  while (k < text.size() && text[k] != '\r' && text[k] != '\n') ++k;
+  while (k < text.size() && text[k] != '\r' && text[k] != '\n' && text[k] != '\0') ++k;
   if (k == text.size()) return std::string(text);
   std::string r;
   r.reserve(text.size());
@@ -391,7 +401,7 @@ std::string CSVOneLine(std::string_view text) {
     if (c == '\r') {
       r += ' ';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
+    } else if (c == '\n' || c == '\0') {
       r += ' ';
     } else {
       r += c;
@@ -513,7 +523,9 @@ namespace {
       ports.SetrangeString(text);
     else
       ports.Setplusform(text);
-    if (!CSVRangeCellReadable(text)) {
+    // A port the range cannot hold would be left out: forbidden nowhere, sent everywhere.
+    // 0 is no port (the old words' empty value).
+    if (!CSVRangeCellReadable(text, std::min(ports.minAddVal(), 0), ports.maxAddVal())) {
       TCSVFormat& g = c.Sync();
       g.ReportCellError("Illegal Range", LastCell(g));
     }

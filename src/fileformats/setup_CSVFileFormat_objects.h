@@ -50,12 +50,15 @@ void ReadCSVAnalogCells(TCSVFormat& f, Objekt& obj);
 void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& obj, bool qb5);
 
 // A text cell as a line can hold it: a line break would end the line in the file and
-// make the rest of the value a line of its own, so each break becomes one blank.
+// make the rest of the value a line of its own, so each break becomes one blank (and a
+// NUL byte, which no text reader keeps, too).
 std::string CSVOneLine(std::string_view text);
 // Whether every item of a range cell ("all" alone, numbers and spans "A..B", separated
 // by "," or "+") is one the range reading takes: what is not is left out by it, and the
 // reader says so. (Members outside the range's bounds are clipped, as always.)
 bool CSVRangeCellReadable(std::string_view text);
+// The same, and every number and span within lo..hi, each span's start at most its end.
+bool CSVRangeCellReadable(std::string_view text, std::int32_t lo, std::int32_t hi);
 // A comment cell on one line and at most 100 characters, as every reader takes it back;
 // a longer comment is cut, and the save says so.
 void AddCSVComment(TCSVFormat& f, std::string_view comment, std::int32_t fromVersion = 0);

@@ -197,7 +197,7 @@ ObjektZRK& ReadIOObjectStart(TCSVFormat& f, TIOReadOwner& owner, bool opcIdFirst
 
 // The spare object into the next input or output; other types are dropped. The slot
 // keeps its place in the layout (its down address).
-void PlaceIOObject(TCSVFormat& f, TXioData& io, ObjektZRK& o) {
+void PlaceIOObject(TCSVFormat& f, TXioData& io, ObjektZRK& o, std::int32_t nr = 0) {
   struct TUnbind {
     ObjektZRK& o;
     ~TUnbind() {
@@ -208,6 +208,22 @@ void PlaceIOObject(TCSVFormat& f, TXioData& io, ObjektZRK& o) {
   const bool in = o.objectType() == otDI;
   if (!in && o.objectType() != otDO) return;
   std::int32_t& next = in ? f.p_i : f.p_j;
+  if (nr > 0) {
+    // The row's number names its point: a row left out or added moves no other.
+    const TGWObjektList& list = io.obj();
+    const Objekt* at = nr < list.Count() ? list.Items(nr) : nullptr;
+    const std::int32_t n = in ? io.countDI() : io.countDO();
+    std::int32_t k = -1;
+    for (std::int32_t j = 0; at && k < 0 && j < n; ++j)
+      if (static_cast<const Objekt*>(in ? io.GetoDI(j) : io.GetoDO(j)) == at) k = j;
+    if (k < 0) {
+      f.ReportCellError(std::string("No built-in ") + (in ? "input" : "output") + " has the number " +
+                            std::to_string(nr),
+                        0);
+      return;
+    }
+    next = k;
+  }
   ObjektZRK* slot = in ? io.GetoDI(next) : io.GetoDO(next);
   if (next < std::numeric_limits<std::int32_t>::max()) ++next;
   if (!slot) return;
@@ -224,7 +240,14 @@ void ReadIfr(TCSVFormat& f, Objekt& o) {
   o.Setifr(v);
 }
 
+// The "Nr" cell of a built-in I/O row, 0 when it holds no number (rows then go in order).
+std::int32_t IORowNumber(const TCSVFormat& f) {
+  std::int32_t nr = 0;
+  return !f.csvCells.empty() && TryStrToInt(f.csvCells[0], nr) ? nr : 0;
+}
+
 void ReadQBM2Row(TCSVFormat& f, TXioData& io) {
+  const std::int32_t nr = IORowNumber(f);
   TIOReadOwner owner(io);
   ObjektZRK& o = ReadIOObjectStart(f, owner, false);
   if (f.confFileVer() >= 49) ReadIfr(f, o);
@@ -234,7 +257,7 @@ void ReadQBM2Row(TCSVFormat& f, TXioData& io) {
     o.SetIoOpcId(f.ReadInt());
     ReadCSVSLCells(f, o, false);
   }
-  PlaceIOObject(f, io, o);
+  PlaceIOObject(f, io, o, nr);
 }
 
 }  // namespace
@@ -306,11 +329,12 @@ void ReadCSVQBM2IOLine(TCSVFormat& f) { ReadQBM2Row(f, *f.GWSetup()->qbmio0); }
 void ReadCSVVUVIOLine(TCSVFormat& f) {
   TGWSetupData& doc = *f.GWSetup();
   TXioData& io = *doc.slcio0;
+  const std::int32_t nr = IORowNumber(f);
   TIOReadOwner owner(io);
   ObjektZRK& o = ReadIOObjectStart(f, owner, f.confFileVer() >= 54);
   ReadIfr(f, o);
   if (doc.gwVersion2() == svVUV) ReadCSVSLCells(f, o, false);
-  PlaceIOObject(f, io, o);
+  PlaceIOObject(f, io, o, nr);
 }
 
 void GetQBMIOSectionCSV(TCSVFormat& f, TStrings& out, char delimiter) {

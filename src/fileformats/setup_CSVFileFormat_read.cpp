@@ -234,8 +234,23 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                          TryStrToInt(number, n) ? std::int64_t{n} - 1 : std::int64_t{f.p_i} + 1;
                      f.p_i = static_cast<std::int32_t>(
                          std::clamp<std::int64_t>(next, -1, std::numeric_limits<std::int32_t>::max()));
+                     f.FLastObjectNr = 0;
                    }
-                   if (f.p_j >= doc.ObjectHardLimit() || f.p_i < 0 || f.p_i >= doc.DeviceCount()) return;
+                   // Each device's rows are numbered from 1: numbering that starts again
+                   // without the marker line would give this device the next one's objects.
+                   std::int32_t nr = 0;
+                   if (f.csvCells.empty() || !TryStrToInt(f.csvCells[0], nr)) nr = 0;
+                   const bool again = nr == 1 && f.FLastObjectNr >= 2 && f.p_j > 0;
+                   f.FLastObjectNr = nr;
+                   if (again) {
+                     f.ReportCellError("Object number 1 again without a \"#nextDeviceObjects\" line before it", 0);
+                     ++f.FObjectRowsRefused;
+                     return;
+                   }
+                   if (f.p_j >= doc.ObjectHardLimit() || f.p_i < 0 || f.p_i >= doc.DeviceCount()) {
+                     if (f.FFirstObjectOver == 0) f.FFirstObjectOver = f.confFileCurrentPos + 1;
+                     return;
+                   }
                    Objekt* o = doc.AddObjectsPS(doc.GetDevF(f.p_i), nullptr, -1, 1);
                    if (!o) return;
                    o->SetusedInFormulas(false);
@@ -243,7 +258,10 @@ void TCSVDispatch::Dispatch(TCSVFormat& f, std::int32_t& mainSection) const {
                    ++f.p_j;
                  },
                  [&](const TCSVFormulaReader& r) {
-                   if (doc.FormulaCount() >= doc.FormulaHardLimit()) return;
+                   if (doc.FormulaCount() >= doc.FormulaHardLimit()) {
+                     if (f.FFirstFormulaOver == 0) f.FFirstFormulaOver = f.confFileCurrentPos + 1;
+                     return;
+                   }
                    doc.AddFormulasPS(nullptr, -1, 1);
                    ObjektFrm* frm = doc.GetFrmObjX(doc.FormulaCount() - 1);
                    if (frm && r) r(f, *frm);
@@ -358,6 +376,14 @@ bool TCSVFormat::NextLine() {
   confFileCurrentPos += 1 + FRowContinuation;
   FRowContinuation = 0;
   std::string_view raw = (*csvString)[static_cast<std::size_t>(confFileCurrentPos)];
+  // A blank line (delimiters only, as a spreadsheet pads them) is not split: one of many
+  // megabytes would take a cell for each of its bytes.
+  if (IsBlankLine(raw)) {
+    csvLine.clear();
+    csvCells.clear();
+    CurRowPos = 0;
+    return true;
+  }
   if (raw.find('"') != std::string_view::npos && EndsInsideQuotes(raw, FdeLimiter, false)) [[unlikely]] {
     // The row goes on to the line where its quoted cell closes; each break is read as a
     // blank, as the writer writes one. A quote that never closes leaves the line alone.
@@ -405,6 +431,7 @@ void TCSVFormat::MatchSectionLine() {
     p_i = 0;
     p_j = 0;
     FNextDeviceMarkerPending = false;
+    FLastObjectNr = 0;
     FSectionLineNo = confFileCurrentPos + 1;
     FSectionLineText = LineForMessage(csvLine);
     ++p_foundCount;
@@ -430,8 +457,15 @@ void TCSVFormat::MatchSectionLine() {
     return;
   }
   // A caption line follows its keyword; a "#" line after the caption with a single text
-  // is a keyword this reader does not know (a section with no rows comes before it).
-  if (p_foundCount != 0 && (last == csvhKeyword || (last == csvhCaption && FilledCells(csvCells) >= 2))) {
+  // is a keyword this reader does not know (a section with no rows comes before it). Older
+  // files have no caption lines: a single text of several words right after the keyword
+  // is a caption only where the section's caption is one such text ("#Time zone list"),
+  // else it is a keyword too (a column's name is one word).
+  const bool oneTextCaption = mainSection == csvs_TimeZones || mainSection == csvs_PortMirroring ||
+                              mainSection == csvs_DirectProtoTrans || mainSection == csvs_PortTransparent;
+  const bool words = csvCells.size() == 1 && Trim(csvCells[0]).find(' ') != std::string_view::npos;
+  const bool caption = FilledCells(csvCells) >= 2 || (last == csvhKeyword && (oneTextCaption || !words));
+  if (p_foundCount != 0 && (last == csvhKeyword || last == csvhCaption) && caption) {
     csvHeader = csvLine;
     FLastHashLine = csvhCaption;
     return;
@@ -504,6 +538,7 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     qbmioSection = 0;
     csvHeader.clear();
     FNextDeviceMarkerPending = false;
+    FFirstObjectOver = FFirstFormulaOver = FObjectRowsRefused = 0;
     FLastHashLine = csvhNone;
     FSectionLineNo = FEndLineNo = 0;
     FSectionLineText.clear();
@@ -560,6 +595,14 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
   return true;
 }
 
+namespace {
+
+std::string FirstOnLine(std::int32_t line) {
+  return line > 0 ? ", the first on line " + std::to_string(line) : std::string();
+}
+
+}  // namespace
+
 void TCSVFormat::EndOfLoadReport() {
   TGWSetupData& doc = *FZXTData;
   const auto at = [this](std::int32_t id) { return FLineCounts[static_cast<std::size_t>(id)]; };
@@ -570,11 +613,12 @@ void TCSVFormat::EndOfLoadReport() {
   FDevicesOver = std::max(0, at(csvs_Device) - deviceRoom);
   // A load reports them once the pseudo rows are out (DropRecordsOverTheLimits).
   if (!FLimitsAfterLoad) ReportRecordsOverTheLimits();
-  if (at(csvs_Object) > doc.TotalObjectCount())
-    ReportWarning(std::to_string(at(csvs_Object) - doc.TotalObjectCount()) + " objects not read (over limit)");
+  if (const std::int32_t over = at(csvs_Object) - FObjectRowsRefused - doc.TotalObjectCount(); over > 0)
+    ReportWarning(std::to_string(over) + " objects not read (over limit)" +
+                  FirstOnLine(FFirstObjectOver));
   if (at(csvs_Formula) > doc.FormulaHardLimit())
     ReportWarning(std::to_string(at(csvs_Formula) - doc.FormulaHardLimit()) + " formulas not read (over " +
-                  std::to_string(doc.FormulaHardLimit()) + " limit)");
+                  std::to_string(doc.FormulaHardLimit()) + " limit)" + FirstOnLine(FFirstFormulaOver));
   if (at(csvs_Skip) > 0) ReportInfo(std::to_string(at(csvs_Skip)) + " lines not parsed");
   // Lines that no section took although the load reads every section: their data is
   // not in the document, and a save would lose it.

@@ -112,8 +112,24 @@ void TZXT_CLIparams::Parse(const std::vector<std::string>& args) {
   FProblems.clear();
   std::string pending;
   auto noValue = [this](const std::string& option) { FProblems.push_back("option " + option + " needs a value"); };
+  // A value given twice would leave the first one undone unseen.
+  std::vector<std::string> given;
+  auto once = [&](const std::string& what, const std::string& said) {
+    if (std::find(given.begin(), given.end(), what) != given.end()) {
+      if (std::find(FProblems.begin(), FProblems.end(), said) == FProblems.end()) FProblems.push_back(said);
+      return;
+    }
+    given.push_back(what);
+  };
   for (const std::string& a : args) {
-    if (a.rfind("--", 0) == 0) {
+    // A password may start with "--"; one that is an option's name is taken for that option.
+    const bool password = pending == "--ssh-pw" && !IsFlag(a) && !IsValueOption(a) && a != "--help";
+    if (a.rfind("--", 0) == 0 && !password) {
+      if (a == "--help") {
+        Fhelp = true;
+        pending.clear();
+        continue;
+      }
       if (!pending.empty() && IsValueOption(pending)) noValue(pending);
       if (!IsFlag(a) && !IsValueOption(a)) FProblems.push_back("unknown option \"" + OptionName(a) + "\"");
       pending = a;
@@ -129,13 +145,19 @@ void TZXT_CLIparams::Parse(const std::vector<std::string>& args) {
       continue;
     }
     if (pending.empty()) {
-      if (Fsetup_file.empty() && ExistingFile(a))
+      if (Fsetup_file.empty() && ExistingFile(a)) {
         Fsetup_file = a;
-      else
+        once("in", "a file to open is given twice");
+      } else
         FProblems.push_back("argument \"" + a + "\" is no option" +
                             (Fsetup_file.empty() ? " and no existing file" : ", and a file to open is given"));
       continue;
     }
+    if (pending == "--setup-file" || pending == "--setup-filer" || pending == "--setup-filerw")
+      once("in", "a file to open is given twice");
+    if (pending == "--setup-filew" || pending == "--setup-filerw") once("out", "option --setup-filew is given twice");
+    else if (pending != "--setup-file" && pending != "--setup-filer" && IsValueOption(pending))
+      once(pending, "option " + pending + " is given twice");
     // An empty password may be meant; an empty name or address is not.
     if (a.empty() && pending != "--ssh-pw" && IsValueOption(pending)) noValue(pending);
     if (pending == "--ssh-user") Fssh_user = a;
@@ -174,7 +196,8 @@ std::string TZXT_CLIparams::MaskedCommandLine() const {
   std::string pending;
   for (const std::string& a : FArgs) {
     std::string shown = a;
-    if (a.rfind("--", 0) == 0) {
+    // The value after "--ssh-pw" is hidden whatever it starts with.
+    if (a.rfind("--", 0) == 0 && !(pending == "--ssh-pw" && !IsFlag(a) && !IsValueOption(a) && a != "--help")) {
       pending = IsFlag(a) ? std::string() : a;
     } else {
       if (pending == "--ssh-pw") {

@@ -65,6 +65,8 @@ class TZXT_CLIparams {
   bool unlimited() const { return Funlimited; }
   bool no_groups() const { return Fno_groups; }
   bool regenerateAll() const { return FregenerateAll; }
+  // "--help" was given.
+  bool help() const { return Fhelp; }
   const TZXT_URIScheme& uri() const { return Furi; }
 
   void Setssh_ip(const std::string& v) { Fssh_ip = v; }
@@ -100,6 +102,7 @@ class TZXT_CLIparams {
   bool Fread_ssh = false, Fwrite_ssh = false, Fexit_on_finish = false, Fexit_on_error = false, Fdev = false,
        Funlimited = false, Fno_groups = false, FregenerateAll = false;
   bool Fssh_pwGiven = false;
+  bool Fhelp = false;
   TZXT_URIScheme Furi;
 };
 

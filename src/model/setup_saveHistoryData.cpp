@@ -104,7 +104,7 @@ std::int32_t TFileSaveHistoryData::AddItem(const std::string& savedFor, TGW_Save
                                            const std::string& medium, const TLinuxDeviceInfo* dev,
                                            const TSettings* settings) {
   auto row = std::make_unique<TFileSaveHistoryDataElem>();
-  row->dt = FormatSaveTime(FUseDate != 0 ? FUseDate : std::time(nullptr));
+  row->dt = FormatSaveTime(FUseDateSet || FUseDate != 0 ? FUseDate : std::time(nullptr));
   row->savedFor = savedFor;
   row->savedIn = std::string(SaveTypeExtNames[saveType]);
   row->saveMedium = medium;

@@ -85,7 +85,11 @@ class TFileSaveHistoryData {
   void Setsettings(const TSettings* v) { Fsettings = v; }
   // The local time to record, seconds since 1970; 0 records the current time.
   std::time_t UseDate() const { return FUseDate; }
-  void SetUseDate(std::time_t v) { FUseDate = v; }
+  // Every row the saves add gets this time (0, the epoch, too); until set, the time of the save.
+  void SetUseDate(std::time_t v) {
+    FUseDate = v;
+    FUseDateSet = true;
+  }
 
   // "YYYY-MM-DDThh:mm:ss" of a local time.
   static std::string FormatSaveTime(std::time_t t);
@@ -100,6 +104,7 @@ class TFileSaveHistoryData {
   const TLinuxDeviceInfo* Fdev = nullptr;
   const TSettings* Fsettings = nullptr;
   std::time_t FUseDate = 0;
+  bool FUseDateSet = false;
 };
 
 }  // namespace gw

@@ -232,8 +232,9 @@ rc, _, err = run("--setup-file", "limits2.csv", "--setup-filew", "limits3.csv", 
 check(rc == 0 and err == "", f"{code} at its limits opened again ({rc}, {err!r})")
 if os.path.exists(os.path.join(WORK, "limits3.csv")):
     b2, b3 = (open(os.path.join(WORK, n), "rb").read().split(b"\r\n") for n in ("limits2.csv", "limits3.csv"))
-    check(len(b3) == len(b2) + 1 and [l for l in b3 if l not in b2][0].startswith(b"'SAVE,"),
-          f"{code}: the second save differs only by its history row")
+    added = [i for i in range(len(b3)) if i >= len(b2) or b3[i] != b2[i]]
+    check(len(b3) == len(b2) + 1 and added and b3[added[0]].startswith(b"'SAVE,")
+          and b3[:added[0]] + b3[added[0] + 1:] == b2, f"{code}: the second save differs only by its history row")
 
 # A SCADA object list (known by its first 256 bytes) is imported into the product's new
 # configuration: its devices on a new IEC 60870-5 master port, with their objects.
@@ -318,6 +319,206 @@ for name, why in (("a.bin", "BIN configuration images are not supported yet"),
                   ("a.CSV", "unknown file type")):
     rc, _, err = run("--setup-form", "QB5", "--setup-filew", name, "--exit")
     check(rc != 0 and why in err and not os.path.exists(os.path.join(WORK, name)), f"{name}: {err!r}")
+
+# Faults found by trying the program from outside: a VU6 configuration with two ports, two
+# devices and three objects each, edited as a person would, opened and saved again.
+def write_lines(name, text_lines, encoding="cp1252"):
+    open(os.path.join(WORK, name), "wb").write("\r\n".join(text_lines).encode(encoding))
+
+
+def load_save(text_lines, name="tried.csv", encoding="cp1252"):
+    """rc, stderr and the saved lines ([] when nothing was saved) of one open and save."""
+    write_lines(name, text_lines, encoding)
+    open(os.path.join(WORK, "tried.out.csv"), "wb").write(b"keep")
+    rc, _, err = run("--setup-file", name, "--setup-filew", "tried.out.csv", "--exit")
+    saved = open(os.path.join(WORK, "tried.out.csv"), "rb").read()
+    return rc, err, ([] if saved == b"keep" else saved.decode("cp1252").split("\r\n"))
+
+
+def objects_in(text_lines):
+    return sum(1 for l in text_lines if l.startswith("'") and ",'DI," in l)
+
+
+T = open(os.path.join(WORK, "VU6.x.csv"), "rb").read().decode("cp1252").split("\r\n")
+tport = "'1,'0,'0,'1,'2,'1,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,'p%d,'0,'1,','0"
+tdev = "'%d,'1,'1,'%d,'2,'2,'1,'%d,'1,'0,'d%d,'0,'0,'30,'0,'0,'0,'0,'-1,'0,','1,'0,'1,','"
+tobj = ("'%d,'DI,'SN,'Normal,'0,'0,'1,'%d,'0,'0,'%d,'0,'0,'0,'0,'0,'0,'None,'o%d,'0,'0,'65,'65,'0,'0,'0,'0,',"
+        "'-1,'0,'0,'0,'0,'0,'1,'")
+at = T.index("#Port Configuration") + 2
+T[at:at] = [tport % i for i in range(2)]
+at = T.index("#Device Configuration") + 2
+T[at:at] = [tdev % (d + 1, d + 1, d, d) for d in range(2)]
+at = T.index("#Object Configuration") + 2
+T[at:at] = [tobj % (k + 1, k, k + 1, k) for k in range(3)] + ["#nextDeviceObjects 2"] + \
+           [tobj % (k + 1, k, 1001 + k, k) for k in range(3)]
+rc, err, tried = load_save(T)
+check(rc == 0 and err == "" and objects_in(tried) == 6, f"tried: the base file ({rc}, {err!r})")
+
+# A misspelled object keyword after a section with no rows and no caption line (older files
+# have no captions): no caption, but an unknown keyword whose rows are not read.
+KW = {"#General Configuration", "#Port Configuration", "#Port TCP/IP Configuration", "#Time Zones",
+      "#Device Configuration", "#61850 Device Configuration", "#61850 ReportControl Configuration",
+      "#Object Configuration", "#History"}
+nocaps, skip = [], False
+for l in tried:
+    if skip and l.startswith("#"):
+        skip = False
+        continue
+    skip = l in KW
+    nocaps.append(l)
+rc, err, out = load_save(nocaps)
+check(rc == 0 and objects_in(out) == 6, f"tried: a file without captions ({rc}, {err!r})")
+nocap_rc = tried[:]
+del nocap_rc[nocap_rc.index("#61850 ReportControl Configuration") + 1]
+for what, text_lines in (("no captions", nocaps), ("no report-control caption", nocap_rc)):
+    m = ["#Objects Configuration" if l == "#Object Configuration" else l for l in text_lines]
+    kw = m.index("#Objects Configuration") + 1
+    rc, err, out = load_save(m)
+    check(rc != 0 and out == [] and f'after "#Objects Configuration" (line {kw}), which is no section keyword' in err,
+          f"tried: {what}, misspelled object keyword ({rc}, {err!r})")
+
+# A forbidden-ports cell of the right form that names no port the range holds.
+o = tried.index("#Object Configuration") + 3
+for cell in ("'300", "'-1", "'5..3", "'65536", "'2+300"):
+    row = tried[o].split(",")
+    row[17] = cell
+    m = tried[:]
+    m[o] = ",".join(row)
+    rc, err, out = load_save(m)
+    check(rc != 0 and out == [] and f"Illegal Range on line {o + 1}" in err, f"tried: forbidden ports {cell} ({rc}, {err!r})")
+for cell, want in (("'2+3", "'2+3"), ("'All", "'All")):
+    row = tried[o].split(",")
+    row[17] = cell
+    m = tried[:]
+    m[o] = ",".join(row)
+    rc, err, out = load_save(m)
+    got = [l for l in out if l.startswith("'2,'DI")][0].split(",")[17] if out else None
+    check(rc == 0 and got == want, f"tried: forbidden ports {cell} kept ({rc}, {got}, {err!r})")
+
+# A time-zone line with the delimiter (typed, or left unquoted by a spreadsheet) is one zone,
+# kept whole (a comma of the name is written "#"), and reads back the same after its save;
+# a line that is no zone is refused with its line.
+tz = tried.index("#Time Zones") + 2
+for line, want in (("A,B##UTC0", "A#B##UTC0"), (",x##UTC0", "#x##UTC0"), ('"A,B##UTC0"', "A#B##UTC0"),
+                   ("A,B##UTC0,,", "A#B##UTC0")):
+    m = tried[:]
+    m.insert(tz, line)
+    rc, err, out = load_save(m)
+    rc2, err2, out2 = load_save(out, "tried2.csv") if out else (None, "", [])
+    zones = [r[0] for r in parse(os.path.join(WORK, "tried.out.csv"))] if rc2 == 0 else []
+    check(rc == 0 and rc2 == 0 and err == "" and want in zones
+          and [l for l in out2 if not l.startswith("'SAVE,")] == [l for l in out if not l.startswith("'SAVE,")],
+          f"tried: time-zone line {line!r} ({rc}, {rc2}, {err!r}, {err2!r})")
+for line in ("X##UTC0,extra", "no zone"):
+    m = tried[:]
+    m.insert(tz, line)
+    rc, err, out = load_save(m)
+    check(rc != 0 and out == [] and f"on line {tz + 1} at position 0: {line}" in err,
+          f"tried: time-zone line {line!r} refused ({rc}, {err!r})")
+
+# The built-in I/O rows go to the point their number names.
+rc, _, err = run("--setup-form", "HLK-CL-S4-DD-PI", "--setup-filew", "io.csv", "--exit")
+io_lines = open(os.path.join(WORK, "io.csv"), "rb").read().decode("cp1252").split("\r\n")
+q = io_lines.index("#QBM2 IO") + 2
+check(io_lines[q].startswith("'1,") and io_lines[q + 1].startswith("'2,") and not io_lines[q + 22].startswith("'"),
+      f"tried: 22 built-in I/O rows ({io_lines[q][:20]!r})")
+m = io_lines[:]
+m.insert(q + 22, "'23,'DI,'SN,'Normal,'0,'0,'None,'5,'5,'500,'5,'1,'0,'0,'extra,'0")
+rc, err, out = load_save(m)
+check(rc != 0 and out == [] and f"on line {q + 23}" in err, f"tried: a 23rd built-in I/O row ({rc}, {err!r})")
+m = io_lines[:]
+m[q + 1] = m[q + 1].replace("'5,'5,'500", "'7,'8,'900")
+check("'7,'8,'900" in m[q + 1], "tried: the built-in I/O row 2 edited")
+del m[q]
+rc, err, out = load_save(m)
+rows = out[out.index("#QBM2 IO") + 2:out.index("#QBM2 IO") + 24] if out else []
+check(rc == 0 and len(rows) == 22 and rows[0] == io_lines[q] and rows[1] == m[q] and rows[2:] == io_lines[q + 2:q + 22],
+      f"tried: built-in I/O row 1 left out: row 2 stays on point 2 ({rc}, {err!r}, {rows[:2]})")
+
+# A removed "#nextDeviceObjects" line would move the second device's objects to the first.
+m = [l for l in tried if not l.startswith("#nextDeviceObjects")]
+second = [i for i, l in enumerate(m) if l.startswith("'1,'DI")][1]
+rc, err, out = load_save(m)
+check(rc != 0 and out == [] and f"line {second + 1}" in err and "#nextDeviceObjects" in err and "over limit" not in err,
+      f"tried: a removed device marker ({rc}, {err!r})")
+
+# A named pipe is read once.
+fifo = os.path.join(WORK, "fifo.csv")
+if os.path.exists(fifo):
+    os.remove(fifo)
+os.mkfifo(fifo)
+proc = subprocess.Popen([GWCONF, "--setup-file", "fifo.csv", "--setup-filew", "fifo-out.csv", "--exit"], cwd=WORK,
+                        env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+with open(fifo, "wb") as w:
+    w.write("\r\n".join(tried).encode("cp1252"))
+try:
+    check(proc.wait(timeout=20) == 0 and objects_in(
+        open(os.path.join(WORK, "fifo-out.csv"), "rb").read().decode("cp1252").split("\r\n")) == 6,
+        "tried: a named pipe as the configuration")
+except subprocess.TimeoutExpired:
+    proc.kill()
+    proc.wait()
+    check(False, "tried: a named pipe as the configuration: still waiting after the writer closed it")
+os.remove(fifo)
+
+# An option given twice, or a file named twice, is refused, nothing written.
+for args, said in ((["--setup-form", "QB5", "--setup-filew", "twice1.csv", "--setup-filew", "twice2.csv", "--exit"],
+                    "option --setup-filew is given twice"),
+                   (["--setup-form", "QB5", "--setup-form", "VU6", "--setup-filew", "twice1.csv", "--exit"],
+                    "option --setup-form is given twice"),
+                   (["VU6.x.csv", "--setup-file", "QB5.x.csv", "--setup-filew", "twice1.csv", "--exit"],
+                    "a file to open is given twice"),
+                   (["--setup-file", "QB5.x.csv", "VU6.x.csv", "--setup-filew", "twice1.csv", "--exit"],
+                    'argument "VU6.x.csv" is no option, and a file to open is given'),
+                   (["--setup-filerw", "QB5.x.csv", "--setup-filew", "twice2.csv", "--exit"],
+                    "option --setup-filew is given twice")):
+    for n in ("twice1.csv", "twice2.csv"):
+        if os.path.exists(os.path.join(WORK, n)):
+            os.remove(os.path.join(WORK, n))
+    rc, _, err = run(*args)
+    check(rc != 0 and said in err and not os.path.exists(os.path.join(WORK, "twice1.csv"))
+          and not os.path.exists(os.path.join(WORK, "twice2.csv")), f"tried: {args} ({rc}, {err!r})")
+# The password is the value whatever it starts with, and never shown.
+if os.path.exists(os.path.join(WORK, "pw.csv")):
+    os.remove(os.path.join(WORK, "pw.csv"))
+rc, _, err = run("--ssh-pw", "--S3cret", "--setup-form", "QB5", "--setup-filew", "pw.csv", "--exit")
+check(rc == 0 and "S3cret" not in err and os.path.exists(os.path.join(WORK, "pw.csv")), f"tried: --ssh-pw --S3cret ({rc}, {err!r})")
+rc, _, err = run("--setup-form", "QB5", "--setup-filew", "pw.csv", "--exit", "--ssh-pw")
+check(rc != 0 and "option --ssh-pw needs a value" in err, f"tried: --ssh-pw last ({rc}, {err!r})")
+rc, out_text, err = run("--help")
+check(rc == 0 and "usage: gwconf" in out_text and err == "", f"tried: --help ({rc}, {err!r})")
+
+# SOURCE_DATE_EPOCH is a UTC time, 0 included, whatever the local zone.
+for epoch, zone, date, row in (
+        ("0", "UTC", "Date:01/01/70 00:00:00", "'1970-01-01T00:00:00"),
+        ("0", "Pacific/Kiritimati", "Date:01/01/70 00:00:00", "'1970-01-01T00:00:00"),
+        ("253402300799", "Pacific/Kiritimati", "Date:31/12/99 23:59:59", "'9999-12-31T23:59:59"),
+        ("1735653907", "America/New_York", "Date:31/12/24 14:05:07", "'2024-12-31T14:05:07")):
+    if os.path.exists(os.path.join(WORK, "epoch.csv")):
+        os.remove(os.path.join(WORK, "epoch.csv"))
+    p = subprocess.run([GWCONF, "--setup-form", "VU6", "--setup-filew", "epoch.csv", "--exit"], cwd=WORK,
+                       env=dict(ENV, SOURCE_DATE_EPOCH=epoch, TZ=zone), capture_output=True)
+    saved = open(os.path.join(WORK, "epoch.csv"), "rb").read() if p.returncode == 0 else b""
+    check(date.encode() in saved and (b"'SAVE,'0," + row.encode() + b",") in saved,
+          f"tried: SOURCE_DATE_EPOCH={epoch} TZ={zone} ({p.returncode}, {p.stderr!r})")
+
+# UTF-8 text under a first line that names the ANSI code page: read as code-page text, with
+# a warning that names the line.
+p0 = tried.index("#Port Configuration") + 2
+m = tried[:]
+m[p0] = m[p0].replace("'p0,", "'P\u00e4rnu,")
+rc, err, out = load_save(m, "u8body.csv", "utf-8")
+check(rc == 0 and f"Line {p0 + 1}" in err and "UTF-8" in err, f"tried: UTF-8 text, 1252 first line ({rc}, {err!r})")
+
+# A blank data line of 20 MB (delimiters only) is read in small memory. The peak is that of
+# every child so far; the others take a few megabytes.
+import resource
+m = tried[:]
+m.insert(tried.index("#Port Configuration") + 2, "," * 20_000_000)
+rc, err, out = load_save(m, "commas.csv")
+peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+check(rc == 0 and err == "" and objects_in(out) == 6 and peak_mb < 120, f"tried: a 20 MB blank line ({rc}, {peak_mb} MB)")
+os.remove(os.path.join(WORK, "commas.csv"))
 
 print("failures:", len(failures))
 sys.exit(1 if failures else 0)

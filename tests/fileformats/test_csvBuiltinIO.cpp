@@ -718,14 +718,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, QBM2RoundTrip,
                                            TQBM2Case{"QBM-C1-D", 49, false}, TQBM2Case{"QBM-C1-D", 48, false},
                                            TQBM2Case{"QBM-C1-B", 74, false}));
 
-TEST(QBM2Reading, OtherTypesAreDroppedAndRowsFillInOrder) {
+// A row's number names its point, as the writer numbers them: the status object is 0, the
+// inputs follow, then the outputs (the first output of QBM-C1-D's 8 inputs is 9).
+TEST(QBM2Reading, OtherTypesAreDroppedAndRowsGoToTheirNumber) {
   CSVFixture x("QBM-C1-D");
+  ASSERT_EQ(x.doc->qbmio0->countDI(), 8);
   const TStrings lines{";.;74;QBM-C1-D",
                        "#QBM2 IO",
                        "'1;'DI;'SN;'Normal;'0;'11;'None;'1;'2;'3;'4;'5;'0;'0;'first;'0",
                        "'2;'AI;'NR;'0;'0;'12;'None;'1;'2;'3;'4;'5;'0;'0;'analog;'0",
-                       "'3;' do ;'0;'0;'1;'13;'None;'0;'0;'0;'0;'0;'250;'4;'out;'1",
-                       "'4;'di;'DB;'Normal;'1;'14;'1+2;'6;'7;'8;'9;'10;'0;'0;'second;'0",
+                       "'9;' do ;'0;'0;'1;'13;'None;'0;'0;'0;'0;'0;'250;'4;'out;'1",
+                       "'2;'di;'DB;'Normal;'1;'14;'1+2;'6;'7;'8;'9;'10;'0;'0;'second;'0",
                        "'5;'CN;'0;'0;'0;'15;'None;'0;'0;'0;'0;'0;'0;'0;'count;'0"};
   ASSERT_TRUE(x.f.loadCSVConf(lines));
   const TQBMioData& io = *x.doc->qbmio0;
@@ -739,6 +742,30 @@ TEST(QBM2Reading, OtherTypesAreDroppedAndRowsFillInOrder) {
   EXPECT_EQ(io.GetoDO(0)->fDO().pulseCount, 4);
   EXPECT_EQ(io.GetoDO(0)->objectType(), otDO);
   EXPECT_EQ(x.m.Of(csvnError), Cells{});
+}
+
+// A row left out moves no other; a number beyond the layout or of the other kind is
+// reported with its line, and a row with no number takes the next point of its kind.
+TEST(QBM2Reading, NumbersOutsideTheLayoutAreReported) {
+  CSVFixture x("QBM-C1-D");
+  const TStrings lines{";.;74;QBM-C1-D",
+                       "#QBM2 IO",
+                       "'3;'DI;'SN;'Normal;'0;'11;'None;'1;'2;'3;'4;'5;'0;'0;'third;'0",
+                       "';'DI;'SN;'Normal;'0;'11;'None;'1;'2;'3;'4;'5;'0;'0;'fourth;'0",
+                       "'9;'DI;'SN;'Normal;'0;'11;'None;'1;'2;'3;'4;'5;'0;'0;'input on an output;'0",
+                       "'2;'DO;'0;'0;'1;'13;'None;'0;'0;'0;'0;'0;'250;'4;'output on an input;'1",
+                       "'99;'DI;'SN;'Normal;'0;'11;'None;'1;'2;'3;'4;'5;'0;'0;'far;'0"};
+  x.f.loadCSVConf(lines);
+  const TQBMioData& io = *x.doc->qbmio0;
+  EXPECT_EQ(io.GetoDI(0)->Comment(), "");
+  EXPECT_EQ(io.GetoDI(2)->Comment(), "third");
+  EXPECT_EQ(io.GetoDI(3)->Comment(), "fourth");
+  EXPECT_EQ(io.GetoDO(0)->Comment(), "");
+  const auto errors = x.m.Of(csvnError);
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_TRUE(errors[0].starts_with("No built-in input has the number 9 on line 5 at position 0")) << errors[0];
+  EXPECT_TRUE(errors[1].starts_with("No built-in output has the number 2 on line 6 at position 0")) << errors[1];
+  EXPECT_TRUE(errors[2].starts_with("No built-in input has the number 99 on line 7 at position 0")) << errors[2];
 }
 
 TEST(QBM2Reading, AnOutputThatHadNoUpAddressTakesTheFilesAddress) {

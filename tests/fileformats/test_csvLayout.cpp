@@ -319,6 +319,11 @@ TEST(CSVLayout, FilesAreReadInTheEncodingOfTheirMarkOrTheirFirstLine) {
       {",.,74,VU6,Encoding:1257 (Baltic)\r\n#x\r\n\xF8\r\n", "1257", "\xC5\xB3", ""},
       {",.,74,VU6,Encoding:klingon\r\n#x\r\nZ\xC3\xBCrich\r\n", "", "Z\xC3\x83\xC2\xBCrich",
        "102 Unknown text encoding \"klingon\" in the first line: the file is read in the ANSI code page"},
+      // A first line naming the code page over UTF-8 text: read as named, with a word.
+      {",.,74,VU6,Encoding:1252\r\n#x\r\nZ\xC3\xBCrich\r\n", "", "Z\xC3\x83\xC2\xBCrich",
+       "102 Line 3: the text reads as UTF-8 but is read in the code page \"1252 (ANSI - Latin I)\" (was the file "
+       "saved again in UTF-8?)"},
+      {",.,74,VU6,Encoding:1252\r\n#x\r\nZ\xFCrich\r\n", "", "Z\xC3\xBCrich", ""},
   };
   for (const Case& c : cases) {
     CSVFixture x;

@@ -439,7 +439,8 @@ TEST(CSVObjectCells, TypeNamesAreCaseBlindAndUnknownOnesAreInputs) {
 // empty or edge value, and each row cut short after every cell, in files of two
 // versions. What each read leaves in a fresh object, the position and the messages are
 // digested; the figure is that of the reader before it walked the cells by a cursor,
-// with the message a forbidden-ports cell of items no range reads now gives.
+// with the message a forbidden-ports cell of items no range reads now gives, and that of
+// one naming a port the range cannot hold ("1+300", "-1", "65536").
 std::uint64_t DamagedObjectRowsDigest() {
   TObjRoundTrip rt("VU6", {{1, 4}, {22, 0}});
   for (std::int32_t d = 0; d < 2; ++d) {
@@ -508,7 +509,7 @@ std::uint64_t DamagedObjectRowsDigest() {
 }
 
 TEST(CSVObjectCells, DamagedObjectRowsReadAsBefore) {
-  EXPECT_EQ(DamagedObjectRowsDigest(), 12972768023810944945ULL);
+  EXPECT_EQ(DamagedObjectRowsDigest(), 4915758447007007089ULL);
 }
 
 // The raw and scaled range cells, read in line when they are one digit, come back as

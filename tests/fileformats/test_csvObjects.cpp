@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "csv_objects_fixture.h"
+#include "setup_CSVFileFormat_objects.h"
 
 namespace gw {
 namespace {
@@ -317,13 +318,24 @@ TEST(CSVObjects, ValuesThatDoNotFitTheirFieldAreReported) {
 }
 
 // A forbidden-ports cell with an item no range reads is reported; the rest is kept.
+// A control character a line cannot carry as it stands goes out as a blank, as a line
+// break does.
+TEST(CSVObjects, CommentsGoOutOnOneLineWithoutNulBytes) {
+  EXPECT_EQ(CSVOneLine(std::string_view("a\0b\r\nc\nd", 8)), "a b c d");
+  EXPECT_EQ(CSVOneLine(std::string_view("\0", 1)), " ");
+  EXPECT_EQ(CSVOneLine("plain"), "plain");
+}
+
 TEST(CSVObjects, ForbiddenPortsThatNoRangeReadsAreReported) {
   const struct {
     const char* cell;
     const char* back;
     bool error;
   } cases[] = {{"None", "", false},       {"1+3..5", "1,3..5", false}, {"1-2000000000", "", true},
-               {"1+3-2", "1", true},      {"2+x", "2", true},          {"99999999999", "", true}};
+               {"1+3-2", "1", true},      {"2+x", "2", true},          {"99999999999", "", true},
+               // Ports the range cannot hold (1..256) and a reversed span.
+               {"300", "", true},         {"-1", "", true},            {"5..3", "", true},
+               {"2+257", "2", true},      {"256", "256", false},       {"0", "", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cell);
     std::vector<std::string> cells(36, "0");
@@ -703,8 +715,10 @@ TEST(CSVObjects, RowsBeyondTheLimitsAreSkippedAndReported) {
     const char* warning;
     std::int32_t objects, formulas;
   } cases[] = {
-      {"#Object Configuration", "'1;'DI", 8192 + 5, "5 objects not read (over limit)", 8192, 0},
-      {"#Formula Object Configuration", "'0;'0", 1024 + 3, "3 formulas not read (over 1024 limit)", 0, 1024},
+      // The rows start on line 4.
+      {"#Object Configuration", "'1;'DI", 8192 + 5, "5 objects not read (over limit), the first on line 8196", 8192, 0},
+      {"#Formula Object Configuration", "'0;'0", 1024 + 3,
+       "3 formulas not read (over 1024 limit), the first on line 1028", 0, 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);

@@ -284,8 +284,11 @@ TEST(CSVReading, RowsBeyondTheLimitsAreCountedAndReported) {
   EXPECT_EQ(doc.GetDevF(devices - 1)->Comment(), std::to_string(devices - 1));
   EXPECT_EQ(x.m.Of(csvnWarning),
             (Cells{std::to_string(300 - ports) + " ports not read (over " + std::to_string(ports) + " limit)",
-                   "43 devices not read (over " + std::to_string(devices) + " limit)", "8 objects not read (over limit)",
-                   "6 formulas not read (over " + std::to_string(formulas) + " limit)"}));
+                   "43 devices not read (over " + std::to_string(devices) + " limit)",
+                   // 304 lines of ports, the device keyword and 300 rows, the object keyword
+                   "8 objects not read (over limit), the first on line " + std::to_string(607 + doc.ObjectHardLimit()),
+                   "6 formulas not read (over " + std::to_string(formulas) + " limit), the first on line " +
+                       std::to_string(607 + doc.ObjectHardLimit() + 8 + 1 + formulas)}));
   EXPECT_EQ(x.m.Of(csvnInfo), Cells{});
 }
 
@@ -387,7 +390,42 @@ TEST(CSVReading, DeviceMarkersChooseWhereTheObjectsGo) {
     s += " ";
   }
   EXPECT_EQ(s, "A:a1,a2,a3, B: C:c1, D:d1, ");
-  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"1 objects not read (over limit)"});
+  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"1 objects not read (over limit), the first on line 16"});
+}
+
+// Each device's rows are numbered from 1: numbering that starts again without a marker
+// line is refused with its line, not given to the device before. Rows all numbered alike
+// (hand-made files) are read in order.
+TEST(CSVReading, ObjectNumbersStartingAgainWithoutAMarkerAreRefused) {
+  struct Case {
+    std::vector<std::string> rows;
+    std::string objects;
+    Cells errors;
+  };
+  const Case cases[] = {
+      {{"'1", "'2", "'1"}, "A:1,2, B: ",
+       {"Object number 1 again without a \"#nextDeviceObjects\" line before it on line 9 at position 0: 1"}},
+      {{"'1", "'1", "'1"}, "A:1,1,1, B: ", {}},
+      {{"'0", "'0"}, "A:0,0, B: ", {}},
+      {{"'1", "'2", "#nextDeviceObjects 2", "'1"}, "A:1,2, B:1, ", {}},
+  };
+  for (const Case& c : cases) {
+    CSVFixture x;
+    TGWSetupData& doc = *x.doc;
+    doc.RemoveAllDevices();
+    TStrings lines{",.,74,VU6", "#Device Configuration", "'A", "'B", "#Object Configuration", "#Nr,ObjTyp"};
+    for (const std::string& r : c.rows) lines.push_back(r);
+    x.f.ReadLines(lines, RecordDispatch());
+    std::string s;
+    for (Device* d : *doc.DeviceList) {
+      s += d->Comment() + ":";
+      for (Objekt* o : d->ObjectList()) s += o->Comment() + ",";
+      s += " ";
+    }
+    EXPECT_EQ(s, c.objects) << c.rows.size();
+    EXPECT_EQ(x.m.Of(csvnError), c.errors);
+    EXPECT_EQ(x.m.Of(csvnWarning), Cells{});
+  }
 }
 
 // Checked under the undefined-behaviour sanitizer: the numbers must not wrap round.
@@ -405,7 +443,7 @@ TEST(CSVReading, DeviceMarkersAtTheIntegerBoundsNameNoDevice) {
   std::string s;
   for (Objekt* o : doc.GetDevF(0)->ObjectList()) s += o->Comment() + ",";
   EXPECT_EQ(s, "a1,");
-  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"4 objects not read (over limit)"});
+  EXPECT_EQ(x.m.Of(csvnWarning), Cells{"4 objects not read (over limit), the first on line 7"});
 }
 
 TEST(CSVReading, AFileWithoutHistoryGainsARowFromItsFirstLine) {

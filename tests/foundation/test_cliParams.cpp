@@ -129,12 +129,28 @@ TEST(CommandLine, ProblemsNameWhatNoOptionTakes) {
       {{dir.file("missing.csv")}, {"argument \"" + dir.file("missing.csv") + "\" is no option and no existing file"}},
       {{x, y}, {"argument \"" + y + "\" is no option, and a file to open is given"}},
       {{"--dev", "value"}, {"argument \"value\" is no option and no existing file"}},
+      {{"--ssh-pw", "--S3cret", "--dev"}, {}},  // a password may start with "--"
+      {{"--setup-filew", "a.csv", "--setup-filew", "b.csv"}, {"option --setup-filew is given twice"}},
+      {{"--setup-form", "QB5", "--setup-form", "VU6"}, {"option --setup-form is given twice"}},
+      {{"--ssh-user", "a", "--ssh-user", "a", "--ssh-user", "b"}, {"option --ssh-user is given twice"}},
+      {{x, "--setup-file", y}, {"a file to open is given twice"}},
+      {{"--setup-filer", x, "--setup-filerw", y}, {"a file to open is given twice"}},
+      {{"--setup-filerw", x, "--setup-filew", y}, {"option --setup-filew is given twice"}},
+      {{"--help"}, {}},
   };
   for (const auto& [args, problems] : cases) {
     std::string what;
     for (const auto& a : args) what += a + " ";
     EXPECT_EQ(TZXT_CLIparams(args).Problems(), problems) << what;
   }
+}
+
+TEST(CommandLine, APasswordStartingWithDashesIsTakenAndHidden) {
+  const TZXT_CLIparams c(std::vector<std::string>{"--ssh-pw", "--S3cret", "--exit"});
+  EXPECT_EQ(c.ssh_pw(), "--S3cret");
+  EXPECT_TRUE(c.exit_on_finish());
+  EXPECT_EQ(c.MaskedCommandLine(), "--ssh-pw * --exit");
+  EXPECT_TRUE(TZXT_CLIparams(std::vector<std::string>{"--help"}).help());
 }
 
 TEST(CommandLine, PasswordSourceDecidesDefault) {
