@@ -64,13 +64,15 @@ inline int OpenVPNConf(const std::uint8_t* d, std::size_t n) {
   for (const std::string& l : out) {
     if (std::find(in.begin(), in.end(), l) != in.end() || IsModelLine(l)) continue;
     if (std::find(blocks.begin(), blocks.end(), l) != blocks.end()) continue;
-    // A line of the input with "tun0" turned into the tunnel's device.
-    const bool renamed = std::any_of(in.begin(), in.end(), [&](const std::string& i) {
-      std::string r = i;
-      for (std::size_t p = r.find("tun0"); p != std::string::npos; p = r.find("tun0", p + v.devName().size()))
-        r.replace(p, 4, v.devName());
-      return r == l;
-    });
+    // A line of the input with "tun0" turned into the tunnel's device where it names the
+    // device or its paths (a host name holding "tun0" keeps it).
+    const auto same = [&](std::string t) {
+      for (const std::string& name : {std::string("tun0"), v.devName()})
+        for (std::size_t p = t.find(name); p != std::string::npos; p = t.find(name, p + 1)) t.replace(p, name.size(), "\x01");
+      return t;
+    };
+    const std::string mine = same(l);
+    const bool renamed = std::any_of(in.begin(), in.end(), [&](const std::string& i) { return same(i) == mine; });
     Check(renamed, "generation wrote a line of its own: " + l);
   }
   TLinuxConf_VPN copy(5);
