@@ -235,5 +235,42 @@ TEST(V6Try, DISABLED_ChapSecretsHandFormsSurviveALoadAndASave) {
   EXPECT_EQ(Text(m.file_chap_secrets->data()), Text(chap));
 }
 
+// A name given to an interface that another already has: two interfaces write one file.
+TEST(V6Try, DISABLED_WireGuardRenameToANameInUseIsRefused) {
+  TLinuxConf_WG wg;
+  wg.Add("wg0");
+  TLinuxConf_WG_Conf* b = wg.Add("wg1");
+  try {
+    b->Setifname("wg0");
+  } catch (const EWGValueError&) {
+  }
+  EXPECT_NE(wg.List().Items(0)->LinuxPath(), wg.List().Items(1)->LinuxPath());
+}
+
+// A hand-written conn with every key given (tabs, comments at line ends, a repeated key,
+// an include): the starter reads the same after a load and a save.
+TEST(V6Try, DISABLED_StrokeHandConnWithItsKeysReadsTheSameAfterARoundTrip) {
+  if (geteuid() != 0) GTEST_SKIP();
+  FakeIPsecParent parent;
+  TLinuxConf_IPsec_strongSwan m(&parent);
+  m.SetsetupFormat("stroke");
+  const Lines conf = {"config setup", "\tuniqueids=no # many", "include /nonexistent-v6try/*.conf", "",
+                      "conn con0  # office", "\tkeyexchange=ikev2", "\tauthby=secret", "\tright=192.0.2.20",
+                      "\tright=192.0.2.21", "\tleftsubnet=192.168.1.0/24", "\trightsubnet=10.5.0.0/16,10.6.0.0/16",
+                      "\tike=aes128-sha256-modp3072", "\tesp=aes128-sha256", "\tikelifetime=8h", "\tlifetime=2h",
+                      "\tdpdaction=clear", "\tdpddelay=20s", "\tcompress=no", "\tleftfirewall=no", "\tauto=start",
+                      "\tleftid=\"@gw one\""};
+  m.file_ipsec_conf->Setdata(conf);
+  m.file_ipsec_secrets->Setdata({"192.0.2.21 : PSK \"k1\""});
+  m.toData();
+  ASSERT_EQ(m.IPsecList.Count(), 1);
+  m.fromData();
+  char tmpl[] = "/tmp/gw_v6try_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string before = test::RunStarter(std::string(tmpl) + "/b", Text(conf)).report;
+  const std::string after = test::RunStarter(std::string(tmpl) + "/a", Text(m.file_ipsec_conf->data())).report;
+  EXPECT_EQ(Trim(after), Trim(before)) << Text(m.file_ipsec_conf->data());
+}
+
 }  // namespace
 }  // namespace gw
