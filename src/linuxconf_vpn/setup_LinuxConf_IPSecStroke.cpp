@@ -279,7 +279,7 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
 // sections with it); those of connections gone go.
 void TLinuxConf_IPsec_strongSwan::RenumberStroke() {
   TStrokeFormat& s = FStroke;
-  const std::string parked = "conn \x1F";
+  const std::string parked = "conn \x7F";  // not the mark of a repeated key
   for (std::int32_t k : MainNumbers(s)) {
     const std::int32_t to = NewNumber(k);
     if (to == k) continue;
