@@ -44,8 +44,9 @@ class TLinuxConf_WG_Conf_List {
   // An empty name takes the lowest free wg<N> (N from 0 to 255); raises EWGValueError
   // when all of them are taken, or for a name in use.
   TLinuxConf_WG_Conf* AddWG(const std::string& ifname);
-  // Drops invalid peers, then invalid interfaces.
-  void Cleanup();
+  // Drops peers, then interfaces, short of their keys or address; what else wg refuses
+  // stays as written. Each such section read from a file adds a line to problems.
+  void Cleanup(TStrings* problems = nullptr);
   // By name, ordinal: wg10 before wg2.
   void SortByIF();
   void Clear() { FItems.clear(); }
@@ -71,8 +72,10 @@ class TLinuxConf_WG : public TLinuxConfGeneralMain {
   // interface names, or their full paths. The list is reused by the next call.
   const TStrings& FileListDir(const std::string& dir, bool ifname);
   void fromDir(const std::string& dir);
+  // Writes each interface's text; what wg refuses is listed in problems().
   void fromData();
   void toData();
+  const TStrings& problems() const { return Fproblems; }
   void loadDefaults();
   TLinuxConf_WG_Conf* findIF(const std::string& ifname) const;
   bool hasIF(const std::string& ifname) const { return findIF(ifname) != nullptr; }
@@ -88,6 +91,7 @@ class TLinuxConf_WG : public TLinuxConfGeneralMain {
  private:
   TLinuxConf_WG_Conf_List FList;
   TStrings FFileListDirTmp;
+  TStrings Fproblems;
   TLinuxConfVPNParent* Fparent = nullptr;
 };
 

@@ -82,16 +82,19 @@ TEST(V6Try, DISABLED_StrokeHandKeysOfADeletedConnectionDoNotPassToANewOne) {
 }
 
 // A peer wg setconf takes (or one it refuses) leaves the saved file without a word.
-TEST(V6Try, DISABLED_WireGuardFromDataDropsNoPeerOrInterfaceSilently) {
+TEST(V6Try, WireGuardFromDataDropsNoPeerOrInterfaceSilently) {
   struct Case {
     const char* line;
     bool peer;
-  } cases[] = {{"Endpoint = vpn.example.com", true},  // wg refuses: report, not drop
-               {"PersistentKeepalive = 0", true},     // wg takes it
-               {"PersistentKeepalive = off", true},   // wg takes it
-               {"ListenPort = 0", false},             // wg takes it
-               {"FwMark = abc", false},               // wg refuses: report, not drop
-               {"Foo = 1", false}};
+    const char* report;  // what the report names, or nullptr for a file wg takes
+  } cases[] = {{"Endpoint = vpn.example.com", true, "\"Endpoint = vpn.example.com\" of the peer at line 5"},  // wg refuses: report, not drop
+               {"PersistentKeepalive = 0", true, nullptr},
+               {"PersistentKeepalive = off", true, nullptr},
+               {"ListenPort = 0", false, nullptr},
+               {"Endpoint = 192.0.2.7:https", true, nullptr},
+               {"AllowedIPs = 10.7.0.2/032", true, nullptr},
+               {"FwMark = abc", false, "\"FwMark = abc\" of the interface at line 1"},
+               {"Foo = 1", false, "\"Foo = 1\" (a key wg does not know) of the interface at line 1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     TLinuxConf_WG wg;
@@ -107,8 +110,14 @@ TEST(V6Try, DISABLED_WireGuardFromDataDropsNoPeerOrInterfaceSilently) {
       continue;
     }
     const Lines out = wg.List().Items(0)->data();
-    const std::string key = std::string(c.line).substr(0, std::string(c.line).find(' '));
-    EXPECT_NE(Text(out).find(key), std::string::npos) << "the line is gone\n" << Text(out);
+    EXPECT_NE(Text(out).find(c.line), std::string::npos) << "the line is gone\n" << Text(out);
+    if (!c.report) {
+      EXPECT_EQ(wg.problems(), Lines{});
+    } else {
+      ASSERT_EQ(wg.problems().size(), 1u);
+      EXPECT_NE(wg.problems()[0].find(c.report), std::string::npos) << wg.problems()[0];
+      EXPECT_NE(wg.problems()[0].find("wg3.conf"), std::string::npos) << wg.problems()[0];
+    }
   }
 }
 
