@@ -262,9 +262,12 @@ void TLinuxConf_L2TP_LAC::fromData() {
   pppoptfile = file_pppX_options->LinuxPathN();
   SetNamedValue(xl2tpd_section, "pppoptfile", pppoptfile);
 
-  // pppd reads an empty field as none: the line would be read shifted.
-  chap_entry = (LocalHostUserName.empty() ? "*" : LocalHostUserName) + " * \"" + password + "\" " +
-               (RemoteIP.empty() ? "*" : RemoteIP);
+  // pppd reads an empty field as none: the line would be read shifted. A tunnel without a
+  // password gets no line: an empty secret would let any peer in under a "*" name.
+  chap_entry.clear();
+  if (!password.empty())
+    chap_entry = (LocalHostUserName.empty() ? "*" : LocalHostUserName) + " * \"" + password + "\" " +
+                 (RemoteIP.empty() ? "*" : RemoteIP);
   dialer_entry = ifname() + " " + RemoteHostUserName();
   if (model && model->ipsec_enabled()) dialer_entry += " " + RemoteIP;
 
@@ -537,7 +540,7 @@ void TLinuxConf_L2TP::fromData() {
     e->model = nullptr;
     FlaclnsList->AddLACLNSObject("", new TLinuxConf_L2TP_LAC(e));
     conf.insert(conf.end(), e->xl2tpd_section.begin(), e->xl2tpd_section.end());
-    chap.push_back(e->chap_entry);
+    if (!e->chap_entry.empty()) chap.push_back(e->chap_entry);
     dialer.push_back(e->dialer_entry);
   }
   file_xl2tpd_conf->Setdata(conf);

@@ -244,7 +244,7 @@ TEST(V6Try, DISABLED_XL2TPDHandFormsSurviveALoadAndASave) {
 
 // A load and a save with no edit leave chap-secrets as it was (no line of wildcard names
 // and an empty secret added).
-TEST(V6Try, DISABLED_ChapSecretsHandFormsSurviveALoadAndASave) {
+TEST(V6Try, ChapSecretsHandFormsSurviveALoadAndASave) {
   TLinuxConf_L2TP m;
   m.file_xl2tpd_conf->Setdata({"[global]", "[lns default]", "local ip = 10.8.0.1", "ip range = 10.8.0.10-10.8.0.20",
                                "[lac office]", "lns = 192.0.2.1", "name = gw1"});
