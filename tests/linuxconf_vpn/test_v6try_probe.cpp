@@ -227,9 +227,9 @@ TEST(V6Try, DISABLED_StrokeHandConnLeftToDefaultsReadsTheSameAfterARoundTrip) {
 }
 
 // xl2tpd reads keys and section names without regard to case, in any order of sections.
-TEST(V6Try, DISABLED_XL2TPDHandFormsSurviveALoadAndASave) {
+TEST(V6Try, XL2TPDHandFormsSurviveALoadAndASave) {
   TLinuxConf_L2TP m;
-  const Lines hand = {"[lac office]", "lns = 192.0.2.1", "Redial Timeout = 30", "hostname=gw1",
+  const Lines hand = {"[Tunnel x]", "foo = 1", "","[lac office]", "lns = 192.0.2.1", "Redial Timeout = 30", "hostname=gw1",
                       "pppoptfile = /etc/l2tp/ppp101_options", "", "[Global]", "Port = 1702", "listen-addr=127.0.0.1",
                       "", "[LNS default]", "local ip = 10.8.0.1", "ip range = 10.8.0.10-10.8.0.20", "Name = gw-server",
                       "ip range = 10.8.0.30-10.8.0.40", "pppoptfile = /etc/l2tp/pppx_options"};
@@ -238,8 +238,12 @@ TEST(V6Try, DISABLED_XL2TPDHandFormsSurviveALoadAndASave) {
   EXPECT_EQ(m.udpPort, 1702);
   m.fromData();
   const std::string out = Text(m.file_xl2tpd_conf->data());
-  for (const char* kept : {"1702", "listen-addr", "127.0.0.1", "10.8.0.1", "gw-server", "10.8.0.30-10.8.0.40"})
+  for (const char* kept : {"1702", "listen-addr", "127.0.0.1", "10.8.0.1", "gw-server", "10.8.0.30-10.8.0.40",
+                           "[Tunnel x]", "foo = 1"})
     EXPECT_NE(out.find(kept), std::string::npos) << kept << "\n" << out;
+  // A section xl2tpd refuses the file for stays, and is reported with its line.
+  ASSERT_EQ(m.problems().size(), 1u);
+  EXPECT_NE(m.problems()[0].find("line 1: [Tunnel x]"), std::string::npos) << m.problems()[0];
 }
 
 // A load and a save with no edit leave chap-secrets as it was (no line of wildcard names
