@@ -33,7 +33,7 @@ bool HasLine(const Lines& lines, const std::string& l) { return std::find(lines.
 
 // Every connection read from the file deleted, a new one added: the new connection gets
 // the deleted one's hand-set identity.
-TEST(V6Try, DISABLED_ViciHandKeysOfADeletedConnectionDoNotPassToANewOne) {
+TEST(V6Try, ViciHandKeysOfADeletedConnectionDoNotPassToANewOne) {
   FakeIPsecParent parent;
   TLinuxConf_IPsec_strongSwan m(&parent);
   m.SetsetupFormat("vici");
@@ -54,7 +54,7 @@ TEST(V6Try, DISABLED_ViciHandKeysOfADeletedConnectionDoNotPassToANewOne) {
   EXPECT_FALSE(HasLine(out, "      id = site-A@example.com")) << Text(out);
 }
 
-TEST(V6Try, DISABLED_StrokeHandKeysOfADeletedConnectionDoNotPassToANewOne) {
+TEST(V6Try, StrokeHandKeysOfADeletedConnectionDoNotPassToANewOne) {
   FakeIPsecParent parent;
   TLinuxConf_IPsec_strongSwan m(&parent);
   m.SetsetupFormat("stroke");
