@@ -283,10 +283,10 @@ std::string Refused(const std::map<std::string, TWGStringList, TWGKeyLess>& dict
 // Keys neither wg nor wg-quick knows make wg setconf refuse the file.
 std::string UnknownKey(const std::map<std::string, TWGStringList, TWGKeyLess>& dict) {
   const std::vector<std::string>& names = TWGSectionContent::KeyNames();
-  for (const auto& [key, list] : dict)
-    if (!list.items.empty() &&
-        std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, key); }))
-      return "\"" + key + " = " + list.DText1() + "\" (a key wg does not know)";
+  for (const auto& entry : dict)
+    if (!entry.second.items.empty() &&
+        std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, entry.first); }))
+      return "\"" + entry.first + " = " + entry.second.DText1() + "\" (a key wg does not know)";
   return {};
 }
 }  // namespace
