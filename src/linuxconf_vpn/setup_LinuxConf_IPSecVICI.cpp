@@ -10,6 +10,7 @@ namespace gw {
 
 using ipsec::CommaItems;
 using ipsec::FindSection;
+using ipsec::IsUnreadProposal;
 using ipsec::Fmt;
 using ipsec::NumberedSections;
 using ipsec::ValueOf;
@@ -22,13 +23,6 @@ std::string SecretPath(std::int32_t n) { return Fmt("secrets.ike-%d", n); }
 // charon's IKE rekey time where the file gives none.
 constexpr std::int32_t kIKERekeyDefault = 4 * 3600;
 constexpr std::int32_t kChildRekeyDefault = 3600;
-
-// The proposal read from a file that gives none: charon's own list applies.
-bool IsUnreadProposal(const TIPSecSSProposalList& list) {
-  TIPSecSSProposalList blank = list;
-  blank.SetText("");
-  return blank.GetText() == list.GetText();
-}
 
 void CommonL2TPKeys(TVICIFormat& s, const std::string& c) {
   s.SetDefault(c + "version", "1");
@@ -328,5 +322,15 @@ void TLinuxConf_IPsec_strongSwan::fromVICI(const TStrings& lines) {
       Fl2tp->lns().ipsec_psk = DecodeSecretPrintable(ValueOf(sec, "secret"));
   }
 }
+
+namespace ipsec {
+
+bool IsUnreadProposal(const TIPSecSSProposalList& list) {
+  TIPSecSSProposalList blank = list;
+  blank.SetText("");
+  return blank.GetText() == list.GetText();
+}
+
+}  // namespace ipsec
 
 }  // namespace gw
