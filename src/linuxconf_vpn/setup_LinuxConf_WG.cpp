@@ -32,6 +32,11 @@ void TLinuxConf_WG_Conf::Setifname(const std::string& name) {
   if (!IsWGInterfaceName(name))
     throw EWGValueError("WireGuard: \"" + name +
                         "\" is no interface name (1 to 15 of the characters a-z A-Z 0-9 _ = + . -)");
+  // Two interfaces of a name would write one file.
+  if (FOwner)
+    for (const auto& f : *FOwner)
+      if (f.get() != this && f->ifname() == name)
+        throw EWGValueError("WireGuard: the interface name \"" + name + "\" is in use");
   SetLinuxPath("etc\\wireguard\\" + name + ".conf");
   Fifname = name;
 }
@@ -58,6 +63,7 @@ TLinuxConf_WG_Conf* TLinuxConf_WG_Conf_List::AddWG(const std::string& ifname) {
     if (f->ifname() == name) throw EWGValueError("WireGuard: the interface name \"" + name + "\" is in use");
   auto f = std::make_unique<TLinuxConf_WG_Conf>();
   f->Setifname(name);
+  f->FOwner = this;
   FItems.push_back(std::move(f));
   return FItems.back().get();
 }

@@ -17,6 +17,8 @@ class TLinuxConfVPNParent;
 // A name wg-quick takes for an interface: 1 to 15 of a-z A-Z 0-9 _ = + . -
 bool IsWGInterfaceName(const std::string& name);
 
+class TLinuxConf_WG_Conf_List;
+
 class TLinuxConf_WG_Conf : public TLinuxConfFile {
  public:
   TLinuxConf_WG_Conf();
@@ -25,7 +27,8 @@ class TLinuxConf_WG_Conf : public TLinuxConfFile {
   bool enabled() const { return Fenabled; }
   const std::string& ifname() const { return Fifname; }
   // Also moves the file to etc\wireguard\<name>.conf; raises EDevicePathError for a
-  // name that would leave that folder and EWGValueError for one that is no interface name.
+  // name that would leave that folder and EWGValueError for one that is no interface name
+  // or one another interface of its list has.
   void Setifname(const std::string& name);
   // The listen port of the interface section (one is added when the file has none);
   // empty unless it is a port number, since the firewall script writes it into a rule.
@@ -34,7 +37,9 @@ class TLinuxConf_WG_Conf : public TLinuxConfFile {
 
  private:
   friend class TLinuxConf_WG;
+  friend class TLinuxConf_WG_Conf_List;
   std::unique_ptr<TWGINIConf> FParser;
+  const TLinuxConf_WG_Conf_List* FOwner = nullptr;
   bool Fenabled = true;
   std::string Fifname;
 };

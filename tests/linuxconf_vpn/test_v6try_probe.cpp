@@ -267,15 +267,16 @@ TEST(V6Try, ChapSecretsHandFormsSurviveALoadAndASave) {
 }
 
 // A name given to an interface that another already has: two interfaces write one file.
-TEST(V6Try, DISABLED_WireGuardRenameToANameInUseIsRefused) {
+TEST(V6Try, WireGuardRenameToANameInUseIsRefused) {
   TLinuxConf_WG wg;
   wg.Add("wg0");
   TLinuxConf_WG_Conf* b = wg.Add("wg1");
-  try {
-    b->Setifname("wg0");
-  } catch (const EWGValueError&) {
-  }
+  EXPECT_THROW(b->Setifname("wg0"), EWGValueError);
   EXPECT_NE(wg.List().Items(0)->LinuxPath(), wg.List().Items(1)->LinuxPath());
+  EXPECT_EQ(b->ifname(), "wg1");
+  b->Setifname("wg1");  // its own name
+  b->Setifname("wg5");
+  EXPECT_EQ(b->ifname(), "wg5");
 }
 
 // A hand-written conn with every key given (tabs, comments at line ends, a repeated key,
