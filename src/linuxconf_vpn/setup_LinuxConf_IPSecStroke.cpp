@@ -219,7 +219,11 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     setUnlessDefault("rightauth", "psk", pskByAuthby);
     if (item.DPD_enable) {
       s.SetKVP(c + "dpddelay", SecondsText(item.dpd_delay));
-      s.SetKVP(c + "dpdtimeout", SecondsText((item.dpd_maxfail + 1) * item.dpd_delay));
+      // Where the connection gives none, the starter's 150 s read as failures of the delay
+      // may not come back as 150 s (20 s: 7 failures, 140 s); it stays out then.
+      const std::int32_t timeout = (item.dpd_maxfail + 1) * item.dpd_delay;
+      setUnlessDefault("dpdtimeout", SecondsText(timeout),
+                       timeout != 150 && item.dpd_maxfail == 150 / item.dpd_delay - 1);
       const std::string action = EffectiveValue(s, conn, "dpdaction");
       if (action.empty() || action == "none") s.SetKVP(c + "dpdaction", "restart");
     } else {
@@ -244,6 +248,17 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& [name, value] : item.ph2SA_net().Items())
       for (const std::string& remote : CommaItems(value)) pairs.emplace_back(name, remote);
+    // A connection with several remote networks of its own keeps them on itself (one
+    // child SA, as the starter read it) while the model holds just those.
+    const bool oneLocal = !pairs.empty() && std::all_of(pairs.begin(), pairs.end(), [&](const auto& p) {
+      return p.first == pairs[0].first;
+    });
+    TStrings remotes;
+    for (const auto& p : pairs) remotes.push_back(p.second);
+    const bool ownAsRead = ownSelectors && oneLocal && remotes.size() > 1 &&
+                           EffectiveValue(s, Conn(n), "leftsubnet") == LocalNetwork(pairs[0].first) &&
+                           CommaItems(EffectiveValue(s, Conn(n), "rightsubnet")) == remotes;
+    if (ownAsRead) continue;
     if (ownSelectors && pairs.size() == 1) {
       // It stays one connection: a subnet section beside it would be loaded as well.
       const std::string local = LocalNetwork(pairs[0].first);
