@@ -842,6 +842,11 @@ void TLinuxConf_VPN::ImportConfIn(const std::string& fname, bool inlineAll, cons
     const std::vector<bool> inBlock = BlockLines(conf);
     for (std::size_t n = 0; n < conf.size(); ++n) {
       const std::vector<std::string> w = OvpnWords(conf[n]);
+      // So is its status file: tunnels imported from one file would share it.
+      if (!inBlock[n] && OvpnDirective(conf[n]) == "status" && w.size() >= 2 && w.size() <= 3) {
+        conf[n] = "status /var/log/openvpn.tun" + std::to_string(FtunID) + ".st" + (w.size() == 3 ? " " + w[2] : "");
+        continue;
+      }
       if (inBlock[n] || w.size() != 2 || OvpnDirective(conf[n]) != "dev" || !w[1].starts_with("tun") ||
           w[1].size() == 3 || !std::all_of(w[1].begin() + 3, w[1].end(), [](char c) { return c >= '0' && c <= '9'; }))
         continue;
@@ -867,6 +872,9 @@ void TLinuxConf_VPN::ImportConfIn(const std::string& fname, bool inlineAll, cons
     for (const TReach& r : kReachesTheDevice)
       if (first == r.directive) Warn(where + "\"" + t + "\" " + r.does);
     // Files the import never brings.
+    if (first == "auth-user-pass" && OvpnWords(t).size() == 1)
+      Warn(where + "\"" + t + "\" asks for a user name and password on the console, which a tunnel started on "
+                   "the device cannot answer; name a file holding them");
     if ((first == "auth-user-pass" || first == "askpass" || first == "tls-crypt-v2") && OvpnWords(t).size() > 1)
       Warn(where + "\"" + t + "\" names a file the import does not bring; OpenVPN will not start unless the device has it");
   }

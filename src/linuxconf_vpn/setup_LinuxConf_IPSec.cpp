@@ -292,13 +292,11 @@ void TLinuxConf_IPsec_strongSwan::CheckProposals() const {
   }
 }
 
+// A section no connection was read from (its connection deleted, even when every one
+// read is) goes: a new connection at its place gets none of its hand-set keys.
 std::int32_t TLinuxConf_IPsec_strongSwan::NewNumber(std::int32_t k) const {
-  bool read = false;
-  for (int n = 0; n < IPsecList.Count(); ++n) {
+  for (int n = 0; n < IPsecList.Count(); ++n)
     if (IPsecList.GetItems(n)->FparsedID == k) return n;
-    read = read || IPsecList.GetItems(n)->FparsedID >= 0;
-  }
-  if (!read) return k < IPsecList.Count() ? k : -1;
   return -1;
 }
 

@@ -8,7 +8,15 @@
 #include "setup_LinuxConf_ConfSection.h"
 #include "setup_LinuxConf_Strings.h"
 
+namespace gw {
+struct TIPSecSSProposalList;
+}
+
 namespace gw::ipsec {
+
+// The proposal list holds what it reads from a file that gives none: the daemon's own
+// list applies.
+bool IsUnreadProposal(const TIPSecSSProposalList& list);
 
 // printf-style into a string.
 std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));

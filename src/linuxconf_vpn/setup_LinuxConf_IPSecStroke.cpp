@@ -195,40 +195,70 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
     const bool ownSelectors = !fresh && SubNumbers(s, n).empty() &&
                               !(EffectiveValue(s, Conn(n), "leftsubnet").empty() &&
                                 EffectiveValue(s, Conn(n), "rightsubnet").empty());
-    s.SetKVP(c + "keyexchange", ikeVersionKeyword(item.IKEv));
     // Keys written only where missing keep what the connection takes from also= and %default.
     const std::string conn = Conn(n);
+    // A connection of the file keeps what it leaves to the starter's defaults; keys of our
+    // own choice go into new connections only.
+    auto ownDefault = [&](const std::string& key, const std::string& value) {
+      if (fresh) SetDefaultUnlessInherited(s, conn, key, value);
+    };
+    // A key the connection leaves out stays out while the model holds the starter's default.
+    auto setUnlessDefault = [&](const std::string& key, const std::string& value, bool isDefault) {
+      std::string had;
+      if (fresh || EffectiveValue(s, conn, key, had) || !isDefault) s.SetKVP(c + key, value);
+    };
+    const std::string authby = EffectiveValue(s, conn, "authby");
+    const bool pskByAuthby = authby == "secret" || authby == "psk";
+    setUnlessDefault("keyexchange", ikeVersionKeyword(item.IKEv), ikeVersionKeyword(item.IKEv) == "ike");
+    // The starter's own default, written also into a connection of the file.
     SetDefaultUnlessInherited(s, conn, "fragmentation", "yes");
     SetDefaultUnlessInherited(s, conn, "authby", "secret");
-    s.SetKVP(c + "leftauth", "psk");
+    setUnlessDefault("leftauth", "psk", pskByAuthby);
     s.SetKVP(c + "right", item.ph1RemotePeer);
     if (!samePeer) s.SetKVP(c + "rightid", item.ph1RemotePeer);
-    s.SetKVP(c + "rightauth", "psk");
+    setUnlessDefault("rightauth", "psk", pskByAuthby);
     if (item.DPD_enable) {
       s.SetKVP(c + "dpddelay", SecondsText(item.dpd_delay));
-      s.SetKVP(c + "dpdtimeout", SecondsText((item.dpd_maxfail + 1) * item.dpd_delay));
+      // Where the connection gives none, the starter's 150 s read as failures of the delay
+      // may not come back as 150 s (20 s: 7 failures, 140 s); it stays out then.
+      const std::int32_t timeout = (item.dpd_maxfail + 1) * item.dpd_delay;
+      setUnlessDefault("dpdtimeout", SecondsText(timeout),
+                       timeout != 150 && item.dpd_maxfail == 150 / item.dpd_delay - 1);
       const std::string action = EffectiveValue(s, conn, "dpdaction");
       if (action.empty() || action == "none") s.SetKVP(c + "dpdaction", "restart");
     } else {
       s.Remove(c + "dpddelay");
       s.Remove(c + "dpdtimeout");
-      s.SetKVP(c + "dpdaction", "none");
+      setUnlessDefault("dpdaction", "none", true);
     }
     item.ph1P.t = FFormat;
-    s.SetKVP(c + "ike", item.ph1P.GetText());
-    s.SetKVP(c + "ikelifetime", AddSecondsUnit(item.ph1Keylife, item.ph1Keylife));
+    setUnlessDefault("ike", item.ph1P.GetText(), ipsec::IsUnreadProposal(item.ph1P));
+    setUnlessDefault("ikelifetime", AddSecondsUnit(item.ph1Keylife, item.ph1Keylife),
+                     TimeToSeconds(item.ph1Keylife, -1) == 3 * 3600);
     item.ph2P.t = FFormat;
-    s.SetKVP(c + "esp", item.ph2P.GetText());
-    s.SetKVP(c + "lifetime", AddSecondsUnit(item.ph2Keylife, item.ph2Keylife));
-    s.SetKVP(c + "sha256_96", item.ph2P.IsSHA256_96() ? "yes" : "no");
-    SetDefaultUnlessInherited(s, conn, "installpolicy", "yes");
-    SetDefaultUnlessInherited(s, conn, "type", "tunnel");
-    SetDefaultUnlessInherited(s, conn, "compress", "yes");
-    SetDefaultUnlessInherited(s, conn, "leftfirewall", "yes");
+    setUnlessDefault("esp", item.ph2P.GetText(), ipsec::IsUnreadProposal(item.ph2P));
+    setUnlessDefault("lifetime", AddSecondsUnit(item.ph2Keylife, item.ph2Keylife),
+                     TimeToSeconds(item.ph2Keylife, -1) == 3600);
+    setUnlessDefault("sha256_96", item.ph2P.IsSHA256_96() ? "yes" : "no", !item.ph2P.IsSHA256_96());
+    ownDefault("installpolicy", "yes");
+    ownDefault("type", "tunnel");
+    ownDefault("compress", "yes");
+    ownDefault("leftfirewall", "yes");
 
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& [name, value] : item.ph2SA_net().Items())
       for (const std::string& remote : CommaItems(value)) pairs.emplace_back(name, remote);
+    // A connection with several remote networks of its own keeps them on itself (one
+    // child SA, as the starter read it) while the model holds just those.
+    const bool oneLocal = !pairs.empty() && std::all_of(pairs.begin(), pairs.end(), [&](const auto& p) {
+      return p.first == pairs[0].first;
+    });
+    TStrings remotes;
+    for (const auto& p : pairs) remotes.push_back(p.second);
+    const bool ownAsRead = ownSelectors && oneLocal && remotes.size() > 1 &&
+                           EffectiveValue(s, Conn(n), "leftsubnet") == LocalNetwork(pairs[0].first) &&
+                           CommaItems(EffectiveValue(s, Conn(n), "rightsubnet")) == remotes;
+    if (ownAsRead) continue;
     if (ownSelectors && pairs.size() == 1) {
       // It stays one connection: a subnet section beside it would be loaded as well.
       const std::string local = LocalNetwork(pairs[0].first);
@@ -279,7 +309,7 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
 // sections with it); those of connections gone go.
 void TLinuxConf_IPsec_strongSwan::RenumberStroke() {
   TStrokeFormat& s = FStroke;
-  const std::string parked = "conn \x1F";
+  const std::string parked = "conn \x7F";  // not the mark of a repeated key
   for (std::int32_t k : MainNumbers(s)) {
     const std::int32_t to = NewNumber(k);
     if (to == k) continue;

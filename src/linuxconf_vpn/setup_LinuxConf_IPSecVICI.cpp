@@ -10,6 +10,7 @@ namespace gw {
 
 using ipsec::CommaItems;
 using ipsec::FindSection;
+using ipsec::IsUnreadProposal;
 using ipsec::Fmt;
 using ipsec::NumberedSections;
 using ipsec::ValueOf;
@@ -21,6 +22,7 @@ std::string ChildName(std::int32_t n, std::int32_t m) { return Fmt("con%d_%d", n
 std::string SecretPath(std::int32_t n) { return Fmt("secrets.ike-%d", n); }
 // charon's IKE rekey time where the file gives none.
 constexpr std::int32_t kIKERekeyDefault = 4 * 3600;
+constexpr std::int32_t kChildRekeyDefault = 3600;
 
 void CommonL2TPKeys(TVICIFormat& s, const std::string& c) {
   s.SetDefault(c + "version", "1");
@@ -145,7 +147,7 @@ void TLinuxConf_IPsec_strongSwan::genVICI(TStrings& lines) {
     setUnlessDefault("rekey_time", AddSecondsUnit(item.ph1Keylife, item.ph1Keylife),
                      TimeToSeconds(item.ph1Keylife, -1) == kIKERekeyDefault);
     item.ph1P.t = FFormat;
-    s.SetKVP(c + "proposals", item.ph1P.GetText());
+    setUnlessDefault("proposals", item.ph1P.GetText(), IsUnreadProposal(item.ph1P));
     std::int32_t m = 0;
     item.ph2P.t = FFormat;
     for (const auto& [name, value] : item.ph2SA_net().Items()) {
@@ -171,9 +173,14 @@ void TLinuxConf_IPsec_strongSwan::genVICI(TStrings& lines) {
         }
         childDefault("mode", "tunnel");
         childDefault("policies", "yes");
-        s.SetKVP(ch + "esp_proposals", item.ph2P.GetText());
-        s.SetKVP(ch + "rekey_time", AddSecondsUnit(item.ph2Keylife, item.ph2Keylife));
-        s.SetKVP(ch + "sha256_96", item.ph2P.IsSHA256_96() ? "yes" : "no");
+        // As for the connection: a key the child leaves out stays out while it holds charon's default.
+        auto childUnlessDefault = [&](const std::string& key, const std::string& value, bool isDefault) {
+          if (freshChild || s.HasKey(ch + key) || !isDefault) s.SetKVP(ch + key, value);
+        };
+        childUnlessDefault("esp_proposals", item.ph2P.GetText(), IsUnreadProposal(item.ph2P));
+        childUnlessDefault("rekey_time", AddSecondsUnit(item.ph2Keylife, item.ph2Keylife),
+                           TimeToSeconds(item.ph2Keylife, -1) == kChildRekeyDefault);
+        childUnlessDefault("sha256_96", item.ph2P.IsSHA256_96() ? "yes" : "no", !item.ph2P.IsSHA256_96());
         childDefault("updown", "/usr/libexec/ipsec/_updown iptables");
         childDefault("ipcomp", "yes");
         s.SetKVP(ch + "local_ts", LocalNetwork(name));
@@ -223,7 +230,8 @@ void TLinuxConf_IPsec_strongSwan::RenumberVICI() {
   for (std::int32_t k : NumberedSections(connections, "con")) moves.push_back({k, NewNumber(k)});
   for (std::int32_t k : NumberedSections(secrets, "ike-"))
     if (!connections || !connections->IsSection(Fmt("con%d", k))) moves.push_back({k, NewNumber(k)});
-  const std::string parked = "\x1F";
+  // Neither trimmed away nor the conf sections' mark of a repeated key.
+  const std::string parked = "\x7F";
   for (const Move& mv : moves) {
     if (mv.to == mv.from) continue;
     if (connections && connections->IsSection(Fmt("con%d", mv.from))) {
@@ -314,5 +322,15 @@ void TLinuxConf_IPsec_strongSwan::fromVICI(const TStrings& lines) {
       Fl2tp->lns().ipsec_psk = DecodeSecretPrintable(ValueOf(sec, "secret"));
   }
 }
+
+namespace ipsec {
+
+bool IsUnreadProposal(const TIPSecSSProposalList& list) {
+  TIPSecSSProposalList blank = list;
+  blank.SetText("");
+  return blank.GetText() == list.GetText();
+}
+
+}  // namespace ipsec
 
 }  // namespace gw

@@ -182,9 +182,17 @@ std::string XL2TPDLine(std::string_view line) {
   std::string t(line.substr(0, line.find(';')));
   for (char& c : t)
     if (c == '\t') c = ' ';
+  // xl2tpd reads section kinds and keys without regard to case: they are read in lower case.
   const std::size_t eq = t.find('=');
-  if (eq == std::string::npos) return CollapseSpaces(t);
-  return CollapseSpaces(t.substr(0, eq)) + "=" + Trim(t.substr(eq + 1));
+  if (eq == std::string::npos) {
+    std::string head = CollapseSpaces(t);
+    if (head.size() > 2 && head.front() == '[' && head.back() == ']') {
+      const std::size_t kind = std::min(head.find(' '), head.size() - 1);
+      head = "[" + LowerCase(head.substr(1, kind - 1)) + head.substr(kind);
+    }
+    return head;
+  }
+  return LowerCase(CollapseSpaces(t.substr(0, eq))) + "=" + Trim(t.substr(eq + 1));
 }
 
 }  // namespace
@@ -262,9 +270,12 @@ void TLinuxConf_L2TP_LAC::fromData() {
   pppoptfile = file_pppX_options->LinuxPathN();
   SetNamedValue(xl2tpd_section, "pppoptfile", pppoptfile);
 
-  // pppd reads an empty field as none: the line would be read shifted.
-  chap_entry = (LocalHostUserName.empty() ? "*" : LocalHostUserName) + " * \"" + password + "\" " +
-               (RemoteIP.empty() ? "*" : RemoteIP);
+  // pppd reads an empty field as none: the line would be read shifted. A tunnel without a
+  // password gets no line: an empty secret would let any peer in under a "*" name.
+  chap_entry.clear();
+  if (!password.empty())
+    chap_entry = (LocalHostUserName.empty() ? "*" : LocalHostUserName) + " * \"" + password + "\" " +
+                 (RemoteIP.empty() ? "*" : RemoteIP);
   dialer_entry = ifname() + " " + RemoteHostUserName();
   if (model && model->ipsec_enabled()) dialer_entry += " " + RemoteIP;
 
@@ -537,9 +548,10 @@ void TLinuxConf_L2TP::fromData() {
     e->model = nullptr;
     FlaclnsList->AddLACLNSObject("", new TLinuxConf_L2TP_LAC(e));
     conf.insert(conf.end(), e->xl2tpd_section.begin(), e->xl2tpd_section.end());
-    chap.push_back(e->chap_entry);
+    if (!e->chap_entry.empty()) chap.push_back(e->chap_entry);
     dialer.push_back(e->dialer_entry);
   }
+  conf.insert(conf.end(), xl2tpd_other.begin(), xl2tpd_other.end());
   file_xl2tpd_conf->Setdata(conf);
   file_chap_secrets->Setdata(chap);
   file_dialer_conf->Setdata(dialer);
@@ -549,6 +561,8 @@ void TLinuxConf_L2TP::fromData() {
 
 void TLinuxConf_L2TP::toData() {
   xl2tpd_global.clear();
+  xl2tpd_other.clear();
+  Fproblems.clear();
   TStrings conf;
   for (const std::string& line : file_xl2tpd_conf->data()) conf.push_back(XL2TPDLine(line));
   std::vector<std::pair<std::size_t, std::string>> heads;
@@ -588,6 +602,13 @@ void TLinuxConf_L2TP::toData() {
       }
       e->from_pppX();
       FlaclnsListd->AddLACLNSObject("", e.release());
+    } else {
+      // xl2tpd refuses the file for it; it stays as written and is reported.
+      const TStrings& raw = file_xl2tpd_conf->data();
+      xl2tpd_other.insert(xl2tpd_other.end(), raw.begin() + static_cast<std::ptrdiff_t>(from),
+                          raw.begin() + static_cast<std::ptrdiff_t>(to));
+      Fproblems.push_back(FileWarning(file_xl2tpd_conf, "line " + std::to_string(from + 1) + ": " + Trim(file_xl2tpd_conf->data()[from]) +
+                                                            " is no section xl2tpd knows; it is kept as written"));
     }
   }
 

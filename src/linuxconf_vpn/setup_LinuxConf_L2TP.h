@@ -160,6 +160,8 @@ class TLinuxConf_L2TP : public TLinuxConfGeneralMain {
   // Raises EL2TPValueError before any file changes.
   void fromData();
   void toData();
+  // What toData found in the files and could not hold (with file and line).
+  const TStrings& problems() const { return Fproblems; }
   void gen_ip_updown();
   void from_ipup();
   void GetIfListA(TStrings& list) const;
@@ -194,6 +196,8 @@ class TLinuxConf_L2TP : public TLinuxConfGeneralMain {
   // The [global] section as read ("key=value" lines); its keys the model does not set are
   // written back.
   TStrings xl2tpd_global;
+  // Sections of kinds xl2tpd does not know, as read.
+  TStrings xl2tpd_other;
   // Lines of chap-secrets the model holds no entry for (comments, lines of other forms),
   // written back before the entries.
   TStrings chap_kept;
@@ -211,6 +215,7 @@ class TLinuxConf_L2TP : public TLinuxConfGeneralMain {
   std::unique_ptr<TLinuxConf_L2TP_LNS> Flns;
   TLinuxConfVPNParent* Fparent = nullptr;
   bool Fipsec_enabled = false;
+  TStrings Fproblems;
 };
 
 // The condition key of a script line: from its first "[" to the next "]", trimmed and

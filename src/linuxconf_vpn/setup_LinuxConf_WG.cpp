@@ -32,6 +32,11 @@ void TLinuxConf_WG_Conf::Setifname(const std::string& name) {
   if (!IsWGInterfaceName(name))
     throw EWGValueError("WireGuard: \"" + name +
                         "\" is no interface name (1 to 15 of the characters a-z A-Z 0-9 _ = + . -)");
+  // Two interfaces of a name would write one file.
+  if (FOwner)
+    for (const auto& f : *FOwner)
+      if (f.get() != this && f->ifname() == name)
+        throw EWGValueError("WireGuard: the interface name \"" + name + "\" is in use");
   SetLinuxPath("etc\\wireguard\\" + name + ".conf");
   Fifname = name;
 }
@@ -58,15 +63,42 @@ TLinuxConf_WG_Conf* TLinuxConf_WG_Conf_List::AddWG(const std::string& ifname) {
     if (f->ifname() == name) throw EWGValueError("WireGuard: the interface name \"" + name + "\" is in use");
   auto f = std::make_unique<TLinuxConf_WG_Conf>();
   f->Setifname(name);
+  f->FOwner = this;
   FItems.push_back(std::move(f));
   return FItems.back().get();
 }
 
-void TLinuxConf_WG_Conf_List::Cleanup() {
+void TLinuxConf_WG_Conf_List::Cleanup(TStrings* problems) {
+  auto where = [](const TWGSectionContent* s, const std::string& what) {
+    return s->line > 0 ? "the " + what + " at line " + std::to_string(s->line) : "a new " + what;
+  };
+  std::vector<TStrings> found(FItems.size());
+  for (std::size_t i = 0; i < FItems.size(); ++i) {
+    TWGINIConf* c = FItems[i]->conf();
+    auto note = [&](const std::string& text) { found[i].push_back(FileWarning(FItems[i].get(), text)); };
+    const TWGSectionContent* itf = c->I();
+    const std::string whyI = itf->refusalI();
+    if (!itf->completeI())
+      note(where(itf, "interface") + " has " + whyI + "; the interface is left out");
+    else if (!whyI.empty())
+      note("wg refuses " + whyI + " of " + where(itf, "interface") + "; it is kept as written");
+    TWGSectionContentList& peers = c->PeerList();
+    for (int k = 0; k < peers.Count(); ++k) {
+      const TWGSectionContent* p = peers.Items(k);
+      if (p->remove) continue;
+      const std::string whyP = p->refusalP();
+      if (!p->completeP())
+        note(where(p, "peer") + " has " + whyP + "; the peer is left out");
+      else if (!whyP.empty())
+        note("wg refuses " + whyP + " of " + where(p, "peer") + "; it is kept as written");
+    }
+  }
   for (std::size_t i = FItems.size(); i-- > 0;) {
     FItems[i]->conf()->PeerList().Cleanup(true);
-    if (!FItems[i]->valid()) FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!FItems[i]->conf()->I()->completeI()) FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  if (problems)
+    for (const TStrings& f : found) problems->insert(problems->end(), f.begin(), f.end());
 }
 
 void TLinuxConf_WG_Conf_List::SortByIF() {
@@ -119,7 +151,8 @@ void TLinuxConf_WG::fromDir(const std::string& dir) {
 }
 
 void TLinuxConf_WG::fromData() {
-  FList.Cleanup();
+  Fproblems.clear();
+  FList.Cleanup(&Fproblems);
   FList.SortByIF();
   for (const auto& f : FList) {
     f->conf()->OnGenFWRules = [](TWGINIConf*, TStrings&) {};

@@ -17,6 +17,8 @@ class TLinuxConfVPNParent;
 // A name wg-quick takes for an interface: 1 to 15 of a-z A-Z 0-9 _ = + . -
 bool IsWGInterfaceName(const std::string& name);
 
+class TLinuxConf_WG_Conf_List;
+
 class TLinuxConf_WG_Conf : public TLinuxConfFile {
  public:
   TLinuxConf_WG_Conf();
@@ -25,7 +27,8 @@ class TLinuxConf_WG_Conf : public TLinuxConfFile {
   bool enabled() const { return Fenabled; }
   const std::string& ifname() const { return Fifname; }
   // Also moves the file to etc\wireguard\<name>.conf; raises EDevicePathError for a
-  // name that would leave that folder and EWGValueError for one that is no interface name.
+  // name that would leave that folder and EWGValueError for one that is no interface name
+  // or one another interface of its list has.
   void Setifname(const std::string& name);
   // The listen port of the interface section (one is added when the file has none);
   // empty unless it is a port number, since the firewall script writes it into a rule.
@@ -34,7 +37,9 @@ class TLinuxConf_WG_Conf : public TLinuxConfFile {
 
  private:
   friend class TLinuxConf_WG;
+  friend class TLinuxConf_WG_Conf_List;
   std::unique_ptr<TWGINIConf> FParser;
+  const TLinuxConf_WG_Conf_List* FOwner = nullptr;
   bool Fenabled = true;
   std::string Fifname;
 };
@@ -44,8 +49,9 @@ class TLinuxConf_WG_Conf_List {
   // An empty name takes the lowest free wg<N> (N from 0 to 255); raises EWGValueError
   // when all of them are taken, or for a name in use.
   TLinuxConf_WG_Conf* AddWG(const std::string& ifname);
-  // Drops invalid peers, then invalid interfaces.
-  void Cleanup();
+  // Drops peers, then interfaces, short of their keys or address; what else wg refuses
+  // stays as written. Each such section read from a file adds a line to problems.
+  void Cleanup(TStrings* problems = nullptr);
   // By name, ordinal: wg10 before wg2.
   void SortByIF();
   void Clear() { FItems.clear(); }
@@ -71,8 +77,10 @@ class TLinuxConf_WG : public TLinuxConfGeneralMain {
   // interface names, or their full paths. The list is reused by the next call.
   const TStrings& FileListDir(const std::string& dir, bool ifname);
   void fromDir(const std::string& dir);
+  // Writes each interface's text; what wg refuses is listed in problems().
   void fromData();
   void toData();
+  const TStrings& problems() const { return Fproblems; }
   void loadDefaults();
   TLinuxConf_WG_Conf* findIF(const std::string& ifname) const;
   bool hasIF(const std::string& ifname) const { return findIF(ifname) != nullptr; }
@@ -88,6 +96,7 @@ class TLinuxConf_WG : public TLinuxConfGeneralMain {
  private:
   TLinuxConf_WG_Conf_List FList;
   TStrings FFileListDirTmp;
+  TStrings Fproblems;
   TLinuxConfVPNParent* Fparent = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "setup_wireguard.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -61,6 +62,25 @@ bool IsWGPort(const std::string& text) {
   return v >= 1 && v <= 65535;
 }
 
+bool IsWGServicePort(const std::string& text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!text.empty() && std::all_of(text.begin(), text.end(), digit))
+    return text.size() <= 5 && StrToIntDef(text, 70000) <= 65535;
+  // wg asks getaddrinfo, which finds service names in the services database.
+  if (text.empty() || text.size() > 64 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; }))
+    return false;
+  return getservbyname(text.c_str(), "udp") != nullptr;
+}
+
+bool IsWGKeepalive(const std::string& text) {
+  if (SameText(text, "off")) return true;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || !std::all_of(text.begin(), text.end(), digit)) return false;
+  const std::size_t first = text.find_first_not_of('0');
+  return first == std::string::npos || (text.size() - first <= 5 && StrToIntDef(text.substr(first), 70000) <= 65535);
+}
+
 bool IsWGEndpoint(const std::string& text) {
   // wg splits at the last ":" (after "]" for a bracketed IPv6 address); host and port are
   // both needed.
@@ -78,7 +98,7 @@ bool IsWGEndpoint(const std::string& text) {
     host = text.substr(0, colon);
     port = text.substr(colon + 1);
   }
-  return !host.empty() && host.find_first_of(" \t") == std::string::npos && IsWGPort(port);
+  return !host.empty() && host.find_first_of(" \t") == std::string::npos && IsWGServicePort(port);
 }
 
 bool IsWGFwMark(const std::string& text) {
@@ -114,9 +134,12 @@ bool IsWGAllowedIPs(const std::string& text) {
     if (!v4 && inet_pton(AF_INET6, address.c_str(), &a6) != 1) return false;
     if (slash == std::string::npos) continue;
     const std::string cidr = item.substr(slash + 1);
-    if (cidr.empty() || cidr.size() > 3 || !std::all_of(cidr.begin(), cidr.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    // wg reads the length with strtoul: leading zeros are taken ("/032").
+    if (cidr.empty() || !std::all_of(cidr.begin(), cidr.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return false;
-    if (StrToIntDef(cidr, 999) > (v4 ? 32 : 128)) return false;
+    const std::size_t first = cidr.find_first_not_of('0');
+    if (first != std::string::npos && (cidr.size() - first > 3 || StrToIntDef(cidr.substr(first), 999) > (v4 ? 32 : 128)))
+      return false;
   }
   return true;
 }
@@ -236,41 +259,56 @@ void TWGSectionContent::TrimLists() {
   while (!FStlG.empty() && FStlG.back().empty()) FStlG.pop_back();
 }
 
+bool TWGSectionContent::completeI() const {
+  const TWGStringList* key = Find("PrivateKey");
+  const TWGStringList* address = Find("Address");
+  return key && IsWGKey(key->DText1()) && address && !address->DText1().empty();
+}
+
+bool TWGSectionContent::completeP() const {
+  const TWGStringList* key = Find("PublicKey");
+  const TWGStringList* allowed = Find("AllowedIPs");
+  return key && IsWGKey(key->DText1()) && allowed && !allowed->DText1().empty();
+}
+
+namespace {
+// The first key the check refuses, as "Key = value"; empty when none.
+std::string Refused(const std::map<std::string, TWGStringList, TWGKeyLess>& dict, const char* key,
+                    bool (*check)(const std::string&)) {
+  auto it = dict.find(key);
+  if (it == dict.end() || it->second.DText1().empty() || check(it->second.DText1())) return {};
+  return std::string(key) + " = " + it->second.DText1();
+}
+
 // Keys neither wg nor wg-quick knows make wg setconf refuse the file.
-bool TWGSectionContent::KnownKeysOnly() const {
-  const std::vector<std::string>& names = KeyNames();
-  for (const auto& entry : FDict0)
+std::string UnknownKey(const std::map<std::string, TWGStringList, TWGKeyLess>& dict) {
+  const std::vector<std::string>& names = TWGSectionContent::KeyNames();
+  for (const auto& entry : dict)
     if (!entry.second.items.empty() &&
         std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, entry.first); }))
-      return false;
-  return true;
+      return "\"" + entry.first + " = " + entry.second.DText1() + "\" (a key wg does not know)";
+  return {};
+}
+}  // namespace
+
+std::string TWGSectionContent::refusalI() const {
+  if (!completeI()) return "no valid PrivateKey or no Address";
+  for (const auto& [key, check] : {std::pair{"ListenPort", &IsWGServicePort}, std::pair{"FwMark", &IsWGFwMark}})
+    if (std::string r = Refused(FDict0, key, check); !r.empty()) return "\"" + r + "\"";
+  return UnknownKey(FDict0);
 }
 
-bool TWGSectionContent::validI() const {
-  const TWGStringList* key = Find("PrivateKey");
-  if (!key || !IsWGKey(key->DText1())) return false;
-  if (const TWGStringList* port = Find("ListenPort"); port && !port->DText1().empty() && !IsWGPort(port->DText1()))
-    return false;
-  if (const TWGStringList* mark = Find("FwMark"); mark && !mark->DText1().empty() && !IsWGFwMark(mark->DText1()))
-    return false;
-  if (!KnownKeysOnly()) return false;
-  const TWGStringList* address = Find("Address");
-  return address && !address->DText1().empty();
+std::string TWGSectionContent::refusalP() const {
+  if (!completeP()) return "no valid PublicKey or no AllowedIPs";
+  for (const auto& [key, check] :
+       {std::pair{"AllowedIPs", &IsWGAllowedIPs}, std::pair{"PersistentKeepalive", &IsWGKeepalive},
+        std::pair{"PresharedKey", &IsWGKey}, std::pair{"Endpoint", &IsWGEndpoint}})
+    if (std::string r = Refused(FDict0, key, check); !r.empty()) return "\"" + r + "\"";
+  return UnknownKey(FDict0);
 }
 
-bool TWGSectionContent::validP() const {
-  const TWGStringList* key = Find("PublicKey");
-  if (!key || !IsWGKey(key->DText1())) return false;
-  const TWGStringList* allowed = Find("AllowedIPs");
-  if (!allowed || allowed->DText1().empty() || !IsWGAllowedIPs(allowed->DText1())) return false;
-  if (const TWGStringList* ka = Find("PersistentKeepalive"); ka && !ka->DText1().empty() && !IsWGPort(ka->DText1()))
-    return false;
-  if (const TWGStringList* psk = Find("PresharedKey"); psk && !psk->DText1().empty() && !IsWGKey(psk->DText1()))
-    return false;
-  if (const TWGStringList* ep = Find("Endpoint"); ep && !ep->DText1().empty() && !IsWGEndpoint(ep->DText1()))
-    return false;
-  return KnownKeysOnly();
-}
+bool TWGSectionContent::validI() const { return refusalI().empty(); }
+bool TWGSectionContent::validP() const { return refusalP().empty(); }
 
 TWGSectionContent* TWGSectionContentList::AddNew() {
   FItems.push_back(std::make_unique<TWGSectionContent>());
@@ -279,7 +317,7 @@ TWGSectionContent* TWGSectionContentList::AddNew() {
 
 void TWGSectionContentList::Cleanup(bool InvalidP) {
   for (std::size_t i = FItems.size(); i-- > 0;)
-    if (FItems[i]->remove || (InvalidP && !FItems[i]->validP()))
+    if (FItems[i]->remove || (InvalidP && !FItems[i]->completeP()))
       FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -326,7 +364,9 @@ void TWGINIConf::parseText(const TStrings& src) {
     TWGSectionContentList& list = dict(head);
     return list.empty() ? list.AddNew() : list.Last();
   };
+  int lineNo = 0;
   for (const std::string& L : src) {
+    ++lineNo;
     const std::string T = Trim(L);
     const std::string C = LowerCase(T);
     TWGSectionContent* sec = current();
@@ -349,6 +389,7 @@ void TWGINIConf::parseText(const TStrings& src) {
       // A block without its end line ends with its section.
       fwOpen = false;
       sec = dict(head).AddNew();
+      sec->line = lineNo;
       consumed = true;
     }
     if (fileManual) FMan.push_back(L);

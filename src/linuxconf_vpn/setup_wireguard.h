@@ -28,6 +28,11 @@ class EWGValueError : public Error {
 bool IsWGKey(const std::string& text);
 // A port or interval as wg reads it: decimal digits, 1 to 65535.
 bool IsWGPort(const std::string& text);
+// A port wg setconf takes for ListenPort or an endpoint: 0 to 65535 in decimal, or a UDP
+// service name it finds.
+bool IsWGServicePort(const std::string& text);
+// A PersistentKeepalive wg takes: "off" or 0 to 65535 in decimal.
+bool IsWGKeepalive(const std::string& text);
 // The values wg setconf takes: "host:port" or "[IPv6]:port" (a decimal port); "off" or
 // a 32-bit number, decimal or "0x" hexadecimal; addresses with an optional prefix length
 // of their family.
@@ -87,6 +92,13 @@ class TWGSectionContent {
   void TrimLists();
   bool validI() const;
   bool validP() const;
+  // The keys a section cannot do without (a valid key and an address); a section short of
+  // them is dropped on save, one with another value wg refuses is kept as written.
+  bool completeI() const;
+  bool completeP() const;
+  // What wg refuses in the section, for a report; empty when valid.
+  std::string refusalI() const;
+  std::string refusalP() const;
 
   // Indexed by the position in KeyNames(). Writing raises EWGValueError for a text with
   // a line break.
@@ -129,12 +141,12 @@ class TWGSectionContent {
   void SetpPersistentKeepalive(const std::string& v) { SetProp(16, v); }
 
   bool remove = false;  // Cleanup deletes the section
+  int line = 0;         // of its head in the text read; 0 for a section added since
 
  private:
   friend class TWGINIConf;
   // The values of a key that the dictionary holds, or nullptr.
   const TWGStringList* Find(const std::string& key) const;
-  bool KnownKeysOnly() const;
 
   std::string FComment;
   TStrings FStlG;
@@ -148,7 +160,7 @@ class TWGSectionContentList {
  public:
   TWGSectionContent* AddNew();
   // From the last section to the first: deletes those marked remove and, with InvalidP,
-  // those that are no valid peer.
+  // those that lack what a peer needs (completeP).
   void Cleanup(bool InvalidP);
   int Count() const { return static_cast<int>(FItems.size()); }
   bool empty() const { return FItems.empty(); }

@@ -600,6 +600,26 @@ TEST(OpenVPN, AnImportReportsMissingFilesLongLinesAndDirectivesThatReachTheDevic
             1);
 }
 
+// A bare auth-user-pass asks on the console, which a tunnel started on the device has
+// not; a status file of the provider's would be shared by every tunnel imported from it.
+TEST(OpenVPN, AnImportReportsAConsolePromptAndNumbersTheStatusFile) {
+  test::TestSettings s;
+  const std::string d = s.dir("prompt");
+  test::WriteBytes(d + "client.ovpn", "client\ndev tun\nremote vpn.example.net 1194\nauth-user-pass\n"
+                                      "status /var/log/openvpn-status.log 20\n");
+  for (int id : {1, 2}) {
+    SCOPED_TRACE(id);
+    TLinuxConf_VPN v(id);
+    v.ImportConf(d + "client.ovpn", false);
+    EXPECT_TRUE(AnyHolds(v.importWarnings(), "line 4: \"auth-user-pass\" asks for a user name and password"))
+        << testing::PrintToString(v.importWarnings());
+    const std::string own = "status /var/log/openvpn.tun" + std::to_string(id) + ".st 20";
+    EXPECT_TRUE(Has(v.conf()->data(), own)) << testing::PrintToString(v.conf()->data());
+    v.toData();
+    EXPECT_EQ(v.data().status, "/var/log/openvpn.tun" + std::to_string(id) + ".st 20");
+  }
+}
+
 TEST(OpenVPN, ImportNeverReadsOutsideItsOwnFolder) {
   test::TestSettings s;
   const std::string secretDir = s.dir("secret");

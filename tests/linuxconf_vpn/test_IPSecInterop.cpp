@@ -2,6 +2,9 @@
 // device: swanctl.conf loaded into charon, ipsec.conf and ipsec.secrets through the starter
 // into charon, and the racoon policy scripts run by the shell.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -347,7 +350,7 @@ TEST(IPsecStarter, AHandBuiltConnectionKeyedByIdentityLoadsTheSameAfterARoundTri
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const fs::path dir = tmpl;
   struct Held {
-    std::string raw;
+    std::string raw, report;
     Lines secrets, routes;
   };
   auto run = [&](const std::string& name, const std::string& c, const std::string& k) {
@@ -357,6 +360,7 @@ TEST(IPsecStarter, AHandBuiltConnectionKeyedByIdentityLoadsTheSameAfterARoundTri
           std::this_thread::sleep_for(std::chrono::milliseconds(500));
           h.raw = test::RunTool({"swanctl", "--list-conns", "--raw", "--uri", uri}, true).output;
         });
+    h.report = r.report;
     for (const std::string& line : test::SplitLines(r.charonLog)) {
       if (line.find("loaded IKE secret") != std::string::npos) h.secrets.push_back(line.substr(line.find("loaded")));
       if (line.find("received stroke: route") != std::string::npos)
@@ -380,6 +384,22 @@ TEST(IPsecStarter, AHandBuiltConnectionKeyedByIdentityLoadsTheSameAfterARoundTri
   fs::remove_all(dir, ec);
   ASSERT_NE(before.raw.find("con0"), std::string::npos) << before.raw;
   EXPECT_EQ(after.raw, before.raw) << writtenConf;
+  // The starter's own report shows every key (proposals, compress, updown), which the
+  // listing above does not: per section, the keys it takes, in any order, but for the two
+  // the writer sets to the starter's own defaults.
+  auto keysOf = [](const std::string& report) {
+    std::map<std::string, std::set<std::string>> keys;
+    std::string section;
+    for (const std::string& line : test::SplitLines(report)) {
+      if (line.rfind("Loading ", 0) == 0)
+        section = line;
+      else if (line != "  uniqueids=yes" && line != "  fragmentation=yes")
+        keys[section].insert(line);
+    }
+    return keys;
+  };
+  ASSERT_NE(before.report.find("Loading conn 'con0'"), std::string::npos) << before.report;
+  EXPECT_EQ(keysOf(after.report), keysOf(before.report)) << after.report << "----\n" << before.report;
   EXPECT_EQ(after.secrets, before.secrets) << writtenSecrets;
   EXPECT_EQ(after.routes, before.routes) << writtenConf;
   EXPECT_EQ(writtenSecrets.find("PSK \"\""), std::string::npos) << writtenSecrets;

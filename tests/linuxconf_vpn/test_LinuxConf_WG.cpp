@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "gw_test_support.h"
+#include "gw_text.h"
 #include "l2tp_fixture.h"
 #include "setup_LinuxConf_WG.h"
 #include "wg_keys.h"
@@ -87,6 +89,16 @@ TEST(WireGuardFiles, FromDataSortsAndDropsWhatIsInvalid) {
                                 "[Peer]", std::string("PublicKey = ") + kWgPub1, "AllowedIPs = 10.1.0.2/32"}));
   EXPECT_TRUE(one->updated());
   EXPECT_EQ(wg.findIF("wg2")->data(), ValidInterface());
+  // What is left out is reported with its file and line.
+  const Lines& problems = wg.problems();
+  ASSERT_EQ(problems.size(), 3u) << JoinStrings(problems, "\n");
+  EXPECT_EQ(std::count_if(problems.begin(), problems.end(),
+                          [](const std::string& p) {
+                            return p.find("wg1.conf") != std::string::npos &&
+                                   p.find("the peer at line 9 has no valid PublicKey or no AllowedIPs") != std::string::npos;
+                          }),
+            1)
+      << JoinStrings(problems, "\n");
 
   // A peer marked for removal goes too.
   wg.findIF("wg1")->conf()->GetP(0)->remove = true;

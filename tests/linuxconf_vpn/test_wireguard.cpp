@@ -150,14 +150,18 @@ TEST(WireGuardText, Validity) {
   } cases[] = {
       {"complete", {"ListenPort = 51820", "PersistentKeepalive = 25"}, true, true},
       {"no listen port", {}, true, true},
-      {"listen port 0", {"ListenPort = 0"}, false, true},
+      // wg takes 0 (a port of the kernel's choice) and service names.
+      {"listen port 0", {"ListenPort = 0"}, true, true},
+      {"listen port by name", {"ListenPort = https"}, true, true},
       {"listen port 70000", {"ListenPort = 70000"}, false, true},
       {"listen port text", {"ListenPort = abc"}, false, true},
       // wg reads decimal numbers only.
       {"listen port in hexadecimal", {"ListenPort = $CA6C"}, false, true},
       {"listen port with 0x", {"ListenPort = 0x10"}, false, true},
       {"keep-alive in hexadecimal", {"PersistentKeepalive = $19"}, true, false},
-      {"keep-alive 0", {"PersistentKeepalive = 0"}, true, false},
+      {"keep-alive 0", {"PersistentKeepalive = 0"}, true, true},
+      {"keep-alive off", {"PersistentKeepalive = off"}, true, true},
+      {"keep-alive 65536", {"PersistentKeepalive = 65536"}, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,6 +213,10 @@ TEST(WireGuardText, ValidityChecksWhatWgChecks) {
       {"Endpoint", "[2001:db8::7]:51820", true, true},
       {"Endpoint", "[2001:db8::7]", true, false},
       {"Endpoint", "192.0.2.7:70000", true, false},
+      {"Endpoint", "192.0.2.7:https", true, true},
+      {"Endpoint", "192.0.2.7:no-such-service", true, false},
+      {"AllowedIPs", "10.7.0.2/032", true, true},
+      {"AllowedIPs", "10.7.0.2/0033", true, false},
       {"AllowedIPs", "10.30.0.0/33", true, false},
       {"AllowedIPs", "10.30.0.0/16, fd00::/129", true, false},
       {"AllowedIPs", "10.30.0.0/16, fd00::/64, 10.1.2.3", true, true},
