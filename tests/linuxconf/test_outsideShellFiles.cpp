@@ -1,5 +1,14 @@
 // Hand-edited key files through the reader and the writer, then dash on both.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "gw_text.h"
 #include "linux_test_doc.h"
@@ -126,6 +135,116 @@ TEST(OutsideShellFiles, DISABLED_TerminalReadAndWrittenAsDash) {
     t.fromData();
     const std::string after = LinesToText(t.conf()->data(), "\n");
     EXPECT_EQ(Dash(after, c.key), before) << c.what << "\nafter:\n" << after;
+  }
+}
+
+}  // namespace
+}  // namespace gw
+
+
+namespace gw {
+namespace {
+
+// A save folder whose subfolder is a link out of it: the pages land outside.
+TEST(OutsidePageCopy, DISABLED_ALinkedFolderInTheSaveFolderIsNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  const fs::path top = fs::temp_directory_path() / ("gw_v9try_" + std::to_string(::getpid()));
+  fs::remove_all(top);
+  fs::create_directories(top / "ZXT_w");
+  fs::create_directories(top / "pages/sub");
+  fs::create_directories(top / "outside");
+  fs::create_directories(top / "save");
+  std::ofstream(top / "pages/sub/index.html") << "page";
+  fs::create_directory_symlink(top / "outside", top / "save/sub");
+  {
+    TLinuxConfDir d((top / "ZXT_w").string());
+    d.Load((top / "pages").string());
+    try {
+      d.Save((top / "save").string());
+    } catch (const std::exception& e) {
+      std::printf("save: %s\n", e.what());
+    }
+  }
+  EXPECT_FALSE(fs::exists(top / "outside/index.html")) << "written through save/sub -> outside";
+  fs::remove_all(top);
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// chat on the script against a pty modem answering OK (CONNECT to atd); the commands sent.
+TStrings ChatSends(const std::string& script) {
+  TStrings sent;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return sent;
+  const std::string slave = ::ptsname(master);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int s = ::open(slave.c_str(), O_RDWR);
+    termios t{};
+    ::tcgetattr(s, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(s, TCSANOW, &t);
+    ::dup2(s, 0);
+    ::dup2(s, 1);
+    ::execlp("chat", "chat", "-t", "3", "-f", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string pending;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+      char buf[512];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) pending.append(buf, static_cast<std::size_t>(n));
+      std::size_t cr;
+      while ((cr = pending.find('\r')) != std::string::npos) {
+        const std::string cmd = pending.substr(0, cr);
+        pending.erase(0, cr + 1);
+        if (!cmd.empty()) sent.push_back(cmd);
+        const std::string answer = LowerCase(cmd).starts_with("atd") ? "\r\nCONNECT\r\n" : "\r\nOK\r\n";
+        if (::write(master, answer.data(), answer.size()) < 0) break;
+      }
+    }
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  return sent;
+}
+
+TEST(OutsideChat, DISABLED_HandEditedScriptsReadAsChatSendsThem) {
+  const char* scripts[] = {
+      // Two APN steps: the modem keeps the last context 1.
+      "ABORT BUSY\n\"\" at\nOK 'at+cgdcont=1,\"IP\",\"old.apn\"'\nOK 'at+cgdcont=1,\"IP\",\"new.apn\"'\nOK atd*99#\nCONNECT \"\"\n",
+      // An indented comment.
+      "\"\" at\n  # OK at+cpin=1111\nOK at+cpin=2222\nOK 'at+cgdcont=1,\"IP\",\"my.apn\"'\nOK atd*99#\nCONNECT \"\"\n",
+      // A query before the PIN step.
+      "\"\" at+cpin?\nOK at+cpin=3333\nOK 'at+cgdcont=1,\"IP\",\"my.apn\"'\nOK atd*99#\nCONNECT \"\"\n",
+      // Tabs between expect and send.
+      "\"\"\tat\nOK\tat+cpin=4444\nOK\t'at+cgdcont=1,\"IP\",\"tab.apn\"'\nOK\tatd*99#\nCONNECT\t\"\"\n",
+  };
+  for (const char* text : scripts) {
+    namespace fs = std::filesystem;
+    const fs::path p = fs::temp_directory_path() / ("gw_v9try_chat_" + std::to_string(::getpid()));
+    std::ofstream(p) << text;
+    const TStrings sent = ChatSends(p.string());
+    fs::remove(p);
+    std::string lastAPN, lastPIN;
+    for (const std::string& c : sent) {
+      if (c.rfind("at+cgdcont=1,\"IP\",\"", 0) == 0) lastAPN = c.substr(19, c.find('"', 19) - 19);
+      if (c.rfind("at+cpin=", 0) == 0) lastPIN = c.substr(8);
+    }
+    const TStrings lines = TextToLines(text);
+    EXPECT_EQ(parseAPN(lines), lastAPN) << text << "sent: " << JoinStrings(sent, " | ");
+    EXPECT_EQ(parsePIN(lines), lastPIN) << text << "sent: " << JoinStrings(sent, " | ");
   }
 }
 
