@@ -95,3 +95,30 @@ TEST(OutsideFormulaCopies, DISABLED_DecimalPoints) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Copied, then the source document is gone: the copy still reads (run under ASan).
+TEST(OutsideFormulaCopies, DISABLED_CopyOutlivesItsSource) {
+  for (bool legacy : {false, true}) {
+    auto dst = test::MakeDoc("QB5");
+    ObjektFrm* g = nullptr;
+    TFormulaMembersList* held = nullptr;
+    {
+      auto src = test::MakeDoc("VU6e");
+      src->UseLegacyFormula = legacy;
+      ObjektFrm* f = test::AddFormula(*src, "@1/@2*@3");
+      held = &f->FormulaMembers();
+      g = static_cast<ObjektFrm*>(dst->AddFormulasP(f, -1, 1));
+    }
+    (void)held;
+    ASSERT_NE(g, nullptr);
+    dst->UseLegacyFormula = !legacy;
+    dst->product()->SetCode("VU6e");
+    std::printf("%s | %s\n", g->Formula().c_str(), g->FormulaMembers().InfixStr().c_str());
+  }
+}
+
+}  // namespace
+}  // namespace gw
