@@ -159,9 +159,11 @@ namespace {
 // chat takes a line with "#" in its first column for a comment.
 bool IsChatComment(const std::string& line) { return !line.empty() && line[0] == '#'; }
 
+// last: the last step counts (the modem keeps what it was sent last), not the first.
 std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, char separator, std::size_t index,
-                             bool& found) {
+                             bool& found, bool last = false) {
   found = false;
+  std::string r;
   for (const std::string& line : lines) {
     if (IsChatComment(line)) continue;
     const std::size_t p = LowerCase(line).find(pattern);
@@ -171,9 +173,10 @@ std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, ch
     // Quotes of either kind are chat's (no value holds one).
     rest.erase(std::remove_if(rest.begin(), rest.end(), [](char c) { return c == '"' || c == '\''; }), rest.end());
     const TStrings items = SplitString(rest, std::string(1, separator));
-    return index < items.size() ? items[index] : std::string();
+    r = index < items.size() ? items[index] : std::string();
+    if (!last) break;
   }
-  return {};
+  return r;
 }
 
 std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, char separator, std::size_t index) {
@@ -201,11 +204,18 @@ std::int32_t NetworkCode(TGWModemNetworkSelection n) {
 
 }  // namespace
 
-std::string parseAPN(const TStrings& lines) { return ItemAfterPattern(lines, "cgdcont", ',', 2); }
+std::string parseAPN(const TStrings& lines) {
+  bool found = false;
+  return ItemAfterPattern(lines, "cgdcont", ',', 2, found, true);
+}
 
 std::string parseOperatorCode(const TStrings& lines) { return Trim(ItemAfterPattern(lines, "at+cops=", ',', 2)); }
 
-std::string parsePIN(const TStrings& lines) { return Trim(ItemAfterPattern(lines, "at+cpin", '=', 1)); }
+// Only a step that sets the PIN: "at+cpin?" asks for the SIM's state.
+std::string parsePIN(const TStrings& lines) {
+  bool found = false;
+  return Trim(ItemAfterPattern(lines, "at+cpin=", '=', 1, found, true));
+}
 
 TGWModemNetworkSelection parseNetwork(const TStrings& lines) {
   bool found = false;

@@ -220,32 +220,39 @@ TStrings ChatSends(const std::string& script) {
   return sent;
 }
 
-TEST(OutsideChat, DISABLED_HandEditedScriptsReadAsChatSendsThem) {
+void ExpectReadAsChatSends(const char* text) {
+  namespace fs = std::filesystem;
+  const fs::path p = fs::temp_directory_path() / ("gw_v9try_chat_" + std::to_string(::getpid()));
+  std::ofstream(p) << text;
+  const TStrings sent = ChatSends(p.string());
+  fs::remove(p);
+  std::string lastAPN, lastPIN;
+  for (const std::string& c : sent) {
+    if (c.rfind("at+cgdcont=1,\"IP\",\"", 0) == 0) lastAPN = c.substr(19, c.find('"', 19) - 19);
+    if (c.rfind("at+cpin=", 0) == 0) lastPIN = c.substr(8);
+  }
+  const TStrings lines = TextToLines(text);
+  EXPECT_EQ(parseAPN(lines), lastAPN) << text << "sent: " << JoinStrings(sent, " | ");
+  EXPECT_EQ(parsePIN(lines), lastPIN) << text << "sent: " << JoinStrings(sent, " | ");
+}
+
+// chat takes only a "#" in the first column for a comment; an indented one shifts every
+// expect/send pair after it, which the reader does not model.
+TEST(OutsideChat, DISABLED_AnIndentedCommentReadsAsChatSendsIt) {
+  ExpectReadAsChatSends(
+      "\"\" at\n  # OK at+cpin=1111\nOK at+cpin=2222\nOK 'at+cgdcont=1,\"IP\",\"my.apn\"'\nOK atd*99#\nCONNECT \"\"\n");
+}
+
+TEST(OutsideChat, HandEditedScriptsReadAsChatSendsThem) {
   const char* scripts[] = {
       // Two APN steps: the modem keeps the last context 1.
       "ABORT BUSY\n\"\" at\nOK 'at+cgdcont=1,\"IP\",\"old.apn\"'\nOK 'at+cgdcont=1,\"IP\",\"new.apn\"'\nOK atd*99#\nCONNECT \"\"\n",
-      // An indented comment.
-      "\"\" at\n  # OK at+cpin=1111\nOK at+cpin=2222\nOK 'at+cgdcont=1,\"IP\",\"my.apn\"'\nOK atd*99#\nCONNECT \"\"\n",
       // A query before the PIN step.
       "\"\" at+cpin?\nOK at+cpin=3333\nOK 'at+cgdcont=1,\"IP\",\"my.apn\"'\nOK atd*99#\nCONNECT \"\"\n",
       // Tabs between expect and send.
       "\"\"\tat\nOK\tat+cpin=4444\nOK\t'at+cgdcont=1,\"IP\",\"tab.apn\"'\nOK\tatd*99#\nCONNECT\t\"\"\n",
   };
-  for (const char* text : scripts) {
-    namespace fs = std::filesystem;
-    const fs::path p = fs::temp_directory_path() / ("gw_v9try_chat_" + std::to_string(::getpid()));
-    std::ofstream(p) << text;
-    const TStrings sent = ChatSends(p.string());
-    fs::remove(p);
-    std::string lastAPN, lastPIN;
-    for (const std::string& c : sent) {
-      if (c.rfind("at+cgdcont=1,\"IP\",\"", 0) == 0) lastAPN = c.substr(19, c.find('"', 19) - 19);
-      if (c.rfind("at+cpin=", 0) == 0) lastPIN = c.substr(8);
-    }
-    const TStrings lines = TextToLines(text);
-    EXPECT_EQ(parseAPN(lines), lastAPN) << text << "sent: " << JoinStrings(sent, " | ");
-    EXPECT_EQ(parsePIN(lines), lastPIN) << text << "sent: " << JoinStrings(sent, " | ");
-  }
+  for (const char* text : scripts) ExpectReadAsChatSends(text);
 }
 
 }  // namespace
