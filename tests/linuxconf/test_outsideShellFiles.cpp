@@ -146,7 +146,7 @@ namespace gw {
 namespace {
 
 // A save folder whose subfolder is a link out of it: the pages land outside.
-TEST(OutsidePageCopy, DISABLED_ALinkedFolderInTheSaveFolderIsNotWrittenThrough) {
+TEST(OutsidePageCopy, ALinkedFolderInTheSaveFolderIsNotWrittenThrough) {
   namespace fs = std::filesystem;
   const fs::path top = fs::temp_directory_path() / ("gw_v9try_" + std::to_string(::getpid()));
   fs::remove_all(top);
@@ -161,8 +161,9 @@ TEST(OutsidePageCopy, DISABLED_ALinkedFolderInTheSaveFolderIsNotWrittenThrough) 
     d.Load((top / "pages").string());
     try {
       d.Save((top / "save").string());
+      ADD_FAILURE() << "the save reports success";
     } catch (const std::exception& e) {
-      std::printf("save: %s\n", e.what());
+      EXPECT_NE(std::string(e.what()).find("sub/"), std::string::npos) << e.what();
     }
   }
   EXPECT_FALSE(fs::exists(top / "outside/index.html")) << "written through save/sub -> outside";
