@@ -314,7 +314,10 @@ bool ReadSimConf(TLinuxConf_ChatFile& model, const TLinuxConfFile& file) {
   model.apn = value("APN");
   model.pin = value("PIN");
   std::string network = ShellKeyValue(l, "NETWORK");
-  if (network.empty()) network = Trim(ShellKeyText(l, "NETWORK"));
+  // "NETWORK= 22" has always been read so (the shell runs "22" instead).
+  if (network.empty())
+    for (const std::string& line : l)
+      if (line.starts_with("NETWORK=")) network = Trim(line.substr(8));
   switch (StrToIntDef(network, 0)) {
     case 12:
       model.Setnetwork(gw_mGSM_EDGE);
@@ -413,13 +416,18 @@ void TLinuxConf::toChatFiles(const std::string& from, bool writeBack) {
     for (int k = 0; k < 3; ++k)
       if (is(files[s][k])) {
         single = true;
-        if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k]))
+        if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k])) {
+          if (k == 0)
+            for (const std::string& u : ShellUnmodelled(files[s][k]->data())) problem(files[s][k], u);
           keepSIMValues(s + 1, files[s][k]);
+        }
       }
   if (!single) {
     for (int s = 0; s < 2; ++s)
       for (int k = 0; k < 3; ++k)
         if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k])) {
+          if (k == 0)
+            for (const std::string& u : ShellUnmodelled(files[s][k]->data())) problem(files[s][k], u);
           keepSIMValues(s + 1, files[s][k]);
           break;
         }

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@ struct Case {
   const char* what;
   std::string text;
   const char* key;
+  bool open = false;  // not mended: run only by the DISABLED_ tests below
 };
 
 // SIM 1 settings file read and written back with no edit.
@@ -65,28 +67,35 @@ const Case kSimCases[] = {
     {"if false block", "APN=real.apn\nif false; then\n  APN=old.apn\nfi\n", "APN"},
     {"multi-line single quote", "APN=real.apn\nNOTE='see\nAPN=old.apn\n'\n", "APN"},
     {"double quoted continuation", "APN=\"inter\\\nnet.apn\"\n", "APN"},
-    {"lone CR", "APN=a.apn\rPIN=1234\n", "PIN"},
-    {"CRLF", "APN=my.apn\r\nPIN=1234\r\n", "APN"},
+    {"lone CR", "APN=a.apn\rPIN=1234\n", "PIN", true},
+    {"CRLF", "APN=my.apn\r\nPIN=1234\r\n", "APN", true},
     {"same key twice on a line", "APN=a.apn; APN=b.apn\n", "APN"},
     {"comment line", "APN=my.apn\n# APN=old.apn\n", "APN"},
-    {"hash in word", "APN=my.apn#x\n", "APN"},
+    // dash reads my.apn#x, which no chat script can carry: refused with the reason.
+    {"hash in word", "APN=my.apn#x\n", "APN", true},
 };
 
-TEST(OutsideShellFiles, DISABLED_SimReadAsDash) {
+void CheckSimReadAsDash(bool open) {
   for (const Case& c : kSimCases) {
+    if (c.open != open) continue;
     const SimRun r = RunSim(c.text);
     const std::string ours = std::string(c.key) == "APN" ? r.apn : r.pin;
     EXPECT_EQ(ours, Dash(c.text, c.key)) << c.what << "\nproblems: " << JoinStrings(r.problems, " / ");
   }
 }
+TEST(OutsideShellFiles, SimReadAsDash) { CheckSimReadAsDash(false); }
+TEST(OutsideShellFiles, DISABLED_SimReadAsDashOpenCases) { CheckSimReadAsDash(true); }
 
-TEST(OutsideShellFiles, DISABLED_SimWrittenBackDashReadsTheSame) {
+void CheckSimWrittenBackDashReadsTheSame(bool open) {
   for (const Case& c : kSimCases) {
+    if (c.open != open) continue;
     const SimRun r = RunSim(c.text);
     EXPECT_EQ(Dash(r.after, c.key), Dash(c.text, c.key))
         << c.what << "\nafter:\n" << r.after << "problems: " << JoinStrings(r.problems, " / ");
   }
 }
+TEST(OutsideShellFiles, SimWrittenBackDashReadsTheSame) { CheckSimWrittenBackDashReadsTheSame(false); }
+TEST(OutsideShellFiles, DISABLED_SimWrittenBackDashReadsTheSameOpenCases) { CheckSimWrittenBackDashReadsTheSame(true); }
 
 const Case kComtradeCases[] = {
     {"hash in quotes", "FILES_PATH=\"/data/#1\"  # card\n", "FILES_PATH"},
@@ -97,11 +106,12 @@ const Case kComtradeCases[] = {
     {"continuation", "FILES_PATH=/data/\\\nsub\n", "FILES_PATH"},
     {"export of two", "export MOUNT_SD=yes FILES_PATH=/data\n", "FILES_PATH"},
     {"mixed quotes", "FILES_PATH=/da'ta 1'\"/x\"\n", "FILES_PATH"},
-    {"crlf", "FILES_PATH=/data\r\n", "FILES_PATH"},
+    {"crlf", "FILES_PATH=/data\r\n", "FILES_PATH", true},
 };
 
-TEST(OutsideShellFiles, DISABLED_ComtradeReadAndWrittenAsDash) {
+void CheckComtradeReadAndWrittenAsDash(bool open) {
   for (const Case& c : kComtradeCases) {
+    if (c.open != open) continue;
     TLinuxConf_Comtrade_settings s;
     s.conf()->Setcontent(c.text);
     s.toData();
@@ -117,16 +127,19 @@ TEST(OutsideShellFiles, DISABLED_ComtradeReadAndWrittenAsDash) {
     EXPECT_EQ(Dash(after, c.key), before) << c.what << "\nafter:\n" << after;
   }
 }
+TEST(OutsideShellFiles, ComtradeReadAndWrittenAsDash) { CheckComtradeReadAndWrittenAsDash(false); }
+TEST(OutsideShellFiles, DISABLED_ComtradeReadAndWrittenAsDashOpenCases) { CheckComtradeReadAndWrittenAsDash(true); }
 
 const Case kTerminalCases[] = {
     {"export of two", "export PORT=3 BAUDRATE=19200\n", "BAUDRATE"},
     {"semicolon", "PORT=3; BAUDRATE=19200\n", "BAUDRATE"},
     {"continuation", "PORT=3\nBAUDRATE=192\\\n00\n", "BAUDRATE"},
-    {"crlf", "PORT=3\r\nBAUDRATE=19200\r\n", "BAUDRATE"},
+    {"crlf", "PORT=3\r\nBAUDRATE=19200\r\n", "BAUDRATE", true},
 };
 
-TEST(OutsideShellFiles, DISABLED_TerminalReadAndWrittenAsDash) {
+void CheckTerminalReadAndWrittenAsDash(bool open) {
   for (const Case& c : kTerminalCases) {
+    if (c.open != open) continue;
     TLinuxConf_Terminal t;
     t.conf()->Setcontent(c.text);
     t.toData();
@@ -137,6 +150,8 @@ TEST(OutsideShellFiles, DISABLED_TerminalReadAndWrittenAsDash) {
     EXPECT_EQ(Dash(after, c.key), before) << c.what << "\nafter:\n" << after;
   }
 }
+TEST(OutsideShellFiles, TerminalReadAndWrittenAsDash) { CheckTerminalReadAndWrittenAsDash(false); }
+TEST(OutsideShellFiles, DISABLED_TerminalReadAndWrittenAsDashOpenCases) { CheckTerminalReadAndWrittenAsDash(true); }
 
 }  // namespace
 }  // namespace gw
@@ -254,6 +269,32 @@ TEST(OutsideChat, HandEditedScriptsReadAsChatSendsThem) {
       "\"\"\tat\nOK\tat+cpin=4444\nOK\t'at+cgdcont=1,\"IP\",\"tab.apn\"'\nOK\tatd*99#\nCONNECT\t\"\"\n",
   };
   for (const char* text : scripts) ExpectReadAsChatSends(text);
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// What the model does not hold is named with its line when the file is read.
+TEST(OutsideShellFiles, BlocksAndCommandsAreNamedWithTheirLine) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"APN=real.apn\n: <<'EOF'\nAPN=old.apn\nEOF\n", "line 2 "},
+      {"APN=real.apn\nif false; then\n  APN=old.apn\nfi\n", "line 2 "},
+      {"APN=real.apn\nAPN=x.apn reboot\n", "line 2 "},
+      {"APN=real.apn; reboot\n", "line 1 "},
+  };
+  for (const auto& c : cases) {
+    const SimRun r = RunSim(c.text);
+    EXPECT_TRUE(std::any_of(r.problems.begin(), r.problems.end(),
+                            [&](const std::string& p) { return p.find(c.line) != std::string::npos; }))
+        << c.text << JoinStrings(r.problems, " / ");
+    EXPECT_EQ(r.apn, "real.apn") << c.text;
+  }
 }
 
 }  // namespace
