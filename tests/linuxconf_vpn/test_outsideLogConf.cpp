@@ -23,7 +23,7 @@ std::string DtdErrors(const std::string& text) {
   return r.exitCode == 0 ? std::string() : r.output;
 }
 
-TEST(OutsideLogConf, DISABLED_EverythingWeAddIsValidByTheDTD) {
+TEST(OutsideLogConf, EverythingWeAddIsValidByTheDTD) {
   for (bool comments : {false, true}) {
     TLogConfXML x(comments, false);
     x.Add(std::string("PORTS;Logging1;3;2MB;DEBUG;A;B"));
