@@ -362,6 +362,8 @@ TShellScript ScanShell(const TStrings& lines) {
     }
   }
   if (!blocks.empty()) r.openAt = std::min(r.openAt, blockAt);
+  // From the start of its line: what stands before it there may run only with it.
+  if (r.openAt < n) r.openAt = lineStart(r.openAt);
   return r;
 }
 
@@ -465,7 +467,7 @@ void SetShellKey(TStrings& lines, const std::string& key, const std::string& val
   for (const Edit& e : edits) text.replace(e.begin, e.end - e.begin, e.text);
   // The value the shell ends with is the model's, whatever a block further down does.
   if ((!last || later) && !(value.empty() && !later)) {
-    // Where the shell stops at an open quote or block, before it.
+    // Where the shell stops at an open quote or block, before its line.
     const std::size_t at = std::min(s.openAt, s.text.size());
     std::ptrdiff_t shift = 0;
     for (const Edit& e : edits)

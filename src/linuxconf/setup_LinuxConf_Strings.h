@@ -46,7 +46,7 @@ struct TShellScript {
   std::string text;  // the lines, each followed by LF
   std::vector<TShellAssignment> top;
   std::vector<TShellSpan> other;  // what is not modelled
-  std::size_t openAt = std::string::npos;  // where an open quote or block starts, running to the end
+  std::size_t openAt = std::string::npos;  // the line where an open quote or block starts
 };
 TShellScript ScanShell(const TStrings& lines);
 // A problem per line the model does not hold, naming the line.

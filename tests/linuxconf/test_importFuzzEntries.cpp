@@ -58,7 +58,9 @@ TEST(ImportFuzzEntries, ArchiveListings) {
 TEST(ImportFuzzEntries, ComtradeFiles) {
   RunMutated(fuzz::ComtradeFiles,
              {"127.0.0.1,7001,10.0.0.9,\"/rec,1\"\nFILES_PATH=\"/x\"\n\nuser,host,/in\n",
-              "FILES_PATH=\"$(reboot)\\\"\"\nMOUNT_SD=yes\nIED_FILES_SIZE_MAX=7\na,\"b\"\"c\",d\n"},
+              "FILES_PATH=\"$(reboot)\\\"\"\nMOUNT_SD=yes\nIED_FILES_SIZE_MAX=7\na,\"b\"\"c\",d\n",
+              // An open block after "&" on the line: the keys go before that line.
+              std::string("127.0.0.1,7001,10.0\xcb.0.9,se\x01\0\0\x02" "3@&\0in(\x02", 39)},
              400);
 }
 
