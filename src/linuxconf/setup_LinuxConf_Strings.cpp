@@ -204,6 +204,8 @@ TShellScript ScanShell(const TStrings& lines) {
   std::vector<char> blocks;  // open constructs: 'c' a case, 'b' any other
   std::vector<std::pair<std::string, bool>> heredocs;
   std::size_t heredocAt = 0, blockAt = 0;
+  // Where the logical line being read starts (a quote over lines continues the one before).
+  std::size_t logicalLine = 0;
   bool chained = false;  // after "&&", "||", "|" or "&" within a line
   std::size_t i = 0;
   while (i < n) {
@@ -227,6 +229,7 @@ TShellScript ScanShell(const TStrings& lines) {
         if (!ended) r.openAt = std::min(r.openAt, heredocAt);
       }
       heredocs.clear();
+      logicalLine = i;
       continue;
     }
     if (t[i] == '#') {
@@ -265,7 +268,7 @@ TShellScript ScanShell(const TStrings& lines) {
         ++i;
         other = true;
         if (blocks.empty() || blocks.back() != 'c') {
-          if (c == '(' && blocks.empty()) blockAt = begin;
+          if (c == '(' && blocks.empty()) blockAt = logicalLine;
           if (c == '(')
             blocks.push_back('b');
           else if (!blocks.empty())
@@ -284,7 +287,7 @@ TShellScript ScanShell(const TStrings& lines) {
             ++i;
           }
           while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
-          if (heredocs.empty()) heredocAt = begin;
+          if (heredocs.empty()) heredocAt = logicalLine;
           heredocs.emplace_back(ReadWord(t, i).value, strip);
         } else {
           while (i < n && (t[i] == '>' || t[i] == '&' || t[i] == '|')) ++i;
@@ -294,7 +297,7 @@ TShellScript ScanShell(const TStrings& lines) {
       Word w = ReadWord(t, i);
       // The shell stops there: nothing in it is taken, nothing in it is rewritten.
       if (w.open) {
-        r.openAt = std::min(r.openAt, begin);
+        r.openAt = std::min(r.openAt, logicalLine);
         other = true;
       }
       if (words.empty() && !w.quoted) {
@@ -305,7 +308,7 @@ TShellScript ScanShell(const TStrings& lines) {
         const bool opens = std::find(std::begin(openers), std::end(openers), v) != std::end(openers);
         const bool closes = std::find(std::begin(closers), std::end(closers), v) != std::end(closers);
         if (opens || closes || std::find(std::begin(neutral), std::end(neutral), v) != std::end(neutral)) {
-          if (opens && blocks.empty()) blockAt = begin;
+          if (opens && blocks.empty()) blockAt = logicalLine;
           if (opens) blocks.push_back(v == "case" ? 'c' : 'b');
           if (closes && !blocks.empty()) blocks.pop_back();
           r.other.push_back({lineOf(begin), begin, w.end});
@@ -362,8 +365,6 @@ TShellScript ScanShell(const TStrings& lines) {
     }
   }
   if (!blocks.empty()) r.openAt = std::min(r.openAt, blockAt);
-  // From the start of its line: what stands before it there may run only with it.
-  if (r.openAt < n) r.openAt = lineStart(r.openAt);
   return r;
 }
 
