@@ -288,7 +288,9 @@ TShellScript ScanShell(const TStrings& lines) {
           }
           while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
           if (heredocs.empty()) heredocAt = logicalLine;
-          heredocs.emplace_back(ReadWord(t, i).value, strip);
+          const Word delim = ReadWord(t, i);
+          if (delim.open) r.openAt = std::min(r.openAt, logicalLine);
+          heredocs.emplace_back(delim.value, strip);
         } else {
           while (i < n && (t[i] == '>' || t[i] == '&' || t[i] == '|')) ++i;
         }
@@ -365,6 +367,8 @@ TShellScript ScanShell(const TStrings& lines) {
     }
   }
   if (!blocks.empty()) r.openAt = std::min(r.openAt, blockAt);
+  // A here-document whose line never ended has no body end either.
+  if (!heredocs.empty()) r.openAt = std::min(r.openAt, heredocAt);
   return r;
 }
 

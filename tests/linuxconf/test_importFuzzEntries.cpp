@@ -62,7 +62,9 @@ TEST(ImportFuzzEntries, ComtradeFiles) {
               // An open block after "&" on the line: the keys go before that line.
               std::string("127.0.0.1,7001,10.0\xcb.0.9,se\x01\0\0\x02" "3@&\0in(\x02", 39),
               // An open quote after a quote over lines: the keys go before the logical line.
-              "1\xd5\xc8.000\r-9c,1\"\nFILES_P\xff.r\"e9c,1\"\nFILES_P\xff\xca\xff" "ATH=\"/)\"\n\nuser,host,/in\x02"},
+              "1\xd5\xc8.000\r-9c,1\"\nFILES_P\xff.r\"e9c,1\"\nFILES_P\xff\xca\xff" "ATH=\"/)\"\n\nuser,host,/in\x02",
+              // A here-document whose word opens a quote to the end.
+              std::string("F<<<<<<\"\"b\0\x07\xd8ou\0@`\0\xd3\n", 21)},
              400);
 }
 
