@@ -204,8 +204,9 @@ TShellScript ScanShell(const TStrings& lines) {
   std::vector<char> blocks;  // open constructs: 'c' a case, 'b' any other
   std::vector<std::pair<std::string, bool>> heredocs;
   std::size_t heredocAt = 0, blockAt = 0;
-  // Where the logical line being read starts (a quote over lines continues the one before).
-  std::size_t logicalLine = 0;
+  // Where the last logical line (a quote over lines continues the one before) that starts
+  // outside every block begins: the shell runs nothing of a list it cannot read to its end.
+  std::size_t topLine = 0;
   bool chained = false;  // after "&&", "||", "|" or "&" within a line
   std::size_t i = 0;
   while (i < n) {
@@ -229,7 +230,7 @@ TShellScript ScanShell(const TStrings& lines) {
         if (!ended) r.openAt = std::min(r.openAt, heredocAt);
       }
       heredocs.clear();
-      logicalLine = i;
+      if (blocks.empty()) topLine = i;
       continue;
     }
     if (t[i] == '#') {
@@ -268,7 +269,7 @@ TShellScript ScanShell(const TStrings& lines) {
         ++i;
         other = true;
         if (blocks.empty() || blocks.back() != 'c') {
-          if (c == '(' && blocks.empty()) blockAt = logicalLine;
+          if (c == '(' && blocks.empty()) blockAt = topLine;
           if (c == '(')
             blocks.push_back('b');
           else if (!blocks.empty())
@@ -287,9 +288,9 @@ TShellScript ScanShell(const TStrings& lines) {
             ++i;
           }
           while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
-          if (heredocs.empty()) heredocAt = logicalLine;
+          if (heredocs.empty()) heredocAt = topLine;
           const Word delim = ReadWord(t, i);
-          if (delim.open) r.openAt = std::min(r.openAt, logicalLine);
+          if (delim.open) r.openAt = std::min(r.openAt, topLine);
           heredocs.emplace_back(delim.value, strip);
         } else {
           while (i < n && (t[i] == '>' || t[i] == '&' || t[i] == '|')) ++i;
@@ -299,7 +300,7 @@ TShellScript ScanShell(const TStrings& lines) {
       Word w = ReadWord(t, i);
       // The shell stops there: nothing in it is taken, nothing in it is rewritten.
       if (w.open) {
-        r.openAt = std::min(r.openAt, logicalLine);
+        r.openAt = std::min(r.openAt, topLine);
         other = true;
       }
       if (words.empty() && !w.quoted) {
@@ -310,7 +311,7 @@ TShellScript ScanShell(const TStrings& lines) {
         const bool opens = std::find(std::begin(openers), std::end(openers), v) != std::end(openers);
         const bool closes = std::find(std::begin(closers), std::end(closers), v) != std::end(closers);
         if (opens || closes || std::find(std::begin(neutral), std::end(neutral), v) != std::end(neutral)) {
-          if (opens && blocks.empty()) blockAt = logicalLine;
+          if (opens && blocks.empty()) blockAt = topLine;
           if (opens) blocks.push_back(v == "case" ? 'c' : 'b');
           if (closes && !blocks.empty()) blocks.pop_back();
           r.other.push_back({lineOf(begin), begin, w.end});

@@ -64,7 +64,9 @@ TEST(ImportFuzzEntries, ComtradeFiles) {
               // An open quote after a quote over lines: the keys go before the logical line.
               "1\xd5\xc8.000\r-9c,1\"\nFILES_P\xff.r\"e9c,1\"\nFILES_P\xff\xca\xff" "ATH=\"/)\"\n\nuser,host,/in\x02",
               // A here-document whose word opens a quote to the end.
-              std::string("F<<<<<<\"\"b\0\x07\xd8ou\0@`\0\xd3\n", 21)},
+              std::string("F<<<<<<\"\"b\0\x07\xd8ou\0@`\0\xd3\n", 21),
+              // A block closed on a line that opens another: the keys go before the first.
+              "Paty(xFILES_SIZE_MAX=\xff \nh =: \x01" "def l\n p{):(\nxde\nh = l\n"},
              400);
 }
 
