@@ -120,6 +120,8 @@ Word ReadWord(std::string_view t, std::size_t& i) {
     if (c == ' ' || c == '\t' || c == '\n' || IsOperatorChar(c)) break;
     if (c == '\\') {
       if (i + 1 < n && t[i + 1] == '\n') {
+        // Joined to what follows; at the end of the file, to whatever is added there.
+        if (i + 2 >= n) w.open = true;
         i += 2;
         continue;
       }

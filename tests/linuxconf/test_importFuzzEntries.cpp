@@ -66,7 +66,9 @@ TEST(ImportFuzzEntries, ComtradeFiles) {
               // A here-document whose word opens a quote to the end.
               std::string("F<<<<<<\"\"b\0\x07\xd8ou\0@`\0\xd3\n", 21),
               // A block closed on a line that opens another: the keys go before the first.
-              "Paty(xFILES_SIZE_MAX=\xff \nh =: \x01" "def l\n p{):(\nxde\nh = l\n"},
+              "Paty(xFILES_SIZE_MAX=\xff \nh =: \x01" "def l\n p{):(\nxde\nh = l\n",
+              // The last line joined to what would follow it.
+              "MOUNT_SD=yes\nIED_FILES_SIZE_MAX=7\na,*b\"\"c\",dMA\\\n"},
              400);
 }
 
