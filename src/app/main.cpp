@@ -57,7 +57,7 @@ int DescribeProductCode(std::string_view typed) {
   TProductConfSettings p;
   p.SetCode(typed);
   if (!p.isValidCode()) {
-    std::cerr << "gwconf: \"" << typed << "\" is not a valid order code\n";
+    std::cerr << "gwconf: \"" << ShownCode(typed) << "\" is not a valid order code\n";
     std::cout << TerminalLines(OrderCodeExamples(Trim(typed))) << "\n";
     return 1;
   }
@@ -190,7 +190,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     TProductConfSettings p;
     p.SetCode(form);
     if (!p.isValidCode()) {
-      std::cerr << "gwconf: \"" << form << "\" is not a valid order code\n";
+      std::cerr << "gwconf: \"" << ShownCode(form) << "\" is not a valid order code\n";
       return 1;
     }
   }
@@ -285,7 +285,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     if (declared.isValidCode())
       doc.product()->SetCode(declared.code());
     else if (form.empty()) {
-      std::cerr << "gwconf: " << in << ": line 1: \"" << f.FSaveCode
+      std::cerr << "gwconf: " << in << ": line 1: \"" << ShownCode(f.FSaveCode)
                 << "\" is not a valid order code; give --setup-form CODE\n";
       return 1;
     }

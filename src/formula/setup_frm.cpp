@@ -727,7 +727,11 @@ void TFrmParser::TakeText(const ForeignText& from) {
 }
 
 std::string TFrmParser::WithDecimalPoints() const {
-  if (FFrm.find(',') == std::string::npos) return FFrm;
+  // A text that does not read keeps its commas: a point could make it read as another.
+  // (An address the document lacks is no fault of the text.)
+  const TTokenErrType e = errToken().errType;
+  const bool unread = (e >= ftet_empty && e <= ftet_parenthesis_mismatch) || e == ftet_too_deep || e == ftet_bad_utf8;
+  if (FFrm.find(',') == std::string::npos || unread) return FFrm;
   std::string spelled, r;
   for (const TFrmToken& t : GetInfix()) {
     spelled += t.token;

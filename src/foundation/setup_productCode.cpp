@@ -1,6 +1,7 @@
 #include "setup_productCode.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "gw_text.h"
 
@@ -20,6 +21,26 @@ bool NoneOrOneOf(char c, std::string_view allowed) { return c == '\0' || OneOf(c
 
 }  // namespace
 
+std::string ShownCode(std::string_view text) {
+  std::string r;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    std::size_t len = u < 0x80 ? 1 : u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : u >= 0xC0 ? 2 : 0;
+    if (len > 1 && (i + len > text.size() || !IsValidUtf8(text.substr(i, len)))) len = 0;
+    if (len == 0 || u < 0x20 || u == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      r += buf;
+      ++i;
+    } else {
+      r.append(text.substr(i, len));
+      i += len;
+    }
+  }
+  return r;
+}
+
 std::string TProductCodeBase::code() const { return JoinStrings(FData, "-"); }
 
 void TProductCodeBase::SetCode(std::string_view text) {
@@ -27,9 +48,10 @@ void TProductCodeBase::SetCode(std::string_view text) {
   Normalize();
   // A control character is in no code; a line break would also start another line of
   // the configuration file the code heads.
-  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
-  });
+  // A byte that is no UTF-8 would be replaced when the file is written: another code.
+  const bool plain = IsValidUtf8(text) && std::none_of(text.begin(), text.end(), [](char c) {
+                       return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+                     });
   FisCodeSupported = plain && CheckCode();
 }
 

@@ -10,6 +10,9 @@
 
 namespace gw {
 
+// An order code as a message shows it: control characters and bytes that are no UTF-8 as \xNN.
+std::string ShownCode(std::string_view text);
+
 class TProductCodeBase {
  public:
   TProductCodeBase() = default;

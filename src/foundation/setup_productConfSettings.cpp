@@ -233,7 +233,11 @@ void TProductConfSettings::SetKindDefaults(TForm_SetupVer k) {
 }
 
 void TProductConfSettings::SetCode(std::string_view value) {
-  const std::string v = Trim(value);
+  // Only blanks and tabs around it go: any other control character makes the text no code.
+  const std::size_t first = value.find_first_not_of(" \t");
+  const std::string v(first == std::string_view::npos
+                          ? std::string_view()
+                          : value.substr(first, value.find_last_not_of(" \t") - first + 1));
   const std::string current = code();
   if (!current.empty() && current == v) return;
   FCode.SetCode(v);

@@ -494,6 +494,17 @@ void CopyTree(const fs::path& from, const fs::path& to, TStrings& failed, TStrin
     const fs::path folder = folders.back();
     folders.pop_back();
     const fs::path target = to / folder.lexically_relative(from);
+    // Folders are made top down, so checking each one covers every part of the path: a link
+    // standing for a folder in the target would carry the pages out of it.
+    if (folder != from) {
+      std::error_code e;
+      if (const fs::file_status d = fs::symlink_status(target, e); fs::is_symlink(d) ||
+                                                                    (fs::exists(d) && !fs::is_directory(d))) {
+        failed.push_back(rel(folder) + "/: a link or a file stands in the folder's place in the copy; "
+                                       "nothing is written through it");
+        continue;
+      }
+    }
     if (fs::create_directories(target, ec); ec) {
       failed.push_back(rel(folder) + "/: the folder could not be made: " + ec.message());
       continue;

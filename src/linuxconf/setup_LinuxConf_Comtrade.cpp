@@ -90,6 +90,7 @@ void TLinuxConf_Comtrade_settings::writeLines(TStrings& lines) {
 void TLinuxConf_Comtrade_settings::readLines(const TStrings& lines) {
   auto value = [&lines](const char* key) { return ShellKeyValue(lines, key); };
   Fproblems.clear();
+  for (const std::string& u : ShellUnmodelled(lines)) Fproblems.push_back(FileWarning(conf(), u));
   bool unsafe = false;
   path = ShellKeyValue(lines, "FILES_PATH", &unsafe);
   if (unsafe || !IsShellLineValue(path)) {

@@ -159,9 +159,11 @@ namespace {
 // chat takes a line with "#" in its first column for a comment.
 bool IsChatComment(const std::string& line) { return !line.empty() && line[0] == '#'; }
 
+// last: the last step counts (the modem keeps what it was sent last), not the first.
 std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, char separator, std::size_t index,
-                             bool& found) {
+                             bool& found, bool last = false) {
   found = false;
+  std::string r;
   for (const std::string& line : lines) {
     if (IsChatComment(line)) continue;
     const std::size_t p = LowerCase(line).find(pattern);
@@ -171,9 +173,10 @@ std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, ch
     // Quotes of either kind are chat's (no value holds one).
     rest.erase(std::remove_if(rest.begin(), rest.end(), [](char c) { return c == '"' || c == '\''; }), rest.end());
     const TStrings items = SplitString(rest, std::string(1, separator));
-    return index < items.size() ? items[index] : std::string();
+    r = index < items.size() ? items[index] : std::string();
+    if (!last) break;
   }
-  return {};
+  return r;
 }
 
 std::string ItemAfterPattern(const TStrings& lines, std::string_view pattern, char separator, std::size_t index) {
@@ -201,11 +204,18 @@ std::int32_t NetworkCode(TGWModemNetworkSelection n) {
 
 }  // namespace
 
-std::string parseAPN(const TStrings& lines) { return ItemAfterPattern(lines, "cgdcont", ',', 2); }
+std::string parseAPN(const TStrings& lines) {
+  bool found = false;
+  return ItemAfterPattern(lines, "cgdcont", ',', 2, found, true);
+}
 
 std::string parseOperatorCode(const TStrings& lines) { return Trim(ItemAfterPattern(lines, "at+cops=", ',', 2)); }
 
-std::string parsePIN(const TStrings& lines) { return Trim(ItemAfterPattern(lines, "at+cpin", '=', 1)); }
+// Only a step that sets the PIN: "at+cpin?" asks for the SIM's state.
+std::string parsePIN(const TStrings& lines) {
+  bool found = false;
+  return Trim(ItemAfterPattern(lines, "at+cpin=", '=', 1, found, true));
+}
 
 TGWModemNetworkSelection parseNetwork(const TStrings& lines) {
   bool found = false;
@@ -304,7 +314,10 @@ bool ReadSimConf(TLinuxConf_ChatFile& model, const TLinuxConfFile& file) {
   model.apn = value("APN");
   model.pin = value("PIN");
   std::string network = ShellKeyValue(l, "NETWORK");
-  if (network.empty()) network = Trim(ShellKeyText(l, "NETWORK"));
+  // "NETWORK= 22" has always been read so (the shell runs "22" instead).
+  if (network.empty())
+    for (const std::string& line : l)
+      if (line.starts_with("NETWORK=")) network = Trim(line.substr(8));
   switch (StrToIntDef(network, 0)) {
     case 12:
       model.Setnetwork(gw_mGSM_EDGE);
@@ -403,13 +416,18 @@ void TLinuxConf::toChatFiles(const std::string& from, bool writeBack) {
     for (int k = 0; k < 3; ++k)
       if (is(files[s][k])) {
         single = true;
-        if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k]))
+        if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k])) {
+          if (k == 0)
+            for (const std::string& u : ShellUnmodelled(files[s][k]->data())) problem(files[s][k], u);
           keepSIMValues(s + 1, files[s][k]);
+        }
       }
   if (!single) {
     for (int s = 0; s < 2; ++s)
       for (int k = 0; k < 3; ++k)
         if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k])) {
+          if (k == 0)
+            for (const std::string& u : ShellUnmodelled(files[s][k]->data())) problem(files[s][k], u);
           keepSIMValues(s + 1, files[s][k]);
           break;
         }

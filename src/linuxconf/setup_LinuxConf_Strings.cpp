@@ -96,76 +96,394 @@ bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Where the value of an assignment to key starts on the line ("KEY=" or "export KEY="),
-// npos when the line assigns no such key. Letter case counts, as in the shell.
-std::size_t AssignedValueStart(std::string_view line, std::string_view key, bool* exported = nullptr) {
-  std::size_t i = line.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return i;
-  bool ex = false;
-  if (line.substr(i, 6) == "export" && i + 6 < line.size() && (line[i + 6] == ' ' || line[i + 6] == '\t')) {
-    ex = true;
-    i = line.find_first_not_of(" \t", i + 6);
-    if (i == std::string_view::npos) return i;
+bool IsName(std::string_view w) {
+  return !w.empty() && !(w[0] >= '0' && w[0] <= '9') && std::all_of(w.begin(), w.end(), IsNameChar);
+}
+
+bool IsOperatorChar(char c) { return std::string_view(";&|<>()").find(c) != std::string_view::npos; }
+
+struct Word {
+  std::size_t begin = 0, end = 0;
+  std::string value;  // quotes removed, escapes resolved
+  std::size_t eq = std::string::npos;  // the "=" of an assignment, in value
+  bool quoted = false, expansion = false, open = false;
+};
+
+// One word as dash reads it: quotes may span lines, a backslash before a line break joins
+// the lines, a carriage return is an ordinary byte.
+Word ReadWord(std::string_view t, std::size_t& i) {
+  Word w;
+  w.begin = i;
+  const std::size_t n = t.size();
+  while (i < n) {
+    const char c = t[i];
+    if (c == ' ' || c == '\t' || c == '\n' || IsOperatorChar(c)) break;
+    if (c == '\\') {
+      if (i + 1 < n && t[i + 1] == '\n') {
+        // Joined to what follows; at the end of the file, to whatever is added there.
+        if (i + 2 >= n) w.open = true;
+        i += 2;
+        continue;
+      }
+      if (i + 1 < n) w.value += t[i + 1];
+      i += 2;
+      w.quoted = true;
+    } else if (c == '\'') {
+      const std::size_t e = t.find('\'', i + 1);
+      w.value += t.substr(i + 1, e == std::string_view::npos ? std::string_view::npos : e - i - 1);
+      w.quoted = true;
+      if (e == std::string_view::npos) {
+        w.open = true;
+        i = n;
+      } else {
+        i = e + 1;
+      }
+    } else if (c == '"') {
+      w.quoted = true;
+      for (++i; i < n && t[i] != '"'; ++i) {
+        if (t[i] == '\\' && i + 1 < n && t[i + 1] == '\n') {
+          ++i;
+          continue;
+        }
+        if (t[i] == '\\' && i + 1 < n && std::string_view("$`\"\\").find(t[i + 1]) != std::string_view::npos)
+          ++i;
+        else if (t[i] == '$' || t[i] == '`')
+          w.expansion = true;
+        w.value += t[i];
+      }
+      if (i >= n) w.open = true;
+      ++i;
+    } else if ((c == '$' && i + 1 < n && t[i + 1] == '(') || c == '`') {
+      // A command substitution is one piece of the word, whatever it holds.
+      w.expansion = true;
+      std::size_t e = i + 1;
+      if (c == '`') {
+        e = t.find('`', e);
+        if (e == std::string_view::npos) w.open = true;
+        e = e == std::string_view::npos ? n : e + 1;
+      } else {
+        int depth = 0;
+        for (; e < n; ++e) {
+          if (t[e] == '(') ++depth;
+          if (t[e] == ')' && --depth == 0) break;
+        }
+        if (e >= n) w.open = true;
+        e = std::min(e + 1, n);
+      }
+      w.value += t.substr(i, e - i);
+      i = e;
+    } else {
+      if (c == '$') w.expansion = true;
+      if (c == '=' && w.eq == std::string::npos && !w.quoted && IsName(w.value)) {
+        w.eq = w.value.size();
+        if (i + 1 < n && t[i + 1] == '~') w.expansion = true;
+      }
+      w.value += c;
+      ++i;
+    }
   }
-  std::size_t j = i;
-  while (j < line.size() && IsNameChar(line[j])) ++j;
-  if (j == i || j >= line.size() || line[j] != '=' || j - i != key.size()) return std::string_view::npos;
-  if (line.substr(i, key.size()) != key) return std::string_view::npos;
-  if (exported) *exported = ex;
-  return j + 1;
+  w.end = std::min(i, n);
+  return w;
 }
 
 }  // namespace
 
-int ShellKeyLineIndex(const TStrings& lines, std::string_view key) {
-  for (std::size_t i = lines.size(); i-- > 0;)
-    if (AssignedValueStart(lines[i], key) != std::string_view::npos) return static_cast<int>(i);
-  return -1;
-}
-
-std::string ShellKeyText(const TStrings& lines, std::string_view key) {
-  const int i = ShellKeyLineIndex(lines, key);
-  if (i < 0) return {};
-  const std::string& line = lines[static_cast<std::size_t>(i)];
-  std::string r = line.substr(AssignedValueStart(line, key));
-  while (!r.empty() && (r.back() == ' ' || r.back() == '\t')) r.pop_back();
+TShellScript ScanShell(const TStrings& lines) {
+  TShellScript r;
+  for (const std::string& l : lines) {
+    r.text += l;
+    r.text += '\n';
+  }
+  const std::string_view t = r.text;
+  const std::size_t n = t.size();
+  auto lineOf = [&](std::size_t at) {
+    return static_cast<int>(std::count(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(std::min(at, n)), '\n'));
+  };
+  auto lineStart = [&](std::size_t at) {
+    const std::size_t p = at == 0 ? std::string_view::npos : t.rfind('\n', at - 1);
+    return p == std::string_view::npos ? std::size_t{0} : p + 1;
+  };
+  std::vector<char> blocks;  // open constructs: 'c' a case, 'b' any other
+  std::vector<std::pair<std::string, bool>> heredocs;
+  std::size_t heredocAt = 0, blockAt = 0;
+  // Where the last logical line (a quote over lines continues the one before) that starts
+  // outside every block begins: the shell runs nothing of a list it cannot read to its end.
+  std::size_t topLine = 0;
+  bool chained = false;  // after "&&", "||", "|" or "&" within a line
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+    if (i >= n) break;
+    if (t[i] == '\n') {
+      ++i;
+      chained = false;
+      // Here-document bodies are no commands.
+      for (const auto& [delim, strip] : heredocs) {
+        bool ended = false;
+        while (i < n && !ended) {
+          std::size_t e = t.find('\n', i);
+          if (e == std::string_view::npos) e = n;
+          std::string_view l = t.substr(i, e - i);
+          if (strip)
+            while (!l.empty() && l.front() == '\t') l.remove_prefix(1);
+          i = std::min(e + 1, n);
+          ended = l == delim;
+        }
+        if (!ended) r.openAt = std::min(r.openAt, heredocAt);
+      }
+      heredocs.clear();
+      if (blocks.empty()) topLine = i;
+      continue;
+    }
+    if (t[i] == '#') {
+      while (i < n && t[i] != '\n') ++i;
+      continue;
+    }
+    const std::size_t begin = i;
+    std::vector<Word> words;
+    bool other = chained || !blocks.empty();
+    bool lineEnds = false;  // the statement is the rest of its line
+    while (true) {
+      while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+      if (i >= n || t[i] == '\n') {
+        lineEnds = true;
+        break;
+      }
+      if (t[i] == '#' && (words.empty() || i > words.back().end)) {
+        while (i < n && t[i] != '\n') ++i;
+        lineEnds = true;
+        break;
+      }
+      const char c = t[i];
+      if (c == ';') {
+        ++i;
+        if (i < n && t[i] == ';') ++i;
+        break;
+      }
+      if (c == '&' || c == '|') {
+        ++i;
+        if (i < n && t[i] == c) ++i;
+        other = true;
+        chained = true;
+        break;
+      }
+      if (c == '(' || c == ')') {
+        ++i;
+        other = true;
+        if (blocks.empty() || blocks.back() != 'c') {
+          if (c == '(' && blocks.empty()) blockAt = topLine;
+          if (c == '(')
+            blocks.push_back('b');
+          else if (!blocks.empty())
+            blocks.pop_back();
+        }
+        break;
+      }
+      if (c == '<' || c == '>') {
+        other = true;
+        ++i;
+        if (c == '<' && i < n && t[i] == '<') {
+          ++i;
+          bool strip = false;
+          if (i < n && t[i] == '-') {
+            strip = true;
+            ++i;
+          }
+          while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+          if (heredocs.empty()) heredocAt = topLine;
+          const Word delim = ReadWord(t, i);
+          if (delim.open) r.openAt = std::min(r.openAt, topLine);
+          heredocs.emplace_back(delim.value, strip);
+        } else {
+          while (i < n && (t[i] == '>' || t[i] == '&' || t[i] == '|')) ++i;
+        }
+        continue;
+      }
+      Word w = ReadWord(t, i);
+      // The shell stops there: nothing in it is taken, nothing in it is rewritten.
+      if (w.open) {
+        r.openAt = std::min(r.openAt, topLine);
+        other = true;
+      }
+      if (words.empty() && !w.quoted) {
+        static const std::string_view openers[] = {"if", "while", "until", "for", "case", "{"};
+        static const std::string_view closers[] = {"fi", "done", "esac", "}"};
+        static const std::string_view neutral[] = {"then", "else", "elif", "do", "!", "in"};
+        const std::string_view v = w.value;
+        const bool opens = std::find(std::begin(openers), std::end(openers), v) != std::end(openers);
+        const bool closes = std::find(std::begin(closers), std::end(closers), v) != std::end(closers);
+        if (opens || closes || std::find(std::begin(neutral), std::end(neutral), v) != std::end(neutral)) {
+          if (opens && blocks.empty()) blockAt = topLine;
+          if (opens) blocks.push_back(v == "case" ? 'c' : 'b');
+          if (closes && !blocks.empty()) blocks.pop_back();
+          r.other.push_back({lineOf(begin), begin, w.end});
+          // What follows on the line is a command of the construct.
+          words.clear();
+          other = true;
+          chained = false;
+          if (v == "case" || v == "for") {
+            // The rest of the line is its word list, not a command.
+            while (i < n && t[i] != '\n') ++i;
+          }
+          break;
+        }
+      }
+      words.push_back(std::move(w));
+    }
+    if (words.empty()) {
+      if (other && i > begin && (r.other.empty() || r.other.back().begin != begin))
+        r.other.push_back({lineOf(begin), begin, i});
+      continue;
+    }
+    std::size_t first = 0;
+    bool exported = false;
+    if (words[0].value == "export" && !words[0].quoted) {
+      exported = true;
+      first = 1;
+    }
+    for (std::size_t k = first; k < words.size() && !other; ++k)
+      if (words[k].eq == std::string::npos && !(exported && IsName(words[k].value))) other = true;
+    if (other) {
+      r.other.push_back({lineOf(begin), begin, i});
+      continue;
+    }
+    const std::string_view indent = t.substr(lineStart(begin), begin - lineStart(begin));
+    const bool alone =
+        words.size() == first + 1 && lineEnds && indent.find_first_not_of(" \t") == std::string_view::npos;
+    std::size_t stmtEnd = i < n && t[i] == '\n' ? i + 1 : i;
+    for (std::size_t k = first; k < words.size(); ++k) {
+      const Word& w = words[k];
+      if (w.eq == std::string::npos) continue;
+      TShellAssignment a;
+      a.key = w.value.substr(0, w.eq);
+      a.value = w.value.substr(w.eq + 1);
+      a.raw = std::string(t.substr(w.begin + w.eq + 1, w.end - w.begin - w.eq - 1));
+      a.unsafe = w.expansion || w.open;
+      a.exported = exported;
+      a.alone = alone;
+      a.begin = w.begin;
+      a.end = w.end;
+      a.lineBegin = lineStart(begin);
+      a.lineEnd = stmtEnd;
+      a.line = lineOf(w.begin);
+      r.top.push_back(std::move(a));
+    }
+  }
+  if (!blocks.empty()) r.openAt = std::min(r.openAt, blockAt);
+  // A here-document whose line never ended has no body end either.
+  if (!heredocs.empty()) r.openAt = std::min(r.openAt, heredocAt);
   return r;
 }
 
+namespace {
+
+const TShellAssignment* LastTop(const TShellScript& s, std::string_view key) {
+  for (std::size_t i = s.top.size(); i-- > 0;)
+    if (s.top[i].key == key) return &s.top[i];
+  return nullptr;
+}
+
+// Whether something not modelled after "after" might assign the key.
+bool AssignedLaterOutsideTheModel(const TShellScript& s, std::string_view key, std::size_t after) {
+  const std::string pattern = std::string(key) + "=";
+  for (const TShellSpan& o : s.other)
+    // Past an open quote or block the shell runs nothing.
+    if (o.begin >= after && o.begin < s.openAt && std::string_view(s.text).substr(o.begin, o.end - o.begin).find(pattern) != std::string_view::npos)
+      return true;
+  return false;
+}
+
+TStrings SplitAtLF(std::string_view text) {
+  TStrings out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = text.find('\n', i);
+    if (j == std::string_view::npos) j = text.size();
+    out.emplace_back(text.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TStrings ShellUnmodelled(const TStrings& lines) {
+  const TShellScript s = ScanShell(lines);
+  TStrings r;
+  int last = -1;
+  for (const TShellSpan& o : s.other) {
+    if (o.line == last) continue;
+    last = o.line;
+    std::string l = o.line < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(o.line)] : std::string();
+    if (l.size() > 60) l = l.substr(0, 60) + "...";
+    r.push_back("line " + std::to_string(o.line + 1) + " " + ShownValue(l) +
+                " is a command or a block the shell runs; no value is read from it and it is kept as written");
+  }
+  return r;
+}
+
+int ShellKeyLineIndex(const TStrings& lines, std::string_view key) {
+  const TShellScript s = ScanShell(lines);
+  const TShellAssignment* a = LastTop(s, key);
+  return a ? a->line : -1;
+}
+
+std::string ShellKeyText(const TStrings& lines, std::string_view key) {
+  const TShellScript s = ScanShell(lines);
+  const TShellAssignment* a = LastTop(s, key);
+  return a ? a->raw : std::string();
+}
+
 std::string ShellKeyValue(const TStrings& lines, std::string_view key, bool* unsafe) {
-  return ShellAssignedValue(ShellKeyText(lines, key), unsafe);
+  const TShellScript s = ScanShell(lines);
+  const TShellAssignment* a = LastTop(s, key);
+  if (unsafe) *unsafe = a && a->unsafe;
+  return a ? a->value : std::string();
 }
 
 void SetShellKey(TStrings& lines, const std::string& key, const std::string& value) {
-  const int last = ShellKeyLineIndex(lines, key);
-  if (last < 0) {
-    if (!value.empty()) lines.push_back(key + "=" + value);
-    return;
-  }
-  // The one line left keeps "export" when any of them had it, and its own trailing comment.
+  const TShellScript s = ScanShell(lines);
+  const TShellAssignment* last = LastTop(s, key);
+  const bool later = AssignedLaterOutsideTheModel(s, key, last ? last->end : 0);
+  // A key a block may set is emptied, not deleted, so that the shell ends with it empty.
+  const bool inBlocks = AssignedLaterOutsideTheModel(s, key, 0);
+  struct Edit {
+    std::size_t begin, end;
+    std::string text;
+  };
+  std::vector<Edit> edits;
   bool anyExported = false;
-  for (int i = last; i >= 0; --i) {
-    bool ex = false;
-    if (AssignedValueStart(lines[static_cast<std::size_t>(i)], key, &ex) == std::string_view::npos) continue;
-    anyExported = anyExported || ex;
-    if (i != last) lines.erase(lines.begin() + i);
+  for (const TShellAssignment& a : s.top) {
+    if (a.key != key) continue;
+    anyExported = anyExported || a.exported;
+    // Earlier lines of the key alone go; what shares a line with others stays (the last wins).
+    if (&a != last && a.alone) edits.push_back({a.lineBegin, a.lineEnd, {}});
   }
-  const int at = ShellKeyLineIndex(lines, key);
-  std::string& line = lines[static_cast<std::size_t>(at)];
-  if (value.empty()) {
-    lines.erase(lines.begin() + at);
-    return;
+  // When a block after it may set the key, the line appended below is the one the shell takes.
+  if (last && later && last->alone) {
+    edits.push_back({last->lineBegin, last->lineEnd, {}});
+  } else if (last) {
+    if (value.empty() && last->alone && !inBlocks)
+      edits.push_back({last->lineBegin, last->lineEnd, {}});
+    else if (last->alone && anyExported && !last->exported)
+      edits.push_back({last->begin, last->end, "export " + key + "=" + value});
+    else
+      edits.push_back({last->begin, last->end, key + "=" + value});
   }
-  const std::size_t start = AssignedValueStart(line, key);
-  const std::string_view old = std::string_view(line).substr(start);
-  bool unsafe = false;
-  std::size_t end = 0;
-  ShellAssignedValue(old, &unsafe, &end);
-  std::string comment;
-  const std::size_t hash = old.find_first_not_of(" \t", end);
-  if (!unsafe && hash != std::string_view::npos && old[hash] == '#') comment = std::string(old.substr(end));
-  const std::size_t indent = line.find_first_not_of(" \t");
-  line = line.substr(0, indent) + (anyExported ? "export " : "") + key + "=" + value + comment;
+  std::string text = s.text;
+  std::sort(edits.begin(), edits.end(), [](const Edit& x, const Edit& y) { return x.begin > y.begin; });
+  for (const Edit& e : edits) text.replace(e.begin, e.end - e.begin, e.text);
+  // The value the shell ends with is the model's, whatever a block further down does.
+  if ((!last || later) && !(value.empty() && !later)) {
+    // Where the shell stops at an open quote or block, before its line.
+    const std::size_t at = std::min(s.openAt, s.text.size());
+    std::ptrdiff_t shift = 0;
+    for (const Edit& e : edits)
+      if (e.begin < at)
+        shift += static_cast<std::ptrdiff_t>(e.text.size()) - static_cast<std::ptrdiff_t>(e.end - e.begin);
+    text.insert(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + shift), key + "=" + value + "\n");
+  }
+  lines = SplitAtLF(text);
 }
 
 std::string ShownValue(std::string_view value) {

@@ -27,6 +27,30 @@ std::string ShellDoubleQuoted(std::string_view value);
 // command or redirection after it, or an open quote. Such parts stay as they are written.
 // wordEnd (when given) is where the word ends in text.
 std::string ShellAssignedValue(std::string_view text, bool* unsafe = nullptr, std::size_t* wordEnd = nullptr);
+// Such a file as dash reads a straight-line script: assignments (several on a line,
+// "export A=1 B=2", quotes over lines, "\" joining lines) at the top level are modelled;
+// commands, blocks and here-documents are not, and no value is taken from inside them.
+struct TShellAssignment {
+  std::string key, value, raw;  // raw: the text after "=" as written
+  bool unsafe = false, exported = false;
+  bool alone = false;  // the only assignment of its lines
+  std::size_t begin = 0, end = 0;  // of the word, in TShellScript::text
+  std::size_t lineBegin = 0, lineEnd = 0;  // of its lines, line break included
+  int line = 0;
+};
+struct TShellSpan {
+  int line = 0;
+  std::size_t begin = 0, end = 0;
+};
+struct TShellScript {
+  std::string text;  // the lines, each followed by LF
+  std::vector<TShellAssignment> top;
+  std::vector<TShellSpan> other;  // what is not modelled
+  std::size_t openAt = std::string::npos;  // the line where an open quote or block starts
+};
+TShellScript ScanShell(const TStrings& lines);
+// A problem per line the model does not hold, naming the line.
+TStrings ShellUnmodelled(const TStrings& lines);
 // Assignments of such files as the shell takes them: "KEY=value" or "export KEY=value",
 // the last one winning. The line of the key the shell ends with; -1 when none.
 int ShellKeyLineIndex(const TStrings& lines, std::string_view key);
@@ -36,7 +60,8 @@ std::string ShellKeyText(const TStrings& lines, std::string_view key);
 std::string ShellKeyValue(const TStrings& lines, std::string_view key, bool* unsafe = nullptr);
 // Leaves the key one line, the one the shell took, with value as written (already
 // quoted where needed), its "export" and trailing comment kept; appends "KEY=value"
-// when there is none. An empty value deletes every line of the key.
+// when there is none, or when a block after it may assign the key. An empty value deletes
+// every line of the key alone (one shared with others gets "KEY=").
 void SetShellKey(TStrings& lines, const std::string& key, const std::string& value);
 // A value as a message shows it: in double quotes, control characters as \n, \r, \t or \xNN.
 std::string ShownValue(std::string_view value);

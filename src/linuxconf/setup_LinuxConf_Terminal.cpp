@@ -50,6 +50,7 @@ void TLinuxConf_Terminal::readLines(const TStrings& lines) {
   bool unsafe = false;
   Fterminal = ShellKeyValue(lines, "TERMINALTYPE", &unsafe);
   Fproblems.clear();
+  for (const std::string& u : ShellUnmodelled(lines)) Fproblems.push_back(FileWarning(TerminalPath(Fport), u));
   // What writeLines would refuse, and what the shell would not take as written, is left
   // out, so that a hand-edited file never keeps the configuration from being written.
   if (unsafe || !IsTerminalType(Fterminal)) {

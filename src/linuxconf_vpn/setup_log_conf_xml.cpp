@@ -55,6 +55,35 @@ pugi::xml_node GetOrAddChild(pugi::xml_node parent, const char* name) {
   return c ? c : parent.append_child(name);
 }
 
+// A logger's level is <level>, after its params and before its appender-refs (log4j's DTD
+// allows no <priority> there); an old <priority> becomes it.
+pugi::xml_node LoggerLevel(pugi::xml_node l) {
+  pugi::xml_node v = l.child("level");
+  for (pugi::xml_node p = l.child("priority"); p;) {
+    const pugi::xml_node next = p.next_sibling("priority");
+    if (!v) {
+      p.set_name("level");
+      v = p;
+    } else {
+      l.remove_child(p);
+    }
+    p = next;
+  }
+  if (!v) v = l.append_child("level");
+  pugi::xml_node lastParam;
+  for (pugi::xml_node p = l.child("param"); p; p = p.next_sibling("param")) lastParam = p;
+  if (lastParam)
+    l.insert_move_after(v, lastParam);
+  else
+    l.prepend_move(v);
+  for (pugi::xml_node extra = v.next_sibling("level"); extra;) {
+    const pugi::xml_node next = extra.next_sibling("level");
+    l.remove_child(extra);
+    extra = next;
+  }
+  return v;
+}
+
 pugi::xml_node FindParam(pugi::xml_node e, const std::string& name) {
   for (pugi::xml_node p = e.child("param"); p; p = p.next_sibling("param"))
     if (SameText(Attr(p, "name"), name)) return p;
@@ -548,7 +577,7 @@ TLogConf TLogConfXML::ReadLogConf(pugi::xml_node e) const {
       for (pugi::xml_node l : LoggersReferring(name)) {
         const std::string ln = Attr(l, "name");
         if (ln.rfind("Gateway.", 0) != 0) continue;
-        if (pugi::xml_node p = l.child("priority")) c.Mode = Attr(p, "value");
+        if (pugi::xml_node p = l.child("level") ? l.child("level") : l.child("priority")) c.Mode = Attr(p, "value");
         if (ln.size() >= 13 && ln.compare(ln.size() - 5, 5, ".port") == 0)
           c.PortComments += ln.substr(8, ln.size() - 13) + "\n";
       }
@@ -626,7 +655,7 @@ void TLogConfXML::PCAP_OFF() {
     FLoggerL.push_back(l);
     FRefsIndexed = false;
   }
-  SetAttr(GetOrAddChild(l, "priority"), "value", "OFF");
+  SetAttr(LoggerLevel(l), "value", "OFF");
 }
 
 pugi::xml_node TLogConfXML::GetOrAddAppender(const std::string& name, const std::vector<std::string>& classes) {
@@ -685,7 +714,7 @@ void TLogConfXML::RemoveLogger(const std::string& name) {
 pugi::xml_node TLogConfXML::SetLogger(const std::string& name, const std::string& additivity,
                                       const std::string& level, const std::string& appenderName) {
   pugi::xml_node l = GetOrAddLogger(name, additivity);
-  SetAttr(GetOrAddChild(l, "priority"), "value", level);
+  SetAttr(LoggerLevel(l), "value", level);
   bool refers = false;
   for (pugi::xml_node r = l.child("appender-ref"); r; r = r.next_sibling("appender-ref"))
     if (Attr(r, "ref") == appenderName) refers = true;

@@ -61,8 +61,8 @@ class TLogConfXML {
   // Parses and indexes a text; raises ELogConfXMLError (index empty) when it is not
   // well-formed or nested deeper than 200 elements. The empty text gives an empty document.
   void Setxml(const std::string& text);
-  std::string xml() const { return GetText(4); }
-  // Reformatted with indentation; xmlfs sorted first.
+  std::string xml() const { return GetText(2 | 4); }
+  // Both in the order of log4j's DTD; xmlf reformatted with indentation, xmlfs too.
   std::string xmlf() const { return GetText(1 | 4); }
   std::string xmlfs() { return GetText(1 | 2 | 4); }
   bool legacy() const { return FLegacy; }

@@ -130,7 +130,10 @@ TEST(CSVFormulas, OnlyTheDecimalCommaOfANumberBecomesAPoint) {
                {"(@1 + @2) * 0,5", "(@1 + @2) * 0.5"},
                {"1,5 + @2 + 2,25", "1.5 + @2 + 2.25"},
                {"@1 + ,5", "@1 + ,5"},
-               {"@1,5", "@1,5"}};
+               {"@1,5", "@1,5"},
+               // A text that does not read is saved as written: a point would make it another.
+               {"1,5e2*@1", "1,5e2*@1"},
+               {"2,5 * (1 + 2", "2,5 * (1 + 2"}};
   for (const Case& c : cases) {
     TObjRoundTrip rt("VU6");
     ObjektFrm* f = rt.AddFormula();

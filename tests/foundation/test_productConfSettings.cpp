@@ -81,13 +81,15 @@ TEST(ProductConfSettings, DerivesLayoutFromTheCode) {
 // A code may come from what a device reports: a control character makes it no code, a
 // line break would also start another line of the configuration file it heads.
 TEST(ProductConfSettings, ACodeWithAControlCharacterIsInvalid) {
+  // Also at either end (only blanks and tabs there are trimmed), and a byte that is no UTF-8.
   for (const char* code : {"QB7-A\nB", "QB7-A\n#Device Configuration\nB", "QB7-A\rB", "HLK-CL\t-S4-N",
-                           "QBM-C1\x01-D", "QB7-\x7F-A"}) {
+                           "QBM-C1\x01-D", "QB7-\x7F-A", "HLK-CL-S4-N\x01", "\vHLK-CL-S4-N", "HLK-CL-S4-N\r",
+                           "HLK-CL-S4-N\n", "\x0c" "QB7-A", "QB7-A\xff" "B", "QB7-\xc3", "QB7-A\xc3\x28"}) {
     TProductConfSettings p;
     p.SetCode(code);
-    EXPECT_FALSE(p.isValidCode()) << code;
+    EXPECT_FALSE(p.isValidCode()) << ShownCode(code);
   }
-  for (const char* code : {"QB7-A", "QB7-X'Y", "HLK-CL-S4-N"}) {
+  for (const char* code : {"QB7-A", "QB7-X'Y", "HLK-CL-S4-N", " HLK-CL-S4-N ", "QB7-\xc3\xa4"}) {
     TProductConfSettings p;
     p.SetCode(code);
     EXPECT_TRUE(p.isValidCode()) << code;
@@ -462,6 +464,24 @@ TEST(ProductConfSettings, IOQueriesAndInterfaces) {
     EXPECT_EQ(p.virtualInterfaces(), c.virt) << c.code;
     EXPECT_EQ(p.serialInterfaces(), c.virt) << c.code;
   }
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// A refusal names the code with what a terminal would not show plainly escaped.
+TEST(ProductConfSettings, ARefusedCodeIsShownWithItsOddBytesEscaped) {
+  const struct {
+    const char* code;
+    const char* shown;
+  } cases[] = {
+      {"HLK-CL-S4-N\x01", "HLK-CL-S4-N\\x01"}, {"\x7fQB7", "\\x7FQB7"},  {"QB7-A\xff" "B", "QB7-A\\xFFB"},
+      {"QB7-\xc3\xa4", "QB7-\xc3\xa4"},          {"QB7-\xc3", "QB7-\\xC3"}, {"A\nB", "A\\x0AB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownCode(c.code), c.shown) << c.shown;
 }
 
 }  // namespace

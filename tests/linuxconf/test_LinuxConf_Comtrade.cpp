@@ -155,6 +155,7 @@ TEST(Comtrade, AnEditedSettingsFileIsReadAsTheShellReadsIt) {
   const struct {
     const char* line;
     const char* path;
+    std::size_t problems = std::string_view(path).empty() ? 1u : 0u;
   } cases[] = {
       {"FILES_PATH='/data/rec'", "/data/rec"},
       {"FILES_PATH=/data/rec # the card", "/data/rec"},
@@ -163,7 +164,8 @@ TEST(Comtrade, AnEditedSettingsFileIsReadAsTheShellReadsIt) {
       {"FILES_PATH=\"/a\\n\"", "/a\\n"},
       // What the shell would expand or run is no path the model can show: left out.
       {"FILES_PATH=\"$HOME/rec\"", ""},
-      {"FILES_PATH=/rec; reboot", ""},
+      // The assignment before a command counts; the command is named and kept.
+      {"FILES_PATH=/rec; reboot", "/rec", 1},
       {"FILES_PATH=/rec reboot", ""},
       {"FILES_PATH=\"/rec", ""},
   };
@@ -172,7 +174,7 @@ TEST(Comtrade, AnEditedSettingsFileIsReadAsTheShellReadsIt) {
     s.conf()->Setdata({c.line});
     s.toData();
     EXPECT_EQ(s.path, c.path) << c.line;
-    EXPECT_EQ(s.problems().size(), *c.path ? 0u : 1u) << c.line;
+    EXPECT_EQ(s.problems().size(), c.problems) << c.line;
   }
 }
 

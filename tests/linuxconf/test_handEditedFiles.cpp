@@ -39,6 +39,7 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
     TLinuxConfFile* (*file)(TLinuxConf&);
     TStrings lines;
     const char* value;
+    bool kept = false;  // a command the shell runs: named, and left as written
   };
   auto snmpdConf = [](TLinuxConf& l) { return l.snmp()->file_snmpd_conf; };
   const Case cases[] = {
@@ -47,14 +48,14 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
       {snmpdConf, {"rwcommunity pri\\vate"}, "pri\\vate"},
       {snmpdConf, {"trap2sink \"h `reboot`\" traps"}, "`reboot`"},
       {[](TLinuxConf& l) { return l.file_sim1_conf; }, {"APN=net$(reboot)"}, "$(reboot)"},
-      {[](TLinuxConf& l) { return l.file_sim2_conf; }, {"APN=m2m", "PIN=12'34"}, "12'34"},
+      {[](TLinuxConf& l) { return l.file_sim2_conf; }, {"APN=m2m", "PIN=12'34"}, "12'34", true},
       {[](TLinuxConf& l) { return l.file_sim1_chat; },
        {"'' at+cpin=1234", "'' at+cgdcont=1,\"IP\",\"inter net\",\"0.0.0.0\""},
        "inter net"},
       {[](TLinuxConf& l) { return l.file_ntp_conf; }, {"server `id`"}, "`id`"},
       {[](TLinuxConf& l) { return l.file_ntpd; }, {"NTPDATE_OPTS=\"-t 2 -p $(reboot)\""}, "$(reboot)"},
       {[](TLinuxConf& l) { return l.comtrade()->settings()->conf(); }, {"FILES_PATH=\"/rec/$(reboot)\""}, "$(reboot)"},
-      {[](TLinuxConf& l) { return l.comtrade()->settings()->conf(); }, {"FILES_PATH=/rec;reboot"}, ";reboot"},
+      {[](TLinuxConf& l) { return l.comtrade()->settings()->conf(); }, {"FILES_PATH=/rec;reboot"}, ";reboot", true},
   };
   for (const Case& c : cases) {
     Aggregate a;
@@ -69,7 +70,7 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
                             }))
         << c.value << " gave: " << (a.lc.problems().empty() ? "" : a.lc.problems()[0]);
     ASSERT_NO_THROW(a.lc.toFiles()) << c.value;
-    EXPECT_FALSE(AnyFileHolds(a.lc, c.value)) << c.value;
+    EXPECT_EQ(AnyFileHolds(a.lc, c.value), c.kept) << c.value;
   }
   // A terminal file, which the terminal list reads with the rest.
   Aggregate a;

@@ -58,7 +58,17 @@ TEST(ImportFuzzEntries, ArchiveListings) {
 TEST(ImportFuzzEntries, ComtradeFiles) {
   RunMutated(fuzz::ComtradeFiles,
              {"127.0.0.1,7001,10.0.0.9,\"/rec,1\"\nFILES_PATH=\"/x\"\n\nuser,host,/in\n",
-              "FILES_PATH=\"$(reboot)\\\"\"\nMOUNT_SD=yes\nIED_FILES_SIZE_MAX=7\na,\"b\"\"c\",d\n"},
+              "FILES_PATH=\"$(reboot)\\\"\"\nMOUNT_SD=yes\nIED_FILES_SIZE_MAX=7\na,\"b\"\"c\",d\n",
+              // An open block after "&" on the line: the keys go before that line.
+              std::string("127.0.0.1,7001,10.0\xcb.0.9,se\x01\0\0\x02" "3@&\0in(\x02", 39),
+              // An open quote after a quote over lines: the keys go before the logical line.
+              "1\xd5\xc8.000\r-9c,1\"\nFILES_P\xff.r\"e9c,1\"\nFILES_P\xff\xca\xff" "ATH=\"/)\"\n\nuser,host,/in\x02",
+              // A here-document whose word opens a quote to the end.
+              std::string("F<<<<<<\"\"b\0\x07\xd8ou\0@`\0\xd3\n", 21),
+              // A block closed on a line that opens another: the keys go before the first.
+              "Paty(xFILES_SIZE_MAX=\xff \nh =: \x01" "def l\n p{):(\nxde\nh = l\n",
+              // The last line joined to what would follow it.
+              "MOUNT_SD=yes\nIED_FILES_SIZE_MAX=7\na,*b\"\"c\",dMA\\\n"},
              400);
 }
 

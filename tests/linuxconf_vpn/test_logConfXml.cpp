@@ -116,7 +116,7 @@ TEST(LogConfXML, EmptyTextAndFirstAdd) {
                                                                   "logger=pcap.Meter"}));
   pugi::xml_node pcap = x.MainElement().find_child_by_attribute("logger", "name", "pcap");
   EXPECT_STREQ(pcap.attribute("additivity").value(), "false");
-  EXPECT_STREQ(pcap.child("priority").attribute("value").value(), "OFF");
+  EXPECT_STREQ(pcap.child("level").attribute("value").value(), "OFF");
   EXPECT_EQ(x.appenders(), "pcapFile_prt_0");
 }
 
@@ -203,9 +203,9 @@ TEST(LogConfXML, OffForCaptures) {
   EXPECT_EQ(s.rPort, "47500");
   EXPECT_EQ(s.prt_comment, "Meter");
   pugi::xml_node main = x.MainElement();
-  EXPECT_STREQ(main.find_child_by_attribute("logger", "name", "pcap.Meter").child("priority").attribute("value").value(),
+  EXPECT_STREQ(main.find_child_by_attribute("logger", "name", "pcap.Meter").child("level").attribute("value").value(),
                "INFO");
-  EXPECT_STREQ(main.find_child_by_attribute("logger", "name", "pcap.Relay").child("priority").attribute("value").value(),
+  EXPECT_STREQ(main.find_child_by_attribute("logger", "name", "pcap.Relay").child("level").attribute("value").value(),
                "OFF");
   EXPECT_EQ(x.GetLogConf(std::string("PCAPF;2")).Mode, "OFF");
   EXPECT_FALSE(x.hasAppenderLevel("DEBUG"));
@@ -379,9 +379,8 @@ TEST(LogConfXML, LegacyDocumentsHaveThePlainRootAndNoComments) {
   EXPECT_EQ(Xmllint(text), "");
 }
 
-// What xmllint says of the text against log4j 1.2's DTD about the configuration's own
-// content model (the order of its children).
-std::string ConfigurationOrderErrors(const std::string& text) {
+// Every validity message xmllint gives for the text against log4j 1.2's DTD.
+std::string DtdValidityErrors(const std::string& text) {
   static int n = 0;
   const std::filesystem::path p = std::filesystem::temp_directory_path() /
                                   ("gw_logdtd_" + std::to_string(::getpid()) + "_" + std::to_string(++n) + ".xml");
@@ -391,8 +390,7 @@ std::string ConfigurationOrderErrors(const std::string& text) {
   std::filesystem::remove(p);
   EXPECT_TRUE(r.started);
   std::string errors;
-  for (const std::string& line : SplitLines(r.output))
-    if (line.find("log4j:configuration content does not follow") != std::string::npos) errors += line + "\n";
+  if (r.exitCode != 0) errors = r.output.empty() ? "xmllint failed" : r.output;
   return errors;
 }
 
@@ -412,8 +410,7 @@ TEST(LogConfXML, ElementOrderFollowsLog4jsDTD) {
       "</log4j:configuration>");
   x.Add(std::string("PORTS;Logging1;3;2MB;DEBUG;A"));
   x.Add(std::string("PCAPF;1;Meter"));
-  const std::string text = x.xmlfs();
-  EXPECT_EQ(ConfigurationOrderErrors(text), "") << text;
+  for (const std::string& text : {x.xml(), x.xmlfs()}) EXPECT_EQ(DtdValidityErrors(text), "") << text;
   EXPECT_EQ(Children(x.MainElement()),
             (std::vector<std::string>{"renderer", "throwableRenderer", "appender=console", "appender=Logging1",
                                       "appender=pcapFile_prt_1", "plugin=p", "category=c", "logger=l",
