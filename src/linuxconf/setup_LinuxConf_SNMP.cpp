@@ -1,11 +1,13 @@
 #include "setup_LinuxConf_SNMP.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "gw_text.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_DelimitedText.h"
 #include "setup_LinuxConf_NetValues.h"
+#include "setup_LinuxConf_Strings.h"
 
 namespace gw {
 
@@ -63,50 +65,6 @@ void FirstWord(const std::string& value, std::string& word, std::string& rest) {
   const std::size_t p = value.find_first_of(" \t");
   word = value.substr(0, p);
   rest = p == std::string::npos ? std::string() : " " + Trim(value.substr(p));
-}
-
-// A line of a shell file that assigns a variable, as sh reads it: "export " before the
-// name allowed, no blank before the "=", the value one shell word (quotes and
-// backslashes taken away) and what follows a blank ignored (a comment). False for any
-// other line.
-bool ShellAssignment(std::string_view line, std::string& key, std::string& value) {
-  std::string t = TrimLeft(line);
-  if (t.starts_with("export") && t.size() > 6 && (t[6] == ' ' || t[6] == '\t')) t = TrimLeft(t.substr(6));
-  const std::size_t eq = t.find('=');
-  if (eq == std::string::npos || eq == 0) return false;
-  key = t.substr(0, eq);
-  for (char c : key)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-  value.clear();
-  char quote = 0;
-  for (std::size_t i = eq + 1; i < t.size(); ++i) {
-    const char c = t[i];
-    if (quote == '\'') {
-      if (c == '\'') quote = 0; else value += c;
-    } else if (quote == '"') {
-      if (c == '"') quote = 0;
-      else if (c == '\\' && i + 1 < t.size() && std::string_view("$`\"\\").find(t[i + 1]) != std::string_view::npos)
-        value += t[++i];
-      else value += c;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (c == '\\' && i + 1 < t.size()) {
-      value += t[++i];
-    } else if (c == ' ' || c == '\t' || c == ';') {
-      break;
-    } else {
-      value += c;
-    }
-  }
-  return true;
-}
-
-// The shell's value of a variable: the last assignment counts.
-std::string ShellValue(const TStrings& lines, std::string_view key) {
-  std::string result, k, v;
-  for (const std::string& line : lines)
-    if (ShellAssignment(line, k, v) && k == key) result = v;
-  return result;
 }
 
 const char* const kDefaultOptionsStart = "-Lsd -p /var/run/snmpd.pid";
@@ -229,13 +187,21 @@ void TLinuxConf_SNMP::toFile() {
   const std::string ip = Fparent->getEthIP(AgentInterface);
   CheckWordValue("agent address", ip);
   TStrings def{"SNMPDRUN=yes", "SNMPDOPTS='-Lsd -p /var/run/snmpd.pid" + TrimRight(" " + ip) + "'"};
-  for (const std::string& line : file_snmpd->data()) {
-    const std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    // A later assignment of the two (even with "export") would override the written ones.
-    std::string key, value;
-    if (ShellAssignment(t, key, value) && (key == "SNMPDRUN" || key == "SNMPDOPTS")) continue;
-    def.push_back(line);
+  // A later assignment of the two (even with "export") would override the written ones:
+  // the lines that assign them go.
+  const TStrings& old = file_snmpd->data();
+  const TShellScript script = ScanShell(old);
+  std::vector<bool> assigns(old.size());
+  const auto lineAt = [&](std::size_t at) {
+    return static_cast<std::size_t>(std::count(script.text.begin(), script.text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  for (const TShellAssignment& a : script.top)
+    if (a.key == "SNMPDRUN" || a.key == "SNMPDOPTS")
+      for (std::size_t i = lineAt(a.lineBegin); i < lineAt(a.lineEnd) && i < assigns.size(); ++i) assigns[i] = true;
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    const std::string t = Trim(old[i]);
+    if (t.empty() || t[0] == '#' || assigns[i]) continue;
+    def.push_back(old[i]);
   }
   file_snmpd->Setdata(def);
   file_snmpd_conf->Setdata(conf);
@@ -290,8 +256,8 @@ void TLinuxConf_SNMP::toData() {
     TrapSinks.push_back("\"" + items[0] + "\" \"" + items[1] + "\"");
   }
   // The start script runs the agent only for "yes".
-  enabled = ShellValue(file_snmpd->data(), "SNMPDRUN") == "yes";
-  const std::string opts = ShellValue(file_snmpd->data(), "SNMPDOPTS");
+  enabled = ShellKeyValue(file_snmpd->data(), "SNMPDRUN") == "yes";
+  const std::string opts = ShellKeyValue(file_snmpd->data(), "SNMPDOPTS");
   if (!opts.empty() && !opts.starts_with(kDefaultOptionsStart))
     Fproblems.push_back(FileWarning(file_snmpd, "SNMPDOPTS '" + opts + "'" +
                                                     " is replaced by the generated options when the agent is written"));

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -34,7 +33,7 @@ TEST(OutsideLogConf, EverythingWeAddIsValidByTheDTD) {
   }
 }
 
-TEST(OutsideLogConf, DISABLED_OddTextsReadBackAsGiven) {
+TEST(OutsideLogConf, OddTextsReadBackAsGiven) {
   for (const char* s : {"Meter A", "a;b", "\xc3\xa4\xe2\x82\xac", "x-->y", "]]>", "a&b<c>\"'", "a--", "-", "tab\tx"}) {
     SCOPED_TRACE(s);
     TLogConfXML x(true, false);
@@ -58,31 +57,6 @@ TEST(OutsideLogConf, DISABLED_OddTextsReadBackAsGiven) {
     TLogConfXML yb(true, false);
     yb.Setxml(y.xml());
     EXPECT_EQ(yb.GetLogConf(f).prt_comment, f.prt_comment) << y.xml();
-  }
-}
-
-double ClearSeconds(int n) {
-  TLogConfXML x(true, false);
-  for (int i = 0; i < n; ++i)
-    x.Add(std::string("PORTS;Log") + std::to_string(i) + ";3;2MB;DEBUG;P" + std::to_string(i));
-  TLogConfXML y(true, false);
-  y.Setxml(x.xml());
-  const auto t0 = std::chrono::steady_clock::now();
-  y.ClearZXT(lt_ports);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double AddSeconds(int n) {
-  const auto t0 = std::chrono::steady_clock::now();
-  TLogConfXML x(true, false);
-  for (int i = 0; i < n; ++i)
-    x.Add(std::string("PORTS;Log") + std::to_string(i) + ";3;2MB;DEBUG;P" + std::to_string(i));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-TEST(OutsideLogConf, DISABLED_Scales) {
-  for (int n : {2000, 4000, 8000}) {
-    std::printf("n=%d add %.3fs clear %.3fs\n", n, AddSeconds(n), ClearSeconds(n));
   }
 }
 
