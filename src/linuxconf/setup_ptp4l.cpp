@@ -83,15 +83,16 @@ void TPTP4LFormat::SetStrings(const TStrings& src) {
           }
         current = GetLocalSection(name);
       } else {
-        current = GetSection(name);
+        current = GetLocalSection(name);
       }
     } else if (!key.empty()) {
       // In a unicast table a key met again is a line of its own (one per master); of any
-      // other option ptp4l takes the last line, as the one line kept here.
+      // other option ptp4l takes the last line, as the one line kept here. The name is
+      // ptp4l's up to the blank, "/" included: no path into another section.
       if (inTable)
         current->AddLocalKVP(key, value);
       else
-        current->SetKVP(key, value);
+        current->SetLocalKVP(key, value);
     }
   }
 }

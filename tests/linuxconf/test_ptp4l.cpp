@@ -99,10 +99,43 @@ TEST(PTP4LFormat, EveryMasterTableAndRepeatedKeyIsKept) {
   EXPECT_EQ(std::count(written.begin(), written.end(), "domainNumber             7"), 1);
 }
 
-TEST(PTP4LFormat, KeyEndingInTheDelimiterHasNoLine) {
-  TPTP4LFormat f;
-  f.SetStrings(Lines({"[global]", "odd/ 1", "kept 2"}));
-  EXPECT_EQ(Written(f), Lines({"", "[global]", "", "[odd]", "kept                     2"}));
+// ptp4l takes an option name up to the first blank, "/" included: such a line is a key of
+// its section, not a section of its own, and the keys after it stay where they were.
+TEST(PTP4LFormat, AKeyHoldingASlashStaysAKeyOfItsSection) {
+  struct Case {
+    TStrings in, out;
+  };
+  const Case cases[] = {
+      {Lines({"[global]", "odd/ 1", "kept 2"}),
+       Lines({"", "[global]", "odd/                     1", "kept                     2"})},
+      {Lines({"[global]", "a/24", "ListenPort = 1"}), Lines({"", "[global]", "a/24                     ", "ListenPort               = 1"})},
+      {Lines({"[eth0]", "h/[] x", "[global]", "k/"}),
+       Lines({"", "[eth0]", "h/[]                     x", "", "[global]", "k/                       "})},
+  };
+  for (const Case& c : cases) {
+    TPTP4LFormat f;
+    f.SetStrings(c.in);
+    EXPECT_EQ(Written(f), c.out);
+    TPTP4LFormat again;
+    again.SetStrings(Written(f));
+    EXPECT_EQ(Written(again), c.out);
+  }
+}
+
+// A load and save with no edit writes what the first save wrote, for a file whose option
+// names hold "/" and whose sections are no interface names.
+TEST(PTPList, NoEditLoadAndSaveKeepsTheFile) {
+  TLinuxConf_PTP p;
+  p.file()->Setdata(Lines({"[global]", "slaveOnly 1", "Ad\x9c" "10.1.0.1/24", "ListenPort = 51820", "", "[Peer/1]",
+                           "PublicKey = x", "[eth0]"}));
+  p.toData();
+  p.fromData();
+  const TStrings once = p.file()->data();
+  EXPECT_NE(std::find(once.begin(), once.end(), "[Peer/1]"), once.end());
+  EXPECT_EQ(p.ptp4l().eth(), "eth0");
+  p.toData();
+  p.fromData();
+  EXPECT_EQ(p.file()->data(), once);
 }
 
 TEST(PTP4LConf, SettersNormalise) {
