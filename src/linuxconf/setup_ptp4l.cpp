@@ -196,11 +196,14 @@ void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
     }
   }
   FETHList.clear();
+  FOtherSections.clear();
   // A section whose port is no interface name stays in the file as it is, not in the list.
   for (const std::string& name : conf.keys()) {
     if (!conf.IsSection(name) || IsOptionSection(name)) continue;
     const std::string port = PortOfSection(name);
-    if (IsValidIfName(port) && std::find(FETHList.begin(), FETHList.end(), port) == FETHList.end())
+    if (!IsValidIfName(port))
+      FOtherSections.push_back(name);
+    else if (std::find(FETHList.begin(), FETHList.end(), port) == FETHList.end())
       FETHList.push_back(port);
   }
 }

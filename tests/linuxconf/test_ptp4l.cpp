@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "linux_test_doc.h"
+#include "setup_LinuxConf.h"
 #include "setup_LinuxConf_PTP.h"
 #include "setup_ptp4l.h"
 
@@ -136,6 +137,31 @@ TEST(PTPList, NoEditLoadAndSaveKeepsTheFile) {
   p.toData();
   p.fromData();
   EXPECT_EQ(p.file()->data(), once);
+}
+
+struct PtpDoc : TLinuxConfDocument {
+  TForm_SetupVer GetgwVersion2() const override { return svQBM; }
+};
+
+// ptp4l runs a port by a section's name up to a blank; one whose port is no interface
+// name stays in the file as written, not in the interface list, and the reading says so.
+TEST(PTPList, ASectionThatIsNoInterfaceIsKeptAndReported) {
+  PtpDoc doc;
+  TLinuxConf lc(&doc);
+  lc.loadDefaults();
+  TLinuxConf_PTP* p = lc.PTPList()->AddPTP("0");
+  p->file()->Setdata(Lines({"[global]", "[Peer/1]", "x 1", "[lo extra]", "[eth0]"}));
+  lc.fromFiles();
+  EXPECT_EQ(p->ptp4l().eth(), "lo,eth0");
+  EXPECT_EQ(p->ptp4l().otherSections(), Lines({"Peer/1"}));
+  const std::string warning = "WARNING: etc\\ptp4l.d\\ptp4l.0.cfg: section [Peer/1] names no interface; kept as written";
+  EXPECT_NE(std::find(lc.problems().begin(), lc.problems().end(), warning), lc.problems().end())
+      << (lc.problems().empty() ? "no problems" : lc.problems().front());
+  lc.toFiles();
+  const TStrings& out = p->file()->data();
+  const auto at = std::find(out.begin(), out.end(), "[Peer/1]");
+  ASSERT_NE(at, out.end());
+  EXPECT_EQ(*(at + 1), "x                        1");
 }
 
 TEST(PTP4LConf, SettersNormalise) {
