@@ -86,9 +86,7 @@ std::string Differences(const std::vector<TLinuxConfFile*>& files, const std::ve
 
 // Known faults of the first reading, reported and being looked at: ipsec.conf counts as
 // IPsec in use by its number of lines, so the blank line the writer puts first adds
-// "uniqueids" the second time; a ptp4l line whose name holds "/" is read as a section
-// and a key ("h/[]": section "h", key "[]"), and a key written as "[...]" reads back as a
-// section, so the keys after it move; vanko-gps.conf's keys are set and removed at their
+// "uniqueids" the second time; vanko-gps.conf's keys are set and removed at their
 // first line, case-blind, while the shell reads the last one ("port=" twice loses one
 // line a writing).
 bool OnlyKnownFirstRoundChanges(const std::vector<TLinuxConfFile*>& files, const std::vector<TStrings>& before) {
@@ -96,8 +94,7 @@ bool OnlyKnownFirstRoundChanges(const std::vector<TLinuxConfFile*>& files, const
   for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
     if (now[i] == before[i]) continue;
     const std::string p = files[i]->LinuxPath();
-    if (p.find("ipsec.conf") == std::string::npos && p.find("ptp4l") == std::string::npos &&
-        p.find("vanko-gps.conf") == std::string::npos)
+    if (p.find("ipsec.conf") == std::string::npos && p.find("vanko-gps.conf") == std::string::npos)
       return false;
   }
   return now.size() == before.size();

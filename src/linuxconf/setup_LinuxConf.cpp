@@ -144,6 +144,9 @@ void TLinuxConf::readFiles(const std::string& from, bool writeChats) {
   toChatFiles(from, writeChats);
   toNTP();
   FPTPList->toData();
+  for (int i = 0; i < FPTPList->Count(); ++i)
+    for (const std::string& s : FPTPList->Items(i)->ptp4l().otherSections())
+      problem(FPTPList->Items(i)->file(), "section [" + s + "] names no interface; kept as written");
   FVPNList->fromFiles();
   // L2TP before IPsec: the IPsec model's L2TP connections follow the tunnels just read.
   Fl2tp->toData();

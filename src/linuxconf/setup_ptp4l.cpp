@@ -83,15 +83,16 @@ void TPTP4LFormat::SetStrings(const TStrings& src) {
           }
         current = GetLocalSection(name);
       } else {
-        current = GetSection(name);
+        current = GetLocalSection(name);
       }
     } else if (!key.empty()) {
       // In a unicast table a key met again is a line of its own (one per master); of any
-      // other option ptp4l takes the last line, as the one line kept here.
+      // other option ptp4l takes the last line, as the one line kept here. The name is
+      // ptp4l's up to the blank, "/" included: no path into another section.
       if (inTable)
         current->AddLocalKVP(key, value);
       else
-        current->SetKVP(key, value);
+        current->SetLocalKVP(key, value);
     }
   }
 }
@@ -195,11 +196,14 @@ void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
     }
   }
   FETHList.clear();
+  FOtherSections.clear();
   // A section whose port is no interface name stays in the file as it is, not in the list.
   for (const std::string& name : conf.keys()) {
     if (!conf.IsSection(name) || IsOptionSection(name)) continue;
     const std::string port = PortOfSection(name);
-    if (IsValidIfName(port) && std::find(FETHList.begin(), FETHList.end(), port) == FETHList.end())
+    if (!IsValidIfName(port))
+      FOtherSections.push_back(name);
+    else if (std::find(FETHList.begin(), FETHList.end(), port) == FETHList.end())
       FETHList.push_back(port);
   }
 }

@@ -54,6 +54,9 @@ class TPTP4LConf {
   void SetNTPStratum(const std::string& text);
   std::int32_t NTPStratumNr() const { return FNTPStratum; }
 
+  // The sections FromConf met whose port is no interface name: left in the file as written.
+  const TStrings& otherSections() const { return FOtherSections; }
+
   void FromConf(TPTP4LFormat& conf);
   void ToConf(TPTP4LFormat& conf) const;
   // The ntp.conf lines that make this instance's clock a reference clock.
@@ -62,6 +65,7 @@ class TPTP4LConf {
  private:
   std::int32_t FID = 0;
   TStrings FETHList;
+  TStrings FOtherSections;
   std::string FRole = "Auto";
   std::string FDelayMechanism = "Auto";
   std::int32_t FDomainNr = 0;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "linux_test_doc.h"
+#include "setup_LinuxConf.h"
 #include "setup_LinuxConf_PTP.h"
 #include "setup_ptp4l.h"
 
@@ -99,10 +100,68 @@ TEST(PTP4LFormat, EveryMasterTableAndRepeatedKeyIsKept) {
   EXPECT_EQ(std::count(written.begin(), written.end(), "domainNumber             7"), 1);
 }
 
-TEST(PTP4LFormat, KeyEndingInTheDelimiterHasNoLine) {
-  TPTP4LFormat f;
-  f.SetStrings(Lines({"[global]", "odd/ 1", "kept 2"}));
-  EXPECT_EQ(Written(f), Lines({"", "[global]", "", "[odd]", "kept                     2"}));
+// ptp4l takes an option name up to the first blank, "/" included: such a line is a key of
+// its section, not a section of its own, and the keys after it stay where they were.
+TEST(PTP4LFormat, AKeyHoldingASlashStaysAKeyOfItsSection) {
+  struct Case {
+    TStrings in, out;
+  };
+  const Case cases[] = {
+      {Lines({"[global]", "odd/ 1", "kept 2"}),
+       Lines({"", "[global]", "odd/                     1", "kept                     2"})},
+      {Lines({"[global]", "a/24", "ListenPort = 1"}), Lines({"", "[global]", "a/24                     ", "ListenPort               = 1"})},
+      {Lines({"[eth0]", "h/[] x", "[global]", "k/"}),
+       Lines({"", "[eth0]", "h/[]                     x", "", "[global]", "k/                       "})},
+  };
+  for (const Case& c : cases) {
+    TPTP4LFormat f;
+    f.SetStrings(c.in);
+    EXPECT_EQ(Written(f), c.out);
+    TPTP4LFormat again;
+    again.SetStrings(Written(f));
+    EXPECT_EQ(Written(again), c.out);
+  }
+}
+
+// A load and save with no edit writes what the first save wrote, for a file whose option
+// names hold "/" and whose sections are no interface names.
+TEST(PTPList, NoEditLoadAndSaveKeepsTheFile) {
+  TLinuxConf_PTP p;
+  p.file()->Setdata(Lines({"[global]", "slaveOnly 1", "Ad\x9c" "10.1.0.1/24", "ListenPort = 51820", "", "[Peer/1]",
+                           "PublicKey = x", "[eth0]"}));
+  p.toData();
+  p.fromData();
+  const TStrings once = p.file()->data();
+  EXPECT_NE(std::find(once.begin(), once.end(), "[Peer/1]"), once.end());
+  EXPECT_EQ(p.ptp4l().eth(), "eth0");
+  p.toData();
+  p.fromData();
+  EXPECT_EQ(p.file()->data(), once);
+}
+
+struct PtpDoc : TLinuxConfDocument {
+  TForm_SetupVer GetgwVersion2() const override { return svQBM; }
+};
+
+// ptp4l runs a port by a section's name up to a blank; one whose port is no interface
+// name stays in the file as written, not in the interface list, and the reading says so.
+TEST(PTPList, ASectionThatIsNoInterfaceIsKeptAndReported) {
+  PtpDoc doc;
+  TLinuxConf lc(&doc);
+  lc.loadDefaults();
+  TLinuxConf_PTP* p = lc.PTPList()->AddPTP("0");
+  p->file()->Setdata(Lines({"[global]", "[Peer/1]", "x 1", "[lo extra]", "[eth0]"}));
+  lc.fromFiles();
+  EXPECT_EQ(p->ptp4l().eth(), "lo,eth0");
+  EXPECT_EQ(p->ptp4l().otherSections(), Lines({"Peer/1"}));
+  const std::string warning = "WARNING: etc\\ptp4l.d\\ptp4l.0.cfg: section [Peer/1] names no interface; kept as written";
+  EXPECT_NE(std::find(lc.problems().begin(), lc.problems().end(), warning), lc.problems().end())
+      << (lc.problems().empty() ? "no problems" : lc.problems().front());
+  lc.toFiles();
+  const TStrings& out = p->file()->data();
+  const auto at = std::find(out.begin(), out.end(), "[Peer/1]");
+  ASSERT_NE(at, out.end());
+  EXPECT_EQ(*(at + 1), "x                        1");
 }
 
 TEST(PTP4LConf, SettersNormalise) {
