@@ -135,14 +135,17 @@ void TLinuxConf::fromNTP() {
   TStrings ptpClocks;
   for (const std::string& l : ptp)
     if (const std::string a = SharedMemoryClock(NTPWords(l)); !a.empty()) ptpClocks.push_back(a);
-  if (!n.keptlines.empty()) {
-    for (const std::string& l : n.keptlines) {
-      const std::string a = SharedMemoryClock(l);
-      if (IsSingleLineText(l) && (a.empty() || std::find(ptpClocks.begin(), ptpClocks.end(), a) == ptpClocks.end()))
-        c.push_back(l);
+  // The blank line closes the kept lines only where one was written, so that the file
+  // reads back to the same text.
+  bool kept = false;
+  for (const std::string& l : n.keptlines) {
+    const std::string a = SharedMemoryClock(l);
+    if (IsSingleLineText(l) && (a.empty() || std::find(ptpClocks.begin(), ptpClocks.end(), a) == ptpClocks.end())) {
+      c.push_back(l);
+      kept = true;
     }
-    c.emplace_back();
   }
+  if (kept) c.emplace_back();
   c.insert(c.end(), ptp.begin(), ptp.end());
   if (PTPList()->Count() > 0) c.emplace_back();
   c.push_back("driftfile /etc/ntp.drift");

@@ -247,5 +247,21 @@ TEST(OutsideV5, ARefusedSaveWritesNoFile) {
   }
 }
 
+// A kept line that the writing leaves out (its reference clock is a PTP instance's now)
+// leaves no blank line behind it: a second writing gives the same file.
+TEST(OutsideV5, NtpConfWrittenTwiceIsTheSame) {
+  Dev d;
+  TLinuxConf_PTP* p = d.lc.PTPList()->AddPTP("0");
+  p->ptp4l().Seteth("eth0");
+  p->ptp4l().SetNTPStratum("3");
+  d.lc.file_ntp_conf->Setdata({"server 127.127.28.0 minpoll 4", "server ntp1.example.org iburst"});
+  d.lc.toNTP();
+  d.lc.fromNTP();
+  const TStrings once = d.lc.file_ntp_conf->data();
+  d.lc.toNTP();
+  d.lc.fromNTP();
+  EXPECT_EQ(d.lc.file_ntp_conf->data(), once);
+}
+
 }  // namespace
 }  // namespace gw
