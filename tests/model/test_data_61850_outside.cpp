@@ -9,6 +9,7 @@
 #include "doc_fixture.h"
 #include "iec61850_dataList.h"
 #include "iec61850_filter.h"
+#include "scl_doc_fixture.h"
 #include "setup_data_device.h"
 #include "setup_data_fixture.h"
 
@@ -17,26 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
- public:
-  Folder() {
-    std::string t = (fs::temp_directory_path() / "gw_61850out_XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
-    FPath = t;
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string f = (FPath / name).string();
-    std::ofstream(f, std::ios::binary | std::ios::trunc) << text;
-    return f;
-  }
-
- private:
-  fs::path FPath;
-};
+using Folder = test::SclFolder;
+using test::Marks;
 
 // IED "I1" whose dataset DS1 holds one indication member per name given.
 std::string Indications(std::initializer_list<const char*> names) {
@@ -49,15 +32,6 @@ std::string Indications(std::initializer_list<const char*> names) {
          "inst=\"L\"><LN0 lnClass=\"LLN0\" inst=\"\"><DataSet name=\"DS1\">" + fcdas +
          "</DataSet></LN0><LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\">" + dois +
          "</LN></LDevice></Server></AccessPoint></IED></SCL>";
-}
-
-std::string Marks(Device* dev) {
-  std::string s;
-  for (std::int32_t i = 1; i < dev->ObjectList().Count(); ++i) {
-    const Objekt* o = dev->ObjectList().Items(i);
-    s += o->S61850() + "=" + std::to_string(static_cast<int>(o->preCommit())) + " ";
-  }
-  return s;
 }
 
 // a.scd (Ind1, Ind2) added and imported, then rewritten (Ind1, Ind3), added again and
