@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "doc_fixture.h"
@@ -35,23 +36,36 @@ std::string Indications(std::initializer_list<const char*> names) {
 }
 
 // a.scd (Ind1, Ind2) added and imported, then rewritten (Ind1, Ind3), added again and
+// imported again: the device of IED I1 is bound to the newer file.
+class Document61850Outside : public ::testing::Test {
+ protected:
+  void AddTwice() {
+    file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
+    T61850Data* m1 = doc->iec61850List->AddFromXML(file);
+    ASSERT_NE(m1, nullptr);
+    doc->Add61850Devices(m1, "keep-as-is");
+    dir.Write("a.scd", Indications({"Ind1", "Ind3"}));
+    m2 = doc->iec61850List->AddFromXML(file);
+    ASSERT_TRUE(m2 && m2 != m1);
+    doc->Add61850Devices(m2, "keep-as-is");
+    dev = doc->findDevByIED("I1");
+    ASSERT_NE(dev, nullptr);
+  }
+
+  Folder dir;
+  std::unique_ptr<TGWSetupData> doc = test::MakeDoc("VU6");
+  std::string file;
+  T61850Data* m2 = nullptr;
+  Device* dev = nullptr;
+};
+
+// a.scd (Ind1, Ind2) added and imported, then rewritten (Ind1, Ind3), added again and
 // imported again: the device is bound to the newer file. A copy of that device, and the
 // device of a copy of the document, are bound to the older one: the copy takes the file's
 // short name but not its digest, and the short name finds the first file of that name.
 // Expected: both stay with the newer file (Ind1 found again, Ind3 found again, Ind2 gone).
-TEST(Document61850Outside, CopiesStayWithTheNewerFile) {
-  Folder dir;
-  auto doc = test::MakeDoc("VU6");
-  const std::string file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
-  T61850Data* m1 = doc->iec61850List->AddFromXML(file);
-  ASSERT_NE(m1, nullptr);
-  doc->Add61850Devices(m1, "keep-as-is");
-  dir.Write("a.scd", Indications({"Ind1", "Ind3"}));
-  T61850Data* m2 = doc->iec61850List->AddFromXML(file);
-  ASSERT_TRUE(m2 && m2 != m1);
-  doc->Add61850Devices(m2, "keep-as-is");
-  Device* dev = doc->findDevByIED("I1");
-  ASSERT_NE(dev, nullptr);
+TEST_F(Document61850Outside, CopiesStayWithTheNewerFile) {
+  ASSERT_NO_FATAL_FAILURE(AddTwice());
   ASSERT_EQ(dev->iec61850().data, m2);
   const std::string newer = m2->md5sum();
 
@@ -75,19 +89,8 @@ TEST(Document61850Outside, CopiesStayWithTheNewerFile) {
 
 // A device bound to the newer of two files of one name: when that model is removed, the
 // device is not bound to the older one behind the user's back, and the list says why.
-TEST(Document61850Outside, RemovingTheNewerFileLeavesTheDeviceUnbound) {
-  Folder dir;
-  auto doc = test::MakeDoc("VU6");
-  const std::string file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
-  T61850Data* m1 = doc->iec61850List->AddFromXML(file);
-  ASSERT_NE(m1, nullptr);
-  doc->Add61850Devices(m1, "keep-as-is");
-  dir.Write("a.scd", Indications({"Ind1", "Ind3"}));
-  T61850Data* m2 = doc->iec61850List->AddFromXML(file);
-  ASSERT_TRUE(m2 && m2 != m1);
-  doc->Add61850Devices(m2, "keep-as-is");
-  Device* dev = doc->findDevByIED("I1");
-  ASSERT_NE(dev, nullptr);
+TEST_F(Document61850Outside, RemovingTheNewerFileLeavesTheDeviceUnbound) {
+  ASSERT_NO_FATAL_FAILURE(AddTwice());
   const std::string newer = m2->md5sum();
   doc->iec61850List->Warnings.clear();
   doc->iec61850List->RemoveAndFreeData(m2);
