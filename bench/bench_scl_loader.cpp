@@ -310,11 +310,15 @@ struct TManyTypes {
   }
 };
 
-void BM_ManyTypes(benchmark::State& state) {
+// Loads one generated file per size (made once), keeps the best of the timed loads and
+// reports it per item, with the ratio to the first size's so a growing cost shows.
+template <typename TFile>
+void LoadGenerated(benchmark::State& state, std::size_t objectsPerItem, const char* itemCounter,
+                   const char* perItemCounter, const char* what) {
   const auto n = static_cast<std::int32_t>(state.range(0));
-  static std::map<std::int32_t, std::unique_ptr<TManyTypes>> files;
+  static std::map<std::int32_t, std::unique_ptr<TFile>> files;
   auto& fx = files[n];
-  if (!fx) fx = std::make_unique<TManyTypes>(n);
+  if (!fx) fx = std::make_unique<TFile>(n);
   double load = 1e300;
   std::size_t objects = 0;
   for (auto _ : state) {
@@ -322,15 +326,20 @@ void BM_ManyTypes(benchmark::State& state) {
     objects = FullLoad(fx->file);
     load = std::min(load, Ms(Clock::now() - t0));
   }
-  if (objects != static_cast<std::size_t>(2 * n)) state.SkipWithError("the counts differ from the generated file");
-  const double perLn = load * 1e3 / n;
-  state.counters["logical_nodes"] = n;
+  if (objects != objectsPerItem * static_cast<std::size_t>(n))
+    state.SkipWithError("the counts differ from the generated file");
+  const double perItem = load * 1e3 / n;
+  state.counters[itemCounter] = n;
   state.counters["load_ms"] = load;
-  state.counters["us_per_ln"] = perLn;
+  state.counters[perItemCounter] = perItem;
   static double first = 0;
-  if (first == 0) first = perLn;
-  std::printf("%d logical nodes of their own types: load %.0f ms, %.1f us each (%.2f times the first size's)\n", n,
-              load, perLn, perLn / first);
+  if (first == 0) first = perItem;
+  std::printf("%s %d: load %.0f ms, %.1f us each (%.2f times the first size's)\n", what, n, load, perItem,
+              perItem / first);
+}
+
+void BM_ManyTypes(benchmark::State& state) {
+  LoadGenerated<TManyTypes>(state, 2, "logical_nodes", "us_per_ln", "logical nodes of their own types:");
 }
 BENCHMARK(BM_ManyTypes)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -383,26 +392,7 @@ struct TWideNode {
 };
 
 void BM_WideNode(benchmark::State& state) {
-  const auto n = static_cast<std::int32_t>(state.range(0));
-  static std::map<std::int32_t, std::unique_ptr<TWideNode>> files;
-  auto& fx = files[n];
-  if (!fx) fx = std::make_unique<TWideNode>(n);
-  double load = 1e300;
-  std::size_t objects = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    objects = FullLoad(fx->file);
-    load = std::min(load, Ms(Clock::now() - t0));
-  }
-  if (objects != static_cast<std::size_t>(3 * n)) state.SkipWithError("the counts differ from the generated file");
-  const double perItem = load * 1e3 / n;
-  state.counters["items"] = n;
-  state.counters["load_ms"] = load;
-  state.counters["us_per_item"] = perItem;
-  static double first = 0;
-  if (first == 0) first = perItem;
-  std::printf("one logical node of %d of each: load %.0f ms, %.1f us per item (%.2f times the first size's)\n", n, load,
-              perItem, perItem / first);
+  LoadGenerated<TWideNode>(state, 3, "items", "us_per_item", "one logical node, items of each kind:");
 }
 BENCHMARK(BM_WideNode)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

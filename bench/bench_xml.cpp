@@ -171,6 +171,12 @@ void BM_DeepWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_DeepWalk)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// Gives a variable list n children to take away again.
+template <typename TList>
+void AddVariables(const TList& list, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) list.variable().Add();
+}
+
 void BM_RemoveOneAtATime(benchmark::State& state) {
   const auto n = state.range(0);
   double seconds = 0;
@@ -181,12 +187,9 @@ void BM_RemoveOneAtATime(benchmark::State& state) {
     auto byRemove = iface.localVars().Add();
     auto byDelete = iface.tempVars().Add();
     auto byList = iface.inputVars().Add();
-    auto fill = [n](const auto& list) {
-      for (std::int64_t i = 0; i < n; ++i) list.variable().Add();
-    };
-    fill(byRemove);
-    fill(byDelete);
-    fill(byList);
+    AddVariables(byRemove, n);
+    AddVariables(byDelete, n);
+    AddVariables(byList, n);
     state.ResumeTiming();
     seconds = Seconds([&] {
       TXMLNodeList children = byRemove.ChildNodes();
@@ -214,13 +217,10 @@ void BM_RemoveFromTheMiddle(benchmark::State& state) {
     auto second = iface.tempVars().Add();
     auto byDelete = iface.inputVars().Add();
     auto bySecond = iface.outputVars().Add();
-    auto fill = [n](const auto& list) {
-      for (std::int64_t i = 0; i < n; ++i) list.variable().Add();
-    };
-    fill(middle);
-    fill(second);
-    fill(byDelete);
-    fill(bySecond);
+    AddVariables(middle, n);
+    AddVariables(second, n);
+    AddVariables(byDelete, n);
+    AddVariables(bySecond, n);
     state.ResumeTiming();
     seconds = Seconds([&] {
       TXMLNodeList children = middle.ChildNodes();

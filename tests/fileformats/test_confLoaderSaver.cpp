@@ -39,15 +39,6 @@ std::string Bytes(const std::string& path) {
 
 void Write(const std::string& path, const std::string& bytes) { ASSERT_EQ(WriteFileReplacing(path, bytes), fwOK); }
 
-// The SCADA export's header, written out here rather than taken from the format.
-const std::string kScadaHeader =
-    "ID,TYPE,AT_KONTR,AT_OBJ,AT_FIELD_TYPE,KONV_TYPE,YT_KONTR_1,YT_OBJ,NAME,MIN_MAST_V,MAX_MAST_V,VALUE,CHANGE_TIME,"
-    "CHANGES,RESET_TIME,STATION,NORMAL_STATE,ATTRIBUTES,DEADBAND,UNIT,PLACES,PRECISION,ALARM_MIN,ALARM_MAX,"
-    "CRITICAL_ALARM_MIN,CRITICAL_ALARM_MAX,PROTECTION TYPE,PROTECTION_CURRENT,TRANSFORMER'S NOM. CURRENT,"
-    "YT_MAN_CANAL,YT_KONTR_2,YT_KONTR_3,YT_KONTR_4,YT_KONTR_5,GROUP_IP,DSIGN_ID,PRIORITY,NULL_EDGE,EVENT_RECORD,"
-    "PERIOD_RECORD,PERIOD_RECORD_INTERVAL,GLOBAL_ID,COMMENT,PASS_NAME,ACT_NAME,PASS_NAME2,ACT_NAME2,NAME_IN_LAYOUT,"
-    "SHIEL_KONTR,KK_OUTPUT,103_INF_NR";
-
 std::string ScadaList() {
   return kScadaHeader + "\r\n1,BI_SGL,Feeder1,5,0,,0,11,Breaker\r\n2,AI,Feeder1,6,0,,0,12,Current\r\n";
 }

@@ -30,17 +30,9 @@ std::string Dir(const std::string& name) {
   return dir;
 }
 
-const std::string kHeader =
-    "ID,TYPE,AT_KONTR,AT_OBJ,AT_FIELD_TYPE,KONV_TYPE,YT_KONTR_1,YT_OBJ,NAME,MIN_MAST_V,MAX_MAST_V,VALUE,CHANGE_TIME,"
-    "CHANGES,RESET_TIME,STATION,NORMAL_STATE,ATTRIBUTES,DEADBAND,UNIT,PLACES,PRECISION,ALARM_MIN,ALARM_MAX,"
-    "CRITICAL_ALARM_MIN,CRITICAL_ALARM_MAX,PROTECTION TYPE,PROTECTION_CURRENT,TRANSFORMER'S NOM. CURRENT,"
-    "YT_MAN_CANAL,YT_KONTR_2,YT_KONTR_3,YT_KONTR_4,YT_KONTR_5,GROUP_IP,DSIGN_ID,PRIORITY,NULL_EDGE,EVENT_RECORD,"
-    "PERIOD_RECORD,PERIOD_RECORD_INTERVAL,GLOBAL_ID,COMMENT,PASS_NAME,ACT_NAME,PASS_NAME2,ACT_NAME2,NAME_IN_LAYOUT,"
-    "SHIEL_KONTR,KK_OUTPUT,103_INF_NR";
-
 // rows lines, row i on device "Dev<i % devices>".
 std::string ScadaList(int rows, int devices) {
-  std::string s = kHeader + "\r\n";
+  std::string s = kScadaHeader + "\r\n";
   for (int i = 0; i < rows; ++i)
     s += std::to_string(i) + ",AI,Dev" + std::to_string(i % devices) + "," + std::to_string(i) + ",0,,0," +
          std::to_string(i + 1) + ",Obj" + std::to_string(i) + "\r\n";

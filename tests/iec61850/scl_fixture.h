@@ -1,6 +1,8 @@
 #pragma once
 // Small SCL texts for the loader's tests, and the listing of a loaded model in the form
 // scl_objects.py writes, so that the two can be compared line by line.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "gw_test_support.h"
 #include "iec61850_SCL_Loader.h"
+#include "iec61850_dataList.h"
 #include "model_fixture.h"
 
 namespace gw::test {
@@ -85,5 +88,24 @@ inline std::string Listing(const T61850Data& m) {
   s << "TOTAL " << m.iedList().size() << " " << datasets << " " << m.objList().size() << " " << rpc << "\n";
   return s.str();
 }
+
+// A file parsed with the cache folder given, then loaded again by a list of its own,
+// which may take the cache the parse left.
+struct ParsedAndCached {
+  T61850DataList parsed;
+  T61850DataList cached;
+  T61850Data* p = nullptr;
+  T61850Data* c = nullptr;
+
+  void Load(const std::string& cacheDir, const std::string& scl) {
+    parsed.CachDeir = cacheDir;
+    p = parsed.AddFromXML(scl);
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->fromCache());
+    cached.CachDeir = cacheDir;
+    c = cached.AddFromXML(scl);
+    ASSERT_NE(c, nullptr);
+  }
+};
 
 }  // namespace gw::test

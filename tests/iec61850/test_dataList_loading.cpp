@@ -239,15 +239,10 @@ TEST_F(DataListLoading, CacheHitYieldsWhatAParseYields) {
   const std::string cacheDir = PrivateDir(dir, "cache");
   const std::string scl = dir.File("valid-addresses-104.scd");
   fs::copy_file(std::string(GW_THIRD_PARTY_DATA) + "/scl/valid-addresses-104.scd", scl);
-  T61850DataList parsed;
-  parsed.CachDeir = cacheDir;
-  T61850Data* p = parsed.AddFromXML(scl);
-  ASSERT_NE(p, nullptr);
-  ASSERT_FALSE(p->fromCache());
-  T61850DataList cached;
-  cached.CachDeir = cacheDir;
-  T61850Data* c = cached.AddFromXML(scl);
-  ASSERT_NE(c, nullptr);
+  test::ParsedAndCached two;
+  ASSERT_NO_FATAL_FAILURE(two.Load(cacheDir, scl));
+  const T61850Data* p = two.p;
+  const T61850Data* c = two.c;
   EXPECT_TRUE(c->fromCache());
   EXPECT_EQ(test::Dump(*c), test::Dump(*p));
   std::int32_t addresses = 0;
@@ -281,15 +276,10 @@ TEST_F(DataListLoading, CacheHitGivesTheTextsOfAParse) {
       "</Val>\n  </DAI>\n</DOI></LN></LDevice></Server></AccessPoint></IED><DataTypeTemplates><LNodeType id=\"X\" "
       "lnClass=\"XCBR\"><DO name=\"Pos\" type=\"P\"/></LNodeType><DOType id=\"P\" cdc=\"DPC\"><DA name=\"stVal\" "
       "bType=\"Dbpos\" fc=\"ST\"/><DA name=\"Oper\" fc=\"CO\"/></DOType></DataTypeTemplates></SCL>");
-  T61850DataList parsed;
-  parsed.CachDeir = cacheDir;
-  T61850Data* p = parsed.AddFromXML(scl);
-  ASSERT_NE(p, nullptr);
-  ASSERT_FALSE(p->fromCache());
-  T61850DataList cached;
-  cached.CachDeir = cacheDir;
-  T61850Data* c = cached.AddFromXML(scl);
-  ASSERT_NE(c, nullptr);
+  test::ParsedAndCached two;
+  ASSERT_NO_FATAL_FAILURE(two.Load(cacheDir, scl));
+  const T61850Data* p = two.p;
+  const T61850Data* c = two.c;
   ASSERT_TRUE(c->fromCache());
   for (const T61850Data* m : {p, c}) {
     const char* what = m == p ? "parse" : "cache";

@@ -94,15 +94,10 @@ TEST(SclOutside, LineBreakInANameGivesOneAddressBothWays) {
                               "ldInst=\"LD0\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"", name, "\" fc=\"ST\"/></DataSet></LN0>"
                               "<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"X\"><DOI name=\"", name, "\"/></LN></LDevice>"
                               "</Server></AccessPoint></IED></SCL>"}));
-    T61850DataList parsed;
-    parsed.CachDeir = cacheDir;
-    T61850Data* p = parsed.AddFromXML(scl);
-    ASSERT_NE(p, nullptr);
-    ASSERT_FALSE(p->fromCache());
-    T61850DataList cached;
-    cached.CachDeir = cacheDir;
-    T61850Data* c = cached.AddFromXML(scl);
-    ASSERT_NE(c, nullptr);
+    test::ParsedAndCached two;
+    ASSERT_NO_FATAL_FAILURE(two.Load(cacheDir, scl));
+    const T61850Data* p = two.p;
+    const T61850Data* c = two.c;
     ASSERT_TRUE(c->fromCache());
     ASSERT_EQ(p->objList().size(), 1U);
     ASSERT_EQ(c->objList().size(), 1U);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "chat_modem.h"
 #include "gw_text.h"
 #include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
@@ -191,49 +192,9 @@ TEST(OutsidePageCopy, ALinkedFolderInTheSaveFolderIsNotWrittenThrough) {
 namespace gw {
 namespace {
 
-// chat on the script against a pty modem answering OK (CONNECT to atd); the commands sent.
+// The commands chat sends a modem answering OK (CONNECT to atd).
 TStrings ChatSends(const std::string& script) {
-  TStrings sent;
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return sent;
-  const std::string slave = ::ptsname(master);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    const int s = ::open(slave.c_str(), O_RDWR);
-    termios t{};
-    ::tcgetattr(s, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(s, TCSANOW, &t);
-    ::dup2(s, 0);
-    ::dup2(s, 1);
-    ::execlp("chat", "chat", "-t", "3", "-f", script.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string pending;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
-      char buf[512];
-      const ssize_t n = ::read(master, buf, sizeof buf);
-      if (n > 0) pending.append(buf, static_cast<std::size_t>(n));
-      std::size_t cr;
-      while ((cr = pending.find('\r')) != std::string::npos) {
-        const std::string cmd = pending.substr(0, cr);
-        pending.erase(0, cr + 1);
-        if (!cmd.empty()) sent.push_back(cmd);
-        const std::string answer = LowerCase(cmd).starts_with("atd") ? "\r\nCONNECT\r\n" : "\r\nOK\r\n";
-        if (::write(master, answer.data(), answer.size()) < 0) break;
-      }
-    }
-    if (::waitpid(pid, &status, WNOHANG) == pid) break;
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  ::close(master);
-  return sent;
+  return test::RunChatAgainstModem("chat", script, 3, 30).commands;
 }
 
 void ExpectReadAsChatSends(const char* text) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 
+#include "chat_modem.h"
 #include "gw_text.h"
 #include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
@@ -267,66 +268,11 @@ TEST(ChatFiles, HandEditsToAScriptAreReported) {
   EXPECT_TRUE(b.lc.problems().empty()) << JoinStrings(b.lc.problems(), "\n");
 }
 
-// Runs chat on the script with a pseudo-terminal as its modem line; the modem answers
-// every command with OK and the dial command with CONNECT. Returns chat's exit code
-// and the commands the modem received, in order.
-struct ChatRun {
-  int exitCode = -1;
-  TStrings commands;
-};
+using test::ChatRun;
 
 ChatRun RunChatAgainstModem(const std::string& chat, const std::string& script) {
-  ChatRun run;
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return run;
-  const std::string slave = ::ptsname(master);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    const int s = ::open(slave.c_str(), O_RDWR);
-    termios t{};
-    ::tcgetattr(s, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(s, TCSANOW, &t);
-    ::dup2(s, 0);
-    ::dup2(s, 1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
-    // A send with six one-second pauses must fit in the timeout.
-    ::execlp(chat.c_str(), "chat", "-t", "10", "-f", script.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string pending;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  bool ended = false;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
-      char buf[512];
-      const ssize_t n = ::read(master, buf, sizeof buf);
-      if (n > 0) pending.append(buf, static_cast<std::size_t>(n));
-      std::size_t cr;
-      while ((cr = pending.find('\r')) != std::string::npos) {
-        const std::string cmd = pending.substr(0, cr);
-        pending.erase(0, cr + 1);
-        if (!cmd.empty()) run.commands.push_back(cmd);
-        const std::string answer = LowerCase(cmd).starts_with("atd") ? "\r\nCONNECT\r\n" : "\r\nOK\r\n";
-        if (::write(master, answer.data(), answer.size()) < 0) break;
-      }
-    }
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      ended = true;
-      break;
-    }
-  }
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  ::close(master);
-  if (ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  return run;
+  // A send with six one-second pauses must fit in chat's timeout.
+  return test::RunChatAgainstModem(chat, script, 10, 60);
 }
 
 // Whether the wanted commands come in this order among the received ones.

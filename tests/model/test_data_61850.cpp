@@ -9,6 +9,7 @@
 #include "gw_test_support.h"
 #include "iec61850_dataList.h"
 #include "iec61850_filter.h"
+#include "scl_doc_fixture.h"
 
 namespace gw {
 namespace {
@@ -16,27 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestDoc;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string t = (fs::temp_directory_path() / "gw_61850doc_XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
-    FPath = t;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string f = (FPath / name).string();
-    std::ofstream(f, std::ios::binary) << text;
-    return f;
-  }
-  std::string Path() const { return FPath.string() + "/"; }
-
- private:
-  fs::path FPath;
-};
+using TempFolder = test::SclFolder;
+using test::Marks;
 
 // IED "A" (Bay A, 10.0.0.5): a double point with an IEC 60870-5 address and a measured
 // value in dataset DS1, a command with select before operate; IED "B" yields nothing.
@@ -58,15 +40,6 @@ std::string Station(const std::string& extraMember = "") {
          "name=\"TotW\" type=\"W\"/></LNodeType><DOType id=\"P\" cdc=\"DPC\"><DA name=\"stVal\" bType=\"Dbpos\" "
          "fc=\"ST\"/><DA name=\"Oper\" fc=\"CO\"/><DA name=\"SBOw\" fc=\"CO\"/></DOType><DOType id=\"W\" "
          "cdc=\"MV\"><DA name=\"mag\" fc=\"MX\"/></DOType></DataTypeTemplates></SCL>";
-}
-
-std::string Marks(Device* dev) {
-  std::string s;
-  for (std::int32_t i = 1; i < dev->ObjectList().Count(); ++i) {
-    const Objekt* o = dev->ObjectList().Items(i);
-    s += o->S61850() + "=" + std::to_string(static_cast<int>(o->preCommit())) + " ";
-  }
-  return s;
 }
 
 TEST(Document61850, AnIedBecomesAPortAndADeviceWithItsObjects) {

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "doc_fixture.h"
 #include "iec61850_dataList.h"
 #include "iec61850_filter.h"
+#include "scl_doc_fixture.h"
 #include "setup_data_device.h"
 #include "setup_data_fixture.h"
 
@@ -17,26 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
- public:
-  Folder() {
-    std::string t = (fs::temp_directory_path() / "gw_61850out_XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
-    FPath = t;
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string f = (FPath / name).string();
-    std::ofstream(f, std::ios::binary | std::ios::trunc) << text;
-    return f;
-  }
-
- private:
-  fs::path FPath;
-};
+using Folder = test::SclFolder;
+using test::Marks;
 
 // IED "I1" whose dataset DS1 holds one indication member per name given.
 std::string Indications(std::initializer_list<const char*> names) {
@@ -51,33 +35,37 @@ std::string Indications(std::initializer_list<const char*> names) {
          "</LN></LDevice></Server></AccessPoint></IED></SCL>";
 }
 
-std::string Marks(Device* dev) {
-  std::string s;
-  for (std::int32_t i = 1; i < dev->ObjectList().Count(); ++i) {
-    const Objekt* o = dev->ObjectList().Items(i);
-    s += o->S61850() + "=" + std::to_string(static_cast<int>(o->preCommit())) + " ";
+// a.scd (Ind1, Ind2) added and imported, then rewritten (Ind1, Ind3), added again and
+// imported again: the device of IED I1 is bound to the newer file.
+class Document61850Outside : public ::testing::Test {
+ protected:
+  void AddTwice() {
+    file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
+    T61850Data* m1 = doc->iec61850List->AddFromXML(file);
+    ASSERT_NE(m1, nullptr);
+    doc->Add61850Devices(m1, "keep-as-is");
+    dir.Write("a.scd", Indications({"Ind1", "Ind3"}));
+    m2 = doc->iec61850List->AddFromXML(file);
+    ASSERT_TRUE(m2 && m2 != m1);
+    doc->Add61850Devices(m2, "keep-as-is");
+    dev = doc->findDevByIED("I1");
+    ASSERT_NE(dev, nullptr);
   }
-  return s;
-}
+
+  Folder dir;
+  std::unique_ptr<TGWSetupData> doc = test::MakeDoc("VU6");
+  std::string file;
+  T61850Data* m2 = nullptr;
+  Device* dev = nullptr;
+};
 
 // a.scd (Ind1, Ind2) added and imported, then rewritten (Ind1, Ind3), added again and
 // imported again: the device is bound to the newer file. A copy of that device, and the
 // device of a copy of the document, are bound to the older one: the copy takes the file's
 // short name but not its digest, and the short name finds the first file of that name.
 // Expected: both stay with the newer file (Ind1 found again, Ind3 found again, Ind2 gone).
-TEST(Document61850Outside, CopiesStayWithTheNewerFile) {
-  Folder dir;
-  auto doc = test::MakeDoc("VU6");
-  const std::string file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
-  T61850Data* m1 = doc->iec61850List->AddFromXML(file);
-  ASSERT_NE(m1, nullptr);
-  doc->Add61850Devices(m1, "keep-as-is");
-  dir.Write("a.scd", Indications({"Ind1", "Ind3"}));
-  T61850Data* m2 = doc->iec61850List->AddFromXML(file);
-  ASSERT_TRUE(m2 && m2 != m1);
-  doc->Add61850Devices(m2, "keep-as-is");
-  Device* dev = doc->findDevByIED("I1");
-  ASSERT_NE(dev, nullptr);
+TEST_F(Document61850Outside, CopiesStayWithTheNewerFile) {
+  ASSERT_NO_FATAL_FAILURE(AddTwice());
   ASSERT_EQ(dev->iec61850().data, m2);
   const std::string newer = m2->md5sum();
 
@@ -101,19 +89,8 @@ TEST(Document61850Outside, CopiesStayWithTheNewerFile) {
 
 // A device bound to the newer of two files of one name: when that model is removed, the
 // device is not bound to the older one behind the user's back, and the list says why.
-TEST(Document61850Outside, RemovingTheNewerFileLeavesTheDeviceUnbound) {
-  Folder dir;
-  auto doc = test::MakeDoc("VU6");
-  const std::string file = dir.Write("a.scd", Indications({"Ind1", "Ind2"}));
-  T61850Data* m1 = doc->iec61850List->AddFromXML(file);
-  ASSERT_NE(m1, nullptr);
-  doc->Add61850Devices(m1, "keep-as-is");
-  dir.Write("a.scd", Indications({"Ind1", "Ind3"}));
-  T61850Data* m2 = doc->iec61850List->AddFromXML(file);
-  ASSERT_TRUE(m2 && m2 != m1);
-  doc->Add61850Devices(m2, "keep-as-is");
-  Device* dev = doc->findDevByIED("I1");
-  ASSERT_NE(dev, nullptr);
+TEST_F(Document61850Outside, RemovingTheNewerFileLeavesTheDeviceUnbound) {
+  ASSERT_NO_FATAL_FAILURE(AddTwice());
   const std::string newer = m2->md5sum();
   doc->iec61850List->Warnings.clear();
   doc->iec61850List->RemoveAndFreeData(m2);

@@ -3,6 +3,7 @@
 // and the web server's address.
 #include <gtest/gtest.h>
 
+#include "linux_sync_fixture.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Comtrade.h"
 #include "setup_LinuxConf_IPSec.h"
@@ -14,6 +15,9 @@ namespace {
 
 using test::AddPort;
 using test::MakeDoc;
+using test::Eth0;
+using test::SetAdditional;
+using test::V3Doc;
 
 Port* TcpPort(TGWSetupData& doc, std::uint8_t protocol, std::uint8_t conn, const char* ifname, std::uint16_t port,
               const char* ip = "0.0.0.0") {
@@ -24,18 +28,8 @@ Port* TcpPort(TGWSetupData& doc, std::uint8_t protocol, std::uint8_t conn, const
   return p;
 }
 
-void SetAdditional(Port* p, const char* addr, std::uint8_t prefix) {
-  p->tcp_ipRef().SetNetworkText(addr);
-  p->tcp_ipRef().SetMaskBits(prefix);
-}
-
-TLinuxConf_Network_ethX& Eth0(TGWSetupData& doc) { return *doc.LinuxConf().network1()->eth().Items(0); }
-
 TEST(LinuxSync, OlderSetupsAdditionalAddressesBecomeAliases) {
-  auto doc = MakeDoc("VU6e");
-  doc->GeneralConf->StoresetupVer(3);
-  doc->GeneralConf->IpAddress = "10.0.0.1";
-  doc->GeneralConf->netMaskBitCount = 24;
+  auto doc = V3Doc();
   doc->GeneralConf->SetGWIpAddress("10.0.0.254");
   Port* a = AddPort(*doc, 0);
   Port* b = AddPort(*doc, 0);
@@ -102,10 +96,7 @@ TEST(LinuxSync, BackToAnOlderSetup) {
 // port made goes with it (the device would answer on an address nobody configured),
 // the port is on the device address again, and an alias no port made stays.
 TEST(LinuxSync, AliasesMadeFromPortsAreRebuiltFromThePorts) {
-  auto doc = MakeDoc("VU6e");
-  doc->GeneralConf->StoresetupVer(3);
-  doc->GeneralConf->IpAddress = "10.0.0.1";
-  doc->GeneralConf->netMaskBitCount = 24;
+  auto doc = V3Doc();
   Port* a = AddPort(*doc, 0);
   Port* b = AddPort(*doc, 0);
   SetAdditional(a, "192.168.7.1", 24);
@@ -370,10 +361,7 @@ TEST(LinuxSync, ABadDeviceAddressIsRefusedBeforeTheInterfaceChanges) {
 
 // The general settings keep "no gateway" as 0.0.0.0: the Linux side gets no default route.
 TEST(LinuxSync, NoGatewayGivesNoDefaultRoute) {
-  auto doc = MakeDoc("VU6e");
-  doc->GeneralConf->StoresetupVer(3);
-  doc->GeneralConf->IpAddress = "10.0.0.1";
-  doc->GeneralConf->netMaskBitCount = 24;
+  auto doc = V3Doc();
   doc->GeneralConf->SetGWIpAddress("");
   ASSERT_EQ(doc->GeneralConf->GWIpAddress(), "0.0.0.0");
   doc->toLinuxConf();
@@ -385,10 +373,7 @@ TEST(LinuxSync, NoGatewayGivesNoDefaultRoute) {
 // An additional address whose prefix no address can have becomes no alias, and its
 // port keeps its interface.
 TEST(LinuxSync, AnAdditionalAddressWithABadPrefixBecomesNoAlias) {
-  auto doc = MakeDoc("VU6e");
-  doc->GeneralConf->StoresetupVer(3);
-  doc->GeneralConf->IpAddress = "10.0.0.1";
-  doc->GeneralConf->netMaskBitCount = 24;
+  auto doc = V3Doc();
   Port* good = AddPort(*doc, 0);
   SetAdditional(good, "192.168.7.1", 24);
   Port* bad = AddPort(*doc, 0);

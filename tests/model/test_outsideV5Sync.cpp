@@ -1,6 +1,7 @@
 // Faults found by trying the document's Linux sync from outside; disabled until mended.
 #include <gtest/gtest.h>
 
+#include "linux_sync_fixture.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_data_fixture.h"
@@ -10,22 +11,15 @@ namespace {
 
 using test::AddPort;
 using test::MakeDoc;
-
-void SetAdditional(Port* p, const char* addr, std::uint8_t prefix) {
-  p->tcp_ipRef().SetNetworkText(addr);
-  p->tcp_ipRef().SetMaskBits(prefix);
-}
-
-TLinuxConf_Network_ethX& Eth0(TGWSetupData& doc) { return *doc.LinuxConf().network1()->eth().Items(0); }
+using test::Eth0;
+using test::SetAdditional;
+using test::V3Doc;
 
 // Two ports share an additional address (one alias, named after the first); the second
 // loses its address: it should be on the device address again, as the first would be,
 // but stays on eth0:1 and so still serves on 192.168.7.1.
 TEST(OutsideV5Sync, APortThatSharedAnAliasLeavesItWithItsAddress) {
-  auto doc = MakeDoc("VU6e");
-  doc->GeneralConf->StoresetupVer(3);
-  doc->GeneralConf->IpAddress = "10.0.0.1";
-  doc->GeneralConf->netMaskBitCount = 24;
+  auto doc = V3Doc();
   Port* a = AddPort(*doc, 0);
   Port* b = AddPort(*doc, 0);
   SetAdditional(a, "192.168.7.1", 24);

@@ -258,20 +258,35 @@ TEST(PseudoPorts, LoadedPseudoPortsGoBackToTheirHolders) {
   EXPECT_EQ(doc.qbmio0->prtTmp(), doc.qbmio0->prt());
 }
 
+// As loaded from a file whose modem port was not last (new numbers after the arrows):
+// a plain port, the modem's port with its device, a port with a real device on it, and
+// the built-in I/O with one input.
+struct ModemNotLast {
+  Device* modem;
+  Device* real;
+  Device* io;
+};
+
+ModemNotLast LoadModemNotLast(TestDoc& doc) {
+  doc.AddPortsPS(nullptr, -1, 1);                            // 1 → 1
+  Port* modemPort = doc.AddPortsPS(doc.gprs->prt(), -1, 1);  // 2 → 3
+  Device* modem = doc.AddDevicesPS(doc.gprs->dev(), false, -1, 1);
+  modem->SetPortNr(modemPort->id());
+  doc.AddPortsPS(nullptr, -1, 1);                            // 3 → 2
+  Device* real = doc.AddDevicesPS(nullptr, false, -1, 1);
+  real->SetPortNr(2);
+  Device* io = LoadCopyOf(doc, *doc.qbmio0);                 // 4 → 4
+  AddLoaded(doc, io, otDI, 0, 600);
+  return {modem, real, io};
+}
+
 // The ports after a loaded modem move up one place: the groups and the forbidden ports
 // name them by their new numbers, and the modem and the built-in I/O by the numbers
 // their pseudo ports have in the next save (after the real ports, the modem first).
 TEST(PseudoPorts, PortNumbersFollowWhenALoadedModemPortWasNotLast) {
   TestDoc doc("QBM-C1-D-M1");
-  doc.AddPortsPS(nullptr, -1, 1);                                   // 1 → 1
-  Port* modemPort = doc.AddPortsPS(doc.gprs->prt(), -1, 1);         // 2 → 3
-  Device* modem = doc.AddDevicesPS(doc.gprs->dev(), false, -1, 1);
-  modem->SetPortNr(modemPort->id());
-  doc.AddPortsPS(nullptr, -1, 1);                                   // 3 → 2
-  Device* real = doc.AddDevicesPS(nullptr, false, -1, 1);
-  real->SetPortNr(2);
-  Device* io = LoadCopyOf(doc, *doc.qbmio0);                        // 4 → 4
-  AddLoaded(doc, io, otDI, 0, 600);
+  const ModemNotLast loaded = LoadModemNotLast(doc);
+  Device* real = loaded.real;
   ASSERT_EQ(doc.PortCount(), 4);
   ASSERT_GT(real->objectCount(), 0);
   doc.GeneralConf->SetDirectProtoTrans("1,3\r\n");
@@ -300,15 +315,10 @@ TEST(PseudoPorts, PortNumbersFollowWhenALoadedModemPortWasNotLast) {
 // port numbers as the other objects do. Port 3 of the file is port 2 after the load.
 TEST(PseudoPorts, ForbiddenPortsOfTheBuiltInIoAndTheModemFollowThePorts) {
   TestDoc doc("QBM-C1-D-M1");
-  doc.AddPortsPS(nullptr, -1, 1);                            // 1 → 1
-  Port* modemPort = doc.AddPortsPS(doc.gprs->prt(), -1, 1);  // 2 → 3
-  Device* modem = doc.AddDevicesPS(doc.gprs->dev(), false, -1, 1);
-  modem->SetPortNr(modemPort->id());
-  doc.AddPortsPS(nullptr, -1, 1);                            // 3 → 2
-  Device* real = doc.AddDevicesPS(nullptr, false, -1, 1);
-  real->SetPortNr(2);
-  Device* io = LoadCopyOf(doc, *doc.qbmio0);                 // 4 → 4
-  AddLoaded(doc, io, otDI, 0, 600);
+  const ModemNotLast loaded = LoadModemNotLast(doc);
+  Device* modem = loaded.modem;
+  Device* real = loaded.real;
+  Device* io = loaded.io;
   AddLoaded(doc, io, otDI, 2, 601)->forbiddenPorts2().SetrangeString("3");
   ASSERT_GT(modem->objectCount(), 0);
   for (Objekt* o : modem->ObjectList()) o->forbiddenPorts2().SetrangeString("3");
