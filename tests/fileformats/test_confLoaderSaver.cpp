@@ -24,18 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string TempDir(const std::string& name) {
-  const std::string dir = GetTempDir() + "gw_confLS_" + name + "/";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+std::string TempDir(const std::string& name) { return FreshTempDir("confLS_" + name); }
 
-std::string Bytes(const std::string& path) {
-  std::string b;
-  EXPECT_EQ(ReadFileBytes(path, b), frOK) << path;
-  return b;
-}
+std::string Bytes(const std::string& path) { return FileBytes(path); }
 
 void Write(const std::string& path, const std::string& bytes) { ASSERT_EQ(WriteFileReplacing(path, bytes), fwOK); }
 

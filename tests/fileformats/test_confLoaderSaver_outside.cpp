@@ -39,11 +39,7 @@ std::string ScadaList(int rows, int devices) {
   return s;
 }
 
-std::string Bytes(const std::string& path) {
-  std::string b;
-  EXPECT_EQ(ReadFileBytes(path, b), frOK) << path;
-  return b;
-}
+std::string Bytes(const std::string& path) { return FileBytes(path); }
 
 // The CSV reader keeps at most ObjectHardLimit objects per device: an import past it is
 // saved fine, but the saved configuration loads with the surplus dropped.

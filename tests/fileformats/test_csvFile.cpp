@@ -40,18 +40,9 @@ void AddSaveRow(TGWSetupData& doc) {
   doc.saveHistory->AddNew();
 }
 
-std::string TempDir(const std::string& name) {
-  const std::string dir = GetTempDir() + "gw_csvFile_" + name + "/";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+std::string TempDir(const std::string& name) { return FreshTempDir("csvFile_" + name); }
 
-std::string Bytes(const std::string& path) {
-  std::string b;
-  EXPECT_EQ(ReadFileBytes(path, b), frOK) << path;
-  return b;
-}
+std::string Bytes(const std::string& path) { return FileBytes(path); }
 
 // One product of every device kind and built-in I/O layout.
 struct KindCase {
