@@ -117,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t head = data[0];
   FuzzDoc doc(kCodes[head & 3]);
   TLinuxConf lc(&doc);
+  // The information text carries the time of writing: the same in every round.
+  lc.SetUseDate(45657.5);
   lc.loadDefaults();
   lc.ipsec()->SetsetupFormat(kSetups[(head >> 2) & 3]);
   lc.network1()->AddSX();

@@ -110,6 +110,7 @@ void TLinuxConf::loadDefaults() {
     file_S39iptables->Setcontent(fw);
   }
   file_TZ->Setcontent("EET-2EEST-3,M3.5.0/03:00:00,M10.5.0/04:00:00");
+  fromZXTConfFile();
   // The check output belongs to the configuration it was made for.
   file_check->data().clear();
   // The main configuration text is read here once its model exists; it sets the firewall
@@ -160,6 +161,7 @@ void TLinuxConf::readFiles(const std::string& from, bool writeChats) {
   for (const auto& t : *Fterminals) Fproblems.insert(Fproblems.end(), t->problems().begin(), t->problems().end());
   // Then the main configuration text (whose per-interface gateways and comments go to the
   // interfaces just read) and the Python function list.
+  fromZXTConfFile();
   FfunctionsPy->toData();
 }
 
@@ -203,6 +205,7 @@ void TLinuxConf::writeFiles() {
   Fcomtrade->fromData();
   Fterminals->fromData();
   // Then the main configuration and information texts, and the Python function list.
+  genFileZXT();
   FfunctionsPy->fromData();
 }
 

@@ -23,6 +23,7 @@
 #include "setup_LinuxConf_VPN.h"
 #include "setup_LinuxConf_WG.h"
 #include "setup_LinuxConf_WS.h"
+#include "setup_log_conf_xml.h"
 
 namespace gw {
 
@@ -168,6 +169,23 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
 
   bool enableNAT = false;
 
+  // ---- the device main configuration text ----
+  // The information text from the program's facts, then the main text from the models,
+  // both from scratch: keys added by hand are dropped.
+  void genFileZXT();
+  // The main text into the aggregate and its models; unknown keys are ignored. A value the
+  // network model refuses is left out with a line in problems.
+  void fromZXTConfFile();
+
+  // ---- logging ----
+  // A new logging model of log-conf.xml with the stored appenders, kept until the next
+  // call; raises ELogConfXMLError naming the file when it is no well-formed XML.
+  TLogConfXML* FromLogConf();
+  // The model's appenders and text back into the main text and log-conf.xml; nothing
+  // without a model.
+  void ToLogConf();
+  const std::string& configuredAppenders() const { return FconfiguredAppenders; }
+
   // The i-th Ethernet start script.
   TLinuxConfFile* Getfile_network_eth(int i) const;
 
@@ -233,6 +251,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   std::unique_ptr<TLinuxConf_L2TP> Fl2tp;
   std::unique_ptr<TLinuxConf_WG> Fwg;
   std::unique_ptr<TLinuxConf_PTP_List> FPTPList;
+  std::string FconfiguredAppenders;
+  std::unique_ptr<TLogConfXML> FlogConfXML;
 };
 
 }  // namespace gw

@@ -62,6 +62,7 @@ inline int NetworkFiles(const std::uint8_t* data, std::size_t size) {
   }
   parts.resize(7);
   TLinuxConf lc(&doc);
+  lc.SetUseDate(45657.5);  // the information text's time of writing, the same every round
   lc.loadDefaults();
   TLinuxConf_Network1& n = *lc.network1();
   std::vector<TStrings> defaults;

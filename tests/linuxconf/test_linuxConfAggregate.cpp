@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
 #include "setup_resources.h"
@@ -172,39 +174,51 @@ TEST(LinuxConfAggregate, FileTable) {
   EXPECT_EQ(n.file_resolv_conf->alternativePaths(), Lines({"etc\\resolv.conf", "etc\\ppp\\resolv.conf"}));
 }
 
-// Firewall texts for the kinds: QBM has the "off" text, ZRKA only the script.
+// Firewall texts for the kinds: QBM has the "off" text, ZRKA only the script. The main
+// configuration text of each case chooses the mode.
 const unsigned char kFw[] = "#!/bin/sh\nkeep # GENERATION here\nrules\n";
 const unsigned char kFwOff[] = "#!/bin/sh\n# firewall off\n";
-const res::ResourceEntry kFwTable[] = {
-    {"QBM", "S39IPTABLES", kFw, sizeof kFw - 1},
-    {"QBM", "S39IPTABLES_OFF", kFwOff, sizeof kFwOff - 1},
-    {"ZRKA", "S39IPTABLES", kFw, sizeof kFw - 1},
-};
 
 class LinuxConfFirewallDefaults : public ::testing::Test {
  protected:
-  void SetUp() override { SetResourceTableOverride(kFwTable); }
+  void UseMainText(const std::string& text) {
+    main_ = text;
+    const auto* m = reinterpret_cast<const unsigned char*>(main_.data());
+    table_ = {{{"QBM", "S39IPTABLES", kFw, sizeof kFw - 1},
+               {"QBM", "S39IPTABLES_OFF", kFwOff, sizeof kFwOff - 1},
+               {"ZRKA", "S39IPTABLES", kFw, sizeof kFw - 1},
+               {"QBM", "ZXTCONF", m, main_.size()},
+               {"ZRKA", "ZXTCONF", m, main_.size()}}};
+    SetResourceTableOverride(table_);
+  }
   void TearDown() override { SetResourceTableOverride({}); }
+
+ private:
+  std::string main_;
+  std::array<res::ResourceEntry, 5> table_{};
 };
 
 TEST_F(LinuxConfFirewallDefaults, FirewallTextAfterTheDefaults) {
   struct Case {
     const char* code;
+    const char* mainText;
     TLinuxConfFileMode mode;
     std::vector<std::string> text;
   };
   const Case cases[] = {
-      {"QBM-C", lcm_SAutomatic, Lines({"#!/bin/sh", "# firewall off"})},
-      {"QBM-C", lcm_FullAutomatic, Lines({"#!/bin/sh", "keep  here", "rules"})},
+      {"QBM-C", "Firewall.mode=manual\n", lcm_Manual, Lines({"#!/bin/sh", "# firewall off"})},
+      {"QBM-C", "Firewall.mode=automatic\n", lcm_FullAutomatic, Lines({"#!/bin/sh", "keep  here", "rules"})},
+      {"QBM-C", "WAN.Interface=ppp0\n", lcm_FullAutomaticOFF, Lines({"#!/bin/sh", "# firewall off"})},
       // ZRK-A has no "off" text and no fallback: the firewall script is empty.
-      {"ZRK-A", lcm_FullAutomaticOFF, {}},
+      {"ZRK-A", "Firewall.mode=off\n", lcm_FullAutomaticOFF, {}},
   };
   for (const Case& c : cases) {
+    UseMainText(c.mainText);
     test::ProductDoc doc(c.code);
     TLinuxConf lc(&doc);
-    lc.file_S39iptables->Setmode(c.mode);
     lc.loadDefaults();
-    EXPECT_EQ(lc.file_S39iptables->data(), c.text) << c.code << " " << int(c.mode);
+    EXPECT_EQ(lc.file_S39iptables->mode(), c.mode) << c.code << " " << c.mainText;
+    EXPECT_EQ(lc.file_S39iptables->data(), c.text) << c.code << " " << c.mainText;
     EXPECT_EQ(lc.file_TZ->data(), Lines({"EET-2EEST-3,M3.5.0/03:00:00,M10.5.0/04:00:00"}));
   }
 }
@@ -269,6 +283,7 @@ TEST(LinuxConfAggregate, CopyByFilesCarriesSerialLinksWhereTheProductHasThem) {
 TEST(LinuxConfAggregate, RegeneratingIsStable) {
   test::ProductDoc doc("VU6E");
   TLinuxConf lc(&doc);
+  lc.SetUseDate(45657.5);  // the information text's time of writing
   lc.loadDefaults();
   lc.network1()->br().Items(0)->enabled = true;
   lc.network1()->br().Items(0)->Setinterfaces(Lines({"eth1", "eth2"}));
@@ -306,8 +321,10 @@ TEST(LinuxConfAggregate, DefaultsAgainEqualNewDefaults) {
   for (const char* code : {"VU6E", "QBM-C1-D-M1"}) {
     test::ProductDoc doc(code);
     TLinuxConf fresh(&doc);
+    fresh.SetUseDate(45657.5);  // both write the same time into the information text
     fresh.loadDefaults();
     TLinuxConf used(&doc);
+    used.SetUseDate(45657.5);
     used.loadDefaults();
     used.AddVPN(3);
     used.AddWebServerSSL(443);

@@ -418,6 +418,9 @@ TEST(NetworkModel, HostsLinesWithTabsAreTheGeneratedOnes) {
 TEST(NetworkModel, WanInterfaces) {
   Net3 t;
   TLinuxConf_Network1& n = t.n;
+  // The kind's main configuration text makes eth0 the WAN; dropping it leaves none.
+  EXPECT_EQ(n.wanInterfaces(), Lines({"eth0"}));
+  n.SetwanInterface("");
   EXPECT_EQ(n.wanInterface(), "");
   EXPECT_FALSE(n.WANInterfaceConfigured());
   n.SetwanInterface("-");
