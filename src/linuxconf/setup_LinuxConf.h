@@ -167,6 +167,9 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void toChatFiles(const std::string& from = "", bool writeBack = true);
 
   bool enableNAT = false;
+  // The firewall script by its mode; firewallProblems names what its rules left out.
+  void toIPtablesFile();
+  const TStrings& firewallProblems() const { return Ffirewallproblems; }
 
   // The i-th Ethernet start script.
   TLinuxConfFile* Getfile_network_eth(int i) const;
@@ -218,6 +221,7 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void keepSIMValues(int sim, const TLinuxConfFile* file);
 
   TStrings Fproblems;
+  TStrings Ffirewallproblems;
   std::unique_ptr<TLinuxConfFile> Ffile_check;
   std::unique_ptr<TLinuxConf_Network1> Fnetwork1;
   std::unique_ptr<TLinuxConf_Py> FfunctionsPy;
