@@ -160,7 +160,10 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
   const std::string client = Trim(f[2]);
   const bool hasClient = !client.empty() && client != "0.0.0.0";
   std::int32_t port = -1;
-  if (!TryStrToInt(Trim(f[3]), port)) port = -1;
+  if (!TryStrToInt(Trim(f[3]), port)) {
+    if (!Trim(f[3]).empty()) warn("server port \"" + Trim(f[3]) + "\" on " + ifname + " is no number; it is not opened");
+    return;
+  }
   if (port <= 0) return;
   if (port > 65535) {
     warn("server port " + Trim(f[3]) + " on " + ifname + " is no TCP port; it is not opened");
@@ -332,6 +335,7 @@ void TFirewall::ipsecForwards(const char* comment, const char* format, bool blan
 
 void TFirewall::run() {
   for (const std::string& w : n.wanInterfaces()) {
+    if (w == "-") continue;  // no WAN
     if (IsValidIfName(w))
       wans.push_back(w);
     else
@@ -366,7 +370,7 @@ void TFirewall::run() {
   // 4. SSH on the management interfaces.
   for (const std::string& name : n.sshInterface()) {
     if (name.starts_with("pppX")) continue;
-    if (!IsValidIfLabel(name)) {
+    if (!IsValidListedIfName(name)) {
       warn("management interface \"" + name + "\" is no interface name; SSH is not opened on it");
       continue;
     }
@@ -473,7 +477,7 @@ void TFirewall::run() {
       }
       continue;
     }
-    if (!IsValidIfLabel(f[0]) && f[0] != "any") {
+    if (!IsValidListedIfName(f[0]) && f[0] != "any") {
       warn("server port interface \"" + f[0] + "\" is no interface name; the port is not opened");
       continue;
     }
