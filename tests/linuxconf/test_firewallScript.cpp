@@ -158,6 +158,23 @@ TEST(FirewallScript, Modes) {
   }
 }
 
+// toFiles generates the script in automatic mode only, from the model as it is now.
+TEST(FirewallScript, ToFilesGeneratesItInAutomaticModeOnly) {
+  for (const TLinuxConfFileMode mode : {lcm_FullAutomatic, lcm_Manual}) {
+    Fw t;
+    t.lc.file_S39iptables->Setmode(mode);
+    t.n.updateLists();
+    t.eth(0)->ipAddr.clear();
+    t.eth(0)->mask = 0;
+    t.lc.toFiles();
+    const auto& p = t.lc.firewallProblems();
+    const bool warned = std::any_of(p.begin(), p.end(), [](const std::string& l) {
+      return l.find("management interface eth0 has no address") != std::string::npos;
+    });
+    EXPECT_EQ(warned, mode == lcm_FullAutomatic) << ::testing::PrintToString(p);
+  }
+}
+
 TEST(FirewallScript, MarkerReplacement) {
   L t = Lines({"a", "    # GENERATION", "b", "    # GENERATION"});
   EXPECT_TRUE(InsertFirewallRules(t, Lines({"x", "y"})));
