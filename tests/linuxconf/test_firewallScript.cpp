@@ -289,6 +289,23 @@ TEST(FirewallScript, IPsecTransportAndTunnelServerGroups) {
           << w << " " << net;
   }
   EXPECT_EQ(CountOf(r, "    # Allow services for (ipsec:eth0) - ModBus"), 4);
+  // Tunnel traffic is forwarded and keeps its addresses, per remote network and WAN interface.
+  t.n.blockWANLeak = true;
+  t.lc.enableNAT = true;
+  const L fwd = t.rules();
+  EXPECT_EQ(CountOf(fwd, "    # Forwarding for IPsec tunnels"), 1);
+  EXPECT_EQ(CountOf(fwd, "    # Dont overwrite WAN address for IPsec tunnels"), 1);
+  for (const char* w : {"eth1", "eth2"})
+    for (const char* net : {"10.50.0.0/24", "10.60.0.0/24"}) {
+      EXPECT_TRUE(Has(fwd, std::string("    /usr/sbin/iptables -t filter -A FORWARD -o ") + w + " -s 192.168.0.0/24 -d " +
+                               net + " -j ACCEPT"))
+          << w << " " << net;
+      EXPECT_TRUE(Has(fwd, std::string("    /usr/sbin/iptables -t nat -A POSTROUTING -o ") + w +
+                               " -m policy --dir out --pol ipsec -s 192.168.0.0/24 -d " + net + " -j ACCEPT"))
+          << w << " " << net;
+    }
+  t.n.blockWANLeak = false;
+  t.lc.enableNAT = false;
   // The L2TP server off: no port 1701.
   for (const std::string& l : r) EXPECT_EQ(l.find("1701"), std::string::npos) << l;
   // IPsec off and the L2TP server on: its own port on each WAN interface, no policy match.
