@@ -306,6 +306,7 @@ struct TElem {
   std::int64_t source = -1;  // out, inOut, connector: the element connected
   std::string name;          // connector, continuation
   std::string error;         // why the element gives no value
+  std::vector<std::int64_t> inputs;  // block: what its inputs are connected to
   bool referenced = false;
 };
 
@@ -369,6 +370,10 @@ std::string TExternalPLCEditor2::getFormulaFromFBD(const IXMLBody_FBD& fbd) {
           if (v.type() != pugi::node_element) continue;
           if (Local(v.name()) == "variable") inputs.emplace_back(v, pos);
           ++pos;
+        }
+        for (const auto& input : inputs) {
+          std::int64_t ref = -1;
+          if (connectedId(Child(input.first, "connectionPointIn"), ref)) e.inputs.push_back(ref);
         }
         const bool ne = FreplaceOperators && upper == "NE";
         if (e.error.empty()) {
@@ -446,6 +451,7 @@ std::string TExternalPLCEditor2::getFormulaFromFBD(const IXMLBody_FBD& fbd) {
   };
   for (auto& [id, e] : elems) {
     for (const auto& p : e.pieces) markReferenced(p.ref);
+    for (const auto ref : e.inputs) markReferenced(ref);
     markReferenced(e.source);
   }
 
