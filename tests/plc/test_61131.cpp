@@ -153,6 +153,73 @@ TEST(PLCEditorBridge, OpenXMLPutsTheObjectsFirstAndKeepsTheUsersInterface) {
   }
 }
 
+// The fake editor: the interpreter is sh, the editor script records its arguments and
+// adds a POU to the project, as a user would.
+const char* const kFakeEditor =
+    "printf '%s\\n' \"$0\" \"$@\" > \"$(dirname \"$1\")/args.txt\"\n"
+    "sed -i 's|</pous>|<pou name=\"Added\" pouType=\"program\"><body><FBD/></body></pou></pous>|' \"$1\"\n";
+
+TEST(PLCEditorBridge, TheEditorRunsOnTheActiveProject) {
+  TempDir dir("editor dir");  // a blank in the path: no shell parses the command
+  auto doc = Doc();
+  dir.write("plcEditor/plcopeneditor/plcopeneditor.py", kFakeEditor);
+  dir.write("default.xml", Project("<pou name=\"P\" pouType=\"program\"><body><FBD/></body></pou>"));
+  TExternalPLCEditor2 ed(dir.path.string(), "active.xml", "default.xml", "/bin/sh", doc.get());
+  EXPECT_TRUE(ed.exists());
+  EXPECT_EQ(ed.fileName(), (std::vector<std::string>{"/bin/sh", (dir.path / "plcEditor/plcopeneditor/plcopeneditor.py").string(),
+                                                     (dir.path / "active.xml").string()}));
+  ed.OpenDefault();
+  ed.OpenXML();
+  int closed = 0;
+  ed.SetonAppClose([&](TExternalApp0*) { ++closed; });
+  ASSERT_EQ(ed.Exec(), 0) << ed.StartError();
+  for (int i = 0; i < 500 && ed.Watching(); ++i) {
+    ed.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(ed.ExitCode(), 0);
+  EXPECT_EQ(test::ReadFile(dir.path / "args.txt"),
+            (dir.path / "plcEditor/plcopeneditor/plcopeneditor.py").string() + "\n" + (dir.path / "active.xml").string() + "\n");
+  // What the editor saved comes back, with fresh object variables in every POU.
+  ed.OpenXML();
+  IXMLProject_types_pous pous = ed.plcXML.types().pous();
+  ASSERT_EQ(pous.Count(), 2);
+  EXPECT_EQ(pous[1].name(), "Added");
+  EXPECT_EQ(pous[1].interface().localVars()[0].variable().Count(), 7);
+  // The text the configuration keeps loads again.
+  TExternalPLCEditor2 again(dir.path.string(), "other.xml", "none.xml", "/bin/sh", nullptr);
+  again.Load(std::vector<std::string>{ed.ProjectText()});
+  EXPECT_EQ(again.plcXML.types().pous().Count(), 2);
+
+  TExternalPLCEditor2 missing(dir.path.string(), "active.xml", "default.xml", (dir.path / "no-python").string(), nullptr);
+  EXPECT_FALSE(missing.exists());
+  TExternalPLCEditor2 notProgram(dir.path.string(), "active.xml", "default.xml", dir.path.string(), nullptr);
+  EXPECT_FALSE(notProgram.exists());
+}
+
+TEST(PLCEditorBridge, FailuresAreReportedAndKeepTheProject) {
+  TempDir dir("fail");
+  TExternalPLCEditor2 ed(dir.path.string(), "sub/active.xml", "default.xml", "/bin/sh", nullptr);
+  // No project, no default file: nothing to save, nothing happens.
+  EXPECT_NE(test::ErrorOf([&] { ed.Save(); }).find("no project is loaded"), std::string::npos);
+  ed.OpenDefault();
+  EXPECT_FALSE(ed.plcXML);
+  EXPECT_FALSE(fs::exists(ed.ActiveFile()));
+  ed.Load(Project(""));
+  // The active file's folder does not exist: the save says so.
+  EXPECT_NE(test::ErrorOf([&] { ed.Save(); }).find(ed.ActiveFile()), std::string::npos);
+  fs::create_directories(dir.path / "sub");
+  dir.write("sub/active.xml", "<other/>");
+  EXPECT_NE(test::ErrorOf([&] { ed.OpenXML(); }), "");
+  EXPECT_NE(test::ErrorOf([&] { ed.Load("<project"); }), "");
+  ASSERT_TRUE(ed.plcXML);  // the loaded project stays
+  EXPECT_EQ(ed.plcXML.types().pous().Count(), 0);
+  EXPECT_EQ(test::ReadFile(dir.path / "sub/active.xml"), "<other/>");
+  ed.Save();
+  EXPECT_NE(test::ReadFile(dir.path / "sub/active.xml").find("<project"), std::string::npos);
+}
+
 // ---- FBD to formula ----------------------------------------------------------------
 
 std::string In(int id, const std::string& expr) {
