@@ -408,6 +408,8 @@ std::string TExternalPLCEditor2::getFormulaFromFBD(const IXMLBody_FBD& fbd) {
             if (ne) e.pieces.push_back({")", -1, false});
           }
         }
+        // A block without inputs computes nothing.
+        if (e.error.empty() && e.pieces.empty()) e.error = "has no inputs";
       }
     } else if (tag == "inVariable") {
       e.kind = ek_in;

@@ -314,6 +314,8 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
       {"input connected to nothing", Block(3, "NOT", {-1}) + Out(4, 3, "DO_9"), "", 1},
       {"block without formula operator", In(1, "DI_5") + In(2, "AI_7") + Block(3, "SEL", {1, 2, 1}) + Out(4, 3, "DO_9"),
        "", 1},
+      {"block without inputs", Block(3, "ADD", {}) + Out(4, 3, "DO_9"), "", 1},
+      {"block without inputs, unconnected", In(1, "DI_5") + Block(3, "ADD", {}), "@5==@0\r\n", 1},
       {"unsupported function", In(1, "DI_5") + Block(3, "ABS", {1}) + Out(4, 3, "DO_9"), "", 1},
       {"operand that is no object", In(1, "Reset") + Out(4, 1, "DO_9") + In(5, "AI_7"), "@7==@0\r\n", 1},
       {"loop", Block(3, "ADD", {1, 5}) + In(1, "DI_5") + Block(5, "NOT", {3}) + Out(4, 5, "DO_9"), "", 1},
