@@ -147,9 +147,27 @@ TEST(PLCEditorBridge, OpenXMLPutsTheObjectsFirstAndKeepsTheUsersInterface) {
   const std::string saved = test::ReadFile(ed.ActiveFile());
   EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<project", 0), 0u) << saved.substr(0, 80);
   EXPECT_EQ(saved.find("\n"), saved.find("\r\n") + 1);
-  if (test::ToolOnPath("xmllint")) {
+  {
+    ASSERT_TRUE(test::ToolOnPath("xmllint")) << "xmllint (libxml2-utils, scripts/deps) checks the saved project";
     std::string messages;
     EXPECT_EQ(Xmllint(ed.ActiveFile(), messages), 0) << messages;
+  }
+}
+
+TEST(PLCEditorBridge, ThirdPartyProjectsStayValidWithTheObjects) {
+  ASSERT_TRUE(test::ToolOnPath("xmllint")) << "xmllint (libxml2-utils, scripts/deps) checks the saved project";
+  auto doc = Doc();
+  for (const char* name : {"first_steps.plc.xml", "csv_read.plc.xml", "iec61131_lang_test.plc.xml"}) {
+    TempDir dir("third");
+    fs::copy_file(kShared + name, dir.path / "active.xml");
+    std::string messages;
+    ASSERT_EQ(Xmllint((dir.path / "active.xml").string(), messages), 0) << name << "\n" << messages;
+    TExternalPLCEditor2 ed(dir.path.string(), "active.xml", "default.xml", "/bin/sh", doc.get());
+    ed.OpenXML();
+    EXPECT_EQ(Xmllint(ed.ActiveFile(), messages), 0) << name << "\n" << messages;
+    IXMLProject_types_pous pous = ed.plcXML.types().pous();
+    for (std::int32_t i = 0; i < pous.Count(); ++i)
+      EXPECT_EQ(pous[i].interface().localVars()[0].variable().Count(), 7) << name << " " << pous[i].name();
   }
 }
 
