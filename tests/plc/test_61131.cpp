@@ -111,7 +111,8 @@ const char* const kPouWithOwnInterface =
     "<localVars><variable name=\"mine\"><type><INT/></type></variable>"
     "<variable name=\"AI_5\" address=\"5\"><type><INT/></type></variable></localVars>"
     "</interface><body><ST><xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\">P1 := IN1;</xhtml:p></ST></body></pou>\n"
-    "<pou name=\"P2\" pouType=\"program\"><body><FBD/></body></pou>\n";
+    "<pou name=\"P2\" pouType=\"program\"><body><FBD/></body>"
+    "<documentation><xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\">Pumpe Größe</xhtml:p></documentation></pou>\n";
 
 TEST(PLCEditorBridge, OpenXMLPutsTheObjectsFirstAndKeepsTheUsersInterface) {
   TempDir dir("open");
@@ -141,12 +142,13 @@ TEST(PLCEditorBridge, OpenXMLPutsTheObjectsFirstAndKeepsTheUsersInterface) {
   EXPECT_EQ(ElementNames(pous[0].interface().Node()), "returnType localVars inputVars outputVars localVars ");
   EXPECT_EQ(VariablesOf(pous[0].interface().inputVars()[0]), "IN1@-:INT DO_9@-:BOOL ");
   EXPECT_EQ(VariablesOf(pous[0].interface().localVars()[1]), "mine@-:INT ");
-  EXPECT_EQ(ElementNames(pous[1].Node()), "interface body ");
+  EXPECT_EQ(ElementNames(pous[1].Node()), "interface body documentation ");
 
   // Saved as UTF-8 with its declaration and CRLF, and valid against the schema.
   const std::string saved = test::ReadFile(ed.ActiveFile());
   EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<project", 0), 0u) << saved.substr(0, 80);
   EXPECT_EQ(saved.find("\n"), saved.find("\r\n") + 1);
+  EXPECT_NE(saved.find("Pumpe Gr\xC3\xB6\xC3\x9F" "e"), std::string::npos);  // UTF-8, as declared
   {
     ASSERT_TRUE(test::ToolOnPath("xmllint")) << "xmllint (libxml2-utils, scripts/deps) checks the saved project";
     std::string messages;
