@@ -288,6 +288,9 @@ std::string TExternalPLCEditor2::resolveOperand(const std::string& text) const {
 
 namespace {
 
+// The longest chain of blocks a value is followed through (each step is a call).
+constexpr std::size_t kMaxChain = 5000;
+
 enum TElemKind { ek_other, ek_in, ek_inOut, ek_out, ek_block, ek_continuation, ek_connector };
 
 // A piece of an element's text: literal text, or the value of another element (in
@@ -430,7 +433,9 @@ std::string TExternalPLCEditor2::getFormulaFromFBD(const IXMLBody_FBD& fbd) {
       e.kind = ek_continuation;
       e.name = c.attribute("name").value();
     }
-    elems[id] = std::move(e);
+    if (!elems.emplace(id, std::move(e)).second)
+      FProblems.push_back("ERROR: the FBD element \"" + tag + "\" has the localId " + std::to_string(id) +
+                          " of an element before it; it is left out");
   }
 
   // A continuation carries the value of the connector of its name.
@@ -479,6 +484,11 @@ std::string TExternalPLCEditor2::getFormulaFromFBD(const IXMLBody_FBD& fbd) {
     }
     if (!visiting.insert(id).second) {
       why = "is part of a loop through the element " + std::to_string(id);
+      return false;
+    }
+    if (visiting.size() > kMaxChain) {
+      visiting.erase(id);
+      why = "hangs on a chain of more than " + std::to_string(kMaxChain) + " blocks";
       return false;
     }
     std::string text;

@@ -339,6 +339,9 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
       {"unsupported function", In(1, "DI_5") + Block(3, "ABS", {1}) + Out(4, 3, "DO_9"), "", 1},
       {"operand that is no object", In(1, "Reset") + Out(4, 1, "DO_9") + In(5, "AI_7"), "@7==@0\r\n", 1},
       {"loop", Block(3, "ADD", {1, 5}) + In(1, "DI_5") + Block(5, "NOT", {3}) + Out(4, 5, "DO_9"), "", 1},
+      {"localId used twice", In(1, "DI_5") + In(1, "AI_7") + Out(4, 1, "DO_9"), "@5==@9\r\n", 1},
+      {"localId that is no number", In(1, "DI_5") + "<inVariable localId=\"x1\"><expression>AI_7</expression></inVariable>",
+       "@5==@0\r\n", 1},
       {"continuation without connector",
        "<continuation name=\"c\" localId=\"7\"><connectionPointOut/></continuation>" + Out(4, 7, "DO_9"), "", 1},
   };
@@ -353,6 +356,22 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
     EXPECT_FALSE(ed.replaceOperators());
     EXPECT_EQ(ed.VarList(), nullptr);
   }
+}
+
+TEST(FBDToFormula, ALongChainIsReportedNotFollowedWithoutEnd) {
+  // NOT over NOT ...: 6000 blocks between the input and the output.
+  std::string fbd = In(1, "DI_5");
+  for (int i = 2; i <= 6001; ++i) fbd += Block(i, "NOT", {i - 1});
+  fbd += Out(7000, 6001, "DO_9");
+  TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
+  EXPECT_EQ(ed.getMFormulaFromPOU(Pou(fbd)), "");
+  ASSERT_EQ(ed.Problems().size(), 1u);
+  EXPECT_NE(ed.Problems()[0].find("chain of more than"), std::string::npos) << ed.Problems()[0];
+  // A shorter one resolves whole.
+  fbd = In(1, "DI_5") + Block(2, "NOT", {1}) + Block(3, "NOT", {2}) + Out(4, 3, "DO_9");
+  const std::string got = ed.getMFormulaFromPOU(Pou(fbd));
+  EXPECT_EQ(got, "not((not(@5)))==@9\r\n");
+  ExpectFormulaLines(got, "chain");
 }
 
 TEST(FBDToFormula, ReplacementsCanBeChosen) {
