@@ -356,10 +356,12 @@ std::string TExternalPLCEditor2::getFormulaFromFBD(const IXMLBody_FBD& fbd) {
         e.error = "has no type name";
       } else {
         const std::string upper = UpperCase(type);
-        const bool conversion = type.find("_TO_") != std::string::npos || upper == "MOVE";
+        // The names compare in exact case, unless they are mapped (which ignores case).
+        const std::string& named = FreplaceOperators ? upper : type;
+        const bool conversion = named.find("_TO_") != std::string::npos || named == "MOVE";
         static const std::set<std::string> functions = {"NOT", "SQRT", "EXP", "SIN", "COS",
                                                         "TAN", "ASIN", "ACOS", "ATAN"};
-        const bool function = functions.count(type) > 0;
+        const bool function = functions.count(named) > 0;
         std::string op = type;
         if (FreplaceOperators && !conversion) {
           op = mapOperator(type);

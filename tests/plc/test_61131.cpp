@@ -310,6 +310,8 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
       {"ids of 256 and more", In(300, "DI_5") + In(301, "AI_7") + Block(302, "GT", {300, 301}) + Out(303, 302, "DO_9"),
        "@5>@7==@9\r\n", 0},
       {"function", In(1, "DI_5") + Block(3, "NOT", {1}) + Out(4, 3, "DO_9"), "not(@5)==@9\r\n", 0},
+      {"function in lower case", In(1, "DI_5") + Block(3, "not", {1}) + Out(4, 3, "DO_9"), "not(@5)==@9\r\n", 0},
+      {"conversion in lower case", In(1, "DI_5") + Block(3, "bool_to_int", {1}) + Out(4, 3, "DO_9"), "@5==@9\r\n", 0},
       {"single-input operator", In(1, "DI_5") + Block(3, "ADD", {1}) + Out(4, 3, "DO_9"), "@5+(1)==@9\r\n", 0},
       {"nested blocks", In(1, "DI_5") + In(2, "AI_7") + Block(3, "ADD", {1, 2}) + Block(5, "MUL", {3, 2}) +
                             Out(4, 5, "DO_9"),
