@@ -65,6 +65,7 @@ TZXTOptionsIni::TZXTOptionsIni() : TKalvexIni("Options") {
   AddBoolean("AutoCheckUpdates", FAutoCheckUpdates, true);
   AddString("SIMDefaultPIN", FSIMDefaultPIN, "7391");
   AddString("VMX53SIMDefaultPIN", FVMX53SIMDefaultPIN, "9738");
+  AddString("PLCEditorInterpreter", FPLCEditorInterpreter, "/usr/bin/python3");
 }
 
 TZXTInternalIni::TZXTInternalIni() : TKalvexIni("Internal") { AddBoolean("AutoInternalTab", FAutoInternalTab, false); }

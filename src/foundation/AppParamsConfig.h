@@ -76,6 +76,8 @@ class TZXTOptionsIni : public TKalvexIni {
   // without a PIN), and that of the VMX53 board's script.
   GW_INI_VALUE(std::string, SIMDefaultPIN);
   GW_INI_VALUE(std::string, VMX53SIMDefaultPIN);
+  // The interpreter that runs the outside PLC editor; "$APP" is the program's folder.
+  GW_INI_VALUE(std::string, PLCEditorInterpreter);
 };
 
 class TZXTInternalIni : public TKalvexIni {
@@ -159,6 +161,8 @@ class TSettings {
   const std::string& TemplateDir() const { return FTemplateDir; }
   const std::string& TemplateDirBuiltIn() const { return FTemplateDirBuiltIn; }
   const std::string& CacheFolder() const { return FCacheFolder; }
+  // The Options setting PLCEditorInterpreter with "$TEMP" and "$APP" expanded.
+  std::string PLCEditorInterpreter() const { return ExpandFolder(FOptions->PLCEditorInterpreter()); }
   const std::string& FileVersion() const { return FFileVersion; }
   const std::string& build() const { return Fbuild; }
   const std::string& FilePlatform() const { return FFilePlatform; }

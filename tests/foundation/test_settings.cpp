@@ -79,6 +79,7 @@ TEST(Settings, DefaultsOfEverySection) {
   // The SIM PINs of the default modem chat scripts.
   EXPECT_EQ(o.SIMDefaultPIN(), "7391");
   EXPECT_EQ(o.VMX53SIMDefaultPIN(), "9738");
+  EXPECT_EQ(o.PLCEditorInterpreter(), "/usr/bin/python3");
   EXPECT_FALSE(s->Internal().AutoInternalTab());
   EXPECT_FALSE(s->Experiment().XML_AO_Filter());
   EXPECT_EQ(s->ssh_pw(), "");
@@ -99,7 +100,7 @@ TEST(Settings, SaveWritesEverySectionAndRoundTrips) {
             "UseSerial=False\nUseSSH=True\nVU6USBInterface=False\n\n"
             "[Options]\nAutoCheckUpdates=True\nAutoSaveInterval=0\nBackupEnabled=False\n"
             "BackupFolder=$TEMP/RuriruRAD/backup/\nCacheFolder=\nDecimalSeparator=.\nListSeparator=;\n"
-            "SIMDefaultPIN=7391\nTempFolder=$TEMP/RuriruRAD/\nTemplateFolder=$APP/templates/\n"
+            "PLCEditorInterpreter=/usr/bin/python3\nSIMDefaultPIN=7391\nTempFolder=$TEMP/RuriruRAD/\nTemplateFolder=$APP/templates/\n"
             "VMX53SIMDefaultPIN=9738\n\n"
             "[Internal]\nAutoInternalTab=False\n\n[Experimental]\nXML_AO_Filter=False\n");
   {
@@ -195,6 +196,9 @@ TEST(Settings, FolderExpansion) {
        [](TSettings& s) { return s.KalvexBackupFolder(); }},
       {"CacheFolder", "$temp/x", [](const std::string&, const std::string&) { return std::string("$temp/x"); },
        [](TSettings& s) { return s.CacheFolder(); }},
+      {"PLCEditorInterpreter", "$APP\\plcEditor\\bin\\python3", [](const std::string&, const std::string& a) {
+         return a + "plcEditor/bin/python3"; },
+       [](TSettings& s) { return s.PLCEditorInterpreter(); }},
   };
   for (const auto& c : cases) {
     Install in("setexp");

@@ -1,0 +1,572 @@
+#include "setup_61131.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "AppParamsConfig.h"
+#include "gw_text.h"
+#include "setup_Constants.h"
+#include "setup_data_device.h"
+#include "setup_datab_doc.h"
+#include "setup_typeDefs.h"
+
+namespace gw {
+
+using namespace tc6;
+
+namespace {
+
+std::string Joined(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// An unsigned decimal number and nothing else.
+bool ParseId(std::string_view s, std::uint64_t& v) {
+  if (s.empty()) return false;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view Local(const char* name) {
+  std::string_view n = name;
+  const auto colon = n.find(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+pugi::xml_node Child(pugi::xml_node n, std::string_view local) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && Local(c.name()) == local) return c;
+  return {};
+}
+
+}  // namespace
+
+TExternalPLCEditor2::TExternalPLCEditor2(const std::string& startupDir, const std::string& act,
+                                         const std::string& def, TGWSetupBaseData* doc)
+    : TExternalPLCEditor2(startupDir, act, def, TSettings::Instance().PLCEditorInterpreter(), doc) {}
+
+TExternalPLCEditor2::TExternalPLCEditor2(const std::string& startupDir, const std::string& act,
+                                         const std::string& def, const std::string& interpreter,
+                                         TGWSetupBaseData* doc)
+    : TExternalApp0(EditorCommand(interpreter, startupDir, Joined(startupDir, act)), 1),
+      Fdir(startupDir),
+      FActiveFile(Joined(startupDir, act)),
+      FDefaultFile(Joined(startupDir, def)),
+      FInterpreter(interpreter),
+      FDoc(doc) {}
+
+TExternalPLCEditor2::~TExternalPLCEditor2() { SetreplaceOperands(false); }
+
+std::vector<std::string> TExternalPLCEditor2::EditorCommand(const std::string& interpreter,
+                                                            const std::string& startupDir,
+                                                            const std::string& activeFile) {
+  return {interpreter, Joined(startupDir, EditorScript), activeFile};
+}
+
+void TExternalPLCEditor2::SetreplaceOperands(bool v) {
+  FreplaceOperands = v;
+  if (v)
+    FvarList = std::make_unique<std::vector<std::pair<std::string, std::string>>>();
+  else
+    FvarList.reset();
+}
+
+bool TExternalPLCEditor2::exists() const {
+  struct stat st {};
+  return !FInterpreter.empty() && ::stat(FInterpreter.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(FInterpreter.c_str(), X_OK) == 0;
+}
+
+void TExternalPLCEditor2::Load(std::string_view st) { plcXML = LoadTC6ProjectFromText(st); }
+
+void TExternalPLCEditor2::Load(const std::vector<std::string>& st) {
+  std::string text;
+  for (const auto& l : st) text += l + "\r\n";
+  Load(text);
+}
+
+void TExternalPLCEditor2::OpenDefault() {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(FDefaultFile, ec)) return;
+  plcXML = LoadTC6Project(FDefaultFile);
+  Save();
+}
+
+void TExternalPLCEditor2::OpenXML() {
+  IXMLProject p = LoadTC6Project(FActiveFile);
+  std::swap(plcXML, p);
+  try {
+    clearInterfaces();
+    writeObjectVariables();
+  } catch (...) {
+    std::swap(plcXML, p);  // the former project stays
+    throw;
+  }
+  Save();
+}
+
+void TExternalPLCEditor2::Save() {
+  if (!plcXML) throw EXMLDocError("The PLC project cannot be saved to \"" + FActiveFile + "\": no project is loaded");
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" +
+                     StringReplaceAll(TC6ProjectText(plcXML), "\n", "\r\n") + "\r\n";
+  try {
+    XMLWriteFileReplacing(FActiveFile, text);
+  } catch (const std::exception& e) {
+    throw EXMLDocError("The PLC project cannot be saved to \"" + FActiveFile + "\": " + e.what());
+  }
+}
+
+std::string TExternalPLCEditor2::ProjectText() const {
+  if (!plcXML) return "";
+  pugi::xml_node root = plcXML.Node();
+  struct Writer : pugi::xml_writer {
+    std::string s;
+    void write(const void* data, std::size_t size) override { s.append(static_cast<const char*>(data), size); }
+  } w;
+  root.print(w, "", pugi::format_raw);
+  return w.s;
+}
+
+// ---- the object variables --------------------------------------------------------
+
+std::string TExternalPLCEditor2::ObjectVariableName(std::uint8_t objectType, std::uint32_t addrUp) {
+  return std::string(GWObjectTypeNames[objectType]) + "_" + std::to_string(addrUp);
+}
+
+const char* TExternalPLCEditor2::ObjectVariableType(std::uint8_t objectType) {
+  switch (objectType) {
+    case 0:    // DI
+    case 100:  // DO
+    case 102:  // DO_FN
+    case 103:  // DO_P139
+      return "BOOL";
+    default:
+      // AI, CN, AO and every other kind carry a number; the schema wants a type.
+      return "INT";
+  }
+}
+
+namespace {
+
+// A variable this bridge writes: an object's name and its up-address as the address.
+bool IsObjectVariable(const TXMLNode& v) {
+  const auto addr = v.GetAttribute("address");
+  const auto name = v.GetAttribute("name");
+  if (!addr || !name || !AllDigits(*addr)) return false;
+  const std::string tail = "_" + *addr;
+  const auto at = name->rfind(tail);
+  // DI_5, or DI_5_2 where the name was made unique.
+  return at != std::string::npos &&
+         (at + tail.size() == name->size() ||
+          (name->compare(at + tail.size(), 1, "_") == 0 && AllDigits(name->substr(at + tail.size() + 1))));
+}
+
+}  // namespace
+
+void TExternalPLCEditor2::clearInterfaces() {
+  // Only the object variables go: the POU's own inputs, outputs, return type and other
+  // variables stay as the user made them.
+  IXMLProject_types_pous pous = plcXML.types().pous();
+  for (std::int32_t i = 0; i < pous.Count(); ++i) {
+    IXMLProject_types_pous_pou_interface intf = pous[i].interface();
+    IXMLProject_types_pous_pou_interface_localVarsList lists = intf.localVars();
+    for (std::int32_t l = lists.Count() - 1; l >= 0; --l) {
+      IXMLProject_types_pous_pou_interface_localVars lv = lists[l];
+      IXMLVarListPlain_variableList vars = lv.variable();
+      bool removed = false;
+      for (std::int32_t k = vars.Count() - 1; k >= 0; --k)
+        if (IsObjectVariable(vars[k])) {
+          vars.Delete(k);
+          removed = true;
+        }
+      if (removed && vars.Count() == 0) lists.Delete(l);
+    }
+  }
+}
+
+void TExternalPLCEditor2::writeObjectVariables() {
+  IXMLProject_types_pous pous = plcXML.types().pous();
+  for (std::int32_t i = 0; i < pous.Count(); ++i) {
+    IXMLProject_types_pous_pou pou = pous[i];
+    IXMLProject_types_pous_pou_interface intf = pou.interface();
+    // Names already used in the interface: a variable name must be unique in its POU.
+    std::set<std::string> used;
+    {
+      TXMLNodeList lists = intf.ChildNodes();
+      for (std::int32_t l = 0; l < lists.Count(); ++l) {
+        pugi::xml_node n = lists[l].Node();
+        if (n.type() != pugi::node_element) continue;
+        for (pugi::xml_node v = n.first_child(); v; v = v.next_sibling())
+          if (v.type() == pugi::node_element && Local(v.name()) == "variable" && v.attribute("name"))
+            used.insert(LowerCase(v.attribute("name").value()));
+      }
+    }
+    IXMLProject_types_pous_pou_interface_localVars lv = intf.localVars().Add();
+    // The object variables come first, after a return type.
+    {
+      TXMLNodeList children = intf.ChildNodes();
+      std::int32_t at = 0;
+      for (std::int32_t c = 0; c < children.Count(); ++c)
+        if (children[c].Node().type() == pugi::node_element && children[c].LocalName() == "returnType") at = c + 1;
+      children.Insert(at, lv);
+    }
+    IXMLVarListPlain_variableList vars = lv.variable();
+    auto add = [&](const Objekt* o) {
+      const std::uint32_t addr = o->GetobjectAddrUp();
+      if (addr == 0) return;
+      const std::string base = ObjectVariableName(o->objectType(), addr);
+      std::string name = base;
+      for (int n = 2; used.count(LowerCase(name)); ++n) name = base + "_" + std::to_string(n);
+      used.insert(LowerCase(name));
+      IXMLVarListPlain_variable v = vars.Add();
+      v.Setname(name);
+      v.Setaddress(std::to_string(addr));
+      v.type().ChildNodes().Nodes(ObjectVariableType(o->objectType()));
+    };
+    if (FDoc) {
+      for (std::int32_t j = 0; j < FDoc->DeviceCount(); ++j) {
+        Device* d = FDoc->GetDev(j);
+        for (std::int32_t k = 0; k < d->objectCount(); ++k) add(FDoc->GetObj(j, k));
+      }
+      for (std::int32_t j = 0; j < FDoc->FormulaCount(); ++j) add(FDoc->GetFrmObj(j));
+    }
+    // The interface leads the POU.
+    TXMLNodeList children = pou.ChildNodes();
+    if (children.IndexOf(intf) != 0) children.Insert(0, intf);
+  }
+}
+
+// ---- FBD to formula ----------------------------------------------------------------
+
+std::string TExternalPLCEditor2::mapOperator(std::string_view typeName) {
+  static const std::map<std::string, std::string> ops = {
+      {"GT", ">"},       {"GE", ">="},         {"EQ", "="},          {"LT", "<"},          {"LE", "<="},
+      {"AND", "and"},    {"OR", "or"},         {"XOR", "xor"},       {"NOT", "not"},       {"SQRT", "sqrt"},
+      {"SIN", "sin"},    {"COS", "cos"},       {"TAN", "tan"},       {"ASIN", "arcsin"},   {"ACOS", "arccos"},
+      {"ATAN", "arctan"}, {"ADD", "+"},        {"MUL", "*"},         {"SUB", "-"},         {"DIV", "/"},
+      // The remainder: "^" would be the power.
+      {"MOD", "%"},
+  };
+  const auto it = ops.find(UpperCase(typeName));
+  return it == ops.end() ? std::string() : it->second;
+}
+
+std::uint32_t TExternalPLCEditor2::addressFromOperand(std::string_view text) {
+  auto number = [](std::string_view s) -> std::uint32_t {
+    std::uint64_t v = 0;
+    return ParseId(s, v) && v <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(v) : 0;
+  };
+  std::string plain;
+  for (char c : text)
+    if (c != '@') plain += c;
+  std::uint32_t a = number(plain);
+  if (a == 0) {
+    const auto parts = SplitString(text, "_");
+    if (parts.size() == 2) a = number(parts[1]);
+  }
+  return a;
+}
+
+std::string TExternalPLCEditor2::resolveOperand(const std::string& text) const {
+  if (FvarList)
+    for (const auto& [name, value] : *FvarList)
+      if (SameText(name, text)) return value;
+  const std::uint32_t a = addressFromOperand(text);
+  return a > 0 ? "@" + std::to_string(a) : "@?";
+}
+
+namespace {
+
+// The longest chain of blocks a value is followed through (each step is a call).
+constexpr std::size_t kMaxChain = 5000;
+
+enum TElemKind { ek_other, ek_in, ek_inOut, ek_out, ek_block, ek_continuation, ek_connector };
+
+// A piece of an element's text: literal text, or the value of another element (in
+// parentheses where `paren`; an operand takes the place of its parentheses).
+struct TPiece {
+  std::string text;
+  std::int64_t ref = -1;
+  bool paren = false;
+};
+
+struct TElem {
+  TElemKind kind = ek_other;
+  std::string tag;
+  std::string operand;  // in, inOut, out: the resolved expression
+  std::vector<TPiece> pieces;
+  std::int64_t source = -1;  // out, inOut, connector: the element connected
+  std::string name;          // connector, continuation
+  std::string error;         // why the element gives no value
+  std::vector<std::int64_t> inputs;  // block: what its inputs are connected to
+  bool referenced = false;
+};
+
+}  // namespace
+
+std::string TExternalPLCEditor2::getFormulaFromFBD(const IXMLBody_FBD& fbd) {
+  FProblems.clear();
+  std::map<std::uint64_t, TElem> elems;
+  auto connectedId = [](pugi::xml_node cpIn, std::int64_t& ref) {
+    ref = -1;
+    pugi::xml_node conn = Child(cpIn, "connection");
+    if (!conn) return false;
+    std::uint64_t v = 0;
+    if (!ParseId(conn.attribute("refLocalId").value(), v) || v > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    ref = static_cast<std::int64_t>(v);
+    return true;
+  };
+  auto operandOf = [this](pugi::xml_node n, TElem& e) {
+    pugi::xml_node ex = Child(n, "expression");
+    const std::string x = Trim(ex ? ex.child_value() : "");
+    if (x.empty()) {
+      e.error = "has no expression";
+      return;
+    }
+    e.operand = FreplaceOperands ? resolveOperand(x) : x;
+    if (e.operand == "@?") e.error = "names \"" + x + "\", which is no object of the configuration";
+  };
+
+  for (pugi::xml_node c = fbd.Node().first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || !c.attribute("localId")) continue;
+    std::uint64_t id = 0;
+    const std::string tag(Local(c.name()));
+    if (!ParseId(c.attribute("localId").value(), id)) {
+      FProblems.push_back("ERROR: the FBD element \"" + tag + "\" has the localId \"" +
+                          c.attribute("localId").value() + "\", which is no number; it is left out");
+      continue;
+    }
+    TElem e;
+    e.tag = tag;
+    if (tag == "block") {
+      e.kind = ek_block;
+      const std::string type = c.attribute("typeName").value();
+      if (type.empty()) {
+        e.error = "has no type name";
+      } else {
+        const std::string upper = UpperCase(type);
+        // The names compare in exact case, unless they are mapped (which ignores case).
+        const std::string& named = FreplaceOperators ? upper : type;
+        const bool conversion = named.find("_TO_") != std::string::npos || named == "MOVE";
+        static const std::set<std::string> functions = {"NOT", "SQRT", "EXP", "SIN", "COS",
+                                                        "TAN", "ASIN", "ACOS", "ATAN"};
+        const bool function = functions.count(named) > 0;
+        std::string op = type;
+        if (FreplaceOperators && !conversion) {
+          op = mapOperator(type);
+          if (op.empty() && upper != "NE")
+            e.error = "is of the type \"" + type + "\", which has no formula operator";
+        }
+        std::vector<std::pair<pugi::xml_node, std::int32_t>> inputs;
+        pugi::xml_node iv = Child(c, "inputVariables");
+        std::int32_t pos = 0;
+        for (pugi::xml_node v = iv.first_child(); v; v = v.next_sibling()) {
+          if (v.type() != pugi::node_element) continue;
+          if (Local(v.name()) == "variable") inputs.emplace_back(v, pos);
+          ++pos;
+        }
+        for (const auto& input : inputs) {
+          std::int64_t ref = -1;
+          if (connectedId(Child(input.first, "connectionPointIn"), ref)) e.inputs.push_back(ref);
+        }
+        const bool ne = FreplaceOperators && upper == "NE";
+        if (e.error.empty()) {
+          if (pos == 1 && inputs.size() == 1) {
+            std::int64_t ref = -1;
+            if (!connectedId(Child(inputs[0].first, "connectionPointIn"), ref)) {
+              e.error = "has an input that is connected to nothing";
+            } else if (conversion) {
+              e.pieces = {{"", ref, false}};
+            } else if (function) {
+              e.pieces = {{op + "(", -1, false}, {"", ref, true}, {")", -1, false}};
+            } else if (ne) {
+              e.pieces = {{"not(", -1, false}, {"", ref, true}, {"=(1))", -1, false}};
+            } else {
+              e.pieces = {{"", ref, true}, {op + "(1)", -1, false}};
+            }
+          } else if (conversion || (function && FreplaceOperators)) {
+            e.error = "of the type \"" + type + "\" takes one input, not " + std::to_string(pos);
+          } else {
+            if (ne) e.pieces.push_back({"not(", -1, false});
+            bool firstInput = true;
+            for (const auto& input : inputs) {
+              std::int64_t ref = -1;
+              if (!connectedId(Child(input.first, "connectionPointIn"), ref)) {
+                e.error = "has an input that is connected to nothing";
+                break;
+              }
+              if (!firstInput) e.pieces.push_back({ne ? "=" : op, -1, false});
+              firstInput = false;
+              e.pieces.push_back({"", ref, true});
+            }
+            if (ne) e.pieces.push_back({")", -1, false});
+          }
+        }
+        // A block without inputs computes nothing.
+        if (e.error.empty() && e.pieces.empty()) e.error = "has no inputs";
+      }
+    } else if (tag == "inVariable") {
+      e.kind = ek_in;
+      operandOf(c, e);
+    } else if (tag == "outVariable" || tag == "inOutVariable") {
+      e.kind = tag == "outVariable" ? ek_out : ek_inOut;
+      if (!connectedId(Child(c, "connectionPointIn"), e.source)) {
+        // Nothing to assign; an in-out variable is still an operand.
+        if (e.kind == ek_out) continue;
+        e.source = -1;
+      }
+      operandOf(c, e);
+    } else if (tag == "connector") {
+      e.kind = ek_connector;
+      e.name = c.attribute("name").value();
+      connectedId(Child(c, "connectionPointIn"), e.source);
+    } else if (tag == "continuation") {
+      e.kind = ek_continuation;
+      e.name = c.attribute("name").value();
+    }
+    if (!elems.emplace(id, std::move(e)).second)
+      FProblems.push_back("ERROR: the FBD element \"" + tag + "\" has the localId " + std::to_string(id) +
+                          " of an element before it; it is left out");
+  }
+
+  // A continuation carries the value of the connector of its name.
+  std::map<std::string, std::int64_t> connectors;
+  for (auto& [id, e] : elems)
+    if (e.kind == ek_connector) {
+      if (e.source >= 0) connectors.emplace(e.name, e.source);
+    }
+  for (auto& [id, e] : elems)
+    if (e.kind == ek_continuation) {
+      const auto it = connectors.find(e.name);
+      if (it == connectors.end())
+        e.error = "continues the connector \"" + e.name + "\", which is not in the network";
+      else
+        e.pieces = {{"", it->second, false}};
+    }
+  auto markReferenced = [&](std::int64_t ref) {
+    const auto it = elems.find(static_cast<std::uint64_t>(ref));
+    if (ref >= 0 && it != elems.end()) it->second.referenced = true;
+  };
+  for (auto& [id, e] : elems) {
+    for (const auto& p : e.pieces) markReferenced(p.ref);
+    for (const auto ref : e.inputs) markReferenced(ref);
+    markReferenced(e.source);
+  }
+
+  // The value of an element, resolved through the elements it refers to; empty with why
+  // when it has none (a removed element, a loop, what cannot be translated).
+  std::set<std::int64_t> visiting;
+  std::function<bool(std::int64_t, bool, std::string&, std::string&)> value =
+      [&](std::int64_t id, bool paren, std::string& out, std::string& why) -> bool {
+    const auto it = elems.find(static_cast<std::uint64_t>(id));
+    if (it == elems.end() || it->second.kind == ek_out || it->second.kind == ek_connector ||
+        it->second.kind == ek_other) {
+      why = "refers to the element " + std::to_string(id) + ", which gives no value (removed, or no operand)";
+      return false;
+    }
+    const TElem& e = it->second;
+    if (!e.error.empty()) {
+      why = "depends on the " + e.tag + " " + std::to_string(id) + ", which " + e.error;
+      return false;
+    }
+    if (e.kind == ek_in || e.kind == ek_inOut) {
+      out += e.operand;
+      return true;
+    }
+    if (!visiting.insert(id).second) {
+      why = "is part of a loop through the element " + std::to_string(id);
+      return false;
+    }
+    if (visiting.size() > kMaxChain) {
+      visiting.erase(id);
+      why = "hangs on a chain of more than " + std::to_string(kMaxChain) + " blocks";
+      return false;
+    }
+    std::string text;
+    bool ok = true;
+    for (const auto& p : e.pieces) {
+      if (p.ref < 0) {
+        text += p.text;
+      } else if (!value(p.ref, p.paren, text, why)) {
+        ok = false;
+        break;
+      }
+    }
+    visiting.erase(id);
+    if (!ok) return false;
+    out += paren ? "(" + text + ")" : text;
+    return true;
+  };
+
+  std::string result;
+  for (auto& [id, e] : elems) {
+    std::string line, why;
+    bool ok = true;
+    if (e.kind == ek_out || (e.kind == ek_inOut && e.source >= 0)) {
+      if (!e.error.empty()) {
+        why = e.error;
+        ok = false;
+      } else {
+        ok = value(e.source, false, line, why);
+        line += "==" + e.operand;
+      }
+    } else if ((e.kind == ek_in || e.kind == ek_block) && !e.referenced) {
+      // A result that goes nowhere goes to address 0.
+      ok = value(static_cast<std::int64_t>(id), false, line, why);
+      line += "==@0";
+    } else {
+      continue;
+    }
+    if (ok) {
+      result += line + "\r\n";
+    } else {
+      FProblems.push_back("ERROR: the FBD " + e.tag + " " + std::to_string(id) + " " + why +
+                          "; its formula is left out");
+    }
+  }
+  return result;
+}
+
+std::string TExternalPLCEditor2::getFormulaFromPOU(const IXMLProject_types_pous_pou& pou) {
+  if (FvarList) {
+    FvarList->clear();
+    pugi::xml_node intf = Child(pou.Node(), "interface");
+    for (pugi::xml_node l = intf.first_child(); l; l = l.next_sibling()) {
+      if (l.type() != pugi::node_element) continue;
+      for (pugi::xml_node v = l.first_child(); v; v = v.next_sibling())
+        if (v.type() == pugi::node_element && v.attribute("name") && v.attribute("address"))
+          FvarList->emplace_back(v.attribute("name").value(), std::string("@") + v.attribute("address").value());
+    }
+  }
+  FProblems.clear();
+  IXMLBodyList bodies = pou.body();
+  if (bodies.Count() == 0) throw EListError("List index out of bounds (0)");
+  pugi::xml_node body = bodies[0].Node();
+  pugi::xml_node first;
+  for (pugi::xml_node c = body.first_child(); c && !first; c = c.next_sibling())
+    if (c.type() == pugi::node_element) first = c;
+  if (!first || std::string_view(first.name()) != "FBD") return "";
+  return getFormulaFromFBD(bodies[0].FBD());
+}
+
+std::string TExternalPLCEditor2::getMFormulaFromPOU(const IXMLProject_types_pous_pou& pou) {
+  SetreplaceOperators(true);
+  SetreplaceOperands(true);
+  std::string r = getFormulaFromPOU(pou);
+  SetreplaceOperators(false);
+  SetreplaceOperands(false);
+  return r;
+}
+
+}  // namespace gw
