@@ -89,7 +89,8 @@ void TKalvexXMLConf_DXML::Clear() { makeNewXML(nullptr); }
 
 std::string TKalvexXMLConf_DXML::FormattedText() {
   if (!FKalvexXML) return {};
-  return FormatXMLNode(TXMLNode(FDoc, FKalvexXML, &TXMLNode::Info), "\r\n");
+  // LF here: a file gets CR LF when it is written line by line.
+  return FormatXMLNode(TXMLNode(FDoc, FKalvexXML, &TXMLNode::Info), "\n");
 }
 
 std::string TKalvexXMLConf_DXML::XMLText() {
