@@ -20,7 +20,8 @@ constexpr std::array<const char*, 2> kDataBits{"8", "7"};
 constexpr std::array<const char*, 2> kStopBits{"1", "2"};
 constexpr std::array<const char*, 3> kParities{"none", "odd", "even"};
 
-// A stored byte outside its table has no text: the element is written empty.
+// The stored byte indexes the table (6 is 19200 baud, the default); a byte outside it
+// has no text and the element is written empty.
 template <std::size_t N>
 const char* TableText(const std::array<const char*, N>& table, std::int32_t index) {
   return index >= 0 && static_cast<std::size_t>(index) < N ? table[static_cast<std::size_t>(index)] : "";
@@ -102,7 +103,7 @@ void TKalvexXMLConf_DXML::AddPort(pugi::xml_node elem, const Port* prt) {
       break;
     default: {
       SetAttr(elem, "class", "SerialPort");
-      AddTextElem(elem, "BaudRate", TableText(kBaudRates, std::int32_t{prt->baudRate} - 1));
+      AddTextElem(elem, "BaudRate", TableText(kBaudRates, prt->baudRate));
       AddTextElem(elem, "DataBits", TableText(kDataBits, prt->dataBits));
       AddTextElem(elem, "StopBits", TableText(kStopBits, prt->stopBits));
       AddTextElem(elem, "Parity", TableText(kParities, prt->Parity));
