@@ -2,6 +2,8 @@
 // a file or a text, the product code of a text.
 #include "xml_fixture.h"
 #include "gw_error.h"
+#include "setup_LinuxConf_timezone.h"
+#include "setup_saveHistoryData.h"
 #include "xml_binding.h"
 
 namespace gw::test {
@@ -192,6 +194,47 @@ TEST(XmlFileFormat, TextForms) {
   EXPECT_EQ(t.f.parser().XMLText(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Setup device=\"Gateway\"><Device id=\"Gateway\"><Timezone>CET-1"
             "</Timezone></Device></Setup>");
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST(XmlFileFormat, WholeDocumentCanonically) {
+  XmlConf t("QB5", 2);
+  t.doc->TimeZoneList().Clear();
+  t.doc->TimeZoneList().SetbyName("localtime", "CET-1CEST,M3.5.0,M10.5.0/3");
+  t.doc->saveHistory->ClearAndFree();
+  t.doc->features = TGWSetupFeatureSet{};
+  t.doc->prisec.Default();
+  t.doc->appConfig->Clear();
+  t.doc->GeneralConf->IpAddress = "192.168.0.111";
+  t.doc->GeneralConf->netMaskBitCount = 24;
+  t.doc->GeneralConf->SetGWIpAddress("0.0.0.0");
+  t.doc->GeneralConf->DevInitTimeout = 30;
+  Port& a = t.P(0);
+  a.Protocol = 1;
+  a.SetComment("Line A");
+  a.SetconnectionType(gw_pctNoControl);
+  a.baudRate = 6;
+  a.dataBits = a.stopBits = a.Parity = a.supressEcho = 0;
+  Port& b = t.P(1);
+  b.Protocol = 0;
+  b.SetComment("SCADA");
+  b.SetconnectionType(gw_pctTcpIP);
+  b.tcp_ipRef().SetIPText("10.0.0.0");
+  b.tcp_ipRef().SetNetworkText("0.0.0.0");
+  b.tcp_ipRef().SetPort(2404);
+  t.AddDev(0);
+
+  TKalvexXMLFileFormat f;
+  f.SetGWSetup(t.doc.get());
+  f.parser().SetUseDate(46000.5);
+  const std::string path = FreshDir("whole") + "two_ports.xml";
+  ASSERT_TRUE(f.FileSave(path));
+  EXPECT_EQ(Canonical(path), Canonical(std::string(GW_TEST_FIXTURES) + "/xmlformat/two_ports.xml"));
 }
 
 }  // namespace

@@ -52,6 +52,20 @@ inline std::string Bytes(const std::string& path) {
   return b;
 }
 
+// xmllint reads the file without complaint.
+inline ::testing::AssertionResult XmllintAccepts(const std::string& path) {
+  const TToolRun r = RunTool({GW_XMLLINT, "--noout", path}, true);
+  if (!r.started) return ::testing::AssertionFailure() << "xmllint did not start";
+  if (r.exitCode != 0) return ::testing::AssertionFailure() << path << ": " << r.output;
+  return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult XmllintAcceptsText(const std::string& text, const std::string& name) {
+  const std::string path = FreshDir("lint_" + name) + "doc.xml";
+  if (WriteFileReplacing(path, text) != fwOK) return ::testing::AssertionFailure() << "cannot write " << path;
+  return XmllintAccepts(path);
+}
+
 // A configuration of the product with n default ports and no devices.
 struct XmlConf {
   std::unique_ptr<TGWSetupData> doc;
@@ -77,8 +91,10 @@ struct XmlConf {
     d->SetInUse(inUse);
     return *d;
   }
+  // Every document a test builds is read by xmllint too.
   pugi::xml_node Build() {
     xml.CreateXml();
+    EXPECT_TRUE(XmllintAcceptsText(xml.XMLText(), "build"));
     return xml.mXML().child("Device");
   }
 };
@@ -103,20 +119,6 @@ inline std::vector<pugi::xml_node> Children(pugi::xml_node n, const char* name) 
   std::vector<pugi::xml_node> v;
   for (pugi::xml_node c : n.children(name)) v.push_back(c);
   return v;
-}
-
-// xmllint reads the file without complaint.
-inline ::testing::AssertionResult XmllintAccepts(const std::string& path) {
-  const TToolRun r = RunTool({GW_XMLLINT, "--noout", path}, true);
-  if (!r.started) return ::testing::AssertionFailure() << "xmllint did not start";
-  if (r.exitCode != 0) return ::testing::AssertionFailure() << path << ": " << r.output;
-  return ::testing::AssertionSuccess();
-}
-
-inline ::testing::AssertionResult XmllintAcceptsText(const std::string& text, const std::string& name) {
-  const std::string path = FreshDir("lint_" + name) + "doc.xml";
-  if (WriteFileReplacing(path, text) != fwOK) return ::testing::AssertionFailure() << "cannot write " << path;
-  return XmllintAccepts(path);
 }
 
 // The canonical form xmllint gives of a file.
