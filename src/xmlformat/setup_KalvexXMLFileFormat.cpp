@@ -66,10 +66,9 @@ bool TKalvexXMLFileFormat::FileLoad(const std::string& fileName) {
 }
 
 bool TKalvexXMLFileFormat::FileLoadC(const std::string& fileName) {
-  FxmlParser->openXML(fileName);
-  if (FZXTData) FZXTData->ResetArrays();
-  FxmlParser->CreateConfFromXML();
-  return true;
+  // Ports, devices and objects cannot be taken from the document yet: emptying the
+  // configuration first would lose it for nothing.
+  throw Error("\"" + fileName + "\": a configuration cannot be built from an XML file alone yet");
 }
 
 bool TKalvexXMLFileFormat::LoadInfo(const std::string& fileName) {

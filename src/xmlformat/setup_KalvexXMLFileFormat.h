@@ -29,7 +29,8 @@ class TKalvexXMLFileFormat : public TFileFormat {
   bool FileSaveF(const std::string& fileName, bool Indented);
   // Parses the file into the document; the configuration stays as it is.
   bool FileLoad(const std::string& fileName) override;
-  // Builds the configuration from the file alone.
+  // Builds the configuration from the file alone; refused (gw::Error) until ports,
+  // devices and objects can be read, the configuration left as it is.
   bool FileLoadC(const std::string& fileName);
   bool LoadInfo(const std::string& fileName) override;
   bool LoadInfoStl(const TStrings& lines);

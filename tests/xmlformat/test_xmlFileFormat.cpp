@@ -239,3 +239,21 @@ TEST(XmlFileFormat, WholeDocumentCanonically) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST(XmlFileFormat, WholeConfigurationFromAFileIsRefusedWithoutLoss) {
+  XmlConf t("QB5", 3);
+  t.AddDev(0);
+  TKalvexXMLFileFormat f;
+  f.SetGWSetup(t.doc.get());
+  const std::string path = FreshDir("loadc") + "a.xml";
+  ASSERT_TRUE(f.FileSave(path));
+  EXPECT_THROW(f.FileLoadC(path), Error);
+  EXPECT_EQ(t.doc->PortCount(), 3);
+  EXPECT_EQ(t.doc->DeviceCount(), 1);
+}
+
+}  // namespace
+}  // namespace gw::test

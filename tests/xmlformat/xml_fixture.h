@@ -60,10 +60,17 @@ inline ::testing::AssertionResult XmllintAccepts(const std::string& path) {
   return ::testing::AssertionSuccess();
 }
 
+// Tests run as processes side by side: each writes its own file.
 inline ::testing::AssertionResult XmllintAcceptsText(const std::string& text, const std::string& name) {
-  const std::string path = FreshDir("lint_" + name) + "doc.xml";
+  static int count = 0;
+  const std::string dir = GetTempDir() + "gw_xml_lint_" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + name + "_" + std::to_string(++count) + ".xml";
   if (WriteFileReplacing(path, text) != fwOK) return ::testing::AssertionFailure() << "cannot write " << path;
-  return XmllintAccepts(path);
+  ::testing::AssertionResult r = XmllintAccepts(path);
+  // A refused document stays for a look.
+  if (r) std::filesystem::remove(path);
+  return r;
 }
 
 // A configuration of the product with n default ports and no devices.
