@@ -165,3 +165,22 @@ TEST(XmlValues, CharacterDataWithTheEndMarker) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST(XmlValues, ChildrenMovedToTheEnd) {
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string("<r><a i=\"1\"/><b/><a i=\"2\"/><c/></r>"));
+  pugi::xml_node r = d.child("r");
+  MoveChildrenToEnd(r, "a");
+  std::string s;
+  for (pugi::xml_node c : r.children()) s += std::string(c.name()) + c.attribute("i").value() + " ";
+  EXPECT_EQ(s, "b c a1 a2 ");
+  EXPECT_EQ(ChildNodes(r, "b"), r.child("b"));
+  EXPECT_STREQ(ChildNodes(r, "z").name(), "z");
+  EXPECT_EQ(ChildNames(r), "b,c,a,a,z");
+}
+
+}  // namespace
+}  // namespace gw::test
