@@ -179,3 +179,42 @@ TEST(XmlChannels, CommentXmlCannotHoldFailsTheBuild) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST(XmlChannels, Iec103ObjectsTakeTheirFunctionAndInformationNumbers) {
+  XmlConf t("QB5", 1);
+  t.P(0).Protocol = 1;
+  Device& d = t.AddDev(0);
+  d.ProtocolSubVersion().SetSubVerProto1(3);
+  ASSERT_EQ(d.ProtocolSubVersionNr(), 3);
+  Objekt* o = t.doc->AddObjectsPS(&d, nullptr, -1, 1);
+  o->SetobjectType(0);
+  o->fnCode = 5;
+  o->infoCode = 7;
+  o->SetobjectAddrDown(1);
+  t.Build();
+  EXPECT_EQ(o->GetobjectAddrDown(), 5u | (7u << 8));
+  // Another sub-version keeps its address.
+  d.ProtocolSubVersion().SetSubVerProto1(1);
+  o->SetobjectAddrDown(1);
+  t.Build();
+  EXPECT_EQ(o->GetobjectAddrDown(), 1u);
+}
+
+TEST(XmlChannels, BuiltInDeviceOfTheHlgIsTakenIntoUse) {
+  XmlConf t("HLK-BL-S4-D", 1);
+  t.P(0).Protocol = 1;
+  Device& io = t.AddDev(0, false);
+  io.SetComment("QBMIO");
+  Device& other = t.AddDev(0, false);
+  other.SetComment("QBMIO2");
+  const std::string frame = Frame(t.Build());
+  EXPECT_TRUE(io.InUse());
+  EXPECT_FALSE(other.InUse());
+  EXPECT_NE(frame.find("chan_0[P1,dev_0_0/1]"), std::string::npos) << frame;
+}
+
+}  // namespace
+}  // namespace gw::test
