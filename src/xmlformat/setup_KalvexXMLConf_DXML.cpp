@@ -1,0 +1,307 @@
+#include "setup_KalvexXMLConf_DXML.h"
+
+#include <algorithm>
+
+#include "gw_error.h"
+#include "gw_text.h"
+#include "setup_KalvexXMLUtils.h"
+#include "setup_LinuxConf_timezone.h"
+#include "setup_ObjCache.h"
+#include "setup_data.h"
+#include "setup_data_device.h"
+#include "setup_data_port.h"
+#include "setup_productConfSettings.h"
+#include "setup_saveHistoryData.h"
+#include "xml_binding.h"
+
+namespace gw {
+
+TKalvexXMLConf_DXML::TKalvexXMLConf_DXML() { Ftypename = "TKalvexXMLConf_DXML"; }
+
+TKalvexXMLConf_DXML::~TKalvexXMLConf_DXML() = default;
+
+TGWSetupData& TKalvexXMLConf_DXML::Conf() const {
+  if (!FZXTData) throw Error("The XML configuration has no configuration to work on");
+  return *FZXTData;
+}
+
+pugi::xml_node TKalvexXMLConf_DXML::GatewayDevice() const { return FKalvexXML.child("Device"); }
+
+// ---------------------------------------------------------------------------------------
+// Documents
+
+void TKalvexXMLConf_DXML::AttachDocument(std::shared_ptr<TXMLDocument> doc) {
+  if (!doc) doc = TXMLDocument::Create();
+  pugi::xml_document& d = doc->Doc();
+  pugi::xml_node decl;
+  for (pugi::xml_node c : d.children())
+    if (c.type() == pugi::node_declaration) decl = c;
+  if (!decl) decl = d.prepend_child(pugi::node_declaration);
+  (decl.attribute("version") ? decl.attribute("version") : decl.append_attribute("version")).set_value("1.0");
+  (decl.attribute("encoding") ? decl.attribute("encoding") : decl.append_attribute("encoding")).set_value("UTF-8");
+  FDoc = doc;
+  FKalvexXML = pugi::xml_node();
+  pugi::xml_node root = d.document_element();
+  if (root && std::string_view(root.name()) == "Setup") {
+    FKalvexXML = root;
+    return;
+  }
+  // A document has one top-level element only: another one leaves the parser without root.
+  if (root)
+    throw EXMLDocError("The XML document's top-level element is \"" + std::string(root.name()) +
+                       "\", not \"Setup\"");
+  FKalvexXML = d.append_child("Setup");
+  SetAttr(FKalvexXML, "device", "Gateway");
+  doc->Changed();
+}
+
+std::shared_ptr<TXMLDocument> TKalvexXMLConf_DXML::ParseText(const std::string& text) const {
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromText(text, TXMLReadLimits{kMaxDocumentBytes, kMaxDocumentDepth});
+  return doc;
+}
+
+void TKalvexXMLConf_DXML::openXML(const std::string& fileName) {
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromFile(fileName, TXMLReadLimits{kMaxDocumentBytes, kMaxDocumentDepth});
+  AttachDocument(doc);
+}
+
+void TKalvexXMLConf_DXML::LoadST(const std::string& text) { AttachDocument(ParseText(text)); }
+
+void TKalvexXMLConf_DXML::LoadSTL(const TStrings& lines) { LoadST(LinesToText(lines)); }
+
+bool TKalvexXMLConf_DXML::LoadInfoStl(const TStrings& lines) {
+  saveType().SetCode("");
+  try {
+    LoadSTL(lines);
+    pugi::xml_node dev = GatewayDevice();
+    if (!dev) return false;
+    getSetupDevice(dev);
+    return true;
+  } catch (const std::exception&) {
+    saveType().SetCode("");
+    return false;
+  }
+}
+
+void TKalvexXMLConf_DXML::Clear() { makeNewXML(nullptr); }
+
+std::string TKalvexXMLConf_DXML::FormattedText() {
+  if (!FKalvexXML) return {};
+  // LF here: a file gets CR LF when it is written line by line.
+  return FormatXMLNode(TXMLNode(FDoc, FKalvexXML, &TXMLNode::Info), "\n");
+}
+
+std::string TKalvexXMLConf_DXML::XMLText() {
+  if (!FDoc) return {};
+  TXMLSaveOptions o;
+  o.Declaration = true;
+  o.Indent = false;
+  return FDoc->SaveToString(o);
+}
+
+std::string TKalvexXMLConf_DXML::utf8Text() {
+  if (!FKalvexXML) return {};
+  return TXMLNode(FDoc, FKalvexXML, &TXMLNode::Info).XML();
+}
+
+void TKalvexXMLConf_DXML::DocSaveToFile(const std::string& fileName) {
+  if (!FDoc) Clear();
+  FDoc->SaveToFile(fileName);
+}
+
+// Reading ports, devices and objects back comes with their readers; the general
+// sections are read here.
+void TKalvexXMLConf_DXML::UpdateConfFromXML() {
+  pugi::xml_node d = GatewayDevice();
+  if (!d) return;
+  getSetupDevice(d);
+  ReadZXTSection(d);
+  if (Conf().saveHistory->Count() == 0) ReadZXTHistoryElem(d);
+  ReadPriSec(d.child("PriSec"));
+  ReadConfig(d.child("Config"));
+}
+
+void TKalvexXMLConf_DXML::CreateConfFromXML() {
+  pugi::xml_node d = GatewayDevice();
+  if (!d) return;
+  getSetupDevice(d);
+}
+
+// ---------------------------------------------------------------------------------------
+// Build
+
+void TKalvexXMLConf_DXML::makeNewXML(std::shared_ptr<TXMLDocument> doc) {
+  AttachDocument(std::move(doc));
+  SetAttr(FKalvexXML, "device", "Gateway");
+  pugi::xml_node dev = AddElem(FKalvexXML, "Device");
+  SetAttr(dev, "id", "Gateway");
+  if (!FZXTData) return;
+  if (FIncludeZXTSection) WriteZXTSection(dev);
+  WritePriSec(dev);
+  WriteConfig(dev);
+}
+
+bool TKalvexXMLConf_DXML::CreateXml() {
+  Build();
+  return false;
+}
+
+void TKalvexXMLConf_DXML::SetDownAddresses() {
+  TGWSetupData& conf = Conf();
+  for (Device* d : *conf.DeviceList) {
+    const std::uint8_t proto = d->GetProtocol();
+    const bool iec103 = proto == 1 && d->ProtocolSubVersionNr() == 3;
+    if (proto != 13 && !iec103) continue;
+    TGWObjektList& objs = d->ObjectList();
+    for (std::int32_t j = 0; j < objs.Count(); ++j) {
+      Objekt* o = objs.Items(j);
+      o->SetobjectAddrDown(proto == 13 ? static_cast<std::uint32_t>(j + 1) : o->GetobjectAddrDownIEC103());
+    }
+  }
+  conf.setObject61850DownAdresses();
+}
+
+void TKalvexXMLConf_DXML::Build() {
+  TGWSetupData& conf = Conf();
+  TSaveBracket bracket(conf);
+  SetDownAddresses();
+  makeNewXML(TXMLDocument::Create());
+  prot_uid = 0;
+  conf.PortGroupsFromGeneral();
+  // Numbers are written locale-free here, so no process setting needs to change.
+  CreateChannels();
+}
+
+std::int32_t TKalvexXMLConf_DXML::PortChannelIndex(const Port* prt) const {
+  std::int32_t g = prt->inTransparentGroup();
+  if (g < 0) g = prt->inMirrorGroup();
+  if (g < 0 && prt->Protocol == 18) {
+    const TGWBaseTypeList<Port>& ports = *Conf().PortList;
+    for (std::int32_t i = 0; i < prt->id() && i < ports.Count(); ++i) {
+      const Port* q = ports.Items(i);
+      if (q->Protocol == 18 && q->portLinkaddress == prt->portLinkaddress) {
+        g = i;
+        break;
+      }
+    }
+  }
+  return g < 0 ? prt->id() : g;
+}
+
+bool TKalvexXMLConf_DXML::IsVirtualPortMember(const Port* prt) {
+  return prt->inTransparentGroup() >= 0 && prt->Protocol != 18;
+}
+
+bool TKalvexXMLConf_DXML::isPriSecPort(const Port* prt) const {
+  const TPriSec& own = Conf().prisec;
+  return prt->Protocol == 0 && prt->prisec.IsActive() && own.IsActive() && prt->prisec.mode == own.mode;
+}
+
+pugi::xml_node TKalvexXMLConf_DXML::AddProtocol(pugi::xml_node device, const std::string& id) {
+  pugi::xml_node p = AddElem(device, "Protocol");
+  SetAttr(p, "id", id);
+  SetAttr(p, "unique", std::int64_t{++prot_uid});
+  return p;
+}
+
+void TKalvexXMLConf_DXML::AddDevice(pugi::xml_node elem, Device* dev, std::int32_t k) {
+  const std::string n = std::to_string(dev->PortNr()) + "_" + std::to_string(k);
+  SetAttr(elem, "id", "dev_" + n);
+  AddProtocol(elem, "prot_" + n);
+}
+
+void TKalvexXMLConf_DXML::AddDeviceUp(pugi::xml_node elem, const Port* /*prt*/, std::int32_t c, std::int32_t k) {
+  const std::string n = std::to_string(c) + "_" + std::to_string(k);
+  SetAttr(elem, "id", "dev_" + n);
+  AddProtocol(elem, "prot_" + n);
+}
+
+void TKalvexXMLConf_DXML::CreateChannels() {
+  TGWSetupData& conf = Conf();
+  conf.cache().Clear();
+  conf.GetDiagnosticObjects(true);
+  conf.setObjektPosInBin();
+  FEthList.clear();
+
+  const std::int32_t P = conf.PortCount();
+  std::vector<std::vector<Port*>> ports(static_cast<std::size_t>(P) + 1);
+  std::vector<std::vector<Device*>> devices(static_cast<std::size_t>(P) + 1);
+  pugi::xml_node gw = GatewayDevice();
+  AddTextElem(gw, "Timezone", conf.TimeZoneList().GetbyName("localtime"));
+
+  for (Port* p : *conf.PortList) {
+    const std::int32_t c = PortChannelIndex(p);
+    if (c >= 0 && c < P) ports[static_cast<std::size_t>(c)].push_back(p);
+  }
+  for (std::int32_t i = 0; i < P; ++i) {
+    Port* p = conf.PortList->Items(i);
+    if (IsVirtualPortMember(p) && ports[static_cast<std::size_t>(i)].empty())
+      ports[static_cast<std::size_t>(i)].push_back(p);
+  }
+  for (Device* d : *conf.DeviceList) {
+    if (d->PortNr() == 102) {
+      devices[static_cast<std::size_t>(P)].push_back(d);
+      continue;
+    }
+    // A device on no listed port has no channel to go into.
+    if (d->PortNr() < 0 || d->PortNr() >= P) continue;
+    const std::int32_t c = PortChannelIndex(conf.PortList->Items(d->PortNr()));
+    if (c >= 0 && c < P) devices[static_cast<std::size_t>(c)].push_back(d);
+  }
+
+  Port* gps = conf.getActiveGPSPort();
+  const std::uint16_t initTimeout = conf.GeneralConf->DevInitTimeout;
+  for (std::int32_t c = 0; c < P; ++c) {
+    const std::vector<Port*>& plist = ports[static_cast<std::size_t>(c)];
+    if (plist.empty()) continue;
+    Port* L = conf.PortList->Items(c);
+    if (L->Protocol == 22 || L == gps) continue;
+    const bool transparentLead = L->Protocol == 18 && L->inTransparentGroup() >= 0;
+    pugi::xml_node ch = AddElem(gw, "Channel");
+    SetAttr(ch, "id", "chan_" + std::to_string(c));
+    SetAttr(ch, "comment", L->Comment());
+    SetAttr(ch, "logger", LoggerName(L->Comment()));
+    if (LowerCase(L->TimezoneName) != "localtime")
+      AddTextElem(ch, "Timezone", L->TimezoneName.empty() ? std::string() : conf.TimeZoneList().GetbyNameD(L->TimezoneName));
+    AddTimedTags(ch, "InitializationTimeout", "second", initTimeout);
+    AddBool(ch, "PriorityChannel", false);
+    if (transparentLead) {
+      pugi::xml_node prm = AddElem(ch, "p");
+      SetAttr(prm, "n", "type");
+      SetAttr(prm, "v", "Transparent");
+    }
+    for (Port* q : plist) {
+      if (IsVirtualPortMember(q) && plist.size() >= 2) {
+        pugi::xml_node e = AddElem(ch, "Port");
+        SetAttr(e, "class", "VirtualPort");
+        AddTextElem(e, "Ref", std::to_string(q->id() + 1));
+      } else if (q->Protocol == 37) {
+        pugi::xml_node e = AddElem(ch, "Port");
+        SetAttr(e, "class", "DaliPort");
+        AddTextElem(e, "BusNr", std::to_string(std::int32_t{q->portLinkaddress} - 1));
+      } else if (q->Protocol != 26) {
+        AddPort(AddElem(ch, "Port"), q);
+        AddPort_PriSec(ch, q);
+      }
+    }
+    const std::vector<Device*>& dlist = devices[static_cast<std::size_t>(c)];
+    if (!dlist.empty()) {
+      for (std::size_t k = 0; k < dlist.size(); ++k) {
+        Device* d = dlist[k];
+        if (conf.gwVersion2() == svHLG && d->Comment() == "QBMIO") d->SetInUse(true);
+        if (d->InUse()) AddDevice(AddElem(ch, "Device"), d, static_cast<std::int32_t>(k));
+      }
+    } else if (!transparentLead) {
+      for (std::size_t k = 0; k < plist.size(); ++k) {
+        const Port* q = plist[k];
+        if (q->Protocol % 2 == 0 && q->Protocol != 22)
+          AddDeviceUp(AddElem(ch, "Device"), q, c, static_cast<std::int32_t>(k));
+      }
+    }
+  }
+  AddInterfaces(gw);
+}
+
+}  // namespace gw

@@ -1,0 +1,222 @@
+#include "setup_KalvexXMLUtils.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gw_error.h"
+#include "gw_text.h"
+#include "xml_binding.h"
+#include "xml_wellformed.h"
+
+namespace gw {
+
+std::string XMLFloatToStr(float value) {
+  const double v = value;
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+  std::array<char, 400> buf{};
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, 6);
+  std::string s(buf.data(), r.ptr);
+  const std::size_t dot = s.find('.');
+  if (dot != std::string::npos) {
+    std::size_t end = s.size();
+    while (end > dot + 1 && s[end - 1] == '0') --end;
+    if (end == dot + 1) --end;
+    s.resize(end);
+  }
+  // A value that rounds to zero has no sign.
+  if (s == "-0") s = "0";
+  return s;
+}
+
+double XMLStrToFloat(std::string_view text) {
+  std::string t = Trim(text);
+  if (const std::size_t c = t.find(','); c != std::string::npos) t[c] = '.';
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
+  if (first != last && *first == '+') ++first;
+  double v = 0;
+  const auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (t.empty() || r.ec != std::errc() || r.ptr != last)
+    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  return v;
+}
+
+namespace {
+std::vector<std::string> SplitTimeParts(std::string_view s) {
+  std::vector<std::string> parts(1);
+  for (const char c : s) {
+    if (c == ':' || c == '.') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+}  // namespace
+
+TDateTime XMLStrToTime(std::string_view text, std::string_view format, TDateTime def) {
+  const std::vector<std::string> t = SplitTimeParts(text);
+  const std::vector<std::string> f = SplitTimeParts(format);
+  if (t.size() != f.size()) return def;
+  std::int32_t h = 0, n = 0, s = 0, z = 0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const std::string k = LowerCase(f[i]);
+    const std::int32_t v = StrToIntDef(t[i], 0);
+    if (k == "hh" || k == "h") h = v;
+    else if (k == "nn" || k == "n") n = v;
+    else if (k == "ss" || k == "s") s = v;
+    else if (k == "zzz" || k == "z") z = v;
+  }
+  if (h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59 || z < 0 || z > 999) return def;
+  return (((h * 60.0 + n) * 60.0 + s) * 1000.0 + z) / 86400000.0;
+}
+
+std::string BitCountToNetmask(std::int32_t bits) {
+  if (bits < 0) bits = 0;
+  if (bits > 32) bits = 32;
+  const std::uint32_t mask = bits == 0 ? 0U : ~std::uint32_t{0} << (32 - bits);
+  return std::to_string(mask >> 24) + "." + std::to_string((mask >> 16) & 0xFF) + "." +
+         std::to_string((mask >> 8) & 0xFF) + "." + std::to_string(mask & 0xFF);
+}
+
+std::string LoggerName(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == ' ' || c == '.') c = '_';
+  return s;
+}
+
+const char* BoolText(bool b) { return b ? "true" : "false"; }
+
+namespace {
+void CheckValue(pugi::xml_node elem, const char* what, std::string_view value) {
+  const std::string problem = XMLValueProblem(value);
+  if (!problem.empty())
+    throw EXMLValueError(std::string("The ") + what + " of the XML element \"" + elem.name() +
+                         "\" cannot hold the text: " + problem);
+}
+}  // namespace
+
+pugi::xml_node AddElem(pugi::xml_node parent, const char* name) {
+  pugi::xml_node n = parent.append_child(name);
+  if (!n) throw EXMLValueError(std::string("Cannot add the XML element \"") + name + "\"");
+  return n;
+}
+
+void SetElemText(pugi::xml_node elem, std::string_view text) {
+  CheckValue(elem, "text", text);
+  while (elem.first_child()) elem.remove_child(elem.first_child());
+  if (!text.empty()) elem.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
+pugi::xml_node AddTextElem(pugi::xml_node parent, const char* name, std::string_view text) {
+  pugi::xml_node n = AddElem(parent, name);
+  SetElemText(n, text);
+  return n;
+}
+
+void SetAttr(pugi::xml_node elem, const char* name, std::string_view value) {
+  CheckValue(elem, (std::string("attribute \"") + name + "\"").c_str(), value);
+  pugi::xml_attribute a = elem.attribute(name);
+  if (!a) a = elem.append_attribute(name);
+  a.set_value(std::string(value).c_str());
+}
+
+void SetAttr(pugi::xml_node elem, const char* name, std::int64_t value) { SetAttr(elem, name, std::to_string(value)); }
+
+void AddCDATA(pugi::xml_node elem, std::string_view text) {
+  if (text.empty()) return;
+  CheckValue(elem, "character data", text);
+  // The writer splits a "]]>" in the text over two sections.
+  elem.append_child(pugi::node_cdata).set_value(std::string(text).c_str());
+}
+
+pugi::xml_node ChildNodes(pugi::xml_node parent, const char* name) {
+  pugi::xml_node n = parent.child(name);
+  return n ? n : AddElem(parent, name);
+}
+
+pugi::xml_node AddBool(pugi::xml_node parent, const char* name, bool b) { return AddTextElem(parent, name, BoolText(b)); }
+
+pugi::xml_node AddBoolIfFalse(pugi::xml_node parent, const char* name, bool b) {
+  return b ? parent : AddBool(parent, name, b);
+}
+
+pugi::xml_node AddBoolIfTrue(pugi::xml_node parent, const char* name, bool b) {
+  return b ? AddBool(parent, name, b) : parent;
+}
+
+pugi::xml_node AddComment(pugi::xml_node parent, std::string_view text) {
+  std::string s = StringReplaceAll(text, "--", "&#45;&#45;");
+  if (!s.empty() && s.back() == '-') s.replace(s.size() - 1, 1, "&#45;");
+  CheckValue(parent, "comment", s);
+  pugi::xml_node c = parent.append_child(pugi::node_comment);
+  c.set_value(s.c_str());
+  return c;
+}
+
+void MoveChildrenToEnd(pugi::xml_node parent, const char* name) {
+  std::vector<pugi::xml_node> found;
+  for (pugi::xml_node c : parent.children(name)) found.push_back(c);
+  for (pugi::xml_node c : found) parent.append_move(c);
+}
+
+pugi::xml_node AddTimedTags(pugi::xml_node parent, const char* name, const char* unit, std::int32_t amount) {
+  pugi::xml_node n = AddTextElem(parent, name, std::to_string(amount));
+  SetAttr(n, "unit", unit);
+  return n;
+}
+
+pugi::xml_node AddPollingTimeoutMs(pugi::xml_node parent, std::int32_t amount) {
+  return AddTimedTags(parent, "PollingTimeout", "millisecond", amount);
+}
+
+pugi::xml_node AddCommunicationDelayMs(pugi::xml_node parent, std::int32_t amount) {
+  return AddTimedTags(parent, "CommunicationDelay", "millisecond", amount);
+}
+
+pugi::xml_node AddTimeoutRemoveTimeS(pugi::xml_node parent, std::int32_t amount) {
+  return AddTimedTags(parent, "TimeoutRemoveTime", "second", amount);
+}
+
+bool GetBoolValue(pugi::xml_node elem) { return elem && std::strcmp(elem.text().get(), "true") == 0; }
+
+namespace {
+// Removes every occurrence of the marker, letter case ignored.
+std::string RemoveText(const std::string& s, std::string_view marker) {
+  const std::string low = LowerCase(s);
+  const std::string m = LowerCase(marker);
+  std::string out;
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t at = low.find(m, i);
+    if (at == std::string::npos) break;
+    out.append(s, i, at - i);
+    i = at + m.size();
+  }
+  out.append(s, i, std::string::npos);
+  return out;
+}
+}  // namespace
+
+std::string GetCDATAText(pugi::xml_node elem, const std::string& def) {
+  if (!elem || elem.type() != pugi::node_element) return def;
+  std::string v;
+  for (pugi::xml_node c : elem.children()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      v += c.value();
+    } else if (c.type() != pugi::node_comment && c.type() != pugi::node_pi) {
+      return def;
+    }
+  }
+  v = RemoveText(RemoveText(v, "<![CDATA["), "]]>");
+  v = StringReplaceAll(v, "\r\n", "\n");
+  return StringReplaceAll(v, "\n", "\r\n");
+}
+
+}  // namespace gw
