@@ -103,23 +103,6 @@ bool KnownGeneralRowChange(const TStrings& was, const TStrings& is) {
   return true;
 }
 
-// A known fault of the first reading, found by this harness and being looked at: where the
-// General row names a device time zone the "#Time Zones" list lacks and the file holds a
-// second header, the zones of the list come back in another order.
-bool KnownTimeZoneOrderChange(const TStrings& was, const TStrings& is) {
-  if (was.size() != is.size()) return false;
-  bool inZones = false;
-  for (std::size_t i = 0; i < was.size(); ++i) {
-    // The section runs from its keyword over its caption line to the next keyword.
-    if (was[i].starts_with("#Time Zones"))
-      inZones = true;
-    else if (was[i].starts_with("#") && !was[i].starts_with("#Time zone list"))
-      inZones = false;
-    if (was[i] != is[i] && !inZones) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -163,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TStrings twice = Write(b);
   // The first writing already is the writers' text: read and written again it stays.
   if (fuzz::SkipKnown() && product == 2 && KnownGeneralRowChange(Body(once), Body(twice))) return 0;
-  if (fuzz::SkipKnown() && KnownTimeZoneOrderChange(Body(once), Body(twice))) return 0;
   CheckSame(Body(once), Body(twice), "the first writing read and written again");
   return 0;
 }

@@ -1,6 +1,7 @@
 // The CSV sections of the device-wide settings: general settings, modem, time zones,
 // the three port-group lists and the save history; and the cell helpers that the port
 // and device sections share with them.
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -256,7 +257,13 @@ void CSVReadTimeZone(TCSVFormat& f) {
     text += f.deLimiter();
     text += f.csvCells[i];
   }
-  if (!f.GWSetup()->TimeZoneList().AddNotFound(text)) f.ReportCellError("Not a time zone the list can hold", 0);
+  // The zones come in the section's order (p_i, the place of the next), before zones the
+  // file does not list: a local zone the General row added before the section, say.
+  const int at = f.GWSetup()->TimeZoneList().AddNotFoundAt(text, f.p_i);
+  if (at < 0)
+    f.ReportCellError("Not a time zone the list can hold", 0);
+  else
+    f.p_i = std::max(f.p_i, at + 1);
 }
 
 // ---------------------------------------------------------------------------------------

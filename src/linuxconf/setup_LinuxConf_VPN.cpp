@@ -178,21 +178,6 @@ bool OvpnClosesBlock(std::string_view line, const std::string& closing) {
   return line.find(closing) != std::string_view::npos;
 }
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> r;
-  std::string w;
-  for (char c : text) {
-    if (c == ' ') {
-      if (!w.empty()) r.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) r.push_back(w);
-  return r;
-}
-
 // Every decimal digit of the text, as one number; def when there is none or it is too long.
 std::int32_t DigitsNumber(const std::string& text, std::int32_t def, bool* had = nullptr) {
   std::string d;
@@ -378,15 +363,51 @@ static std::vector<bool> BlockLines(const TStrings& lines) {
   return in;
 }
 
+namespace {
+
+// "remote" lines make a list that OpenVPN tries in order; of every other directive the
+// model reads, a later line replaces an earlier one.
+bool OvpnListDirective(const std::string& name) { return name == "remote"; }
+
+// Whether the line sets the directive with a value. Blanks of any kind part the directive
+// from its value, as OpenVPN reads it.
+bool SetsDirective(const std::string& line, const std::string& name) {
+  return SameText(OvpnDirective(line), name) && !OvpnArguments(line).empty();
+}
+
+}  // namespace
+
 int TLinuxConf_VPN::ValueIndex(const std::string& name) const {
+  // The line OpenVPN takes: the first of a list, else the last.
   const TStrings& lines = Fconf->data();
   const std::vector<bool> inBlock = BlockLines(lines);
+  int found = -1;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (inBlock[i]) continue;
-    // Blanks of any kind part the directive from its value, as OpenVPN reads it.
-    if (SameText(OvpnDirective(lines[i]), name) && !OvpnArguments(lines[i]).empty()) return static_cast<int>(i);
+    if (inBlock[i] || !SetsDirective(lines[i], name)) continue;
+    found = static_cast<int>(i);
+    if (OvpnListDirective(name)) break;
   }
-  return -1;
+  return found;
+}
+
+std::int32_t TLinuxConf_VPN::NumberValue(const std::string& name, std::int32_t def, std::int32_t absent) const {
+  const int i = ValueIndex(name);
+  return i < 0 ? absent : FirstArgNumber(Fconf->data()[static_cast<std::size_t>(i)], def);
+}
+
+std::string TLinuxConf_VPN::FirstWordValue(const std::string& name) const {
+  const int i = ValueIndex(name);
+  if (i < 0) return {};
+  const std::vector<std::string> w = OvpnWords(Fconf->data()[static_cast<std::size_t>(i)]);
+  return w.size() > 1 ? w[1] : std::string();
+}
+
+void TLinuxConf_VPN::ReplayWindowValue(std::int32_t& n, std::int32_t& t) const {
+  const int i = ValueIndex("replay-window");
+  const std::vector<std::string> w =
+      i < 0 ? std::vector<std::string>{} : OvpnWords(Fconf->data()[static_cast<std::size_t>(i)]);
+  n = DigitsNumber(w.size() > 1 ? w[1] : "", 64);
+  t = DigitsNumber(w.size() > 2 ? w[2] : "", 15);
 }
 
 std::string TLinuxConf_VPN::Value(const std::string& name) const {
@@ -414,7 +435,12 @@ void TLinuxConf_VPN::SetFirstArg(const std::string& name, const std::string& val
 void TLinuxConf_VPN::SetValue(const std::string& name, const std::string& value) {
   const int i = ValueIndex(name);
   TStrings& lines = Fconf->data();
-  if (value.empty()) {
+  if (value.empty() && !OvpnListDirective(name)) {
+    // Every line goes: an earlier one left would be the one OpenVPN takes.
+    const std::vector<bool> inBlock = BlockLines(lines);
+    for (std::size_t k = lines.size(); k-- > 0;)
+      if (!inBlock[k] && SetsDirective(lines[k], name)) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+  } else if (value.empty()) {
     if (i >= 0) lines.erase(lines.begin() + i);
   } else if (i >= 0) {
     lines[static_cast<std::size_t>(i)] = name + " " + value;
@@ -533,31 +559,20 @@ void TLinuxConf_VPN::toData() {
       d.route_nopull = true;
     } else if (t == "comp-lzo") {
       d.LZOcompression = true;
-    } else if (first == "fragment") {
-      d.fragment = FirstArgNumber(t, 0);
-    } else if (t.starts_with("replay-window ")) {
-      const std::vector<std::string> w = Words(t);
-      d.replay_window_n = DigitsNumber(w.size() > 1 ? w[1] : "", 64);
-      d.replay_window_t = DigitsNumber(w.size() > 2 ? w[2] : "", 15);
-    } else if (first == "ping") {
-      // The first number; what follows it stays in the line.
-      d.ping = FirstArgNumber(t, 10);
-    } else if (first == "ping-exit") {
-      d.ping_exit = FirstArgNumber(t, 60);
-    } else if (first == "inactive") {
-      d.inactive = FirstArgNumber(t, 0);
-    } else if (first == "tls-timeout") {
-      d.tls_timeout = FirstArgNumber(t, 2);
-    }
-    if (t.starts_with("cipher ") || t.starts_with("auth ")) {
-      const std::vector<std::string> w = Words(t);
-      (t[0] == 'c' ? d.cipher : d.auth) = w.size() > 1 ? w[1] : std::string();
-    } else if (t.starts_with("log ")) {
-      d.log = Trim(ReplaceFirst(t, "log "));
-    } else if (t.starts_with("status ")) {
-      d.status = Trim(ReplaceFirst(t, "status "));
     }
   }
+  // The values OpenVPN takes, read as the generation compares them. Of the numbers the
+  // first argument; what follows it stays in the line.
+  d.fragment = NumberValue("fragment", 0, 0);
+  ReplayWindowValue(d.replay_window_n, d.replay_window_t);
+  d.ping = NumberValue("ping", 10, -1);
+  d.ping_exit = NumberValue("ping-exit", 60, -1);
+  d.inactive = NumberValue("inactive", 0, -1);
+  d.tls_timeout = NumberValue("tls-timeout", 2, -1);
+  d.cipher = FirstWordValue("cipher");
+  d.auth = FirstWordValue("auth");
+  d.log = Value("log");
+  d.status = Value("status");
   FInlineTag = -1;
   ParseRemote(d.remote);
   ParseIfconfig(d.ifconfig);
@@ -593,19 +608,29 @@ void TLinuxConf_VPN::fromData() {
     SetValue("tls-auth", "");
     SetValue("tls-crypt", "");
   }
-  SetFlagLine("mssfix", d.fragment > 0);
-  SetFirstArg("fragment", d.fragment > 0 ? std::to_string(d.fragment) : "");
-  SetValue("replay-window", d.replay_window_n == 64 && d.replay_window_t == 15
-                                ? ""
-                                : std::to_string(d.replay_window_n) + " " + std::to_string(d.replay_window_t));
-  SetFirstArg("ping", d.ping > 0 ? std::to_string(d.ping) : "");
-  SetFirstArg("ping-exit", d.ping_exit > 0 ? std::to_string(d.ping_exit) : "");
-  SetFirstArg("inactive", d.inactive >= 0 ? std::to_string(d.inactive) : "");
-  SetFirstArg("tls-timeout", d.tls_timeout > 0 ? std::to_string(d.tls_timeout) : "");
-  SetValue("cipher", d.cipher);
-  SetValue("auth", d.auth);
-  SetValue("log", d.log);
-  SetValue("status", d.status);
+  // A value the file already gives leaves its lines as they are: a repeated option, a tab
+  // between words or a value the device takes as another says what it said.
+  if (d.fragment != NumberValue("fragment", 0, 0)) {
+    SetFlagLine("mssfix", d.fragment > 0);
+    SetFirstArg("fragment", d.fragment > 0 ? std::to_string(d.fragment) : "");
+  }
+  std::int32_t windowN = 0, windowT = 0;
+  ReplayWindowValue(windowN, windowT);
+  if (d.replay_window_n != windowN || d.replay_window_t != windowT)
+    SetValue("replay-window", d.replay_window_n == 64 && d.replay_window_t == 15
+                                  ? ""
+                                  : std::to_string(d.replay_window_n) + " " + std::to_string(d.replay_window_t));
+  if (d.ping != NumberValue("ping", 10, -1)) SetFirstArg("ping", d.ping > 0 ? std::to_string(d.ping) : "");
+  if (d.ping_exit != NumberValue("ping-exit", 60, -1))
+    SetFirstArg("ping-exit", d.ping_exit > 0 ? std::to_string(d.ping_exit) : "");
+  if (d.inactive != NumberValue("inactive", 0, -1))
+    SetFirstArg("inactive", d.inactive >= 0 ? std::to_string(d.inactive) : "");
+  if (d.tls_timeout != NumberValue("tls-timeout", 2, -1))
+    SetFirstArg("tls-timeout", d.tls_timeout > 0 ? std::to_string(d.tls_timeout) : "");
+  if (d.cipher != FirstWordValue("cipher")) SetValue("cipher", d.cipher);
+  if (d.auth != FirstWordValue("auth")) SetValue("auth", d.auth);
+  if (d.log != Value("log")) SetValue("log", d.log);
+  if (d.status != Value("status")) SetValue("status", d.status);
   // The tunnel's own device where a line names it, never inside inline blocks, whose
   // text (base64 of a certificate, say) may happen to hold "tun0".
   TStrings lines = Fconf->data();

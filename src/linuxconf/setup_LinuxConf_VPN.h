@@ -135,12 +135,18 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   void ImportConfIn(const std::string& fname, bool inlineAll, const std::string& root);
   void Warn(const std::string& text);
 
-  // The configuration as name/value lines, a blank between them.
+  // The configuration as name/value lines, a blank between them; the line of a directive
+  // is the one OpenVPN takes (the first of "remote", the last of others).
   int ValueIndex(const std::string& name) const;
   std::string Value(const std::string& name) const;
   void SetValue(const std::string& name, const std::string& value);
   // The first argument of the directive's line, the others kept; empty removes the line.
   void SetFirstArg(const std::string& name, const std::string& value);
+  // What OpenVPN takes from the directive's line: its first argument as a number (def when
+  // it is none, absent without a line), its first word, the two numbers of replay-window.
+  std::int32_t NumberValue(const std::string& name, std::int32_t def, std::int32_t absent) const;
+  std::string FirstWordValue(const std::string& name) const;
+  void ReplayWindowValue(std::int32_t& n, std::int32_t& t) const;
 
   TLinuxConfFile* Fkey = nullptr;
   TLinuxConfFile* Fcert = nullptr;

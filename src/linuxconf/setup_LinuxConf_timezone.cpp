@@ -1,5 +1,6 @@
 #include "setup_LinuxConf_timezone.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "gw_text.h"
@@ -382,18 +383,29 @@ bool TTimeZoneList::SetbyName(const std::string& name, const std::string& rule) 
   return SetbyNameObj(name, rule) != nullptr;
 }
 
-bool TTimeZoneList::AddNotFound(const std::string& text) {
+bool TTimeZoneList::AddNotFound(const std::string& text) { return AddNotFoundAt(text, -1) >= 0; }
+
+int TTimeZoneList::AddNotFoundAt(const std::string& text, int at) {
   const auto first = text.find("##");
-  if (first == std::string::npos) return false;  // not a zone line
+  if (first == std::string::npos) return -1;  // not a zone line
   const auto last = text.rfind("##");
   const std::string t = text.substr(0, first) + "\r\n" + text.substr(last + 2);
-  if (!FTZ.SetstrAndName(StringReplaceAll(t, "#", ","))) return false;
+  if (!FTZ.SetstrAndName(StringReplaceAll(t, "#", ","))) return -1;
   // A name or rule that writes a "##" of its own ("a,,b", "a,") would read back as
   // another zone.
   const std::string written = FTZ.GetstrAndNameSep("#");
   const auto sep = written.find("##");
-  if (sep != FTZ.name().size() || written.rfind("##") != sep) return false;
-  return SetbyName(FTZ.name(), FTZ.str());
+  if (sep != FTZ.name().size() || written.rfind("##") != sep) return -1;
+  const TPosixTimezoneString* zone = SetbyNameObj(FTZ.name(), FTZ.str());
+  if (!zone) return -1;
+  int i = 0;
+  while (FItems[static_cast<std::size_t>(i)].tz.get() != zone) ++i;
+  if (at >= 0 && at < i) {
+    // The zones keep their objects: the local zone stays the local zone.
+    std::rotate(FItems.begin() + at, FItems.begin() + i, FItems.begin() + i + 1);
+    i = at;
+  }
+  return i;
 }
 
 void TTimeZoneList::ReplaceOrAdd(const std::string& oldName, const TPosixTimezoneString& zone) {

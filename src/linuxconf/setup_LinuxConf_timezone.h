@@ -105,6 +105,9 @@ class TTimeZoneList {
   bool SetbyName(const std::string& name, const std::string& rule);
   TPosixTimezoneString* SetbyNameObj(const std::string& name, const std::string& rule);
   bool AddNotFound(const std::string& text);
+  // As AddNotFound, with the zone put at place at (or left where it is when it is there
+  // already): a list read in order keeps its order. The zone's place, -1 when not taken.
+  int AddNotFoundAt(const std::string& text, int at);
   void ReplaceOrAdd(const std::string& oldName, const TPosixTimezoneString& zone);
 
   std::string localtime() const;

@@ -362,6 +362,59 @@ TEST(CSVGeneralSections, TimeZoneList) {
   EXPECT_EQ(x.doc->TimeZoneList().GetbyName("Lima,Peru"), "PET-5");
 }
 
+// The zone list takes the order its section gives, whatever zones the General row named
+// before it (a local zone the list lacks is added there): a file read and saved, read and
+// saved again, lists its zones the same way.
+TEST(CSVGeneralSections, TheZoneListKeepsTheOrderItsSectionGives) {
+  const std::string header = ";.;74;VU6;Date:31/12/24 14:05:07";
+  const TStrings general = {"#General Configuration",
+                            "#SetupVer;Interface IpAddress;NetMaskBitCount;GW IpAddress;EthernetPort;DevInitTimeout;"
+                            "DaySavNotInUse;EnableGPS;GPSPort;TimeZoneCorr;DeviceTimeZone",
+                            "'1;'10.0.0.1;'24;'10.0.0.2;'0;'0;'0;'0;'0;'0;'Oslo#Norway##CET-1"};
+  const TStrings zones = {"#Time Zones", "#Time zone list", "Lima#Peru##PET-5", "UTC##UTC"};
+  auto names = [](const TTimeZoneList& l) {
+    std::string r;
+    for (int i = 0; i < l.Count(); ++i) r += l.GetTz(i)->name() + ";";
+    return r;
+  };
+  struct Case {
+    const char* what;
+    TStrings lines;
+    const char* order;
+  };
+  auto joined = [&](std::initializer_list<const TStrings*> parts) {
+    TStrings r{header};
+    for (const TStrings* p : parts) r.insert(r.end(), p->begin(), p->end());
+    return r;
+  };
+  const TStrings written = {"#Time Zones",     "#Time zone list", "Tallinn#Estonia##EET-2", "Lima#Peru##PET-5",
+                            "UTC##UTC",        "Oslo#Norway##CET-1"};
+  const Case cases[] = {
+      // The zones of the file first, in its order; the defaults it does not list after them.
+      {"list, then the local zone", joined({&zones, &general}),
+       "Lima,Peru;UTC;Tallinn,Estonia;Helsinki,Finland;Stockholm,Sweden;Oslo,Norway;"},
+      {"the local zone, then a list without it", joined({&general, &zones}),
+       "Lima,Peru;UTC;Tallinn,Estonia;Helsinki,Finland;Stockholm,Sweden;Oslo,Norway;"},
+      // As a save writes it: the local zone is one of the list.
+      {"the local zone, then a list with it", joined({&general, &written}),
+       "Tallinn,Estonia;Lima,Peru;UTC;Oslo,Norway;Helsinki,Finland;Stockholm,Sweden;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSVFixture a("VU6");
+    ASSERT_TRUE(a.f.loadCSVConf(c.lines));
+    EXPECT_EQ(names(a.doc->TimeZoneList()), c.order);
+    EXPECT_EQ(a.doc->TimeZoneList().localtimeCsv(), "Oslo#Norway##CET-1");
+    TStrings once, twice;
+    ASSERT_TRUE(a.f.saveCSVConf(once, false, 0));
+    CSVFixture b("VU6");
+    ASSERT_TRUE(b.f.loadCSVConf(once));
+    EXPECT_EQ(names(b.doc->TimeZoneList()), c.order);
+    ASSERT_TRUE(b.f.saveCSVConf(twice, false, 0));
+    EXPECT_EQ(twice, once);
+  }
+}
+
 // Zone lines read back as the zones written: a name starting with an apostrophe keeps it,
 // and a name that would write a "##" of its own is not taken.
 TEST(CSVGeneralSections, TimeZoneNamesReadBackAsWritten) {

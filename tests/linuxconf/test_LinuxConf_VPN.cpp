@@ -941,3 +941,77 @@ TEST(OpenVPN, AHandWrittenConfigurationReadsTheSameAfterARoundTrip) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Repeated single-valued options (OpenVPN takes the last) and tabs between words, loaded
+// into the model and written without an edit: OpenVPN reads the first writing as it read
+// the file, and a second reading writes the same text.
+TEST(OpenVPN, RepeatedOptionsAndTabsReadAsOpenVPNReadsThem) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  for (const char* tool : {"openvpn", "openssl", "timeout"})
+    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  test::TestSettings s;
+  const std::string keys = s.dir("keys");
+  ASSERT_TRUE(MakeKeys(keys));
+  const std::string openvpn = test::FindTool("openvpn");
+  struct Case {
+    const char* what;
+    Lines lines;
+    const char* read;  // a setting OpenVPN reads from the file, or empty where it refuses it
+  };
+  const Case cases[] = {
+      {"later lines win",
+       {"inactive 3600 100000000", "inactive 60", "fragment 1300 mtu", "mssfix", "fragment 1200", "ping 15",
+        "ping 20", "ping-exit 120", "ping-exit 90", "tls-timeout 5", "tls-timeout 3"},
+       "inactivity_timeout = 60"},
+      {"a later line switches off",
+       {"inactive 3600", "inactive -1", "replay-window 128 30", "replay-window 64 15", "ping 15", "ping 0"},
+       "inactivity_timeout = 0"},
+      {"tabs part the words",
+       {"remote\tvpn2.example.net\t1195\t", "cipher\tAES-256-GCM", "auth\tSHA256", "replay-window\t128 30",
+        "inactive\t120"},
+       "replay_window = 128"},
+      {"refused by OpenVPN", {"fragment 1300", "fragment 0", "inactive 5", "inactive x"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines conf = {"client", "dev tun2", "proto udp", "remote 127.0.0.1 1194", "nobind", "verb 3"};
+    conf.insert(conf.end(), c.lines.begin(), c.lines.end());
+    for (const auto& [tag, file] :
+         {std::pair{"ca", "ca.crt"}, std::pair{"cert", "client.crt"}, std::pair{"key", "client.key"}}) {
+      conf.push_back(std::string("<") + tag + ">");
+      for (const std::string& l : SplitLines(test::ReadFile(keys + file))) conf.push_back(l);
+      conf.push_back(std::string("</") + tag + ">");
+    }
+    TLinuxConf_VPN v(2);
+    v.conf()->Setdata(conf);
+    v.toData();
+    v.fromData();
+    const Lines once = v.conf()->data();
+    v.toData();
+    v.fromData();
+    // The lines before the inline blocks are shown; the blocks are compared too.
+    auto head = [](const Lines& l) { return Lines(l.begin(), std::find(l.begin(), l.end(), "<ca>")); };
+    EXPECT_EQ(head(v.conf()->data()), head(once));
+    EXPECT_TRUE(v.conf()->data() == once);
+    auto settings = [&](const Lines& text, const std::string& name) {
+      const std::string path = s.dir(name) + "client2.conf";
+      std::string bytes;
+      for (const std::string& l : text) bytes += l + "\n";
+      test::WriteBytes(path, bytes);
+      const test::TToolRun r =
+          test::RunTool({"timeout", "1", "unshare", "-n", openvpn, "--config", path, "--verb", "4"}, true);
+      const bool refused = r.output.find("Options error") != std::string::npos;
+      EXPECT_EQ(refused, !*c.read) << name << "\n" << r.output;
+      return refused ? std::string("refused") : OpenVPNSettings(r.output);
+    };
+    const std::string before = settings(conf, "before"), after = settings(once, "after");
+    EXPECT_NE(before.find(c.read), std::string::npos) << c.read << "\n" << before;
+    EXPECT_EQ(after, before) << testing::PrintToString(head(once));
+  }
+}
+
+}  // namespace
+}  // namespace gw
