@@ -178,5 +178,23 @@ TEST(OutsideXmlFormat, DISABLED_BuildErrorNamesThePort) {
   }
 }
 
+
+// A history row read with the largest id leaves room for the row of the next save (the CSV
+// reader renumbers then); now every later save fails with "no row id left".
+TEST(OutsideXmlFormat, DISABLED_HistoryWithTheLargestIdLeavesTheNextSave) {
+  OutsideFile t;
+  t.doc->saveHistory->ClearAndFree();
+  t.f.LoadST(
+      "<Setup device=\"Gateway\"><Device id=\"Gateway\"><ZXT><History>"
+      "<Save id=\"2147483647\" dt=\"2025-01-01T10:00:00\" for=\"QB5\" user=\"ann\"/>"
+      "</History></ZXT></Device></Setup>");
+  t.f.UpdateConfFromXML();
+  ASSERT_EQ(t.doc->saveHistory->Count(), 1);
+  if (!t.doc->saveHistory->settings()) t.doc->saveHistory->Setsettings(&TSettings::Instance());
+  EXPECT_NO_THROW(t.doc->saveHistory->AddNew());
+  EXPECT_EQ(t.doc->saveHistory->Count(), 2);
+  EXPECT_EQ(t.doc->saveHistory->GetItem(0).user(), "ann");
+}
+
 }  // namespace
 }  // namespace gw::test
