@@ -1,6 +1,8 @@
 // Faults found by trying the XML configuration format from outside: files other tools
 // write, hand-edited documents, reads that stop half-way, values at their limits.
 #include <cstdlib>
+#include <map>
+#include <set>
 
 #include "xml_fixture.h"
 #include "gw_error.h"
@@ -194,6 +196,42 @@ TEST(OutsideXmlFormat, DISABLED_HistoryWithTheLargestIdLeavesTheNextSave) {
   EXPECT_NO_THROW(t.doc->saveHistory->AddNew());
   EXPECT_EQ(t.doc->saveHistory->Count(), 2);
   EXPECT_EQ(t.doc->saveHistory->GetItem(0).user(), "ann");
+}
+
+// Where port groups meet, every "id" of the built document stays unique and the two ports
+// of a transparent pair still cross their buffers. Now a pair port that is also in a mirror
+// group opens a channel of its own: both ports define portBufferIn0/Out0 and both read In
+// and write Out; and a group member's own channel repeats the id of a device of the group.
+TEST(OutsideXmlFormat, DISABLED_IdsStayUniqueWhereGroupsMeet) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> protocols;
+    const char* mirror;
+    const char* transparent;
+    std::vector<std::int32_t> devicePorts;
+  };
+  const Case cases[] = {
+      {"pair port in a mirror group", {18, 18, 1}, "2,3", "", {}},
+      {"device on a member of a transparent group", {18, 1, 0}, "", "1..3", {2}},
+  };
+  for (const Case& c : cases) {
+    XmlConf t("QB5", static_cast<std::int32_t>(c.protocols.size()));
+    for (std::size_t i = 0; i < c.protocols.size(); ++i) {
+      t.P(static_cast<std::int32_t>(i)).Protocol = c.protocols[i];
+      t.P(static_cast<std::int32_t>(i)).portLinkaddress = 0;
+    }
+    t.doc->GeneralConf->SetPortMirroring(c.mirror);
+    t.doc->GeneralConf->transparent().Setlist(c.transparent);
+    for (const std::int32_t p : c.devicePorts) t.AddDev(p);
+    t.Build();
+    std::map<std::string, int> seen;
+    for (pugi::xpath_node x : t.xml.mXML().select_nodes("//*[@id]")) ++seen[x.node().attribute("id").value()];
+    for (const auto& [id, n] : seen) EXPECT_EQ(n, 1) << c.name << ": " << id;
+    std::set<std::string> io;
+    for (pugi::xpath_node x : t.xml.mXML().select_nodes("//Port/IoBuffer"))
+      io.insert(std::string(x.node().attribute("in").value()) + ">" + x.node().attribute("out").value());
+    EXPECT_NE(io.size(), 1u) << c.name << ": the pair's ports share one direction";
+  }
 }
 
 }  // namespace
