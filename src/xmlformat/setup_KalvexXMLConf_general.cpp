@@ -2,6 +2,7 @@
 // the features, PriSec, Config and Interfaces, with the readers of the first four.
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "AppParamsConfig.h"
 #include "gw_error.h"
@@ -192,6 +193,9 @@ void TKalvexXMLConf_DXML::ReadHistory(pugi::xml_node elem) {
     if (s.attribute("devID")) e->devID = AttrText(s, "devID");
     hist.Add(std::move(e));
   }
+  // A row with the largest id leaves no id for the next save: renumbered as the CSV
+  // reader does.
+  if (hist.maxID() == std::numeric_limits<std::int32_t>::max()) hist.Renumber();
 }
 
 void TKalvexXMLConf_DXML::ReadFeatures(pugi::xml_node elem) {

@@ -183,7 +183,7 @@ TEST(OutsideXmlFormat, DISABLED_BuildErrorNamesThePort) {
 
 // A history row read with the largest id leaves room for the row of the next save (the CSV
 // reader renumbers then); now every later save fails with "no row id left".
-TEST(OutsideXmlFormat, DISABLED_HistoryWithTheLargestIdLeavesTheNextSave) {
+TEST(OutsideXmlFormat, HistoryWithTheLargestIdLeavesTheNextSave) {
   OutsideFile t;
   t.doc->saveHistory->ClearAndFree();
   t.f.LoadST(
