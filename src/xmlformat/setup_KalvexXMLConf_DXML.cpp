@@ -16,6 +16,14 @@
 
 namespace gw {
 
+namespace {
+bool HasDevices(TGWSetupData& conf, const Port* prt) {
+  for (const Device* d : *conf.DeviceList)
+    if (d->PortNr() == prt->id()) return true;
+  return false;
+}
+}  // namespace
+
 TKalvexXMLConf_DXML::TKalvexXMLConf_DXML() { Ftypename = "TKalvexXMLConf_DXML"; }
 
 TKalvexXMLConf_DXML::~TKalvexXMLConf_DXML() = default;
@@ -296,6 +304,9 @@ void TKalvexXMLConf_DXML::CreateChannels() {
     } else if (!transparentLead) {
       for (std::size_t k = 0; k < plist.size(); ++k) {
         const Port* q = plist[k];
+        // A group member's own channel: its devices are written in the group's channel,
+        // where their ids are taken, and a port with devices has no slave protocol.
+        if (HasDevices(conf, q)) continue;
         if (q->Protocol % 2 == 0 && q->Protocol != 22)
           AddDeviceUp(AddElem(ch, "Device"), q, c, static_cast<std::int32_t>(k));
       }

@@ -202,7 +202,7 @@ TEST(OutsideXmlFormat, HistoryWithTheLargestIdLeavesTheNextSave) {
 // of a transparent pair still cross their buffers. Now a pair port that is also in a mirror
 // group opens a channel of its own: both ports define portBufferIn0/Out0 and both read In
 // and write Out; and a group member's own channel repeats the id of a device of the group.
-TEST(OutsideXmlFormat, DISABLED_IdsStayUniqueWhereGroupsMeet) {
+TEST(OutsideXmlFormat, IdsStayUniqueWhereGroupsMeet) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> protocols;
