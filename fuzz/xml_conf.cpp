@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Never raises: a text it cannot read answers false.
   (void)f.LoadInfoStl(TextToLines(text));
+  (void)f.parser().LoadInfoText(text);
 
   if (fuzz::Refused([&] { f.LoadST(text); })) return 0;
   auto& dxml = static_cast<TKalvexXMLConf_DXML&>(f.parser());

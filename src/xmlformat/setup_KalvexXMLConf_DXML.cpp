@@ -79,10 +79,12 @@ void TKalvexXMLConf_DXML::LoadST(const std::string& text) { AttachDocument(Parse
 
 void TKalvexXMLConf_DXML::LoadSTL(const TStrings& lines) { LoadST(LinesToText(lines)); }
 
-bool TKalvexXMLConf_DXML::LoadInfoStl(const TStrings& lines) {
+bool TKalvexXMLConf_DXML::LoadInfoStl(const TStrings& lines) { return LoadInfoText(LinesToText(lines)); }
+
+bool TKalvexXMLConf_DXML::LoadInfoText(const std::string& bytes) {
   saveType().SetCode("");
   try {
-    LoadSTL(lines);
+    LoadST(bytes);
     pugi::xml_node dev = GatewayDevice();
     if (!dev) return false;
     getSetupDevice(dev);

@@ -36,6 +36,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   std::string XMLText() override;
   void Clear() override;
   bool LoadInfoStl(const TStrings& lines) override;
+  bool LoadInfoText(const std::string& bytes) override;
   void LoadSTL(const TStrings& lines) override;
   void LoadST(const std::string& text) override;
   void UpdateConfFromXML() override;

@@ -51,7 +51,7 @@ std::string Utf16(const std::string& ascii, bool bigEndian, bool mark) {
 
 // The product code of a UTF-16 file is found as in a UTF-8 one: xmllint and FileLoad read
 // these files, LoadInfo answers false with no code.
-TEST(OutsideXmlFormat, DISABLED_LoadInfoReadsUtf16Files) {
+TEST(OutsideXmlFormat, LoadInfoReadsUtf16Files) {
   const std::string body =
       "<Setup device=\"Gateway\"><Device id=\"Gateway\"><ZXT><SetupDevice>QB5</SetupDevice></ZXT></Device></Setup>";
   const std::string decl16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
