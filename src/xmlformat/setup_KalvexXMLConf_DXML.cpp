@@ -127,10 +127,7 @@ void TKalvexXMLConf_DXML::UpdateConfFromXML() {
   pugi::xml_node d = GatewayDevice();
   if (!d) return;
   getSetupDevice(d);
-  ReadZXTSection(d);
-  if (Conf().saveHistory->Count() == 0) ReadZXTHistoryElem(d);
-  ReadPriSec(d.child("PriSec"));
-  ReadConfig(d.child("Config"));
+  ReadGeneralSections(d);
 }
 
 void TKalvexXMLConf_DXML::CreateConfFromXML() {

@@ -65,6 +65,8 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void ReadZXTHistoryElem(pugi::xml_node device);
   void ReadPriSec(pugi::xml_node elem);
   void ReadConfig(pugi::xml_node elem);
+  // ZXT, history, features, PriSec and Config, taken only when all of them read.
+  void ReadGeneralSections(pugi::xml_node device);
   // The product code of the document into saveType; svNone when it names none.
   TForm_SetupVer getSetupDevice(pugi::xml_node device);
 

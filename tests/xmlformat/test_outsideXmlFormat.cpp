@@ -80,7 +80,7 @@ TEST(OutsideXmlFormat, LoadInfoReadsUtf16Files) {
 
 // A general section that cannot be read leaves the configuration as it was: now the rows
 // and features read before the bad value stay taken.
-TEST(OutsideXmlFormat, DISABLED_FailedGeneralReadLeavesTheConfiguration) {
+TEST(OutsideXmlFormat, FailedGeneralReadLeavesTheConfiguration) {
   const char* cases[] = {
       // the second history row has no number
       "<ZXT><SetupDevice>VU6</SetupDevice><History><Save id=\"4\" dt=\"2025-01-01T10:00:00\" user=\"ann\"/>"
