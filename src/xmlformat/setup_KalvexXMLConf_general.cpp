@@ -162,7 +162,10 @@ void TKalvexXMLConf_DXML::AddInterfaces(pugi::xml_node device) {
 TForm_SetupVer TKalvexXMLConf_DXML::getSetupDevice(pugi::xml_node device) {
   pugi::xml_node sd = device.child("ZXT").child("SetupDevice");
   if (!sd) return svNone;
-  saveType().SetCode(sd.text().get());
+  // All its text, as other XML tools read it: a hand-edited code may be split by a
+  // comment or a CDATA section, or stand on a line of its own.
+  static const pugi::xpath_query kAllText("string(.)");
+  saveType().SetCode(Trim(kAllText.evaluate_string(sd)));
   return saveType().baseForm();
 }
 

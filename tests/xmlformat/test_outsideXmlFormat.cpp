@@ -105,7 +105,7 @@ TEST(OutsideXmlFormat, FailedGeneralReadLeavesTheConfiguration) {
 
 // A hand-edited product code split by a comment or a CDATA section reads as xmllint reads
 // it; now only the text before the split is taken ("QB").
-TEST(OutsideXmlFormat, DISABLED_ProductCodeReadAsXmllintReadsIt) {
+TEST(OutsideXmlFormat, ProductCodeReadAsXmllintReadsIt) {
   const char* cases[] = {"QB<!-- edited -->5", "QB<![CDATA[5]]>", "\n  QB5\n  "};
   const std::string dir = FreshDir("outside_code");
   int n = 0;
