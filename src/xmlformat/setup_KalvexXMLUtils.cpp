@@ -208,13 +208,17 @@ std::string GetCDATAText(pugi::xml_node elem, const std::string& def) {
   if (!elem || elem.type() != pugi::node_element) return def;
   std::string v;
   for (pugi::xml_node c : elem.children()) {
-    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+    if (c.type() == pugi::node_cdata) {
+      // Taken as it is: the writer splits a "]]>" of the text over two sections, and the
+      // parse joins them again.
       v += c.value();
+    } else if (c.type() == pugi::node_pcdata) {
+      // Markers in plain text are what an older writer left of its sections.
+      v += RemoveText(RemoveText(c.value(), "<![CDATA["), "]]>");
     } else if (c.type() != pugi::node_comment && c.type() != pugi::node_pi) {
       return def;
     }
   }
-  v = RemoveText(RemoveText(v, "<![CDATA["), "]]>");
   v = StringReplaceAll(v, "\r\n", "\n");
   return StringReplaceAll(v, "\n", "\r\n");
 }

@@ -126,7 +126,7 @@ TEST(OutsideXmlFormat, ProductCodeReadAsXmllintReadsIt) {
 
 // A chat script holding the CDATA markers comes back as it was saved; now the reader drops
 // every "]]>" and "<![CDATA[" that the writer kept (xmllint reads them in the file).
-TEST(OutsideXmlFormat, DISABLED_ChatScriptWithCDATAMarkersComesBack) {
+TEST(OutsideXmlFormat, ChatScriptWithCDATAMarkersComesBack) {
   const char* chats[] = {"ABORT ']]>'\r\nOK", "SAY '<![CDATA['\r\nOK"};
   const std::string dir = FreshDir("outside_chat");
   int n = 0;

@@ -136,6 +136,10 @@ TEST(XmlValues, CharacterData) {
       {"<a><![CDATA[\r\nCONNECT\r\n000042\r\n]]></a>", "\r\nCONNECT\r\n000042\r\n"},
       {"<a><![CDATA[one\ntwo]]></a>", "one\r\ntwo"},
       {"<a>x&lt;![cdata[y]]&gt;z</a>", "xyz"},
+      // markers inside character data are the text's own
+      {"<a><![CDATA[a ']]]]><![CDATA[>' b]]></a>", "a ']]>' b"},
+      {"<a><![CDATA[SAY '<![cdata['\nOK]]></a>", "SAY '<![cdata['\r\nOK"},
+      {"<a>&lt;![CDATA[old ]]&gt;<![CDATA[]]]]><![CDATA[>]]></a>", "old ]]>"},
       {"<a>line&#13;end</a>", "line\rend"},
       {"<a/>", ""},
       {"<a><b/></a>", "default"},
