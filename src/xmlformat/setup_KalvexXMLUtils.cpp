@@ -2,9 +2,14 @@
 
 #include <array>
 #include <charconv>
+#include <cfloat>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <locale.h>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -37,10 +42,21 @@ double XMLStrToFloat(std::string_view text) {
   if (const std::size_t c = t.find(','); c != std::string::npos) t[c] = '.';
   const char* first = t.data();
   const char* last = t.data() + t.size();
-  if (first != last && *first == '+') ++first;
+  // One sign only: "+-1" is no number.
+  if (first != last && *first == '+' && ++first != last && (*first == '-' || *first == '+')) first = last;
   double v = 0;
-  const auto r = std::from_chars(first, last, v, std::chars_format::general);
-  if (t.empty() || r.ec != std::errc() || r.ptr != last)
+  auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range && r.ptr == last) {
+    // Too small for a double reads as strtod reads it (0 or a subnormal); too large is refused.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string digits(first, last);
+    const double u = c ? strtod_l(digits.c_str(), nullptr, c) : HUGE_VAL;
+    if (std::fabs(u) < DBL_MIN) {
+      v = u;
+      r.ec = std::errc();
+    }
+  }
+  if (t.empty() || first == last || r.ec != std::errc() || r.ptr != last)
     throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
   return v;
 }
@@ -66,7 +82,19 @@ TDateTime XMLStrToTime(std::string_view text, std::string_view format, TDateTime
   std::int32_t h = 0, n = 0, s = 0, z = 0;
   for (std::size_t i = 0; i < f.size(); ++i) {
     const std::string k = LowerCase(f[i]);
-    const std::int32_t v = StrToIntDef(t[i], 0);
+    std::int32_t v = 0;
+    if (!TryStrToInt(t[i], v)) {
+      // A number too large for a part is no time of day; anything else that is no number
+      // counts as 0.
+      std::int64_t big = 0;
+      const std::string_view d = t[i];
+      const std::size_t digitsFrom = !d.empty() && (d[0] == '-' || d[0] == '+') ? 1 : 0;
+      if (d.size() > digitsFrom &&
+          d.find_first_not_of("0123456789", digitsFrom) == std::string_view::npos)
+        return def;
+      if (TryStrToInt64(d, big)) return def;
+      v = 0;
+    }
     if (k == "hh" || k == "h") h = v;
     else if (k == "nn" || k == "n") n = v;
     else if (k == "ss" || k == "s") s = v;

@@ -154,7 +154,7 @@ TEST(OutsideXmlFormat, ChatScriptWithCDATAMarkersComesBack) {
 
 // Texts that are no number, or no time of day, are refused or give the default; a number
 // too small for a double reads 0 as strtod reads it.
-TEST(OutsideXmlFormat, DISABLED_ValueReadersAtTheirLimits) {
+TEST(OutsideXmlFormat, ValueReadersAtTheirLimits) {
   for (const char* bad : {"+-1", "+-0.5"}) EXPECT_THROW(XMLStrToFloat(bad), EConvertError) << bad;
   double tiny = -1;
   EXPECT_NO_THROW(tiny = XMLStrToFloat("1e-400"));

@@ -27,9 +27,10 @@ TEST(XmlValues, TextToFloat) {
     const char* text;
     double v;
   };
-  const Case cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"-2", -2.0}, {" 3.25 ", 3.25}, {"0.333333", 0.333333}, {"1e3", 1000.0}};
+  const Case cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"-2", -2.0}, {" 3.25 ", 3.25}, {"0.333333", 0.333333}, {"1e3", 1000.0},
+                       {"+2.5", 2.5}, {"-1e-400", 0.0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(XMLStrToFloat(c.text), c.v) << c.text;
-  for (const char* bad : {"1,5,0", "", "abc", "1.5x", "1..5", ","}) {
+  for (const char* bad : {"1,5,0", "", "abc", "1.5x", "1..5", ",", "+", "++1", "1e400", "-1e400"}) {
     try {
       XMLStrToFloat(bad);
       ADD_FAILURE() << bad;
@@ -55,6 +56,9 @@ TEST(XmlValues, TextToTime) {
       {"aa:01:00.000", "hh:nn:ss.zzz", 60000 * ms},  // a part that is no number counts 0
       {"24:00:00.000", "hh:nn:ss.zzz", def},
       {"00:60:00.000", "hh:nn:ss.zzz", def},
+      {"-1:00:00.000", "hh:nn:ss.zzz", def},
+      {"$17:00:00.000", "hh:nn:ss.zzz", 23 * 3600000 * ms},
+      {"99999999999999999999:00:00.000", "hh:nn:ss.zzz", def},
   };
   for (const Case& c : cases) EXPECT_NEAR(XMLStrToTime(c.text, c.format, def), c.v, 1e-12) << c.text;
 }
