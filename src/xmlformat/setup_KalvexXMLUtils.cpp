@@ -122,11 +122,27 @@ std::string LoggerName(std::string_view text) {
 const char* BoolText(bool b) { return b ? "true" : "false"; }
 
 namespace {
+// The element and its parents up to the first with an "id" (a channel, a device), with
+// the port number of a port on the way: the element name alone is found everywhere.
+std::string Place(pugi::xml_node elem) {
+  std::string s;
+  for (pugi::xml_node n = elem; n.type() == pugi::node_element; n = n.parent()) {
+    s += std::string(n == elem ? "\"" : " in \"") + n.name() + "\"";
+    if (const pugi::xml_attribute id = n.attribute("id")) {
+      s += std::string(" id=\"") + id.value() + "\"";
+      break;
+    }
+    if (const pugi::xml_attribute nr = n.attribute("name"); nr && std::string_view(n.name()).ends_with("Port"))
+      s += std::string(" name=\"") + nr.value() + "\"";
+  }
+  return s;
+}
+
 void CheckValue(pugi::xml_node elem, const char* what, std::string_view value) {
   const std::string problem = XMLValueProblem(value);
   if (!problem.empty())
-    throw EXMLValueError(std::string("The ") + what + " of the XML element \"" + elem.name() +
-                         "\" cannot hold the text: " + problem);
+    throw EXMLValueError(std::string("The ") + what + " of the XML element " + Place(elem) +
+                         " cannot hold the text: " + problem);
 }
 }  // namespace
 

@@ -166,7 +166,7 @@ TEST(OutsideXmlFormat, ValueReadersAtTheirLimits) {
 
 // A comment XML cannot hold names the port whose comment it is; now the message names only
 // the element kind "Channel", which every port has.
-TEST(OutsideXmlFormat, DISABLED_BuildErrorNamesThePort) {
+TEST(OutsideXmlFormat, BuildErrorNamesThePort) {
   XmlConf t("QB5", 3);
   t.P(2).SetComment("ab\xEF\xBF\xBE");
   try {

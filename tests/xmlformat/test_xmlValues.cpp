@@ -131,6 +131,36 @@ TEST(XmlValues, ValuesXmlCannotHoldAreRefused) {
   EXPECT_THROW(AddCDATA(r.append_child("ChatFile"), std::string("AT\0Z", 4)), EXMLValueError);
 }
 
+TEST(XmlValues, RefusedValueNamesItsPlace) {
+  pugi::xml_document d;
+  pugi::xml_node dev = d.append_child("Device");
+  dev.append_attribute("id").set_value("Gateway");
+  pugi::xml_node ch = dev.append_child("Channel");
+  ch.append_attribute("id").set_value("chan_1");
+  pugi::xml_node port = ch.append_child("Port");
+  port.append_attribute("name").set_value("2");
+  struct Case {
+    pugi::xml_node elem;
+    const char* place;
+  };
+  const Case cases[] = {
+      {ch, "\"Channel\" id=\"chan_1\""},
+      {port, "\"Port\" name=\"2\" in \"Channel\" id=\"chan_1\""},
+      {port.append_child("ChatFile"), "\"ChatFile\" in \"Port\" name=\"2\" in \"Channel\" id=\"chan_1\""},
+      {dev.append_child("ZXT").append_child("UserName"), "\"UserName\" in \"ZXT\" in \"Device\" id=\"Gateway\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      SetElemText(c.elem, "a\x01");
+      ADD_FAILURE() << c.place;
+    } catch (const EXMLValueError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("The text of the XML element ") + c.place +
+                                           " cannot hold the text: the character U+0001, which XML does not "
+                                           "allow (at byte 2)");
+    }
+  }
+}
+
 TEST(XmlValues, CharacterData) {
   struct Case {
     const char* xml;
