@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cfloat>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -84,15 +83,13 @@ TDateTime XMLStrToTime(std::string_view text, std::string_view format, TDateTime
     const std::string k = LowerCase(f[i]);
     std::int32_t v = 0;
     if (!TryStrToInt(t[i], v)) {
-      // A number too large for a part is no time of day; anything else that is no number
-      // counts as 0.
-      std::int64_t big = 0;
+      // A number too large for a part is no time of day; a text that is no number counts 0.
       const std::string_view d = t[i];
-      const std::size_t digitsFrom = !d.empty() && (d[0] == '-' || d[0] == '+') ? 1 : 0;
-      if (d.size() > digitsFrom &&
-          d.find_first_not_of("0123456789", digitsFrom) == std::string_view::npos)
+      const std::size_t from = !d.empty() && (d[0] == '-' || d[0] == '+') ? 1 : 0;
+      std::int64_t big = 0;
+      if ((d.size() > from && d.find_first_not_of("0123456789", from) == std::string_view::npos) ||
+          TryStrToInt64(d, big))
         return def;
-      if (TryStrToInt64(d, big)) return def;
       v = 0;
     }
     if (k == "hh" || k == "h") h = v;
