@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Never raises: a text it cannot read answers false.
   (void)f.LoadInfoStl(TextToLines(text));
+  (void)f.parser().LoadInfoText(text);
 
   if (fuzz::Refused([&] { f.LoadST(text); })) return 0;
   auto& dxml = static_cast<TKalvexXMLConf_DXML&>(f.parser());
@@ -45,7 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.LoadST(once);
   GW_FUZZ_CHECK(f.utf8Text() == once, fuzz::Shown(once) + "\nbecame\n" + fuzz::Shown(f.utf8Text()));
 
-  if (fuzz::Refused([&] { f.UpdateConfFromXML(); })) return 0;
+  if (fuzz::Refused([&] { f.UpdateConfFromXML(); })) {
+    // A refused read takes nothing (the configuration was emptied above).
+    GW_FUZZ_CHECK(doc.saveHistory->Count() == 0 && doc.appConfig->Count() == 0 && doc.prisec.IsDefault(),
+                  "a refused read left part of the document in the configuration");
+    return 0;
+  }
   // A configuration completed from outside builds a document that reads again.
   f.CreateXml();
   const std::string built = dxml.XMLText();

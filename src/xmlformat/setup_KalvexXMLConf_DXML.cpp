@@ -16,6 +16,14 @@
 
 namespace gw {
 
+namespace {
+bool HasDevices(TGWSetupData& conf, const Port* prt) {
+  for (const Device* d : *conf.DeviceList)
+    if (d->PortNr() == prt->id()) return true;
+  return false;
+}
+}  // namespace
+
 TKalvexXMLConf_DXML::TKalvexXMLConf_DXML() { Ftypename = "TKalvexXMLConf_DXML"; }
 
 TKalvexXMLConf_DXML::~TKalvexXMLConf_DXML() = default;
@@ -71,10 +79,12 @@ void TKalvexXMLConf_DXML::LoadST(const std::string& text) { AttachDocument(Parse
 
 void TKalvexXMLConf_DXML::LoadSTL(const TStrings& lines) { LoadST(LinesToText(lines)); }
 
-bool TKalvexXMLConf_DXML::LoadInfoStl(const TStrings& lines) {
+bool TKalvexXMLConf_DXML::LoadInfoStl(const TStrings& lines) { return LoadInfoText(LinesToText(lines)); }
+
+bool TKalvexXMLConf_DXML::LoadInfoText(const std::string& bytes) {
   saveType().SetCode("");
   try {
-    LoadSTL(lines);
+    LoadST(bytes);
     pugi::xml_node dev = GatewayDevice();
     if (!dev) return false;
     getSetupDevice(dev);
@@ -117,10 +127,7 @@ void TKalvexXMLConf_DXML::UpdateConfFromXML() {
   pugi::xml_node d = GatewayDevice();
   if (!d) return;
   getSetupDevice(d);
-  ReadZXTSection(d);
-  if (Conf().saveHistory->Count() == 0) ReadZXTHistoryElem(d);
-  ReadPriSec(d.child("PriSec"));
-  ReadConfig(d.child("Config"));
+  ReadGeneralSections(d);
 }
 
 void TKalvexXMLConf_DXML::CreateConfFromXML() {
@@ -296,6 +303,9 @@ void TKalvexXMLConf_DXML::CreateChannels() {
     } else if (!transparentLead) {
       for (std::size_t k = 0; k < plist.size(); ++k) {
         const Port* q = plist[k];
+        // A group member's own channel: its devices are written in the group's channel,
+        // where their ids are taken, and a port with devices has no slave protocol.
+        if (HasDevices(conf, q)) continue;
         if (q->Protocol % 2 == 0 && q->Protocol != 22)
           AddDeviceUp(AddElem(ch, "Device"), q, c, static_cast<std::int32_t>(k));
       }

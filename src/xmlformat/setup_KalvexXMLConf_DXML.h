@@ -36,6 +36,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   std::string XMLText() override;
   void Clear() override;
   bool LoadInfoStl(const TStrings& lines) override;
+  bool LoadInfoText(const std::string& bytes) override;
   void LoadSTL(const TStrings& lines) override;
   void LoadST(const std::string& text) override;
   void UpdateConfFromXML() override;
@@ -64,6 +65,8 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void ReadZXTHistoryElem(pugi::xml_node device);
   void ReadPriSec(pugi::xml_node elem);
   void ReadConfig(pugi::xml_node elem);
+  // ZXT, history, features, PriSec and Config, taken only when all of them read.
+  void ReadGeneralSections(pugi::xml_node device);
   // The product code of the document into saveType; svNone when it names none.
   TForm_SetupVer getSetupDevice(pugi::xml_node device);
 

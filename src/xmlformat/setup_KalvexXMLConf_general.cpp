@@ -2,6 +2,7 @@
 // the features, PriSec, Config and Interfaces, with the readers of the first four.
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "AppParamsConfig.h"
 #include "gw_error.h"
@@ -161,20 +162,21 @@ void TKalvexXMLConf_DXML::AddInterfaces(pugi::xml_node device) {
 TForm_SetupVer TKalvexXMLConf_DXML::getSetupDevice(pugi::xml_node device) {
   pugi::xml_node sd = device.child("ZXT").child("SetupDevice");
   if (!sd) return svNone;
-  saveType().SetCode(sd.text().get());
+  // All its text, as other XML tools read it: a hand-edited code may be split by a
+  // comment or a CDATA section, or stand on a line of its own.
+  static const pugi::xpath_query kAllText("string(.)");
+  saveType().SetCode(Trim(kAllText.evaluate_string(sd)));
   return saveType().baseForm();
 }
 
-void TKalvexXMLConf_DXML::ReadZXTSection(pugi::xml_node device) {
-  pugi::xml_node z = device.child("ZXT");
-  if (!z) return;
-  if (pugi::xml_node h = z.child("History")) ReadHistory(h);
-  ReadFeatures(z.child("Features"));
-}
+namespace {
 
-void TKalvexXMLConf_DXML::ReadHistory(pugi::xml_node elem) {
-  if (std::string_view(elem.name()) != "History") return;
-  TFileSaveHistoryData& hist = *Conf().saveHistory;
+using THistoryRows = std::vector<std::unique_ptr<TFileSaveHistoryDataElem>>;
+
+// The rows of a "History" element; nothing is taken when one cannot be read.
+THistoryRows HistoryRows(pugi::xml_node elem) {
+  THistoryRows rows;
+  if (std::string_view(elem.name()) != "History") return rows;
   for (pugi::xml_node s : elem.children("Save")) {
     auto e = std::make_unique<TFileSaveHistoryDataElem>();
     if (!s.attribute("id")) throw EConvertError("A save history entry has no \"id\"");
@@ -190,27 +192,42 @@ void TKalvexXMLConf_DXML::ReadHistory(pugi::xml_node elem) {
     e->pcName = AttrText(s, "pcName");
     if (s.attribute("p")) e->zxtPlatform = AttrText(s, "p");
     if (s.attribute("devID")) e->devID = AttrText(s, "devID");
-    hist.Add(std::move(e));
+    rows.push_back(std::move(e));
   }
+  return rows;
 }
 
-void TKalvexXMLConf_DXML::ReadFeatures(pugi::xml_node elem) {
-  TGWSetupData& conf = Conf();
+void AddHistoryRows(TFileSaveHistoryData& hist, THistoryRows rows) {
+  constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+  for (auto& e : rows) {
+    // A row without id after one with the largest id would find no id.
+    if (e->id < 0 && hist.maxID() == kLargest) hist.Renumber();
+    hist.Add(std::move(e));
+  }
+  // A row with the largest id leaves no id for the next save: renumbered as the CSV
+  // reader does.
+  if (hist.maxID() == kLargest) hist.Renumber();
+}
+
+TGWSetupFeatureSet FeaturesRead(const TGWSetupData& conf, pugi::xml_node elem) {
+  TGWSetupFeatureSet features = conf.features;
   if (elem && std::string_view(elem.name()) == "Features") {
-    conf.features = conf.featuresForced;
+    features = conf.featuresForced;
     for (pugi::xml_node item : elem.children("Item")) {
       TGWSetupFeature f = sf_None;
       for (const TFeatureName& n : kFeatureNames)
         if (SameText(item.text().get(), n.name)) f = n.feature;
-      conf.features.Include(f);
+      features.Include(f);
     }
   }
-  conf.features.Exclude(sf_None);
+  features.Exclude(sf_None);
+  return features;
 }
 
-void TKalvexXMLConf_DXML::ReadZXTHistoryElem(pugi::xml_node device) {
+// The row that stands for the save "ZXT" describes; none without "ZXT".
+std::unique_ptr<TFileSaveHistoryDataElem> ZXTHistoryRow(pugi::xml_node device) {
   pugi::xml_node z = device.child("ZXT");
-  if (!z) return;
+  if (!z) return nullptr;
   auto e = std::make_unique<TFileSaveHistoryDataElem>();
   e->id = 0;
   e->savedFor = "?";
@@ -233,17 +250,59 @@ void TKalvexXMLConf_DXML::ReadZXTHistoryElem(pugi::xml_node device) {
     else if (n == "ComputerNetName") e->pcName = t;
   }
   if (hasDate) e->dt = hasTime ? date + "T" + time : date;
-  Conf().saveHistory->Add(std::move(e));
+  return e;
 }
 
-void TKalvexXMLConf_DXML::ReadPriSec(pugi::xml_node elem) {
-  if (!elem || std::string_view(elem.name()) != "PriSec") return;
-  TPriSec& ps = Conf().prisec;
+TPriSec PriSecRead(TPriSec ps, pugi::xml_node elem) {
+  if (!elem || std::string_view(elem.name()) != "PriSec") return ps;
   if (elem.attribute("mode")) ps.ModeFromShortText(AttrText(elem, "mode"));
-  if (elem.attribute("wsport"))
-    ps.wsport = static_cast<std::uint16_t>(StrictInt(AttrText(elem, "wsport"), "PriSec wsport") & 0xFFFF);
+  if (elem.attribute("wsport")) {
+    const std::string t = AttrText(elem, "wsport");
+    const std::int32_t port = StrictInt(t, "PriSec wsport");
+    // Cut to 16 bits it would name another port.
+    if (port < 0 || port > 0xFFFF) throw EConvertError("'" + t + "' is not a port number 0..65535 (PriSec wsport)");
+    ps.wsport = static_cast<std::uint16_t>(port);
+  }
   if (elem.attribute("wsip")) ps.SetWsip(AttrText(elem, "wsip"));
+  return ps;
 }
+
+}  // namespace
+
+void TKalvexXMLConf_DXML::ReadGeneralSections(pugi::xml_node device) {
+  TGWSetupData& conf = Conf();
+  // Everything that can be refused is read first, so that a refused section leaves the
+  // configuration as it was.
+  pugi::xml_node z = device.child("ZXT");
+  THistoryRows rows;
+  if (pugi::xml_node h = z.child("History")) rows = HistoryRows(h);
+  std::unique_ptr<TFileSaveHistoryDataElem> zxtRow;
+  if (conf.saveHistory->Count() == 0 && rows.empty()) zxtRow = ZXTHistoryRow(device);
+  const TPriSec ps = PriSecRead(conf.prisec, device.child("PriSec"));
+
+  AddHistoryRows(*conf.saveHistory, std::move(rows));
+  if (z) conf.features = FeaturesRead(conf, z.child("Features"));
+  if (zxtRow) conf.saveHistory->Add(std::move(zxtRow));
+  conf.prisec = ps;
+  ReadConfig(device.child("Config"));
+}
+
+void TKalvexXMLConf_DXML::ReadZXTSection(pugi::xml_node device) {
+  pugi::xml_node z = device.child("ZXT");
+  if (!z) return;
+  if (pugi::xml_node h = z.child("History")) ReadHistory(h);
+  ReadFeatures(z.child("Features"));
+}
+
+void TKalvexXMLConf_DXML::ReadHistory(pugi::xml_node elem) { AddHistoryRows(*Conf().saveHistory, HistoryRows(elem)); }
+
+void TKalvexXMLConf_DXML::ReadFeatures(pugi::xml_node elem) { Conf().features = FeaturesRead(Conf(), elem); }
+
+void TKalvexXMLConf_DXML::ReadZXTHistoryElem(pugi::xml_node device) {
+  if (auto e = ZXTHistoryRow(device)) Conf().saveHistory->Add(std::move(e));
+}
+
+void TKalvexXMLConf_DXML::ReadPriSec(pugi::xml_node elem) { Conf().prisec = PriSecRead(Conf().prisec, elem); }
 
 void TKalvexXMLConf_DXML::ReadConfig(pugi::xml_node elem) {
   TSSDictionary& cfg = *Conf().appConfig;

@@ -115,13 +115,20 @@ void TKalvexXMLConf_DXML::AddPort(pugi::xml_node elem, const Port* prt) {
 
   if (prt->Protocol == 18 && prt->inTransparentGroup() < 0) {
     const std::string L = std::to_string(prt->portLinkaddress);
+    // The first port of the pair defines the buffers and the others cross them, also when
+    // a mirror group puts a pair port into a channel of its own: the buffer ids are unique
+    // in the document only so.
     std::int32_t n = 0;
+    bool first = true;
     for (const Port* q : *conf.PortList)
-      if (q->Protocol == 18 && q->portLinkaddress == prt->portLinkaddress) ++n;
-    if (chan == prt->id() && n == 1) {
+      if (q->Protocol == 18 && q->portLinkaddress == prt->portLinkaddress) {
+        ++n;
+        if (q->id() < prt->id()) first = false;
+      }
+    if (first && n == 1) {
       AddBuffer(elem, "portBuffer" + L);
       AddIoBuffer(elem, "portBuffer" + L, "portBuffer" + L);
-    } else if (chan == prt->id()) {
+    } else if (first) {
       AddBuffer(elem, "portBufferIn" + L);
       AddBuffer(elem, "portBufferOut" + L);
       AddIoBuffer(elem, "portBufferIn" + L, "portBufferOut" + L);

@@ -76,6 +76,12 @@ bool TKalvexXMLFileFormat::LoadInfo(const std::string& fileName) {
   int err = 0;
   const TFileReadResult r = ReadFileBytes(fileName, bytes, &err);
   if (r != frOK) throw Error("Cannot read \"" + fileName + "\": " + FileReadFailureText(r, err));
+  // Parsed as a file is (a UTF-16 text decoded to lines would still declare UTF-16);
+  // a file in the code page without declaration reads through the decoded lines.
+  if (FxmlParser->LoadInfoText(bytes)) {
+    saveType().SetCode(FxmlParser->saveType().code());
+    return true;
+  }
   return LoadInfoStl(TextToLines(DecodeTextBytes(bytes, std::nullopt)));
 }
 

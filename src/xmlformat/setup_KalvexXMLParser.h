@@ -30,6 +30,9 @@ class TKalvexXMLParser : public TFileFormat {
   virtual std::string XMLText() = 0;
   virtual void Clear() = 0;
   virtual bool LoadInfoStl(const TStrings& lines) = 0;
+  // As LoadInfoStl, from the bytes of a file: the encoding is taken from the mark or the
+  // declaration as a file is parsed (UTF-16 with or without mark too).
+  virtual bool LoadInfoText(const std::string& bytes) = 0;
   virtual void LoadSTL(const TStrings& lines) = 0;
   virtual void LoadST(const std::string& text) = 0;
   virtual void UpdateConfFromXML() = 0;

@@ -2,9 +2,13 @@
 
 #include <array>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <locale.h>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -37,10 +41,21 @@ double XMLStrToFloat(std::string_view text) {
   if (const std::size_t c = t.find(','); c != std::string::npos) t[c] = '.';
   const char* first = t.data();
   const char* last = t.data() + t.size();
-  if (first != last && *first == '+') ++first;
+  // One sign only: "+-1" is no number.
+  if (first != last && *first == '+' && ++first != last && (*first == '-' || *first == '+')) first = last;
   double v = 0;
-  const auto r = std::from_chars(first, last, v, std::chars_format::general);
-  if (t.empty() || r.ec != std::errc() || r.ptr != last)
+  auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range && r.ptr == last) {
+    // Too small for a double reads as strtod reads it (0 or a subnormal); too large is refused.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string digits(first, last);
+    const double u = c ? strtod_l(digits.c_str(), nullptr, c) : HUGE_VAL;
+    if (std::fabs(u) < DBL_MIN) {
+      v = u;
+      r.ec = std::errc();
+    }
+  }
+  if (t.empty() || first == last || r.ec != std::errc() || r.ptr != last)
     throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
   return v;
 }
@@ -66,7 +81,17 @@ TDateTime XMLStrToTime(std::string_view text, std::string_view format, TDateTime
   std::int32_t h = 0, n = 0, s = 0, z = 0;
   for (std::size_t i = 0; i < f.size(); ++i) {
     const std::string k = LowerCase(f[i]);
-    const std::int32_t v = StrToIntDef(t[i], 0);
+    std::int32_t v = 0;
+    if (!TryStrToInt(t[i], v)) {
+      // A number too large for a part is no time of day; a text that is no number counts 0.
+      const std::string_view d = t[i];
+      const std::size_t from = !d.empty() && (d[0] == '-' || d[0] == '+') ? 1 : 0;
+      std::int64_t big = 0;
+      if ((d.size() > from && d.find_first_not_of("0123456789", from) == std::string_view::npos) ||
+          TryStrToInt64(d, big))
+        return def;
+      v = 0;
+    }
     if (k == "hh" || k == "h") h = v;
     else if (k == "nn" || k == "n") n = v;
     else if (k == "ss" || k == "s") s = v;
@@ -94,11 +119,27 @@ std::string LoggerName(std::string_view text) {
 const char* BoolText(bool b) { return b ? "true" : "false"; }
 
 namespace {
+// The element and its parents up to the first with an "id" (a channel, a device), with
+// the port number of a port on the way: the element name alone is found everywhere.
+std::string Place(pugi::xml_node elem) {
+  std::string s;
+  for (pugi::xml_node n = elem; n.type() == pugi::node_element; n = n.parent()) {
+    s += std::string(n == elem ? "\"" : " in \"") + n.name() + "\"";
+    if (const pugi::xml_attribute id = n.attribute("id")) {
+      s += std::string(" id=\"") + id.value() + "\"";
+      break;
+    }
+    if (const pugi::xml_attribute nr = n.attribute("name"); nr && std::string_view(n.name()).ends_with("Port"))
+      s += std::string(" name=\"") + nr.value() + "\"";
+  }
+  return s;
+}
+
 void CheckValue(pugi::xml_node elem, const char* what, std::string_view value) {
   const std::string problem = XMLValueProblem(value);
   if (!problem.empty())
-    throw EXMLValueError(std::string("The ") + what + " of the XML element \"" + elem.name() +
-                         "\" cannot hold the text: " + problem);
+    throw EXMLValueError(std::string("The ") + what + " of the XML element " + Place(elem) +
+                         " cannot hold the text: " + problem);
 }
 }  // namespace
 
@@ -208,13 +249,17 @@ std::string GetCDATAText(pugi::xml_node elem, const std::string& def) {
   if (!elem || elem.type() != pugi::node_element) return def;
   std::string v;
   for (pugi::xml_node c : elem.children()) {
-    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+    if (c.type() == pugi::node_cdata) {
+      // Taken as it is: the writer splits a "]]>" of the text over two sections, and the
+      // parse joins them again.
       v += c.value();
+    } else if (c.type() == pugi::node_pcdata) {
+      // Markers in plain text are what an older writer left of its sections.
+      v += RemoveText(RemoveText(c.value(), "<![CDATA["), "]]>");
     } else if (c.type() != pugi::node_comment && c.type() != pugi::node_pi) {
       return def;
     }
   }
-  v = RemoveText(RemoveText(v, "<![CDATA["), "]]>");
   v = StringReplaceAll(v, "\r\n", "\n");
   return StringReplaceAll(v, "\n", "\r\n");
 }

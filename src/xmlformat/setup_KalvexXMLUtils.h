@@ -53,7 +53,8 @@ pugi::xml_node AddTimeoutRemoveTimeS(pugi::xml_node parent, std::int32_t amount)
 
 // Readers.
 bool GetBoolValue(pugi::xml_node elem);
-// The element's text with CDATA markers removed (any case) and line breaks made CR LF;
+// The element's text and character data, CDATA markers (any case) removed from the
+// text outside CDATA sections, line breaks made CR LF;
 // def when the element holds anything but text.
 std::string GetCDATAText(pugi::xml_node elem, const std::string& def);
 

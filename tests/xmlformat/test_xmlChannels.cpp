@@ -172,7 +172,9 @@ TEST(XmlChannels, CommentXmlCannotHoldFailsTheBuild) {
     t.xml.CreateXml();
     ADD_FAILURE() << "no error";
   } catch (const EXMLValueError& e) {
-    EXPECT_NE(std::string(e.what()).find("Channel"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()),
+              "The attribute \"comment\" of the XML element \"Channel\" id=\"chan_0\" cannot hold the text: "
+              "the character U+0002, which XML does not allow (at byte 4)");
   }
   EXPECT_EQ(t.doc->SaveDepth(), 0);
 }

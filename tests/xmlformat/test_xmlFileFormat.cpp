@@ -131,6 +131,32 @@ TEST(XmlFileFormat, LoadInfoOfAFile) {
   EXPECT_THROW(u.f.LoadInfo(dir + "none.xml"), Error);
 }
 
+TEST(XmlFileFormat, LoadInfoOfFilesInOtherEncodings) {
+  const std::string dir = FreshDir("info_enc");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool found;
+    const char* code;
+  };
+  const std::string zxt = "<ZXT><UserName>J\xF6rg</UserName><SetupDevice>QB5</SetupDevice></ZXT>";
+  const Case cases[] = {
+      // a code page file without declaration reads as the code page
+      {"ansi", "<Setup><Device>" + zxt + "</Device></Setup>", true, "QB5"},
+      {"latin1_declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Setup><Device>" + zxt + "</Device></Setup>",
+       true, "QB5"},
+      // how the product settings hold a cleared code
+      {"no_device", "<Setup><Other/></Setup>", false, "Unknown()"},
+      {"not_xml", "QB5", false, "Unknown()"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(WriteFileReplacing(dir + c.name, c.bytes), fwOK);
+    XmlFile u;
+    EXPECT_EQ(u.f.LoadInfo(dir + c.name), c.found) << c.name;
+    EXPECT_EQ(u.f.saveType().code(), c.code) << c.name;
+  }
+}
+
 TEST(XmlFileFormat, ParseErrorsKeepOrDropTheDocument) {
   XmlFile t;
   t.f.LoadST("<Setup device=\"Gateway\"><Device id=\"first\"/></Setup>");

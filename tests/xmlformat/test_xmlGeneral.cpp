@@ -129,12 +129,27 @@ TEST(XmlGeneral, BadValuesStopTheRead) {
       "<ZXT><History><Save id=\"one\"/></History></ZXT>",
       "<ZXT><Date>2025-12-09</Date></ZXT>",
       "<ZXT/><PriSec wsport=\"port\"/>",
+      // cut to 16 bits these would name other ports
+      "<ZXT><Features><Item>AI_NO_ZERO_DB</Item></Features></ZXT><PriSec mode=\"pri\" wsport=\"70000\"/>",
+      "<ZXT><Features><Item>AI_NO_ZERO_DB</Item></Features></ZXT><PriSec mode=\"pri\" wsport=\"-1\"/>",
   };
   for (const char* c : cases) {
     XmlConf t("QB5", 1);
     t.doc->saveHistory->ClearAndFree();
-    t.xml.LoadST(std::string("<Setup><Device>") + c + "</Device></Setup>");
+    t.doc->features = TGWSetupFeatureSet{sf_AOScalingFilters104S_R4637};
+    t.doc->prisec.mode = psm_sec;
+    t.doc->prisec.wsport = 1234;
+    t.doc->appConfig->Clear();
+    t.doc->appConfig->AddOrSetValue("kept", "1");
+    t.xml.LoadST(std::string("<Setup><Device>") + c + "<Config><item key=\"new\" value=\"2\"/></Config></Device></Setup>");
     EXPECT_THROW(t.xml.UpdateConfFromXML(), EConvertError) << c;
+    // Nothing of the document is taken.
+    EXPECT_EQ(t.doc->saveHistory->Count(), 0) << c;
+    EXPECT_EQ(FeatureNumbers(t.doc->features), "1") << c;
+    EXPECT_EQ(t.doc->prisec.mode, psm_sec) << c;
+    EXPECT_EQ(t.doc->prisec.wsport, 1234) << c;
+    EXPECT_EQ(t.doc->appConfig->Count(), 1u) << c;
+    EXPECT_TRUE(t.doc->appConfig->ContainsKey("kept")) << c;
   }
 }
 
@@ -192,7 +207,8 @@ TEST(XmlGeneral, PriSecWrittenAndRead) {
   const ReadCase reads[] = {
       {"<PriSec mode=\"Primary\"/>", psm_off, 1234, "1.2.3.4"},
       {"<PriSec mode=\"PRI\"/>", psm_pri, 1234, "1.2.3.4"},
-      {"<PriSec wsport=\"70000\" wsip=\"123.123.123.123.99\"/>", psm_sec, 70000 & 0xFFFF, "123.123.123.123"},
+      {"<PriSec wsport=\"65535\" wsip=\"123.123.123.123.99\"/>", psm_sec, 65535, "123.123.123.123"},
+      {"<PriSec wsport=\"0\"/>", psm_sec, 0, "1.2.3.4"},
       {"", psm_sec, 1234, "1.2.3.4"},
   };
   for (const ReadCase& r : reads) {

@@ -27,9 +27,10 @@ TEST(XmlValues, TextToFloat) {
     const char* text;
     double v;
   };
-  const Case cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"-2", -2.0}, {" 3.25 ", 3.25}, {"0.333333", 0.333333}, {"1e3", 1000.0}};
+  const Case cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"-2", -2.0}, {" 3.25 ", 3.25}, {"0.333333", 0.333333}, {"1e3", 1000.0},
+                       {"+2.5", 2.5}, {"-1e-400", 0.0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(XMLStrToFloat(c.text), c.v) << c.text;
-  for (const char* bad : {"1,5,0", "", "abc", "1.5x", "1..5", ","}) {
+  for (const char* bad : {"1,5,0", "", "abc", "1.5x", "1..5", ",", "+", "++1", "1e400", "-1e400"}) {
     try {
       XMLStrToFloat(bad);
       ADD_FAILURE() << bad;
@@ -55,6 +56,9 @@ TEST(XmlValues, TextToTime) {
       {"aa:01:00.000", "hh:nn:ss.zzz", 60000 * ms},  // a part that is no number counts 0
       {"24:00:00.000", "hh:nn:ss.zzz", def},
       {"00:60:00.000", "hh:nn:ss.zzz", def},
+      {"-1:00:00.000", "hh:nn:ss.zzz", def},
+      {"$17:00:00.000", "hh:nn:ss.zzz", 23 * 3600000 * ms},
+      {"99999999999999999999:00:00.000", "hh:nn:ss.zzz", def},
   };
   for (const Case& c : cases) EXPECT_NEAR(XMLStrToTime(c.text, c.format, def), c.v, 1e-12) << c.text;
 }
@@ -127,6 +131,36 @@ TEST(XmlValues, ValuesXmlCannotHoldAreRefused) {
   EXPECT_THROW(AddCDATA(r.append_child("ChatFile"), std::string("AT\0Z", 4)), EXMLValueError);
 }
 
+TEST(XmlValues, RefusedValueNamesItsPlace) {
+  pugi::xml_document d;
+  pugi::xml_node dev = d.append_child("Device");
+  dev.append_attribute("id").set_value("Gateway");
+  pugi::xml_node ch = dev.append_child("Channel");
+  ch.append_attribute("id").set_value("chan_1");
+  pugi::xml_node port = ch.append_child("Port");
+  port.append_attribute("name").set_value("2");
+  struct Case {
+    pugi::xml_node elem;
+    const char* place;
+  };
+  const Case cases[] = {
+      {ch, "\"Channel\" id=\"chan_1\""},
+      {port, "\"Port\" name=\"2\" in \"Channel\" id=\"chan_1\""},
+      {port.append_child("ChatFile"), "\"ChatFile\" in \"Port\" name=\"2\" in \"Channel\" id=\"chan_1\""},
+      {dev.append_child("ZXT").append_child("UserName"), "\"UserName\" in \"ZXT\" in \"Device\" id=\"Gateway\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      SetElemText(c.elem, "a\x01");
+      ADD_FAILURE() << c.place;
+    } catch (const EXMLValueError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("The text of the XML element ") + c.place +
+                                           " cannot hold the text: the character U+0001, which XML does not "
+                                           "allow (at byte 2)");
+    }
+  }
+}
+
 TEST(XmlValues, CharacterData) {
   struct Case {
     const char* xml;
@@ -136,6 +170,10 @@ TEST(XmlValues, CharacterData) {
       {"<a><![CDATA[\r\nCONNECT\r\n000042\r\n]]></a>", "\r\nCONNECT\r\n000042\r\n"},
       {"<a><![CDATA[one\ntwo]]></a>", "one\r\ntwo"},
       {"<a>x&lt;![cdata[y]]&gt;z</a>", "xyz"},
+      // markers inside character data are the text's own
+      {"<a><![CDATA[a ']]]]><![CDATA[>' b]]></a>", "a ']]>' b"},
+      {"<a><![CDATA[SAY '<![cdata['\nOK]]></a>", "SAY '<![cdata['\r\nOK"},
+      {"<a>&lt;![CDATA[old ]]&gt;<![CDATA[]]]]><![CDATA[>]]></a>", "old ]]>"},
       {"<a>line&#13;end</a>", "line\rend"},
       {"<a/>", ""},
       {"<a><b/></a>", "default"},
