@@ -239,5 +239,15 @@ TEST(OutsidePLCBridge, DISABLED_AnInterpreterNamedOnThePathExists) {
   EXPECT_TRUE(ed.exists());
 }
 
+// An output whose connection names its source by no number is reported, as such a localId is.
+TEST(OutsidePLCBridge, DISABLED_AnOutputConnectedByNoNumberIsReported) {
+  const std::string out =
+      "<outVariable localId=\"4\"><position x=\"0\" y=\"0\"/><connectionPointIn><connection refLocalId=\"x1\"/>"
+      "</connectionPointIn><expression>DO_9</expression></outVariable>";
+  TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
+  const std::string got = Translate(ed, Project(FbdPou(In(1, "DI_5") + out)));
+  EXPECT_EQ(ed.Problems().size(), 1u) << got;
+}
+
 }  // namespace
 }  // namespace gw
