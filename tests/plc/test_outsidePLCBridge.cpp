@@ -249,5 +249,21 @@ TEST(OutsidePLCBridge, DISABLED_AnOutputConnectedByNoNumberIsReported) {
   EXPECT_EQ(ed.Problems().size(), 1u) << got;
 }
 
+// A comparison over three inputs holds when each pair in order holds: GT(a, b, c) is a > b and b > c.
+TEST(OutsidePLCBridge, DISABLED_AComparisonOverThreeInputsIsAChainOfPairs) {
+  const std::pair<const char*, std::string> ops[] = {{"GT", ">"}, {"GE", ">="}, {"EQ", "="}, {"LE", "<="}, {"LT", "<"}};
+  for (const auto& [type, op] : ops) {
+    TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
+    const std::string got = Translate(
+        ed, Project(FbdPou(In(1, "DI_5") + In(2, "DI_6") + In(3, "AI_7") +
+                           Block(4, type, {{1, ""}, {2, ""}, {3, ""}}) + Out(5, 4, "DO_9"))));
+    if (got.empty()) {
+      EXPECT_FALSE(ed.Problems().empty()) << type;
+    } else {
+      EXPECT_EQ(got, "(@5" + op + "@6)and(@6" + op + "@7)==@9\r\n") << type;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gw
