@@ -265,5 +265,22 @@ TEST(OutsidePLCBridge, DISABLED_AComparisonOverThreeInputsIsAChainOfPairs) {
   }
 }
 
+// A chain of 600 NOT blocks nests deeper than the formula parser reads: it is reported,
+// not given as a line the parser refuses.
+TEST(OutsidePLCBridge, DISABLED_AChainDeeperThanTheParserReadsIsReported) {
+  std::string fbd = In(1, "DI_5");
+  for (int i = 2; i <= 601; ++i) fbd += Block(i, "NOT", {{i - 1, ""}});
+  fbd += Out(1000, 601, "DO_9");
+  TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
+  const std::string got = Translate(ed, Project(FbdPou(fbd)));
+  if (got.empty()) {
+    EXPECT_EQ(ed.Problems().size(), 1u);
+  } else {
+    TFrmParser parser;
+    parser.Setfrm(got.substr(0, got.rfind("==")));
+    EXPECT_TRUE(parser.OK()) << parser.errText();
+  }
+}
+
 }  // namespace
 }  // namespace gw
