@@ -282,5 +282,19 @@ TEST(OutsidePLCBridge, DISABLED_AChainDeeperThanTheParserReadsIsReported) {
   }
 }
 
+// A user's own function whose name holds "_TO_" is no type conversion: it is reported, not passed through.
+TEST(OutsidePLCBridge, DISABLED_AUsersFunctionNamedWithToIsNoConversion) {
+  const std::string user =
+      "<pou name=\"RAW_TO_PERCENT\" pouType=\"function\"><interface><returnType><INT/></returnType>"
+      "<inputVars><variable name=\"RAW\"><type><INT/></type></variable></inputVars></interface>"
+      "<body><ST><xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\">RAW_TO_PERCENT := RAW / 40;</xhtml:p></ST>"
+      "</body></pou>";
+  TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
+  const std::string got =
+      Translate(ed, Project(FbdPou(In(1, "AI_7") + Block(2, "RAW_TO_PERCENT", {{1, ""}}) + Out(3, 2, "DO_9")) + user));
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(ed.Problems().size(), 1u);
+}
+
 }  // namespace
 }  // namespace gw
