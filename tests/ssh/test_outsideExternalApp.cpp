@@ -36,16 +36,27 @@ pid_t PidIn(const fs::path& file) {
   return 0;
 }
 
+// Ended: no such process, or one that has ended and waits to be reaped (an orphan
+// left to an init that reaps late).
+bool Ended(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
+}
+
 bool Gone(pid_t pid) {
   for (int i = 0; i < 100; ++i) {
-    if (::kill(pid, 0) != 0) return true;
+    if (Ended(pid)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
 
 // Close ends the helpers the editor started too (they are in its session).
-TEST(OutsideExternalApp, DISABLED_CloseEndsTheProgramsChildren) {
+TEST(OutsideExternalApp, CloseEndsTheProgramsChildren) {
   Folder dir;
   const fs::path pidFile = dir.path / "child.pid";
   TExternalApp0 app({"/bin/sh", "-c", "sleep 30 & echo $! > \"$0\"; wait", pidFile.string()}, 1);
@@ -59,7 +70,7 @@ TEST(OutsideExternalApp, DISABLED_CloseEndsTheProgramsChildren) {
 }
 
 // A second Exec while the first program runs does not lose it: Close ends both (or Exec refuses).
-TEST(OutsideExternalApp, DISABLED_ANewStartLeavesNoProgramBehind) {
+TEST(OutsideExternalApp, ANewStartLeavesNoProgramBehind) {
   TExternalApp0 app({"/bin/sleep", "30"}, 1);
   ASSERT_EQ(app.Exec(), 0);
   const pid_t first = app.ProcessID();
@@ -73,7 +84,7 @@ TEST(OutsideExternalApp, DISABLED_ANewStartLeavesNoProgramBehind) {
 }
 
 // The program gets standard input, output and error only, not our other open files.
-TEST(OutsideExternalApp, DISABLED_TheProgramGetsNoOtherDescriptors) {
+TEST(OutsideExternalApp, TheProgramGetsNoOtherDescriptors) {
   const int base = ::open("/dev/null", O_RDONLY);  // opened as fopen and ofstream open: no O_CLOEXEC
   ASSERT_GE(base, 0);
   const int fd = ::fcntl(base, F_DUPFD, 60);
