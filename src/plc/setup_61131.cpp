@@ -14,6 +14,8 @@
 #include "setup_Constants.h"
 #include "setup_data_device.h"
 #include "setup_datab_doc.h"
+#include "setup_frm.h"
+#include "setup_frmc.h"
 #include "setup_typeDefs.h"
 
 namespace gw {
@@ -82,10 +84,23 @@ void TExternalPLCEditor2::SetreplaceOperands(bool v) {
     FvarList.reset();
 }
 
-bool TExternalPLCEditor2::exists() const {
+namespace {
+
+bool IsProgramFile(const std::string& path) {
   struct stat st {};
-  return !FInterpreter.empty() && ::stat(FInterpreter.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         ::access(FInterpreter.c_str(), X_OK) == 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool TExternalPLCEditor2::exists() const {
+  if (FInterpreter.empty()) return false;
+  if (FInterpreter.find('/') != std::string::npos) return IsProgramFile(FInterpreter);
+  // A bare name is looked up on PATH, as the start looks it up.
+  const char* path = std::getenv("PATH");
+  for (const std::string& dir : SplitString(path ? path : "", ":"))
+    if (IsProgramFile(Joined(dir.empty() ? "." : dir, FInterpreter))) return true;
+  return false;
 }
 
 void TExternalPLCEditor2::Load(std::string_view st) { plcXML = LoadTC6ProjectFromText(st); }
@@ -159,17 +174,41 @@ const char* TExternalPLCEditor2::ObjectVariableType(std::uint8_t objectType) {
 
 namespace {
 
-// A variable this bridge writes: an object's name and its up-address as the address.
+// The mark the bridge puts into the additional data of each variable it writes, so
+// that only those are replaced when the project is opened again.
+constexpr const char* kObjectMarkName = "urn:vanko-gw:configurator:object-variable";
+constexpr const char* kObjectMarkNs = "urn:vanko-gw:configurator";
+
+bool HasObjectMark(pugi::xml_node v) {
+  for (pugi::xml_node d = Child(Child(v, "addData"), "data"); d; d = d.next_sibling())
+    if (d.type() == pugi::node_element && Local(d.name()) == "data" &&
+        std::string_view(d.attribute("name").value()) == kObjectMarkName)
+      return true;
+  return false;
+}
+
+// DI_5 for the address 5, or DI_5_2 where the name was made unique: an object type's
+// name, the address, perhaps a number.
+bool IsObjectName(const std::string& name, const std::string& addr) {
+  const std::string tail = "_" + addr;
+  const auto at = name.rfind(tail);
+  if (at == std::string::npos || at == 0) return false;
+  const bool ends = at + tail.size() == name.size() ||
+                    (name.compare(at + tail.size(), 1, "_") == 0 && AllDigits(name.substr(at + tail.size() + 1)));
+  if (!ends) return false;
+  const std::string type = name.substr(0, at);
+  for (std::size_t t = 0; t < GWObjectTypeCount; ++t)
+    if (!GWObjectTypeNames[t].empty() && type == GWObjectTypeNames[t]) return true;
+  return false;
+}
+
+// A variable this bridge wrote: marked so, or (as projects of earlier versions have
+// them, without mark) an object's name with its up-address as the address.
 bool IsObjectVariable(const TXMLNode& v) {
+  if (HasObjectMark(v.Node())) return true;
   const auto addr = v.GetAttribute("address");
   const auto name = v.GetAttribute("name");
-  if (!addr || !name || !AllDigits(*addr)) return false;
-  const std::string tail = "_" + *addr;
-  const auto at = name->rfind(tail);
-  // DI_5, or DI_5_2 where the name was made unique.
-  return at != std::string::npos &&
-         (at + tail.size() == name->size() ||
-          (name->compare(at + tail.size(), 1, "_") == 0 && AllDigits(name->substr(at + tail.size() + 1))));
+  return addr && name && AllDigits(*addr) && IsObjectName(*name, *addr);
 }
 
 }  // namespace
@@ -233,6 +272,11 @@ void TExternalPLCEditor2::writeObjectVariables() {
       v.Setname(name);
       v.Setaddress(std::to_string(addr));
       v.type().ChildNodes().Nodes(ObjectVariableType(o->objectType()));
+      IXMLAddData_data mark = v.addData().Add();
+      mark.Setname(kObjectMarkName);
+      mark.SethandleUnknown("preserve");
+      pugi::xml_node m = mark.Node().append_child("gw:objectVariable");
+      m.append_attribute("xmlns:gw") = kObjectMarkNs;
     };
     if (FDoc) {
       for (std::int32_t j = 0; j < FDoc->DeviceCount(); ++j) {
@@ -241,6 +285,9 @@ void TExternalPLCEditor2::writeObjectVariables() {
       }
       for (std::int32_t j = 0; j < FDoc->FormulaCount(); ++j) add(FDoc->GetFrmObj(j));
     }
+    // No empty list for a configuration without addressed objects: opening again would
+    // add one more each time.
+    if (vars.Count() == 0) intf.localVars().Remove(lv);
     // The interface leads the POU.
     TXMLNodeList children = pou.ChildNodes();
     if (children.IndexOf(intf) != 0) children.Insert(0, intf);
@@ -556,7 +603,7 @@ std::string TExternalPLCEditor2::getFormulaFromPOU(const IXMLProject_types_pous_
   pugi::xml_node first;
   for (pugi::xml_node c = body.first_child(); c && !first; c = c.next_sibling())
     if (c.type() == pugi::node_element) first = c;
-  if (!first || std::string_view(first.name()) != "FBD") return "";
+  if (!first || Local(first.name()) != "FBD") return "";
   return getFormulaFromFBD(bodies[0].FBD());
 }
 

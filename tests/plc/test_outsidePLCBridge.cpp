@@ -168,7 +168,7 @@ TEST(OutsidePLCBridge, DISABLED_NegationsAndEdgesAreNotDropped) {
 }
 
 // A project that names the PLCopen namespace with a prefix is the same project.
-TEST(OutsidePLCBridge, DISABLED_AnFBDBodyWithANamespacePrefixIsTranslated) {
+TEST(OutsidePLCBridge, AnFBDBodyWithANamespacePrefixIsTranslated) {
   const std::string pou =
       "<p:pou name=\"F\" pouType=\"program\"><p:interface><p:localVars>"
       "<p:variable name=\"DI_5\" address=\"5\"><p:type><p:BOOL/></p:type></p:variable>"
@@ -210,7 +210,7 @@ TEST(OutsidePLCBridge, DISABLED_ALiteralIsNoAddress) {
 }
 
 // The user's own variable whose address happens to be digits at the end of its name.
-TEST(OutsidePLCBridge, DISABLED_AUsersVariableWithANumericAddressStays) {
+TEST(OutsidePLCBridge, AUsersVariableWithANumericAddressStays) {
   Folder dir("numeric");
   auto doc = DocWith({{0, 5}});
   dir.write("a.xml", Project("<pou name=\"F\" pouType=\"program\"><interface><localVars>"
@@ -222,7 +222,7 @@ TEST(OutsidePLCBridge, DISABLED_AUsersVariableWithANumericAddressStays) {
 }
 
 // Opening the project again and again, with no object to add, leaves one interface.
-TEST(OutsidePLCBridge, DISABLED_OpeningAgainAddsNoEmptyVariableLists) {
+TEST(OutsidePLCBridge, OpeningAgainAddsNoEmptyVariableLists) {
   Folder dir("again");
   dir.write("a.xml", Project("<pou name=\"F\" pouType=\"program\"><body><FBD/></body></pou>"));
   TExternalPLCEditor2 ed(dir.path.string(), "a.xml", "d.xml", "/bin/sh", nullptr);
@@ -234,7 +234,7 @@ TEST(OutsidePLCBridge, DISABLED_OpeningAgainAddsNoEmptyVariableLists) {
 }
 
 // Exec finds an interpreter given by name on PATH; exists must say the same.
-TEST(OutsidePLCBridge, DISABLED_AnInterpreterNamedOnThePathExists) {
+TEST(OutsidePLCBridge, AnInterpreterNamedOnThePathExists) {
   TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "sh", nullptr);
   EXPECT_TRUE(ed.exists());
 }
