@@ -97,7 +97,9 @@ class TExternalPLCEditor2 : public TExternalApp0 {
 
  private:
   void clearInterfaces();
-  std::string resolveOperand(const std::string& text) const;
+  // A variable's name, "@" and an up-address, or a literal number to formula text; false
+  // with why for what names no object.
+  bool resolveOperand(const std::string& text, std::string& out, std::string& why) const;
 
   std::string Fdir, FActiveFile, FDefaultFile, FInterpreter;
   TGWSetupBaseData* FDoc = nullptr;

@@ -330,7 +330,9 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
        "@5==@9\r\n", 0},
       {"operand named like a placeholder", In(1, "X_1_Y") + In(2, "AI_7") + Block(3, "ADD", {1, 2}) + Out(4, 3, "DO_9"),
        "@11+@7==@9\r\n", 0},
-      {"number as operand", In(1, "1201") + Out(4, 1, "@17"), "@1201==@17\r\n", 0},
+      {"address as operand", In(1, "@1201") + Out(4, 1, "@17"), "@1201==@17\r\n", 0},
+      // A number is a literal of the network, not the object at that address.
+      {"number as operand", In(1, "1201") + Out(4, 1, "@17"), "1201==@17\r\n", 0},
       // What cannot be translated is reported and left out; the rest stays.
       {"removed block", In(1, "DI_5") + Out(4, 3, "DO_9") + kGT.substr(0, 0) + Out(8, 1, "AI_7"), "@5==@7\r\n", 1},
       {"input connected to nothing", Block(3, "NOT", {-1}) + Out(4, 3, "DO_9"), "", 1},

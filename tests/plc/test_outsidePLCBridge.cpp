@@ -104,7 +104,7 @@ std::string Problems(const TExternalPLCEditor2& ed) {
 
 // Each block adds its input to itself: the value doubles in size at every block, so the
 // text of 22 blocks holds 2^21 operands. The translation should stop and say so.
-TEST(OutsidePLCBridge, DISABLED_AValueThatDoublesAtEveryBlockIsReportedNotExpanded) {
+TEST(OutsidePLCBridge, AValueThatDoublesAtEveryBlockIsReportedNotExpanded) {
   std::string fbd = In(1, "DI_5");
   for (int i = 2; i <= 22; ++i) fbd += Block(i, "ADD", {{i - 1, ""}, {i - 1, ""}});
   fbd += Out(100, 22, "DO_9");
@@ -116,7 +116,7 @@ TEST(OutsidePLCBridge, DISABLED_AValueThatDoublesAtEveryBlockIsReportedNotExpand
 
 // A variable whose address is no object's up-address (an IEC direct address, an empty
 // one) gives no formula line; the translation reports it.
-TEST(OutsidePLCBridge, DISABLED_AddressesThatAreNoUpAddressAreReported) {
+TEST(OutsidePLCBridge, AddressesThatAreNoUpAddressAreReported) {
   const std::string intf =
       "<interface><localVars><variable name=\"DI_5\" address=\"5\"><type><BOOL/></type></variable>"
       "<variable name=\"DO_9\" address=\"9\"><type><BOOL/></type></variable>"
@@ -140,7 +140,7 @@ TEST(OutsidePLCBridge, DISABLED_AddressesThatAreNoUpAddressAreReported) {
 
 // A negation circle or an edge on an input or output changes the value; the formula
 // must compute it (not(...)) or the element must be reported, never dropped silently.
-TEST(OutsidePLCBridge, DISABLED_NegationsAndEdgesAreNotDropped) {
+TEST(OutsidePLCBridge, NegationsAndEdgesAreNotDropped) {
   const std::string negated = " negated=\"true\"";
   struct Case {
     const char* what;
@@ -184,25 +184,35 @@ TEST(OutsidePLCBridge, AnFBDBodyWithANamespacePrefixIsTranslated) {
 }
 
 // A device whose formulas are judged by the binary steps (dialect B) gets lines that
-// judge takes, or the block is reported.
-TEST(OutsidePLCBridge, DISABLED_TranslatedLinesAreTakenByTheBinaryJudge) {
-  for (const char* type : {"GT", "GE", "LT", "LE", "EQ", "NE", "AND", "OR", "XOR", "ADD", "SUB", "MUL", "DIV", "MOD"}) {
-    TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
-    const std::string got =
-        Translate(ed, Project(FbdPou(In(1, "AI_7") + In(2, "DI_5") + Block(3, type, {{1, ""}, {2, ""}}) + Out(4, 3, "DO_9"))));
-    if (got.empty()) {
-      EXPECT_FALSE(ed.Problems().empty()) << type;
-      continue;
+// judge takes, or the block is reported; so does a device whose formulas are judged by
+// their tree.
+TEST(OutsidePLCBridge, TranslatedLinesAreTakenByTheBinaryJudge) {
+  const struct {
+    const char* product;
+    bool xml;
+    const char* dialect;
+  } judges[] = {{"QB5", false, "B"}, {"VU6e", true, "C"}};
+  for (const auto& j : judges) {
+    auto doc = test::MakeDoc(j.product);
+    ASSERT_EQ(doc->product()->bsetupGroup_XML(), j.xml) << j.product;
+    for (const char* type : {"GT", "GE", "LT", "LE", "EQ", "NE", "AND", "OR", "XOR", "ADD", "SUB", "MUL", "DIV", "MOD"}) {
+      TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", doc.get());
+      const std::string got = Translate(
+          ed, Project(FbdPou(In(1, "AI_7") + In(2, "DI_5") + Block(3, type, {{1, ""}, {2, ""}}) + Out(4, 3, "DO_9"))));
+      if (got.empty()) {
+        EXPECT_FALSE(ed.Problems().empty()) << j.product << " " << type;
+        continue;
+      }
+      TFrmParser parser;
+      parser.SetJudgeAndDialect(j.xml, j.dialect);
+      parser.Setfrm(got.substr(0, got.rfind("==")));
+      EXPECT_TRUE(parser.OK()) << j.product << " " << type << ": " << got << parser.errText();
     }
-    TFrmParser parser;
-    parser.SetJudgeAndDialect(false, "B");
-    parser.Setfrm(got.substr(0, got.rfind("==")));
-    EXPECT_TRUE(parser.OK()) << type << ": " << got << parser.errText();
   }
 }
 
 // A literal in the network is a number, not the object at that address.
-TEST(OutsidePLCBridge, DISABLED_ALiteralIsNoAddress) {
+TEST(OutsidePLCBridge, ALiteralIsNoAddress) {
   TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
   const std::string got = Translate(ed, Project(FbdPou(In(1, "AI_7") + In(2, "10") + Block(3, "GT", {{1, ""}, {2, ""}}) +
                                                        Out(4, 3, "DO_9"))));
@@ -240,7 +250,7 @@ TEST(OutsidePLCBridge, AnInterpreterNamedOnThePathExists) {
 }
 
 // An output whose connection names its source by no number is reported, as such a localId is.
-TEST(OutsidePLCBridge, DISABLED_AnOutputConnectedByNoNumberIsReported) {
+TEST(OutsidePLCBridge, AnOutputConnectedByNoNumberIsReported) {
   const std::string out =
       "<outVariable localId=\"4\"><position x=\"0\" y=\"0\"/><connectionPointIn><connection refLocalId=\"x1\"/>"
       "</connectionPointIn><expression>DO_9</expression></outVariable>";
@@ -250,7 +260,7 @@ TEST(OutsidePLCBridge, DISABLED_AnOutputConnectedByNoNumberIsReported) {
 }
 
 // A comparison over three inputs holds when each pair in order holds: GT(a, b, c) is a > b and b > c.
-TEST(OutsidePLCBridge, DISABLED_AComparisonOverThreeInputsIsAChainOfPairs) {
+TEST(OutsidePLCBridge, AComparisonOverThreeInputsIsAChainOfPairs) {
   const std::pair<const char*, std::string> ops[] = {{"GT", ">"}, {"GE", ">="}, {"EQ", "="}, {"LE", "<="}, {"LT", "<"}};
   for (const auto& [type, op] : ops) {
     TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
@@ -267,7 +277,7 @@ TEST(OutsidePLCBridge, DISABLED_AComparisonOverThreeInputsIsAChainOfPairs) {
 
 // A chain of 600 NOT blocks nests deeper than the formula parser reads: it is reported,
 // not given as a line the parser refuses.
-TEST(OutsidePLCBridge, DISABLED_AChainDeeperThanTheParserReadsIsReported) {
+TEST(OutsidePLCBridge, AChainDeeperThanTheParserReadsIsReported) {
   std::string fbd = In(1, "DI_5");
   for (int i = 2; i <= 601; ++i) fbd += Block(i, "NOT", {{i - 1, ""}});
   fbd += Out(1000, 601, "DO_9");
@@ -283,7 +293,7 @@ TEST(OutsidePLCBridge, DISABLED_AChainDeeperThanTheParserReadsIsReported) {
 }
 
 // A user's own function whose name holds "_TO_" is no type conversion: it is reported, not passed through.
-TEST(OutsidePLCBridge, DISABLED_AUsersFunctionNamedWithToIsNoConversion) {
+TEST(OutsidePLCBridge, AUsersFunctionNamedWithToIsNoConversion) {
   const std::string user =
       "<pou name=\"RAW_TO_PERCENT\" pouType=\"function\"><interface><returnType><INT/></returnType>"
       "<inputVars><variable name=\"RAW\"><type><INT/></type></variable></inputVars></interface>"
