@@ -146,24 +146,29 @@ TEST(OutsidePLCBridge, NegationsAndEdgesAreNotDropped) {
     const char* what;
     std::string fbd;
     std::string plain;  // what the network gives without its negation or edge
+    std::string want;   // what it gives (empty: reported)
   } cases[] = {
       {"negated block input", In(1, "DI_5") + In(2, "DI_6") + Block(3, "AND", {{1, ""}, {2, negated}}) + Out(4, 3, "DO_9"),
-       "@5and@6==@9\r\n"},
+       "@5and@6==@9\r\n", "@5andnot(@6)==@9\r\n"},
       {"negated block output",
        In(1, "DI_5") + In(2, "DI_6") + Block(3, "AND", {{1, ""}, {2, ""}}, negated) + Out(4, 3, "DO_9"),
-       "@5and@6==@9\r\n"},
-      {"negated output variable", In(1, "DI_5") + Out(4, 1, "DO_9", negated), "@5==@9\r\n"},
-      {"negated input variable", In(1, "DI_5", negated) + Out(4, 1, "DO_9"), "@5==@9\r\n"},
+       "@5and@6==@9\r\n", "not(@5and@6)==@9\r\n"},
+      {"negated output variable", In(1, "DI_5") + Out(4, 1, "DO_9", negated), "@5==@9\r\n", "not(@5)==@9\r\n"},
+      {"negated input variable", In(1, "DI_5", negated) + Out(4, 1, "DO_9"), "@5==@9\r\n", "not(@5)==@9\r\n"},
+      {"negated single input", In(1, "AI_7") + Block(3, "SQRT", {{1, negated}}) + Out(4, 3, "DO_9"),
+       "sqrt(@7)==@9\r\n", "sqrt(not(@7))==@9\r\n"},
+      {"not negated", In(1, "DI_5", " negated=\"false\"") + Out(4, 1, "DO_9"), "", "@5==@9\r\n"},
       {"rising edge", In(1, "DI_5") + In(2, "DI_6") + Block(3, "AND", {{1, ""}, {2, " edge=\"rising\""}}) + Out(4, 3, "DO_9"),
-       "@5and@6==@9\r\n"},
+       "@5and@6==@9\r\n", ""},
+      {"falling edge on an input variable", In(1, "DI_5", " edge=\"falling\"") + Out(4, 1, "DO_9"), "@5==@9\r\n", ""},
+      {"set store on an output", In(1, "DI_5") + Out(4, 1, "DO_9", " storage=\"set\""), "@5==@9\r\n", ""},
   };
   for (const auto& c : cases) {
     TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
     const std::string got = Translate(ed, Project(FbdPou(c.fbd)));
     EXPECT_NE(got, c.plain) << c.what;
-    if (got.empty()) {
-      EXPECT_FALSE(ed.Problems().empty()) << c.what;
-    }
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_EQ(ed.Problems().size(), c.want.empty() ? 1u : 0u) << c.what << "\n" << Problems(ed);
   }
 }
 
