@@ -156,6 +156,41 @@ TEST(PLCEditorBridge, OpenXMLPutsTheObjectsFirstAndKeepsTheUsersInterface) {
   }
 }
 
+TEST(PLCEditorBridge, OnlyTheVariablesTheBridgeWroteAreReplaced) {
+  TempDir dir("own");
+  auto doc = test::MakeDoc("VU6e");
+  Device* d = test::AddDevice(*doc, test::AddPort(*doc, 0));
+  Objekt* di = doc->AddObjectsPS(d, nullptr, -1, 1);
+  di->SetobjectType(0);
+  di->SetobjectAddrUp(5);
+  const std::string mark =
+      "<addData><data name=\"urn:vanko-gw:configurator:object-variable\" handleUnknown=\"preserve\">"
+      "<gw:objectVariable xmlns:gw=\"urn:vanko-gw:configurator\"/></data></addData>";
+  auto var = [](const std::string& name, const std::string& addr, const std::string& extra = "") {
+    return "<variable name=\"" + name + "\" address=\"" + addr + "\"><type><INT/></type>" + extra + "</variable>";
+  };
+  // Kept: the user's own (a name ending in its address, an IEC address, a name like an
+  // object's with another address). Replaced: what the bridge marked, and the object
+  // names with their addresses that earlier versions wrote without mark.
+  dir.write("active.xml",
+            Project("<pou name=\"F\" pouType=\"program\"><interface><localVars>" + var("Limit_100", "100") +
+                    var("DI_5", "5") + var("Tank_5", "5") + var("Key", "%IX0.0") + var("Pump", "9", mark) +
+                    var("DO_FN_7_2", "7") + var("AI_8", "9") + "</localVars></interface><body><FBD/></body></pou>"));
+  TExternalPLCEditor2 ed(dir.path.string(), "active.xml", "default.xml", "/bin/sh", doc.get());
+  for (int round = 0; round < 2; ++round) {
+    ed.OpenXML();
+    IXMLProject_types_pous_pou_interface_localVarsList lists = ed.plcXML.types().pous()[0].interface().localVars();
+    ASSERT_EQ(lists.Count(), 2) << round;
+    EXPECT_EQ(VariablesOf(lists[0]), "DI_65001@65001:BOOL DI_5@5:BOOL ") << round;
+    EXPECT_EQ(VariablesOf(lists[1]), "Limit_100@100:INT Tank_5@5:INT Key@%IX0.0:INT AI_8@9:INT ") << round;
+    // The bridge's own carry the mark.
+    EXPECT_NE(lists[0].Node().first_child().child("addData").child("data").attribute("name").value(),
+              std::string()) << round;
+  }
+  std::string messages;
+  EXPECT_EQ(Xmllint(ed.ActiveFile(), messages), 0) << messages;
+}
+
 TEST(PLCEditorBridge, ThirdPartyProjectsStayValidWithTheObjects) {
   ASSERT_TRUE(test::ToolOnPath("xmllint")) << "xmllint (libxml2-utils, scripts/deps) checks the saved project";
   auto doc = Doc();
