@@ -366,7 +366,7 @@ bool LiteralNumber(const std::string& text, std::string& out) {
   auto digits = [&] {
     const std::size_t start = n.size();
     auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-    while (digit(i) || (text[i] == '_' && i < text.size() && n.size() > start && digit(i + 1))) {
+    while (digit(i) || (i < text.size() && text[i] == '_' && n.size() > start && digit(i + 1))) {
       if (text[i] != '_') n += text[i];
       ++i;
     }

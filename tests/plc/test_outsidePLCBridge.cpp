@@ -252,6 +252,15 @@ TEST(OutsidePLCBridge, OpeningAgainAddsNoEmptyVariableLists) {
 TEST(OutsidePLCBridge, AnInterpreterNamedOnThePathExists) {
   TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "sh", nullptr);
   EXPECT_TRUE(ed.exists());
+  const struct {
+    const char* interpreter;
+    bool exists;
+  } cases[] = {{"/bin/sh", true}, {"no-such-interpreter-here", false}, {"", false}, {"/bin", false},
+               {"/nowhere/sh", false}};
+  for (const auto& c : cases) {
+    TExternalPLCEditor2 other("/nowhere", "a.xml", "d.xml", c.interpreter, nullptr);
+    EXPECT_EQ(other.exists(), c.exists) << c.interpreter;
+  }
 }
 
 // An output whose connection names its source by no number is reported, as such a localId is.
