@@ -105,13 +105,15 @@ std::string Problems(const TExternalPLCEditor2& ed) {
 // Each block adds its input to itself: the value doubles in size at every block, so the
 // text of 22 blocks holds 2^21 operands. The translation should stop and say so.
 TEST(OutsidePLCBridge, AValueThatDoublesAtEveryBlockIsReportedNotExpanded) {
-  std::string fbd = In(1, "DI_5");
-  for (int i = 2; i <= 22; ++i) fbd += Block(i, "ADD", {{i - 1, ""}, {i - 1, ""}});
-  fbd += Out(100, 22, "DO_9");
-  TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
-  const std::string got = Translate(ed, Project(FbdPou(fbd)));
-  EXPECT_LT(got.size(), 100000u);
-  EXPECT_EQ(ed.Problems().size(), 1u) << Problems(ed);
+  for (const int blocks : {22, 30}) {
+    std::string fbd = In(1, "DI_5");
+    for (int i = 2; i <= blocks; ++i) fbd += Block(i, "ADD", {{i - 1, ""}, {i - 1, ""}});
+    fbd += Out(100, blocks, "DO_9");
+    TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
+    const std::string got = Translate(ed, Project(FbdPou(fbd)));
+    EXPECT_LT(got.size(), 100000u) << blocks;
+    EXPECT_EQ(ed.Problems().size(), 1u) << blocks << "\n" << Problems(ed);
+  }
 }
 
 // A variable whose address is no object's up-address (an IEC direct address, an empty
