@@ -381,6 +381,10 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
       // What cannot be translated is reported and left out; the rest stays.
       {"removed block", Without(kGT, Block(3, "GT", {1, 2})) + Out(8, 1, "AI_7"), "@7==@0\r\n@5==@7\r\n", 1},
       {"input connected to nothing", Block(3, "NOT", {-1}) + Out(4, 3, "DO_9"), "", 1},
+      {"input connected by no number",
+       In(1, "DI_5") + StringReplaceAll(Block(3, "NOT", {1}), "refLocalId=\"1\"", "refLocalId=\"a1\"") +
+           Out(4, 3, "DO_9"),
+       "@5==@0\r\n", 1},
       {"block without formula operator", In(1, "DI_5") + In(2, "AI_7") + Block(3, "SEL", {1, 2, 1}) + Out(4, 3, "DO_9"),
        "", 1},
       {"block without inputs", Block(3, "ADD", {}) + Out(4, 3, "DO_9"), "", 1},
