@@ -70,7 +70,9 @@ class TExternalPLCEditor2 : public TExternalApp0 {
   // The project's XML text as the configuration keeps it (unformatted); empty without one.
   std::string ProjectText() const;
 
-  // The formula lines of one FBD network, each followed by CRLF.
+  // The formula lines of one FBD network, each followed by CRLF. With both replacements
+  // on, each line is one the document's formula judge takes (by the tree without a
+  // document); operands are objects ("@" and an up-address) or literal numbers.
   std::string getFormulaFromFBD(const tc6::IXMLBody_FBD& fbd);
   // Of a POU whose first body is FBD (empty for another POU); refreshes the variable
   // table while replaceOperands is on.
@@ -92,12 +94,15 @@ class TExternalPLCEditor2 : public TExternalApp0 {
   static std::uint32_t addressFromOperand(std::string_view text);
 
  protected:
-  // Adds the configuration's objects and formulas to every POU's interface.
+  // Adds the configuration's objects and formulas to every POU's interface, each variable
+  // marked as the bridge's in its additional data.
   virtual void writeObjectVariables();
 
  private:
   void clearInterfaces();
-  std::string resolveOperand(const std::string& text) const;
+  // A variable's name, "@" and an up-address, or a literal number to formula text; false
+  // with why for what names no object.
+  bool resolveOperand(const std::string& text, std::string& out, std::string& why) const;
 
   std::string Fdir, FActiveFile, FDefaultFile, FInterpreter;
   TGWSetupBaseData* FDoc = nullptr;

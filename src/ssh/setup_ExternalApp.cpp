@@ -19,7 +19,11 @@ TExternalApp0::TExternalApp0(std::vector<std::string> argv, std::int32_t visible
     : FfileName(std::move(argv)), Fvisible(visible) {}
 
 std::int32_t TExternalApp0::Exec(const std::vector<std::string>& argv, std::int32_t /*visibility*/) {
-  // A new start watches the new program only (the former one keeps running).
+  // One program at a time: a second one would leave the first unwatched and unreaped.
+  if (isAlive()) {
+    FStartError = "the program started before still runs (process " + std::to_string(Fpid) + ")";
+    return -1;
+  }
   FWatching = true;
   FRunning = false;
   FExitCode = -1;
@@ -32,6 +36,8 @@ std::int32_t TExternalApp0::Exec(const std::vector<std::string>& argv, std::int3
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  // Our other open files (without close-on-exec) are none of its business.
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // Its own session: signals of our terminal do not reach it.
@@ -76,11 +82,13 @@ bool TExternalApp0::isAlive() {
 
 std::int32_t TExternalApp0::Close() {
   if (!isAlive()) return 0;
-  ::kill(Fpid, SIGTERM);
+  // The whole session: helpers the program started end with it. Its process group has
+  // its id, since it leads a session of its own.
+  ::kill(-Fpid, SIGTERM);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(CloseGraceMs);
   while (isAlive()) {
     if (std::chrono::steady_clock::now() >= until) {
-      ::kill(Fpid, SIGKILL);
+      ::kill(-Fpid, SIGKILL);
       int status = 0;
       while (::waitpid(Fpid, &status, 0) < 0 && errno == EINTR) {
       }

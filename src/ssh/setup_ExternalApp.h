@@ -36,14 +36,17 @@ class TExternalApp0 {
   const TAppNotifyEvent& onAppClose() const { return FonAppClose; }
   void SetonAppClose(TAppNotifyEvent e) { FonAppClose = std::move(e); }
 
-  // Starts the program in a session of its own, standard input /dev/null; 0 when it
-  // started, -1 when not (StartError says why). Watching starts either way, so that the
-  // next Poll reports the end of a program that never ran.
+  // Starts the program in a session of its own, standard input /dev/null and no other
+  // descriptor but output and error; 0 when it started, -1 when not (StartError says
+  // why). Watching starts either way, so that the next Poll reports the end of a program
+  // that never ran. Refused (-1, the former program still watched) while the program
+  // started before still runs.
   std::int32_t Exec(const std::vector<std::string>& argv, std::int32_t visibility);
   std::int32_t Exec() { return Exec(FfileName, Fvisible); }
   // The program started last still runs.
   bool isAlive();
-  // Ends the program (SIGTERM, then SIGKILL after CloseGraceMs) and reaps it; always 0.
+  // Ends the program and the rest of its session (SIGTERM, then SIGKILL after
+  // CloseGraceMs) and reaps it; always 0.
   // Harmless when nothing runs.
   std::int32_t Close();
   // One timer tick: when the program has ended, watching stops, DoAppClosed runs and

@@ -156,6 +156,41 @@ TEST(PLCEditorBridge, OpenXMLPutsTheObjectsFirstAndKeepsTheUsersInterface) {
   }
 }
 
+TEST(PLCEditorBridge, OnlyTheVariablesTheBridgeWroteAreReplaced) {
+  TempDir dir("own");
+  auto doc = test::MakeDoc("VU6e");
+  Device* d = test::AddDevice(*doc, test::AddPort(*doc, 0));
+  Objekt* di = doc->AddObjectsPS(d, nullptr, -1, 1);
+  di->SetobjectType(0);
+  di->SetobjectAddrUp(5);
+  const std::string mark =
+      "<addData><data name=\"urn:vanko-gw:configurator:object-variable\" handleUnknown=\"preserve\">"
+      "<gw:objectVariable xmlns:gw=\"urn:vanko-gw:configurator\"/></data></addData>";
+  auto var = [](const std::string& name, const std::string& addr, const std::string& extra = "") {
+    return "<variable name=\"" + name + "\" address=\"" + addr + "\"><type><INT/></type>" + extra + "</variable>";
+  };
+  // Kept: the user's own (a name ending in its address, an IEC address, a name like an
+  // object's with another address). Replaced: what the bridge marked, and the object
+  // names with their addresses that earlier versions wrote without mark.
+  dir.write("active.xml",
+            Project("<pou name=\"F\" pouType=\"program\"><interface><localVars>" + var("Limit_100", "100") +
+                    var("DI_5", "5") + var("Tank_5", "5") + var("Key", "%IX0.0") + var("Pump", "9", mark) +
+                    var("DO_FN_7_2", "7") + var("AI_8", "9") + "</localVars></interface><body><FBD/></body></pou>"));
+  TExternalPLCEditor2 ed(dir.path.string(), "active.xml", "default.xml", "/bin/sh", doc.get());
+  for (int round = 0; round < 2; ++round) {
+    ed.OpenXML();
+    IXMLProject_types_pous_pou_interface_localVarsList lists = ed.plcXML.types().pous()[0].interface().localVars();
+    ASSERT_EQ(lists.Count(), 2) << round;
+    EXPECT_EQ(VariablesOf(lists[0]), "DI_65001@65001:BOOL DI_5@5:BOOL ") << round;
+    EXPECT_EQ(VariablesOf(lists[1]), "Limit_100@100:INT Tank_5@5:INT Key@%IX0.0:INT AI_8@9:INT ") << round;
+    // The bridge's own carry the mark.
+    EXPECT_NE(lists[0].Node().first_child().child("addData").child("data").attribute("name").value(),
+              std::string()) << round;
+  }
+  std::string messages;
+  EXPECT_EQ(Xmllint(ed.ActiveFile(), messages), 0) << messages;
+}
+
 TEST(PLCEditorBridge, ThirdPartyProjectsStayValidWithTheObjects) {
   ASSERT_TRUE(test::ToolOnPath("xmllint")) << "xmllint (libxml2-utils, scripts/deps) checks the saved project";
   auto doc = Doc();
@@ -282,8 +317,9 @@ std::string Lines(const std::vector<std::string>& v) {
   return s;
 }
 
-// Every line is an expression the formula parser takes, assigned to an address.
-void ExpectFormulaLines(const std::string& text, const std::string& where) {
+// Every line is an expression the formula parser takes, assigned to an address; judged
+// by the tree (dialect C) or by the binary steps (dialect B).
+void ExpectFormulaLines(const std::string& text, const std::string& where, bool binary = false) {
   for (const std::string& line : SplitString(text, "\r\n")) {
     if (line.empty()) continue;
     const auto eq = line.rfind("==");
@@ -292,9 +328,18 @@ void ExpectFormulaLines(const std::string& text, const std::string& where) {
     EXPECT_TRUE(target.size() > 1 && target[0] == '@' && target.find_first_not_of("0123456789", 1) == std::string::npos)
         << where << ": " << line;
     TFrmParser p;
+    p.SetJudgeAndDialect(!binary, binary ? "B" : "C");
     p.Setfrm(line.substr(0, eq));
-    EXPECT_TRUE(p.OK()) << where << ": " << line << ": " << p.errText();
+    EXPECT_TRUE(p.OK()) << where << (binary ? " (binary judge)" : "") << ": " << line << ": " << p.errText();
   }
+}
+
+// The text without the one occurrence of part.
+std::string Without(std::string text, const std::string& part) {
+  const auto at = text.find(part);
+  EXPECT_NE(at, std::string::npos) << part;
+  if (at != std::string::npos) text.erase(at, part.size());
+  return text;
 }
 
 const std::string kGT = In(1, "DI_5") + In(2, "AI_7") + Block(3, "GT", {1, 2}) + Out(4, 3, "DO_9");
@@ -330,10 +375,16 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
        "@5==@9\r\n", 0},
       {"operand named like a placeholder", In(1, "X_1_Y") + In(2, "AI_7") + Block(3, "ADD", {1, 2}) + Out(4, 3, "DO_9"),
        "@11+@7==@9\r\n", 0},
-      {"number as operand", In(1, "1201") + Out(4, 1, "@17"), "@1201==@17\r\n", 0},
+      {"address as operand", In(1, "@1201") + Out(4, 1, "@17"), "@1201==@17\r\n", 0},
+      // A number is a literal of the network, not the object at that address.
+      {"number as operand", In(1, "1201") + Out(4, 1, "@17"), "1201==@17\r\n", 0},
       // What cannot be translated is reported and left out; the rest stays.
-      {"removed block", In(1, "DI_5") + Out(4, 3, "DO_9") + kGT.substr(0, 0) + Out(8, 1, "AI_7"), "@5==@7\r\n", 1},
+      {"removed block", Without(kGT, Block(3, "GT", {1, 2})) + Out(8, 1, "AI_7"), "@7==@0\r\n@5==@7\r\n", 1},
       {"input connected to nothing", Block(3, "NOT", {-1}) + Out(4, 3, "DO_9"), "", 1},
+      {"input connected by no number",
+       In(1, "DI_5") + StringReplaceAll(Block(3, "NOT", {1}), "refLocalId=\"1\"", "refLocalId=\"a1\"") +
+           Out(4, 3, "DO_9"),
+       "@5==@0\r\n", 1},
       {"block without formula operator", In(1, "DI_5") + In(2, "AI_7") + Block(3, "SEL", {1, 2, 1}) + Out(4, 3, "DO_9"),
        "", 1},
       {"block without inputs", Block(3, "ADD", {}) + Out(4, 3, "DO_9"), "", 1},
@@ -347,6 +398,8 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
       {"continuation without connector",
        "<continuation name=\"c\" localId=\"7\"><connectionPointOut/></continuation>" + Out(4, 7, "DO_9"), "", 1},
   };
+  auto binaryDoc = test::MakeDoc("QB5");
+  ASSERT_FALSE(binaryDoc->product()->bsetupGroup_XML());
   for (const auto& c : cases) {
     TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
     const std::string got = ed.getMFormulaFromPOU(Pou(c.fbd));
@@ -357,6 +410,83 @@ TEST(FBDToFormula, NetworksGiveTheirFormulaLines) {
     EXPECT_FALSE(ed.replaceOperands());
     EXPECT_FALSE(ed.replaceOperators());
     EXPECT_EQ(ed.VarList(), nullptr);
+    // For a device whose formulas are judged by the binary steps, the lines are what
+    // that judge takes.
+    TExternalPLCEditor2 bin("/nowhere", "a.xml", "d.xml", "/bin/sh", binaryDoc.get());
+    const std::string binGot = bin.getMFormulaFromPOU(Pou(c.fbd));
+    ExpectFormulaLines(binGot, c.what, true);
+    for (const auto& p : bin.Problems()) EXPECT_EQ(p.rfind("ERROR: the FBD ", 0), 0u) << p;
+  }
+}
+
+TEST(FBDToFormula, ComparisonsAndRemaindersAreWrittenForTheDocumentsJudge) {
+  auto tree = test::MakeDoc("VU6e");
+  auto binary = test::MakeDoc("QB5");
+  ASSERT_TRUE(tree->product()->bsetupGroup_XML());
+  ASSERT_FALSE(binary->product()->bsetupGroup_XML());
+  const std::string three = In(1, "DI_5") + In(2, "AI_7") + In(5, "X_1_Y");
+  auto net = [](const std::string& type) {
+    return In(1, "DI_5") + In(2, "AI_7") + Block(3, type, {1, 2}) + Out(4, 3, "DO_9");
+  };
+  struct Case {
+    const char* what;
+    std::string fbd;
+    std::string tree, binary;  // lines; empty: reported
+  } cases[] = {
+      {"GT", net("GT"), "@5>@7==@9\r\n", "@5>@7==@9\r\n"},
+      {"LT", net("LT"), "@5<@7==@9\r\n", "@5<@7==@9\r\n"},
+      {"GE", net("GE"), "@5>=@7==@9\r\n", "not(@5<@7)==@9\r\n"},
+      {"LE", net("LE"), "@5<=@7==@9\r\n", "not(@5>@7)==@9\r\n"},
+      {"EQ", net("EQ"), "@5=@7==@9\r\n", "not((@5<@7)or(@5>@7))==@9\r\n"},
+      {"NE", net("NE"), "not(@5=@7)==@9\r\n", "(@5<@7)or(@5>@7)==@9\r\n"},
+      {"MOD", net("MOD"), "@5%@7==@9\r\n", ""},
+      {"GT over three", three + Block(3, "GT", {1, 2, 5}) + Out(4, 3, "DO_9"), "(@5>@7)and(@7>@11)==@9\r\n",
+       "(@5>@7)and(@7>@11)==@9\r\n"},
+      {"GE over three", three + Block(3, "GE", {1, 2, 5}) + Out(4, 3, "DO_9"), "(@5>=@7)and(@7>=@11)==@9\r\n",
+       "(not(@5<@7))and(not(@7<@11))==@9\r\n"},
+      {"NE over three", three + Block(3, "NE", {1, 2, 5}) + Out(4, 3, "DO_9"), "", ""},
+      {"compared block values", three + Block(3, "ADD", {1, 2}) + Block(6, "EQ", {3, 5}) + Out(4, 6, "DO_9"),
+       "(@5+@7)=@11==@9\r\n", "not(((@5+@7)<@11)or((@5+@7)>@11))==@9\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool bin : {false, true}) {
+      TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", bin ? binary.get() : tree.get());
+      const std::string got = ed.getMFormulaFromPOU(Pou(c.fbd));
+      const std::string& want = bin ? c.binary : c.tree;
+      EXPECT_EQ(got, want) << c.what << (bin ? " binary" : " tree");
+      EXPECT_EQ(ed.Problems().size(), want.empty() ? 1u : 0u) << c.what << "\n" << Lines(ed.Problems());
+      ExpectFormulaLines(got, c.what, bin);
+    }
+  }
+}
+
+TEST(FBDToFormula, OperandsAreObjectsOrLiterals) {
+  struct Case {
+    const char* what;
+    std::string fbd;
+    std::string lines;
+    std::size_t problems;
+  } cases[] = {
+      {"integer", In(1, "10") + Out(4, 1, "DO_9"), "10==@9\r\n", 0},
+      {"negative real", In(1, "-2.5") + Out(4, 1, "DO_9"), "(0-2.5)==@9\r\n", 0},
+      {"digits grouped", In(1, "1_000") + Out(4, 1, "DO_9"), "1000==@9\r\n", 0},
+      {"hexadecimal", In(1, "16#FF") + Out(4, 1, "DO_9"), "255==@9\r\n", 0},
+      {"typed", In(1, "INT#10") + Out(4, 1, "DO_9"), "10==@9\r\n", 0},
+      {"boolean", In(1, "TRUE") + Out(4, 1, "DO_9"), "1==@9\r\n", 0},
+      {"address", In(1, "@12") + Out(4, 1, "DO_9"), "@12==@9\r\n", 0},
+      {"object name without variable", In(1, "ao_12") + Out(4, 1, "DO_FN_3"), "@12==@3\r\n", 0},
+      {"own name with a number", In(1, "Tank_12") + Out(4, 1, "DO_9"), "", 1},
+      {"no number", In(1, "1__0") + Out(4, 1, "DO_9"), "", 1},
+      {"user's type prefix", In(1, "MYTYPE#5") + Out(4, 1, "DO_9"), "", 1},
+      {"literal as target", In(1, "DI_5") + Out(4, 1, "10"), "", 1},
+      {"address 0 as target", In(1, "DI_5") + Out(4, 1, "@0"), "", 1},
+  };
+  for (const auto& c : cases) {
+    TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
+    const std::string got = ed.getMFormulaFromPOU(Pou(c.fbd));
+    EXPECT_EQ(got, c.lines) << c.what;
+    EXPECT_EQ(ed.Problems().size(), c.problems) << c.what << "\n" << Lines(ed.Problems());
+    ExpectFormulaLines(got, c.what);
   }
 }
 
@@ -399,9 +529,9 @@ TEST(FBDToFormula, ReplacementsCanBeChosen) {
 }
 
 TEST(FBDToFormula, ThirdPartyNetworksGiveFormulasTheParserTakes) {
+  auto binaryDoc = test::MakeDoc("QB5");
   for (const char* name : {"first_steps.plc.xml", "csv_read.plc.xml", "iec61131_lang_test.plc.xml"}) {
     IXMLProject p = LoadTC6Project(kShared + name);
-    const std::string before = TC6ProjectText(p);
     IXMLProject_types_pous pous = p.types().pous();
     int fbdPous = 0;
     std::size_t lines = 0;
@@ -409,21 +539,30 @@ TEST(FBDToFormula, ThirdPartyNetworksGiveFormulasTheParserTakes) {
       pugi::xml_node body = pous[i].Node().child("body");
       if (!body.child("FBD")) continue;
       ++fbdPous;
-      // Give the POU's variables addresses, as object variables have them.
-      int addr = 100;
-      for (pugi::xml_node l : pous[i].Node().child("interface").children())
-        for (pugi::xml_node v : l.children("variable")) v.append_attribute("address") = ++addr;
-      TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", nullptr);
-      const std::string got = ed.getMFormulaFromPOU(pous[i]);
-      ExpectFormulaLines(got, std::string(name) + " " + pous[i].name());
-      lines += SplitString(got, "\r\n").size() - 1;
-      for (const auto& pr : ed.Problems()) EXPECT_EQ(pr.rfind("ERROR: the FBD ", 0), 0u) << pr;
+      // As the project comes, then with the POU's variables given addresses, as object
+      // variables have them; for each judge. Reading the network adds nothing to it.
+      for (const bool addressed : {false, true}) {
+        if (addressed) {
+          int addr = 100;
+          for (pugi::xml_node l : pous[i].Node().child("interface").children())
+            for (pugi::xml_node v : l.children("variable")) v.append_attribute("address") = ++addr;
+        }
+        for (const bool binary : {false, true}) {
+          const std::string where = std::string(name) + " " + pous[i].name() + (addressed ? " addressed" : "");
+          const std::string before = TC6ProjectText(p);
+          TExternalPLCEditor2 ed("/nowhere", "a.xml", "d.xml", "/bin/sh", binary ? binaryDoc.get() : nullptr);
+          const std::string got = ed.getMFormulaFromPOU(pous[i]);
+          EXPECT_EQ(TC6ProjectText(p), before) << where;
+          ExpectFormulaLines(got, where, binary);
+          if (addressed && !binary) lines += SplitString(got, "\r\n").size() - 1;
+          for (const auto& pr : ed.Problems()) EXPECT_EQ(pr.rfind("ERROR: the FBD ", 0), 0u) << pr;
+        }
+      }
     }
     EXPECT_GT(fbdPous, 0) << name;
     if (std::string(name) == "first_steps.plc.xml") {
       EXPECT_GT(lines, 0u);
     }
-    (void)before;
   }
 }
 
