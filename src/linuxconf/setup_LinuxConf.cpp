@@ -194,7 +194,7 @@ void TLinuxConf::writeFiles() {
   fromNTP();
   fromNetwork1();
   fromChatFiles();
-  // The firewall script as its generator joins.
+  toIPtablesFile();
   toGPSConf();
   // L2TP and IPsec check every value before their files change and raise for one their
   // files cannot hold.

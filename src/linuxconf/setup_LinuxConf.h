@@ -168,6 +168,9 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void toChatFiles(const std::string& from = "", bool writeBack = true);
 
   bool enableNAT = false;
+  // The firewall script by its mode; firewallProblems names what its rules left out.
+  void toIPtablesFile();
+  const TStrings& firewallProblems() const { return Ffirewallproblems; }
 
   // ---- the device main configuration text ----
   // The information text from the program's facts, then the main text from the models,
@@ -236,6 +239,7 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void keepSIMValues(int sim, const TLinuxConfFile* file);
 
   TStrings Fproblems;
+  TStrings Ffirewallproblems;
   std::unique_ptr<TLinuxConfFile> Ffile_check;
   std::unique_ptr<TLinuxConf_Network1> Fnetwork1;
   std::unique_ptr<TLinuxConf_Py> FfunctionsPy;

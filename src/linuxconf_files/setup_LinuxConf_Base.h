@@ -37,6 +37,8 @@ class TLinuxConfDocument {
   // The GPS time input of the general settings (1 = on) and its port.
   virtual std::uint8_t GetGPSEnabled() const { return 0; }
   virtual TGWGeneralGPSPort GetGPSPort() const { return gw_gpsOptical; }
+  // The GPRS modem of the general settings is on.
+  virtual bool GetGPRSModemEnabled() const { return false; }
   // One "ifname;type;address;port;service;" line per server socket of the document's
   // ports, for the firewall and the L2TP scripts; none by default.
   virtual std::string getIFnameAndTCPPorts() const { return {}; }

@@ -65,6 +65,7 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   TForm_SetupVer GetgwVersion2() const override { return gwVersion2(); }
   const TProductConfSettings* GetProduct() const override { return product(); }
   std::uint8_t GetGPSEnabled() const override { return GeneralConf ? GeneralConf->GPSEnabled : 0; }
+  bool GetGPRSModemEnabled() const override { return GeneralConf && GeneralConf->GPRSModem_enabled; }
   TGWGeneralGPSPort GetGPSPort() const override { return GeneralConf ? GeneralConf->GPSPort() : gw_gpsOptical; }
   // The Linux configuration, none until the full document provides one.
   virtual TLinuxConf* LinuxConfBase() { return nullptr; }
