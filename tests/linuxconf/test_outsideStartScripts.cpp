@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "gw_text.h"
+#include "linux_test_doc.h"
+
+namespace gw {
+namespace {
+
+using test::Lines;
+using L = std::vector<std::string>;
+
+struct Vu6e {
+  test::ProductDoc doc{"VU6E"};
+  TLinuxConf lc{&doc};
+  TLinuxConf_Network1& n = *lc.network1();
+  Vu6e() { lc.loadDefaults(); }
+  TLinuxConf_Network_ethX* eth(int i) { return n.eth().Items(i); }
+};
+
+// With split access on two WAN ports, the first port's table names the second port's
+// network while that port is still down (its own script runs later), so the route is
+// refused and table T1 sends replies to that LAN out of the first WAN.
+TEST(OutsideStartScripts, DISABLED_PolicyTableOfAnEarlierWanHoldsTheNetworksOfLaterPorts) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  Vu6e t;
+  t.eth(1)->enabled = true;
+  t.eth(2)->enabled = true;
+  t.eth(1)->Setgateway("192.168.1.1");
+  t.eth(2)->Setgateway("192.168.2.1");
+  t.n.splitAccess = true;
+  t.n.SetwanInterfaces(Lines({"eth1", "eth2"}));
+  t.n.fromData();
+  test::TempDir dir;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.lc.Getfile_network_eth(i)->SaveAsLinuxFileD(dir.folder()));
+  const test::TToolRun r = test::RunScriptsInNamespace(t.lc, 3, dir, "", "ip route show table all\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* expected : {"192.168.2.0/24 dev eth2 table T1", "192.168.1.0/24 dev eth1 table T2",
+                               "192.168.0.0/24 dev eth0 table T1"})
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+}
+
+}  // namespace
+}  // namespace gw
