@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gw_text.h"
 #include "linux_test_doc.h"
 
@@ -37,6 +39,40 @@ TEST(OutsideStartScripts, DISABLED_PolicyTableOfAnEarlierWanHoldsTheNetworksOfLa
   for (const char* expected : {"192.168.2.0/24 dev eth2 table T1", "192.168.1.0/24 dev eth1 table T2",
                                "192.168.0.0/24 dev eth0 table T1"})
     EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+}
+
+// A port's address line that the reader cannot take (quoted as a person writes it for the
+// shell, or with a command in it) must leave the port's address as it was, or as dash reads
+// it; today the broken text becomes the port's address and the next write gives the port
+// no address line at all, so the device comes up unreachable on it.
+TEST(OutsideStartScripts, DISABLED_AnAddressLineTheReaderCannotTakeKeepsThePortsAddress) {
+  struct Case {
+    const char* line;
+    const char* dashReads;
+  };
+  for (const Case& c : {Case{"ip address add dev eth0 local \"192.168.0.10/24\"", "192.168.0.10"},
+                        Case{"ip address add dev eth0 local '192.168.0.10'/24", "192.168.0.10"},
+                        Case{"ip address add dev eth0 local 192.168.0.1$(reboot)/24", "192.168.0.111"}}) {
+    Vu6e t;
+    TLinuxConfFile* f = t.lc.Getfile_network_eth(0);
+    TStrings text = f->data();
+    bool replaced = false;
+    for (std::string& l : text)
+      if (l == "ip address add dev eth0 local 192.168.0.111/24") {
+        l = c.line;
+        replaced = true;
+      }
+    ASSERT_TRUE(replaced);
+    f->Setdata(text);
+    t.lc.fromFiles();
+    const std::string addr = t.eth(0)->ipAddr;
+    EXPECT_TRUE(addr == "192.168.0.111" || addr == c.dashReads) << c.line << " -> " << addr;
+    t.n.fromData();
+    const TStrings& out = f->data();
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
+      return l.starts_with("ip address add dev eth0 local 192.168.0.");
+    })) << c.line << "\n" << f->content();
+  }
 }
 
 }  // namespace
