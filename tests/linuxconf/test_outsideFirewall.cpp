@@ -194,5 +194,21 @@ TEST(OutsideFirewall, DISABLED_ManagementPortAtZeroAddressIsWarnedAbout) {
   EXPECT_TRUE(t.warned("eth0")) << ::testing::PrintToString(t.problems);
 }
 
+// A server bound to a port that is now a bridge member is opened on the bridge, as SSH is,
+// or the check names it; today it silently stays closed.
+TEST(OutsideFirewall, DISABLED_ServerOnABridgeMemberIsOpenedOnTheBridgeOrWarnedAbout) {
+  Fw t;
+  TLinuxConf_Network_ethBrX* b = t.n.br().Items(0);
+  t.eth(1)->enabled = true;
+  b->enabled = true;
+  b->Setinterfaces(Lines({"eth0", "eth1"}));
+  b->SetipAndMask("10.10.0.1/24");
+  t.doc.ports = "eth0;5;;502;ModBus;\n";
+  const L r = t.rules();
+  const bool opened = Has(r, "    /usr/sbin/iptables -t filter -A INPUT -i br0 -s 10.10.0.0/24 -d 10.10.0.1 -p tcp --dport 502 "
+                             "--sport 1024:65535 -m conntrack --ctstate NEW -j ACCEPT");
+  EXPECT_TRUE(opened || t.warned("502")) << LinesToText(r, "\n") << ::testing::PrintToString(t.problems);
+}
+
 }  // namespace
 }  // namespace gw
