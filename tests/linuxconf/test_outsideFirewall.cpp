@@ -210,5 +210,20 @@ TEST(OutsideFirewall, DISABLED_ServerOnABridgeMemberIsOpenedOnTheBridgeOrWarnedA
   EXPECT_TRUE(opened || t.warned("502")) << LinesToText(r, "\n") << ::testing::PrintToString(t.problems);
 }
 
+// The WireGuard rule names no interface (the name is only in its comment), so a tunnel
+// name the WireGuard model and wg-quick take must not keep its port closed.
+TEST(OutsideFirewall, DISABLED_WireGuardPortOpensForEveryNameTheTunnelModelTakes) {
+  for (const char* name : {"office=vpn", "wg+1", "a_b=c+d.e"}) {
+    Fw t;
+    TLinuxConf_WG_Conf* f = t.lc.wg()->List().AddWG(name);
+    f->Setdata(Lines({"[Interface]", "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=", "Address = 10.0.0.1/24",
+                      "ListenPort = 51820"}));
+    t.lc.wg()->toData();
+    ASSERT_EQ(f->port(), "51820") << name;
+    EXPECT_TRUE(Has(t.rules(), "    /usr/sbin/iptables -t filter -A INPUT -p udp --dport 51820 -m conntrack --ctstate NEW -j ACCEPT"))
+        << name << ::testing::PrintToString(t.problems);
+  }
+}
+
 }  // namespace
 }  // namespace gw
