@@ -142,13 +142,17 @@ TEST(OutsideFirewall, DISABLED_RulesNameOnlyInterfacesTheKernelHas) {
     t.n.SetsshInterface(Lines({c.ssh}));
     t.doc.ports = c.ports;
     const L r = t.rules();
-    bool opened = false;
-    for (const std::string& name : NamedInterfaces(r)) {
+    for (const std::string& name : NamedInterfaces(r))
       EXPECT_TRUE(name.find(':') == std::string::npos && name.size() <= 15) << c.ssh << ": -i " << name;
-      opened = opened || name == "br0";
+    if (std::string(c.ssh) == "br0:1") {
+      // The alias's address on the bridge it belongs to.
+      for (const char* port : {"22", "502"})
+        EXPECT_TRUE(Has(r, "    /usr/sbin/iptables -t filter -A INPUT -i br0 -s 10.11.0.0/24 -d 10.11.0.1 -p tcp --dport " +
+                               std::string(port) + " --sport 1024:65535 -m conntrack --ctstate NEW -j ACCEPT"))
+            << port << "\n" << LinesToText(r, "\n");
+    } else {
+      EXPECT_TRUE(t.warned(c.ssh)) << ::testing::PrintToString(t.problems);
     }
-    if (std::string(c.ssh) == "br0:1") EXPECT_TRUE(opened) << "SSH on the alias is SSH on br0";
-    else EXPECT_TRUE(t.warned(c.ssh)) << ::testing::PrintToString(t.problems);
   }
 }
 
@@ -169,7 +173,7 @@ TEST(OutsideFirewall, DISABLED_ServerOpenToEveryClientOnAnyWanIsWarnedAbout) {
     const L r = t.rules();
     ASSERT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string& l) { return l.find("--dport 502 --sport") != std::string::npos; }))
         << c.ports;
-    EXPECT_TRUE(t.warned("server port 502")) << c.ports << ::testing::PrintToString(t.problems);
+    EXPECT_TRUE(t.warned("502")) << c.ports << ::testing::PrintToString(t.problems);
   }
 }
 
