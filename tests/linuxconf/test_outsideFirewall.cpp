@@ -229,5 +229,25 @@ TEST(OutsideFirewall, DISABLED_WireGuardPortOpensForEveryNameTheTunnelModelTakes
   }
 }
 
+// A bridge of one member is not set up by the start scripts (its port is written as a
+// plain port): rules on br0 match nothing, and the SSH and server bound to it are closed
+// without a word. No rule names it, and the check says why.
+TEST(OutsideFirewall, DISABLED_ABridgeTheStartScriptsDoNotWriteGetsNoRules) {
+  Fw t;
+  TLinuxConf_Network_ethBrX* b = t.n.br().Items(0);
+  t.eth(1)->enabled = true;
+  b->enabled = true;
+  b->Setinterfaces(Lines({"eth1"}));
+  b->SetipAndMask("10.10.0.1/24");
+  t.n.SetsshInterface(Lines({"br0"}));
+  t.doc.ports = "br0;5;;503;X;\n";
+  const L r = t.rules();
+  t.n.fromData();
+  for (int i = 0; i < 2; ++i)
+    for (const std::string& l : t.lc.Getfile_network_eth(i)->data()) ASSERT_EQ(l.find("br0"), std::string::npos) << l;
+  for (const std::string& name : NamedInterfaces(r)) EXPECT_NE(name, "br0");
+  EXPECT_TRUE(t.warned("br0")) << ::testing::PrintToString(t.problems);
+}
+
 }  // namespace
 }  // namespace gw
