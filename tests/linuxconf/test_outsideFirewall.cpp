@@ -249,5 +249,23 @@ TEST(OutsideFirewall, DISABLED_ABridgeTheStartScriptsDoNotWriteGetsNoRules) {
   EXPECT_TRUE(t.warned("br0")) << ::testing::PrintToString(t.problems);
 }
 
+// In subnet topology the second word of "ifconfig" is the tunnel's netmask, not a peer:
+// "-s 255.255.255.0" lets no manager reach SSH or the server on the tunnel. The tunnel's
+// network (10.8.0.0/24) is the source, or the rule is left out with a warning.
+TEST(OutsideFirewall, DISABLED_OpenVpnSubnetTopologyNetmaskIsNoSourceAddress) {
+  Fw t;
+  TLinuxConf_VPN* v = t.lc.VPNList().AddVPN(0, &t.doc);
+  v->conf()->Setdata(Lines({"client", "dev tun0", "topology subnet", "remote 203.0.113.1 1194", "ifconfig 10.8.0.2 255.255.255.0"}));
+  v->toData();
+  t.n.SetsshInterface(Lines({"tun0"}));
+  t.doc.ports = "tun0;5;;502;ModBus;\n";
+  const L r = t.rules();
+  for (const std::string& l : r) EXPECT_EQ(l.find("-s 255.255.255.0 "), std::string::npos) << l;
+  EXPECT_TRUE(Has(r, "    /usr/sbin/iptables -t filter -A INPUT -i tun0 -s 10.8.0.0/24 -d 10.8.0.2 -p tcp --dport 22 --sport "
+                     "1024:65535 -m conntrack --ctstate NEW -j ACCEPT") ||
+              t.warned("tun0"))
+      << LinesToText(r, "\n");
+}
+
 }  // namespace
 }  // namespace gw
