@@ -559,7 +559,8 @@ void TLinuxConf_Network1::fromNetworkFiles() {
         else
           problem(c.file, "\"" + c.text + "\" is not a plain link address command; it is dropped");
       } else if (c.text.find(" " + n + " ") != std::string::npos) {
-        x->Seteth_iproute2Text(c.text);
+        if (const std::string why = x->Seteth_iproute2Text(c.text); !why.empty())
+          problem(c.file, "\"" + c.text + "\": " + why + "; " + n + " keeps its address " + x->ipAndMask());
       }
     }
   }
@@ -625,7 +626,8 @@ void TLinuxConf_Network1::fromNetworkFiles() {
         problem(c.file, "a second address line for \"" + dev + "\" is dropped: \"" + c.text + "\"");
         continue;
       }
-      AddVif()->Seteth_iproute2Text(c.text);
+      if (const std::string why = AddVif()->Seteth_iproute2Text(c.text); !why.empty())
+        problem(c.file, "\"" + c.text + "\": " + why + "; " + dev + " has no address");
     }
   }
 

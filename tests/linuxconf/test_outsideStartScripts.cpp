@@ -45,7 +45,7 @@ TEST(OutsideStartScripts, DISABLED_PolicyTableOfAnEarlierWanHoldsTheNetworksOfLa
 // shell, or with a command in it) must leave the port's address as it was, or as dash reads
 // it; today the broken text becomes the port's address and the next write gives the port
 // no address line at all, so the device comes up unreachable on it.
-TEST(OutsideStartScripts, DISABLED_AnAddressLineTheReaderCannotTakeKeepsThePortsAddress) {
+TEST(OutsideStartScripts, AnAddressLineTheReaderCannotTakeKeepsThePortsAddress) {
   struct Case {
     const char* line;
     const char* dashReads;
@@ -67,6 +67,12 @@ TEST(OutsideStartScripts, DISABLED_AnAddressLineTheReaderCannotTakeKeepsThePorts
     t.lc.fromFiles();
     const std::string addr = t.eth(0)->ipAddr;
     EXPECT_TRUE(addr == "192.168.0.111" || addr == c.dashReads) << c.line << " -> " << addr;
+    // An address that is not taken is reported with its line.
+    const TStrings& p = t.lc.problems();
+    if (addr != c.dashReads) {
+      EXPECT_TRUE(std::any_of(p.begin(), p.end(), [&](const std::string& s) { return s.find(c.line) != std::string::npos; }))
+          << c.line << ::testing::PrintToString(p);
+    }
     t.n.fromData();
     const TStrings& out = f->data();
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
