@@ -520,6 +520,12 @@ void TFirewall::run() {
           warn("1:1 NAT address \"" + o + "\" is no IPv4 address or network; it is left out");
           continue;
         }
+        const bool insideNet = inside.find('/') != std::string::npos, outsideNet = o.find('/') != std::string::npos;
+        if (insideNet != outsideNet) {
+          // DNAT and SNAT take one address, NETMAP two networks: iptables refuses the pair.
+          warn("1:1 NAT pair " + inside + " and " + o + " maps an address onto a network; it is left out");
+          continue;
+        }
         if (IsValidIPv4List(o + "," + inside, kIPv4NetworkPrefix)) {
           out.push_back("    /usr/sbin/iptables -t nat -A PREROUTING -d " + o + " -j NETMAP --to " + inside);
           out.push_back("    /usr/sbin/iptables -t nat -A POSTROUTING -s " + inside + " -j NETMAP --to " + o);

@@ -96,7 +96,7 @@ L NamedInterfaces(const L& rules) {
 // A 1:1 entry that maps a network onto one address (or one address onto a network) has no
 // DNAT/SNAT form iptables takes: it must be left out with a warning, not written as a
 // rule the device refuses at boot.
-TEST(OutsideFirewall, DISABLED_OneToOneNatBetweenAddressAndNetworkRunsWithoutIptablesError) {
+TEST(OutsideFirewall, OneToOneNatBetweenAddressAndNetworkRunsWithoutIptablesError) {
   std::string why;
   if (Skips(why)) GTEST_SKIP() << why;
   struct Case {
@@ -114,6 +114,7 @@ TEST(OutsideFirewall, DISABLED_OneToOneNatBetweenAddressAndNetworkRunsWithoutIpt
     const L r = t.rules();
     EXPECT_EQ(IptablesErrors(r).find("FAILED"), std::string::npos) << c.inside << " " << c.outside << "\n"
                                                                    << IptablesErrors(r);
+    EXPECT_TRUE(t.warned(c.inside) && t.warned(c.outside)) << ::testing::PrintToString(t.problems);
   }
 }
 
