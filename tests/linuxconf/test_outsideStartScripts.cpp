@@ -22,7 +22,7 @@ struct Vu6e {
 // With split access on two WAN ports, the first port's table names the second port's
 // network while that port is still down (its own script runs later), so the route is
 // refused and table T1 sends replies to that LAN out of the first WAN.
-TEST(OutsideStartScripts, DISABLED_PolicyTableOfAnEarlierWanHoldsTheNetworksOfLaterPorts) {
+TEST(OutsideStartScripts, PolicyTableOfAnEarlierWanHoldsTheNetworksOfLaterPorts) {
   if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
   Vu6e t;
   t.eth(1)->enabled = true;
