@@ -174,6 +174,16 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
          " is no IPv4 address or network; the port is not opened");
     return;
   }
+  // No client address, 0.0.0.0 or a network of prefix 0: every address may connect.
+  const bool everyClient = !hasClient || client.ends_with("/0");
+  if (everyClient && !ipsec) {
+    if (ifname == "any" && !wans.empty())
+      warn("server port " + std::to_string(port) + " on every interface has no client address: every address on WAN " +
+           wans.front() + " may connect");
+    else if (ifname != "any" && n.isWan(ifname))
+      warn("server port " + std::to_string(port) + " on WAN interface " + ifname +
+           " has no client address (0.0.0.0): every address on the WAN may connect");
+  }
   std::string label, part;
   if (Trim(f[1]) == "5" && ifname != "any") {
     TIPv4_Network net;
@@ -185,8 +195,6 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
         part = "-s " + client + " -d " + net.Fs_ip + " ";
       } else if (!ipsec && n.isWan(ifname)) {
         part = "-d " + net.Fs_ip + " ";
-        warn("server port " + std::to_string(port) + " on WAN interface " + ifname +
-             " has no client address (0.0.0.0): every address on the WAN may connect");
       } else {
         part = "-s " + net.Fs_NetworkAndMask + " -d " + net.Fs_ip + " ";
       }
@@ -568,6 +576,11 @@ void FirewallRules(TLinuxConf& lc, TStrings& rules, TStrings& problems) {
 }
 
 void TLinuxConf::toIPtablesFile() {
+  // The last write's warnings leave problems(); this write's join them below.
+  for (const std::string& w : Ffirewallproblems) {
+    const auto it = std::find(Fproblems.begin(), Fproblems.end(), w);
+    if (it != Fproblems.end()) Fproblems.erase(it);
+  }
   Ffirewallproblems.clear();
   switch (file_S39iptables->mode()) {
     case lcm_FullAutomaticOFF:
@@ -584,6 +597,7 @@ void TLinuxConf::toIPtablesFile() {
     default:
       break;  // the user's own script stays as it is
   }
+  Fproblems.insert(Fproblems.end(), Ffirewallproblems.begin(), Ffirewallproblems.end());
 }
 
 }  // namespace gw

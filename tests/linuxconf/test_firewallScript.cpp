@@ -172,7 +172,23 @@ TEST(FirewallScript, ToFilesGeneratesItInAutomaticModeOnly) {
       return l.find("management interface eth0 has no address") != std::string::npos;
     });
     EXPECT_EQ(warned, mode == lcm_FullAutomatic) << ::testing::PrintToString(p);
+    // The warnings reach the aggregate's problems, once however often it is written.
+    t.lc.toFiles();
+    const auto& all = t.lc.problems();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.find("management interface eth0 has no address") != std::string::npos; }),
+              mode == lcm_FullAutomatic ? 1 : 0)
+        << ::testing::PrintToString(all);
   }
+  // The rules follow the network model as the same write leaves it: an address changed
+  // just before, with no list refreshed by hand, shows in them.
+  Fw t;
+  t.lc.file_S39iptables->Setmode(lcm_FullAutomatic);
+  t.eth(0)->SetipAndMask("10.9.0.1/16");
+  t.lc.toFiles();
+  EXPECT_TRUE(Has(t.lc.file_S39iptables->data(), kIn + "-i eth0 -s 10.9.0.0/16 -d 10.9.0.1 -p tcp --dport 22 --sport 1024:65535 "
+                                                        "-m conntrack --ctstate NEW -j ACCEPT"))
+      << t.lc.file_S39iptables->content();
 }
 
 TEST(FirewallScript, MarkerReplacement) {

@@ -159,7 +159,7 @@ TEST(OutsideFirewall, DISABLED_RulesNameOnlyInterfacesTheKernelHas) {
 
 // A server that every address on a WAN may reach is warned about whichever way it is said:
 // on the modem's ppp0, with the client 0.0.0.0/0, or bound to every interface.
-TEST(OutsideFirewall, DISABLED_ServerOpenToEveryClientOnAnyWanIsWarnedAbout) {
+TEST(OutsideFirewall, ServerOpenToEveryClientOnAnyWanIsWarnedAbout) {
   struct Case {
     const char* wan;
     const char* ports;
