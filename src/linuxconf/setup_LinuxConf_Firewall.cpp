@@ -1,6 +1,7 @@
 #include "setup_LinuxConf_Firewall.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "gw_text.h"
 #include "setup_IPV4Net.h"
@@ -20,8 +21,15 @@ const char* const kPrivateNetworks[] = {"0.0.0.0/8",      "10.0.0.0/8",     "127
                                         "169.254.0.0/16", "172.16.0.0/12",  "191.255.0.0/16",  "192.0.0.0/24",
                                         "192.168.0.0/16", "223.255.255.0/24", "240.0.0.0/4"};
 
-bool Holds(const TStrings& list, const std::string& line) {
-  return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return SameText(s, line); });
+// The kernel's name of an interface: an alias ("br0:1") is its parent's address, so its
+// rules name the parent. Empty for a name no kernel interface has ("ipsec0:br0.3").
+std::string KernelIf(const std::string& name) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string::npos) return name;
+  const std::string base = name.substr(0, colon), label = name.substr(colon + 1);
+  const bool number = !label.empty() && std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!number || base.starts_with("ipsec") || !IsValidIfName(base)) return {};
+  return base;
 }
 
 // A service name stands in a comment and, in double quotes, as the LOG prefix: only
@@ -45,21 +53,23 @@ class TFirewall {
   TLinuxConf_Network1& n;
   TStrings& out;
   TStrings& Fproblems;
-  TStrings rules, limits, wans;
+  TStrings wans;
+  // What is written already: base texts of the groups, limit lines, warnings. Interface
+  // names are case-sensitive, so are these.
+  std::unordered_set<std::string> rules, limits, warned;
 
   void warn(const std::string& text) {
-    const std::string w = FileWarning(lc.file_S39iptables, text);
-    if (!Holds(Fproblems, w)) Fproblems.push_back(w);
+    std::string w = FileWarning(lc.file_S39iptables, text);
+    if (warned.insert(w).second) Fproblems.push_back(std::move(w));
   }
   bool log() const { return n.FWLogging; }
   // The comment, LOG and ACCEPT lines of one INPUT group, once per base text.
   void group(const std::string& comment, const std::string& base, const std::string& prefix) {
-    if (Holds(rules, base)) return;
+    if (!rules.insert(base).second) return;
     out.push_back(comment);
     if (log()) out.push_back(base + FWLogSuffix(prefix));
     out.push_back(base + " -j ACCEPT");
     out.push_back("");
-    rules.push_back(base);
   }
   // A rule the main routine writes directly: LOG line first when logging.
   void direct(const std::string& base, const std::string& prefix, const std::string& target = " -j ACCEPT") {
@@ -77,9 +87,6 @@ class TFirewall {
       return false;
     }
     return net.Fip.Value != 0;
-  }
-  static std::string inputIf(const std::string& name) {
-    return name.find(':') != std::string::npos ? TLinuxConf::getParentIF(name) : name;
   }
 
   void dnsNtp(const std::string& ifname, const std::string& label, const char* what, int port);
@@ -149,7 +156,7 @@ void TFirewall::ssh(const std::string& ifname, const std::string& givenSource) {
           kIpt + std::string("INPUT ") + part + "-p tcp --dport 22 --sport 1024:65535 -m conntrack --ctstate NEW", "SSH");
   } else {
     group("    # Allow services for " + label + "(" + ifname + ") - SSH",
-          kIpt + std::string("INPUT -i ") + inputIf(ifname) + " " + part +
+          kIpt + std::string("INPUT -i ") + KernelIf(ifname) + " " + part +
               "-p tcp --dport 22 --sport 1024:65535 -m conntrack --ctstate NEW",
           "SSH");
   }
@@ -234,7 +241,7 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
       shown = "ipsec:" + ifname;
       input = wan + " -m policy --dir in --pol ipsec";
     } else {
-      input = inputIf(ifname);
+      input = KernelIf(ifname);
     }
     comment = "    # Allow services for " + label + "(" + shown + ") - " + svc;
     base = kIpt + std::string("INPUT -i ") + input + " " + part + "-p tcp --dport " + p +
@@ -242,13 +249,12 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
     limit = kIpt + std::string("INPUT -i ") + input + " -p tcp --syn --dport " + p +
             " -m connlimit --connlimit-above 50 -j DROP";
   }
-  if (Holds(rules, base)) return;
-  if (!Holds(limits, limit)) {
+  if (rules.contains(base)) return;
+  if (limits.insert(limit).second) {
     out.push_back(
         "    # Restrict the number of parallel connections to a server per client IP address (or client address "
         "block)");
     out.push_back(limit);
-    limits.push_back(limit);
   }
   group(comment, base, svc);
 }
@@ -382,6 +388,10 @@ void TFirewall::run() {
       warn("management interface \"" + name + "\" is no interface name; SSH is not opened on it");
       continue;
     }
+    if (KernelIf(name).empty()) {
+      warn("management interface \"" + name + "\" is no kernel interface; SSH is not opened on it");
+      continue;
+    }
     std::string target = name;
     if (name == "eth0" && n.eth().Count() > 0 && lc.getEthIPAndMask("eth0").empty()) {
       // Opening SSH on every interface (the WAN too) because the port has no address of
@@ -453,9 +463,10 @@ void TFirewall::run() {
   out.push_back("");
 
   // 8. Server ports.
-  TStrings known;
-  lc.interfacesListA(known);
-  known.insert(known.begin(), {"any", "ppp0"});
+  TStrings listed;
+  lc.interfacesListA(listed);
+  std::unordered_set<std::string> known(listed.begin(), listed.end());
+  known.insert({"any", "ppp0"});
   for (const std::string& line : SplitLines(lc.getIFnameAndTCPPorts())) {
     TStrings f = SplitString(line, ";");
     if (f.size() < 4 || Trim(line).empty()) continue;
@@ -489,7 +500,17 @@ void TFirewall::run() {
       warn("server port interface \"" + f[0] + "\" is no interface name; the port is not opened");
       continue;
     }
-    if (n.hasValidIP(f[0], true) && Holds(known, f[0])) service(f, false, "");
+    if (KernelIf(f[0]).empty()) {
+      warn("server port interface \"" + f[0] + "\" is no kernel interface; the port is not opened");
+      continue;
+    }
+    if (!known.contains(f[0])) {
+      for (const std::string& k : known)
+        if (SameText(k, f[0]))
+          warn("server port interface \"" + f[0] + "\" is not " + k + " (interface names are case-sensitive); the port is not opened");
+      continue;
+    }
+    if (n.hasValidIP(f[0], true)) service(f, false, "");
   }
 
   // 9. SNMP.

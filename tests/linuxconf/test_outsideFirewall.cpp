@@ -121,7 +121,7 @@ TEST(OutsideFirewall, OneToOneNatBetweenAddressAndNetworkRunsWithoutIptablesErro
 // Aliases and IPsec names are no kernel interfaces: "-i br0:1" or "-i ipsec0:br0.3" never
 // matches a packet (and a name past 15 characters stops iptables), so SSH or the server is
 // unreachable there. A rule names a real interface, or the name is refused with a warning.
-TEST(OutsideFirewall, DISABLED_RulesNameOnlyInterfacesTheKernelHas) {
+TEST(OutsideFirewall, RulesNameOnlyInterfacesTheKernelHas) {
   struct Case {
     const char* ssh;
     const char* ports;
@@ -180,7 +180,7 @@ TEST(OutsideFirewall, ServerOpenToEveryClientOnAnyWanIsWarnedAbout) {
 
 // Linux interface names are case-sensitive: "ETH0" names no port, and its rule must not
 // stand in for the same service on eth0, which then is never opened.
-TEST(OutsideFirewall, DISABLED_UpperCaseInterfaceNameNeitherOpensNorHidesTheRealPort) {
+TEST(OutsideFirewall, UpperCaseInterfaceNameNeitherOpensNorHidesTheRealPort) {
   Fw t;
   t.doc.ports = "ETH0;5;;502;A;\neth0;5;;502;B;\n";
   const L r = t.rules();
@@ -188,6 +188,7 @@ TEST(OutsideFirewall, DISABLED_UpperCaseInterfaceNameNeitherOpensNorHidesTheReal
                      "502 --sport 1024:65535 -m conntrack --ctstate NEW -j ACCEPT"))
       << LinesToText(r, "\n");
   for (const std::string& name : NamedInterfaces(r)) EXPECT_NE(name, "ETH0");
+  EXPECT_TRUE(t.warned("ETH0")) << ::testing::PrintToString(t.problems);
 }
 
 // eth0 at 0.0.0.0 has no address either: SSH stays closed, and the check says why.
