@@ -89,6 +89,16 @@ class TFirewall {
     return net.Fip.Value != 0;
   }
 
+  // The source of a tunnel's peer: its address, or in subnet topology the tunnel's
+  // network (the "ifconfig" netmask with the local address). Empty when there is none.
+  std::string vpnPeer(const TLinuxConf_VPN& v) {
+    if (!v.subnetTopology()) return v.remote_ip();
+    const std::int32_t prefix = IPv4MaskToPrefix(v.remote_ip());
+    if (v.remote_ip().empty() || prefix < 1 || !IsValidIPv4Address(v.local_ip())) return {};
+    TIPv4_Network net;
+    net.SetFromText(v.local_ip() + "/" + std::to_string(prefix));
+    return net.Fs_NetworkAndMask;
+  }
   void dnsNtp(const std::string& ifname, const std::string& label, const char* what, int port);
   void dhcp(const std::string& ifname, const std::string& label);
   void ptp(const std::string& ifname, const std::string& label);
@@ -137,7 +147,7 @@ void TFirewall::ssh(const std::string& ifname, const std::string& givenSource) {
     part = "-s " + source + " -d " + net.Fs_ip + " ";
   } else if (const TLinuxConf_VPN* v = lc.VPNList().GetByIfName(ifname)) {
     label = "VPN";
-    if (!v->pull() && source.empty()) source = v->remote_ip();
+    if (!v->pull() && source.empty()) source = vpnPeer(*v);
     if (!IsValidIPv4AddressOrNetwork(source) && !source.empty()) {
       warn("OpenVPN remote address \"" + source + "\" is no IPv4 address; SSH is not opened on " + ifname);
       return;
@@ -208,7 +218,7 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
     } else if (const TLinuxConf_VPN* v = lc.VPNList().GetByIfName(ifname)) {
       label = "VPN";
       if (!v->pull()) {
-        const std::string source = hasClient ? client : v->remote_ip();
+        const std::string source = hasClient ? client : vpnPeer(*v);
         if (!source.empty() && !v->local_ip().empty()) {
           if (!IsValidIPv4AddressOrNetwork(source) || !IsValidIPv4Address(v->local_ip())) {
             warn("OpenVPN addresses of " + ifname + " are no IPv4 addresses; server port " + std::to_string(port) +

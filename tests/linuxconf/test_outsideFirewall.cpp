@@ -254,7 +254,7 @@ TEST(OutsideFirewall, DISABLED_ABridgeTheStartScriptsDoNotWriteGetsNoRules) {
 // In subnet topology the second word of "ifconfig" is the tunnel's netmask, not a peer:
 // "-s 255.255.255.0" lets no manager reach SSH or the server on the tunnel. The tunnel's
 // network (10.8.0.0/24) is the source, or the rule is left out with a warning.
-TEST(OutsideFirewall, DISABLED_OpenVpnSubnetTopologyNetmaskIsNoSourceAddress) {
+TEST(OutsideFirewall, OpenVpnSubnetTopologyNetmaskIsNoSourceAddress) {
   Fw t;
   TLinuxConf_VPN* v = t.lc.VPNList().AddVPN(0, &t.doc);
   v->conf()->Setdata(Lines({"client", "dev tun0", "topology subnet", "remote 203.0.113.1 1194", "ifconfig 10.8.0.2 255.255.255.0"}));
