@@ -42,6 +42,15 @@ bool IsSafeServiceName(std::string_view s) {
   });
 }
 
+// A name wg-quick takes for its interface; it stands only in the rule's comment.
+bool IsWireGuardName(std::string_view s) {
+  if (s.empty() || s.size() > 15) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '=' ||
+           c == '+' || c == '.' || c == '-';
+  });
+}
+
 class TFirewall {
  public:
   TFirewall(TLinuxConf& lc, TStrings& out, TStrings& problems)
@@ -375,7 +384,7 @@ void TFirewall::run() {
   for (const auto& t : wg) {
     const std::string port = t->port();
     if (port.empty()) continue;
-    if (!IsValidPortText(port) || !IsValidIfName(t->ifname())) {
+    if (!IsValidPortText(port) || !IsWireGuardName(t->ifname())) {
       warn("WireGuard interface \"" + t->ifname() + "\" with port \"" + port + "\" is not opened");
       continue;
     }

@@ -218,7 +218,7 @@ TEST(OutsideFirewall, DISABLED_ServerOnABridgeMemberIsOpenedOnTheBridgeOrWarnedA
 
 // The WireGuard rule names no interface (the name is only in its comment), so a tunnel
 // name the WireGuard model and wg-quick take must not keep its port closed.
-TEST(OutsideFirewall, DISABLED_WireGuardPortOpensForEveryNameTheTunnelModelTakes) {
+TEST(OutsideFirewall, WireGuardPortOpensForEveryNameTheTunnelModelTakes) {
   for (const char* name : {"office=vpn", "wg+1", "a_b=c+d.e"}) {
     Fw t;
     TLinuxConf_WG_Conf* f = t.lc.wg()->List().AddWG(name);
