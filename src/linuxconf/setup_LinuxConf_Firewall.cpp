@@ -108,6 +108,18 @@ class TFirewall {
     net.SetFromText(v.local_ip() + "/" + std::to_string(prefix));
     return net.Fs_NetworkAndMask;
   }
+  // A bridge the start scripts do not set up (fewer than two members, or off), or a VLAN or
+  // alias of one: a rule naming it matches nothing. Warns once per name.
+  bool unwritten(const std::string& name, const std::string& what) {
+    const std::string base = name.substr(0, name.find_first_of(".:"));
+    for (const auto& b : n.br()) {
+      if (b->ifname() != base || b->bridgeOK()) continue;
+      warn("bridge " + base + " has fewer than two members or is off, so the start scripts do not set it up; " + what +
+           " on " + name + " is not opened");
+      return true;
+    }
+    return false;
+  }
   void dnsNtp(const std::string& ifname, const std::string& label, const char* what, int port);
   void dhcp(const std::string& ifname, const std::string& label);
   void ptp(const std::string& ifname, const std::string& label);
@@ -291,6 +303,7 @@ void TFirewall::snmp(const std::string& agentRaw, const std::string& netblockRaw
       warn("SNMP agent interface \"" + agent + "\" is no interface name; SNMP is not opened");
       return;
     }
+    if (unwritten(agent, "SNMP")) return;
     ifpart = "-i " + agent + " ";
   }
   group("    # Allow services for " + (agent.empty() ? std::string() : agent) + " - SNMP",
@@ -411,6 +424,7 @@ void TFirewall::run() {
       warn("management interface \"" + name + "\" is no kernel interface; SSH is not opened on it");
       continue;
     }
+    if (unwritten(name, "SSH")) continue;
     std::string target = name;
     if (name == "eth0" && n.eth().Count() > 0 && lc.getEthIPAndMask("eth0").empty()) {
       // Opening SSH on every interface (the WAN too) because the port has no address of
@@ -463,6 +477,7 @@ void TFirewall::run() {
   // 6. VLAN interfaces.
   TStrings vlans;
   lc.vlanInterfaceListC(vlans);
+  std::erase_if(vlans, [&](const std::string& v) { return unwritten(v, "DNS, NTP and PTP"); });
   for (const std::string& v : vlans) dnsNtp(v, "VLAN", "DNS", 53);
   if (ntp)
     for (const std::string& v : vlans) dnsNtp(v, "VLAN", "NTP", 123);
@@ -476,7 +491,7 @@ void TFirewall::run() {
     for (const std::string& line : x->eth_dhcprange) {
       TDHCP_range r;
       r.fromLine(line);
-      if (!r.ifname().empty() && r.ifname() != "eth0") dhcp(r.ifname(), "VLAN");
+      if (!r.ifname().empty() && r.ifname() != "eth0" && !unwritten(r.ifname(), "DHCP")) dhcp(r.ifname(), "VLAN");
     }
   }
   out.push_back("");
@@ -523,6 +538,7 @@ void TFirewall::run() {
       warn("server port interface \"" + f[0] + "\" is no kernel interface; the port is not opened");
       continue;
     }
+    if (unwritten(f[0], "server port " + Trim(f[3]))) continue;
     if (!known.contains(f[0])) {
       for (const std::string& k : known)
         if (SameText(k, f[0]))

@@ -234,7 +234,7 @@ TEST(OutsideFirewall, WireGuardPortOpensForEveryNameTheTunnelModelTakes) {
 // A bridge of one member is not set up by the start scripts (its port is written as a
 // plain port): rules on br0 match nothing, and the SSH and server bound to it are closed
 // without a word. No rule names it, and the check says why.
-TEST(OutsideFirewall, DISABLED_ABridgeTheStartScriptsDoNotWriteGetsNoRules) {
+TEST(OutsideFirewall, ABridgeTheStartScriptsDoNotWriteGetsNoRules) {
   Fw t;
   TLinuxConf_Network_ethBrX* b = t.n.br().Items(0);
   t.eth(1)->enabled = true;
