@@ -539,6 +539,12 @@ void TFirewall::run() {
       continue;
     }
     if (unwritten(f[0], "server port " + Trim(f[3]))) continue;
+    // A bridge member has no address of its own: the bridge serves in its place, as for SSH.
+    if (const TLinuxConf_Network_ethBrX* b = n.isInBridge(n.GetIfaceAN(f[0]))) {
+      warn("server port " + Trim(f[3]) + " on " + f[0] + ", a member of bridge " + b->ifname() + ", is opened on " +
+           b->ifname());
+      f[0] = b->ifname();
+    }
     if (!known.contains(f[0])) {
       for (const std::string& k : known)
         if (SameText(k, f[0]))

@@ -202,7 +202,7 @@ TEST(OutsideFirewall, DISABLED_ManagementPortAtZeroAddressIsWarnedAbout) {
 
 // A server bound to a port that is now a bridge member is opened on the bridge, as SSH is,
 // or the check names it; today it silently stays closed.
-TEST(OutsideFirewall, DISABLED_ServerOnABridgeMemberIsOpenedOnTheBridgeOrWarnedAbout) {
+TEST(OutsideFirewall, ServerOnABridgeMemberIsOpenedOnTheBridgeOrWarnedAbout) {
   Fw t;
   TLinuxConf_Network_ethBrX* b = t.n.br().Items(0);
   t.eth(1)->enabled = true;
@@ -214,6 +214,9 @@ TEST(OutsideFirewall, DISABLED_ServerOnABridgeMemberIsOpenedOnTheBridgeOrWarnedA
   const bool opened = Has(r, "    /usr/sbin/iptables -t filter -A INPUT -i br0 -s 10.10.0.0/24 -d 10.10.0.1 -p tcp --dport 502 "
                              "--sport 1024:65535 -m conntrack --ctstate NEW -j ACCEPT");
   EXPECT_TRUE(opened || t.warned("502")) << LinesToText(r, "\n") << ::testing::PrintToString(t.problems);
+  // Opened on the bridge, and the check says where.
+  EXPECT_TRUE(opened && t.warned("is opened on br0")) << LinesToText(r, "\n") << ::testing::PrintToString(t.problems);
+  for (const std::string& name : NamedInterfaces(r)) EXPECT_NE(name, "eth0");
 }
 
 // The WireGuard rule names no interface (the name is only in its comment), so a tunnel
