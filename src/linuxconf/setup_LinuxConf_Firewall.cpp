@@ -163,7 +163,10 @@ void TFirewall::ssh(const std::string& ifname, const std::string& givenSource) {
   bool text = false;
   const bool addr = network(ifname, net, text);
   if (text) {
-    if (!addr) return;
+    if (!addr) {
+      warn("management interface " + ifname + " has no address (" + lc.getEthIPAndMask(ifname) + "); SSH is not opened");
+      return;
+    }
     if (source.empty()) source = net.Fs_NetworkAndMask;
     part = "-s " + source + " -d " + net.Fs_ip + " ";
   } else if (const TLinuxConf_VPN* v = lc.VPNList().GetByIfName(ifname)) {

@@ -192,7 +192,7 @@ TEST(OutsideFirewall, UpperCaseInterfaceNameNeitherOpensNorHidesTheRealPort) {
 }
 
 // eth0 at 0.0.0.0 has no address either: SSH stays closed, and the check says why.
-TEST(OutsideFirewall, DISABLED_ManagementPortAtZeroAddressIsWarnedAbout) {
+TEST(OutsideFirewall, ManagementPortAtZeroAddressIsWarnedAbout) {
   Fw t;
   t.eth(0)->SetipAndMask("0.0.0.0/24");
   const L r = t.rules();
