@@ -63,8 +63,8 @@ class TFirewall {
   TStrings& out;
   TStrings& Fproblems;
   TStrings wans;
-  // What is written already: base texts of the groups, limit lines, warnings. Interface
-  // names are case-sensitive, so are these.
+  // What is written already: base texts of the groups and limit lines (compared without
+  // regard to case, in upper case), warnings.
   std::unordered_set<std::string> rules, limits, warned;
 
   void warn(const std::string& text) {
@@ -74,7 +74,7 @@ class TFirewall {
   bool log() const { return n.FWLogging; }
   // The comment, LOG and ACCEPT lines of one INPUT group, once per base text.
   void group(const std::string& comment, const std::string& base, const std::string& prefix) {
-    if (!rules.insert(base).second) return;
+    if (!rules.insert(UpperCase(base)).second) return;
     out.push_back(comment);
     if (log()) out.push_back(base + FWLogSuffix(prefix));
     out.push_back(base + " -j ACCEPT");
@@ -283,8 +283,8 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
     limit = kIpt + std::string("INPUT -i ") + input + " -p tcp --syn --dport " + p +
             " -m connlimit --connlimit-above 50 -j DROP";
   }
-  if (rules.contains(base)) return;
-  if (limits.insert(limit).second) {
+  if (rules.contains(UpperCase(base))) return;
+  if (limits.insert(UpperCase(limit)).second) {
     out.push_back(
         "    # Restrict the number of parallel connections to a server per client IP address (or client address "
         "block)");

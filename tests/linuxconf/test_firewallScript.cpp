@@ -158,6 +158,60 @@ TEST(FirewallScript, Modes) {
   }
 }
 
+// The kinds' real templates: the off script of the QBM set as the device expects it, none
+// on ZRK-A, and automatic mode on QBM filling the template's marker with the rules.
+TEST(FirewallScript, RealTemplates) {
+  {
+    Fw t("QBM-C");
+    TLinuxConfFile* f = t.lc.file_S39iptables;
+    f->Setmode(lcm_FullAutomaticOFF);
+    t.lc.toIPtablesFile();
+    const L& off = f->data();
+    ASSERT_GE(off.size(), 4u);
+    EXPECT_EQ(L(off.begin(), off.begin() + 4),
+              Lines({"#!/bin/sh", "# Auto generated iptables rules for Vanko devices.", "# Manual changes will be lost.",
+                     "# If manual changes are needed change the firewall mode to Manual."}));
+    // Open input, the IPv6 loopback rules only, no marker.
+    const auto startEnd = std::find(off.begin(), off.end(), "stop() {");
+    const L start(off.begin(), startEnd);
+    EXPECT_TRUE(Has(start, "    /usr/sbin/iptables -t filter -P INPUT ACCEPT"));
+    EXPECT_FALSE(Has(off, "    /usr/sbin/iptables -t filter -P INPUT DROP"));
+    const auto lo = std::find(off.begin(), off.end(), "    # Unrestricted loopback interface for IPv6");
+    ASSERT_LE(lo + 3, off.end());
+    EXPECT_EQ(L(lo + 1, lo + 3), Lines({"    /usr/sbin/ip6tables -t filter -A INPUT -i lo -j ACCEPT",
+                                        "    /usr/sbin/ip6tables -t filter -A OUTPUT -o lo -j ACCEPT"}));
+    EXPECT_FALSE(Has(off, "    /usr/sbin/iptables -t filter -A INPUT -i lo -j ACCEPT"));
+    EXPECT_FALSE(Has(off, kFirewallMarker));
+  }
+  {
+    Fw t("ZRK-A");
+    TLinuxConfFile* f = t.lc.file_S39iptables;
+    f->Setmode(lcm_FullAutomaticOFF);
+    f->Setdata(Lines({"#!/bin/sh", "# edited"}));
+    t.lc.toIPtablesFile();
+    EXPECT_TRUE(f->data().empty()) << f->content();
+  }
+  {
+    Fw t("QBM-C");
+    TLinuxConfFile* f = t.lc.file_S39iptables;
+    f->Setmode(lcm_FullAutomatic);
+    t.n.updateLists();
+    t.lc.toIPtablesFile();
+    const L& s = f->data();
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.front(), "#!/bin/sh");
+    EXPECT_FALSE(Has(s, kFirewallMarker));
+    // The rules stand after the loopback lines and before the start's closing lines.
+    const auto lo = std::find(s.begin(), s.end(), "    /usr/sbin/iptables -t filter -A INPUT -i lo -j ACCEPT");
+    const auto ssh = std::find(s.begin(), s.end(),
+                               kIn + "-i eth0 -s 192.168.0.0/24 -d 192.168.0.111 -p tcp --dport 22 --sport 1024:65535 "
+                                     "-m conntrack --ctstate NEW -j ACCEPT");
+    const auto stop = std::find(s.begin(), s.end(), "stop() {");
+    EXPECT_TRUE(lo < ssh && ssh < stop) << f->content();
+    EXPECT_TRUE(Has(s, "    /usr/sbin/iptables -t filter -P INPUT DROP"));
+  }
+}
+
 // toFiles generates the script in automatic mode only, from the model as it is now.
 TEST(FirewallScript, ToFilesGeneratesItInAutomaticModeOnly) {
   for (const TLinuxConfFileMode mode : {lcm_FullAutomatic, lcm_Manual}) {
