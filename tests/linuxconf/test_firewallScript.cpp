@@ -448,6 +448,19 @@ TEST(FirewallScript, HostileValuesNeverReachTheScript) {
          t.lc.snmp()->AgentInterface = "eth0;reboot";
          t.lc.snmp()->ManagerNetblocks = Lines({"10.0.0.0/8"});
        }},
+      {"WireGuard tunnel name", [](Fw& t) {
+         TLinuxConf_WG_Conf* f = t.lc.wg()->List().AddWG("wg$(reboot)");
+         f->Setdata(Lines({"[Interface]", "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=", "ListenPort = 51820"}));
+         t.lc.wg()->toData();
+       }},
+      {"WireGuard port", [](Fw& t) {
+         TLinuxConf_WG_Conf* f = t.lc.wg()->List().AddWG("wg0");
+         f->Setdata(Lines({"[Interface]", "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=",
+                           "ListenPort = 51820;reboot"}));
+         t.lc.wg()->toData();
+         // The tunnel model's reader may drop it before the firewall sees it.
+         if (f->port().empty()) throw std::runtime_error("the tunnel model took no port");
+       }},
       {"DHCP range", [](Fw& t) { t.eth(0)->eth_dhcprange = Lines({"dhcp-range=eth0$(reboot),192.168.0.10,192.168.0.20,12h"}); }},
       {"IPsec remote network", [](Fw& t) {
          t.eth(1)->enabled = true;
@@ -460,17 +473,20 @@ TEST(FirewallScript, HostileValuesNeverReachTheScript) {
   };
   for (const Case& c : cases) {
     Fw t;
+    bool refused = false;
     try {
       c.set(t);
     } catch (const std::exception&) {
-      continue;  // the model refuses it already
+      refused = true;  // the model refuses it already; the script is checked all the same
     }
     const L r = t.rules();
     for (const std::string& l : r)
       EXPECT_TRUE(l.find("reboot") == std::string::npos && l.find('`') == std::string::npos &&
                   l.find('$') == std::string::npos)
           << c.what << ": " << l;
-    EXPECT_FALSE(t.problems.empty()) << c.what;
+    if (!refused) {
+      EXPECT_FALSE(t.problems.empty()) << c.what;
+    }
     for (const std::string& p : t.problems) EXPECT_TRUE(p.starts_with("WARNING: etc\\init.d\\S39iptables: ")) << p;
   }
   // The models' setters refuse what their own checks find.
