@@ -215,16 +215,6 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
          " is no IPv4 address or network; the port is not opened");
     return;
   }
-  // No client address, 0.0.0.0 or a network of prefix 0: every address may connect.
-  const bool everyClient = !hasClient || client.ends_with("/0");
-  if (everyClient && !ipsec) {
-    if (ifname == "any" && !wans.empty())
-      warn("server port " + std::to_string(port) + " on every interface has no client address: every address on WAN " +
-           wans.front() + " may connect");
-    else if (ifname != "any" && n.isWan(ifname))
-      warn("server port " + std::to_string(port) + " on WAN interface " + ifname +
-           " has no client address (0.0.0.0): every address on the WAN may connect");
-  }
   std::string label, part;
   if (Trim(f[1]) == "5" && ifname != "any") {
     TIPv4_Network net;
@@ -282,6 +272,15 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
            " --sport 1024:65535 -m conntrack --ctstate NEW";
     limit = kIpt + std::string("INPUT -i ") + input + " -p tcp --syn --dport " + p +
             " -m connlimit --connlimit-above 50 -j DROP";
+  }
+  // No client address, 0.0.0.0 or a network of prefix 0: every address may connect.
+  if (!ipsec && (!hasClient || client.ends_with("/0"))) {
+    if (ifname == "any" && !wans.empty())
+      warn("server port " + p + " on every interface has no client address: every address on WAN " + wans.front() +
+           " may connect");
+    else if (ifname != "any" && n.isWan(ifname))
+      warn("server port " + p + " on WAN interface " + ifname +
+           " has no client address (0.0.0.0): every address on the WAN may connect");
   }
   if (rules.contains(UpperCase(base))) return;
   if (limits.insert(UpperCase(limit)).second) {
