@@ -75,6 +75,29 @@ bool OtherModelsLine(std::string_view command) {
          command.starts_with("ip rule add from ") || command.find(" table T") != std::string_view::npos;
 }
 
+// The command with its quotes removed where that does not change what dash hands the
+// program: no expansion, escape or blank inside quotes. Otherwise the command itself.
+std::string WithoutPlainQuotes(const std::string& command) {
+  std::string r;
+  char quote = 0;
+  for (char c : command) {
+    if (c == '$' || c == '`' || c == '\\') return command;
+    if (quote != 0) {
+      if (c == quote)
+        quote = 0;
+      else if (c == ' ' || c == '\t')
+        return command;
+      else
+        r += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else {
+      r += c;
+    }
+  }
+  return quote == 0 ? r : command;
+}
+
 }  // namespace
 
 // ---- text routines ----
@@ -442,7 +465,7 @@ void TLinuxConf_Network1::reportUnwrittenScriptLines() {
                          [&](const std::string& p) { return p.find("\"" + c + "\"") != std::string::npos; });
     };
     for (const std::string& c : ShellCommands(script->data()))
-      if (!kept.contains(c) && !OtherModelsLine(c) && !named(c))
+      if (!kept.contains(c) && !kept.contains(WithoutPlainQuotes(c)) && !OtherModelsLine(c) && !named(c))
         problem(script, "\"" + c + "\" is no line the network model holds; it is not written back");
   }
 }

@@ -81,5 +81,35 @@ TEST(OutsideStartScripts, AnAddressLineTheReaderCannotTakeKeepsThePortsAddress) 
   }
 }
 
+// The address word as dash hands it to ip: quotes removed, taken with its prefix; a word
+// dash would expand, glob or run, or one without a prefix, keeps the address and is named.
+TEST(OutsideStartScripts, TheReaderTakesTheAddressWordAsDashReadsIt) {
+  struct Case {
+    const char* local;
+    const char* address;  // the port's address and prefix afterwards
+    bool warned;
+  };
+  for (const Case& c : {Case{"\"10.1.2.3\"/16", "10.1.2.3/16", false}, Case{"'10.1.2.3/16'", "10.1.2.3/16", false},
+                        Case{"10.1.2.3/16", "10.1.2.3/16", false}, Case{"$ADDR/24", "192.168.0.111/24", true},
+                        Case{"\"10.1.2.3$(reboot)/16\"", "192.168.0.111/24", true},
+                        Case{"`reboot`10.1.2.3/16", "192.168.0.111/24", true}, Case{"10.1.2.*/16", "192.168.0.111/24", true},
+                        Case{"10.1.2.3\\/16", "192.168.0.111/24", true}, Case{"'10.1.2.3/16", "192.168.0.111/24", true},
+                        Case{"10.1.2.3", "192.168.0.111/24", true}, Case{"10.1.2.3/33", "192.168.0.111/24", true},
+                        Case{"10.1.2.300/16", "192.168.0.111/24", true}}) {
+    Vu6e t;
+    TLinuxConfFile* f = t.lc.Getfile_network_eth(0);
+    TStrings text = f->data();
+    const std::string line = std::string("ip address add dev eth0 local ") + c.local;
+    for (std::string& l : text)
+      if (l == "ip address add dev eth0 local 192.168.0.111/24") l = line;
+    f->Setdata(text);
+    t.lc.fromFiles();
+    EXPECT_EQ(t.eth(0)->ipAndMask(), c.address) << line;
+    const TStrings& p = t.lc.problems();
+    EXPECT_EQ(std::any_of(p.begin(), p.end(), [&](const std::string& s) { return s.find(line) != std::string::npos; }), c.warned)
+        << line << ::testing::PrintToString(p);
+  }
+}
+
 }  // namespace
 }  // namespace gw
