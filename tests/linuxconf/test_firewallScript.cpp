@@ -243,6 +243,19 @@ TEST(FirewallScript, ToFilesGeneratesItInAutomaticModeOnly) {
   EXPECT_TRUE(Has(t.lc.file_S39iptables->data(), kIn + "-i eth0 -s 10.9.0.0/16 -d 10.9.0.1 -p tcp --dport 22 --sport 1024:65535 "
                                                         "-m conntrack --ctstate NEW -j ACCEPT"))
       << t.lc.file_S39iptables->content();
+  // The tunnel's addresses come from its record only when its step writes the tunnel's
+  // file: the firewall step comes after it.
+  Fw v;
+  v.lc.file_S39iptables->Setmode(lcm_FullAutomatic);
+  TLinuxConf_VPN* tun = v.lc.VPNList().AddVPN(0, &v.doc);
+  tun->conf()->Setdata(Lines({"client", "dev tun0", "remote 203.0.113.1 1194", "ifconfig 10.8.0.2 10.8.0.1"}));
+  tun->toData();
+  tun->data().ifconfig = "ifconfig 10.8.0.6 10.8.0.5";
+  v.n.SetsshInterface(Lines({"tun0"}));
+  v.lc.toFiles();
+  EXPECT_TRUE(Has(v.lc.file_S39iptables->data(), kIn + "-i tun0 -s 10.8.0.5 -d 10.8.0.6 -p tcp --dport 22 --sport 1024:65535 "
+                                                        "-m conntrack --ctstate NEW -j ACCEPT"))
+      << v.lc.file_S39iptables->content();
 }
 
 TEST(FirewallScript, MarkerReplacement) {
