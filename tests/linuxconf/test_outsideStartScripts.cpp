@@ -41,6 +41,28 @@ TEST(OutsideStartScripts, PolicyTableOfAnEarlierWanHoldsTheNetworksOfLaterPorts)
     EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
 }
 
+// A LAN port between two WAN ports: both tables hold every local network, each route
+// taken by the kernel when its script runs.
+TEST(OutsideStartScripts, PolicyTablesHoldALanPortBetweenTwoWanPorts) {
+  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  Vu6e t;
+  t.eth(1)->enabled = true;
+  t.eth(2)->enabled = true;
+  t.eth(0)->Setgateway("192.168.0.1");
+  t.eth(2)->Setgateway("192.168.2.1");
+  t.n.splitAccess = true;
+  t.n.SetwanInterfaces(Lines({"eth0", "eth2"}));
+  t.n.fromData();
+  test::TempDir dir;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.lc.Getfile_network_eth(i)->SaveAsLinuxFileD(dir.folder()));
+  const test::TToolRun r = test::RunScriptsInNamespace(t.lc, 3, dir, "", "ip route show table all\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* expected : {"192.168.1.0/24 dev eth1 table T1", "192.168.2.0/24 dev eth2 table T1",
+                               "192.168.0.0/24 dev eth0 table T2", "192.168.1.0/24 dev eth1 table T2",
+                               "default via 192.168.0.1 dev eth0 table T1", "default via 192.168.2.1 dev eth2 table T2"})
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+}
+
 // A port's address line that the reader cannot take (quoted as a person writes it for the
 // shell, or with a command in it) must leave the port's address as it was, or as dash reads
 // it; today the broken text becomes the port's address and the next write gives the port
