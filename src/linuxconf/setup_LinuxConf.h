@@ -51,7 +51,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void regenerateALL();
   // What the last fromFiles found in the files and did not take ("WARNING: " lines naming
   // the file and the value): the network model's, then those of the modem, NTP, SNMP,
-  // COMTRADE settings and terminal files. The single reading steps (toNTP, toChatFiles) add theirs.
+  // COMTRADE settings and terminal files. The single reading steps (toNTP, toChatFiles) add
+  // theirs, and so does the last firewall script written.
   const TStrings& problems() const { return Fproblems; }
   // Makes this a copy of the source through the file texts.
   void CopyByFiles(const TLinuxConf& source);
@@ -168,7 +169,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void toChatFiles(const std::string& from = "", bool writeBack = true);
 
   bool enableNAT = false;
-  // The firewall script by its mode; firewallProblems names what its rules left out.
+  // The firewall script by its mode; firewallProblems names what its rules left out and
+  // the servers open to every address on a WAN. They are in problems() too.
   void toIPtablesFile();
   const TStrings& firewallProblems() const { return Ffirewallproblems; }
 

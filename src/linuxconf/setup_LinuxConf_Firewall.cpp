@@ -1,6 +1,7 @@
 #include "setup_LinuxConf_Firewall.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "gw_text.h"
 #include "setup_IPV4Net.h"
@@ -20,8 +21,15 @@ const char* const kPrivateNetworks[] = {"0.0.0.0/8",      "10.0.0.0/8",     "127
                                         "169.254.0.0/16", "172.16.0.0/12",  "191.255.0.0/16",  "192.0.0.0/24",
                                         "192.168.0.0/16", "223.255.255.0/24", "240.0.0.0/4"};
 
-bool Holds(const TStrings& list, const std::string& line) {
-  return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return SameText(s, line); });
+// The kernel's name of an interface: an alias ("br0:1") is its parent's address, so its
+// rules name the parent. Empty for a name no kernel interface has ("ipsec0:br0.3").
+std::string KernelIf(const std::string& name) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string::npos) return name;
+  const std::string base = name.substr(0, colon), label = name.substr(colon + 1);
+  const bool number = !label.empty() && std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!number || base.starts_with("ipsec") || !IsValidIfName(base)) return {};
+  return base;
 }
 
 // A service name stands in a comment and, in double quotes, as the LOG prefix: only
@@ -31,6 +39,15 @@ bool IsSafeServiceName(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
            c == '-' || c == '.' || c == ':' || c == '/' || c == '+';
+  });
+}
+
+// A name wg-quick takes for its interface; it stands only in the rule's comment.
+bool IsWireGuardName(std::string_view s) {
+  if (s.empty() || s.size() > 15) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '=' ||
+           c == '+' || c == '.' || c == '-';
   });
 }
 
@@ -45,21 +62,23 @@ class TFirewall {
   TLinuxConf_Network1& n;
   TStrings& out;
   TStrings& Fproblems;
-  TStrings rules, limits, wans;
+  TStrings wans;
+  // What is written already: base texts of the groups and limit lines (compared without
+  // regard to case, in upper case), warnings.
+  std::unordered_set<std::string> rules, limits, warned;
 
   void warn(const std::string& text) {
-    const std::string w = FileWarning(lc.file_S39iptables, text);
-    if (!Holds(Fproblems, w)) Fproblems.push_back(w);
+    std::string w = FileWarning(lc.file_S39iptables, text);
+    if (warned.insert(w).second) Fproblems.push_back(std::move(w));
   }
   bool log() const { return n.FWLogging; }
   // The comment, LOG and ACCEPT lines of one INPUT group, once per base text.
   void group(const std::string& comment, const std::string& base, const std::string& prefix) {
-    if (Holds(rules, base)) return;
+    if (!rules.insert(UpperCase(base)).second) return;
     out.push_back(comment);
     if (log()) out.push_back(base + FWLogSuffix(prefix));
     out.push_back(base + " -j ACCEPT");
     out.push_back("");
-    rules.push_back(base);
   }
   // A rule the main routine writes directly: LOG line first when logging.
   void direct(const std::string& base, const std::string& prefix, const std::string& target = " -j ACCEPT") {
@@ -78,10 +97,29 @@ class TFirewall {
     }
     return net.Fip.Value != 0;
   }
-  static std::string inputIf(const std::string& name) {
-    return name.find(':') != std::string::npos ? TLinuxConf::getParentIF(name) : name;
-  }
 
+  // The source of a tunnel's peer: its address, or in subnet topology the tunnel's
+  // network (the "ifconfig" netmask with the local address). Empty when there is none.
+  std::string vpnPeer(const TLinuxConf_VPN& v) {
+    if (!v.subnetTopology()) return v.remote_ip();
+    const std::int32_t prefix = IPv4MaskToPrefix(v.remote_ip());
+    if (v.remote_ip().empty() || prefix < 1 || !IsValidIPv4Address(v.local_ip())) return {};
+    TIPv4_Network net;
+    net.SetFromText(v.local_ip() + "/" + std::to_string(prefix));
+    return net.Fs_NetworkAndMask;
+  }
+  // A bridge the start scripts do not set up (fewer than two members, or off), or a VLAN or
+  // alias of one: a rule naming it matches nothing. Warns once per name.
+  bool unwritten(const std::string& name, const std::string& what) {
+    const std::string base = name.substr(0, name.find_first_of(".:"));
+    for (const auto& b : n.br()) {
+      if (b->ifname() != base || b->bridgeOK()) continue;
+      warn("bridge " + base + " has fewer than two members or is off, so the start scripts do not set it up; " + what +
+           " on " + name + " is not opened");
+      return true;
+    }
+    return false;
+  }
   void dnsNtp(const std::string& ifname, const std::string& label, const char* what, int port);
   void dhcp(const std::string& ifname, const std::string& label);
   void ptp(const std::string& ifname, const std::string& label);
@@ -125,12 +163,15 @@ void TFirewall::ssh(const std::string& ifname, const std::string& givenSource) {
   bool text = false;
   const bool addr = network(ifname, net, text);
   if (text) {
-    if (!addr) return;
+    if (!addr) {
+      warn("management interface " + ifname + " has no address (" + lc.getEthIPAndMask(ifname) + "); SSH is not opened");
+      return;
+    }
     if (source.empty()) source = net.Fs_NetworkAndMask;
     part = "-s " + source + " -d " + net.Fs_ip + " ";
   } else if (const TLinuxConf_VPN* v = lc.VPNList().GetByIfName(ifname)) {
     label = "VPN";
-    if (!v->pull() && source.empty()) source = v->remote_ip();
+    if (!v->pull() && source.empty()) source = vpnPeer(*v);
     if (!IsValidIPv4AddressOrNetwork(source) && !source.empty()) {
       warn("OpenVPN remote address \"" + source + "\" is no IPv4 address; SSH is not opened on " + ifname);
       return;
@@ -149,7 +190,7 @@ void TFirewall::ssh(const std::string& ifname, const std::string& givenSource) {
           kIpt + std::string("INPUT ") + part + "-p tcp --dport 22 --sport 1024:65535 -m conntrack --ctstate NEW", "SSH");
   } else {
     group("    # Allow services for " + label + "(" + ifname + ") - SSH",
-          kIpt + std::string("INPUT -i ") + inputIf(ifname) + " " + part +
+          kIpt + std::string("INPUT -i ") + KernelIf(ifname) + " " + part +
               "-p tcp --dport 22 --sport 1024:65535 -m conntrack --ctstate NEW",
           "SSH");
   }
@@ -185,15 +226,13 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
         part = "-s " + client + " -d " + net.Fs_ip + " ";
       } else if (!ipsec && n.isWan(ifname)) {
         part = "-d " + net.Fs_ip + " ";
-        warn("server port " + std::to_string(port) + " on WAN interface " + ifname +
-             " has no client address (0.0.0.0): every address on the WAN may connect");
       } else {
         part = "-s " + net.Fs_NetworkAndMask + " -d " + net.Fs_ip + " ";
       }
     } else if (const TLinuxConf_VPN* v = lc.VPNList().GetByIfName(ifname)) {
       label = "VPN";
       if (!v->pull()) {
-        const std::string source = hasClient ? client : v->remote_ip();
+        const std::string source = hasClient ? client : vpnPeer(*v);
         if (!source.empty() && !v->local_ip().empty()) {
           if (!IsValidIPv4AddressOrNetwork(source) || !IsValidIPv4Address(v->local_ip())) {
             warn("OpenVPN addresses of " + ifname + " are no IPv4 addresses; server port " + std::to_string(port) +
@@ -226,7 +265,7 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
       shown = "ipsec:" + ifname;
       input = wan + " -m policy --dir in --pol ipsec";
     } else {
-      input = inputIf(ifname);
+      input = KernelIf(ifname);
     }
     comment = "    # Allow services for " + label + "(" + shown + ") - " + svc;
     base = kIpt + std::string("INPUT -i ") + input + " " + part + "-p tcp --dport " + p +
@@ -234,13 +273,21 @@ void TFirewall::service(const TStrings& f, bool ipsec, const std::string& givenW
     limit = kIpt + std::string("INPUT -i ") + input + " -p tcp --syn --dport " + p +
             " -m connlimit --connlimit-above 50 -j DROP";
   }
-  if (Holds(rules, base)) return;
-  if (!Holds(limits, limit)) {
+  // No client address, 0.0.0.0 or a network of prefix 0: every address may connect.
+  if (!ipsec && (!hasClient || client.ends_with("/0"))) {
+    if (ifname == "any" && !wans.empty())
+      warn("server port " + p + " on every interface has no client address: every address on WAN " + wans.front() +
+           " may connect");
+    else if (ifname != "any" && n.isWan(ifname))
+      warn("server port " + p + " on WAN interface " + ifname +
+           " has no client address (0.0.0.0): every address on the WAN may connect");
+  }
+  if (rules.contains(UpperCase(base))) return;
+  if (limits.insert(UpperCase(limit)).second) {
     out.push_back(
         "    # Restrict the number of parallel connections to a server per client IP address (or client address "
         "block)");
     out.push_back(limit);
-    limits.push_back(limit);
   }
   group(comment, base, svc);
 }
@@ -258,6 +305,7 @@ void TFirewall::snmp(const std::string& agentRaw, const std::string& netblockRaw
       warn("SNMP agent interface \"" + agent + "\" is no interface name; SNMP is not opened");
       return;
     }
+    if (unwritten(agent, "SNMP")) return;
     ifpart = "-i " + agent + " ";
   }
   group("    # Allow services for " + (agent.empty() ? std::string() : agent) + " - SNMP",
@@ -351,7 +399,7 @@ void TFirewall::run() {
   for (const auto& t : wg) {
     const std::string port = t->port();
     if (port.empty()) continue;
-    if (!IsValidPortText(port) || !IsValidIfName(t->ifname())) {
+    if (!IsValidPortText(port) || !IsWireGuardName(t->ifname())) {
       warn("WireGuard interface \"" + t->ifname() + "\" with port \"" + port + "\" is not opened");
       continue;
     }
@@ -374,6 +422,11 @@ void TFirewall::run() {
       warn("management interface \"" + name + "\" is no interface name; SSH is not opened on it");
       continue;
     }
+    if (KernelIf(name).empty()) {
+      warn("management interface \"" + name + "\" is no kernel interface; SSH is not opened on it");
+      continue;
+    }
+    if (unwritten(name, "SSH")) continue;
     std::string target = name;
     if (name == "eth0" && n.eth().Count() > 0 && lc.getEthIPAndMask("eth0").empty()) {
       // Opening SSH on every interface (the WAN too) because the port has no address of
@@ -426,6 +479,7 @@ void TFirewall::run() {
   // 6. VLAN interfaces.
   TStrings vlans;
   lc.vlanInterfaceListC(vlans);
+  std::erase_if(vlans, [&](const std::string& v) { return unwritten(v, "DNS, NTP and PTP"); });
   for (const std::string& v : vlans) dnsNtp(v, "VLAN", "DNS", 53);
   if (ntp)
     for (const std::string& v : vlans) dnsNtp(v, "VLAN", "NTP", 123);
@@ -439,15 +493,16 @@ void TFirewall::run() {
     for (const std::string& line : x->eth_dhcprange) {
       TDHCP_range r;
       r.fromLine(line);
-      if (!r.ifname().empty() && r.ifname() != "eth0") dhcp(r.ifname(), "VLAN");
+      if (!r.ifname().empty() && r.ifname() != "eth0" && !unwritten(r.ifname(), "DHCP")) dhcp(r.ifname(), "VLAN");
     }
   }
   out.push_back("");
 
   // 8. Server ports.
-  TStrings known;
-  lc.interfacesListA(known);
-  known.insert(known.begin(), {"any", "ppp0"});
+  TStrings listed;
+  lc.interfacesListA(listed);
+  std::unordered_set<std::string> known(listed.begin(), listed.end());
+  known.insert({"any", "ppp0"});
   for (const std::string& line : SplitLines(lc.getIFnameAndTCPPorts())) {
     TStrings f = SplitString(line, ";");
     if (f.size() < 4 || Trim(line).empty()) continue;
@@ -481,7 +536,24 @@ void TFirewall::run() {
       warn("server port interface \"" + f[0] + "\" is no interface name; the port is not opened");
       continue;
     }
-    if (n.hasValidIP(f[0], true) && Holds(known, f[0])) service(f, false, "");
+    if (KernelIf(f[0]).empty()) {
+      warn("server port interface \"" + f[0] + "\" is no kernel interface; the port is not opened");
+      continue;
+    }
+    if (unwritten(f[0], "server port " + Trim(f[3]))) continue;
+    // A bridge member has no address of its own: the bridge serves in its place, as for SSH.
+    if (const TLinuxConf_Network_ethBrX* b = n.isInBridge(n.GetIfaceAN(f[0]))) {
+      warn("server port " + Trim(f[3]) + " on " + f[0] + ", a member of bridge " + b->ifname() + ", is opened on " +
+           b->ifname());
+      f[0] = b->ifname();
+    }
+    if (!known.contains(f[0])) {
+      for (const std::string& k : known)
+        if (SameText(k, f[0]))
+          warn("server port interface \"" + f[0] + "\" is not " + k + " (interface names are case-sensitive); the port is not opened");
+      continue;
+    }
+    if (n.hasValidIP(f[0], true)) service(f, false, "");
   }
 
   // 9. SNMP.
@@ -518,6 +590,12 @@ void TFirewall::run() {
         if (o.empty()) continue;
         if (!IsValidIPv4AddressOrNetwork(o)) {
           warn("1:1 NAT address \"" + o + "\" is no IPv4 address or network; it is left out");
+          continue;
+        }
+        const bool insideNet = inside.find('/') != std::string::npos, outsideNet = o.find('/') != std::string::npos;
+        if (insideNet != outsideNet) {
+          // DNAT and SNAT take one address, NETMAP two networks: iptables refuses the pair.
+          warn("1:1 NAT pair " + inside + " and " + o + " maps an address onto a network; it is left out");
           continue;
         }
         if (IsValidIPv4List(o + "," + inside, kIPv4NetworkPrefix)) {
@@ -562,6 +640,11 @@ void FirewallRules(TLinuxConf& lc, TStrings& rules, TStrings& problems) {
 }
 
 void TLinuxConf::toIPtablesFile() {
+  // The last write's warnings leave problems(); this write's join them below.
+  for (const std::string& w : Ffirewallproblems) {
+    const auto it = std::find(Fproblems.begin(), Fproblems.end(), w);
+    if (it != Fproblems.end()) Fproblems.erase(it);
+  }
   Ffirewallproblems.clear();
   switch (file_S39iptables->mode()) {
     case lcm_FullAutomaticOFF:
@@ -578,6 +661,7 @@ void TLinuxConf::toIPtablesFile() {
     default:
       break;  // the user's own script stays as it is
   }
+  Fproblems.insert(Fproblems.end(), Ffirewallproblems.begin(), Ffirewallproblems.end());
 }
 
 }  // namespace gw

@@ -196,6 +196,12 @@ class TLinuxConf_Network1 {
   void buildNetworkBlocks(std::vector<TScriptBlock>& blocks);
   void writeNetworkBlocks(const std::vector<TScriptBlock>& blocks);
   void interfaceSection(const TLinuxConf_Network_ethX& x, bool isGateway, TStrings& block, TStrings& stop);
+  // The policy routing lines of an interface whose block just brought it up.
+  void policySection(const TLinuxConf_Network_ethX& x, TStrings& block);
+  // While the blocks are built, in the order the device runs them: the WAN tables made so
+  // far and the interfaces already up. A route names only a device that is up by then.
+  std::vector<std::pair<std::string, std::int32_t>> FpolicyTables;
+  std::vector<const TLinuxConf_Network_ethX*> FpolicyUp;
   void routesSection(const TLinuxConf_Network_ethX& x, bool isGateway, TStrings& block);
   void natLines(const TLinuxConf_Network_ethX& x, TStrings& block) const;
   const TLinuxConf_Network_ethX* gatewayInterface() const;

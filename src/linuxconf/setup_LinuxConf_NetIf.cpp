@@ -36,6 +36,47 @@ TStrings SplitCommandWords(std::string_view text) {
   return words;
 }
 
+// The word as dash reads it with its quotes removed; false when dash would expand,
+// glob or run anything in it, or a quote is left open.
+bool DashLiteralWord(std::string_view raw, std::string& word) {
+  word.clear();
+  char quote = 0;
+  for (char c : raw) {
+    if (quote == '\'') {
+      if (c == '\'')
+        quote = 0;
+      else
+        word += c;
+    } else if (quote == '"') {
+      if (c == '"')
+        quote = 0;
+      else if (c == '$' || c == '`' || c == '\\')
+        return false;
+      else
+        word += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (std::string_view("$`\\*?[]~;&|<>(){}! \t#").find(c) != std::string_view::npos) {
+      return false;
+    } else {
+      word += c;
+    }
+  }
+  return quote == 0;
+}
+
+// "a.b.c.d/n" with a dotted address and a prefix of 1 to 32 digits' worth.
+bool IsAddressAndPrefix(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view prefix = text.substr(slash + 1);
+  if (prefix.empty() || prefix.size() > 2 ||
+      !std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const int m = std::stoi(std::string(prefix));
+  return m >= 1 && m <= 32 && IsValidIPv4(text.substr(0, slash));
+}
+
 // The second part of a name split at the separator or at blanks, as an integer; -1 when
 // there are fewer than two parts or the part is no number.
 std::int32_t SecondPartNumber(std::string_view name, char separator) {
@@ -286,15 +327,26 @@ void TLinuxConf_Network_ethX::Geteth_iproute2Text(TStrings& lines) const {
   lines.push_back("ip link set " + Fifname + " up");
 }
 
-void TLinuxConf_Network_ethX::Seteth_iproute2Text(std::string_view line) {
+std::string TLinuxConf_Network_ethX::Seteth_iproute2Text(std::string_view line) {
   TIpCommandPairs pairs;
   ParseIpCommandPairs(line, pairs);
-  if (pairs.Has("local")) SetipAndMask(pairs.Values("local"));
+  std::string refusal;
+  if (pairs.Has("local")) {
+    std::string word;
+    const std::string raw = pairs.Values("local");
+    if (!DashLiteralWord(raw, word))
+      refusal = "address \"" + raw + "\" is not a literal word (the shell would expand or run it)";
+    else if (!IsAddressAndPrefix(word))
+      refusal = "address \"" + word + "\" is not of the form address/prefix";
+    else
+      SetipAndMask(word);
+  }
   if (isVirtual()) {
     const std::string dev = Trim(pairs.Values("dev"));
     // A name that is no interface name stays out of the scripts: the number's name stays.
     if (!dev.empty() && IsValidIfName(dev)) Setifname(dev);
   }
+  return refusal;
 }
 
 bool TLinuxConf_Network_ethX::isInNetwork(std::string_view address, std::string& name) const {

@@ -158,8 +158,10 @@ class TLinuxConf_Network_ethX : public TLinuxConf_IpAndMask {
 
   // Appends the interface's own command lines.
   void Geteth_iproute2Text(TStrings& lines) const;
-  // Takes the address after "local" (and for a virtual interface the name after "dev").
-  void Seteth_iproute2Text(std::string_view line);
+  // Takes the address after "local" as dash reads the word (and for a virtual interface
+  // the name after "dev"). An address that is no literal "address/prefix" once dash has
+  // read it leaves the address as it was; the reason is returned (empty when taken).
+  std::string Seteth_iproute2Text(std::string_view line);
   // Whether the address lies in the interface's network or one of its VLANs'; the name
   // is the interface's or the VLAN's. An interface without an address has no network.
   bool isInNetwork(std::string_view address, std::string& name) const;

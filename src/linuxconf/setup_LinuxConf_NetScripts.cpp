@@ -75,6 +75,29 @@ bool OtherModelsLine(std::string_view command) {
          command.starts_with("ip rule add from ") || command.find(" table T") != std::string_view::npos;
 }
 
+// The command with its quotes removed where that does not change what dash hands the
+// program: no expansion, escape or blank inside quotes. Otherwise the command itself.
+std::string WithoutPlainQuotes(const std::string& command) {
+  std::string r;
+  char quote = 0;
+  for (char c : command) {
+    if (c == '$' || c == '`' || c == '\\') return command;
+    if (quote != 0) {
+      if (c == quote)
+        quote = 0;
+      else if (c == ' ' || c == '\t')
+        return command;
+      else
+        r += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else {
+      r += c;
+    }
+  }
+  return quote == 0 ? r : command;
+}
+
 }  // namespace
 
 // ---- text routines ----
@@ -247,6 +270,43 @@ void TLinuxConf_Network1::routesSection(const TLinuxConf_Network_ethX& x, bool i
   }
 }
 
+void TLinuxConf_Network1::policySection(const TLinuxConf_Network_ethX& x, TStrings& block) {
+  // Policy routing needs the interface's own network: without an address there is none.
+  if (!splitAccess || !x.ok()) return;
+  // A virtual interface has no table of its own.
+  const bool wan = !x.isVirtual() && isWan(x.ifname());
+  bool listed = false;
+  for (int i = 0; const TLinuxConf_Network_ethX* y = GetIfaceValid(i); ++i) listed = listed || y == &x;
+  TIPv4_Network net;
+  net.SetFromText(x.ipAndMask());
+  TStrings lines;
+  if (wan) {
+    const std::string table = " table T" + Str(tableid);
+    lines.push_back("ip route add " + net.Fs_NetworkAndMask + " dev " + x.ifname() + " src " + x.ipAddr + table);
+    if (!x.gateway().empty()) lines.push_back("ip route add default via " + x.gateway() + table);
+    lines.push_back("ip rule add from " + x.ipAddr + table);
+    // The other local networks stay reachable from this table ("ip rule add NET dev" is
+    // no command iproute2 takes): those up already here, the later ones in their blocks.
+    for (const TLinuxConf_Network_ethX* y : FpolicyUp) {
+      TIPv4_Network ynet;
+      ynet.SetFromText(y->ipAndMask());
+      lines.push_back("ip route add " + ynet.Fs_NetworkAndMask + " dev " + y->ifname() + table);
+    }
+    lines.push_back("ip route add 127.0.0.0/8 dev lo" + table);
+  }
+  // This network in the tables of the WAN interfaces before it.
+  if (listed) {
+    for (const auto& [name, id] : FpolicyTables)
+      lines.push_back("ip route add " + net.Fs_NetworkAndMask + " dev " + x.ifname() + " table T" + Str(id));
+    FpolicyUp.push_back(&x);
+  }
+  if (wan) FpolicyTables.emplace_back(x.ifname(), tableid++);
+  if (lines.empty()) return;
+  block.push_back("# Policy Routing");
+  block.insert(block.end(), lines.begin(), lines.end());
+  block.push_back("");
+}
+
 void TLinuxConf_Network1::interfaceSection(const TLinuxConf_Network_ethX& x, bool isGateway, TStrings& block,
                                            TStrings& stop) {
   if (!x.enabled) return;
@@ -267,30 +327,7 @@ void TLinuxConf_Network1::interfaceSection(const TLinuxConf_Network_ethX& x, boo
     block.push_back("# Routes for 1:1 NAT");
     natLines(x, block);
   }
-  // Policy routing needs the interface's own network: without an address there is none.
-  if (splitAccess && isWan(x.ifname()) && x.ok()) {
-    const std::int32_t n = tableid;
-    const std::string table = " table T" + Str(n);
-    TIPv4_Network net;
-    net.SetFromText(x.ipAndMask());
-    block.push_back("# Policy Routing");
-    block.push_back("ip route add " + net.Fs_NetworkAndMask + " dev " + x.ifname() + " src " + x.ipAddr + table);
-    if (!x.gateway().empty()) block.push_back("ip route add default via " + x.gateway() + table);
-    block.push_back("ip rule add from " + x.ipAddr + table);
-    for (int i = 0;; ++i) {
-      const TLinuxConf_Network_ethX* y = GetIfaceValid(i);
-      if (!y) break;
-      if (y == &x || !y->ok()) continue;
-      TIPv4_Network ynet;
-      ynet.SetFromText(y->ipAndMask());
-      // The other local networks stay reachable from this table ("ip rule add NET dev"
-      // is no command iproute2 takes).
-      block.push_back("ip route add " + ynet.Fs_NetworkAndMask + " dev " + y->ifname() + table);
-    }
-    block.push_back("ip route add 127.0.0.0/8 dev lo" + table);
-    block.push_back("");
-    ++tableid;
-  }
+  policySection(x, block);
   routesSection(x, isGateway, block);
   if (isWan(x.ifname()) && IsValidIPv4Address(x.ipAddr) && ipsecRacoon() && (l2tpIpsecEnabled() || ipsecEnabled())) {
     block.push_back("# IPsec/L2TP LAC enable on interface, set permanent SA's");
@@ -321,6 +358,8 @@ void TLinuxConf_Network1::buildNetworkBlocks(std::vector<TScriptBlock>& blocks) 
   blocks.clear();
   checkScriptValues();
   tableid = 1;
+  FpolicyTables.clear();
+  FpolicyUp.clear();
   const TLinuxConf_Network_ethX* g = gatewayInterface();
   for (int i = 0; i < FEthList.Count(); ++i) {
     TLinuxConf_Network_ethX* e = FEthList.Items(i);
@@ -333,6 +372,7 @@ void TLinuxConf_Network1::buildNetworkBlocks(std::vector<TScriptBlock>& blocks) 
       block.push_back("");
       for (const auto& v : FVirtualList) {
         v->Geteth_iproute2Text(block);
+        policySection(*v, block);
         routesSection(*v, v.get() == g, block);
         block.push_back("");
       }
@@ -425,7 +465,7 @@ void TLinuxConf_Network1::reportUnwrittenScriptLines() {
                          [&](const std::string& p) { return p.find("\"" + c + "\"") != std::string::npos; });
     };
     for (const std::string& c : ShellCommands(script->data()))
-      if (!kept.contains(c) && !OtherModelsLine(c) && !named(c))
+      if (!kept.contains(c) && !kept.contains(WithoutPlainQuotes(c)) && !OtherModelsLine(c) && !named(c))
         problem(script, "\"" + c + "\" is no line the network model holds; it is not written back");
   }
 }
@@ -559,7 +599,8 @@ void TLinuxConf_Network1::fromNetworkFiles() {
         else
           problem(c.file, "\"" + c.text + "\" is not a plain link address command; it is dropped");
       } else if (c.text.find(" " + n + " ") != std::string::npos) {
-        x->Seteth_iproute2Text(c.text);
+        if (const std::string why = x->Seteth_iproute2Text(c.text); !why.empty())
+          problem(c.file, "\"" + c.text + "\": " + why + "; " + n + " keeps its address " + x->ipAndMask());
       }
     }
   }
@@ -625,7 +666,8 @@ void TLinuxConf_Network1::fromNetworkFiles() {
         problem(c.file, "a second address line for \"" + dev + "\" is dropped: \"" + c.text + "\"");
         continue;
       }
-      AddVif()->Seteth_iproute2Text(c.text);
+      if (const std::string why = AddVif()->Seteth_iproute2Text(c.text); !why.empty())
+        problem(c.file, "\"" + c.text + "\": " + why + "; " + dev + " has no address");
     }
   }
 

@@ -503,6 +503,18 @@ void TLinuxConf_VPN::ScanConf() {
     if (!inBlock[i]) MarkStandardPath(Trim(lines[i]));
 }
 
+bool TLinuxConf_VPN::subnetTopology() const {
+  const TStrings& lines = Fconf->data();
+  const std::vector<bool> inBlock = InlineBlockLines(lines);
+  bool subnet = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (inBlock[i]) continue;
+    const std::string t = Trim(lines[i]);
+    if (OvpnDirective(t) == "topology") subnet = OvpnArguments(t) == "subnet";
+  }
+  return subnet;
+}
+
 void TLinuxConf_VPN::ParseRemote(const std::string& line) {
   const std::vector<std::string> w = OvpnWords(line);
   if (w.empty() || w[0] != "remote") return;

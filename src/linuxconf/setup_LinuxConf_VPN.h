@@ -68,7 +68,10 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   const std::string& server_ip() const { return Fserver_ip; }
   const std::string& server_port() const { return Fserver_port; }
   const std::string& local_ip() const { return Flocal_ip; }
+  // The second address of "ifconfig": the peer's, or with "topology subnet" the netmask.
   const std::string& remote_ip() const { return Fremote_ip; }
+  // "topology subnet" is in force (the last topology line counts, as for OpenVPN).
+  bool subnetTopology() const;
   bool pull() const { return FPull; }
   bool routeNoPull() const { return FRouteNoPull; }
 

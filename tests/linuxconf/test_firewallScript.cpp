@@ -158,6 +158,60 @@ TEST(FirewallScript, Modes) {
   }
 }
 
+// The kinds' real templates: the off script of the QBM set as the device expects it, none
+// on ZRK-A, and automatic mode on QBM filling the template's marker with the rules.
+TEST(FirewallScript, RealTemplates) {
+  {
+    Fw t("QBM-C");
+    TLinuxConfFile* f = t.lc.file_S39iptables;
+    f->Setmode(lcm_FullAutomaticOFF);
+    t.lc.toIPtablesFile();
+    const L& off = f->data();
+    ASSERT_GE(off.size(), 4u);
+    EXPECT_EQ(L(off.begin(), off.begin() + 4),
+              Lines({"#!/bin/sh", "# Auto generated iptables rules for Vanko devices.", "# Manual changes will be lost.",
+                     "# If manual changes are needed change the firewall mode to Manual."}));
+    // Open input, the IPv6 loopback rules only, no marker.
+    const auto startEnd = std::find(off.begin(), off.end(), "stop() {");
+    const L start(off.begin(), startEnd);
+    EXPECT_TRUE(Has(start, "    /usr/sbin/iptables -t filter -P INPUT ACCEPT"));
+    EXPECT_FALSE(Has(off, "    /usr/sbin/iptables -t filter -P INPUT DROP"));
+    const auto lo = std::find(off.begin(), off.end(), "    # Unrestricted loopback interface for IPv6");
+    ASSERT_LE(lo + 3, off.end());
+    EXPECT_EQ(L(lo + 1, lo + 3), Lines({"    /usr/sbin/ip6tables -t filter -A INPUT -i lo -j ACCEPT",
+                                        "    /usr/sbin/ip6tables -t filter -A OUTPUT -o lo -j ACCEPT"}));
+    EXPECT_FALSE(Has(off, "    /usr/sbin/iptables -t filter -A INPUT -i lo -j ACCEPT"));
+    EXPECT_FALSE(Has(off, kFirewallMarker));
+  }
+  {
+    Fw t("ZRK-A");
+    TLinuxConfFile* f = t.lc.file_S39iptables;
+    f->Setmode(lcm_FullAutomaticOFF);
+    f->Setdata(Lines({"#!/bin/sh", "# edited"}));
+    t.lc.toIPtablesFile();
+    EXPECT_TRUE(f->data().empty()) << f->content();
+  }
+  {
+    Fw t("QBM-C");
+    TLinuxConfFile* f = t.lc.file_S39iptables;
+    f->Setmode(lcm_FullAutomatic);
+    t.n.updateLists();
+    t.lc.toIPtablesFile();
+    const L& s = f->data();
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.front(), "#!/bin/sh");
+    EXPECT_FALSE(Has(s, kFirewallMarker));
+    // The rules stand after the loopback lines and before the start's closing lines.
+    const auto lo = std::find(s.begin(), s.end(), "    /usr/sbin/iptables -t filter -A INPUT -i lo -j ACCEPT");
+    const auto ssh = std::find(s.begin(), s.end(),
+                               kIn + "-i eth0 -s 192.168.0.0/24 -d 192.168.0.111 -p tcp --dport 22 --sport 1024:65535 "
+                                     "-m conntrack --ctstate NEW -j ACCEPT");
+    const auto stop = std::find(s.begin(), s.end(), "stop() {");
+    EXPECT_TRUE(lo < ssh && ssh < stop) << f->content();
+    EXPECT_TRUE(Has(s, "    /usr/sbin/iptables -t filter -P INPUT DROP"));
+  }
+}
+
 // toFiles generates the script in automatic mode only, from the model as it is now.
 TEST(FirewallScript, ToFilesGeneratesItInAutomaticModeOnly) {
   for (const TLinuxConfFileMode mode : {lcm_FullAutomatic, lcm_Manual}) {
@@ -172,7 +226,36 @@ TEST(FirewallScript, ToFilesGeneratesItInAutomaticModeOnly) {
       return l.find("management interface eth0 has no address") != std::string::npos;
     });
     EXPECT_EQ(warned, mode == lcm_FullAutomatic) << ::testing::PrintToString(p);
+    // The warnings reach the aggregate's problems, once however often it is written.
+    t.lc.toFiles();
+    const auto& all = t.lc.problems();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.find("management interface eth0 has no address") != std::string::npos; }),
+              mode == lcm_FullAutomatic ? 1 : 0)
+        << ::testing::PrintToString(all);
   }
+  // The rules follow the network model as the same write leaves it: an address changed
+  // just before, with no list refreshed by hand, shows in them.
+  Fw t;
+  t.lc.file_S39iptables->Setmode(lcm_FullAutomatic);
+  t.eth(0)->SetipAndMask("10.9.0.1/16");
+  t.lc.toFiles();
+  EXPECT_TRUE(Has(t.lc.file_S39iptables->data(), kIn + "-i eth0 -s 10.9.0.0/16 -d 10.9.0.1 -p tcp --dport 22 --sport 1024:65535 "
+                                                        "-m conntrack --ctstate NEW -j ACCEPT"))
+      << t.lc.file_S39iptables->content();
+  // The tunnel's addresses come from its record only when its step writes the tunnel's
+  // file: the firewall step comes after it.
+  Fw v;
+  v.lc.file_S39iptables->Setmode(lcm_FullAutomatic);
+  TLinuxConf_VPN* tun = v.lc.VPNList().AddVPN(0, &v.doc);
+  tun->conf()->Setdata(Lines({"client", "dev tun0", "remote 203.0.113.1 1194", "ifconfig 10.8.0.2 10.8.0.1"}));
+  tun->toData();
+  tun->data().ifconfig = "ifconfig 10.8.0.6 10.8.0.5";
+  v.n.SetsshInterface(Lines({"tun0"}));
+  v.lc.toFiles();
+  EXPECT_TRUE(Has(v.lc.file_S39iptables->data(), kIn + "-i tun0 -s 10.8.0.5 -d 10.8.0.6 -p tcp --dport 22 --sport 1024:65535 "
+                                                        "-m conntrack --ctstate NEW -j ACCEPT"))
+      << v.lc.file_S39iptables->content();
 }
 
 TEST(FirewallScript, MarkerReplacement) {
@@ -378,6 +461,19 @@ TEST(FirewallScript, HostileValuesNeverReachTheScript) {
          t.lc.snmp()->AgentInterface = "eth0;reboot";
          t.lc.snmp()->ManagerNetblocks = Lines({"10.0.0.0/8"});
        }},
+      {"WireGuard tunnel name", [](Fw& t) {
+         TLinuxConf_WG_Conf* f = t.lc.wg()->List().AddWG("wg$(reboot)");
+         f->Setdata(Lines({"[Interface]", "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=", "ListenPort = 51820"}));
+         t.lc.wg()->toData();
+       }},
+      {"WireGuard port", [](Fw& t) {
+         TLinuxConf_WG_Conf* f = t.lc.wg()->List().AddWG("wg0");
+         f->Setdata(Lines({"[Interface]", "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=",
+                           "ListenPort = 51820;reboot"}));
+         t.lc.wg()->toData();
+         // The tunnel model's reader may drop it before the firewall sees it.
+         if (f->port().empty()) throw std::runtime_error("the tunnel model took no port");
+       }},
       {"DHCP range", [](Fw& t) { t.eth(0)->eth_dhcprange = Lines({"dhcp-range=eth0$(reboot),192.168.0.10,192.168.0.20,12h"}); }},
       {"IPsec remote network", [](Fw& t) {
          t.eth(1)->enabled = true;
@@ -390,17 +486,20 @@ TEST(FirewallScript, HostileValuesNeverReachTheScript) {
   };
   for (const Case& c : cases) {
     Fw t;
+    bool refused = false;
     try {
       c.set(t);
     } catch (const std::exception&) {
-      continue;  // the model refuses it already
+      refused = true;  // the model refuses it already; the script is checked all the same
     }
     const L r = t.rules();
     for (const std::string& l : r)
       EXPECT_TRUE(l.find("reboot") == std::string::npos && l.find('`') == std::string::npos &&
                   l.find('$') == std::string::npos)
           << c.what << ": " << l;
-    EXPECT_FALSE(t.problems.empty()) << c.what;
+    if (!refused) {
+      EXPECT_FALSE(t.problems.empty()) << c.what;
+    }
     for (const std::string& p : t.problems) EXPECT_TRUE(p.starts_with("WARNING: etc\\init.d\\S39iptables: ")) << p;
   }
   // The models' setters refuse what their own checks find.

@@ -276,13 +276,23 @@ TEST(StartScripts, PolicyRoutingTablesInWritingOrder) {
   t.eth(2)->Setgateway("192.168.2.1");
   t.n.fromData();
   const L b0 = t.block(0), b2 = t.block(2);
-  for (const char* l : {"ip route add 192.168.0.0/24 dev eth0 src 192.168.0.111 table T1",
-                        "ip rule add from 192.168.0.111 table T1", "ip route add 192.168.1.0/24 dev eth1 table T1",
-                        "ip route add 192.168.2.0/24 dev eth2 table T1", "ip route add 127.0.0.0/8 dev lo table T1"})
-    EXPECT_TRUE(Has(b0, l)) << l;
+  // Each route is in the block of the later of its two interfaces, so its device is up.
+  struct Line {
+    int block;
+    const char* line;
+  };
+  for (const Line& l : {Line{0, "ip route add 192.168.0.0/24 dev eth0 src 192.168.0.111 table T1"},
+                        Line{0, "ip rule add from 192.168.0.111 table T1"},
+                        Line{1, "ip route add 192.168.1.0/24 dev eth1 table T1"},
+                        Line{2, "ip route add 192.168.2.0/24 dev eth2 table T1"},
+                        Line{0, "ip route add 127.0.0.0/8 dev lo table T1"},
+                        Line{2, "ip route add default via 192.168.2.1 table T2"},
+                        Line{2, "ip rule add from 192.168.2.111 table T2"},
+                        Line{2, "ip route add 192.168.0.0/24 dev eth0 table T2"},
+                        Line{2, "ip route add 192.168.1.0/24 dev eth1 table T2"}})
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(Has(t.block(b), l.line), b == l.block) << l.line << " in block " << b;
   EXPECT_FALSE(Has(b0, "ip route add 192.168.0.0/24 dev eth0 table T1"));
-  for (const char* l : {"ip route add default via 192.168.2.1 table T2", "ip rule add from 192.168.2.111 table T2"})
-    EXPECT_TRUE(Has(b2, l)) << l;
+  EXPECT_FALSE(Has(b2, "ip route add 192.168.2.0/24 dev eth2 table T2"));
   EXPECT_EQ(t.n.tableid, 3);
   // Policy lines are not read back as routes.
   t.n.toData();
