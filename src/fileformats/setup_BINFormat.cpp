@@ -196,18 +196,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   TGeneralConf& G = *doc.GeneralConf;
   FXMLLines.clear();
   const TWordReader w(a, n);
-  if (!a || n < kHeaderWords + 1) {
-    ReportError("The image has " + std::to_string(n) + " words; a configuration image has at least " +
-                    std::to_string(kHeaderWords + 1),
-                "Damaged image");
-    return false;
-  }
-  CRC_calc = Checksum(a, n);
-  CRC_read = a[n - 1];
-  if (CRC_calc != CRC_read) {
-    ReportError(std::string(kCRC), "CRC failed");
-    return false;
-  }
+  if (!CheckImage(a, n)) return false;
+  FLastError.clear();
   const TForm_SetupVer form = doc.product()->baseForm();
   G.SizeInWords = w[0];
   for (int i = 0; i < 3; ++i) G.analogGroups[static_cast<std::size_t>(i)] = w[2 + static_cast<std::size_t>(i)];
@@ -222,9 +212,13 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   G.upProtcolMask = w[10];
   G.downProtocolMask = w[11];
   G.TcpIPConfigured = w[13] != 0;
-  G.IpAddress = IPText(w[12], w[13]);
-  G.XPortPort = w[14];
-  G.netMaskBitCount = static_cast<std::uint8_t>(32 - B(w[15]));
+  // Words 12-15 are written only for a configured address: zeros would replace the
+  // configuration's own values.
+  if (G.TcpIPConfigured) {
+    G.IpAddress = IPText(w[12], w[13]);
+    G.XPortPort = w[14];
+    G.netMaskBitCount = static_cast<std::uint8_t>(32 - B(w[15]));
+  }
   G.digitalInputHistoryDepth = w[16];
   G.analogInputHistoryDepth = w[17];
   G.counterHistoryDepth = w[18];
@@ -428,7 +422,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
         else if (i < 2) down = static_cast<std::uint32_t>(i + 1);
         else if (i == 2) down = 1;
         else if (i <= 8) down = static_cast<std::uint32_t>(i - 2);
-        else down = static_cast<std::uint32_t>(i - 8);
+        // The last two keep what the record holds: the fixed numbering (1, 2) would
+        // replace the analog outputs' own channels (4, 5 in a new configuration).
       }
       o->SetobjectAddrDown(down);
       o->index = static_cast<std::uint8_t>((r[3] >> 8) + 1);
@@ -518,7 +513,9 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
                             " before its compressed text part, which starts at word " + std::to_string(pos));
   // Text part.
   std::vector<std::string> raw;
-  if (!UnpackTextPart(a, n, pos, raw)) ReportError(std::string(kUnpack), "UnPack Error");
+  // The records are kept, but texts after the damage are gone: the load is no success.
+  const bool unpacked = UnpackTextPart(a, n, pos, raw);
+  if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
   const TEncoding ansi = TEncoding::ANSI();
   std::size_t li = 0;
   auto next = [&](std::string& out) {
@@ -579,21 +576,45 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   if (haveMirroring && !mirroring.empty()) G.SetPortMirroring(mirroring);
   if (haveDpt && !dpt.empty()) G.SetDirectProtoTrans(dpt);
   if (G.setupVer() <= 3) doc.fixv3AdditionalIP();
+  return unpacked;
+}
+
+bool TBINFormat::CheckImage(const std::uint16_t* a, std::size_t n) {
+  FLastError.clear();
+  if (!a || n < kHeaderWords + 1) {
+    ReportError("The image has " + std::to_string(n) + " words; a configuration image has at least " +
+                    std::to_string(kHeaderWords + 1),
+                "Damaged image");
+    return false;
+  }
+  CRC_calc = Checksum(a, n);
+  CRC_read = a[n - 1];
+  if (CRC_calc != CRC_read) {
+    ReportError(std::string(kCRC), "CRC failed");
+    return false;
+  }
   return true;
 }
 
 bool TBINFormat::LoadInfoArr(const std::uint16_t* arrayP, std::size_t length) {
-  // The quick read is the full read into a scratch document: only the header values and
-  // the product code are taken from it.
-  FLastError.clear();
   saveType().SetCode("");
-  if (!Doc()) return false;
-  if (!arrayP || length < kHeaderWords + 1) return false;
-  CRC_calc = Checksum(arrayP, length);
-  CRC_read = arrayP[length - 1];
-  if (CRC_calc != CRC_read) {
-    ReportError(std::string(kCRC), "CRC failed");
-    return false;
+  if (!Doc() || !CheckImage(arrayP, length)) return false;
+  if (!FXML.productCode) return true;
+  // The XML part is found by walking the blocks: a scratch document of the same product
+  // takes the records.
+  TGWSetupData scratch;
+  scratch.product()->SetCode(Doc()->product()->code());
+  TGWSetupData* const own = FZXTData;
+  FZXTData = &scratch;
+  try {
+    ArrayToObjectsBinOnly(arrayP, length);
+  } catch (const Error&) {
+  }
+  FZXTData = own;
+  if (!FXMLLines.empty()) {
+    std::string text;
+    for (const std::string& l : FXMLLines) text += l + "\r\n";
+    saveType().SetCode(FXML.productCode(text));
   }
   return true;
 }
@@ -1188,6 +1209,8 @@ std::vector<std::uint16_t> TBINFileFormat::ReadWords(const std::string& fname) {
 bool TBINFileFormat::BinaryFileRead(const std::string& fname) {
   const std::vector<std::uint16_t> words = ReadWords(fname);
   if (!Doc()) return false;
+  // A file that is no intact image leaves the configuration as it was.
+  if (!CheckImage(words.data(), words.size())) return false;
   Doc()->ResetArrays();
   return ArrayToObjects(words.data(), words.size());
 }
@@ -1213,7 +1236,7 @@ bool TBINFileFormat::BinaryFileWrite(const std::string& fname, const std::uint16
   int err = 0;
   const TFileWriteResult r = WriteFileReplacing(fname, bytes, &err);
   if (r != fwOK) {
-    FLastError = WriteFailureText(fname, r, err);
+    ReportError(WriteFailureText(fname, r, err), "Error.");
     return false;
   }
   return true;

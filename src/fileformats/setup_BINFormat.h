@@ -24,6 +24,8 @@ using TBINOnError = std::function<void(const std::string& mes, const std::string
 struct TBINXMLPart {
   std::function<std::string()> utf8Text;
   std::function<bool(const std::string& text)> load;
+  // The product code the XML text names; empty when none.
+  std::function<std::string(const std::string& text)> productCode;
 };
 
 class TBINFormat : public TFileFormat {
@@ -47,6 +49,8 @@ class TBINFormat : public TFileFormat {
   // The image of the document; false with no image (the reason went to OnError and
   // LastError).
   bool ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart);
+  // Long enough for a header and a checksum, and the checksum right; else reported.
+  bool CheckImage(const std::uint16_t* a, std::size_t n);
   // Header values and the XML part only: the product code of the image.
   bool LoadInfoArr(const std::uint16_t* arrayP, std::size_t length);
 
