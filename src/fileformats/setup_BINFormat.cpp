@@ -7,6 +7,7 @@
 #include "gw_error.h"
 #include "iec61850_filter.h"
 #include "setup_LinuxConf_encoding.h"
+#include "setup_LinuxConf_timezone.h"
 #include "setup_binfrm.h"
 #include "setup_bzip.h"
 #include "setup_data.h"
@@ -564,14 +565,56 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     }
     return true;
   };
-  std::vector<std::string> skipped;
+  std::vector<std::string> portZones, allZones;
+  bool havePortZones = false;
   while (li < raw.size()) {
+    if (withMarkers("#Port TimeZones CSV start", "#Port TimeZones CSV end", portZones, false)) {
+      havePortZones = true;
+      continue;
+    }
+    if (withMarkers("#All TimeZones CSV start", "#All TimeZones CSV end", allZones, false)) continue;
     if (body("#Port Mirroring CSV start", "#Port Mirroring CSV end", mirroring, haveMirroring)) continue;
     if (body("#Port Direct Protocol Translation CSV start", "#Port Direct Protocol Translation CSV end", dpt, haveDpt))
       continue;
     if (withMarkers("<project", "</project", doc.PLCString, false)) continue;
     if (withMarkers("<setup", "</setup>", FXMLLines, true)) continue;
     ++li;
+  }
+  // All zones first: the ports' zones are looked up in the list.
+  TTimeZoneList& zones = doc.TimeZoneList();
+  for (const std::string& l : allZones)
+    if (!l.empty() && l[0] != '#') zones.AddNotFound(l);
+  if (havePortZones) {
+    // The line after the start marker is the local zone even when it begins with "#":
+    // "##" stands for no local zone, and skipping it would give every port the zone of
+    // the port before it.
+    std::int32_t port = -1;
+    for (std::size_t k = 1; k < portZones.size(); ++k) {
+      const std::string& l = portZones[k];
+      if (port < 0) {
+        if (ContainsNoCase(l, "#Port TimeZones CSV end")) break;
+        zones.SetlocaltimeCsv(l);
+        port = 0;
+        continue;
+      }
+      if (l.empty() || l[0] == '#') continue;
+      if (port < static_cast<std::int32_t>(ports.size()) && ports[static_cast<std::size_t>(port)]) {
+        std::string t = l;
+        std::string name = t, rule;
+        const std::size_t at = t.find("##");
+        const bool two = at != std::string::npos;
+        if (two) {
+          name = t.substr(0, at);
+          rule = t.substr(at + 2);
+        }
+        std::replace(name.begin(), name.end(), '#', ',');
+        std::replace(rule.begin(), rule.end(), '#', ',');
+        Port* p = ports[static_cast<std::size_t>(port)];
+        p->TimezoneName = name;
+        if (two) zones.SetbyName(name, rule);
+      }
+      ++port;
+    }
   }
   if (haveMirroring && !mirroring.empty()) G.SetPortMirroring(mirroring);
   if (haveDpt && !dpt.empty()) G.SetDirectProtoTrans(dpt);
@@ -669,6 +712,29 @@ std::vector<std::string> TBINFormat::TextLines(bool newLayout, std::int32_t U) {
     lines.push_back("#Port Direct Protocol Translation CSV start");
     addText(doc.GeneralConf->DirectProtoTrans());
     lines.push_back("#Port Direct Protocol Translation CSV end");
+  }
+  if (prod.bsetupGroup_Timezone()) {
+    TTimeZoneList& zones = doc.TimeZoneList();
+    lines.push_back("#Port TimeZones CSV start");
+    lines.push_back(zones.localtimeCsv());
+    for (Port* p : *doc.PortList) {
+      std::string name = p->TimezoneName;
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower == "localtime") {
+        lines.push_back("localtime");
+      } else if (const TPosixTimezoneString* z = zones.GetbyNameObj(name)) {
+        std::string l = z->GetstrAndNameSep("#");
+        std::replace(l.begin(), l.end(), ',', '#');
+        lines.push_back(OneLine(l));
+      } else {
+        lines.push_back(OneLine(name));
+      }
+    }
+    lines.push_back("#Port TimeZones CSV end");
+    lines.push_back("#All TimeZones CSV start");
+    for (int i = 0; i < zones.Count(); ++i) lines.push_back(OneLine(zones.GettzCsv(i)));
+    lines.push_back("#All TimeZones CSV end");
   }
   for (const std::string& l : doc.PLCString) lines.push_back(l);
   lines.push_back("");
