@@ -192,8 +192,25 @@ bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length)
   return ok;
 }
 
+// The rows of the pseudo ports and devices a save writes: a configuration at its limits
+// reads back whole, the after-load fixes take them out again.
+std::int32_t PseudoPortRows(const TGWSetupData& doc) {
+  const TForm_SetupVer k = doc.gwVersion2();
+  const bool modem = k == svQBMC || k == svQBM || k == svVUV || k == svHLG;
+  return (modem ? 1 : 0) + (doc.product()->IsNewQBMioType() ? 1 : 0) + (doc.product()->hasSLCio() ? 1 : 0);
+}
+
 bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   TGWSetupData& doc = *Doc();
+  // The records' counts go in once, after the last record.
+  TGWBulkLoad bulk(doc);
+  struct TLoadRoom {
+    TGWSetupData& d;
+    explicit TLoadRoom(TGWSetupData& doc) : d(doc) { d.SetLoadRoom(PseudoPortRows(doc), PseudoPortRows(doc) + 1); }
+    ~TLoadRoom() { d.SetLoadRoom(0, 0); }
+    TLoadRoom(const TLoadRoom&) = delete;
+    TLoadRoom& operator=(const TLoadRoom&) = delete;
+  } room(doc);
   TGeneralConf& G = *doc.GeneralConf;
   FXMLLines.clear();
   const TWordReader w(a, n);
