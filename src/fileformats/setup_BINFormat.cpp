@@ -6,6 +6,8 @@
 
 #include "gw_error.h"
 #include "iec61850_filter.h"
+#include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_io.h"
 #include "setup_LinuxConf_encoding.h"
 #include "setup_LinuxConf_timezone.h"
 #include "setup_binfrm.h"
@@ -139,6 +141,9 @@ std::vector<std::string> UnpackStrings(const TWordReader& w, std::size_t start, 
   return out;
 }
 
+// Most lines are ASCII, the same in both: the converter is not opened for them.
+std::string Decoded(const TEncoding& e, const std::string& bytes) { return IsAsciiText(bytes) ? bytes : e.Decode(bytes); }
+
 const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";
 const std::string_view kUnpack =
     "Comments and Formulas were corrupted, unpacking failed. Try loading backup configuration file into Setup "
@@ -165,6 +170,60 @@ std::int32_t TBINFormat::ReportError(const std::string& mes, const std::string& 
   std::int32_t ret = 0;
   if (FOnError) FOnError(mes, title, ret);
   return ret;
+}
+
+// ---- Filters ----
+
+namespace {
+
+FilterDI DIFrom(const std::uint16_t* w) { return {w[0], w[1], w[2], w[3], w[4], w[5]}; }
+void DITo(const FilterDI& f, std::uint16_t* w) {
+  w[0] = f.word0;
+  w[1] = f.intolerantPhase;
+  w[2] = f.filterBasePeriod;
+  w[3] = f.word3;
+  w[4] = f.counterImpulseCount;
+  // The reserved word stays what the buffer holds.
+}
+
+}  // namespace
+
+void TBINFormat::FiltersToObjects(std::size_t units) {
+  TGWSetupData& doc = *Doc();
+  for (std::int32_t u = 0; u < static_cast<std::int32_t>(std::min<std::size_t>(units, 4)); ++u) {
+    const auto& rec = DIDOfilters[static_cast<std::size_t>(u)];
+    for (std::int32_t j = 0; j < 16; ++j)
+      if (ObjektZRK* o = doc.GetDIDOobj(u, j)) o->SetfDIbr(DIFrom(&rec[2 + 6 * static_cast<std::size_t>(j)]));
+    for (std::int32_t j = 0; j < 4; ++j)
+      if (ObjektZRK* o = doc.GetDIDOobj(u, 16 + j)) o->SetfDObr(FilterDO{rec[98 + static_cast<std::size_t>(j)]});
+  }
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(0)) o->SetfDIbr(DIFrom(&ZRKDIDOAIfilters[0]));
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(1)) o->SetfDIbr(DIFrom(&ZRKDIDOAIfilters[6]));
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(2)) o->SetfDObr(FilterDO{ZRKDIDOAIfilters[12]});
+  for (std::int32_t i = 0; i < 6; ++i)
+    if (ObjektZRK* o = doc.GetZRKDIDOAIobj(3 + i))
+      o->SetfAIbr(FilterAI{ZRKDIDOAIfilters[14 + 2 * static_cast<std::size_t>(i)],
+                           ZRKDIDOAIfilters[15 + 2 * static_cast<std::size_t>(i)]});
+}
+
+void TBINFormat::ObjectsToFilters() {
+  TGWSetupData& doc = *Doc();
+  for (std::int32_t u = 0; u < 4; ++u) {
+    auto& rec = DIDOfilters[static_cast<std::size_t>(u)];
+    for (std::int32_t j = 0; j < 16; ++j)
+      if (ObjektZRK* o = doc.GetDIDOobj(u, j)) DITo(o->fDIbr(), &rec[2 + 6 * static_cast<std::size_t>(j)]);
+    for (std::int32_t j = 0; j < 4; ++j)
+      if (ObjektZRK* o = doc.GetDIDOobj(u, 16 + j)) rec[98 + static_cast<std::size_t>(j)] = o->fDObr().pulseLength;
+  }
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(0)) DITo(o->fDIbr(), &ZRKDIDOAIfilters[0]);
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(1)) DITo(o->fDIbr(), &ZRKDIDOAIfilters[6]);
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(2)) ZRKDIDOAIfilters[12] = o->fDObr().pulseLength;
+  for (std::int32_t i = 0; i < 6; ++i)
+    if (ObjektZRK* o = doc.GetZRKDIDOAIobj(3 + i)) {
+      const FilterAI f = o->fAIbr();
+      ZRKDIDOAIfilters[14 + 2 * static_cast<std::size_t>(i)] = f.averagePeriod;
+      ZRKDIDOAIfilters[15 + 2 * static_cast<std::size_t>(i)] = f.word1;
+    }
 }
 
 // ---- Reading ----
@@ -279,6 +338,9 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       if (u < 4) std::copy_n(a + pos, kUnitFilterWords, DIDOfilters[u].begin());
       pos += kUnitFilterWords;
     }
+    // Only filters the image holds: without the block the objects keep their own
+    // rather than zeros or another image's.
+    FiltersToObjects(U);
   }
   if (modemBlock) {
     w.Need(pos, kModemWords, "the modem block");
@@ -515,7 +577,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     const std::vector<std::string> refs = UnpackStrings(w, pos + 1, C, objects.size());
     const TEncoding ansi = TEncoding::ANSI();
     for (std::size_t k = 0; k < refs.size(); ++k)
-      if (objects[k]) objects[k]->SetS61850(ansi.Decode(refs[k]));
+      if (objects[k]) objects[k]->SetS61850(Decoded(ansi, refs[k]));
     pos += 1 + C;
     if (!IsBzip2Signature(a, n - 1, pos)) {
       w.Need(pos, 1, "the IEC 61850 device selection block");
@@ -523,7 +585,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       w.Need(pos + 1, C2, "the IEC 61850 device selection block");
       const std::vector<std::string> sel = UnpackStrings(w, pos + 1, C2, devices.size());
       for (std::size_t k = 0; k < sel.size(); ++k)
-        if (devices[k]) devices[k]->iec61850().SetFileAndIEDDS(ansi.Decode(sel[k]));
+        if (devices[k]) devices[k]->iec61850().SetFileAndIEDDS(Decoded(ansi, sel[k]));
       pos += 1 + C2;
     }
   }
@@ -538,7 +600,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::size_t li = 0;
   auto next = [&](std::string& out) {
     if (li >= raw.size()) return false;
-    out = ansi.Decode(raw[li++]);
+    out = Decoded(ansi, raw[li++]);
     return true;
   };
   std::string line;
@@ -568,7 +630,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     found = true;
     target.clear();
     ++li;
-    while (li < raw.size() && !ContainsNoCase(raw[li], end)) target += ansi.Decode(raw[li++]) + "\r\n";
+    while (li < raw.size() && !ContainsNoCase(raw[li], end)) target += Decoded(ansi, raw[li++]) + "\r\n";
     if (li < raw.size()) ++li;
     return true;
   };
@@ -576,15 +638,19 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     if (li >= raw.size() || !ContainsNoCase(raw[li], start)) return false;
     for (;;) {
       const bool last = ContainsNoCase(raw[li], end);
-      target.push_back(utf8 ? raw[li] : ansi.Decode(raw[li]));
+      target.push_back(utf8 ? raw[li] : Decoded(ansi, raw[li]));
       ++li;
       if (last || li >= raw.size()) break;
     }
     return true;
   };
-  std::vector<std::string> portZones, allZones;
+  std::vector<std::string> portZones, allZones, qbm, nvp;
   bool havePortZones = false;
+  const bool qbmForm = form == svQBMC || form == svQBM || form == svHLG;
   while (li < raw.size()) {
+    if (form == svZRK_XA && withMarkers("#ZRK-XA CSV start", "#ZRK-XA CSV end", qbm, false)) continue;
+    if (qbmForm && withMarkers("#QBM IO CSV start", "#QBM IO CSV end", qbm, false)) continue;
+    if (withMarkers("#ZXT NVP start", "#ZXT NVP end", nvp, false)) continue;
     if (withMarkers("#Port TimeZones CSV start", "#Port TimeZones CSV end", portZones, false)) {
       havePortZones = true;
       continue;
@@ -596,6 +662,42 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     if (withMarkers("<project", "</project", doc.PLCString, false)) continue;
     if (withMarkers("<setup", "</setup>", FXMLLines, true)) continue;
     ++li;
+  }
+  if (qbmForm && !qbm.empty() && FcsvFormat) {
+    TGWSetupData* const before = FcsvFormat->GWSetup();
+    const std::int32_t version = FcsvFormat->confFileVer();
+    FcsvFormat->SetGWSetup(&doc);
+    FcsvFormat->SetconfFileVer(FcsvFormat->SaveCSVVersion);
+    readQBMIOSectionCSV(*FcsvFormat, qbm, ';');
+    FcsvFormat->SetconfFileVer(version);
+    FcsvFormat->SetGWSetup(before);
+  }
+  if (doc.product()->bsetupGroup_NVP()) {
+    for (const std::string& l : nvp) {
+      // Words between blanks: "gwport N" picks the port, "ifname NAME" names it.
+      std::vector<std::string> tok;
+      std::size_t k = 0;
+      while (k < l.size()) {
+        const std::size_t e = l.find(' ', k);
+        tok.push_back(l.substr(k, e == std::string::npos ? std::string::npos : e - k));
+        if (e == std::string::npos) break;
+        k = e + 1;
+      }
+      long port = -1;
+      for (std::size_t t = 0; t < tok.size(); ++t) {
+        if (tok[t] == "gwport" && t + 1 < tok.size()) {
+          char* end = nullptr;
+          const std::string& v = tok[++t];
+          port = std::strtol(v.c_str(), &end, 10);
+          if (v.empty() || *end != '\0') port = -1;
+          if (port < 0) break;
+        } else if (tok[t] == "ifname" && t + 1 < tok.size()) {
+          ++t;
+          if (port >= 0 && static_cast<std::size_t>(port) < ports.size() && ports[static_cast<std::size_t>(port)])
+            ports[static_cast<std::size_t>(port)]->ifname = tok[t];
+        }
+      }
+    }
   }
   // All zones first: the ports' zones are looked up in the list.
   TTimeZoneList& zones = doc.TimeZoneList();
@@ -708,6 +810,18 @@ std::vector<std::string> TBINFormat::TextLines(bool newLayout, std::int32_t U) {
   for (Port* p : *doc.PortList) lines.push_back(OneLine(p->Comment()));
   if (newLayout)
     for (Device* d : *doc.DeviceList) lines.push_back(OneLine(d->iec61850().FileAndIEDDS()));
+  if (prod.bsetupGroup_QBM_IO()) {
+    lines.push_back("#QBM IO CSV start");
+    if (FcsvFormat && !prod.IsNewQBMioType()) {
+      TStrings body;
+      TGWSetupData* const before = FcsvFormat->GWSetup();
+      FcsvFormat->SetGWSetup(&doc);
+      FcsvFormat->GetQBMIOSectionCSV(body, ';');
+      FcsvFormat->SetGWSetup(before);
+      for (const std::string& l : body) lines.push_back(l);
+    }
+    lines.push_back("#QBM IO CSV end");
+  }
   if (prod.bsetupGroup_NVP()) {
     lines.push_back("#ZXT NVP start");
     std::int32_t i = 0;
@@ -893,7 +1007,8 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     size += kTCPIPWords * T;
     std::vector<std::string> refs;
     for (Device* d : *doc.DeviceList)
-      for (Objekt* o : d->ObjectList()) refs.push_back(ansi.Encode(o->S61850()));
+      for (Objekt* o : d->ObjectList())
+        refs.push_back(IsAsciiText(o->S61850()) ? o->S61850() : ansi.Encode(o->S61850()));
     refBytes = PackStrings(refs);
     if ((refBytes.size() + 1) / 2 > 0xFFFF) {
       ReportError("The IEC 61850 references take more than 65535 words", "Error.");
@@ -909,7 +1024,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   std::vector<std::size_t> ends;  // encoded length of the text up to and including line i
   std::string text;
   for (const std::string& l : lines) {
-    text += ansi.Encode(l);
+    text += IsAsciiText(l) ? l : ansi.Encode(l);
     text += "\r\n";
     ends.push_back(text.size());
   }
@@ -1023,6 +1138,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   static constexpr std::array<std::uint16_t, 4> kUnitIds{1, 3, 5, 2};
   for (std::size_t u = 0; u < 4; ++u)
     DIDOfilters[u][0] = static_cast<std::uint16_t>((DIDOfilters[u][0] & ~0x1FU) | kUnitIds[u]);
+  ObjectsToFilters();
   if (FilterSetupIncluded) {
     log(pos, "ZRKDIDOAIfilters");
     std::copy(ZRKDIDOAIfilters.begin(), ZRKDIDOAIfilters.end(), a + pos);

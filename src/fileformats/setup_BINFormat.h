@@ -15,6 +15,7 @@
 namespace gw {
 
 class TGWSetupData;
+class TCSVFormat;
 
 // Message and title for the user; ret answers back (the format ignores it).
 using TBINOnError = std::function<void(const std::string& mes, const std::string& title, std::int32_t& ret)>;
@@ -56,6 +57,8 @@ class TBINFormat : public TFileFormat {
 
   void SetOnError(TBINOnError e) { FOnError = std::move(e); }
   void SetXMLPart(TBINXMLPart x) { FXML = std::move(x); }
+  // The CSV format that writes and reads the QBM I/O section (not owned).
+  void SetcsvFormat(TCSVFormat* f) { FcsvFormat = f; }
   const std::vector<std::string>& binSaveLog() const { return FbinSaveLog; }
   // The XML lines of the last image read (UTF-8).
   const std::vector<std::string>& XMLLines() const { return FXMLLines; }
@@ -81,9 +84,13 @@ class TBINFormat : public TFileFormat {
   bool BuildImage(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart);
   bool PrepareFormulas(std::int32_t U);
   std::vector<std::string> TextLines(bool newLayout, std::int32_t U);
+  // The filter buffers into the built-in I/O objects (the units the image holds), and back.
+  void FiltersToObjects(std::size_t units);
+  void ObjectsToFilters();
 
   TBINOnError FOnError;
   TBINXMLPart FXML;
+  TCSVFormat* FcsvFormat = nullptr;
   std::vector<std::string> FbinSaveLog;
   std::vector<std::string> FXMLLines;
   // Up address to position number, built by PrepareFormulas for the member records.

@@ -69,6 +69,7 @@ TConfLoaderSaver::TConfLoaderSaver() {
   FbinFormat = std::make_unique<TBINFileFormat>();
   FtarxzFormat =
       std::make_unique<TPendingFileFormat>(gw_fileTARXZ, "tar.xz setup archives are not supported yet");
+  FbinFormat->SetcsvFormat(FcsvFormat.get());
 }
 
 TConfLoaderSaver::~TConfLoaderSaver() {

@@ -33,6 +33,7 @@ struct BinFixture {
       EXPECT_TRUE(csv.FileLoad(TCSVFileFormat::DefaultsName));
     }
     bin.SetGWSetup(doc.get());
+    bin.SetcsvFormat(&csv);
     bin.SetOnError([this](const std::string& mes, const std::string& title, std::int32_t& ret) {
       errors.push_back(title + "|" + mes);
       ret = 0;
@@ -516,12 +517,13 @@ std::vector<std::string> Comparable(BinFixture& t) {
 }
 
 TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
-  for (const char* code : {"QB5", "VU6", "ZRK-A", "QBM", "HLK-LB-R4-HH"}) {
+  for (const char* code : {"QB5", "VU6", "ZRK-A", "QBM", "HLK-LB-R4-HH", "QBM-C1-D", "ZRK-XA"}) {
     SCOPED_TRACE(code);
     BinFixture t(code);
     TGWSetupData& d = *t.doc;
     // The newer devices take their images from the setup archive, with setup version 4.
-    const bool archive = d.product()->baseForm() == svQBM || d.product()->baseForm() == svVUV;
+    const TForm_SetupVer form = d.product()->baseForm();
+    const bool archive = form == svQBM || form == svVUV || form == svQBMC;
     d.GeneralConf->SetsetupVer(archive ? 4 : 3);
     d.GeneralConf->TcpIPConfigured = true;
     d.GeneralConf->IpAddress = "10.1.2.3";
@@ -562,6 +564,9 @@ TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
     f->SetFormulaL("@" + std::to_string(0x012345) + " + @" + std::to_string(0x000777));
     f->SetComment("sum");
     f->FormulaDelay = TFrmDelayMs(2300);
+    // Filters of the built-in I/O, which the filter block carries where it is written.
+    if (ObjektZRK* io = d.GetDIDOobj(0, 1)) io->fDI().filterBasePeriod = 777;
+    if (ObjektZRK* io = d.GetZRKDIDOAIobj(4)) io->fAI().averagePeriod = 33;
     const std::vector<std::string> before = Comparable(t);
     const std::vector<std::uint16_t> w = t.Write(archive ? 4 : 3, true);
     ASSERT_TRUE(t.errors.empty()) << t.errors[0];
