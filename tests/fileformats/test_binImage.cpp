@@ -10,7 +10,9 @@
 #include "gw_error.h"
 #include "setup_BINFormat.h"
 #include "setup_ConfLoaderSaver.h"
+#include "setup_LinuxConf_timezone.h"
 #include "setup_bzip.h"
+#include "setup_saveHistoryData.h"
 #include "setup_typeDefs_io.h"
 
 namespace gw::test {
@@ -497,13 +499,104 @@ TEST(BinSections, MarkersAnyCaseAndCommentsTakenByCountFirst) {
   ASSERT_TRUE(t.doc->product()->bsetupGroup_Mirroring3());
   t.EnsurePorts(2);
   t.doc->GetPrt(0)->SetComment("#Port Mirroring CSV start");
-  t.doc->GeneralConf->SetPortMirroring("1-2");
+  t.doc->GeneralConf->SetPortMirroring("1..2");
   const std::vector<std::uint16_t> w = t.Write();
   BinFixture back("VU6");
   back.doc->ResetArrays();
   ASSERT_TRUE(back.bin.ArrayToObjects(w.data(), w.size()));
   EXPECT_EQ(back.doc->GetPrt(0)->Comment(), "#Port Mirroring CSV start");
-  EXPECT_EQ(back.doc->GeneralConf->PortMirroring(), t.doc->GeneralConf->PortMirroring());
+  EXPECT_EQ(back.doc->GeneralConf->PortMirroring(), "1,2\r\n");
+}
+
+// The image with its text part replaced by the given text: the words up to the
+// compressed part kept, the length word and the checksum put right.
+std::vector<std::uint16_t> WithText(const std::vector<std::uint16_t>& image, const std::string& text) {
+  std::size_t start = 0;
+  for (std::size_t i = 32; i + 5 < image.size() && !start; ++i)
+    if (IsBzip2Signature(image.data(), image.size(), i)) start = i;
+  EXPECT_GT(start, 0u);
+  std::vector<std::uint16_t> w(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(start));
+  const std::vector<std::uint16_t> packed = PackedWords(Bzip2Compress(text));
+  w.insert(w.end(), packed.begin(), packed.end());  // its last word becomes the checksum
+  w[0] = static_cast<std::uint16_t>(w.size());
+  Reseal(w);
+  return w;
+}
+
+TEST(BinSections, WhatTheReaderTakesFromTheMarkedSections) {
+  BinFixture t("VU6-e1112-R211-C0", false);
+  t.EnsurePorts(3);
+  ASSERT_TRUE(t.doc->product()->bsetupGroup_NVP());
+  const std::vector<std::uint16_t> image = t.Write(1, false);
+  // The counted lines first: 3 port comments (no formulas, devices or objects).
+  const std::string ports = "p0\r\np1\r\np2\r\n";
+  const struct {
+    const char* name;
+    std::string sections;
+    std::string mirroring, ifname1, tz0, tz2, local;
+  } cases[] = {
+      {"markers in lower case", "#port mirroring csv START\r\n1..2\r\n#PORT MIRRORING CSV END\r\n", "1,2\r\n", "eth0",
+       "localtime", "localtime", ""},
+      {"interface names", "#ZXT NVP start\r\ngwport 1 ifname eth7\r\ngwport x ifname eth9\r\n#ZXT NVP end\r\n", "",
+       "eth7", "localtime", "localtime", ""},
+      {"port zones: no local zone, an empty line skipped, extra lines ignored",
+       "#Port TimeZones CSV start\r\n##\r\nUTC\r\n\r\nlocaltime\r\nBerlin##CET-1CEST#M3.5.0#M10.5.0/3\r\nextra\r\n"
+       "#Port TimeZones CSV end\r\n",
+       "", "eth0", "UTC", "Berlin", "##"},
+      {"a section without its end", "#Port Mirroring CSV start\r\n1..3\r\n", "1..3\r\n\r\n", "eth0", "localtime", "localtime",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint16_t> w = WithText(image, ports + c.sections + "\r\n");
+    BinFixture r("VU6-e1112-R211-C0", false);
+    r.doc->ResetArrays();
+    ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size())) << (r.errors.empty() ? "" : r.errors.back());
+    ASSERT_EQ(r.doc->PortCount(), 3);
+    EXPECT_EQ(r.doc->GetPrt(2)->Comment(), "p2");
+    if (!c.mirroring.empty()) {
+      EXPECT_EQ(r.doc->GeneralConf->PortMirroring(), c.mirroring);
+    }
+    EXPECT_EQ(r.doc->GetPrt(1)->ifname, c.ifname1);
+    EXPECT_EQ(r.doc->GetPrt(0)->TimezoneName, c.tz0);
+    EXPECT_EQ(r.doc->GetPrt(2)->TimezoneName, c.tz2);
+    if (!c.local.empty()) {
+      EXPECT_EQ(r.doc->TimeZoneList().localtimeCsv(), c.local);
+    }
+  }
+}
+
+TEST(BinSerialLink, ImagesToAndFromWordArraysThroughTheLoaderSaver) {
+  auto doc = MakeDoc("VU6");
+  TConfLoaderSaver ls;
+  ls.SetGWSetup(doc.get());
+  ASSERT_TRUE(ls.csv().FileLoad(TCSVFileFormat::DefaultsName));
+  doc->AddPortsPS(nullptr, 0, 2);
+  doc->GetPrt(1)->SetComment("sent");
+  const std::int32_t rows = doc->saveHistory->Count();
+  std::unique_ptr<std::uint16_t[]> arr;
+  std::int32_t size = 0;
+  ASSERT_TRUE(ls.SaveCOM(arr, size, 1, false));
+  EXPECT_EQ(doc->saveHistory->Count(), rows + 1);
+  EXPECT_EQ(doc->saveHistory->ftyp(), gw_fileBIN);
+  ASSERT_GT(size, 33);
+  std::vector<std::uint16_t> w(arr.get(), arr.get() + size);
+  EXPECT_EQ(w[7], 1);
+  EXPECT_EQ(w[22] & 1, 0);  // no modem block for a serial transfer at version 1
+  EXPECT_EQ(w[9], 0);       // no GW part
+  EXPECT_EQ(w.back(), HandSum(w));
+
+  auto other = MakeDoc("VU6");
+  TConfLoaderSaver ls2;
+  ls2.SetGWSetup(other.get());
+  ASSERT_TRUE(ls2.LoadCOM(w.data(), size));
+  ASSERT_EQ(other->PortCount(), 2);
+  EXPECT_EQ(other->GetPrt(1)->Comment(), "sent");
+  // A damaged transfer leaves what was there.
+  w[40] ^= 4;
+  EXPECT_FALSE(ls2.LoadCOM(w.data(), size));
+  EXPECT_EQ(ls2.LastError(), "CRC check failed on read configuration. Try reading again");
+  EXPECT_EQ(other->PortCount(), 2);
 }
 
 // ---- Round trips ----
