@@ -2,7 +2,9 @@
 // (as bench_csvConfig's, with 254 devices: the image counts its device records in one
 // byte, the formula device among them), against bzip2 compressing and decompressing the
 // image's text part alone, all timed in the same iteration; the ratio and the times are
-// printed. The image is to cost at most 1.5 times the bzip2 work on its text.
+// printed. The image is to cost at most 1.5 times the bzip2 work on its text; the
+// document's own share (the save bracket every save opens, the reset before a load) is
+// printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -101,7 +103,7 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   auto target = NewDocument();
   TBINFormat reader;
   reader.SetGWSetup(target.get());
-  double bz = 0, write = 0, read = 0;
+  double bz = 0, write = 0, read = 0, bracket = 0, reset = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     {
@@ -114,8 +116,14 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
     writer.ObjectsToArray(image, 4, true);
     const auto t2 = Clock::now();
     target->ResetArrays();
+    const auto t2r = Clock::now();
     reader.ArrayToObjects(image.data(), image.size());
     const auto t3 = Clock::now();
+    // What every save of the document costs whatever the format: its save bracket.
+    { TSaveBracket b(*source); }
+    const auto t4 = Clock::now();
+    bracket += std::chrono::duration<double, std::milli>(t4 - t3).count();
+    reset += std::chrono::duration<double, std::milli>(t2r - t2).count();
     bz += std::chrono::duration<double, std::milli>(t1 - t0).count();
     write += std::chrono::duration<double, std::milli>(t2 - t1).count();
     read += std::chrono::duration<double, std::milli>(t3 - t2).count();
@@ -132,6 +140,8 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   state.counters["bzip2_ms"] = bz / n;
   state.counters["write_ms"] = write / n;
   state.counters["read_ms"] = read / n;
+  state.counters["save_bracket_ms"] = bracket / n;
+  state.counters["reset_ms"] = reset / n;
   state.counters["image_per_bzip2"] = (write + read) / bz;
 }
 BENCHMARK(BM_ImageWriteReadAgainstBzip2)->Unit(benchmark::kMillisecond)->Iterations(5);
