@@ -494,6 +494,41 @@ TEST(BinWrite, AQB5ImageIsCutToFitAndSaysWhatWentAndSetupVersion4NeverIs) {
   EXPECT_TRUE(four.errors.empty());
 }
 
+TEST(BinWrite, AQB5ImageWhoseFormulasAloneDoNotFitIsRefused) {
+  BinFixture t("QB5");
+  t.bin.IgnoreFormulaErrors = true;
+  const std::int32_t n = std::min<std::int32_t>(t.doc->FormulaHardLimit(), 200);
+  t.doc->AddFormulasPS(nullptr, 0, n);
+  ASSERT_EQ(t.doc->FormulaCount(), n);
+  // Formula texts are never dropped: noise in them cannot be made to fit.
+  const std::vector<std::string> noise = NoiseLines(static_cast<std::size_t>(n), 700000 / static_cast<std::size_t>(n), 3);
+  for (std::int32_t i = 0; i < n; ++i) t.doc->GetFrmObjX(i)->SetFormulaL(noise[static_cast<std::size_t>(i)]);
+  std::vector<std::uint16_t> w;
+  EXPECT_FALSE(t.bin.ObjectsToArray(w, 3, true));
+  ASSERT_FALSE(t.errors.empty());
+  EXPECT_EQ(t.errors.back(),
+            "Error.|Overall Setup size exceeds device's memory size. Try reducing Objects, Formulas or Devices and try "
+            "again.");
+}
+
+TEST(BinWrite, ReservedFilterWordsOfTheImageReadAreWrittenBack) {
+  BinFixture t("ZRK-A");
+  std::vector<std::uint16_t> w = t.Write(3, true);
+  ASSERT_TRUE(w[21] & 0x0800);
+  // Unit 0's record: word 1 and words 102-105 are reserved; bits 5-15 of word 0 too.
+  w[58] = static_cast<std::uint16_t>(w[58] | 0xAB00);
+  w[58 + 1] = 0x1234;
+  w[58 + 104] = 0x5678;
+  Reseal(w);
+  BinFixture r("ZRK-A");
+  r.doc->ResetArrays();
+  ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size()));
+  const std::vector<std::uint16_t> again = r.Write(3, true);
+  EXPECT_EQ(again[58], w[58]);
+  EXPECT_EQ(again[59], 0x1234);
+  EXPECT_EQ(again[58 + 104], 0x5678);
+}
+
 TEST(BinSections, MarkersAnyCaseAndCommentsTakenByCountFirst) {
   BinFixture t("VU6");
   ASSERT_TRUE(t.doc->product()->bsetupGroup_Mirroring3());
