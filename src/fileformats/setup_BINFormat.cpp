@@ -24,11 +24,12 @@ namespace gw {
 
 namespace {
 
-using Words = std::vector<std::uint16_t>;
 
 std::uint16_t Lo(std::uint32_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
 std::uint8_t B(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-std::uint16_t Pack(std::uint32_t lo, std::uint32_t hi) { return static_cast<std::uint16_t>((lo & 0xFF) | ((hi & 0xFF) << 8)); }
+std::uint16_t Pack(std::uint32_t lo, std::uint32_t hi) {
+  return static_cast<std::uint16_t>((lo & 0xFF) | ((hi & 0xFF) << 8));
+}
 
 std::uint32_t FloatBits(float f) {
   std::uint32_t u = 0;
@@ -142,7 +143,9 @@ std::vector<std::string> UnpackStrings(const TWordReader& w, std::size_t start, 
 }
 
 // Most lines are ASCII, the same in both: the converter is not opened for them.
-std::string Decoded(const TEncoding& e, const std::string& bytes) { return IsAsciiText(bytes) ? bytes : e.Decode(bytes); }
+std::string Decoded(const TEncoding& e, const std::string& bytes) {
+  return IsAsciiText(bytes) ? bytes : e.Decode(bytes);
+}
 
 const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";
 const std::string_view kUnpack =
@@ -430,7 +433,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   for (std::size_t i = 0; i < D; ++i) {
     Device* d = devices[i];
     w.Need(pos, kObjectWords * objCounts[i], "the object records");
-    const bool fnCase = d && d->OwnerPortQuiet() && d->OwnerPortQuiet()->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
+    const bool fnCase =
+        d && d->OwnerPortQuiet() && d->OwnerPortQuiet()->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
     for (std::size_t j = 0; j < objCounts[i]; ++j, pos += kObjectWords) {
       Objekt* o = d ? doc.AddObjectsPS(d, nullptr, d->objectCount(), 1) : nullptr;
       objects.push_back(o);
@@ -1130,7 +1134,8 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   a[27] = G.PortMirrorGr1Mask();
   a[28] = G.PortMirrorGr2Mask();
   a[29] = G.DevInitTimeout;
-  a[30] = static_cast<std::uint16_t>(B(static_cast<std::uint8_t>(G.timeZoneCorrection)) | ((G.useDaylightSavings & 1) << 8));
+  a[30] = static_cast<std::uint16_t>(B(static_cast<std::uint8_t>(G.timeZoneCorrection)) |
+                                     ((G.useDaylightSavings & 1) << 8));
   if (form >= svVU6 && form <= svHLG && form != svVUV)
     a[30] = static_cast<std::uint16_t>(a[30] | ((G.GPSEnabled & 1) << 9) | ((G.GPSPortStored() & 3) << 10));
   a[31] = 0;

@@ -501,7 +501,8 @@ TEST(BinWrite, AQB5ImageWhoseFormulasAloneDoNotFitIsRefused) {
   t.doc->AddFormulasPS(nullptr, 0, n);
   ASSERT_EQ(t.doc->FormulaCount(), n);
   // Formula texts are never dropped: noise in them cannot be made to fit.
-  const std::vector<std::string> noise = NoiseLines(static_cast<std::size_t>(n), 700000 / static_cast<std::size_t>(n), 3);
+  const std::vector<std::string> noise =
+      NoiseLines(static_cast<std::size_t>(n), 700000 / static_cast<std::size_t>(n), 3);
   for (std::int32_t i = 0; i < n; ++i) t.doc->GetFrmObjX(i)->SetFormulaL(noise[static_cast<std::size_t>(i)]);
   std::vector<std::uint16_t> w;
   EXPECT_FALSE(t.bin.ObjectsToArray(w, 3, true));
@@ -578,8 +579,8 @@ TEST(BinSections, WhatTheReaderTakesFromTheMarkedSections) {
        "#Port TimeZones CSV start\r\n##\r\nUTC\r\n\r\nlocaltime\r\nBerlin##CET-1CEST#M3.5.0#M10.5.0/3\r\nextra\r\n"
        "#Port TimeZones CSV end\r\n",
        "", "eth0", "UTC", "Berlin", "##"},
-      {"a section without its end", "#Port Mirroring CSV start\r\n1..3\r\n", "1..3\r\n\r\n", "eth0", "localtime", "localtime",
-       ""},
+      {"a section without its end", "#Port Mirroring CSV start\r\n1..3\r\n", "1..3\r\n\r\n", "eth0", "localtime",
+       "localtime", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
