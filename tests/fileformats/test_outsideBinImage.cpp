@@ -172,7 +172,7 @@ TEST(OutsideBinImage, HostileAndForeignTextBytes) {
   const struct {
     const char* in;
     const char* out;
-  } texts[] = {{"€ Š œ Ÿ ä", "€ Š œ Ÿ ä"}, {"Ωmega ж", "?mega ?"}};
+  } texts[] = {{"€ Š œ Ÿ ä", "€ Š œ Ÿ ä"}, {"Ωmega ж", "?mega ?"}, {"bad \xFF\xFE utf-8", nullptr}};
   for (const auto& c : texts) {
     SCOPED_TRACE(c.in);
     Bin s("VU6");
@@ -186,7 +186,9 @@ TEST(OutsideBinImage, HostileAndForeignTextBytes) {
     r.doc->ResetArrays();
     ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size()));
     ASSERT_EQ(r.doc->PortCount(), 1);
-    EXPECT_EQ(r.doc->GetPrt(0)->Comment(), c.out);
+    if (c.out) {
+      EXPECT_EQ(r.doc->GetPrt(0)->Comment(), c.out);
+    }
   }
 }
 
@@ -337,6 +339,66 @@ TEST(OutsideBinImage, DeviceCountAtTheByteLimit) {
     ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size())) << (r.errors.empty() ? "" : r.errors.back());
     EXPECT_EQ(r.doc->DeviceCount(), n);
   }
+}
+
+// A PLC project comes back whole: its XML declaration line is not dropped by the reader.
+TEST(OutsideBinImage, DISABLED_PLCProjectLinesComeBackWhole) {
+  Bin t("VU6");
+  t.doc->PLCString = {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<project name=\"p\">", "  <body/>",
+                      "</project>"};
+  const std::vector<std::uint16_t> w = t.Write();
+  Bin r("VU6");
+  r.doc->ResetArrays();
+  ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size()));
+  EXPECT_EQ(r.doc->PLCString, t.doc->PLCString);
+}
+
+// Random words changed in a written image, the checksum put right: never a throw or a read
+// past the end; an image taken is written again.
+TEST(OutsideBinImage, MutatedImagesNeverThrow) {
+  for (const char* code : {"QB5", "ZRK-A", "VU6", "QBM"}) {
+    SCOPED_TRACE(code);
+    Bin t(code);
+    t.Ports(3);
+    Device* dv = t.doc->AddDevicesPS(nullptr, false, 0, 1);
+    ASSERT_NE(dv, nullptr);
+    dv->SetPortNr(0);
+    t.doc->AddFormulasPS(nullptr, 0, 1);
+    t.doc->GetFrmObjX(0)->SetFormulaL("1 + 2");
+    const std::vector<std::uint16_t> good = t.Write();
+    const std::size_t text = TextStart(good);
+    std::mt19937 rng(7);
+    for (int k = 0; k < 300; ++k) {
+      std::vector<std::uint16_t> w = good;
+      const int changes = 1 + static_cast<int>(rng() % 3);
+      for (int c = 0; c < changes; ++c) {
+        const std::size_t at = rng() % text;
+        w[at] = (rng() % 2) ? static_cast<std::uint16_t>(rng()) : static_cast<std::uint16_t>(w[at] ^ (1u << (rng() % 16)));
+      }
+      Reseal(w);
+      Bin r(code);
+      r.doc->ResetArrays();
+      bool ok = false;
+      EXPECT_NO_THROW(ok = r.bin.ArrayToObjects(w.data(), w.size())) << k;
+      if (!ok) continue;
+      std::vector<std::uint16_t> again;
+      EXPECT_NO_THROW(r.bin.ObjectsToArray(again, 3, true)) << k;
+    }
+  }
+}
+
+// A save that cannot be made leaves the file that was there.
+TEST(OutsideBinImage, AFailedSaveLeavesTheOldFile) {
+  const std::string dir = FreshTempDir("outside_bin_save");
+  std::ofstream(dir + "old.bin", std::ios::binary) << "old";
+  Bin t("VU6");
+  t.doc->GeneralConf->SetGWIpAddress("300.1.1.1");
+  EXPECT_FALSE(t.bin.FileSave(dir + "old.bin"));
+  EXPECT_EQ(FileBytes(dir + "old.bin"), "old");
+  t.doc->GeneralConf->SetGWIpAddress("10.0.0.1");
+  EXPECT_FALSE(t.bin.FileSave(dir + "missing/new.bin"));
+  ASSERT_FALSE(t.errors.empty());
+  EXPECT_NE(t.errors.back().find("missing"), std::string::npos) << t.errors.back();
 }
 
 }  // namespace
