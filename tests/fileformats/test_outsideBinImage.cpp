@@ -10,6 +10,7 @@
 #include "setup_BINFormat.h"
 #include "setup_ConfLoaderSaver.h"
 #include "setup_bzip.h"
+#include "setup_typeDefs_io.h"
 
 namespace gw::test {
 namespace {
@@ -385,6 +386,43 @@ TEST(OutsideBinImage, MutatedImagesNeverThrow) {
       EXPECT_NO_THROW(r.bin.ObjectsToArray(again, 3, true)) << k;
     }
   }
+}
+
+// A built-in I/O object record's word 3 holds bits 16-31 of the down address, as the
+// device reads it, not the object's index.
+TEST(OutsideBinImage, DISABLED_BuiltInObjectWord3IsTheDownAddressHighWord) {
+  Bin t("ZRK-A");
+  ObjektZRK* o = t.doc->GetDIDOobj(0, 0);
+  ASSERT_NE(o, nullptr);
+  o->index = 3;
+  o->SetobjectAddrDown(5);
+  const std::vector<std::uint16_t> w = t.Write(3);
+  ASSERT_TRUE(w[21] & 0x0800);
+  const std::size_t U = w[21] >> 12;
+  ASSERT_EQ(w[23] & 0xFF, 0);  // no ports
+  ASSERT_EQ(w[24], U + 2);     // no real devices
+  const std::size_t first = 32 + 26 + 106 * U + ((w[22] & 1) ? 32 : 0) + 10 * (U + 2);
+  EXPECT_EQ(w[first + 2], 5);
+  EXPECT_EQ(w[first + 3], 0);
+}
+
+// IEC 61850 references in the code page, cut at 255 bytes, come back as written.
+TEST(OutsideBinImage, ReferencesInTheCodePageCutAt255Bytes) {
+  Bin t("VU6");
+  t.doc->GeneralConf->SetsoftWver(1171);
+  t.Ports(1);
+  Device* dv = t.doc->AddDevicesPS(nullptr, false, 0, 1);
+  ASSERT_NE(dv, nullptr);
+  dv->SetPortNr(0);
+  ASSERT_GE(dv->objectCount(), 1);
+  const std::string head = "LD0/MMXU1.TotW.mag.f \xC3\xA4";  // 22 bytes in the code page
+  dv->ObjectList().Items(0)->SetS61850(head + std::string(300, 'x'));
+  const std::vector<std::uint16_t> w = t.Write();
+  Bin r("VU6");
+  r.doc->ResetArrays();
+  ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size()));
+  ASSERT_EQ(r.doc->DeviceCount(), 1);
+  EXPECT_EQ(r.doc->GetDev(0)->ObjectList().Items(0)->S61850(), head + std::string(255 - 22, 'x'));
 }
 
 // A save that cannot be made leaves the file that was there.
