@@ -9,6 +9,7 @@
 #include "gw_error.h"
 #include "setup_BINFormat.h"
 #include "setup_ConfLoaderSaver.h"
+#include "setup_LinuxConf_timezone.h"
 #include "setup_bzip.h"
 #include "setup_typeDefs_io.h"
 
@@ -423,6 +424,38 @@ TEST(OutsideBinImage, ReferencesInTheCodePageCutAt255Bytes) {
   ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size()));
   ASSERT_EQ(r.doc->DeviceCount(), 1);
   EXPECT_EQ(r.doc->GetDev(0)->ObjectList().Items(0)->S61850(), head + std::string(255 - 22, 'x'));
+}
+
+// The ports' time zones and the local zone as written come back: a known zone with its
+// rule, "localtime" in any case, a name the list does not know.
+TEST(OutsideBinImage, TimeZonesWrittenComeBack) {
+  int tried = 0;
+  for (const char* code : {"VU6", "ZRK-A"}) {
+    SCOPED_TRACE(code);
+    Bin t(code);
+    if (!t.doc->product()->bsetupGroup_Timezone()) continue;
+    ++tried;
+    t.Ports(3);
+    TTimeZoneList& z = t.doc->TimeZoneList();
+    ASSERT_TRUE(z.AddNotFound("Europe/Tallinn##EET-2EEST#M3.5.0/3#M10.5.0/4"));
+    ASSERT_TRUE(z.SetlocaltimeCsv("Europe/Tallinn##EET-2EEST#M3.5.0/3#M10.5.0/4"));
+    t.doc->GetPrt(0)->TimezoneName = "Europe/Tallinn";
+    t.doc->GetPrt(1)->TimezoneName = "LocalTime";
+    t.doc->GetPrt(2)->TimezoneName = "Mars/Olympus";
+    const std::vector<std::uint16_t> w = t.Write();
+    Bin r(code);
+    r.doc->ResetArrays();
+    ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size()));
+    ASSERT_EQ(r.doc->PortCount(), 3);
+    EXPECT_EQ(r.doc->GetPrt(0)->TimezoneName, "Europe/Tallinn");
+    EXPECT_EQ(r.doc->GetPrt(1)->TimezoneName, "localtime");
+    EXPECT_EQ(r.doc->GetPrt(2)->TimezoneName, "Mars/Olympus");
+    const TPosixTimezoneString* zone = r.doc->TimeZoneList().GetbyNameObj("Europe/Tallinn");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->str(), "EET-2EEST,M3.5.0/3,M10.5.0/4");
+    EXPECT_EQ(r.doc->TimeZoneList().localtimeCsv(), "Europe/Tallinn##EET-2EEST#M3.5.0/3#M10.5.0/4");
+  }
+  EXPECT_GT(tried, 0);
 }
 
 // A save that cannot be made leaves the file that was there.
