@@ -11,6 +11,7 @@
 #include "setup_ConfLoaderSaver.h"
 #include "setup_LinuxConf_timezone.h"
 #include "setup_bzip.h"
+#include "IPTypes.h"
 #include "setup_typeDefs_io.h"
 
 namespace gw::test {
@@ -456,6 +457,40 @@ TEST(OutsideBinImage, TimeZonesWrittenComeBack) {
     EXPECT_EQ(r.doc->TimeZoneList().localtimeCsv(), "Europe/Tallinn##EET-2EEST#M3.5.0/3#M10.5.0/4");
   }
   EXPECT_GT(tried, 0);
+}
+
+// A TCP/IP port's address comes back as the configuration shows and saves it, not only in
+// the entry's words: a CSV saved after opening the image holds the address.
+TEST(OutsideBinImage, DISABLED_TCPIPAddressComesBackAsItsText) {
+  Bin t("VU6");
+  t.doc->GeneralConf->SetsoftWver(1171);
+  t.Ports(2);
+  Port* p = t.doc->GetPrt(1);
+  p->SetconnectionType(3);
+  TCPIP ip = p->tcp_ip();
+  ip.SetIPOrName("10.0.0.5");
+  ip.SetNetworkText("10.0.0.0");
+  ip.setMask("24");
+  ip.SetPort(2404);
+  p->Settcp_ip(ip);
+  auto csvHolds = [](TCSVFileFormat& csv, const std::string& text) {
+    csv.generateCSV(false, 0);
+    for (const std::string& l : csv.CSVStringList())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(csvHolds(t.csv, "10.0.0.5"));
+  const std::vector<std::uint16_t> w = t.Write();
+  ASSERT_EQ(w[23] & 0xFF, 1);  // one TCP/IP entry
+  Bin r("VU6");
+  r.doc->ResetArrays();
+  ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size()));
+  ASSERT_EQ(r.doc->PortCount(), 2);
+  const TCPIP& back = r.doc->GetPrt(1)->tcp_ip();
+  EXPECT_EQ(back.GetIPText(), "10.0.0.5");
+  EXPECT_EQ(back.GetPort(), 2404);
+  EXPECT_EQ(back.IPorName(), "10.0.0.5");
+  EXPECT_TRUE(csvHolds(r.csv, "10.0.0.5"));
 }
 
 // A save that cannot be made leaves the file that was there.
