@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "gw_error.h"
 #include "iec61850_filter.h"
@@ -147,6 +148,71 @@ std::string Decoded(const TEncoding& e, const std::string& bytes) {
   return IsAsciiText(bytes) ? bytes : e.Decode(bytes);
 }
 
+// The blocks' positions from the header and the records' counts, without touching a
+// document: the position of the compressed text part. Raises gw::Error naming the block
+// that does not fit.
+std::size_t TextPartPosition(const TWordReader& w) {
+  const bool newLayout = w[9] > 1022;
+  const bool filterBlock = (w[21] >> 11) & 1;
+  const std::size_t U = filterBlock ? static_cast<std::size_t>(w[21] >> 12) : 0;
+  const std::size_t P = newLayout ? static_cast<std::size_t>(w[23] >> 8) : B(w[23]);
+  const std::size_t T = newLayout ? B(w[23]) : 0;
+  std::size_t pos = TBINFormat::kHeaderWords;
+  if (filterBlock) {
+    w.Need(pos, TBINFormat::kZRKFilterWords + TBINFormat::kUnitFilterWords * U, "the filter block");
+    pos += TBINFormat::kZRKFilterWords + TBINFormat::kUnitFilterWords * U;
+  }
+  if (w[22] & 1) {
+    w.Need(pos, TBINFormat::kModemWords, "the modem block");
+    pos += TBINFormat::kModemWords;
+  }
+  w.Need(pos, TBINFormat::kPortWords * P, "the port records");
+  pos += TBINFormat::kPortWords * P;
+  const std::size_t E = filterBlock ? U + 1 : 0;
+  const std::size_t devRecords = B(w[24]);
+  if (devRecords < E + 1)
+    throw Error("The image names " + std::to_string(devRecords) + " device records in word 24, fewer than the " +
+                std::to_string(E + 1) + " its own blocks need");
+  w.Need(pos, TBINFormat::kDeviceWords * devRecords, "the device records");
+  const std::size_t D = devRecords - E - 1;
+  std::vector<std::size_t> objCounts;
+  for (std::size_t i = 0; i < D; ++i) objCounts.push_back(w[pos + TBINFormat::kDeviceWords * i]);
+  const std::size_t R = w[pos + TBINFormat::kDeviceWords * (devRecords - 1)];
+  pos += TBINFormat::kDeviceWords * devRecords;
+  for (std::size_t c : objCounts) {
+    w.Need(pos, TBINFormat::kObjectWords * c, "the object records");
+    pos += TBINFormat::kObjectWords * c;
+  }
+  if ((w[22] >> 2) & 1) {
+    w.Need(pos, TBINFormat::kQBMBlockWords, "the QBM I/O block");
+    pos += TBINFormat::kQBMBlockWords;
+  }
+  if (filterBlock) {
+    w.Need(pos, TBINFormat::kObjectWords * (20 * U + 11), "the built-in I/O objects");
+    pos += TBINFormat::kObjectWords * (20 * U + 11);
+  }
+  w.Need(pos, TBINFormat::kObjectWords * R, "the formula records");
+  pos += TBINFormat::kObjectWords * R;
+  w.Need(pos, TBINFormat::kMemberWords * w[26], "the formula member records");
+  pos += TBINFormat::kMemberWords * w[26];
+  if (newLayout) {
+    w.Need(pos, TBINFormat::kTCPIPWords * T, "the TCP/IP entries");
+    pos += TBINFormat::kTCPIPWords * T;
+    w.Need(pos, 1, "the IEC 61850 reference block");
+    w.Need(pos + 1, w[pos], "the IEC 61850 reference block");
+    pos += 1 + w[pos];
+    if (!IsBzip2Signature(w.data(), w.size() - 1, pos)) {
+      w.Need(pos, 1, "the IEC 61850 device selection block");
+      w.Need(pos + 1, w[pos], "the IEC 61850 device selection block");
+      pos += 1 + w[pos];
+    }
+  }
+  if (pos >= w.size())
+    throw Error("The image is cut short: it ends at word " + std::to_string(w.size()) +
+                " before its compressed text part, which starts at word " + std::to_string(pos));
+  return pos;
+}
+
 const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";
 const std::string_view kUnpack =
     "Comments and Formulas were corrupted, unpacking failed. Try loading backup configuration file into Setup "
@@ -276,8 +342,11 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   TGeneralConf& G = *doc.GeneralConf;
   FXMLLines.clear();
   const TWordReader w(a, n);
+  const bool textChecked = std::exchange(FTextChecked, false);
   if (!CheckImage(a, n)) return false;
   FLastError.clear();
+  // Every block is inside the image before the first record is taken.
+  TextPartPosition(w);
   const TForm_SetupVer form = doc.product()->baseForm();
   G.SizeInWords = w[0];
   for (int i = 0; i < 3; ++i) G.analogGroups[static_cast<std::size_t>(i)] = w[2 + static_cast<std::size_t>(i)];
@@ -573,6 +642,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       if (idx >= ports.size() || !ports[idx]) continue;
       TCPIP t = ports[idx]->tcp_ip();
       for (int k = 0; k < 6; ++k) t.SetWord(k, a[pos + static_cast<std::size_t>(k)]);
+      // The image holds the address only as words: the text shown and saved is made from them.
+      t.FIPorName = t.GetIPText();
       ports[idx]->Settcp_ip(t);
     }
     w.Need(pos, 1, "the IEC 61850 reference block");
@@ -598,7 +669,13 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   // Text part.
   std::vector<std::string> raw;
   // The records are kept, but texts after the damage are gone: the load is no success.
-  const bool unpacked = UnpackTextPart(a, n, pos, raw);
+  bool unpacked = true;
+  if (textChecked) {
+    raw = std::move(FCheckedText);
+    FCheckedText.clear();
+  } else {
+    unpacked = UnpackTextPart(a, n, pos, raw);
+  }
   if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
   const TEncoding ansi = TEncoding::ANSI();
   std::size_t li = 0;
@@ -663,6 +740,19 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     if (body("#Port Mirroring CSV start", "#Port Mirroring CSV end", mirroring, haveMirroring)) continue;
     if (body("#Port Direct Protocol Translation CSV start", "#Port Direct Protocol Translation CSV end", dpt, haveDpt))
       continue;
+    // An XML declaration belongs to the document it stands before: the PLC editor reads the
+    // project whole, declaration included.
+    const bool declaration = ContainsNoCase(raw[li], "<?xml") && li + 1 < raw.size();
+    if (declaration && ContainsNoCase(raw[li + 1], "<project")) {
+      doc.PLCString.push_back(Decoded(ansi, raw[li++]));
+      withMarkers("<project", "</project", doc.PLCString, false);
+      continue;
+    }
+    if (declaration && ContainsNoCase(raw[li + 1], "<setup")) {
+      FXMLLines.push_back(raw[li++]);
+      withMarkers("<setup", "</setup>", FXMLLines, true);
+      continue;
+    }
     if (withMarkers("<project", "</project", doc.PLCString, false)) continue;
     if (withMarkers("<setup", "</setup>", FXMLLines, true)) continue;
     ++li;
@@ -760,6 +850,34 @@ bool TBINFormat::CheckImage(const std::uint16_t* a, std::size_t n) {
     return false;
   }
   return true;
+}
+
+bool TBINFormat::CheckWholeImage(const std::uint16_t* a, std::size_t n) {
+  FTextChecked = false;
+  FCheckedText.clear();
+  if (!CheckImage(a, n)) return false;
+  std::size_t textAt = 0;
+  try {
+    textAt = TextPartPosition(TWordReader(a, n));
+  } catch (const Error& e) {
+    ReportError(e.what(), "Damaged image");
+    return false;
+  }
+  if (!UnpackTextPart(a, n, textAt, FCheckedText)) {
+    FCheckedText.clear();
+    ReportError(std::string(kUnpack), "UnPack Error");
+    return false;
+  }
+  return true;
+}
+
+bool TBINFormat::LoadImage(const std::uint16_t* a, std::size_t n) {
+  if (!Doc()) return false;
+  if (!CheckWholeImage(a, n)) return false;
+  // The read that follows takes the lines unpacked here rather than unpacking again.
+  FTextChecked = true;
+  Doc()->ResetArrays();
+  return ArrayToObjects(a, n);
 }
 
 bool TBINFormat::LoadInfoArr(const std::uint16_t* arrayP, std::size_t length) {
@@ -1313,9 +1431,9 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
       r[0] = static_cast<std::uint16_t>(B(o->objectType()) | ((o->invertResult & 1) << 8) |
                                         ((o->callingforbidden & 1) << 9));
       r[1] = Pack(o->objectSubTypeUp(), o->objectSubTypeDown);
-      const std::uint8_t index = o->index == 0 ? 1 : o->index;
+      // Word 3 is the down address's upper half here, not the index byte of a device object.
       r[2] = Lo(o->objectAddrDown());
-      r[3] = Pack(o->objectAddrDown() >> 16, index - 1);
+      r[3] = Lo(o->objectAddrDown() >> 16);
       common(r, o);
       floats(r, o, true);
     }
@@ -1414,9 +1532,7 @@ bool TBINFileFormat::BinaryFileRead(const std::string& fname) {
   const std::vector<std::uint16_t> words = ReadWords(fname);
   if (!Doc()) return false;
   // A file that is no intact image leaves the configuration as it was.
-  if (!CheckImage(words.data(), words.size())) return false;
-  Doc()->ResetArrays();
-  return ArrayToObjects(words.data(), words.size());
+  return LoadImage(words.data(), words.size());
 }
 
 bool TBINFileFormat::BinaryFileWrite(const std::string& fname, std::int32_t MakeSetupVer, bool writeGWPart) {

@@ -52,6 +52,12 @@ class TBINFormat : public TFileFormat {
   bool ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart);
   // Long enough for a header and a checksum, and the checksum right; else reported.
   bool CheckImage(const std::uint16_t* a, std::size_t n);
+  // The whole image checked before any of it is taken: the checksum, every block inside
+  // the image and a text part that unpacks; false with the reason reported.
+  bool CheckWholeImage(const std::uint16_t* a, std::size_t n);
+  // The whole image checked, then the document reset and the image read into it: an
+  // image that cannot be taken leaves the configuration as it was.
+  bool LoadImage(const std::uint16_t* a, std::size_t n);
   // Header values and the XML part only: the product code of the image.
   bool LoadInfoArr(const std::uint16_t* arrayP, std::size_t length);
 
@@ -93,6 +99,9 @@ class TBINFormat : public TFileFormat {
   TCSVFormat* FcsvFormat = nullptr;
   std::vector<std::string> FbinSaveLog;
   std::vector<std::string> FXMLLines;
+  // The text part's lines CheckWholeImage unpacked; LoadImage's read takes them.
+  std::vector<std::string> FCheckedText;
+  bool FTextChecked = false;
   // Up address to position number, built by PrepareFormulas for the member records.
   std::unordered_map<std::uint32_t, std::uint32_t> FPositions;
 };

@@ -313,12 +313,7 @@ bool TConfLoaderSaver::LoadCOM(const std::uint16_t* arrayP, std::int32_t length)
   }
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
   // A damaged transfer leaves the configuration as it was.
-  if (!FbinFormat->CheckImage(arrayP, n)) {
-    FLastError = FbinFormat->LastError();
-    return false;
-  }
-  FZXTData->ResetArrays();
-  const bool ok = FbinFormat->ArrayToObjects(arrayP, length > 0 ? static_cast<std::size_t>(length) : 0);
+  const bool ok = FbinFormat->LoadImage(arrayP, n);
   if (!ok) FLastError = FbinFormat->LastError();
   return ok;
 }

@@ -93,7 +93,7 @@ void WriteFile(const std::string& path, const std::vector<std::uint16_t>& w) {
 
 // A load that is refused leaves the configuration that was open: not a reset one holding
 // the records read before the damage.
-TEST(OutsideBinImage, DISABLED_ADamagedImageWithARightChecksumLeavesTheConfiguration) {
+TEST(OutsideBinImage, ADamagedImageWithARightChecksumLeavesTheConfiguration) {
   Bin src("VU6");
   src.Ports(5);
   const std::vector<std::uint16_t> good = src.Write();
@@ -345,7 +345,7 @@ TEST(OutsideBinImage, DeviceCountAtTheByteLimit) {
 }
 
 // A PLC project comes back whole: its XML declaration line is not dropped by the reader.
-TEST(OutsideBinImage, DISABLED_PLCProjectLinesComeBackWhole) {
+TEST(OutsideBinImage, PLCProjectLinesComeBackWhole) {
   Bin t("VU6");
   t.doc->PLCString = {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<project name=\"p\">", "  <body/>",
                       "</project>"};
@@ -392,7 +392,7 @@ TEST(OutsideBinImage, MutatedImagesNeverThrow) {
 
 // A built-in I/O object record's word 3 holds bits 16-31 of the down address, as the
 // device reads it, not the object's index.
-TEST(OutsideBinImage, DISABLED_BuiltInObjectWord3IsTheDownAddressHighWord) {
+TEST(OutsideBinImage, BuiltInObjectWord3IsTheDownAddressHighWord) {
   Bin t("ZRK-A");
   ObjektZRK* o = t.doc->GetDIDOobj(0, 0);
   ASSERT_NE(o, nullptr);
@@ -461,7 +461,7 @@ TEST(OutsideBinImage, TimeZonesWrittenComeBack) {
 
 // A TCP/IP port's address comes back as the configuration shows and saves it, not only in
 // the entry's words: a CSV saved after opening the image holds the address.
-TEST(OutsideBinImage, DISABLED_TCPIPAddressComesBackAsItsText) {
+TEST(OutsideBinImage, TCPIPAddressComesBackAsItsText) {
   Bin t("VU6");
   t.doc->GeneralConf->SetsoftWver(1171);
   t.Ports(2);
