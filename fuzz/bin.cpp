@@ -3,8 +3,10 @@
 //
 // Input: byte 0 picks the product (bits 0-2), the way in (bit 3: a file, else a word
 // array) and whether the checksum word is put right first (bit 4, so that the fuzzer
-// reaches past it); the rest is the image, low byte first.
-// Checks: a refused image leaves the format's message; an image read is written again
+// reaches past it), and for a word array whether the whole image is checked before the
+// document is reset (bit 5); the rest is the image, low byte first.
+// Checks: a refused image leaves the format's message (and, checked whole first, the
+// document as it was); an image read is written again
 // (or refused with a message), and that image read and written again gives the same words.
 #include <cstdint>
 #include <memory>
@@ -55,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t product = (data[0] & 7) % 5;
   const bool viaFile = data[0] & 8;
   const bool reseal = data[0] & 16;
+  const bool whole = data[0] & 32;
   std::vector<std::uint16_t> words((size - 1) / 2);
   for (std::size_t k = 0; k < words.size(); ++k)
     words[k] = static_cast<std::uint16_t>(data[1 + 2 * k] | (data[2 + 2 * k] << 8));
@@ -76,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       GW_FUZZ_CHECK(std::string(e.what()).size() > 0, "an error without a message");
       return 0;
     }
+  } else if (whole) {
+    doc.AddPortsPS(nullptr, 0, 1);
+    const std::int32_t ports = doc.PortCount();
+    ok = r.f.LoadImage(words.data(), words.size());
+    GW_FUZZ_CHECK(ok || doc.PortCount() == ports, "a refused image changed the configuration");
   } else {
     ok = r.f.ArrayToObjects(words.data(), words.size());
   }

@@ -504,8 +504,13 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     w.Need(pos, kObjectWords * objCounts[i], "the object records");
     const bool fnCase =
         d && d->OwnerPortQuiet() && d->OwnerPortQuiet()->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
+    // All of the device's objects in one insertion: one port look-up and one count update
+    // for the device rather than one per object.
+    const std::int32_t first = d ? d->objectCount() : 0;
+    if (d && objCounts[i] > 0) doc.AddObjectsPS(d, nullptr, first, static_cast<std::int32_t>(objCounts[i]));
     for (std::size_t j = 0; j < objCounts[i]; ++j, pos += kObjectWords) {
-      Objekt* o = d ? doc.AddObjectsPS(d, nullptr, d->objectCount(), 1) : nullptr;
+      const std::int32_t at = first + static_cast<std::int32_t>(j);
+      Objekt* o = d && at < d->objectCount() ? d->ObjectList().Items(at) : nullptr;
       objects.push_back(o);
       if (!o) continue;
       const std::uint16_t* r = a + pos;
@@ -595,10 +600,11 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   // Formulas.
   w.Need(pos, kObjectWords * R, "the formula records");
   std::vector<ObjektFrm*> formulas;
+  const std::int32_t firstFormula = doc.FormulaCount();
+  if (R > 0) doc.AddFormulasPS(nullptr, firstFormula, static_cast<std::int32_t>(R));
   for (std::size_t i = 0; i < R; ++i, pos += kObjectWords) {
-    const std::int32_t before = doc.FormulaCount();
-    doc.AddFormulasPS(nullptr, before, 1);
-    ObjektFrm* f = doc.FormulaCount() > before ? doc.GetFrmObjX(doc.FormulaCount() - 1) : nullptr;
+    const std::int32_t at = firstFormula + static_cast<std::int32_t>(i);
+    ObjektFrm* f = at < doc.FormulaCount() ? doc.GetFrmObjX(at) : nullptr;
     formulas.push_back(f);
     if (!f) continue;
     const std::uint16_t* r = a + pos;
