@@ -4,7 +4,8 @@
 // image's text part alone, all timed in the same iteration; the ratio and the times are
 // printed. The image is to cost at most 1.5 times the bzip2 work on its text; the
 // document's own share (the save bracket every save opens, the reset before a load) is
-// printed beside it.
+// printed beside it, and so is the image format's own work: the records and the text part
+// written inside a bracket already open, read without the after-load fixes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,6 +77,12 @@ void Fill(TGWSetupData& doc) {
   }
 }
 
+// The reader without the document's after-load fixes, which every format's load runs.
+class TFormatOnlyReader : public TBINFormat {
+ public:
+  void SkipAfterLoad(bool v) { FDocumentUntouched = v; }
+};
+
 void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   InstallSettings();
   auto source = NewDocument();
@@ -101,9 +108,9 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   std::string text;
   Bzip2DecompressRetry(text, packed);
   auto target = NewDocument();
-  TBINFormat reader;
+  TFormatOnlyReader reader;
   reader.SetGWSetup(target.get());
-  double bz = 0, write = 0, read = 0, bracket = 0, reset = 0;
+  double bz = 0, write = 0, read = 0, bracket = 0, reset = 0, ownWrite = 0, ownRead = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     {
@@ -122,6 +129,21 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
     // What every save of the document costs whatever the format: its save bracket.
     { TSaveBracket b(*source); }
     const auto t4 = Clock::now();
+    // The format's own work: the bracket opened outside the timing, no after-load fixes.
+    {
+      TSaveBracket open(*source);
+      const auto o0 = Clock::now();
+      writer.ObjectsToArray(image, 4, true);
+      ownWrite += std::chrono::duration<double, std::milli>(Clock::now() - o0).count();
+    }
+    target->ResetArrays();
+    reader.SkipAfterLoad(true);
+    const auto o1 = Clock::now();
+    reader.ArrayToObjects(image.data(), image.size());
+    ownRead += std::chrono::duration<double, std::milli>(Clock::now() - o1).count();
+    reader.SkipAfterLoad(false);
+    target->ResetArrays();
+    reader.ArrayToObjects(image.data(), image.size());
     bracket += std::chrono::duration<double, std::milli>(t4 - t3).count();
     reset += std::chrono::duration<double, std::milli>(t2r - t2).count();
     bz += std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -143,6 +165,9 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   state.counters["save_bracket_ms"] = bracket / n;
   state.counters["reset_ms"] = reset / n;
   state.counters["image_per_bzip2"] = (write + read) / bz;
+  state.counters["own_write_ms"] = ownWrite / n;
+  state.counters["own_read_ms"] = ownRead / n;
+  state.counters["own_per_bzip2"] = (ownWrite + ownRead) / bz;
 }
 BENCHMARK(BM_ImageWriteReadAgainstBzip2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
