@@ -646,10 +646,14 @@ std::vector<std::string> Comparable(BinFixture& t) {
 }
 
 TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
-  for (const char* code : {"QB5", "VU6", "ZRK-A", "QBM", "HLK-LB-R4-HH", "QBM-C1-D", "ZRK-XA"}) {
-    SCOPED_TRACE(code);
+  for (const char* code : {"QB5", "VU6", "ZRK-A", "QBM", "HLK-LB-R4-HH", "QBM-C1-D", "ZRK-XA"})
+  for (bool newer : {false, true}) {
+    SCOPED_TRACE(std::string(code) + (newer ? " newer layout" : ""));
     BinFixture t(code);
     TGWSetupData& d = *t.doc;
+    // The newer layout (software above 1022) carries the TCP/IP ports' entries.
+    if (newer && d.product()->baseForm() == svQB5) continue;
+    if (newer) d.GeneralConf->SetsoftWver(1171);
     // The newer devices take their images from the setup archive, with setup version 4.
     const TForm_SetupVer form = d.product()->baseForm();
     const bool archive = form == svQBM || form == svVUV || form == svQBMC;
@@ -667,6 +671,17 @@ TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
     p->queryTimeout = TUINT32ms(4321);
     p->timeoutCount = 9;
     p->disableTimeout = TUINT32s(77);
+    // A TCP/IP port: its entry and the address text made from it. (Where the Linux side is
+    // configured, a save takes the port's mask and network from its interface instead.)
+    if (newer && !d.product()->bsetupGroup_newLinuxConf()) {
+      Port* net = d.GetPrt(1);
+      net->SetconnectionType(3);
+      TCPIP ip = net->tcp_ip();
+      ip.SetIPOrName("10.0.0.5");
+      ip.setMask("24");
+      ip.SetPort(2404);
+      net->Settcp_ip(ip);
+    }
     Device* dev = d.AddDevicesPS(nullptr, false, d.DeviceCount(), 1);
     ASSERT_NE(dev, nullptr);
     dev->SetPortNr(0);
