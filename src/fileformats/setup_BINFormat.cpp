@@ -1,6 +1,7 @@
 #include "setup_BINFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -212,6 +213,25 @@ std::size_t TextPartPosition(const TWordReader& w) {
                 " before its compressed text part, which starts at word " + std::to_string(pos));
   return pos;
 }
+
+// A save-log line built in one string: the log has a line per record.
+class TLogLine {
+ public:
+  explicit TLogLine(std::string& s, std::size_t extra) : Fs(s) { Fs.reserve(40 + extra); }
+  TLogLine& n(std::int64_t v) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    Fs.append(b, r.ptr);
+    return *this;
+  }
+  TLogLine& t(std::string_view v) {
+    Fs.append(v);
+    return *this;
+  }
+
+ private:
+  std::string& Fs;
+};
 
 const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";
 const std::string_view kUnpack =
@@ -1042,10 +1062,12 @@ bool TBINFormat::PrepareFormulas(std::int32_t U) {
     }
   }
   // Up addresses in position order; the first object with an address wins.
-  std::unordered_map<std::uint32_t, std::uint32_t> pos;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& pos = FPositions;
+  pos.clear();
+  pos.reserve(static_cast<std::size_t>(doc.TotalObjectCount() + R) + 20 * static_cast<std::size_t>(U) + 11);
   std::uint32_t k = 0;
   auto add = [&](const Objekt* o) {
-    if (o) pos.emplace(o->objectAddrUp(), k);
+    if (o) pos.emplace_back(o->objectAddrUp(), k);
     ++k;
   };
   for (Device* d : *doc.DeviceList)
@@ -1058,19 +1080,28 @@ bool TBINFormat::PrepareFormulas(std::int32_t U) {
     for (std::int32_t i = 0; i < 11; ++i) add(doc.GetZRKDIDOAIobj(i));
   }
   for (std::int32_t j = 0; j < R; ++j) add(doc.GetFrmObjX(j));
+  // Positions rise with k: after a stable sort the first of an address is the one kept.
+  std::stable_sort(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  pos.erase(std::unique(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            pos.end());
   for (std::int32_t j = 0; j < R; ++j) {
     TFormulaMembersList& list = doc.GetFrmObjX(j)->FormulaMembers();
     for (int m = 0; m < list.Count(); ++m) {
       if (list[m].operandType != kOperandAddr) continue;
-      if (pos.find(list[m].operand) == pos.end()) {
+      if (!PositionOf(list[m].operand)) {
         ReportError("Formula contains object adresses that don't exist.",
                     "Formula No. " + std::to_string(j + 1) + " Error.");
         return false;
       }
     }
   }
-  FPositions = std::move(pos);
   return true;
+}
+
+const std::uint32_t* TBINFormat::PositionOf(std::uint32_t up) const {
+  const auto it = std::lower_bound(FPositions.begin(), FPositions.end(), up,
+                                   [](const auto& e, std::uint32_t v) { return e.first < v; });
+  return it != FPositions.end() && it->first == up ? &it->second : nullptr;
 }
 
 bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart) {
@@ -1150,13 +1181,21 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   std::string xml;
   if (prod.bsetupGroup_XML() && FXML.utf8Text) xml = FXML.utf8Text();
   std::vector<std::size_t> ends;  // encoded length of the text up to and including line i
+  ends.reserve(lines.size());
   std::string text;
+  std::size_t total = xml.size();
+  for (const std::string& l : lines) total += l.size() + 2;
+  text.reserve(total);
   for (const std::string& l : lines) {
-    text += IsAsciiText(l) ? l : ansi.Encode(l);
+    if (IsAsciiText(l)) text += l;
+    else text += ansi.Encode(l);
     text += "\r\n";
     ends.push_back(text.size());
   }
-  std::string packed = Bzip2Compress(text + xml);
+  const std::size_t textOnly = text.size();
+  text += xml;
+  std::string packed = Bzip2Compress(text);
+  text.resize(textOnly);
   if (G.setupVer() <= 3) {
     const std::size_t room = kQB5MaxWords > size ? kQB5MaxWords - size : 0;
     const std::size_t keep = R + builtinCount;
@@ -1207,6 +1246,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   if (size > 0xFFFFFFFFull) return false;
   image.assign(size, 0);
   std::uint16_t* a = image.data();
+  FbinSaveLog.reserve(32 + P + D + O + builtinCount + 2 * R + K);
   auto log = [&](std::size_t p, const std::string& what) { FbinSaveLog.push_back(std::to_string(p) + " " + what); };
   log(0, "General");
   a[0] = Lo(static_cast<std::uint32_t>(size));
@@ -1284,7 +1324,8 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   std::size_t idx = 0;
   for (Port* p : *doc.PortList) {
-    FbinSaveLog.push_back(std::to_string(pos) + " P" + std::to_string(idx) + " " + p->Comment());
+    TLogLine(FbinSaveLog.emplace_back(), p->Comment().size())
+        .n(static_cast<std::int64_t>(pos)).t(" P").n(static_cast<std::int64_t>(idx)).t(" ").t(p->Comment());
     std::uint16_t* r = a + pos;
     r[0] = p->baudRate;
     r[1] = Pack(p->Parity, p->stopBits);
@@ -1310,7 +1351,8 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   idx = 0;
   for (Device* d : *doc.DeviceList) {
-    FbinSaveLog.push_back(std::to_string(pos) + " D" + std::to_string(idx) + " " + d->Comment());
+    TLogLine(FbinSaveLog.emplace_back(), d->Comment().size())
+        .n(static_cast<std::int64_t>(pos)).t(" D").n(static_cast<std::int64_t>(idx)).t(" ").t(d->Comment());
     std::uint16_t* r = a + pos;
     r[0] = static_cast<std::uint16_t>(d->objectCount());
     r[1] = static_cast<std::uint16_t>(d->byte_loDevLINKaddr() | (d->InUseBin() << 8) | (d->minTimeSyncBin() << 9) |
@@ -1375,9 +1417,9 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     const bool fnCase = owner && owner->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
     std::int32_t j = 0;
     for (Objekt* o : d->ObjectList()) {
-      FbinSaveLog.push_back(std::to_string(pos) + " " + std::to_string(posNr) + " D" + std::to_string(idx) + "-" +
-                            std::to_string(j) + " (" + std::to_string(o->objectAddrUp()) + "," +
-                            std::to_string(o->objectAddrDown()) + ") " + o->Comment());
+      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+          .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" D").n(static_cast<std::int64_t>(idx)).t("-").n(j)
+          .t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
       if (o->index == 0) o->index = 1;
       std::uint16_t* r = a + pos;
@@ -1407,10 +1449,9 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     for (std::int32_t i = 0; i < std::min(11, doc.qbmio().Count()); ++i) {
       Objekt* o = doc.qbmio().Items(i);
       std::uint16_t* r = a + start + kObjectWords * static_cast<std::size_t>(i);
-      FbinSaveLog.push_back(std::to_string(start + kObjectWords * static_cast<std::size_t>(i)) + " " +
-                            std::to_string(posNr) + " G-" + std::to_string(i) + " (" +
-                            std::to_string(o->objectAddrUp()) + "," + std::to_string(o->objectAddrDown()) + ") " +
-                            o->Comment());
+      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+          .n(static_cast<std::int64_t>(start + kObjectWords * static_cast<std::size_t>(i))).t(" ").n(posNr).t(" G-")
+          .n(i).t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
       r[0] = o->GetioType();
       r[1] = o->SubTypeUp();
@@ -1429,9 +1470,9 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
       const std::int32_t i = static_cast<std::int32_t>(k - 20 * static_cast<std::size_t>(U));
       Objekt* o = zrk ? doc.GetZRKDIDOAIobj(i) : doc.GetDIDOobj(u, j);
       if (!o) continue;
-      FbinSaveLog.push_back(std::to_string(pos) + " " + std::to_string(posNr) + " R" + std::to_string(zrk ? U : u) +
-                            "-" + std::to_string(zrk ? i : j) + " (" + std::to_string(o->objectAddrUp()) + "," +
-                            std::to_string(o->objectAddrDown()) + ") " + o->Comment());
+      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+          .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" R").n(zrk ? U : u).t("-").n(zrk ? i : j)
+          .t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
       std::uint16_t* r = a + pos;
       r[0] = static_cast<std::uint16_t>(B(o->objectType()) | ((o->invertResult & 1) << 8) |
@@ -1447,9 +1488,9 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   for (std::size_t j = 0; j < R; ++j, pos += kObjectWords) {
     ObjektFrm* f = doc.GetFrmObjX(static_cast<std::int32_t>(j));
     if (form != svQB5) f->DIDO = 1;
-    FbinSaveLog.push_back(std::to_string(pos) + " " + std::to_string(posNr) + " F-" + std::to_string(j) + " (" +
-                          std::to_string(f->objectAddrUp()) + "," + std::to_string(f->objectAddrDown()) + ") " +
-                          f->Comment());
+    TLogLine(FbinSaveLog.emplace_back(), f->Comment().size())
+        .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" F-").n(static_cast<std::int64_t>(j))
+        .t(" (").n(f->objectAddrUp()).t(",").n(f->objectAddrDown()).t(") ").t(f->Comment());
     f->PosInBin = static_cast<std::int32_t>(posNr++);
     std::uint16_t* r = a + pos;
     r[0] = static_cast<std::uint16_t>(B(f->objectType()) | ((f->invertResult & 1) << 8) |
@@ -1479,10 +1520,15 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   for (std::size_t j = 0; j < R; ++j) {
     TFormulaMembersList& list = doc.GetFrmObjX(static_cast<std::int32_t>(j))->FormulaMembers();
     for (int m = 0; m < list.Count(); ++m, pos += kMemberWords) {
-      FbinSaveLog.push_back(std::to_string(pos) + " M" + std::to_string(j) + "-" + std::to_string(m));
+      TLogLine(FbinSaveLog.emplace_back(), 0)
+          .n(static_cast<std::int64_t>(pos)).t(" M").n(static_cast<std::int64_t>(j)).t("-").n(m);
       FormulaMember fm = list[m];
       fm.formulaID = static_cast<std::uint16_t>(j);
-      if (fm.operandType == kOperandAddr) fm.operand = FPositions.at(fm.operand);
+      if (fm.operandType == kOperandAddr) {
+        const std::uint32_t* at = PositionOf(fm.operand);
+        if (!at) throw Error("BIN image: a formula step names an address with no position");
+        fm.operand = *at;
+      }
       const auto mw = fm.ToWords();
       std::copy(mw.begin(), mw.end(), a + pos);
     }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "setup_FileFormat.h"
@@ -102,8 +102,10 @@ class TBINFormat : public TFileFormat {
   // The text part's lines CheckWholeImage unpacked; LoadImage's read takes them.
   std::vector<std::string> FCheckedText;
   bool FTextChecked = false;
-  // Up address to position number, built by PrepareFormulas for the member records.
-  std::unordered_map<std::uint32_t, std::uint32_t> FPositions;
+  // Up address and position number, sorted by address with the first object of each
+  // address only; built by PrepareFormulas for the member records.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> FPositions;
+  const std::uint32_t* PositionOf(std::uint32_t up) const;
 };
 
 class TBINFileFormat : public TBINFormat {
