@@ -391,6 +391,47 @@ TEST(BinRead, ARefusedFileLeavesTheConfigurationAsItWas) {
 
 // ---- Writing ----
 
+// The save log names each record with its word position, as read off the layout by hand.
+TEST(BinWrite, TheSaveLogNamesEveryRecordAtItsPosition) {
+  BinFixture t("VU6");
+  TGWSetupData& d = *t.doc;
+  d.GeneralConf->SetsoftWver(1171);  // no filter block on this product, the modem block at 32
+  // Fields the object's kind does not use keep what was set: the down address is logged.
+  d.SetDisabledCellsToDefault = false;
+  t.EnsurePorts(1);
+  d.GetPrt(0)->SetComment("p0");
+  Device* dev = d.AddDevicesPS(nullptr, false, d.DeviceCount(), 1);
+  ASSERT_NE(dev, nullptr);
+  dev->SetPortNr(0);
+  dev->SetComment("d0");
+  ASSERT_GE(dev->objectCount(), 1);
+  Objekt* o = dev->ObjectList().Items(0);
+  o->SetobjectAddrUp(7);
+  o->SetobjectAddrDown(9);
+  o->SetComment("o0");
+  const std::int32_t objects = dev->objectCount();
+  d.AddFormulasPS(nullptr, 0, 1);
+  d.GetFrmObjX(0)->SetobjectAddrUp(0x999);
+  d.GetFrmObjX(0)->SetFormulaL("1 + 2");
+  d.GetFrmObjX(0)->SetComment("f0");
+  t.Write(3);
+  const std::vector<std::string>& log = t.bin.binSaveLog();
+  auto has = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+  const std::size_t objAt = 32 + 32 + 16 + 10 * 2;
+  const std::size_t frmAt = objAt + 18 * static_cast<std::size_t>(objects);
+  const std::string expected[] = {
+      "0 General",
+      "32 ModemSetup",
+      "64 P0 p0",
+      "80 D0 d0",
+      "90 FD",
+      std::to_string(objAt) + " 0 D0-0 (7,9) o0",
+      std::to_string(frmAt) + " " + std::to_string(objects) + " F-0 (2457,0) f0",
+      std::to_string(frmAt + 18) + " M0-0",
+  };
+  for (const std::string& line : expected) EXPECT_TRUE(has(line)) << line;
+}
+
 TEST(BinWrite, AGatewayAddressThatIsNoAddressIsRefused) {
   for (const char* ip : {"10.0.0.256", "10.0.0", "a.b.c.d", "10.0.0.1.5", " 10.0.0.1"}) {
     SCOPED_TRACE(ip);
