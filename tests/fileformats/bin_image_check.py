@@ -2,7 +2,9 @@
 """Has the file-format tests write BIN images, then checks them with Python alone: the
 word count in word 0, the checksum (0x0F0F plus every word but the last, modulo 65536),
 the compressed text part cut out at its bzip2 signature and unpacked by Python's bz2
-module, ending at the word before the checksum, holding the lines the test put in.
+module, ending at the word before the checksum, holding the lines the test put in; and the
+header words decoded against the layout: the blocks they count, walked from word 32, end
+where the text part starts.
 
 usage: bin_image_check.py TEST_FILEFORMATS WORKDIR
 """
@@ -35,6 +37,43 @@ def check(cond, what):
 
 
 SIGNATURE = b"BZh91AY&SY"
+
+
+def walk(w, raw):
+    """The word where the text part starts, from the header's flags and counts alone."""
+    newer = w[9] > 1022
+    filt = (w[21] >> 11) & 1
+    units = (w[21] >> 12) if filt else 0
+    ports = (w[23] >> 8) if newer else (w[23] & 0xFF)
+    tcp = (w[23] & 0xFF) if newer else 0
+    pos = 32
+    if filt:
+        pos += 26 + 106 * units
+    if w[22] & 1:
+        pos += 32
+    pos += 16 * ports
+    records = w[24] & 0xFF
+    own = units + 1 if filt else 0
+    devices = records - own - 1
+    objects = sum(w[pos + 10 * i] for i in range(devices))
+    fd = pos + 10 * (records - 1)
+    formulas = w[fd]
+    check(w[fd + 1] == 0x0100 and w[fd + 5] == 0xFFFF, "formula-device record words 1 and 5")
+    pos += 10 * records + 18 * objects
+    qbm = (w[22] >> 2) & 1
+    if qbm:
+        pos += 198
+    builtin = 20 * units + 11 if filt else 0
+    pos += 18 * builtin
+    check(w[25] == objects + builtin + (11 if qbm else 0) + formulas, "word 25 counts objects and formulas")
+    pos += 18 * formulas + 4 * w[26]
+    if newer:
+        pos += 6 * tcp
+        pos += 1 + w[pos]
+        if raw[2 * pos:2 * pos + 10] != SIGNATURE:
+            pos += 1 + w[pos]
+    return pos, ports
+
 for code in CODES:
     raw = open(os.path.join(WORK, code + ".bin"), "rb").read()
     check(len(raw) % 2 == 0, f"{code}: whole words")
@@ -48,6 +87,10 @@ for code in CODES:
     if start is None:
         continue
     check(int(open(os.path.join(WORK, code + ".start")).read()) == start // 2, f"{code}: where the part starts")
+    check(words[7] == 3, f"{code}: setup version 3 in word 7")
+    at, ports = walk(words, raw)
+    check(at == start // 2, f"{code}: the header's blocks end at word {at}, the text part starts at {start // 2}")
+    check(ports >= 1, f"{code}: the port the test put in is counted")
     d = bz2.BZ2Decompressor()
     text = d.decompress(raw[start:-2])
     check(d.eof, f"{code}: the stream is complete")
