@@ -120,15 +120,14 @@ TGW_SaveType TypeFromExtension(const std::string& name) {
 std::string UnsupportedType(const std::string& name) {
   switch (TypeFromExtension(name)) {
     case gw_fileCSV:
-      return {};
     case gw_fileBIN:
-      return "BIN configuration images are not supported yet";
+      return {};
     case gw_fileTARXZ:
       return "tar.xz setup archives are not supported yet";
     case gw_fileXML:
       return "XML configurations are not supported yet";
     default:
-      return "unknown file type (the name should end in .csv)";
+      return "unknown file type (the name should end in .csv or .bin)";
   }
 }
 
@@ -215,6 +214,11 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   TCSVFileFormat& f = ls.csv();
   if (!ApplySourceDateEpoch(f, doc)) return 1;
   std::string current;  // the file the messages are about
+  // What the BIN format tells the user: a refusal, or what it left out to fit.
+  ls.bin().SetOnError([&](const std::string& mes, const std::string& title, std::int32_t& ret) {
+    ret = 0;
+    std::cerr << "gwconf: " << current << ": " << title << " " << Shortened(mes) << "\n";
+  });
   std::string linePrefix;
   std::set<std::string> firstLine;  // the warnings about the opened file's first line
   std::int32_t errors = 0, dropped = 0;
@@ -271,6 +275,29 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       if (dropped == 0 && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
+  } else if (!in.empty() && TypeFromExtension(in) == gw_fileBIN) {
+    current = in;
+    // The image names its product only in its XML part; without one the product given
+    // with --setup-form is the one its words are read for.
+    std::string code;
+    TGW_SaveType typ = gw_fileBIN;
+    // What the format refused it has told through its error event.
+    if (!ls.GetConfProductCode(in, code, typ)) {
+      std::cerr << "gwconf: " << in << ": not opened\n";
+      return 1;
+    }
+    TProductConfSettings declared;
+    declared.SetCode(code);
+    if (declared.isValidCode()) {
+      doc.product()->SetCode(code);
+    } else if (form.empty()) {
+      std::cerr << "gwconf: " << in << ": the image names no product (it has no XML part): give --setup-form CODE\n";
+      return 1;
+    }
+    if (!ls.Load(in, typ)) {
+      std::cerr << "gwconf: " << in << ": not opened\n";
+      return 1;
+    }
   } else if (!in.empty()) {
     current = in;
     // The first line names the product; until it is accepted the document is untouched.
@@ -308,8 +335,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     // Text the ANSI code page cannot hold (a UTF-8 file opened, say) would be written as
     // "?": the file then goes out in UTF-8, which its first line names. The text is tried
     // with the row the save adds, which is taken out again.
-    TGW_SaveType typ = gw_fileCSV;
-    {
+    TGW_SaveType typ = TypeFromExtension(out) == gw_fileBIN ? gw_fileBIN : gw_fileCSV;
+    if (typ == gw_fileCSV) {
       TFileSaveHistoryData rows;
       rows.CopyData(*doc.saveHistory);
       TSaveBracket bracket(doc);
@@ -324,7 +351,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     // Written only once the whole text stands without an error.
     if (errors > 0 || !ls.Save(out, typ)) {
       std::cerr << "gwconf: " << out << ": not saved\n";
-      if (!ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
+      if (!ls.LastError().empty() && typ != gw_fileBIN) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
   }

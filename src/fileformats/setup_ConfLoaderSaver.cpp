@@ -66,9 +66,10 @@ TConfLoaderSaver::TConfLoaderSaver() {
   FcsvFormat = std::make_unique<TCSVFileFormat>();
   Fcsv2000Format = std::make_unique<TCSV2000FileFormat>();
   FcsvSTFormat = std::make_unique<TCSVSTFileFormat>();
-  FbinFormat = std::make_unique<TPendingFileFormat>(gw_fileBIN, "BIN configuration images are not supported yet");
+  FbinFormat = std::make_unique<TBINFileFormat>();
   FtarxzFormat =
       std::make_unique<TPendingFileFormat>(gw_fileTARXZ, "tar.xz setup archives are not supported yet");
+  FbinFormat->SetcsvFormat(FcsvFormat.get());
 }
 
 TConfLoaderSaver::~TConfLoaderSaver() {
@@ -146,7 +147,7 @@ TFileFormat& TConfLoaderSaver::formatForType(TGW_SaveType typ) {
 }
 
 bool TConfLoaderSaver::canLoadType(TGW_SaveType typ) const {
-  return typ == gw_fileCSV || typ == gw_fileCSV_UTF8 || typ == gw_file2000CSV;
+  return typ == gw_fileCSV || typ == gw_fileCSV_UTF8 || typ == gw_file2000CSV || typ == gw_fileBIN;
 }
 
 bool TConfLoaderSaver::canSaveType(TGW_SaveType typ) const { return canLoadType(typ) || typ == gw_fileSTCSV; }
@@ -157,6 +158,7 @@ std::string TConfLoaderSaver::FormatError(const TFileFormat& f, TGW_SaveType typ
     return fname + ": unknown file type (the name should end in .csv, .bin, .tar.xz or .xml)";
   if (typ == gw_file2000CSV) return Fcsv2000Format->LastError();
   if (typ == gw_fileSTCSV) return FcsvSTFormat->LastError();
+  if (typ == gw_fileBIN && !FbinFormat->LastError().empty()) return fname + ": " + FbinFormat->LastError();
   return {};
 }
 
@@ -303,17 +305,54 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
   return true;
 }
 
-bool TConfLoaderSaver::LoadCOM(const std::uint16_t* /*arrayP*/, std::int32_t /*length*/) {
-  // The document is emptied only by a BIN format that can build it again.
-  FLastError = static_cast<TPendingFileFormat&>(*FbinFormat).Reason();
-  return false;
+bool TConfLoaderSaver::LoadCOM(const std::uint16_t* arrayP, std::int32_t length) {
+  FLastError.clear();
+  if (!FZXTData) {
+    FLastError = "no configuration to load into";
+    return false;
+  }
+  const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  // A damaged transfer leaves the configuration as it was.
+  const bool ok = FbinFormat->LoadImage(arrayP, n);
+  if (!ok) FLastError = FbinFormat->LastError();
+  return ok;
 }
 
-bool TConfLoaderSaver::SaveCOM(std::unique_ptr<std::uint16_t[]>& /*arrayP*/, std::int32_t& /*Size*/,
-                               std::int32_t /*MakeSetupVer*/, bool /*writeGWPart*/) {
-  // No history row for an image that is not made.
-  FLastError = static_cast<TPendingFileFormat&>(*FbinFormat).Reason();
-  return false;
+bool TConfLoaderSaver::SaveCOM(std::unique_ptr<std::uint16_t[]>& arrayP, std::int32_t& Size,
+                               std::int32_t MakeSetupVer, bool writeGWPart) {
+  FLastError.clear();
+  if (!FZXTData) {
+    FLastError = "no configuration to save";
+    return false;
+  }
+  TGWSetupData& doc = *FZXTData;
+  // The history row stays only with an image made.
+  TFileSaveHistoryData before;
+  before.CopyData(*doc.saveHistory);
+  const TGW_SaveType beforeType = doc.saveHistory->ftyp();
+  doc.saveHistory->Setftyp(gw_fileBIN);
+  doc.saveHistory->Setcode(doc.product()->code());
+  if (!doc.saveHistory->settings()) doc.saveHistory->Setsettings(&TSettings::Instance());
+  std::vector<std::uint16_t> image;
+  bool ok = false;
+  try {
+    doc.saveHistory->AddNew();
+    ok = FbinFormat->ObjectsToArray(image, MakeSetupVer, writeGWPart);
+  } catch (...) {
+    doc.saveHistory->CopyData(before);
+    doc.saveHistory->Setftyp(beforeType);
+    throw;
+  }
+  if (!ok) {
+    doc.saveHistory->CopyData(before);
+    doc.saveHistory->Setftyp(beforeType);
+    FLastError = FbinFormat->LastError();
+    return false;
+  }
+  arrayP = std::make_unique<std::uint16_t[]>(image.size());
+  std::copy(image.begin(), image.end(), arrayP.get());
+  Size = static_cast<std::int32_t>(image.size());
+  return true;
 }
 
 bool TConfLoaderSaver::CreateXML() {

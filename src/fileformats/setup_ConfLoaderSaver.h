@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "setup_BINFormat.h"
 #include "setup_CSV2000FileFormat.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_Constants.h"
@@ -91,7 +92,7 @@ class TConfLoaderSaver {
 
   TFileFormat& xml() const { return *FKalvexXML; }
   TCSVFileFormat& csv() const { return *FcsvFormat; }
-  TFileFormat& bin() const { return *FbinFormat; }
+  TBINFileFormat& bin() const { return *FbinFormat; }
   TFileFormat& tarxz() const { return *FtarxzFormat; }
   TCSV2000FileFormat& csv2000() const { return *Fcsv2000Format; }
   TCSVSTFileFormat& csvST() const { return *FcsvSTFormat; }
@@ -108,7 +109,7 @@ class TConfLoaderSaver {
   std::unique_ptr<TCSVFileFormat> FcsvFormat;
   std::unique_ptr<TCSV2000FileFormat> Fcsv2000Format;
   std::unique_ptr<TCSVSTFileFormat> FcsvSTFormat;
-  std::unique_ptr<TFileFormat> FbinFormat;
+  std::unique_ptr<TBINFileFormat> FbinFormat;
   std::unique_ptr<TFileFormat> FtarxzFormat;
   TGWSetupData* FZXTData = nullptr;
   TFileFormat* FFileFormat = nullptr;
@@ -122,7 +123,7 @@ class TGWSetupDataFile : public TGWSetupData {
 
   TConfLoaderSaver& ls() const { return *FLS; }
   TCSVFileFormat& csvFormat() const { return FLS->csv(); }
-  TFileFormat& binFormat() const { return FLS->bin(); }
+  TBINFileFormat& binFormat() const { return FLS->bin(); }
   TFileFormat& tarxzFormat() const { return FLS->tarxz(); }
   TFileFormat& KalvexXML() const { return FLS->xml(); }
   TCSV2000FileFormat& csv2000() const { return FLS->csv2000(); }

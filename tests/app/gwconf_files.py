@@ -10,6 +10,7 @@ import csv
 import io
 import os
 import re
+import struct
 import subprocess
 import sys
 
@@ -93,6 +94,46 @@ for code in KINDS:
         extra = [line for line in ly if line not in lx]
         check(len(ly) == len(lx) + 1 and len(extra) == 1 and [l for l in ly if l != extra[0]] == lx,
               f"{code}: the second save differs only by its history row")
+
+# A new configuration of every kind saved as a BIN image, opened and saved as CSV: every
+# line as the CSV saved directly, but for the setup version the image carries (3) and the
+# history row the image's save added.
+for code in KINDS:
+    b, c = f"{code}.bin", f"{code}.bin.csv"
+    rc, _, err = run("--setup-form", code, "--setup-filew", b, "--exit")
+    check(rc == 0 and err == "", f"{code}: saved as a BIN image ({rc}, {err!r})")
+    raw = open(os.path.join(WORK, b), "rb").read()
+    words = struct.unpack("<%dH" % (len(raw) // 2), raw)
+    check(len(raw) % 2 == 0 and words[0] == len(words) and words[-1] == (0x0F0F + sum(words[:-1])) & 0xFFFF,
+          f"{code}: the image's length word and checksum")
+    rc, _, err = run("--setup-form", code, "--setup-file", b, "--setup-filew", c, "--exit")
+    check(rc == 0 and err == "", f"{code}: the BIN image opened and saved as CSV ({rc}, {err!r})")
+    lx = open(os.path.join(WORK, f"{code}.x.csv"), "rb").read().split(b"\r\n")
+    lc = open(os.path.join(WORK, c), "rb").read().split(b"\r\n")
+    if b"#History" in b"".join(lx):
+        extra = [line for line in lc if line not in lx and line.startswith(b"'SAVE,")]
+        lc = [line for line in lc if line not in extra[:1]]
+    general = lx.index(b"#General Configuration") + 2 if b"#General Configuration" in lx else -1
+    check(len(lc) == len(lx), f"{code}: {len(lc)} lines after the BIN image, {len(lx)} saved directly")
+    for i, (want, got) in enumerate(zip(lx, lc)):
+        if i == general:
+            w, g = want.split(b","), got.split(b",")
+            check(g[0] in (b"'3", w[0]) and g[1:] == w[1:], f"{code}: general settings {got!r}, expected {want!r}")
+        else:
+            check(want == got, f"{code}: line {i + 1} {got!r}, expected {want!r}")
+
+# An image names its product only in its XML part: without one, the product is asked for.
+rc, _, err = run("--setup-file", "VU6.bin", "--setup-filew", "nameless.csv", "--exit")
+check(rc != 0 and "give --setup-form CODE" in err and not os.path.exists(os.path.join(WORK, "nameless.csv")),
+      f"an image without a product: ({rc}, {err!r})")
+# A damaged image is refused with its reason; the output is left as it was.
+raw = bytearray(open(os.path.join(WORK, "VU6.bin"), "rb").read())
+raw[20] ^= 1
+open(os.path.join(WORK, "damaged.bin"), "wb").write(raw)
+open(os.path.join(WORK, "damaged.out.csv"), "wb").write(b"keep")
+rc, _, err = run("--setup-form", "VU6", "--setup-file", "damaged.bin", "--setup-filew", "damaged.out.csv", "--exit")
+check(rc != 0 and "CRC check failed on read configuration" in err
+      and open(os.path.join(WORK, "damaged.out.csv"), "rb").read() == b"keep", f"a damaged image: ({rc}, {err!r})")
 
 # The bare name defaults.csv is the product's new configuration; any other spelling a file.
 rc, _, err = run("--setup-form", "QB5", "--setup-file", "defaults.csv", "--setup-filew", "d.csv", "--exit")
@@ -313,8 +354,7 @@ check(p.returncode == 0 and b"Date:31/12/99 23:59:59" in open(os.path.join(WORK,
       f"the last second of 9999 ({p.returncode}, {p.stderr!r})")
 
 # Formats that are not built yet are refused before anything is written.
-for name, why in (("a.bin", "BIN configuration images are not supported yet"),
-                  ("a.tar.xz", "tar.xz setup archives are not supported yet"),
+for name, why in (("a.tar.xz", "tar.xz setup archives are not supported yet"),
                   ("a.xml", "XML configurations are not supported yet"),
                   ("a.CSV", "unknown file type")):
     rc, _, err = run("--setup-form", "QB5", "--setup-filew", name, "--exit")

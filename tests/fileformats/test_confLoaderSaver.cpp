@@ -211,7 +211,6 @@ TEST(ConfLoaderSaver, TypesWithoutAFormatAreRefusedWithTheirReasonAndTouchNothin
   } cases[] = {
       {"a.CSV", "unknown file type"},
       {"a.tmp", "unknown file type"},
-      {"a.bin", "BIN configuration images are not supported yet"},
       {"a.tar.xz.tmp", "tar.xz setup archives are not supported yet"},
       {"a.xml", "XML configurations are not supported yet"},
   };

@@ -1,0 +1,1626 @@
+#include "setup_BINFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "gw_error.h"
+#include "iec61850_filter.h"
+#include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_io.h"
+#include "setup_LinuxConf_encoding.h"
+#include "setup_LinuxConf_timezone.h"
+#include "setup_binfrm.h"
+#include "setup_bzip.h"
+#include "setup_data.h"
+#include "setup_data_device.h"
+#include "setup_data_port.h"
+#include "setup_fileFunctions.h"
+#include "setup_productConfSettings.h"
+#include "setup_typeDefs_frm.h"
+#include "setup_typeDefs_io.h"
+
+namespace gw {
+
+namespace {
+
+
+std::uint16_t Lo(std::uint32_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
+std::uint8_t B(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+std::uint16_t Pack(std::uint32_t lo, std::uint32_t hi) {
+  return static_cast<std::uint16_t>((lo & 0xFF) | ((hi & 0xFF) << 8));
+}
+
+std::uint32_t FloatBits(float f) {
+  std::uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+float BitsFloat(std::uint32_t u) {
+  float f = 0;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+bool IsTcpPort(const Port* p) {
+  const std::uint8_t ct = p->connectionType();
+  return ct == 3 || ct == 4 || ct == 5;
+}
+
+bool NoFlagsVersion(std::uint16_t S) { return (S >= 165 && S <= 199) || S > 294; }
+
+bool FilterExcluded(TForm_SetupVer f) {
+  return f == svVU6 || f == svVU6e || f == svQBMC || f == svQBM || f == svQB7 || f == svVUV || f == svHLG;
+}
+
+// "a.b.c.d" with four numbers 0..255 and nothing else; false otherwise.
+bool ParseIPv4(const std::string& s, std::array<std::uint8_t, 4>& out) {
+  std::size_t pos = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (pos >= s.size() || s[pos] < '0' || s[pos] > '9') return false;
+    unsigned v = 0;
+    std::size_t digits = 0;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && digits < 4) {
+      v = v * 10 + static_cast<unsigned>(s[pos] - '0');
+      ++pos;
+      ++digits;
+    }
+    if (v > 255 || digits > 3) return false;
+    out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v);
+    if (i < 3) {
+      if (pos >= s.size() || s[pos] != '.') return false;
+      ++pos;
+    }
+  }
+  return pos == s.size();
+}
+
+std::string IPText(std::uint16_t w1, std::uint16_t w2) {
+  return std::to_string(w1 >> 8) + "." + std::to_string(w1 & 0xFF) + "." + std::to_string(w2 >> 8) + "." +
+         std::to_string(w2 & 0xFF);
+}
+
+// One line for one text: a break inside would shift every later line of the part.
+std::string OneLine(const std::string& s) {
+  std::string r = s;
+  for (char& c : r)
+    if (c == '\r' || c == '\n') c = ' ';
+  return r;
+}
+
+bool ContainsNoCase(const std::string& line, std::string_view marker) {
+  if (marker.size() > line.size()) return false;
+  auto it = std::search(line.begin(), line.end(), marker.begin(), marker.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+  return it != line.end();
+}
+
+// The reader's view of the words: every access is checked against the end.
+class TWordReader {
+ public:
+  TWordReader(const std::uint16_t* a, std::size_t n) : Fa(a), Fn(n) {}
+  void Need(std::size_t pos, std::size_t count, const char* what) const {
+    if (pos > Fn || count > Fn - pos)
+      throw Error(std::string("The image is cut short: ") + what + " needs words " + std::to_string(pos) + " to " +
+                  std::to_string(pos + count - 1) + ", but the image has " + std::to_string(Fn) + " words");
+  }
+  std::uint16_t operator[](std::size_t i) const { return Fa[i]; }
+  std::size_t size() const { return Fn; }
+  const std::uint16_t* data() const { return Fa; }
+
+ private:
+  const std::uint16_t* Fa;
+  std::size_t Fn;
+};
+
+// Packed strings: a length byte and the bytes, low byte first, a last odd byte padded.
+std::vector<std::uint8_t> PackStrings(const std::vector<std::string>& texts) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::string& t : texts) {
+    const std::size_t n = std::min<std::size_t>(t.size(), 255);
+    bytes.push_back(static_cast<std::uint8_t>(n));
+    bytes.insert(bytes.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  return bytes;
+}
+
+std::vector<std::string> UnpackStrings(const TWordReader& w, std::size_t start, std::size_t words, std::size_t count) {
+  std::vector<std::string> out;
+  const std::size_t nbytes = 2 * words;
+  auto byteAt = [&](std::size_t k) {
+    const std::uint16_t v = w[start + k / 2];
+    return static_cast<char>(k % 2 == 0 ? (v & 0xFF) : (v >> 8));
+  };
+  std::size_t k = 0;
+  while (out.size() < count && k < nbytes) {
+    const std::size_t len = static_cast<std::uint8_t>(byteAt(k++));
+    std::string s;
+    for (std::size_t i = 0; i < len && k < nbytes; ++i) s.push_back(byteAt(k++));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// Most lines are ASCII, the same in both: the converter is not opened for them.
+std::string Decoded(const TEncoding& e, const std::string& bytes) {
+  return IsAsciiText(bytes) ? bytes : e.Decode(bytes);
+}
+
+// The blocks' positions from the header and the records' counts, without touching a
+// document: the position of the compressed text part. Raises gw::Error naming the block
+// that does not fit.
+std::size_t TextPartPosition(const TWordReader& w) {
+  const bool newLayout = w[9] > 1022;
+  const bool filterBlock = (w[21] >> 11) & 1;
+  const std::size_t U = filterBlock ? static_cast<std::size_t>(w[21] >> 12) : 0;
+  const std::size_t P = newLayout ? static_cast<std::size_t>(w[23] >> 8) : B(w[23]);
+  const std::size_t T = newLayout ? B(w[23]) : 0;
+  std::size_t pos = TBINFormat::kHeaderWords;
+  if (filterBlock) {
+    w.Need(pos, TBINFormat::kZRKFilterWords + TBINFormat::kUnitFilterWords * U, "the filter block");
+    pos += TBINFormat::kZRKFilterWords + TBINFormat::kUnitFilterWords * U;
+  }
+  if (w[22] & 1) {
+    w.Need(pos, TBINFormat::kModemWords, "the modem block");
+    pos += TBINFormat::kModemWords;
+  }
+  w.Need(pos, TBINFormat::kPortWords * P, "the port records");
+  pos += TBINFormat::kPortWords * P;
+  const std::size_t E = filterBlock ? U + 1 : 0;
+  const std::size_t devRecords = B(w[24]);
+  if (devRecords < E + 1)
+    throw Error("The image names " + std::to_string(devRecords) + " device records in word 24, fewer than the " +
+                std::to_string(E + 1) + " its own blocks need");
+  w.Need(pos, TBINFormat::kDeviceWords * devRecords, "the device records");
+  const std::size_t D = devRecords - E - 1;
+  std::vector<std::size_t> objCounts;
+  for (std::size_t i = 0; i < D; ++i) objCounts.push_back(w[pos + TBINFormat::kDeviceWords * i]);
+  const std::size_t R = w[pos + TBINFormat::kDeviceWords * (devRecords - 1)];
+  pos += TBINFormat::kDeviceWords * devRecords;
+  for (std::size_t c : objCounts) {
+    w.Need(pos, TBINFormat::kObjectWords * c, "the object records");
+    pos += TBINFormat::kObjectWords * c;
+  }
+  if ((w[22] >> 2) & 1) {
+    w.Need(pos, TBINFormat::kQBMBlockWords, "the QBM I/O block");
+    pos += TBINFormat::kQBMBlockWords;
+  }
+  if (filterBlock) {
+    w.Need(pos, TBINFormat::kObjectWords * (20 * U + 11), "the built-in I/O objects");
+    pos += TBINFormat::kObjectWords * (20 * U + 11);
+  }
+  w.Need(pos, TBINFormat::kObjectWords * R, "the formula records");
+  pos += TBINFormat::kObjectWords * R;
+  w.Need(pos, TBINFormat::kMemberWords * w[26], "the formula member records");
+  pos += TBINFormat::kMemberWords * w[26];
+  if (newLayout) {
+    w.Need(pos, TBINFormat::kTCPIPWords * T, "the TCP/IP entries");
+    pos += TBINFormat::kTCPIPWords * T;
+    w.Need(pos, 1, "the IEC 61850 reference block");
+    w.Need(pos + 1, w[pos], "the IEC 61850 reference block");
+    pos += 1 + w[pos];
+    if (!IsBzip2Signature(w.data(), w.size() - 1, pos)) {
+      w.Need(pos, 1, "the IEC 61850 device selection block");
+      w.Need(pos + 1, w[pos], "the IEC 61850 device selection block");
+      pos += 1 + w[pos];
+    }
+  }
+  if (pos >= w.size())
+    throw Error("The image is cut short: it ends at word " + std::to_string(w.size()) +
+                " before its compressed text part, which starts at word " + std::to_string(pos));
+  return pos;
+}
+
+// A save-log line built in one string: the log has a line per record.
+class TLogLine {
+ public:
+  explicit TLogLine(std::string& s, std::size_t extra) : Fs(s) { Fs.reserve(40 + extra); }
+  TLogLine& n(std::int64_t v) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    Fs.append(b, r.ptr);
+    return *this;
+  }
+  TLogLine& t(std::string_view v) {
+    Fs.append(v);
+    return *this;
+  }
+
+ private:
+  std::string& Fs;
+};
+
+const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";
+const std::string_view kUnpack =
+    "Comments and Formulas were corrupted, unpacking failed. Try loading backup configuration file into Setup "
+    "software and ReWrite it to GW device";
+
+}  // namespace
+
+TBINFormat::TBINFormat() {
+  FfileFormat = gw_fileBIN;
+  Ftypename = "bin";
+}
+
+TGWSetupData* TBINFormat::Doc() const { return FZXTData; }
+
+std::uint16_t TBINFormat::Checksum(const std::uint16_t* words, std::size_t count) {
+  std::uint16_t acc = 0x0F0F;
+  if (!words || count < 2) return acc;
+  for (std::size_t i = 0; i + 1 < count; ++i) acc = static_cast<std::uint16_t>(acc + words[i]);
+  return acc;
+}
+
+std::int32_t TBINFormat::ReportError(const std::string& mes, const std::string& title) {
+  FLastError = mes;
+  std::int32_t ret = 0;
+  if (FOnError) FOnError(mes, title, ret);
+  return ret;
+}
+
+// ---- Filters ----
+
+namespace {
+
+FilterDI DIFrom(const std::uint16_t* w) { return {w[0], w[1], w[2], w[3], w[4], w[5]}; }
+void DITo(const FilterDI& f, std::uint16_t* w) {
+  w[0] = f.word0;
+  w[1] = f.intolerantPhase;
+  w[2] = f.filterBasePeriod;
+  w[3] = f.word3;
+  w[4] = f.counterImpulseCount;
+  // The reserved word stays what the buffer holds.
+}
+
+}  // namespace
+
+void TBINFormat::FiltersToObjects(std::size_t units) {
+  TGWSetupData& doc = *Doc();
+  for (std::int32_t u = 0; u < static_cast<std::int32_t>(std::min<std::size_t>(units, 4)); ++u) {
+    const auto& rec = DIDOfilters[static_cast<std::size_t>(u)];
+    for (std::int32_t j = 0; j < 16; ++j)
+      if (ObjektZRK* o = doc.GetDIDOobj(u, j)) o->SetfDIbr(DIFrom(&rec[2 + 6 * static_cast<std::size_t>(j)]));
+    for (std::int32_t j = 0; j < 4; ++j)
+      if (ObjektZRK* o = doc.GetDIDOobj(u, 16 + j)) o->SetfDObr(FilterDO{rec[98 + static_cast<std::size_t>(j)]});
+  }
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(0)) o->SetfDIbr(DIFrom(&ZRKDIDOAIfilters[0]));
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(1)) o->SetfDIbr(DIFrom(&ZRKDIDOAIfilters[6]));
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(2)) o->SetfDObr(FilterDO{ZRKDIDOAIfilters[12]});
+  for (std::int32_t i = 0; i < 6; ++i)
+    if (ObjektZRK* o = doc.GetZRKDIDOAIobj(3 + i))
+      o->SetfAIbr(FilterAI{ZRKDIDOAIfilters[14 + 2 * static_cast<std::size_t>(i)],
+                           ZRKDIDOAIfilters[15 + 2 * static_cast<std::size_t>(i)]});
+}
+
+void TBINFormat::ObjectsToFilters() {
+  TGWSetupData& doc = *Doc();
+  for (std::int32_t u = 0; u < 4; ++u) {
+    auto& rec = DIDOfilters[static_cast<std::size_t>(u)];
+    for (std::int32_t j = 0; j < 16; ++j)
+      if (ObjektZRK* o = doc.GetDIDOobj(u, j)) DITo(o->fDIbr(), &rec[2 + 6 * static_cast<std::size_t>(j)]);
+    for (std::int32_t j = 0; j < 4; ++j)
+      if (ObjektZRK* o = doc.GetDIDOobj(u, 16 + j)) rec[98 + static_cast<std::size_t>(j)] = o->fDObr().pulseLength;
+  }
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(0)) DITo(o->fDIbr(), &ZRKDIDOAIfilters[0]);
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(1)) DITo(o->fDIbr(), &ZRKDIDOAIfilters[6]);
+  if (ObjektZRK* o = doc.GetZRKDIDOAIobj(2)) ZRKDIDOAIfilters[12] = o->fDObr().pulseLength;
+  for (std::int32_t i = 0; i < 6; ++i)
+    if (ObjektZRK* o = doc.GetZRKDIDOAIobj(3 + i)) {
+      const FilterAI f = o->fAIbr();
+      ZRKDIDOAIfilters[14 + 2 * static_cast<std::size_t>(i)] = f.averagePeriod;
+      ZRKDIDOAIfilters[15 + 2 * static_cast<std::size_t>(i)] = f.word1;
+    }
+}
+
+// ---- Reading ----
+
+bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length) {
+  FLastError.clear();
+  DoBeforeLoad();
+  bool ok = false;
+  saveType().SetCode("");
+  if (Doc()) {
+    try {
+      ok = ArrayToObjectsBinOnly(arrayP, length);
+    } catch (const Error& e) {
+      ReportError(e.what(), "Damaged image");
+      ok = false;
+    }
+    if (ok && !FXMLLines.empty() && FXML.load) {
+      std::string text;
+      for (const std::string& l : FXMLLines) text += l + "\r\n";
+      ok = FXML.load(text);
+    }
+    if (ok && Doc()->product()->bsetupGroup_newLinuxConf()) Doc()->toLinuxConf();
+  }
+  DoFinishLoad();
+  return ok;
+}
+
+// The rows of the pseudo ports and devices a save writes: a configuration at its limits
+// reads back whole, the after-load fixes take them out again.
+std::int32_t PseudoPortRows(const TGWSetupData& doc) {
+  const TForm_SetupVer k = doc.gwVersion2();
+  const bool modem = k == svQBMC || k == svQBM || k == svVUV || k == svHLG;
+  return (modem ? 1 : 0) + (doc.product()->IsNewQBMioType() ? 1 : 0) + (doc.product()->hasSLCio() ? 1 : 0);
+}
+
+bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
+  TGWSetupData& doc = *Doc();
+  // The records' counts go in once, after the last record.
+  TGWBulkLoad bulk(doc);
+  struct TLoadRoom {
+    TGWSetupData& d;
+    explicit TLoadRoom(TGWSetupData& doc) : d(doc) { d.SetLoadRoom(PseudoPortRows(doc), PseudoPortRows(doc) + 1); }
+    ~TLoadRoom() { d.SetLoadRoom(0, 0); }
+    TLoadRoom(const TLoadRoom&) = delete;
+    TLoadRoom& operator=(const TLoadRoom&) = delete;
+  } room(doc);
+  TGeneralConf& G = *doc.GeneralConf;
+  FXMLLines.clear();
+  const TWordReader w(a, n);
+  const bool textChecked = std::exchange(FTextChecked, false);
+  if (!CheckImage(a, n)) return false;
+  FLastError.clear();
+  // Every block is inside the image before the first record is taken.
+  TextPartPosition(w);
+  const TForm_SetupVer form = doc.product()->baseForm();
+  G.SizeInWords = w[0];
+  for (int i = 0; i < 3; ++i) G.analogGroups[static_cast<std::size_t>(i)] = w[2 + static_cast<std::size_t>(i)];
+  if (form != svQB5) G.SetGWIpAddress(IPText(w[5], w[6]));
+  G.SetsetupVer(w[7]);
+  G.SetsetupVerOrig(G.setupVer());
+  G.QB5setupVerMax = B(w[8]);
+  G.QB5setupVerMin = w[8] >> 8;
+  G.SetsoftWver(w[9]);
+  const std::uint16_t S = w[9];
+  const bool newLayout = S > 1022;
+  G.upProtcolMask = w[10];
+  G.downProtocolMask = w[11];
+  G.TcpIPConfigured = w[13] != 0;
+  // Words 12-15 are written only for a configured address: zeros would replace the
+  // configuration's own values.
+  if (G.TcpIPConfigured) {
+    G.IpAddress = IPText(w[12], w[13]);
+    G.XPortPort = w[14];
+    G.netMaskBitCount = static_cast<std::uint8_t>(32 - B(w[15]));
+  }
+  G.digitalInputHistoryDepth = w[16];
+  G.analogInputHistoryDepth = w[17];
+  G.counterHistoryDepth = w[18];
+  G.disableGwXmlGeneration = (w[22] >> 1) & 1;
+  qbmIObin = (w[22] >> 2) & 1;
+  const bool filterBlock = (w[21] >> 11) & 1;
+  const bool modemBlock = w[22] & 1;
+  G.DiDoDevicefilterCount = static_cast<std::uint8_t>(w[21] >> 12);
+  const std::size_t U = filterBlock ? G.DiDoDevicefilterCount : 0;
+  std::size_t P = 0, T = 0;
+  if (newLayout) {
+    P = w[23] >> 8;
+    T = B(w[23]);
+  } else {
+    P = B(w[23]);
+  }
+  G.nrPorts = static_cast<std::uint8_t>(P);
+  G.nrTCPIP = static_cast<std::uint8_t>(T);
+  G.nrDevices = B(w[24]);
+  G.nrObjects = w[25];
+  G.formulaMemberCount = w[26];
+  G.SetPortMirrorGr1Mask(w[27]);
+  G.SetPortMirrorGr2Mask(w[28]);
+  G.SetPortMirrorGr3Mask(w[1]);
+  G.DevInitTimeout = w[29];
+  G.useDaylightSavings = (w[30] >> 8) & 1;
+  if (form >= svVU6 && form <= svHLG) {
+    G.SetGPSPortRaw(static_cast<std::uint8_t>((w[30] >> 10) & 3));
+    G.GPSEnabled = (w[30] >> 9) & 1;
+  }
+  G.timeZoneCorrection = static_cast<std::int8_t>(B(w[30]));
+  G.firstErrorCode = w[31];
+
+  std::size_t pos = kHeaderWords;
+  if (filterBlock) {
+    w.Need(pos, kZRKFilterWords + kUnitFilterWords * U, "the filter block");
+    std::copy_n(a + pos, kZRKFilterWords, ZRKDIDOAIfilters.begin());
+    pos += kZRKFilterWords;
+    for (std::size_t u = 0; u < U; ++u) {
+      if (u < 4) std::copy_n(a + pos, kUnitFilterWords, DIDOfilters[u].begin());
+      pos += kUnitFilterWords;
+    }
+    // Only filters the image holds: without the block the objects keep their own
+    // rather than zeros or another image's.
+    FiltersToObjects(U);
+  }
+  if (modemBlock) {
+    w.Need(pos, kModemWords, "the modem block");
+    std::copy_n(a + pos, kModemWords, doc.ModemStp.Data.begin());
+    pos += kModemWords;
+  }
+  // Ports.
+  w.Need(pos, kPortWords * P, "the port records");
+  std::vector<Port*> ports;
+  for (std::size_t i = 0; i < P; ++i, pos += kPortWords) {
+    Port* p = doc.AddPortsPS(nullptr, doc.PortCount(), 1);
+    ports.push_back(p);
+    if (!p) continue;
+    const std::uint16_t* r = a + pos;
+    p->baudRate = B(r[0]);
+    p->Parity = B(r[1]);
+    p->stopBits = static_cast<std::uint8_t>(r[1] >> 8);
+    p->SetconnectionType(B(r[2]));
+    p->portLinkaddress = r[3];
+    p->IECportASDUaddress = r[4];
+    p->pollDelay = TUINT32ms(r[5]);
+    p->IECobjAddrLength = B(r[6]);
+    p->ASDUaddrLen = B(r[7]);
+    p->Protocol = B(r[8]);
+    p->allowRouting = B(r[10]);
+    p->supressEcho = static_cast<std::uint8_t>(r[10] >> 8);
+    if (form != svQB5) {
+      p->allowRouting = r[10] & 1;
+      p->supressEcho = (r[10] >> 1) & 1;
+      p->resetEventHours = (r[10] >> 3) & 1;
+      p->SetSubTypeUpTimeChoice(static_cast<TGWSubTypeUpTimeChoice>((r[10] >> 5) & 7));
+    }
+    p->dataBits = B(r[11]);
+    p->SetupProtocolSubversionBin(r[12]);
+    p->queryTimeout = TUINT32ms(r[13]);
+    p->timeoutCount = B(r[14]);
+    p->disableTimeout = TUINT32s(r[14] >> 8);
+    p->SetComment("");
+  }
+  // Devices.
+  const std::size_t E = filterBlock ? U + 1 : 0;
+  const std::size_t devRecords = G.nrDevices;
+  if (devRecords < E + 1)
+    throw Error("The image names " + std::to_string(devRecords) + " device records in word 24, fewer than the " +
+                std::to_string(E + 1) + " its own blocks need");
+  const std::size_t D = devRecords - E - 1;
+  w.Need(pos, kDeviceWords * devRecords, "the device records");
+  std::vector<Device*> devices;
+  std::vector<std::size_t> objCounts;
+  for (std::size_t i = 0; i < D; ++i, pos += kDeviceWords) {
+    const std::uint16_t* r = a + pos;
+    objCounts.push_back(r[0]);
+    Device* d = doc.AddDevicesPS(nullptr, true, doc.DeviceCount(), 1);
+    devices.push_back(d);
+    if (!d) continue;
+    d->ClearObjects();
+    d->binObjectCount = r[0];
+    d->Setbyte_loDevLINKaddr(B(r[1]));
+    d->SetInUseBin((r[1] >> 8) & 1);
+    d->SetminTimeSyncBin((r[1] >> 9) & 1);
+    d->SettimeSyncForwardBin((r[1] >> 10) & 1);
+    d->resetEventHours = (r[1] >> 11) & 1;
+    d->TakeOver = (r[1] >> 12) & 1;
+    d->SetloDevASDUaddr(r[2]);
+    d->ASDUaddrLen = B(r[3]);
+    d->loDevObjAddrLen = B(r[4]);
+    d->SetPortNr(r[5]);
+    d->SetProtocolSubVersionBin(r[6]);
+    d->SetComment("");
+    d->SignalBlocking = static_cast<std::uint32_t>(r[8] >> 8) + (static_cast<std::uint32_t>(r[9]) << 8);
+    if (d->timeSyncForward()) d->SetTimeSyncInterval(30);
+    else if (d->minTimeSync()) d->SetTimeSyncInterval(60);
+  }
+  for (std::size_t u = 0; u < U; ++u, pos += kDeviceWords) {
+    const bool on = a[pos + 2] != 0;
+    if (u < 4) {
+      doc.LEDPanelIndicatorStates[u] = on;
+      doc.LEDPanelIndicatorStates[u + 4] = !on;
+    }
+  }
+  if (filterBlock) pos += kDeviceWords;
+  const std::size_t R = a[pos];
+  pos += kDeviceWords;
+  G.nrObjects = static_cast<std::uint16_t>(G.nrObjects - R);
+  // Device objects.
+  std::vector<Objekt*> objects;
+  for (std::size_t i = 0; i < D; ++i) {
+    Device* d = devices[i];
+    w.Need(pos, kObjectWords * objCounts[i], "the object records");
+    const bool fnCase =
+        d && d->OwnerPortQuiet() && d->OwnerPortQuiet()->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
+    // All of the device's objects in one insertion: one port look-up and one count update
+    // for the device rather than one per object.
+    const std::int32_t first = d ? d->objectCount() : 0;
+    if (d && objCounts[i] > 0) doc.AddObjectsPS(d, nullptr, first, static_cast<std::int32_t>(objCounts[i]));
+    for (std::size_t j = 0; j < objCounts[i]; ++j, pos += kObjectWords) {
+      const std::int32_t at = first + static_cast<std::int32_t>(j);
+      Objekt* o = d && at < d->objectCount() ? d->ObjectList().Items(at) : nullptr;
+      objects.push_back(o);
+      if (!o) continue;
+      const std::uint16_t* r = a + pos;
+      std::uint8_t type = B(r[0]);
+      if (NoFlagsVersion(S)) {
+        type = r[0] & 0x7F;
+        o->noFlags = (r[0] >> 7) & 1;
+      }
+      o->SetobjectType(type);
+      o->invertResult = (r[0] >> 8) & 1;
+      o->callingforbidden = (r[0] >> 9) & 1;
+      o->analogGroup = (r[0] >> 10) & 3;
+      o->SetobjectSubTypeUp(B(r[1]));
+      o->objectSubTypeDown = static_cast<std::uint8_t>(r[1] >> 8);
+      if (fnCase) {
+        o->fnCode = B(r[2]);
+        o->infoCode = static_cast<std::uint8_t>(r[2] >> 8);
+        o->SetobjectAddrDown((static_cast<std::uint32_t>(type) << 16) + r[2]);
+      } else {
+        o->fnCode = 0;
+        o->infoCode = 0;
+        o->SetobjectAddrDown(r[2] + (static_cast<std::uint32_t>(B(r[3])) << 16));
+      }
+      o->index = static_cast<std::uint8_t>((r[3] >> 8) + 1);
+      o->SetobjectAddrUp(r[4] + (static_cast<std::uint32_t>(B(r[5])) << 16));
+      o->HighDeadBand = static_cast<std::uint8_t>(r[5] >> 8);
+      o->MidDeadBand = r[6];
+      o->critMin = B(r[7]);
+      o->critMax = static_cast<std::uint8_t>(r[7] >> 8);
+      o->LowMax = BitsFloat(r[8] | (static_cast<std::uint32_t>(r[9]) << 16));
+      o->LowMin = BitsFloat(r[10] | (static_cast<std::uint32_t>(r[11]) << 16));
+      o->HiMax = BitsFloat(r[12] | (static_cast<std::uint32_t>(r[13]) << 16));
+      o->HiMin = BitsFloat(r[14] | (static_cast<std::uint32_t>(r[15]) << 16));
+      o->SetforbiddenPorts(r[16]);
+      o->channelNr = r[17];
+      o->SetusedInFormulas(false);
+      o->SetComment("");
+    }
+  }
+  doc.setObject61850DownAdresses();
+  if (qbmIObin) {
+    w.Need(pos, kQBMBlockWords, "the QBM I/O block");
+    pos += kQBMBlockWords;
+  }
+  // Built-in I/O objects.
+  std::vector<Objekt*> builtin;
+  if (filterBlock) {
+    const std::size_t count = 20 * U + 11;
+    w.Need(pos, kObjectWords * count, "the built-in I/O objects");
+    for (std::size_t k = 0; k < count; ++k, pos += kObjectWords) {
+      const bool zrk = k >= 20 * U;
+      const std::size_t u = k / 20, j = k % 20, i = k - 20 * U;
+      Objekt* o = nullptr;
+      if (zrk) o = doc.GetZRKDIDOAIobj(static_cast<std::int32_t>(i));
+      else if (u < 4) o = doc.GetDIDOobj(static_cast<std::int32_t>(u), static_cast<std::int32_t>(j));
+      builtin.push_back(o);
+      if (!o) continue;
+      const std::uint16_t* r = a + pos;
+      o->SetobjectType(r[0] & 0x7F);
+      o->invertResult = (r[0] >> 8) & 1;
+      o->callingforbidden = (r[0] >> 9) & 1;
+      o->SetobjectSubTypeUp(B(r[1]));
+      o->objectSubTypeDown = static_cast<std::uint8_t>(r[1] >> 8);
+      std::uint32_t down = r[2] + (static_cast<std::uint32_t>(B(r[3])) << 16);
+      if (form == svZRK_A) {
+        if (!zrk) down = static_cast<std::uint32_t>(j % 16 + 1);
+        else if (i < 2) down = static_cast<std::uint32_t>(i + 1);
+        else if (i == 2) down = 1;
+        else if (i <= 8) down = static_cast<std::uint32_t>(i - 2);
+        // The last two keep what the record holds: the fixed numbering (1, 2) would
+        // replace the analog outputs' own channels (4, 5 in a new configuration).
+      }
+      o->SetobjectAddrDown(down);
+      o->index = static_cast<std::uint8_t>((r[3] >> 8) + 1);
+      o->SetobjectAddrUp(r[4] + (static_cast<std::uint32_t>(B(r[5])) << 16));
+      o->HighDeadBand = static_cast<std::uint8_t>(r[5] >> 8);
+      o->MidDeadBand = r[6];
+      o->critMin = B(r[7]);
+      o->critMax = static_cast<std::uint8_t>(r[7] >> 8);
+      o->LowMax = BitsFloat(r[8] | (static_cast<std::uint32_t>(r[9]) << 16));
+      o->LowMin = BitsFloat(r[10] | (static_cast<std::uint32_t>(r[11]) << 16));
+      o->HiMax = BitsFloat(r[12] | (static_cast<std::uint32_t>(r[13]) << 16));
+      o->HiMin = BitsFloat(r[14] | (static_cast<std::uint32_t>(r[15]) << 16));
+      o->SetforbiddenPorts(r[16]);
+    }
+  }
+  // Formulas.
+  w.Need(pos, kObjectWords * R, "the formula records");
+  std::vector<ObjektFrm*> formulas;
+  const std::int32_t firstFormula = doc.FormulaCount();
+  if (R > 0) doc.AddFormulasPS(nullptr, firstFormula, static_cast<std::int32_t>(R));
+  for (std::size_t i = 0; i < R; ++i, pos += kObjectWords) {
+    const std::int32_t at = firstFormula + static_cast<std::int32_t>(i);
+    ObjektFrm* f = at < doc.FormulaCount() ? doc.GetFrmObjX(at) : nullptr;
+    formulas.push_back(f);
+    if (!f) continue;
+    const std::uint16_t* r = a + pos;
+    f->SetobjectType(r[0] & 0x7F);
+    f->invertResult = (r[0] >> 8) & 1;
+    f->callingforbidden = (r[0] >> 9) & 1;
+    f->Setbyte_FormulaBlinkLED((r[0] >> 12) & 1);
+    f->Setbyte_FormulaExecutionCount((r[0] >> 13) & 3);
+    std::uint32_t unit = 100;
+    if (form == svQB5) {
+      f->SetobjectSubTypeUp(B(r[1]));
+    } else {
+      f->SetobjectSubTypeUp(r[1] & 7);
+      if ((r[1] >> 3) & 1) unit = 60000;
+      f->enableFirstControl = (r[1] >> 4) & 1;
+    }
+    f->SetobjectAddrDown(r[2] + (static_cast<std::uint32_t>(B(r[3])) << 16));
+    f->SetobjectAddrUp(r[4] + (static_cast<std::uint32_t>(B(r[5])) << 16));
+    f->HighDeadBand = static_cast<std::uint8_t>(r[5] >> 8);
+    f->MidDeadBand = r[6];
+    f->critMin = B(r[7]);
+    f->critMax = static_cast<std::uint8_t>(r[7] >> 8);
+    f->FormulaDelay = TFrmDelayMs(unit * B(r[8]));
+    f->SetFormulaDenyDO(static_cast<std::uint32_t>(r[8] >> 8) + (static_cast<std::uint32_t>(r[9]) << 8));
+    f->LowMin = BitsFloat(r[10] | (static_cast<std::uint32_t>(r[11]) << 16));
+    f->HiMax = BitsFloat(r[12] | (static_cast<std::uint32_t>(r[13]) << 16));
+    f->HiMin = BitsFloat(r[14] | (static_cast<std::uint32_t>(r[15]) << 16));
+    f->SetforbiddenPorts(r[16]);
+    f->DIDO = B(r[17]);
+    f->alarmNr = static_cast<std::uint8_t>(r[17] >> 8);
+    f->SetComment("");
+  }
+  // Members: the formulas' own steps come from their texts.
+  const std::size_t K = G.formulaMemberCount;
+  w.Need(pos, kMemberWords * K, "the formula member records");
+  pos += kMemberWords * K;
+  if (newLayout) {
+    w.Need(pos, kTCPIPWords * T, "the TCP/IP entries");
+    for (std::size_t i = 0; i < T; ++i, pos += kTCPIPWords) {
+      const std::size_t idx = a[pos] >> 8;
+      if (idx >= ports.size() || !ports[idx]) continue;
+      TCPIP t = ports[idx]->tcp_ip();
+      for (int k = 0; k < 6; ++k) t.SetWord(k, a[pos + static_cast<std::size_t>(k)]);
+      // The image holds the address only as words: the text shown and saved is made from them.
+      t.FIPorName = t.GetIPText();
+      ports[idx]->Settcp_ip(t);
+    }
+    w.Need(pos, 1, "the IEC 61850 reference block");
+    const std::size_t C = a[pos];
+    w.Need(pos + 1, C, "the IEC 61850 reference block");
+    const std::vector<std::string> refs = UnpackStrings(w, pos + 1, C, objects.size());
+    const TEncoding ansi = TEncoding::ANSI();
+    for (std::size_t k = 0; k < refs.size(); ++k)
+      if (objects[k]) objects[k]->SetS61850(Decoded(ansi, refs[k]));
+    pos += 1 + C;
+    if (!IsBzip2Signature(a, n - 1, pos)) {
+      w.Need(pos, 1, "the IEC 61850 device selection block");
+      const std::size_t C2 = a[pos];
+      w.Need(pos + 1, C2, "the IEC 61850 device selection block");
+      const std::vector<std::string> sel = UnpackStrings(w, pos + 1, C2, devices.size());
+      for (std::size_t k = 0; k < sel.size(); ++k)
+        if (devices[k]) devices[k]->iec61850().SetFileAndIEDDS(Decoded(ansi, sel[k]));
+      pos += 1 + C2;
+    }
+  }
+  if (pos >= n) throw Error("The image is cut short: it ends at word " + std::to_string(n) +
+                            " before its compressed text part, which starts at word " + std::to_string(pos));
+  // Text part.
+  std::vector<std::string> raw;
+  // The records are kept, but texts after the damage are gone: the load is no success.
+  bool unpacked = true;
+  if (textChecked) {
+    raw = std::move(FCheckedText);
+    FCheckedText.clear();
+  } else {
+    unpacked = UnpackTextPart(a, n, pos, raw);
+  }
+  if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
+  const TEncoding ansi = TEncoding::ANSI();
+  std::size_t li = 0;
+  auto next = [&](std::string& out) {
+    if (li >= raw.size()) return false;
+    out = Decoded(ansi, raw[li++]);
+    return true;
+  };
+  std::string line;
+  for (Objekt* o : builtin)
+    if (next(line) && o) o->SetComment(line);
+  for (ObjektFrm* f : formulas)
+    if (next(line) && f) f->SetFormulaL(line);
+  for (ObjektFrm* f : formulas)
+    if (next(line) && f) f->SetComment(line);
+  for (Objekt* o : objects)
+    if (next(line) && o) o->SetComment(line);
+  if (qbmIObin)
+    for (int k = 0; k < 11; ++k) next(line);
+  for (Device* d : devices)
+    if (next(line) && d) d->SetComment(line);
+  for (Port* p : ports)
+    if (next(line) && p) p->SetComment(line);
+  if (newLayout)
+    for (Device* d : devices)
+      if (next(line) && d) d->iec61850().SetFileAndIEDDS(line);
+  // Marked sections.
+  doc.PLCString.clear();
+  std::string mirroring, dpt;
+  bool haveMirroring = false, haveDpt = false;
+  auto body = [&](std::string_view start, std::string_view end, std::string& target, bool& found) {
+    if (li >= raw.size() || !ContainsNoCase(raw[li], start)) return false;
+    found = true;
+    target.clear();
+    ++li;
+    while (li < raw.size() && !ContainsNoCase(raw[li], end)) target += Decoded(ansi, raw[li++]) + "\r\n";
+    if (li < raw.size()) ++li;
+    return true;
+  };
+  auto withMarkers = [&](std::string_view start, std::string_view end, std::vector<std::string>& target, bool utf8) {
+    if (li >= raw.size() || !ContainsNoCase(raw[li], start)) return false;
+    for (;;) {
+      const bool last = ContainsNoCase(raw[li], end);
+      target.push_back(utf8 ? raw[li] : Decoded(ansi, raw[li]));
+      ++li;
+      if (last || li >= raw.size()) break;
+    }
+    return true;
+  };
+  std::vector<std::string> portZones, allZones, qbm, nvp;
+  bool havePortZones = false;
+  const bool qbmForm = form == svQBMC || form == svQBM || form == svHLG;
+  while (li < raw.size()) {
+    if (form == svZRK_XA && withMarkers("#ZRK-XA CSV start", "#ZRK-XA CSV end", qbm, false)) continue;
+    if (qbmForm && withMarkers("#QBM IO CSV start", "#QBM IO CSV end", qbm, false)) continue;
+    if (withMarkers("#ZXT NVP start", "#ZXT NVP end", nvp, false)) continue;
+    if (withMarkers("#Port TimeZones CSV start", "#Port TimeZones CSV end", portZones, false)) {
+      havePortZones = true;
+      continue;
+    }
+    if (withMarkers("#All TimeZones CSV start", "#All TimeZones CSV end", allZones, false)) continue;
+    if (body("#Port Mirroring CSV start", "#Port Mirroring CSV end", mirroring, haveMirroring)) continue;
+    if (body("#Port Direct Protocol Translation CSV start", "#Port Direct Protocol Translation CSV end", dpt, haveDpt))
+      continue;
+    // An XML declaration belongs to the document it stands before: the PLC editor reads the
+    // project whole, declaration included.
+    const bool declaration = ContainsNoCase(raw[li], "<?xml") && li + 1 < raw.size();
+    if (declaration && ContainsNoCase(raw[li + 1], "<project")) {
+      doc.PLCString.push_back(Decoded(ansi, raw[li++]));
+      withMarkers("<project", "</project", doc.PLCString, false);
+      continue;
+    }
+    if (declaration && ContainsNoCase(raw[li + 1], "<setup")) {
+      FXMLLines.push_back(raw[li++]);
+      withMarkers("<setup", "</setup>", FXMLLines, true);
+      continue;
+    }
+    if (withMarkers("<project", "</project", doc.PLCString, false)) continue;
+    if (withMarkers("<setup", "</setup>", FXMLLines, true)) continue;
+    ++li;
+  }
+  if (qbmForm && !qbm.empty() && FcsvFormat) {
+    TGWSetupData* const before = FcsvFormat->GWSetup();
+    const std::int32_t version = FcsvFormat->confFileVer();
+    FcsvFormat->SetGWSetup(&doc);
+    FcsvFormat->SetconfFileVer(FcsvFormat->SaveCSVVersion);
+    readQBMIOSectionCSV(*FcsvFormat, qbm, ';');
+    FcsvFormat->SetconfFileVer(version);
+    FcsvFormat->SetGWSetup(before);
+  }
+  if (doc.product()->bsetupGroup_NVP()) {
+    for (const std::string& l : nvp) {
+      // Words between blanks: "gwport N" picks the port, "ifname NAME" names it.
+      std::vector<std::string> tok;
+      std::size_t k = 0;
+      while (k < l.size()) {
+        const std::size_t e = l.find(' ', k);
+        tok.push_back(l.substr(k, e == std::string::npos ? std::string::npos : e - k));
+        if (e == std::string::npos) break;
+        k = e + 1;
+      }
+      long port = -1;
+      for (std::size_t t = 0; t < tok.size(); ++t) {
+        if (tok[t] == "gwport" && t + 1 < tok.size()) {
+          char* end = nullptr;
+          const std::string& v = tok[++t];
+          port = std::strtol(v.c_str(), &end, 10);
+          if (v.empty() || *end != '\0') port = -1;
+          if (port < 0) break;
+        } else if (tok[t] == "ifname" && t + 1 < tok.size()) {
+          ++t;
+          if (port >= 0 && static_cast<std::size_t>(port) < ports.size() && ports[static_cast<std::size_t>(port)])
+            ports[static_cast<std::size_t>(port)]->ifname = tok[t];
+        }
+      }
+    }
+  }
+  // All zones first: the ports' zones are looked up in the list.
+  TTimeZoneList& zones = doc.TimeZoneList();
+  for (const std::string& l : allZones)
+    if (!l.empty() && l[0] != '#') zones.AddNotFound(l);
+  if (havePortZones) {
+    // The line after the start marker is the local zone even when it begins with "#":
+    // "##" stands for no local zone, and skipping it would give every port the zone of
+    // the port before it.
+    std::int32_t port = -1;
+    for (std::size_t k = 1; k < portZones.size(); ++k) {
+      const std::string& l = portZones[k];
+      if (port < 0) {
+        if (ContainsNoCase(l, "#Port TimeZones CSV end")) break;
+        zones.SetlocaltimeCsv(l);
+        port = 0;
+        continue;
+      }
+      if (l.empty() || l[0] == '#') continue;
+      if (port < static_cast<std::int32_t>(ports.size()) && ports[static_cast<std::size_t>(port)]) {
+        std::string t = l;
+        std::string name = t, rule;
+        const std::size_t at = t.find("##");
+        const bool two = at != std::string::npos;
+        if (two) {
+          name = t.substr(0, at);
+          rule = t.substr(at + 2);
+        }
+        std::replace(name.begin(), name.end(), '#', ',');
+        std::replace(rule.begin(), rule.end(), '#', ',');
+        Port* p = ports[static_cast<std::size_t>(port)];
+        p->TimezoneName = name;
+        if (two) zones.SetbyName(name, rule);
+      }
+      ++port;
+    }
+  }
+  if (haveMirroring && !mirroring.empty()) G.SetPortMirroring(mirroring);
+  if (haveDpt && !dpt.empty()) G.SetDirectProtoTrans(dpt);
+  if (G.setupVer() <= 3) doc.fixv3AdditionalIP();
+  return unpacked;
+}
+
+bool TBINFormat::CheckImage(const std::uint16_t* a, std::size_t n) {
+  FLastError.clear();
+  if (!a || n < kHeaderWords + 1) {
+    ReportError("The image has " + std::to_string(n) + " words; a configuration image has at least " +
+                    std::to_string(kHeaderWords + 1),
+                "Damaged image");
+    return false;
+  }
+  CRC_calc = Checksum(a, n);
+  CRC_read = a[n - 1];
+  if (CRC_calc != CRC_read) {
+    ReportError(std::string(kCRC), "CRC failed");
+    return false;
+  }
+  return true;
+}
+
+bool TBINFormat::CheckWholeImage(const std::uint16_t* a, std::size_t n) {
+  FTextChecked = false;
+  FCheckedText.clear();
+  if (!CheckImage(a, n)) return false;
+  std::size_t textAt = 0;
+  try {
+    textAt = TextPartPosition(TWordReader(a, n));
+  } catch (const Error& e) {
+    ReportError(e.what(), "Damaged image");
+    return false;
+  }
+  if (!UnpackTextPart(a, n, textAt, FCheckedText)) {
+    FCheckedText.clear();
+    ReportError(std::string(kUnpack), "UnPack Error");
+    return false;
+  }
+  return true;
+}
+
+bool TBINFormat::LoadImage(const std::uint16_t* a, std::size_t n) {
+  if (!Doc()) return false;
+  if (!CheckWholeImage(a, n)) return false;
+  // The read that follows takes the lines unpacked here rather than unpacking again.
+  FTextChecked = true;
+  Doc()->ResetArrays();
+  return ArrayToObjects(a, n);
+}
+
+bool TBINFormat::LoadInfoArr(const std::uint16_t* arrayP, std::size_t length) {
+  saveType().SetCode("");
+  if (!Doc() || !CheckImage(arrayP, length)) return false;
+  if (!FXML.productCode) return true;
+  // The XML part is found by walking the blocks: a scratch document of the same product
+  // takes the records.
+  TGWSetupData scratch;
+  scratch.product()->SetCode(Doc()->product()->code());
+  TGWSetupData* const own = FZXTData;
+  FZXTData = &scratch;
+  try {
+    ArrayToObjectsBinOnly(arrayP, length);
+  } catch (const Error&) {
+  }
+  FZXTData = own;
+  if (!FXMLLines.empty()) {
+    std::string text;
+    for (const std::string& l : FXMLLines) text += l + "\r\n";
+    saveType().SetCode(FXML.productCode(text));
+  }
+  return true;
+}
+
+// ---- Writing ----
+
+std::vector<std::string> TBINFormat::TextLines(bool newLayout, std::int32_t U) {
+  TGWSetupData& doc = *Doc();
+  const TProductConfSettings& prod = *doc.product();
+  std::vector<std::string> lines;
+  if (FilterSetupIncluded) {
+    for (std::int32_t u = 0; u < U; ++u)
+      for (std::int32_t j = 0; j < 20; ++j) {
+        Objekt* o = u < 4 ? doc.GetDIDOobj(u, j) : nullptr;
+        lines.push_back(o ? OneLine(o->Comment()) : std::string());
+      }
+    for (std::int32_t i = 0; i < 11; ++i) {
+      Objekt* o = doc.GetZRKDIDOAIobj(i);
+      lines.push_back(o ? OneLine(o->Comment()) : std::string());
+    }
+  }
+  const std::int32_t R = doc.FormulaCount();
+  for (std::int32_t i = 0; i < R; ++i) lines.push_back(OneLine(doc.GetFrmObjX(i)->FormulaL()));
+  for (std::int32_t i = 0; i < R; ++i) lines.push_back(OneLine(doc.GetFrmObjX(i)->Comment()));
+  for (Device* d : *doc.DeviceList)
+    for (Objekt* o : d->ObjectList()) lines.push_back(OneLine(o->Comment()));
+  if (qbmIObin)
+    for (std::int32_t i = 0; i < 11; ++i)
+      lines.push_back(i < doc.qbmio().Count() ? OneLine(doc.qbmio().Items(i)->Comment()) : std::string());
+  for (Device* d : *doc.DeviceList) lines.push_back(OneLine(d->Comment()));
+  for (Port* p : *doc.PortList) lines.push_back(OneLine(p->Comment()));
+  if (newLayout)
+    for (Device* d : *doc.DeviceList) lines.push_back(OneLine(d->iec61850().FileAndIEDDS()));
+  if (prod.bsetupGroup_QBM_IO()) {
+    lines.push_back("#QBM IO CSV start");
+    if (FcsvFormat && !prod.IsNewQBMioType()) {
+      TStrings body;
+      TGWSetupData* const before = FcsvFormat->GWSetup();
+      FcsvFormat->SetGWSetup(&doc);
+      FcsvFormat->GetQBMIOSectionCSV(body, ';');
+      FcsvFormat->SetGWSetup(before);
+      for (const std::string& l : body) lines.push_back(l);
+    }
+    lines.push_back("#QBM IO CSV end");
+  }
+  if (prod.bsetupGroup_NVP()) {
+    lines.push_back("#ZXT NVP start");
+    std::int32_t i = 0;
+    for (Port* p : *doc.PortList) {
+      if (IsTcpPort(p)) lines.push_back("gwport " + std::to_string(i) + " ifname " + p->ifname);
+      ++i;
+    }
+    lines.push_back("#ZXT NVP end");
+  }
+  auto addText = [&](const std::string& text) {
+    for (const std::string& l : SplitTextLines(text)) lines.push_back(l);
+  };
+  if (prod.bsetupGroup_Mirroring3()) {
+    lines.push_back("#Port Mirroring CSV start");
+    addText(doc.GeneralConf->PortMirroring());
+    lines.push_back("#Port Mirroring CSV end");
+  }
+  if (prod.bsetupGroup_DirectProtoTrans()) {
+    lines.push_back("#Port Direct Protocol Translation CSV start");
+    addText(doc.GeneralConf->DirectProtoTrans());
+    lines.push_back("#Port Direct Protocol Translation CSV end");
+  }
+  if (prod.bsetupGroup_Timezone()) {
+    TTimeZoneList& zones = doc.TimeZoneList();
+    lines.push_back("#Port TimeZones CSV start");
+    lines.push_back(zones.localtimeCsv());
+    for (Port* p : *doc.PortList) {
+      std::string name = p->TimezoneName;
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower == "localtime") {
+        lines.push_back("localtime");
+      } else if (const TPosixTimezoneString* z = zones.GetbyNameObj(name)) {
+        std::string l = z->GetstrAndNameSep("#");
+        std::replace(l.begin(), l.end(), ',', '#');
+        lines.push_back(OneLine(l));
+      } else {
+        lines.push_back(OneLine(name));
+      }
+    }
+    lines.push_back("#Port TimeZones CSV end");
+    lines.push_back("#All TimeZones CSV start");
+    for (int i = 0; i < zones.Count(); ++i) lines.push_back(OneLine(zones.GettzCsv(i)));
+    lines.push_back("#All TimeZones CSV end");
+  }
+  for (const std::string& l : doc.PLCString) lines.push_back(l);
+  lines.push_back("");
+  return lines;
+}
+
+bool TBINFormat::PrepareFormulas(std::int32_t U) {
+  TGWSetupData& doc = *Doc();
+  TGeneralConf& G = *doc.GeneralConf;
+  const std::int32_t R = doc.FormulaCount();
+  std::string firstErr;
+  std::int32_t firstJ = -1, failures = 0;
+  std::uint32_t members = 0;
+  for (std::int32_t j = 0; j < R; ++j) {
+    ObjektFrm* f = doc.GetFrmObjX(j);
+    std::string err;
+    if (!doc.formulaToRPN(f, err)) {
+      if (firstJ < 0) {
+        firstErr = err;
+        firstJ = j;
+      }
+      ++failures;
+      const std::string title = "Formula No. " + std::to_string(j + 1) + " Error.";
+      if (!IgnoreFormulaErrors) {
+        ReportError(err, title);
+        return false;
+      }
+      std::string err0;
+      doc.formulaToRPN0(f, err0);
+    }
+    members += static_cast<std::uint32_t>(f->FormulaMembers().Count());
+  }
+  if (members > 0xFFFF) {
+    ReportError("The formulas have " + std::to_string(members) + " steps; an image holds at most 65535", "Error.");
+    return false;
+  }
+  G.formulaMemberCount = static_cast<std::uint16_t>(members);
+  if (IgnoreFormulaErrors && failures > 0) {
+    const std::string title = "Formula No. " + std::to_string(firstJ + 1) + " Error.";
+    if (failures == 1) {
+      ReportError(firstErr, title);
+    } else {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "\r\nAnd %d other errorneus formula(s).", failures - 1);
+      ReportError(firstErr + buf, title);
+    }
+  }
+  // Up addresses in position order; the first object with an address wins.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& pos = FPositions;
+  pos.clear();
+  pos.reserve(static_cast<std::size_t>(doc.TotalObjectCount() + R) + 20 * static_cast<std::size_t>(U) + 11);
+  std::uint32_t k = 0;
+  auto add = [&](const Objekt* o) {
+    if (o) pos.emplace_back(o->objectAddrUp(), k);
+    ++k;
+  };
+  for (Device* d : *doc.DeviceList)
+    for (Objekt* o : d->ObjectList()) add(o);
+  if (qbmIObin) {
+    for (std::int32_t i = 0; i < std::min(11, doc.qbmio().Count()); ++i) add(doc.qbmio().Items(i));
+  } else if (FilterSetupIncluded) {
+    for (std::int32_t u = 0; u < U; ++u)
+      for (std::int32_t j = 0; j < 20; ++j) add(u < 4 ? doc.GetDIDOobj(u, j) : nullptr);
+    for (std::int32_t i = 0; i < 11; ++i) add(doc.GetZRKDIDOAIobj(i));
+  }
+  for (std::int32_t j = 0; j < R; ++j) add(doc.GetFrmObjX(j));
+  // Positions rise with k: after a stable sort the first of an address is the one kept.
+  std::stable_sort(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  pos.erase(std::unique(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            pos.end());
+  for (std::int32_t j = 0; j < R; ++j) {
+    TFormulaMembersList& list = doc.GetFrmObjX(j)->FormulaMembers();
+    for (int m = 0; m < list.Count(); ++m) {
+      if (list[m].operandType != kOperandAddr) continue;
+      if (!PositionOf(list[m].operand)) {
+        ReportError("Formula contains object adresses that don't exist.",
+                    "Formula No. " + std::to_string(j + 1) + " Error.");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+const std::uint32_t* TBINFormat::PositionOf(std::uint32_t up) const {
+  const auto it = std::lower_bound(FPositions.begin(), FPositions.end(), up,
+                                   [](const auto& e, std::uint32_t v) { return e.first < v; });
+  return it != FPositions.end() && it->first == up ? &it->second : nullptr;
+}
+
+bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart) {
+  FLastError.clear();
+  DoBeforeSave();
+  bool ok = false;
+  try {
+    ok = Doc() && BuildImage(image, MakeSetupVer, writeGWPart);
+  } catch (...) {
+    DoFinishSave();
+    throw;
+  }
+  DoFinishSave();
+  return ok;
+}
+
+bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart) {
+  TGWSetupData& doc = *Doc();
+  TGeneralConf& G = *doc.GeneralConf;
+  const TProductConfSettings& prod = *doc.product();
+  const TForm_SetupVer form = prod.baseForm();
+  FbinSaveLog.clear();
+  std::uint32_t posNr = 0;
+  G.DiDoDevicefilterCount = 4;
+  G.formulaMemberCount = 0;
+  const bool modem = MakeSetupVer >= 2;
+  qbmIObin = prod.ioType() == gw_iotQBM ? 1 : 0;
+  if (G.softWver() <= 316 || doc.LEDPanelIndicatorStates[3]) G.DiDoDevicefilterCount = 3;
+  FilterSetupIncluded = MakeSetupVer >= 3 && !(G.softWver() >= 1000 && FilterExcluded(form));
+  const std::int32_t U = G.DiDoDevicefilterCount;
+  const std::size_t F = FilterSetupIncluded ? kZRKFilterWords + kUnitFilterWords * static_cast<std::size_t>(U) : 0;
+  const std::size_t E = FilterSetupIncluded ? static_cast<std::size_t>(U) + 1 : 0;
+  const std::size_t builtinCount = FilterSetupIncluded ? 20 * static_cast<std::size_t>(U) + 11 : 0;
+  const bool newLayout = G.softWver() > 1022;
+  const std::size_t P = static_cast<std::size_t>(doc.PortCount());
+  const std::size_t D = static_cast<std::size_t>(doc.DeviceCount());
+  const std::size_t R = static_cast<std::size_t>(doc.FormulaCount());
+  std::size_t O = 0;
+  for (Device* d : *doc.DeviceList) O += static_cast<std::size_t>(d->objectCount());
+  // What the header's bytes and words can count.
+  if (P > 255 || D + E + 1 > 255 || O + builtinCount + (qbmIObin ? 11 : 0) + R > 0xFFFF) {
+    ReportError("The configuration has " + std::to_string(P) + " ports, " + std::to_string(D) + " devices and " +
+                    std::to_string(O + R) + " objects and formulas; an image holds at most 255 ports, " +
+                    std::to_string(254 - E) + " devices and 65535 objects and formulas together",
+                "Error.");
+    return false;
+  }
+  for (Device* d : *doc.DeviceList)
+    if (d->objectCount() > 0xFFFF) return false;
+  FPositions.clear();
+  if (R > 0 && !PrepareFormulas(U)) return false;
+  const std::size_t K = G.formulaMemberCount;
+  std::size_t size = 33 + F + (modem ? kModemWords : 0) + kPortWords * P + kDeviceWords * (D + E + 1) +
+                     kObjectWords * (O + builtinCount) + kObjectWords * R + kMemberWords * K;
+  std::vector<std::uint8_t> refBytes;
+  std::size_t T = 0;
+  const TEncoding ansi = TEncoding::ANSI();
+  if (newLayout) {
+    for (Port* p : *doc.PortList)
+      if (IsTcpPort(p)) ++T;
+    G.nrTCPIP = static_cast<std::uint8_t>(T);
+    size += kTCPIPWords * T;
+    std::vector<std::string> refs;
+    for (Device* d : *doc.DeviceList)
+      for (Objekt* o : d->ObjectList())
+        refs.push_back(IsAsciiText(o->S61850()) ? o->S61850() : ansi.Encode(o->S61850()));
+    refBytes = PackStrings(refs);
+    if ((refBytes.size() + 1) / 2 > 0xFFFF) {
+      ReportError("The IEC 61850 references take more than 65535 words", "Error.");
+      return false;
+    }
+    size += 1 + (refBytes.size() + 1) / 2;
+  }
+  if (qbmIObin) size += kQBMBlockWords;
+  // Text part.
+  std::vector<std::string> lines = TextLines(newLayout, U);
+  std::string xml;
+  if (prod.bsetupGroup_XML() && FXML.utf8Text) xml = FXML.utf8Text();
+  std::vector<std::size_t> ends;  // encoded length of the text up to and including line i
+  ends.reserve(lines.size());
+  std::string text;
+  std::size_t total = xml.size();
+  for (const std::string& l : lines) total += l.size() + 2;
+  text.reserve(total);
+  for (const std::string& l : lines) {
+    if (IsAsciiText(l)) text += l;
+    else text += ansi.Encode(l);
+    text += "\r\n";
+    ends.push_back(text.size());
+  }
+  const std::size_t textOnly = text.size();
+  text += xml;
+  std::string packed = Bzip2Compress(text);
+  text.resize(textOnly);
+  if (G.setupVer() <= 3) {
+    const std::size_t room = kQB5MaxWords > size ? kQB5MaxWords - size : 0;
+    const std::size_t keep = R + builtinCount;
+    auto fits = [&](const std::string& c) { return (c.size() + 1) / 2 <= room; };
+    std::size_t erased = 0;
+    if (!fits(packed)) {
+      // The most lines that fit, found by halving: each try is one compression.
+      std::size_t lo = keep, hi = lines.size();
+      auto packFor = [&](std::size_t n) { return Bzip2Compress(text.substr(0, n ? ends[n - 1] : 0) + xml); };
+      std::string best;
+      bool found = false;
+      if (lines.size() >= keep) {
+        std::string atLo = packFor(lo);
+        if (fits(atLo)) {
+          found = true;
+          best = std::move(atLo);
+          while (hi - lo > 1) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            std::string c = packFor(mid);
+            if (fits(c)) {
+              lo = mid;
+              best = std::move(c);
+            } else {
+              hi = mid;
+            }
+          }
+        }
+      }
+      if (!found) {
+        ReportError(
+            "Overall Setup size exceeds device's memory size. Try reducing Objects, Formulas or Devices and try again.",
+            "Error.");
+        return false;
+      }
+      erased = lines.size() - lo;
+      std::string removed;
+      for (std::size_t i = lo; i < lines.size() && i < lo + 3; ++i)
+        removed += (removed.empty() ? "\"" : ", \"") + lines[i].substr(0, 40) + "\"";
+      if (erased > 3) removed += ", …";
+      packed = std::move(best);
+      ReportError("Due to the memory limitations, " + std::to_string(erased) +
+                      " Comments were erased to fit the setup into the QB5 device (from line " +
+                      std::to_string(lo + 1) + " of the text part on: " + removed + ")",
+                  "Some Comments Erased");
+    }
+  }
+  size += (packed.size() + 1) / 2;
+  if (size > 0xFFFFFFFFull) return false;
+  image.assign(size, 0);
+  std::uint16_t* a = image.data();
+  FbinSaveLog.reserve(32 + P + D + O + builtinCount + 2 * R + K);
+  auto log = [&](std::size_t p, const std::string& what) { FbinSaveLog.push_back(std::to_string(p) + " " + what); };
+  log(0, "General");
+  a[0] = Lo(static_cast<std::uint32_t>(size));
+  a[1] = G.PortMirrorGr3Mask();
+  for (int i = 0; i < 3; ++i) a[2 + i] = G.analogGroups[static_cast<std::size_t>(i)];
+  if (form != svQB5) {
+    std::array<std::uint8_t, 4> ip{};
+    if (!ParseIPv4(G.GWIpAddress(), ip)) {
+      ReportError("The gateway address \"" + G.GWIpAddress() + "\" is not an IPv4 address (four numbers 0 to 255)",
+                  "Error.");
+      image.clear();
+      return false;
+    }
+    a[5] = Pack(ip[1], ip[0]);
+    a[6] = Pack(ip[3], ip[2]);
+  }
+  a[7] = static_cast<std::uint16_t>(MakeSetupVer);
+  if (writeGWPart) {
+    a[8] = Pack(G.QB5setupVerMax, G.QB5setupVerMin);
+    a[9] = G.softWver();
+    a[10] = G.upProtcolMask;
+    a[11] = G.downProtocolMask;
+    a[16] = G.digitalInputHistoryDepth;
+    a[17] = G.analogInputHistoryDepth;
+    a[18] = G.counterHistoryDepth;
+  }
+  if (G.TcpIPConfigured) {
+    std::array<std::uint8_t, 4> ip{};
+    if (!ParseIPv4(G.IpAddress, ip)) {
+      ReportError("The TCP/IP address \"" + G.IpAddress + "\" is not an IPv4 address (four numbers 0 to 255)",
+                  "Error.");
+      image.clear();
+      return false;
+    }
+    a[12] = Pack(ip[1], ip[0]);
+    a[13] = Pack(ip[3], ip[2]);
+    a[14] = G.XPortPort;
+    a[15] = static_cast<std::uint16_t>(32 - G.netMaskBitCount);
+  }
+  if (FilterSetupIncluded) a[21] = static_cast<std::uint16_t>(0x0800 | (U << 12));
+  a[22] = static_cast<std::uint16_t>((modem ? 1 : 0) | ((G.disableGwXmlGeneration & 1) << 1) | (qbmIObin << 2));
+  G.nrPorts = static_cast<std::uint8_t>(P);
+  a[23] = newLayout ? Pack(T, P) : Pack(P, 0);
+  G.nrDevices = static_cast<std::uint8_t>(D + E + 1);
+  a[24] = G.nrDevices;
+  G.nrObjects = static_cast<std::uint16_t>(O + builtinCount + (qbmIObin ? 11 : 0));
+  a[25] = static_cast<std::uint16_t>(G.nrObjects + R);
+  a[26] = static_cast<std::uint16_t>(K);
+  a[27] = G.PortMirrorGr1Mask();
+  a[28] = G.PortMirrorGr2Mask();
+  a[29] = G.DevInitTimeout;
+  a[30] = static_cast<std::uint16_t>(B(static_cast<std::uint8_t>(G.timeZoneCorrection)) |
+                                     ((G.useDaylightSavings & 1) << 8));
+  if (form >= svVU6 && form <= svHLG && form != svVUV)
+    a[30] = static_cast<std::uint16_t>(a[30] | ((G.GPSEnabled & 1) << 9) | ((G.GPSPortStored() & 3) << 10));
+  a[31] = 0;
+  std::size_t pos = kHeaderWords;
+  static constexpr std::array<std::uint16_t, 4> kUnitIds{1, 3, 5, 2};
+  for (std::size_t u = 0; u < 4; ++u)
+    DIDOfilters[u][0] = static_cast<std::uint16_t>((DIDOfilters[u][0] & ~0x1FU) | kUnitIds[u]);
+  ObjectsToFilters();
+  if (FilterSetupIncluded) {
+    log(pos, "ZRKDIDOAIfilters");
+    std::copy(ZRKDIDOAIfilters.begin(), ZRKDIDOAIfilters.end(), a + pos);
+    pos += kZRKFilterWords;
+    log(pos, "DIDOfilters");
+    for (std::int32_t u = 0; u < U; ++u, pos += kUnitFilterWords)
+      std::copy(DIDOfilters[static_cast<std::size_t>(u)].begin(), DIDOfilters[static_cast<std::size_t>(u)].end(),
+                a + pos);
+  }
+  if (modem) {
+    log(pos, "ModemSetup");
+    std::copy(doc.ModemStp.Data.begin(), doc.ModemStp.Data.end(), a + pos);
+    pos += kModemWords;
+  }
+  std::size_t idx = 0;
+  for (Port* p : *doc.PortList) {
+    TLogLine(FbinSaveLog.emplace_back(), p->Comment().size())
+        .n(static_cast<std::int64_t>(pos)).t(" P").n(static_cast<std::int64_t>(idx)).t(" ").t(p->Comment());
+    std::uint16_t* r = a + pos;
+    r[0] = p->baudRate;
+    r[1] = Pack(p->Parity, p->stopBits);
+    r[2] = p->connectionType();
+    r[3] = p->portLinkaddress;
+    r[4] = p->IECportASDUaddress;
+    r[5] = static_cast<std::uint16_t>(std::min<std::uint32_t>(p->pollDelay.val, 65535));
+    r[6] = p->IECobjAddrLength;
+    r[7] = p->ASDUaddrLen;
+    r[8] = p->Protocol;
+    r[9] = static_cast<std::uint16_t>(idx);
+    if (form == svQB5)
+      r[10] = Pack(p->allowRouting, p->supressEcho);
+    else
+      r[10] = static_cast<std::uint16_t>((p->allowRouting & 1) | ((p->supressEcho & 1) << 1) |
+                                         ((p->resetEventHours & 1) << 3) | ((p->SubTypeUpTimeChoice() & 7) << 5));
+    r[11] = p->dataBits;
+    r[12] = p->upProtocolSubversionBin();
+    r[13] = static_cast<std::uint16_t>(std::min<std::uint32_t>(p->queryTimeout.val, 65535));
+    r[14] = Pack(p->timeoutCount, std::min<std::uint32_t>(p->disableTimeout.val, 255));
+    pos += kPortWords;
+    ++idx;
+  }
+  idx = 0;
+  for (Device* d : *doc.DeviceList) {
+    TLogLine(FbinSaveLog.emplace_back(), d->Comment().size())
+        .n(static_cast<std::int64_t>(pos)).t(" D").n(static_cast<std::int64_t>(idx)).t(" ").t(d->Comment());
+    std::uint16_t* r = a + pos;
+    r[0] = static_cast<std::uint16_t>(d->objectCount());
+    r[1] = static_cast<std::uint16_t>(d->byte_loDevLINKaddr() | (d->InUseBin() << 8) | (d->minTimeSyncBin() << 9) |
+                                      (d->timeSyncForwardBin() << 10));
+    if (form == svQB5) r[1] = static_cast<std::uint16_t>(r[1] | ((d->resetEventHours & 1) << 11));
+    else r[1] = static_cast<std::uint16_t>(r[1] | ((d->TakeOver & 1) << 12));
+    r[2] = d->loDevASDUaddr();
+    r[3] = d->ASDUaddrLen;
+    r[4] = d->loDevObjAddrLen;
+    r[5] = Lo(static_cast<std::uint32_t>(d->PortNr()));
+    r[6] = d->ProtocolSubVersionBin();
+    r[8] = static_cast<std::uint16_t>(B(d->SignalBlocking) << 8);
+    r[9] = Lo(d->SignalBlocking >> 8);
+    pos += kDeviceWords;
+    ++idx;
+  }
+  if (FilterSetupIncluded) {
+    for (std::int32_t u = 0; u < U; ++u, pos += kDeviceWords) {
+      log(pos, "ID" + std::to_string(u));
+      const std::uint16_t id = DIDOfilters[static_cast<std::size_t>(u)][0] & 0x1F;
+      a[pos] = 20;
+      a[pos + 1] = static_cast<std::uint16_t>(0x0100 + id);
+      a[pos + 2] = doc.LEDPanelIndicatorStates[static_cast<std::size_t>(u)] ? static_cast<std::uint16_t>(id + 1) : 0;
+      a[pos + 5] = 100;
+    }
+    log(pos, "XD");
+    a[pos] = 11;
+    a[pos + 1] = 0x0100;
+    a[pos + 5] = 101;
+    pos += kDeviceWords;
+  }
+  log(pos, "FD");
+  a[pos] = static_cast<std::uint16_t>(R);
+  a[pos + 1] = 0x0100;
+  a[pos + 5] = 0xFFFF;
+  pos += kDeviceWords;
+  doc.setObject61850DownAdresses();
+  auto common = [&](std::uint16_t* r, Objekt* o) {
+    const std::uint32_t up = o->objectAddrUp();
+    r[4] = Lo(up);
+    r[5] = Pack(up >> 16, o->HighDeadBand);
+    r[6] = o->MidDeadBand;
+    r[7] = Pack(o->critMin, o->critMax);
+    r[16] = o->forbiddenPorts();
+  };
+  auto floats = [&](std::uint16_t* r, Objekt* o, bool withLowMax) {
+    if (withLowMax) {
+      r[8] = Lo(FloatBits(o->LowMax));
+      r[9] = Lo(FloatBits(o->LowMax) >> 16);
+    }
+    r[10] = Lo(FloatBits(o->LowMin));
+    r[11] = Lo(FloatBits(o->LowMin) >> 16);
+    r[12] = Lo(FloatBits(o->HiMax));
+    r[13] = Lo(FloatBits(o->HiMax) >> 16);
+    r[14] = Lo(FloatBits(o->HiMin));
+    r[15] = Lo(FloatBits(o->HiMin) >> 16);
+  };
+  const std::uint16_t S = G.softWver();
+  idx = 0;
+  for (Device* d : *doc.DeviceList) {
+    const Port* owner = d->OwnerPortQuiet();
+    const bool fnCase = owner && owner->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
+    std::int32_t j = 0;
+    for (Objekt* o : d->ObjectList()) {
+      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+          .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" D").n(static_cast<std::int64_t>(idx)).t("-").n(j)
+          .t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
+      o->PosInBin = static_cast<std::int32_t>(posNr++);
+      if (o->index == 0) o->index = 1;
+      std::uint16_t* r = a + pos;
+      std::uint8_t type = o->objectType() == 4 ? 3 : o->objectType();
+      r[0] = static_cast<std::uint16_t>((type & 0x7F) | ((NoFlagsVersion(S) ? (o->noFlags & 1) : 0) << 7) |
+                                        ((o->invertResult & 1) << 8) | ((o->callingforbidden & 1) << 9) |
+                                        ((o->analogGroup & 3) << 10) | (o->usedInFormulasBin() << 15));
+      r[1] = Pack(o->objectSubTypeUp(), o->objectSubTypeDown);
+      std::uint32_t down = o->isSensorSubType() ? static_cast<std::uint32_t>(j + 1000) : o->objectAddrDown();
+      if (fnCase) {
+        r[2] = Pack(o->fnCode, o->infoCode);
+        r[3] = static_cast<std::uint16_t>((o->index - 1) << 8);
+      } else {
+        r[2] = Lo(down);
+        r[3] = Pack(down >> 16, o->index - 1);
+      }
+      common(r, o);
+      floats(r, o, true);
+      r[17] = o->channelNr;
+      pos += kObjectWords;
+      ++j;
+    }
+    ++idx;
+  }
+  if (qbmIObin) {
+    const std::size_t start = pos;
+    for (std::int32_t i = 0; i < std::min(11, doc.qbmio().Count()); ++i) {
+      Objekt* o = doc.qbmio().Items(i);
+      std::uint16_t* r = a + start + kObjectWords * static_cast<std::size_t>(i);
+      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+          .n(static_cast<std::int64_t>(start + kObjectWords * static_cast<std::size_t>(i))).t(" ").n(posNr).t(" G-")
+          .n(i).t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
+      o->PosInBin = static_cast<std::int32_t>(posNr++);
+      r[0] = o->GetioType();
+      r[1] = o->SubTypeUp();
+      r[2] = Lo(o->objectAddrDown());
+      r[3] = B(o->objectAddrDown() >> 16);
+      r[4] = Lo(o->objectAddrUp());
+      r[5] = B(o->objectAddrUp() >> 16);
+      r[16] = o->forbiddenPorts();
+    }
+    pos += kQBMBlockWords;
+  }
+  if (FilterSetupIncluded) {
+    for (std::size_t k = 0; k < builtinCount; ++k, pos += kObjectWords) {
+      const bool zrk = k >= 20 * static_cast<std::size_t>(U);
+      const std::int32_t u = static_cast<std::int32_t>(k / 20), j = static_cast<std::int32_t>(k % 20);
+      const std::int32_t i = static_cast<std::int32_t>(k - 20 * static_cast<std::size_t>(U));
+      Objekt* o = zrk ? doc.GetZRKDIDOAIobj(i) : doc.GetDIDOobj(u, j);
+      if (!o) continue;
+      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+          .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" R").n(zrk ? U : u).t("-").n(zrk ? i : j)
+          .t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
+      o->PosInBin = static_cast<std::int32_t>(posNr++);
+      std::uint16_t* r = a + pos;
+      r[0] = static_cast<std::uint16_t>(B(o->objectType()) | ((o->invertResult & 1) << 8) |
+                                        ((o->callingforbidden & 1) << 9));
+      r[1] = Pack(o->objectSubTypeUp(), o->objectSubTypeDown);
+      // Word 3 is the down address's upper half here, not the index byte of a device object.
+      r[2] = Lo(o->objectAddrDown());
+      r[3] = Lo(o->objectAddrDown() >> 16);
+      common(r, o);
+      floats(r, o, true);
+    }
+  }
+  for (std::size_t j = 0; j < R; ++j, pos += kObjectWords) {
+    ObjektFrm* f = doc.GetFrmObjX(static_cast<std::int32_t>(j));
+    if (form != svQB5) f->DIDO = 1;
+    TLogLine(FbinSaveLog.emplace_back(), f->Comment().size())
+        .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" F-").n(static_cast<std::int64_t>(j))
+        .t(" (").n(f->objectAddrUp()).t(",").n(f->objectAddrDown()).t(") ").t(f->Comment());
+    f->PosInBin = static_cast<std::int32_t>(posNr++);
+    std::uint16_t* r = a + pos;
+    r[0] = static_cast<std::uint16_t>(B(f->objectType()) | ((f->invertResult & 1) << 8) |
+                                      ((f->callingforbidden & 1) << 9) | (f->byte_FormulaBlinkLED() << 12) |
+                                      ((f->byte_FormulaExecutionCount() & 3) << 13));
+    const std::uint32_t delay = f->FormulaDelay.val;
+    std::uint32_t factor = delay / 100;
+    bool minutes = false;
+    if (factor >= 256) {
+      factor = std::min<std::uint32_t>(delay / 60000, 255);
+      minutes = true;
+    }
+    if (form == svQB5)
+      r[1] = f->objectSubTypeUp();
+    else
+      r[1] = static_cast<std::uint16_t>((f->objectSubTypeUp() & 7) | ((minutes ? 1 : 0) << 3) |
+                                        ((f->enableFirstControl & 1) << 4));
+    const std::uint32_t down = f->objectAddrDown();
+    r[2] = Lo(down);
+    r[3] = Lo(down >> 16);
+    common(r, f);
+    r[8] = Pack(factor, f->FormulaDenyDO());
+    r[9] = Lo(f->FormulaDenyDO() >> 8);
+    floats(r, f, false);
+    r[17] = Pack(f->DIDO, f->alarmNr);
+  }
+  for (std::size_t j = 0; j < R; ++j) {
+    TFormulaMembersList& list = doc.GetFrmObjX(static_cast<std::int32_t>(j))->FormulaMembers();
+    for (int m = 0; m < list.Count(); ++m, pos += kMemberWords) {
+      TLogLine(FbinSaveLog.emplace_back(), 0)
+          .n(static_cast<std::int64_t>(pos)).t(" M").n(static_cast<std::int64_t>(j)).t("-").n(m);
+      FormulaMember fm = list[m];
+      fm.formulaID = static_cast<std::uint16_t>(j);
+      if (fm.operandType == kOperandAddr) {
+        const std::uint32_t* at = PositionOf(fm.operand);
+        if (!at) throw Error("BIN image: a formula step names an address with no position");
+        fm.operand = *at;
+      }
+      const auto mw = fm.ToWords();
+      std::copy(mw.begin(), mw.end(), a + pos);
+    }
+  }
+  if (newLayout) {
+    log(pos, "tcp data");
+    idx = 0;
+    for (Port* p : *doc.PortList) {
+      if (IsTcpPort(p)) {
+        TCPIP t = p->tcp_ip();
+        t.SetWord(0, static_cast<std::uint16_t>((t.GetWord(0) & 0xFF) | (idx << 8)));
+        p->Settcp_ip(t);
+        for (int k = 0; k < 6; ++k) a[pos++] = t.GetWord(k);
+      }
+      ++idx;
+    }
+    log(pos, "61850 strings");
+    a[pos++] = static_cast<std::uint16_t>((refBytes.size() + 1) / 2);
+    for (std::size_t k = 0; k < refBytes.size(); ++k)
+      a[pos + k / 2] = static_cast<std::uint16_t>(a[pos + k / 2] | (refBytes[k] << (k % 2 ? 8 : 0)));
+    pos += (refBytes.size() + 1) / 2;
+  }
+  log(pos, "compressed data");
+  for (std::size_t k = 0; k < packed.size(); ++k)
+    a[pos + k / 2] = static_cast<std::uint16_t>(a[pos + k / 2] |
+                                                (static_cast<std::uint8_t>(packed[k]) << (k % 2 ? 8 : 0)));
+  pos += (packed.size() + 1) / 2;
+  if (pos != size - 1) throw Error("BIN image layout: " + std::to_string(pos) + " words written of " +
+                                   std::to_string(size - 1));
+  CRC_calc = Checksum(a, size);
+  a[size - 1] = CRC_calc;
+  return true;
+}
+
+// ---- Files ----
+
+std::vector<std::uint16_t> TBINFileFormat::ReadWords(const std::string& fname) {
+  std::string bytes;
+  int err = 0;
+  const TFileReadResult r = ReadFileBytes(fname, bytes, &err, kMaxFileBytes);
+  if (r == frTooLarge)
+    throw Error("\"" + fname + "\" is larger than a configuration image can be (" +
+                std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB)");
+  if (r != frOK) throw Error("\"" + fname + "\": " + FileReadFailureText(r, err, kMaxFileBytes));
+  std::vector<std::uint16_t> words(bytes.size() / 2);
+  for (std::size_t k = 0; k < words.size(); ++k)
+    words[k] = static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[2 * k]) |
+                                          (static_cast<std::uint8_t>(bytes[2 * k + 1]) << 8));
+  return words;
+}
+
+bool TBINFileFormat::BinaryFileRead(const std::string& fname) {
+  const std::vector<std::uint16_t> words = ReadWords(fname);
+  if (!Doc()) return false;
+  // A file that is no intact image leaves the configuration as it was.
+  return LoadImage(words.data(), words.size());
+}
+
+bool TBINFileFormat::BinaryFileWrite(const std::string& fname, std::int32_t MakeSetupVer, bool writeGWPart) {
+  if (!Doc()) return false;
+  if (MakeSetupVer <= 1) MakeSetupVer = 3;
+  TGeneralConf& G = *Doc()->GeneralConf;
+  G.QB5setupVerMin = 1;
+  G.QB5setupVerMax = static_cast<std::uint16_t>(MakeSetupVer);
+  if (G.softWver() <= 1 && Doc()->product()->baseForm() != svQB5) G.SetsoftWver(1171);
+  std::vector<std::uint16_t> image;
+  if (!ObjectsToArray(image, MakeSetupVer, writeGWPart)) return false;
+  return BinaryFileWrite(fname, image.data(), image.size());
+}
+
+bool TBINFileFormat::BinaryFileWrite(const std::string& fname, const std::uint16_t* arrayP, std::size_t len) {
+  std::string bytes(2 * len, '\0');
+  for (std::size_t k = 0; k < len; ++k) {
+    bytes[2 * k] = static_cast<char>(arrayP[k] & 0xFF);
+    bytes[2 * k + 1] = static_cast<char>(arrayP[k] >> 8);
+  }
+  int err = 0;
+  const TFileWriteResult r = WriteFileReplacing(fname, bytes, &err);
+  if (r != fwOK) {
+    ReportError(WriteFailureText(fname, r, err), "Error.");
+    return false;
+  }
+  return true;
+}
+
+bool TBINFileFormat::LoadInfo(const std::string& fileName) {
+  const std::vector<std::uint16_t> words = ReadWords(fileName);
+  return LoadInfoArr(words.data(), words.size());
+}
+
+bool TBINFileFormat::FileSave(const std::string& fileName) { return BinaryFileWrite(fileName, 3, true); }
+
+bool TBINFileFormat::FileLoad(const std::string& fileName) { return BinaryFileRead(fileName); }
+
+}  // namespace gw
