@@ -1,0 +1,150 @@
+// The main configuration text and the aggregate tried from outside: hand-edited texts
+// through the tree readers, copies between port counts and outliving their source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "gw_text.h"
+#include "linux_test_doc.h"
+#include "setup_LinuxConf.h"
+
+namespace gw {
+namespace {
+
+// Every file of the aggregate written below the folder.
+void SaveTree(const TLinuxConf& lc, const std::string& folder) {
+  for (TLinuxConfFile* f : *lc.LinuxConfFileList()) f->SaveAsLinuxFileD(folder);
+}
+
+// A fresh aggregate of the code reading the tree file by file, then into its models.
+struct Loaded {
+  Loaded(const char* code, const std::string& folder) : doc(code), lc(&doc) {
+    lc.loadDefaults();
+    for (TLinuxConfFile* f : *lc.LinuxConfFileList()) f->LoadAsLinuxFileD(folder);
+    lc.fromFiles();
+  }
+  test::ProductDoc doc;
+  TLinuxConf lc;
+};
+
+std::string Problems(const TLinuxConf& lc) { return JoinStrings(lc.problems(), " | "); }
+
+// The default tree of the code with its main text replaced by the given bytes.
+void TreeWithMainText(const char* code, const test::TempDir& dir, const std::string* text) {
+  test::ProductDoc doc(code);
+  TLinuxConf a(&doc);
+  a.loadDefaults();
+  a.toFiles();
+  SaveTree(a, dir.folder());
+  if (text)
+    dir.write("ZXT/zxt.conf.txt", *text);
+  else
+    std::filesystem::remove(dir.path("ZXT/zxt.conf.txt"));
+}
+
+// A copy into a product with fewer ports must not keep SSH and the WAN on ports the
+// target lacks: eth0 would lose SSH in the firewall script; expected: dropped with a warning.
+TEST(OutsideMainText, DISABLED_CopyToFewerPortsLeavesNoMissingPortInTheFirewall) {
+  test::ProductDoc sdoc("QB7"), tdoc("QB5");
+  TLinuxConf src(&sdoc), dst(&tdoc);
+  src.loadDefaults();
+  dst.loadDefaults();
+  TLinuxConf_Network1& sn = *src.network1();
+  ASSERT_EQ(sn.eth().Count(), 4);
+  ASSERT_EQ(dst.network1()->eth().Count(), 1);
+  sn.eth().Items(3)->SetipAndMask("10.3.0.1/24");
+  sn.SetwanInterface("eth3");
+  sn.SetsshInterface(TStrings{"eth3"});
+  src.file_S39iptables->Setmode(lcm_FullAutomatic);
+  src.toFiles();
+  dst.CopyByFiles(src);
+  dst.toFiles();
+  for (const std::string& l : dst.file_S39iptables->data()) EXPECT_EQ(l.find("eth3"), std::string::npos) << l;
+  const TStrings& ssh = dst.network1()->sshInterface();
+  EXPECT_EQ(std::find(ssh.begin(), ssh.end(), "eth3"), ssh.end());
+  const TStrings& wans = dst.network1()->wanInterfaces();
+  EXPECT_EQ(std::find(wans.begin(), wans.end(), "eth3"), wans.end());
+  EXPECT_NE(Problems(dst).find("eth3"), std::string::npos) << Problems(dst);
+}
+
+// A tree without the main text must not turn a kind whose firewall is automatic off
+// silently: expected the kind's default mode, or a warning naming zxt.conf.txt.
+TEST(OutsideMainText, DISABLED_TreeWithoutMainTextKeepsTheAutomaticFirewall) {
+  for (const char* code : {"QB5", "QBM-C"}) {
+    test::TempDir dir;
+    TreeWithMainText(code, dir, nullptr);
+    Loaded b(code, dir.folder());
+    const bool kept = b.lc.file_S39iptables->mode() == lcm_FullAutomatic;
+    const bool named = Problems(b.lc).find("zxt.conf.txt") != std::string::npos;
+    EXPECT_TRUE(kept || named) << code << " mode " << b.lc.file_S39iptables->mode();
+  }
+}
+
+// A hand-edited line whose setting the reader does not take (a repeated key, blanks
+// around "=", a key it does not know) is gone after the next save: expected a warning
+// naming zxt.conf.txt and the key.
+TEST(OutsideMainText, DISABLED_HandEditedLinesNotTakenAreNamed) {
+  struct Case {
+    const char* text;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"Firewall.mode=automatic\nFirewall.NAT=0\nFirewall.mode=off\n", "Firewall.mode"},
+      {"Firewall.mode=automatic\nFirewall.NAT = 1\n", "Firewall.NAT"},
+      {"Firewall.mode=automatic\r\nWAN.Interface\t=eth0\r\n", "WAN.Interface"},
+      {"Firewall.mode=automatic\nCustom.Key=7\n", "Custom.Key"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string text = c.text;
+    TreeWithMainText("QBM-C", dir, &text);
+    Loaded b("QBM-C", dir.folder());
+    ASSERT_EQ(b.lc.file_S39iptables->mode(), lcm_FullAutomatic) << c.text;  // the rest was read
+    const std::string p = Problems(b.lc);
+    EXPECT_NE(p.find("zxt.conf.txt"), std::string::npos) << c.text << ": " << p;
+    EXPECT_NE(p.find(c.key), std::string::npos) << c.text << ": " << p;
+  }
+}
+
+// Appenders the main text names but the logging file lacks vanish on the next write of
+// the logging link: expected kept, or a warning naming them.
+TEST(OutsideMainText, DISABLED_AppendersTheLoggingFileLacksAreNotDroppedSilently) {
+  test::ProductDoc doc("QBM-C");
+  TLinuxConf lc(&doc);
+  lc.loadDefaults();
+  lc.file_zxt_conf_txt->Setdata(TStrings{"Firewall.mode=automatic", "logconf.appenders=pcapFile_prt_0"});
+  lc.fromZXTConfFile();
+  ASSERT_EQ(lc.configuredAppenders(), "pcapFile_prt_0");
+  lc.FromLogConf();
+  lc.ToLogConf();
+  const bool kept = KeyLineValue(lc.file_zxt_conf_txt->data(), "logconf.appenders") == "pcapFile_prt_0";
+  const bool named = Problems(lc).find("pcapFile_prt_0") != std::string::npos;
+  EXPECT_TRUE(kept || named) << JoinStrings(lc.file_zxt_conf_txt->data(), " / ");
+}
+
+// The copy holds no reference into its source (run under AddressSanitizer).
+TEST(OutsideMainText, CopyOutlivesItsSource) {
+  const char* cases[][2] = {{"QB7", "QB5"}, {"QB5", "QB7"}, {"VU6E", "HLK-GL-S4-O"}, {"HLK-GL-S4-O", "VU6"}};
+  for (auto& c : cases) {
+    test::ProductDoc sdoc(c[0]), tdoc(c[1]);
+    auto src = std::make_unique<TLinuxConf>(&sdoc);
+    src->loadDefaults();
+    src->ipsec()->IPsecList.AddNew();
+    src->AddVPN(1);
+    src->AddWebServerSSL(443);
+    src->network1()->eth().Items(0)->comment = "uplink";
+    src->toFiles();
+    TLinuxConf dst(&tdoc);
+    dst.CopyByFiles(*src);
+    src.reset();
+    dst.regenerateALL();
+    dst.CopyByFiles(dst);
+    EXPECT_EQ(dst.network1()->eth().Items(0)->comment, "uplink") << c[0] << " to " << c[1];
+    EXPECT_TRUE(dst.problems().empty()) << c[0] << " to " << c[1] << ": " << Problems(dst);
+  }
+}
+
+}  // namespace
+}  // namespace gw
