@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 
 #include "gw_text.h"
@@ -69,17 +72,25 @@ TEST(OutsideMainText, DISABLED_CopyToFewerPortsLeavesNoMissingPortInTheFirewall)
   EXPECT_NE(Problems(dst).find("eth3"), std::string::npos) << Problems(dst);
 }
 
-// A tree without the main text must not turn a kind whose firewall is automatic off
-// silently: expected the kind's default mode, or a warning naming zxt.conf.txt.
-TEST(OutsideMainText, DISABLED_TreeWithoutMainTextKeepsTheAutomaticFirewall) {
-  for (const char* code : {"QB5", "QBM-C"}) {
-    test::TempDir dir;
-    TreeWithMainText(code, dir, nullptr);
-    Loaded b(code, dir.folder());
-    const bool kept = b.lc.file_S39iptables->mode() == lcm_FullAutomatic;
-    const bool named = Problems(b.lc).find("zxt.conf.txt") != std::string::npos;
-    EXPECT_TRUE(kept || named) << code << " mode " << b.lc.file_S39iptables->mode();
-  }
+// A tree whose main text is missing, cut or no text at all must not turn a kind whose
+// firewall is automatic off silently: expected the kind's default mode, or a warning
+// naming zxt.conf.txt.
+TEST(OutsideMainText, DISABLED_MissingOrDamagedMainTextKeepsTheAutomaticFirewall) {
+  const std::string cut = "utf8=0\nbinVer=4\nSetupDevice=QBM-C\nWAN.Interface=ppp0\nWAN.Interfaces=ppp0\nWAN.Spl";
+  const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 22);
+  const struct Case {
+    const char* what;
+    const std::string* text;
+  } cases[] = {{"missing", nullptr}, {"cut", &cut}, {"binary", &binary}};
+  for (const char* code : {"QB5", "QBM-C"})
+    for (const Case& c : cases) {
+      test::TempDir dir;
+      TreeWithMainText(code, dir, c.text);
+      Loaded b(code, dir.folder());
+      const bool kept = b.lc.file_S39iptables->mode() == lcm_FullAutomatic;
+      const bool named = Problems(b.lc).find("zxt.conf.txt") != std::string::npos;
+      EXPECT_TRUE(kept || named) << code << " " << c.what << ": mode " << b.lc.file_S39iptables->mode();
+    }
 }
 
 // A hand-edited line whose setting the reader does not take (a repeated key, blanks
@@ -143,6 +154,47 @@ TEST(OutsideMainText, CopyOutlivesItsSource) {
     dst.CopyByFiles(dst);
     EXPECT_EQ(dst.network1()->eth().Items(0)->comment, "uplink") << c[0] << " to " << c[1];
     EXPECT_TRUE(dst.problems().empty()) << c[0] << " to " << c[1] << ": " << Problems(dst);
+  }
+}
+
+// Every kind's configured tree, read back file by file and written again, has the same bytes.
+TEST(OutsideMainText, LoadThenSaveLeavesTheTreeUnchanged) {
+  const auto tree = [](const test::TempDir& d) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(d.path("")))
+      if (e.is_regular_file()) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files[std::filesystem::relative(e.path(), d.path("")).string()] = {std::istreambuf_iterator<char>(in), {}};
+      }
+    return files;
+  };
+  for (const char* code : {"QB5", "VU6", "VU6E", "QB7", "ZRK-A", "QBM-C", "HLK-GL-S4-O"}) {
+    test::TempDir d1, d2;
+    test::ProductDoc doc(code);
+    TLinuxConf a(&doc);
+    a.SetUseDate(46385.5);
+    a.loadDefaults();
+    TLinuxConf_Network1& n = *a.network1();
+    for (int i = 0; i < n.eth().Count(); ++i) n.eth().Items(i)->SetipAndMask("10." + std::to_string(i + 1) + ".0.1/24");
+    n.eth().Items(0)->Setgateway("10.1.0.254");
+    n.eth().Items(0)->comment = "Schaltraum S\xC3\xBC" "d";
+    a.enableNAT = true;
+    a.snmp()->enabled = true;
+    a.toFiles();
+    SaveTree(a, d1.folder());
+    Loaded b(code, d1.folder());
+    EXPECT_TRUE(b.lc.problems().empty()) << code << ": " << Problems(b.lc);
+    b.lc.SetUseDate(46385.5);
+    b.lc.toFiles();
+    SaveTree(b.lc, d2.folder());
+    const auto first = tree(d1), second = tree(d2);
+    EXPECT_GT(first.size(), 10U) << code;
+    for (const auto& [name, bytes] : first) {
+      const auto it = second.find(name);
+      ASSERT_NE(it, second.end()) << code << ": " << name;
+      EXPECT_EQ(it->second, bytes) << code << ": " << name;
+    }
+    EXPECT_EQ(second.size(), first.size()) << code;
   }
 }
 
