@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -195,6 +196,47 @@ TEST(OutsideMainText, LoadThenSaveLeavesTheTreeUnchanged) {
       EXPECT_EQ(it->second, bytes) << code << ": " << name;
     }
     EXPECT_EQ(second.size(), first.size()) << code;
+  }
+}
+
+// A logging model taken before the configuration is copied, reset or read again is stale;
+// expected: the next ToLogConf leaves the logging file and appenders as that step made them.
+TEST(OutsideMainText, DISABLED_LoggingModelTakenBeforeACopyResetOrReadIsNotWrittenBack) {
+  test::ProductDoc doc("QBM-C");
+  TLinuxConf meter(&doc);  // a configuration that logs a meter port
+  meter.loadDefaults();
+  meter.FromLogConf()->Add(std::string("PCAPF;0;Meter"));
+  meter.ToLogConf();
+  ASSERT_EQ(meter.configuredAppenders(), "pcapFile_prt_0");
+  struct Case {
+    const char* what;
+    bool before;  // the configuration logs the meter before the step
+    std::function<void(TLinuxConf&)> step;
+  };
+  const Case cases[] = {
+      {"copied", false, [&](TLinuxConf& lc) { lc.CopyByFiles(meter); }},
+      {"reset", true, [](TLinuxConf& lc) { lc.loadDefaults(); }},
+      {"read", false,
+       [&](TLinuxConf& lc) {
+         lc.file_log_conf_xml->Setdata(meter.file_log_conf_xml->data());
+         lc.file_zxt_conf_txt->Setdata(meter.file_zxt_conf_txt->data());
+         lc.fromFiles();
+       }},
+  };
+  for (const Case& c : cases) {
+    TLinuxConf lc(&doc);
+    lc.loadDefaults();
+    if (c.before) {
+      lc.CopyByFiles(meter);
+      ASSERT_EQ(lc.configuredAppenders(), "pcapFile_prt_0") << c.what;
+    }
+    lc.FromLogConf();
+    c.step(lc);
+    const std::string xml = lc.file_log_conf_xml->content(), appenders = lc.configuredAppenders();
+    EXPECT_EQ(appenders, c.before ? "" : "pcapFile_prt_0") << c.what;
+    lc.ToLogConf();
+    EXPECT_EQ(lc.file_log_conf_xml->content(), xml) << c.what;
+    EXPECT_EQ(lc.configuredAppenders(), appenders) << c.what;
   }
 }
 
