@@ -78,7 +78,7 @@ TEST(OutsideMainText, DISABLED_CopyToFewerPortsLeavesNoMissingPortInTheFirewall)
 // naming zxt.conf.txt.
 TEST(OutsideMainText, DISABLED_MissingOrDamagedMainTextKeepsTheAutomaticFirewall) {
   const std::string cut = "utf8=0\nbinVer=4\nSetupDevice=QBM-C\nWAN.Interface=ppp0\nWAN.Interfaces=ppp0\nWAN.Spl";
-  const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 22);
+  const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20);
   const struct Case {
     const char* what;
     const std::string* text;
