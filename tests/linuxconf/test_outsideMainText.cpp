@@ -48,8 +48,9 @@ void TreeWithMainText(const char* code, const test::TempDir& dir, const std::str
     std::filesystem::remove(dir.path("ZXT/zxt.conf.txt"));
 }
 
-// A copy into a product with fewer ports must not keep SSH and the WAN on ports the
-// target lacks: eth0 would lose SSH in the firewall script; expected: dropped with a warning.
+// A copy into a product with fewer ports, or a hand-edited main text, must not keep SSH
+// and the WAN on ports the product lacks: eth0 would lose SSH in the firewall script;
+// expected: such names dropped with a warning.
 TEST(OutsideMainText, DISABLED_CopyToFewerPortsLeavesNoMissingPortInTheFirewall) {
   test::ProductDoc sdoc("QB7"), tdoc("QB5");
   TLinuxConf src(&sdoc), dst(&tdoc);
@@ -71,6 +72,11 @@ TEST(OutsideMainText, DISABLED_CopyToFewerPortsLeavesNoMissingPortInTheFirewall)
   const TStrings& wans = dst.network1()->wanInterfaces();
   EXPECT_EQ(std::find(wans.begin(), wans.end(), "eth3"), wans.end());
   EXPECT_NE(Problems(dst).find("eth3"), std::string::npos) << Problems(dst);
+  // The same from a main text edited by hand.
+  dst.file_zxt_conf_txt->Setdata(TStrings{"Firewall.mode=automatic", "Firewall.ManagementInterface=eth9"});
+  dst.fromFiles();
+  EXPECT_EQ(dst.network1()->sshInterface(), TStrings{"eth0"});
+  EXPECT_NE(Problems(dst).find("eth9"), std::string::npos) << Problems(dst);
 }
 
 // A tree whose main text is missing, cut or no text at all must not turn a kind whose
