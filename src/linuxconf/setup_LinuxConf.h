@@ -237,6 +237,9 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void readFiles(const std::string& from, bool writeChats);
   void problem(const TLinuxConfFile* file, const std::string& text) { Fproblems.push_back(FileWarning(file, text)); }
   void keepSIMValues(int sim, const TLinuxConfFile* file);
+  // The Ethernet port under the name ("eth3" of "eth3.100") when the product has no such
+  // port; empty for any other name, or without a product.
+  std::string missingPort(std::string_view ifname) const;
 
   TStrings Fproblems;
   TStrings Ffirewallproblems;

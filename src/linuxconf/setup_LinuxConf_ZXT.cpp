@@ -180,6 +180,14 @@ void TLinuxConf::fromZXTConfFile() {
       return false;
     }
   };
+  // A name of a port the product lacks (a copy from a larger product, a hand edit) would
+  // put SSH or the WAN on no port at all.
+  const auto lacksPort = [&](const std::string& key, const std::string& name) {
+    const std::string port = missingPort(name);
+    if (port.empty()) return false;
+    problem(f, key + " " + ShownValue(name) + ": the product has no port " + port + "; it is left out");
+    return true;
+  };
 
   if (!TryStrToInt(Trim(v.Value("utf8")), useUTF8)) useUTF8 = 0;
   saved_enc_ansi_name = v.Value("enc.ansi");
@@ -188,14 +196,14 @@ void TLinuxConf::fromZXTConfFile() {
   n.SetwanInterface("");
   TStrings wans;
   for (const std::string& w : SplitDelimitedList(v.Value("WAN.Interfaces"), ',', true)) {
-    if (w.empty()) continue;
+    if (w.empty() || lacksPort("WAN.Interfaces", w)) continue;
     TStrings tried = wans;
     tried.push_back(w);
     if (attempt("WAN.Interfaces", w, [&] { n.SetwanInterfaces(tried); })) wans = std::move(tried);
   }
   n.SetwanInterfaces(wans);
   const std::string wan = v.Value("WAN.Interface");
-  attempt("WAN.Interface", wan, [&] { n.SetwanInterface(wan); });
+  if (!lacksPort("WAN.Interface", Trim(wan))) attempt("WAN.Interface", wan, [&] { n.SetwanInterface(wan); });
   if (n.wanInterfaces().empty()) {
     TStrings def{"ppp0"};
     if (v.Value("SetupDevice") == "VU6e") def.push_back("eth0");
@@ -222,7 +230,7 @@ void TLinuxConf::fromZXTConfFile() {
 
   TStrings ssh;
   for (const std::string& s : SplitDelimitedList(v.Value("Firewall.ManagementInterface"), ',')) {
-    if (s.empty()) continue;
+    if (s.empty() || lacksPort("Firewall.ManagementInterface", s)) continue;
     TStrings tried = ssh;
     tried.push_back(s);
     if (attempt("Firewall.ManagementInterface", s, [&] { n.SetsshInterface(tried); })) ssh = std::move(tried);
@@ -259,7 +267,7 @@ void TLinuxConf::fromZXTConfFile() {
     // Both reach the firewall script: an interface name ("any" for all) and IPv4
     // addresses or networks only.
     const std::string agent = Trim(v.Value("snmp.AgentInterface"));
-    if (agent.empty() || agent == "any" || attempt("snmp.AgentInterface", agent, [&] { CheckIfName(agent, "SNMP agent interface"); }))
+    if (agent.empty() || agent == "any" || (!lacksPort("snmp.AgentInterface", agent) && attempt("snmp.AgentInterface", agent, [&] { CheckIfName(agent, "SNMP agent interface"); })))
       snmp.AgentInterface = agent;
     for (const std::string& b : SplitDelimitedList(v.Value("snmp.ManagerNetblocks"), ',')) {
       if (b.empty()) continue;
@@ -275,6 +283,14 @@ void TLinuxConf::fromZXTConfFile() {
   if (ReadBool(v.Value("ntp.server"), server)) Fntp->server_enabled = server;
 
   FconfiguredAppenders = v.Value("logconf.appenders");
+}
+
+std::string TLinuxConf::missingPort(std::string_view ifname) const {
+  if (!product()) return {};
+  const std::string port = getParentIF(ifname);
+  std::int32_t i = 0;
+  if (!port.starts_with("eth") || !TryStrToInt(port.substr(3), i) || i < 0) return {};
+  return i >= Fnetwork1->eth().Count() ? port : std::string();
 }
 
 TLogConfXML* TLinuxConf::FromLogConf() {

@@ -2,6 +2,7 @@
 // Linux side into a product with another number of Ethernet ports.
 #include <gtest/gtest.h>
 
+#include "gw_text.h"
 #include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
 
@@ -71,8 +72,13 @@ TEST(AggregateRounds, CopyByFilesBetweenPortCounts) {
     fresh.loadDefaults();
     dst.loadDefaults();
     Configure(src);
-    src.toFiles();
     const int srcPorts = src.network1()->eth().Count(), dstPorts = dst.network1()->eth().Count();
+    // The WAN and SSH also on the source's last port, which a smaller target lacks.
+    const std::string last = "eth" + std::to_string(srcPorts - 1);
+    const bool lacks = srcPorts > dstPorts;
+    src.network1()->SetwanInterfaces(TStrings{"eth0", last});
+    src.network1()->SetsshInterface(srcPorts > 1 ? TStrings{"eth0", last} : Lines({"eth0"}));
+    src.toFiles();
     ASSERT_NO_THROW(dst.CopyByFiles(src)) << what;
     // The target keeps its own ports: the scripts they share are copied, the others stay
     // the target's defaults.
@@ -87,13 +93,25 @@ TEST(AggregateRounds, CopyByFilesBetweenPortCounts) {
     EXPECT_EQ(dst.file_zxt_conf_txt->data(), src.file_zxt_conf_txt->data()) << what;
     EXPECT_EQ(n.hostname(), "plant-gw") << what;
     EXPECT_EQ(n.eth().Items(0)->comment, "uplink") << what;
-    EXPECT_EQ(n.wanInterfaces(), Lines({"eth0"})) << what;
+    const TStrings kept = lacks || srcPorts == 1 ? Lines({"eth0"}) : TStrings{"eth0", last};
+    EXPECT_EQ(n.wanInterfaces(), kept) << what;
+    EXPECT_EQ(n.sshInterface(), kept) << what;
+    // A port dropped is named; nothing else is reported.
+    const std::string problems = JoinStrings(dst.problems(), " | ");
+    if (lacks) {
+      EXPECT_NE(problems.find("no port " + last), std::string::npos) << what << ": " << problems;
+    } else {
+      EXPECT_EQ(problems, "") << what;
+    }
     EXPECT_TRUE(n.blockWANLeak) << what;
     EXPECT_TRUE(dst.enableNAT) << what;
     EXPECT_EQ(dst.file_S39iptables->mode(), lcm_Manual) << what;
     EXPECT_EQ(dst.file_S39iptables->data(), Lines({"#!/bin/sh", "# kept by hand"})) << what;
     // And the copy writes its files.
     EXPECT_NO_THROW(dst.toFiles()) << what;
+    if (lacks) {
+      for (const std::string& l : dst.file_zxt_conf_txt->data()) EXPECT_EQ(l.find(last), std::string::npos) << what << ": " << l;
+    }
     EXPECT_EQ(dst.file_S39iptables->data(), Lines({"#!/bin/sh", "# kept by hand"})) << what;
   }
 }

@@ -291,7 +291,7 @@ TEST(MainConfTextReading, ManagementInterfacesAndAccess) {
       {{"Firewall.ManagementInterface=", "Firewall.ManagementInterface.eth0.access="}, {"eth0"}, {}},
   };
   for (const Case& c : cases) {
-    Read r(c.lines);
+    Read r(c.lines, "QB7");  // a product with the ports named
     const TLinuxConf_Network1& n = *r.lc.network1();
     EXPECT_EQ(n.sshInterface(), c.ssh) << JoinStrings(c.lines, " ");
     std::vector<std::pair<std::string, std::string>> access(n.sshManagerNetIP_NVPL().begin(),
@@ -346,7 +346,7 @@ TEST(MainConfTextReading, HostileValuesAreLeftOutWithAWarning) {
       {"snmp.ManagerNetblocks=10.0.0.0/24,$(reboot)", "$(reboot)"},
   };
   for (const Case& c : cases) {
-    Read r(TStrings{"snmp.enabled=-1", c.line, "Firewall.NAT=1"});
+    Read r(TStrings{"snmp.enabled=-1", c.line, "Firewall.NAT=1"}, "QB7");  // a product with the ports named
     ASSERT_EQ(r.lc.problems().size(), 1U) << c.line;
     const std::string& p = r.lc.problems()[0];
     EXPECT_EQ(p.rfind("WARNING: ", 0), 0U) << p;
@@ -358,7 +358,7 @@ TEST(MainConfTextReading, HostileValuesAreLeftOutWithAWarning) {
       EXPECT_EQ(l.find(c.named), std::string::npos) << c.line << " written back as " << l;
   }
   // What was valid around the refused value stays.
-  Read r(Lines({"WAN.Interfaces=eth1,eth0;reboot", "snmp.enabled=-1", "snmp.ManagerNetblocks=10.0.0.0/24,$(reboot)"}));
+  Read r(Lines({"WAN.Interfaces=eth1,eth0;reboot", "snmp.enabled=-1", "snmp.ManagerNetblocks=10.0.0.0/24,$(reboot)"}), "QB7");
   EXPECT_EQ(r.lc.network1()->wanInterfaces(), Lines({"eth1"}));
   EXPECT_EQ(r.lc.snmp()->ManagerNetblocks, Lines({"10.0.0.0/24"}));
 }

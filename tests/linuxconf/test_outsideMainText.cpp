@@ -51,7 +51,7 @@ void TreeWithMainText(const char* code, const test::TempDir& dir, const std::str
 // A copy into a product with fewer ports, or a hand-edited main text, must not keep SSH
 // and the WAN on ports the product lacks: eth0 would lose SSH in the firewall script;
 // expected: such names dropped with a warning.
-TEST(OutsideMainText, DISABLED_CopyToFewerPortsLeavesNoMissingPortInTheFirewall) {
+TEST(OutsideMainText, CopyToFewerPortsLeavesNoMissingPortInTheFirewall) {
   test::ProductDoc sdoc("QB7"), tdoc("QB5");
   TLinuxConf src(&sdoc), dst(&tdoc);
   src.loadDefaults();
