@@ -182,7 +182,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
 
   // ---- logging ----
   // A new logging model of log-conf.xml with the stored appenders, kept until the next
-  // call; raises ELogConfXMLError naming the file when it is no well-formed XML.
+  // call or until the files are read again (fromFiles, loadDefaults, CopyByFiles); raises
+  // ELogConfXMLError naming the file when it is no well-formed XML.
   TLogConfXML* FromLogConf();
   // The model's appenders and text back into the main text and log-conf.xml; nothing
   // without a model.

@@ -207,7 +207,7 @@ TEST(OutsideMainText, LoadThenSaveLeavesTheTreeUnchanged) {
 
 // A logging model taken before the configuration is copied, reset or read again is stale;
 // expected: the next ToLogConf leaves the logging file and appenders as that step made them.
-TEST(OutsideMainText, DISABLED_LoggingModelTakenBeforeACopyResetOrReadIsNotWrittenBack) {
+TEST(OutsideMainText, LoggingModelTakenBeforeACopyResetOrReadIsNotWrittenBack) {
   test::ProductDoc doc("QBM-C");
   TLinuxConf meter(&doc);  // a configuration that logs a meter port
   meter.loadDefaults();
