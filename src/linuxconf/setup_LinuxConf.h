@@ -176,8 +176,10 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   // The information text from the program's facts, then the main text from the models,
   // both from scratch: keys added by hand are dropped.
   void genFileZXT();
-  // The main text into the aggregate and its models; unknown keys are ignored. A value the
-  // network model refuses is left out with a line in problems.
+  // The main text into the aggregate and its models. A value the network model refuses, or
+  // a port the product lacks, is left out with a line in problems; so are unknown keys,
+  // repeated keys (the first line counts) and lines that are no key=value. A missing, cut
+  // or binary text keeps the product's default firewall mode, with a warning.
   void fromZXTConfFile();
 
   // ---- logging ----

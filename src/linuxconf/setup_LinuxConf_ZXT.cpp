@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -95,25 +96,81 @@ bool ReadBool(const std::string& v, bool& out) {
 }
 
 // The first line of each key, looked up without regard to case; the value is the rest
-// of the line after the first "=".
+// of the line after the first "=". Keys are taken as written, blanks included, as every
+// reader of this text takes them. The lines no lookup takes are kept for a warning.
 class TKeyValues {
  public:
   explicit TKeyValues(const TStrings& lines) {
     for (const std::string& l : lines) {
+      if (Trim(l).empty()) continue;
       const auto eq = l.find('=');
-      if (eq == std::string::npos) continue;
-      FMap.emplace(LowerCase(l.substr(0, eq)), l.substr(eq + 1));
+      if (eq == std::string::npos) {
+        FOdd.push_back(ShownValue(l) + " is no key=value line");
+        continue;
+      }
+      const std::string key = l.substr(0, eq);
+      if (key.empty() || Trim(key) != key) {
+        FOdd.push_back(ShownValue(l) + " has no key or blanks around its key; it is not read");
+        continue;
+      }
+      ++FPairs;
+      const std::string lower = LowerCase(key);
+      if (FMap.emplace(lower, l.substr(eq + 1)).second)
+        FOrder.emplace_back(lower, key);
+      else
+        FOdd.push_back(ShownValue(l) + " repeats the key " + ShownValue(key) + "; only its first line is read");
     }
   }
-  bool Has(const std::string& key) const { return FMap.count(LowerCase(key)) != 0; }
+  bool Has(const std::string& key) const { return FMap.count(Ask(key)) != 0; }
   std::string Value(const std::string& key) const {
-    auto it = FMap.find(LowerCase(key));
+    auto it = FMap.find(Ask(key));
     return it == FMap.end() ? std::string() : it->second;
+  }
+  // A key read elsewhere, or one only the information text's readers use.
+  void Known(const std::string& key) const { Ask(key); }
+  // No key=value line, or lines that are none: a missing, cut or binary text.
+  bool Damaged() const { return FPairs == 0 || !FOdd.empty(); }
+  const TStrings& OddLines() const { return FOdd; }
+  // The keys no lookup asked for, as written, in their order.
+  TStrings Unasked() const {
+    TStrings r;
+    for (const auto& [lower, key] : FOrder)
+      if (!FAsked.count(lower)) r.push_back(key);
+    return r;
   }
 
  private:
+  std::string Ask(const std::string& key) const {
+    std::string lower = LowerCase(key);
+    FAsked.insert(lower);
+    return lower;
+  }
   std::unordered_map<std::string, std::string> FMap;
+  std::vector<std::pair<std::string, std::string>> FOrder;  // lower-cased and as written
+  mutable std::unordered_set<std::string> FAsked;
+  TStrings FOdd;
+  std::size_t FPairs = 0;
 };
+
+// "IPSec.<n>.AddRoutesForSelf", read by the IPsec model.
+bool IsIPsecRouteKey(const std::string& key) {
+  const std::string l = LowerCase(key);
+  const std::string head = "ipsec.", tail = ".addroutesforself";
+  if (l.size() <= head.size() + tail.size() || !l.starts_with(head) || !l.ends_with(tail)) return false;
+  const std::string n = l.substr(head.size(), l.size() - head.size() - tail.size());
+  return std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "Firewall.mode": a value beginning with "auto", "off" or "manual"; anything else off.
+TLinuxConfFileMode FirewallModeOf(const std::string& value) {
+  const std::string mode = LowerCase(value);
+  if (mode.starts_with("auto")) return lcm_FullAutomatic;
+  if (mode.starts_with("manual")) return lcm_Manual;
+  return lcm_FullAutomaticOFF;
+}
+
+// Lines past this many of one sort are counted, not shown.
+constexpr std::size_t kShownLines = 10;
 
 }  // namespace
 
@@ -219,12 +276,16 @@ void TLinuxConf::fromZXTConfFile() {
     x->comment = v.Value("Interface." + x->ifname() + ".Comment");
   }
 
-  const std::string mode = LowerCase(v.Value("Firewall.mode"));
-  TLinuxConfFileMode m = lcm_FullAutomaticOFF;
-  if (mode.starts_with("auto"))
-    m = lcm_FullAutomatic;
-  else if (mode.starts_with("manual"))
-    m = lcm_Manual;
+  TLinuxConfFileMode m = FirewallModeOf(v.Value("Firewall.mode"));
+  // A text this program wrote always holds the mode after its head: without it the text
+  // is missing, cut or no text, and the firewall must not go off unseen.
+  if (!v.Has("Firewall.mode") && (v.Damaged() || v.Has("binVer"))) {
+    TStrings def;
+    LoadDefaultLines(f->ResName(), def);
+    m = FirewallModeOf(TKeyValues(def).Value("Firewall.mode"));
+    problem(f, std::string("holds no Firewall.mode (the text is missing, cut or no text); the firewall keeps the "
+                           "product's default mode \"") + FirewallModeText(m) + "\"");
+  }
   file_S39iptables->Setmode(m);
   enableNAT = SwitchOn(v.Value("Firewall.NAT"));
 
@@ -283,6 +344,24 @@ void TLinuxConf::fromZXTConfFile() {
   if (ReadBool(v.Value("ntp.server"), server)) Fntp->server_enabled = server;
 
   FconfiguredAppenders = v.Value("logconf.appenders");
+
+  // What no step took is gone on the next write: named, so a hand edit is not lost unseen.
+  for (const char* k : {"binVer", "exeName", "ZXT.FileVersion", "ZXT.FilePlatform", "time", "SetupDevice", "UserName",
+                        "ComputerNetName", "snmp.AgentInterface", "snmp.ManagerNetblocks"})
+    v.Known(k);
+  const auto some = [&](const TStrings& lines, const auto& say) {
+    for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i) say(lines[i]);
+    if (lines.size() > kShownLines)
+      problem(f, std::to_string(lines.size() - kShownLines) + " more such lines; they are not read");
+  };
+  some(v.OddLines(), [&](const std::string& l) { problem(f, "line " + l); });
+  TStrings unknown = v.Unasked();
+  std::erase_if(unknown, IsIPsecRouteKey);
+  some(unknown, [&](const std::string& k) {
+    problem(f, "key " + ShownValue(k) +
+                   " is no setting of this configuration (or names an interface or port it lacks); it is ignored "
+                   "and dropped on the next write");
+  });
 }
 
 std::string TLinuxConf::missingPort(std::string_view ifname) const {

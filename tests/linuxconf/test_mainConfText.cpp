@@ -220,6 +220,61 @@ TEST(MainConfTextReading, FirewallMode) {
     EXPECT_EQ(Read(Lines({c.line})).lc.file_S39iptables->mode(), c.mode) << c.line;
 }
 
+// A missing, cut or damaged text keeps the product's default firewall mode and says so;
+// a whole text without the key reads as off, silently, as before.
+TEST(MainConfTextReading, FirewallModeOfAMissingOrCutText) {
+  struct Case {
+    const char* code;
+    TStrings lines;
+    TLinuxConfFileMode mode;
+    bool warned;
+  };
+  const TStrings cut{"utf8=0", "binVer=4", "SetupDevice=QBM-C", "WAN.Interface=ppp0"};
+  const Case cases[] = {
+      {"QBM-C", cut, lcm_FullAutomatic, true},
+      {"VU6", cut, lcm_FullAutomaticOFF, true},
+      {"QBM-C", {}, lcm_FullAutomatic, true},
+      {"QBM-C", {"Firewall.NAT=1", "WAN.Interf"}, lcm_FullAutomatic, true},
+      {"QBM-C", {"Firewall.NAT=1"}, lcm_FullAutomaticOFF, false},
+      {"QBM-C", {"binVer=4", "Firewall.mode=manual"}, lcm_Manual, false},
+  };
+  for (const Case& c : cases) {
+    Read r(c.lines, c.code);
+    const std::string p = JoinStrings(r.lc.problems(), " | ");
+    EXPECT_EQ(r.lc.file_S39iptables->mode(), c.mode) << c.code << " " << JoinStrings(c.lines, " ");
+    EXPECT_EQ(p.find("no Firewall.mode") != std::string::npos, c.warned) << c.code << " " << JoinStrings(c.lines, " ") << ": " << p;
+  }
+}
+
+// Keys no step reads are named; those of the head and of the IPsec model are not.
+TEST(MainConfTextReading, KeysNoStepTakesAreNamed) {
+  struct Case {
+    TStrings lines;
+    const char* named;  // empty: no warning
+  };
+  const Case cases[] = {
+      {{"binVer=4", "exeName=gwconf", "ZXT.FileVersion=1.0", "ZXT.FilePlatform=Win64", "time=01.02.2026 10:00:00",
+        "SetupDevice=QB7", "UserName=ops", "ComputerNetName=pc", "Firewall.mode=off"},
+       ""},
+      {{"IPSec.0.AddRoutesForSelf=1", "ipsec.12.addroutesforself=0"}, ""},
+      {{"snmp.enabled=0", "snmp.AgentInterface=eth0", "snmp.ManagerNetblocks=10.0.0.0/8"}, ""},
+      {{"Interface.eth9.GW=10.0.0.1"}, "Interface.eth9.GW"},
+      {{"Firewall.ManagementInterface=eth1", "Firewall.ManagementInterface.eth2.access=10.0.0.0/8"},
+       "Firewall.ManagementInterface.eth2.access"},
+      {{"IPSec.x.AddRoutesForSelf=1"}, "IPSec.x.AddRoutesForSelf"},
+  };
+  for (const Case& c : cases) {
+    Read r(c.lines, "QB7");
+    const std::string p = JoinStrings(r.lc.problems(), " | ");
+    if (*c.named) {
+      EXPECT_NE(p.find(std::string("\"") + c.named + "\""), std::string::npos) << p;
+      EXPECT_EQ(r.lc.problems().size(), 1U) << p;
+    } else {
+      EXPECT_EQ(p, "") << JoinStrings(c.lines, " ");
+    }
+  }
+}
+
 TEST(MainConfTextReading, Switches) {
   struct Case {
     const char* value;

@@ -82,7 +82,7 @@ TEST(OutsideMainText, CopyToFewerPortsLeavesNoMissingPortInTheFirewall) {
 // A tree whose main text is missing, cut or no text at all must not turn a kind whose
 // firewall is automatic off silently: expected the kind's default mode, or a warning
 // naming zxt.conf.txt.
-TEST(OutsideMainText, DISABLED_MissingOrDamagedMainTextKeepsTheAutomaticFirewall) {
+TEST(OutsideMainText, MissingOrDamagedMainTextKeepsTheAutomaticFirewall) {
   const std::string cut = "utf8=0\nbinVer=4\nSetupDevice=QBM-C\nWAN.Interface=ppp0\nWAN.Interfaces=ppp0\nWAN.Spl";
   const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20);
   const struct Case {
@@ -103,7 +103,7 @@ TEST(OutsideMainText, DISABLED_MissingOrDamagedMainTextKeepsTheAutomaticFirewall
 // A hand-edited line whose setting the reader does not take (a repeated key, blanks
 // around "=", a key it does not know) is gone after the next save: expected a warning
 // naming zxt.conf.txt and the key.
-TEST(OutsideMainText, DISABLED_HandEditedLinesNotTakenAreNamed) {
+TEST(OutsideMainText, HandEditedLinesNotTakenAreNamed) {
   struct Case {
     const char* text;
     const char* key;
