@@ -143,6 +143,7 @@ void TLinuxConf::readFiles(const std::string& from, bool writeChats) {
   // A logging model taken before holds the old log-conf.xml and appenders: written back
   // it would undo this reading (and the defaults and copies, which read through here).
   FlogConfXML.reset();
+  FkeptAppenders.clear();
   toNetwork1();
   Fproblems = Fnetwork1->problems();
   toChatFiles(from, writeChats);

@@ -188,7 +188,7 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   // ELogConfXMLError naming the file when it is no well-formed XML.
   TLogConfXML* FromLogConf();
   // The model's appenders and text back into the main text and log-conf.xml; nothing
-  // without a model.
+  // without a model. Selected appenders the file lacked when the model was taken stay.
   void ToLogConf();
   const std::string& configuredAppenders() const { return FconfiguredAppenders; }
 
@@ -263,6 +263,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   std::unique_ptr<TLinuxConf_PTP_List> FPTPList;
   std::string FconfiguredAppenders;
   std::unique_ptr<TLogConfXML> FlogConfXML;
+  // Appenders selected in the main text that log-conf.xml lacked when the model was taken.
+  TStrings FkeptAppenders;
 };
 
 }  // namespace gw

@@ -381,13 +381,24 @@ TLogConfXML* TLinuxConf::FromLogConf() {
     throw ELogConfXMLError(file_log_conf_xml->LinuxPath() + ": " + e.what());
   }
   x->Setappenders(FconfiguredAppenders);
+  // The model holds only appenders the file defines; the others stay selected (the file
+  // may get them back) rather than vanish on the next write.
+  FkeptAppenders.clear();
+  const TStrings held = SplitDelimitedList(x->appenders(), ';');
+  for (const std::string& a : SplitDelimitedList(FconfiguredAppenders, ';'))
+    if (!a.empty() && std::find(held.begin(), held.end(), a) == held.end()) FkeptAppenders.push_back(a);
   FlogConfXML = std::move(x);
   return FlogConfXML.get();
 }
 
 void TLinuxConf::ToLogConf() {
   if (!FlogConfXML) return;
-  FconfiguredAppenders = FlogConfXML->appenders();
+  TStrings names = SplitDelimitedList(FlogConfXML->appenders(), ';');
+  for (const std::string& a : FkeptAppenders)
+    if (std::find(names.begin(), names.end(), a) == names.end()) names.push_back(a);
+  // In the model's order, so that taking and writing back unedited changes nothing.
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  FconfiguredAppenders = DelimitedListText(names, ';');
   file_log_conf_xml->Setcontent(FlogConfXML->xmlfs());
   genFileZXT();
 }

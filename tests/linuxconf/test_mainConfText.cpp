@@ -483,5 +483,33 @@ TEST(MainConfTextLogging, AppendersTravelThroughTheMainText) {
   EXPECT_NE(test::ErrorOf([&] { lc.FromLogConf(); }).find("log-conf.xml"), std::string::npos);
 }
 
+// Selected appenders log-conf.xml lacks stay selected; those it has follow the model.
+TEST(MainConfTextLogging, AppendersTheFileLacksStaySelected) {
+  struct Case {
+    const char* what;
+    std::function<void(TLogConfXML&)> edit;
+    const char* appenders;
+  };
+  const Case cases[] = {
+      {"unedited", [](TLogConfXML&) {}, "aGhost;pcapFile_prt_0"},
+      {"meter removed", [](TLogConfXML& x) { x.ClearZXT(lt_pcap_file); }, "aGhost"},
+  };
+  for (const Case& c : cases) {
+    test::ProductDoc doc("QBM-C");
+    TLinuxConf lc(&doc);
+    lc.loadDefaults();
+    lc.FromLogConf()->Add(std::string("PCAPF;0;Meter"));
+    lc.ToLogConf();
+    lc.file_zxt_conf_txt->Setdata(TStrings{"Firewall.mode=automatic", "logconf.appenders=aGhost;pcapFile_prt_0"});
+    lc.fromZXTConfFile();
+    TLogConfXML* x = lc.FromLogConf();
+    ASSERT_EQ(x->appenders(), "pcapFile_prt_0") << c.what;
+    c.edit(*x);
+    lc.ToLogConf();
+    EXPECT_EQ(lc.configuredAppenders(), c.appenders) << c.what;
+    EXPECT_EQ(KeyLineValue(lc.file_zxt_conf_txt->data(), "logconf.appenders"), c.appenders) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace gw

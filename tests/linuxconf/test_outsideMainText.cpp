@@ -128,7 +128,7 @@ TEST(OutsideMainText, HandEditedLinesNotTakenAreNamed) {
 
 // Appenders the main text names but the logging file lacks vanish on the next write of
 // the logging link: expected kept, or a warning naming them.
-TEST(OutsideMainText, DISABLED_AppendersTheLoggingFileLacksAreNotDroppedSilently) {
+TEST(OutsideMainText, AppendersTheLoggingFileLacksAreNotDroppedSilently) {
   test::ProductDoc doc("QBM-C");
   TLinuxConf lc(&doc);
   lc.loadDefaults();
