@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -20,32 +21,42 @@ namespace gw {
 
 namespace {
 
-// Keys in the order they were first set; an empty value removes its key.
+// Keys in the order they were first set; an empty value removes its key. Looked up
+// through a hash of the lower-cased key: a configuration may carry thousands.
 class TKeyList {
  public:
   void Set(const std::string& key, const std::string& value) {
-    auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return SameText(p.first, key); });
+    const std::string lower = LowerCase(key);
+    auto it = FIndex.find(lower);
     if (value.empty()) {
-      if (it != FItems.end()) FItems.erase(it);
+      if (it != FIndex.end()) {
+        FItems[it->second].reset();
+        FIndex.erase(it);
+      }
       return;
     }
     // One key per line: a line break in a value would start a key of its own.
     std::string v = value;
     for (char& c : v)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    if (it != FItems.end())
-      it->second = std::move(v);
-    else
-      FItems.emplace_back(key, std::move(v));
+    if (it != FIndex.end()) {
+      FItems[it->second]->second = std::move(v);
+    } else {
+      FIndex.emplace(lower, FItems.size());
+      FItems.emplace_back(std::in_place, key, std::move(v));
+    }
   }
   TStrings Lines() const {
     TStrings r;
-    for (const auto& [key, value] : FItems) r.push_back(key + "=" + value);
+    r.reserve(FIndex.size());
+    for (const auto& item : FItems)
+      if (item) r.push_back(item->first + "=" + item->second);
     return r;
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> FItems;
+  std::vector<std::optional<std::pair<std::string, std::string>>> FItems;  // removed keys left empty
+  std::unordered_map<std::string, std::size_t> FIndex;
 };
 
 const char* Bit(bool v) { return v ? "1" : "0"; }
@@ -253,10 +264,9 @@ void TLinuxConf::fromZXTConfFile() {
   n.SetwanInterface("");
   TStrings wans;
   for (const std::string& w : SplitDelimitedList(v.Value("WAN.Interfaces"), ',', true)) {
+    // Each name is checked alone; the list is set once (its setter sorts it).
     if (w.empty() || lacksPort("WAN.Interfaces", w)) continue;
-    TStrings tried = wans;
-    tried.push_back(w);
-    if (attempt("WAN.Interfaces", w, [&] { n.SetwanInterfaces(tried); })) wans = std::move(tried);
+    if (attempt("WAN.Interfaces", w, [&] { n.SetwanInterfaces(TStrings{w}); })) wans.push_back(w);
   }
   n.SetwanInterfaces(wans);
   const std::string wan = v.Value("WAN.Interface");
@@ -292,9 +302,7 @@ void TLinuxConf::fromZXTConfFile() {
   TStrings ssh;
   for (const std::string& s : SplitDelimitedList(v.Value("Firewall.ManagementInterface"), ',')) {
     if (s.empty() || lacksPort("Firewall.ManagementInterface", s)) continue;
-    TStrings tried = ssh;
-    tried.push_back(s);
-    if (attempt("Firewall.ManagementInterface", s, [&] { n.SetsshInterface(tried); })) ssh = std::move(tried);
+    if (attempt("Firewall.ManagementInterface", s, [&] { n.SetsshInterface(TStrings{s}); })) ssh.push_back(s);
   }
   if (ssh.empty()) ssh.push_back("eth0");
   n.SetsshInterface(ssh);
@@ -304,10 +312,11 @@ void TLinuxConf::fromZXTConfFile() {
     const std::string key = "Firewall.ManagementInterface." + s + ".access";
     const std::string value = v.Value(key);
     if (value.empty()) continue;
-    TNameValueStrings tried = access;
-    tried.SetValues(s, value);
-    if (attempt(key, value, [&] { n.SetsshManagerNetIP_NVPL(tried); })) access = std::move(tried);
+    TNameValueStrings one;
+    one.SetValues(s, value);
+    if (attempt(key, value, [&] { n.SetsshManagerNetIP_NVPL(one); })) access.SetValues(s, value);
   }
+  n.SetsshManagerNetIP_NVPL(access);
 
   Fipsec->readZXTconf(&f->data());
   n.blockWANLeak = SwitchOn(v.Value("Firewall.WAN.BlockLocal"));

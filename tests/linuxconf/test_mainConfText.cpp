@@ -323,6 +323,8 @@ TEST(MainConfTextReading, WanInterfaces) {
       {"VU6E", {"WAN.Interface=eth2"}, {"eth2"}, "eth2"},
       {"VU6E", {"WAN.Interfaces=eth2,eth1", "WAN.Interface=eth0"}, {"eth0", "eth1", "eth2"}, "eth0"},
       {"VU6", {"WAN.Interface=-"}, {"-"}, "-"},
+      // Sorted without regard to case; of names equal so, the first stays.
+      {"VU6E", {"WAN.Interfaces=PPP0,eth1,ppp0,ETH1,eth0", "WAN.Interface=eth1"}, {"eth0", "eth1", "PPP0"}, "eth1"},
   };
   for (const Case& c : cases) {
     Read r(c.lines, c.code);
