@@ -50,6 +50,21 @@ TEST(AggregateRounds, RegeneratingTwiceGivesTheSameFiles) {
       for (std::size_t i = 0; i < once.size(); ++i)
         EXPECT_EQ(twice[i], once[i]) << code << (configured ? " configured " : " ") << once[i].first;
       EXPECT_TRUE(lc.problems().empty()) << code << ": " << lc.problems()[0];
+      // Through the disk once: the saved tree read into a fresh aggregate regenerates the same files.
+      test::TempDir dir;
+      for (TLinuxConfFile* f : *lc.LinuxConfFileList()) f->SaveAsLinuxFileD(dir.folder());
+      lc.file_check->SaveAsLinuxFileD(dir.folder());
+      TLinuxConf back(&doc);
+      back.SetUseDate(46385.5);
+      back.loadDefaults();
+      for (TLinuxConfFile* f : *back.LinuxConfFileList()) f->LoadAsLinuxFileD(dir.folder());
+      back.file_check->LoadAsLinuxFileD(dir.folder());
+      back.regenerateALL();
+      const auto read = AllFiles(back);
+      ASSERT_EQ(read.size(), once.size()) << code;
+      for (std::size_t i = 0; i < once.size(); ++i)
+        EXPECT_EQ(read[i], once[i]) << code << (configured ? " configured, read back " : " read back ") << once[i].first;
+      EXPECT_TRUE(back.problems().empty()) << code << ": " << back.problems()[0];
       // The main text is among what was written.
       EXPECT_EQ(KeyLineValue(lc.file_zxt_conf_txt->data(), "binVer"), "4") << code;
       EXPECT_EQ(KeyLineValue(lc.file_zxt_info_txt->data(), "SetupDevice"), doc.product.code()) << code;
