@@ -140,6 +140,10 @@ void TLinuxConf::loadDefaults() {
 void TLinuxConf::fromFiles(const std::string& from) { readFiles(from, true); }
 
 void TLinuxConf::readFiles(const std::string& from, bool writeChats) {
+  // A logging model taken before holds the old log-conf.xml and appenders: written back
+  // it would undo this reading (and the defaults and copies, which read through here).
+  FlogConfXML.reset();
+  FkeptAppenders.clear();
   toNetwork1();
   Fproblems = Fnetwork1->problems();
   toChatFiles(from, writeChats);

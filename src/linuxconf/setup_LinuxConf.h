@@ -178,16 +178,19 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   // The information text from the program's facts, then the main text from the models,
   // both from scratch: keys added by hand are dropped.
   void genFileZXT();
-  // The main text into the aggregate and its models; unknown keys are ignored. A value the
-  // network model refuses is left out with a line in problems.
+  // The main text into the aggregate and its models. A value the network model refuses, or
+  // a port the product lacks, is left out with a line in problems; so are unknown keys,
+  // repeated keys (the first line counts) and lines that are no key=value. A missing, cut
+  // or binary text keeps the product's default firewall mode, with a warning.
   void fromZXTConfFile();
 
   // ---- logging ----
   // A new logging model of log-conf.xml with the stored appenders, kept until the next
-  // call; raises ELogConfXMLError naming the file when it is no well-formed XML.
+  // call or until the files are read again (fromFiles, loadDefaults, CopyByFiles); raises
+  // ELogConfXMLError naming the file when it is no well-formed XML.
   TLogConfXML* FromLogConf();
   // The model's appenders and text back into the main text and log-conf.xml; nothing
-  // without a model.
+  // without a model. Selected appenders the file lacked when the model was taken stay.
   void ToLogConf();
   const std::string& configuredAppenders() const { return FconfiguredAppenders; }
 
@@ -239,6 +242,9 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   void readFiles(const std::string& from, bool writeChats);
   void problem(const TLinuxConfFile* file, const std::string& text) { Fproblems.push_back(FileWarning(file, text)); }
   void keepSIMValues(int sim, const TLinuxConfFile* file);
+  // The Ethernet port under the name ("eth3" of "eth3.100") when the product has no such
+  // port; empty for any other name, or without a product.
+  std::string missingPort(std::string_view ifname) const;
 
   TStrings Fproblems;
   TStrings Ffirewallproblems;
@@ -259,6 +265,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   std::unique_ptr<TLinuxConf_PTP_List> FPTPList;
   std::string FconfiguredAppenders;
   std::unique_ptr<TLogConfXML> FlogConfXML;
+  // Appenders selected in the main text that log-conf.xml lacked when the model was taken.
+  TStrings FkeptAppenders;
 };
 
 }  // namespace gw

@@ -335,12 +335,12 @@ void TLinuxConf_Network1::Setnat1to1(const TNameValueStrings& list) {
 void TLinuxConf_Network1::SetwanInterfaces(const TStrings& names) {
   for (const std::string& n : names)
     if (n != "-") CheckIfName(n, "WAN interface");
-  FwanInterfaces.clear();
-  for (const std::string& n : names) {
-    auto it = std::lower_bound(FwanInterfaces.begin(), FwanInterfaces.end(), n,
-                               [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
-    if (it == FwanInterfaces.end() || !SameText(*it, n)) FwanInterfaces.insert(it, n);
-  }
+  // Sorted without regard to case; of names equal so, the first given stays.
+  TStrings sorted = names;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  sorted.erase(std::unique(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) { return SameText(a, b); }),
+               sorted.end());
+  FwanInterfaces = std::move(sorted);
 }
 
 void TLinuxConf_Network1::Sethostname(const std::string& name) {

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,32 +21,42 @@ namespace gw {
 
 namespace {
 
-// Keys in the order they were first set; an empty value removes its key.
+// Keys in the order they were first set; an empty value removes its key. Looked up
+// through a hash of the lower-cased key: a configuration may carry thousands.
 class TKeyList {
  public:
   void Set(const std::string& key, const std::string& value) {
-    auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return SameText(p.first, key); });
+    const std::string lower = LowerCase(key);
+    auto it = FIndex.find(lower);
     if (value.empty()) {
-      if (it != FItems.end()) FItems.erase(it);
+      if (it != FIndex.end()) {
+        FItems[it->second].reset();
+        FIndex.erase(it);
+      }
       return;
     }
     // One key per line: a line break in a value would start a key of its own.
     std::string v = value;
     for (char& c : v)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    if (it != FItems.end())
-      it->second = std::move(v);
-    else
-      FItems.emplace_back(key, std::move(v));
+    if (it != FIndex.end()) {
+      FItems[it->second]->second = std::move(v);
+    } else {
+      FIndex.emplace(lower, FItems.size());
+      FItems.emplace_back(std::in_place, key, std::move(v));
+    }
   }
   TStrings Lines() const {
     TStrings r;
-    for (const auto& [key, value] : FItems) r.push_back(key + "=" + value);
+    r.reserve(FIndex.size());
+    for (const auto& item : FItems)
+      if (item) r.push_back(item->first + "=" + item->second);
     return r;
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> FItems;
+  std::vector<std::optional<std::pair<std::string, std::string>>> FItems;  // removed keys left empty
+  std::unordered_map<std::string, std::size_t> FIndex;
 };
 
 const char* Bit(bool v) { return v ? "1" : "0"; }
@@ -95,25 +107,81 @@ bool ReadBool(const std::string& v, bool& out) {
 }
 
 // The first line of each key, looked up without regard to case; the value is the rest
-// of the line after the first "=".
+// of the line after the first "=". Keys are taken as written, blanks included, as every
+// reader of this text takes them. The lines no lookup takes are kept for a warning.
 class TKeyValues {
  public:
   explicit TKeyValues(const TStrings& lines) {
     for (const std::string& l : lines) {
+      if (Trim(l).empty()) continue;
       const auto eq = l.find('=');
-      if (eq == std::string::npos) continue;
-      FMap.emplace(LowerCase(l.substr(0, eq)), l.substr(eq + 1));
+      if (eq == std::string::npos) {
+        FOdd.push_back(ShownValue(l) + " is no key=value line");
+        continue;
+      }
+      const std::string key = l.substr(0, eq);
+      if (key.empty() || Trim(key) != key) {
+        FOdd.push_back(ShownValue(l) + " has no key or blanks around its key; it is not read");
+        continue;
+      }
+      ++FPairs;
+      const std::string lower = LowerCase(key);
+      if (FMap.emplace(lower, l.substr(eq + 1)).second)
+        FOrder.emplace_back(lower, key);
+      else
+        FOdd.push_back(ShownValue(l) + " repeats the key " + ShownValue(key) + "; only its first line is read");
     }
   }
-  bool Has(const std::string& key) const { return FMap.count(LowerCase(key)) != 0; }
+  bool Has(const std::string& key) const { return FMap.count(Ask(key)) != 0; }
   std::string Value(const std::string& key) const {
-    auto it = FMap.find(LowerCase(key));
+    auto it = FMap.find(Ask(key));
     return it == FMap.end() ? std::string() : it->second;
+  }
+  // A key read elsewhere, or one only the information text's readers use.
+  void Known(const std::string& key) const { Ask(key); }
+  // No key=value line, or lines that are none: a missing, cut or binary text.
+  bool Damaged() const { return FPairs == 0 || !FOdd.empty(); }
+  const TStrings& OddLines() const { return FOdd; }
+  // The keys no lookup asked for, as written, in their order.
+  TStrings Unasked() const {
+    TStrings r;
+    for (const auto& [lower, key] : FOrder)
+      if (!FAsked.count(lower)) r.push_back(key);
+    return r;
   }
 
  private:
+  std::string Ask(const std::string& key) const {
+    std::string lower = LowerCase(key);
+    FAsked.insert(lower);
+    return lower;
+  }
   std::unordered_map<std::string, std::string> FMap;
+  std::vector<std::pair<std::string, std::string>> FOrder;  // lower-cased and as written
+  mutable std::unordered_set<std::string> FAsked;
+  TStrings FOdd;
+  std::size_t FPairs = 0;
 };
+
+// "IPSec.<n>.AddRoutesForSelf", read by the IPsec model.
+bool IsIPsecRouteKey(const std::string& key) {
+  const std::string l = LowerCase(key);
+  const std::string head = "ipsec.", tail = ".addroutesforself";
+  if (l.size() <= head.size() + tail.size() || !l.starts_with(head) || !l.ends_with(tail)) return false;
+  const std::string n = l.substr(head.size(), l.size() - head.size() - tail.size());
+  return std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "Firewall.mode": a value beginning with "auto", "off" or "manual"; anything else off.
+TLinuxConfFileMode FirewallModeOf(const std::string& value) {
+  const std::string mode = LowerCase(value);
+  if (mode.starts_with("auto")) return lcm_FullAutomatic;
+  if (mode.starts_with("manual")) return lcm_Manual;
+  return lcm_FullAutomaticOFF;
+}
+
+// Lines past this many of one sort are counted, not shown.
+constexpr std::size_t kShownLines = 10;
 
 }  // namespace
 
@@ -180,6 +248,14 @@ void TLinuxConf::fromZXTConfFile() {
       return false;
     }
   };
+  // A name of a port the product lacks (a copy from a larger product, a hand edit) would
+  // put SSH or the WAN on no port at all.
+  const auto lacksPort = [&](const std::string& key, const std::string& name) {
+    const std::string port = missingPort(name);
+    if (port.empty()) return false;
+    problem(f, key + " " + ShownValue(name) + ": the product has no port " + port + "; it is left out");
+    return true;
+  };
 
   if (!TryStrToInt(Trim(v.Value("utf8")), useUTF8)) useUTF8 = 0;
   saved_enc_ansi_name = v.Value("enc.ansi");
@@ -188,14 +264,13 @@ void TLinuxConf::fromZXTConfFile() {
   n.SetwanInterface("");
   TStrings wans;
   for (const std::string& w : SplitDelimitedList(v.Value("WAN.Interfaces"), ',', true)) {
-    if (w.empty()) continue;
-    TStrings tried = wans;
-    tried.push_back(w);
-    if (attempt("WAN.Interfaces", w, [&] { n.SetwanInterfaces(tried); })) wans = std::move(tried);
+    // Each name is checked alone; the list is set once (its setter sorts it).
+    if (w.empty() || lacksPort("WAN.Interfaces", w)) continue;
+    if (attempt("WAN.Interfaces", w, [&] { n.SetwanInterfaces(TStrings{w}); })) wans.push_back(w);
   }
   n.SetwanInterfaces(wans);
   const std::string wan = v.Value("WAN.Interface");
-  attempt("WAN.Interface", wan, [&] { n.SetwanInterface(wan); });
+  if (!lacksPort("WAN.Interface", Trim(wan))) attempt("WAN.Interface", wan, [&] { n.SetwanInterface(wan); });
   if (n.wanInterfaces().empty()) {
     TStrings def{"ppp0"};
     if (v.Value("SetupDevice") == "VU6e") def.push_back("eth0");
@@ -211,21 +286,23 @@ void TLinuxConf::fromZXTConfFile() {
     x->comment = v.Value("Interface." + x->ifname() + ".Comment");
   }
 
-  const std::string mode = LowerCase(v.Value("Firewall.mode"));
-  TLinuxConfFileMode m = lcm_FullAutomaticOFF;
-  if (mode.starts_with("auto"))
-    m = lcm_FullAutomatic;
-  else if (mode.starts_with("manual"))
-    m = lcm_Manual;
+  TLinuxConfFileMode m = FirewallModeOf(v.Value("Firewall.mode"));
+  // A text this program wrote always holds the mode after its head: without it the text
+  // is missing, cut or no text, and the firewall must not go off unseen.
+  if (!v.Has("Firewall.mode") && (v.Damaged() || v.Has("binVer"))) {
+    TStrings def;
+    LoadDefaultLines(f->ResName(), def);
+    m = FirewallModeOf(TKeyValues(def).Value("Firewall.mode"));
+    problem(f, std::string("holds no Firewall.mode (the text is missing, cut or no text); the firewall keeps the "
+                           "product's default mode \"") + FirewallModeText(m) + "\"");
+  }
   file_S39iptables->Setmode(m);
   enableNAT = SwitchOn(v.Value("Firewall.NAT"));
 
   TStrings ssh;
   for (const std::string& s : SplitDelimitedList(v.Value("Firewall.ManagementInterface"), ',')) {
-    if (s.empty()) continue;
-    TStrings tried = ssh;
-    tried.push_back(s);
-    if (attempt("Firewall.ManagementInterface", s, [&] { n.SetsshInterface(tried); })) ssh = std::move(tried);
+    if (s.empty() || lacksPort("Firewall.ManagementInterface", s)) continue;
+    if (attempt("Firewall.ManagementInterface", s, [&] { n.SetsshInterface(TStrings{s}); })) ssh.push_back(s);
   }
   if (ssh.empty()) ssh.push_back("eth0");
   n.SetsshInterface(ssh);
@@ -235,10 +312,11 @@ void TLinuxConf::fromZXTConfFile() {
     const std::string key = "Firewall.ManagementInterface." + s + ".access";
     const std::string value = v.Value(key);
     if (value.empty()) continue;
-    TNameValueStrings tried = access;
-    tried.SetValues(s, value);
-    if (attempt(key, value, [&] { n.SetsshManagerNetIP_NVPL(tried); })) access = std::move(tried);
+    TNameValueStrings one;
+    one.SetValues(s, value);
+    if (attempt(key, value, [&] { n.SetsshManagerNetIP_NVPL(one); })) access.SetValues(s, value);
   }
+  n.SetsshManagerNetIP_NVPL(access);
 
   Fipsec->readZXTconf(&f->data());
   n.blockWANLeak = SwitchOn(v.Value("Firewall.WAN.BlockLocal"));
@@ -259,7 +337,7 @@ void TLinuxConf::fromZXTConfFile() {
     // Both reach the firewall script: an interface name ("any" for all) and IPv4
     // addresses or networks only.
     const std::string agent = Trim(v.Value("snmp.AgentInterface"));
-    if (agent.empty() || agent == "any" || attempt("snmp.AgentInterface", agent, [&] { CheckIfName(agent, "SNMP agent interface"); }))
+    if (agent.empty() || agent == "any" || (!lacksPort("snmp.AgentInterface", agent) && attempt("snmp.AgentInterface", agent, [&] { CheckIfName(agent, "SNMP agent interface"); })))
       snmp.AgentInterface = agent;
     for (const std::string& b : SplitDelimitedList(v.Value("snmp.ManagerNetblocks"), ',')) {
       if (b.empty()) continue;
@@ -275,6 +353,32 @@ void TLinuxConf::fromZXTConfFile() {
   if (ReadBool(v.Value("ntp.server"), server)) Fntp->server_enabled = server;
 
   FconfiguredAppenders = v.Value("logconf.appenders");
+
+  // What no step took is gone on the next write: named, so a hand edit is not lost unseen.
+  for (const char* k : {"binVer", "exeName", "ZXT.FileVersion", "ZXT.FilePlatform", "time", "SetupDevice", "UserName",
+                        "ComputerNetName", "snmp.AgentInterface", "snmp.ManagerNetblocks"})
+    v.Known(k);
+  const auto some = [&](const TStrings& lines, const auto& say) {
+    for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i) say(lines[i]);
+    if (lines.size() > kShownLines)
+      problem(f, std::to_string(lines.size() - kShownLines) + " more such lines; they are not read");
+  };
+  some(v.OddLines(), [&](const std::string& l) { problem(f, "line " + l); });
+  TStrings unknown = v.Unasked();
+  std::erase_if(unknown, IsIPsecRouteKey);
+  some(unknown, [&](const std::string& k) {
+    problem(f, "key " + ShownValue(k) +
+                   " is no setting of this configuration (or names an interface or port it lacks); it is ignored "
+                   "and dropped on the next write");
+  });
+}
+
+std::string TLinuxConf::missingPort(std::string_view ifname) const {
+  if (!product()) return {};
+  const std::string port = getParentIF(ifname);
+  std::int32_t i = 0;
+  if (!port.starts_with("eth") || !TryStrToInt(port.substr(3), i) || i < 0) return {};
+  return i >= Fnetwork1->eth().Count() ? port : std::string();
 }
 
 TLogConfXML* TLinuxConf::FromLogConf() {
@@ -286,13 +390,24 @@ TLogConfXML* TLinuxConf::FromLogConf() {
     throw ELogConfXMLError(file_log_conf_xml->LinuxPath() + ": " + e.what());
   }
   x->Setappenders(FconfiguredAppenders);
+  // The model holds only appenders the file defines; the others stay selected (the file
+  // may get them back) rather than vanish on the next write.
+  FkeptAppenders.clear();
+  const TStrings held = SplitDelimitedList(x->appenders(), ';');
+  for (const std::string& a : SplitDelimitedList(FconfiguredAppenders, ';'))
+    if (!a.empty() && std::find(held.begin(), held.end(), a) == held.end()) FkeptAppenders.push_back(a);
   FlogConfXML = std::move(x);
   return FlogConfXML.get();
 }
 
 void TLinuxConf::ToLogConf() {
   if (!FlogConfXML) return;
-  FconfiguredAppenders = FlogConfXML->appenders();
+  TStrings names = SplitDelimitedList(FlogConfXML->appenders(), ';');
+  for (const std::string& a : FkeptAppenders)
+    if (std::find(names.begin(), names.end(), a) == names.end()) names.push_back(a);
+  // In the model's order, so that taking and writing back unedited changes nothing.
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  FconfiguredAppenders = DelimitedListText(names, ';');
   file_log_conf_xml->Setcontent(FlogConfXML->xmlfs());
   genFileZXT();
 }

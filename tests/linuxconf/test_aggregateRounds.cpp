@@ -2,6 +2,7 @@
 // Linux side into a product with another number of Ethernet ports.
 #include <gtest/gtest.h>
 
+#include "gw_text.h"
 #include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
 
@@ -49,6 +50,21 @@ TEST(AggregateRounds, RegeneratingTwiceGivesTheSameFiles) {
       for (std::size_t i = 0; i < once.size(); ++i)
         EXPECT_EQ(twice[i], once[i]) << code << (configured ? " configured " : " ") << once[i].first;
       EXPECT_TRUE(lc.problems().empty()) << code << ": " << lc.problems()[0];
+      // Through the disk once: the saved tree read into a fresh aggregate regenerates the same files.
+      test::TempDir dir;
+      for (TLinuxConfFile* f : *lc.LinuxConfFileList()) f->SaveAsLinuxFileD(dir.folder());
+      lc.file_check->SaveAsLinuxFileD(dir.folder());
+      TLinuxConf back(&doc);
+      back.SetUseDate(46385.5);
+      back.loadDefaults();
+      for (TLinuxConfFile* f : *back.LinuxConfFileList()) f->LoadAsLinuxFileD(dir.folder());
+      back.file_check->LoadAsLinuxFileD(dir.folder());
+      back.regenerateALL();
+      const auto read = AllFiles(back);
+      ASSERT_EQ(read.size(), once.size()) << code;
+      for (std::size_t i = 0; i < once.size(); ++i)
+        EXPECT_EQ(read[i], once[i]) << code << (configured ? " configured, read back " : " read back ") << once[i].first;
+      EXPECT_TRUE(back.problems().empty()) << code << ": " << back.problems()[0];
       // The main text is among what was written.
       EXPECT_EQ(KeyLineValue(lc.file_zxt_conf_txt->data(), "binVer"), "4") << code;
       EXPECT_EQ(KeyLineValue(lc.file_zxt_info_txt->data(), "SetupDevice"), doc.product.code()) << code;
@@ -71,8 +87,13 @@ TEST(AggregateRounds, CopyByFilesBetweenPortCounts) {
     fresh.loadDefaults();
     dst.loadDefaults();
     Configure(src);
-    src.toFiles();
     const int srcPorts = src.network1()->eth().Count(), dstPorts = dst.network1()->eth().Count();
+    // The WAN and SSH also on the source's last port, which a smaller target lacks.
+    const std::string last = "eth" + std::to_string(srcPorts - 1);
+    const bool lacks = srcPorts > dstPorts;
+    src.network1()->SetwanInterfaces(TStrings{"eth0", last});
+    src.network1()->SetsshInterface(srcPorts > 1 ? TStrings{"eth0", last} : Lines({"eth0"}));
+    src.toFiles();
     ASSERT_NO_THROW(dst.CopyByFiles(src)) << what;
     // The target keeps its own ports: the scripts they share are copied, the others stay
     // the target's defaults.
@@ -87,13 +108,25 @@ TEST(AggregateRounds, CopyByFilesBetweenPortCounts) {
     EXPECT_EQ(dst.file_zxt_conf_txt->data(), src.file_zxt_conf_txt->data()) << what;
     EXPECT_EQ(n.hostname(), "plant-gw") << what;
     EXPECT_EQ(n.eth().Items(0)->comment, "uplink") << what;
-    EXPECT_EQ(n.wanInterfaces(), Lines({"eth0"})) << what;
+    const TStrings kept = lacks || srcPorts == 1 ? Lines({"eth0"}) : TStrings{"eth0", last};
+    EXPECT_EQ(n.wanInterfaces(), kept) << what;
+    EXPECT_EQ(n.sshInterface(), kept) << what;
+    // A port dropped is named; nothing else is reported.
+    const std::string problems = JoinStrings(dst.problems(), " | ");
+    if (lacks) {
+      EXPECT_NE(problems.find("no port " + last), std::string::npos) << what << ": " << problems;
+    } else {
+      EXPECT_EQ(problems, "") << what;
+    }
     EXPECT_TRUE(n.blockWANLeak) << what;
     EXPECT_TRUE(dst.enableNAT) << what;
     EXPECT_EQ(dst.file_S39iptables->mode(), lcm_Manual) << what;
     EXPECT_EQ(dst.file_S39iptables->data(), Lines({"#!/bin/sh", "# kept by hand"})) << what;
     // And the copy writes its files.
     EXPECT_NO_THROW(dst.toFiles()) << what;
+    if (lacks) {
+      for (const std::string& l : dst.file_zxt_conf_txt->data()) EXPECT_EQ(l.find(last), std::string::npos) << what << ": " << l;
+    }
     EXPECT_EQ(dst.file_S39iptables->data(), Lines({"#!/bin/sh", "# kept by hand"})) << what;
   }
 }

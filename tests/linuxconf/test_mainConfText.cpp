@@ -220,6 +220,61 @@ TEST(MainConfTextReading, FirewallMode) {
     EXPECT_EQ(Read(Lines({c.line})).lc.file_S39iptables->mode(), c.mode) << c.line;
 }
 
+// A missing, cut or damaged text keeps the product's default firewall mode and says so;
+// a whole text without the key reads as off, silently, as before.
+TEST(MainConfTextReading, FirewallModeOfAMissingOrCutText) {
+  struct Case {
+    const char* code;
+    TStrings lines;
+    TLinuxConfFileMode mode;
+    bool warned;
+  };
+  const TStrings cut{"utf8=0", "binVer=4", "SetupDevice=QBM-C", "WAN.Interface=ppp0"};
+  const Case cases[] = {
+      {"QBM-C", cut, lcm_FullAutomatic, true},
+      {"VU6", cut, lcm_FullAutomaticOFF, true},
+      {"QBM-C", {}, lcm_FullAutomatic, true},
+      {"QBM-C", {"Firewall.NAT=1", "WAN.Interf"}, lcm_FullAutomatic, true},
+      {"QBM-C", {"Firewall.NAT=1"}, lcm_FullAutomaticOFF, false},
+      {"QBM-C", {"binVer=4", "Firewall.mode=manual"}, lcm_Manual, false},
+  };
+  for (const Case& c : cases) {
+    Read r(c.lines, c.code);
+    const std::string p = JoinStrings(r.lc.problems(), " | ");
+    EXPECT_EQ(r.lc.file_S39iptables->mode(), c.mode) << c.code << " " << JoinStrings(c.lines, " ");
+    EXPECT_EQ(p.find("no Firewall.mode") != std::string::npos, c.warned) << c.code << " " << JoinStrings(c.lines, " ") << ": " << p;
+  }
+}
+
+// Keys no step reads are named; those of the head and of the IPsec model are not.
+TEST(MainConfTextReading, KeysNoStepTakesAreNamed) {
+  struct Case {
+    TStrings lines;
+    const char* named;  // empty: no warning
+  };
+  const Case cases[] = {
+      {{"binVer=4", "exeName=gwconf", "ZXT.FileVersion=1.0", "ZXT.FilePlatform=Win64", "time=01.02.2026 10:00:00",
+        "SetupDevice=QB7", "UserName=ops", "ComputerNetName=pc", "Firewall.mode=off"},
+       ""},
+      {{"IPSec.0.AddRoutesForSelf=1", "ipsec.12.addroutesforself=0"}, ""},
+      {{"snmp.enabled=0", "snmp.AgentInterface=eth0", "snmp.ManagerNetblocks=10.0.0.0/8"}, ""},
+      {{"Interface.eth9.GW=10.0.0.1"}, "Interface.eth9.GW"},
+      {{"Firewall.ManagementInterface=eth1", "Firewall.ManagementInterface.eth2.access=10.0.0.0/8"},
+       "Firewall.ManagementInterface.eth2.access"},
+      {{"IPSec.x.AddRoutesForSelf=1"}, "IPSec.x.AddRoutesForSelf"},
+  };
+  for (const Case& c : cases) {
+    Read r(c.lines, "QB7");
+    const std::string p = JoinStrings(r.lc.problems(), " | ");
+    if (*c.named) {
+      EXPECT_NE(p.find(std::string("\"") + c.named + "\""), std::string::npos) << p;
+      EXPECT_EQ(r.lc.problems().size(), 1U) << p;
+    } else {
+      EXPECT_EQ(p, "") << JoinStrings(c.lines, " ");
+    }
+  }
+}
+
 TEST(MainConfTextReading, Switches) {
   struct Case {
     const char* value;
@@ -268,6 +323,8 @@ TEST(MainConfTextReading, WanInterfaces) {
       {"VU6E", {"WAN.Interface=eth2"}, {"eth2"}, "eth2"},
       {"VU6E", {"WAN.Interfaces=eth2,eth1", "WAN.Interface=eth0"}, {"eth0", "eth1", "eth2"}, "eth0"},
       {"VU6", {"WAN.Interface=-"}, {"-"}, "-"},
+      // Sorted without regard to case; of names equal so, the first stays.
+      {"VU6E", {"WAN.Interfaces=PPP0,eth1,ppp0,ETH1,eth0", "WAN.Interface=eth1"}, {"eth0", "eth1", "PPP0"}, "eth1"},
   };
   for (const Case& c : cases) {
     Read r(c.lines, c.code);
@@ -291,7 +348,7 @@ TEST(MainConfTextReading, ManagementInterfacesAndAccess) {
       {{"Firewall.ManagementInterface=", "Firewall.ManagementInterface.eth0.access="}, {"eth0"}, {}},
   };
   for (const Case& c : cases) {
-    Read r(c.lines);
+    Read r(c.lines, "QB7");  // a product with the ports named
     const TLinuxConf_Network1& n = *r.lc.network1();
     EXPECT_EQ(n.sshInterface(), c.ssh) << JoinStrings(c.lines, " ");
     std::vector<std::pair<std::string, std::string>> access(n.sshManagerNetIP_NVPL().begin(),
@@ -346,7 +403,7 @@ TEST(MainConfTextReading, HostileValuesAreLeftOutWithAWarning) {
       {"snmp.ManagerNetblocks=10.0.0.0/24,$(reboot)", "$(reboot)"},
   };
   for (const Case& c : cases) {
-    Read r(TStrings{"snmp.enabled=-1", c.line, "Firewall.NAT=1"});
+    Read r(TStrings{"snmp.enabled=-1", c.line, "Firewall.NAT=1"}, "QB7");  // a product with the ports named
     ASSERT_EQ(r.lc.problems().size(), 1U) << c.line;
     const std::string& p = r.lc.problems()[0];
     EXPECT_EQ(p.rfind("WARNING: ", 0), 0U) << p;
@@ -358,7 +415,7 @@ TEST(MainConfTextReading, HostileValuesAreLeftOutWithAWarning) {
       EXPECT_EQ(l.find(c.named), std::string::npos) << c.line << " written back as " << l;
   }
   // What was valid around the refused value stays.
-  Read r(Lines({"WAN.Interfaces=eth1,eth0;reboot", "snmp.enabled=-1", "snmp.ManagerNetblocks=10.0.0.0/24,$(reboot)"}));
+  Read r(Lines({"WAN.Interfaces=eth1,eth0;reboot", "snmp.enabled=-1", "snmp.ManagerNetblocks=10.0.0.0/24,$(reboot)"}), "QB7");
   EXPECT_EQ(r.lc.network1()->wanInterfaces(), Lines({"eth1"}));
   EXPECT_EQ(r.lc.snmp()->ManagerNetblocks, Lines({"10.0.0.0/24"}));
 }
@@ -426,6 +483,34 @@ TEST(MainConfTextLogging, AppendersTravelThroughTheMainText) {
 
   lc.file_log_conf_xml->Setcontent("<log4j:configuration");
   EXPECT_NE(test::ErrorOf([&] { lc.FromLogConf(); }).find("log-conf.xml"), std::string::npos);
+}
+
+// Selected appenders log-conf.xml lacks stay selected; those it has follow the model.
+TEST(MainConfTextLogging, AppendersTheFileLacksStaySelected) {
+  struct Case {
+    const char* what;
+    std::function<void(TLogConfXML&)> edit;
+    const char* appenders;
+  };
+  const Case cases[] = {
+      {"unedited", [](TLogConfXML&) {}, "aGhost;pcapFile_prt_0"},
+      {"meter removed", [](TLogConfXML& x) { x.ClearZXT(lt_pcap_file); }, "aGhost"},
+  };
+  for (const Case& c : cases) {
+    test::ProductDoc doc("QBM-C");
+    TLinuxConf lc(&doc);
+    lc.loadDefaults();
+    lc.FromLogConf()->Add(std::string("PCAPF;0;Meter"));
+    lc.ToLogConf();
+    lc.file_zxt_conf_txt->Setdata(TStrings{"Firewall.mode=automatic", "logconf.appenders=aGhost;pcapFile_prt_0"});
+    lc.fromZXTConfFile();
+    TLogConfXML* x = lc.FromLogConf();
+    ASSERT_EQ(x->appenders(), "pcapFile_prt_0") << c.what;
+    c.edit(*x);
+    lc.ToLogConf();
+    EXPECT_EQ(lc.configuredAppenders(), c.appenders) << c.what;
+    EXPECT_EQ(KeyLineValue(lc.file_zxt_conf_txt->data(), "logconf.appenders"), c.appenders) << c.what;
+  }
 }
 
 }  // namespace
