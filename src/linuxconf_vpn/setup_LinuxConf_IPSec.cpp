@@ -187,9 +187,21 @@ void TLinuxConf_IPsec_strongSwan::SetsetupFormat(const std::string& v) { FFormat
 void TLinuxConf_IPsec_strongSwan::Setlog(const std::string& v) { Flog = Trim(v).empty() ? "info" : v; }
 
 bool TLinuxConf_IPsec_strongSwan::ipsec_enabled() const {
-  if (file_swanctl_conf->data().size() > 2 || file_ipsec_conf->data().size() > 2 || file_racoon_conf->data().size() > 5)
-    return true;
-  return std::any_of(IPsecList.begin(), IPsecList.end(), [](const auto& i) { return i->ipsec_enabled; });
+  // In use by the connections there are, not by the files' length: the first writing
+  // changes that length (a blank line, comments dropped), and the hooks, firewall rules
+  // and defaults that follow from it must not change with it.
+  if (std::any_of(IPsecList.begin(), IPsecList.end(), [](const auto& i) { return i->ipsec_enabled; })) return true;
+  // Connections of the file read that the model keeps as they stand (racoon.conf is
+  // written from the model's alone).
+  if (FFormat == "stroke") {
+    for (const std::string& name : FStroke.keys())
+      if (name.rfind("conn ", 0) == 0 && name != "conn %default" && FStroke.IsSection(name)) return true;
+  } else if (FFormat == "vici") {
+    if (const TConfSection* c = ipsec::FindSection(FVICI, "connections"))
+      for (const std::string& name : c->keys())
+        if (c->IsSection(name)) return true;
+  }
+  return false;
 }
 
 void TLinuxConf_IPsec_strongSwan::GetIfListA(TStrings& list) const {
