@@ -74,6 +74,15 @@ TEST(IPsecModel, PropertiesOfTheSetup) {
                {"ipsec.conf without connections", {}, {"config setup", "\tuniqueids=no", "conn %default", "\tkeyexchange=ikev2"},
                 {}, false, false},
                {"ipsec.conf with a connection", {}, {"config setup", "conn office", "\tright=192.0.2.1"}, {}, false, true},
+               // L2TP's connections follow the L2TP model, which judges them itself.
+               {"ipsec.conf with L2TP's connections alone", {},
+                {"conn l2tp", "\tauto=add", "conn l2tp-lns", "\talso=l2tp", "conn l2tp-lac-lns101", "\talso=l2tp"}, {},
+                false, false},
+               {"swanctl.conf with L2TP's connections alone",
+                {"connections {", "  l2tp-lns {", "    version = 1", "  }", "  l2tp-lac-lns7 {", "    version = 1", "  }", "}"},
+                {}, {}, false, false},
+               {"a connection named like L2TP's is the file's own", {}, {"conn l2tp-office", "\tright=192.0.2.1"}, {},
+                false, true},
                {"racoon.conf without a peer", {}, {}, {"# a", "# b", "# c", "log info;", "", "# d", "# e"}, false, false},
                {"racoon.conf with a peer", {}, {}, {"remote 192.0.2.10 {", "    exchange_mode main;", "}"}, false, true},
                {"a connection", {}, {}, {}, true, true}};
