@@ -84,29 +84,14 @@ std::string Differences(const std::vector<TLinuxConfFile*>& files, const std::ve
   return r;
 }
 
-// Known faults of the first reading, reported and being looked at: ipsec.conf counts as
-// IPsec in use by its number of lines, so the blank line the writer puts first adds
-// "uniqueids" the second time; vanko-gps.conf's keys are set and removed at their
-// first line, case-blind, while the shell reads the last one ("port=" twice loses one
-// line a writing).
-// The same count decides whether a start script of a WAN port carries the racoon hooks, so
-// those lines (and their comments) may come and go with it.
-TStrings WithoutRacoonHooks(const TStrings& lines) {
-  TStrings r;
-  for (const std::string& l : lines)
-    if (l.find("/etc/racoon/ipsec-ip-") == std::string::npos && l.rfind("# IPsec/L2TP LAC ", 0) != 0) r.push_back(l);
-  return r;
-}
-
+// A known fault of the first reading, reported and being looked at: vanko-gps.conf's keys
+// are set and removed at their first line, case-blind, while the shell reads the last one
+// ("port=" twice loses one line a writing).
 bool OnlyKnownFirstRoundChanges(const std::vector<TLinuxConfFile*>& files, const std::vector<TStrings>& before) {
   const std::vector<TStrings> now = Texts(files);
   for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
     if (now[i] == before[i]) continue;
-    const std::string p = files[i]->LinuxPath();
-    const bool script = p.find("S40network") != std::string::npos || p.find("network_eth") != std::string::npos;
-    if (script && WithoutRacoonHooks(now[i]) == WithoutRacoonHooks(before[i])) continue;
-    if (p.find("ipsec.conf") == std::string::npos && p.find("vanko-gps.conf") == std::string::npos)
-      return false;
+    if (files[i]->LinuxPath().find("vanko-gps.conf") == std::string::npos) return false;
   }
   return now.size() == before.size();
 }

@@ -96,7 +96,9 @@ void ReadCSVFormulaRow(TCSVFormat& f, ObjektFrm& frm) {
   ReadCSVAnalogCells(f, frm);
   frm.DIDO = ReadCSVByte(f, frm.DIDO);
   frm.alarmNr = ReadCSVByte(f, frm.alarmNr);
-  frm.SetFormulaL(f.ReadString());
+  // Judged as the text a save writes back (a 0 byte or line break as a blank): judged with
+  // the bytes, a text both readings refuse could lose its legacy marker on the way out.
+  frm.SetFormulaL(CSVOneLine(f.ReadString()));
   ReadCSVComment(f, frm);
   frm.critMin = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, frm.critMin));
   frm.critMax = static_cast<std::uint8_t>(ReadCSVScaled(f, 2, true, 255, frm.critMax));

@@ -27,7 +27,14 @@ bool IsTableSection(std::string_view name) {
           name[std::char_traits<char>::length(kTableSection)] == '\n');
 }
 
-std::string HeaderName(const std::string& name) { return name.substr(0, name.find('\n')); }
+// A header of blanks alone ("[]", "[ ]") is held under "[\n" + its name + "]": a section
+// name is trimmed, and the file's top has the empty one.
+std::string NamelessInner(const std::string& name) { return "[\n" + name + "]"; }
+
+std::string HeaderName(const std::string& name) {
+  if (name.starts_with("[\n") && name.ends_with(']')) return name.substr(2, name.size() - 3);
+  return name.substr(0, name.find('\n'));
+}
 
 // Sections that are no interface of the instance.
 bool IsOptionSection(std::string_view name) { return name == "global" || IsTableSection(name); }
@@ -74,6 +81,8 @@ void TPTP4LFormat::SetStrings(const TStrings& src) {
     } else if (t.size() >= 2 && t.front() == '[' && Trim(t).back() == ']') {
       const std::string tt = Trim(t);
       std::string name = tt.substr(1, tt.size() - 2);
+      // A section of its own (ptp4l finds no port name in it), not the file's top.
+      if (Trim(name).empty()) name = NamelessInner(name);
       inTable = name == kTableSection;
       if (inTable && IsSection(name)) {
         for (int n = 2;; ++n)
@@ -202,7 +211,7 @@ void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
     if (!conf.IsSection(name) || IsOptionSection(name)) continue;
     const std::string port = PortOfSection(name);
     if (!IsValidIfName(port))
-      FOtherSections.push_back(name);
+      FOtherSections.push_back(HeaderName(name));
     else if (std::find(FETHList.begin(), FETHList.end(), port) == FETHList.end())
       FETHList.push_back(port);
   }

@@ -186,10 +186,40 @@ void TLinuxConf_IPsec_strongSwan::SetsetupFormat(const std::string& v) { FFormat
 
 void TLinuxConf_IPsec_strongSwan::Setlog(const std::string& v) { Flog = Trim(v).empty() ? "info" : v; }
 
+namespace {
+
+// Connection sections that follow the model (its connections and L2TP's), not the file.
+bool ModelConnectionName(std::string_view name) {
+  std::int32_t n = 0;
+  if (name == "l2tp" || name == "l2tp-lns") return true;
+  if (name.starts_with("l2tp-lac-lns")) return ipsec::ParseIndex(name.substr(12), n);
+  if (!name.starts_with("con")) return false;
+  name.remove_prefix(3);
+  const std::size_t sub = name.find('_');
+  if (sub == std::string_view::npos) return ipsec::ParseIndex(name, n);
+  return ipsec::ParseIndex(name.substr(0, sub), n) && ipsec::ParseIndex(name.substr(sub + 1), n);
+}
+
+}  // namespace
+
 bool TLinuxConf_IPsec_strongSwan::ipsec_enabled() const {
-  if (file_swanctl_conf->data().size() > 2 || file_ipsec_conf->data().size() > 2 || file_racoon_conf->data().size() > 5)
-    return true;
-  return std::any_of(IPsecList.begin(), IPsecList.end(), [](const auto& i) { return i->ipsec_enabled; });
+  // In use by the connections there are, not by the files' length: the first writing
+  // changes that length (a blank line, comments dropped), and the hooks, firewall rules
+  // and defaults that follow from it must not change with it.
+  if (std::any_of(IPsecList.begin(), IPsecList.end(), [](const auto& i) { return i->ipsec_enabled; })) return true;
+  // Connections of the file read that the model keeps as they stand (racoon.conf is
+  // written from the model's alone; L2TP's connections follow the L2TP model).
+  if (FFormat == "stroke") {
+    for (const std::string& name : FStroke.keys())
+      if (name.starts_with("conn ") && name != "conn %default" && FStroke.IsSection(name) &&
+          !ModelConnectionName(std::string_view(name).substr(5)))
+        return true;
+  } else if (FFormat == "vici") {
+    if (const TConfSection* c = ipsec::FindSection(FVICI, "connections"))
+      for (const std::string& name : c->keys())
+        if (c->IsSection(name) && !ModelConnectionName(name)) return true;
+  }
+  return false;
 }
 
 void TLinuxConf_IPsec_strongSwan::GetIfListA(TStrings& list) const {

@@ -3,6 +3,8 @@
 // same bytes, and a load gives what setting the saved text on a prepared document gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "csv_fixture.h"
 #include "setup_frm.h"
 
@@ -165,6 +167,54 @@ TEST(CSVFormulaDialects, ATextWithoutMarkerReadsAsTheDefaultDialect) {
       EXPECT_EQ(plain.errToken().errType, marked.errToken().errType);
       EXPECT_EQ(plain.Getxml().InfixStr(), marked.Getxml().InfixStr());
       EXPECT_EQ(plain.Getbin().InfixStr(), marked.Getbin().InfixStr());
+    }
+  }
+}
+
+// A formula cell holding bytes a row cannot carry (a 0 byte, which the writer turns
+// into a blank) is judged as the text the save writes: saved, loaded and saved again, it
+// gives the same lines, and it reads back as what the first load read.
+TEST(CSVFormulaDialects, ACellWithBytesTheRowCannotCarrySavesStably) {
+  using namespace std::string_literals;
+  const std::string texts[] = {
+      "@100 * \0\0\0 2,5"s,   // decimal comma: the legacy reading differs under the XML judge
+      "@1/@2\0*@3"s,          // the legacy tree reads @1*@2*@3
+      "@1 +\0@2"s,
+      "\0@1 + 1,5"s,
+  };
+  for (const DocKind& k : kKinds) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(k.code) + (k.legacy ? " legacy " : " ") + Show(text));
+      // A file whose formula cell holds the text as it stands.
+      auto a = Doc(k);
+      Typed(*a, "@1");
+      TStrings file = Save(*a);
+      bool placed = false;
+      for (std::string& line : file) {
+        const std::size_t at = line.find(";'@1;");
+        if (at == std::string::npos) continue;
+        line.replace(at + 2, 2, text);
+        placed = true;
+      }
+      ASSERT_TRUE(placed);
+      // The same file with blanks for the 0 bytes: the load reads what it reads.
+      TStrings blanks = file;
+      for (std::string& line : blanks) std::replace(line.begin(), line.end(), '\0', ' ');
+
+      auto b = Doc(k);
+      Load(*b, file);
+      ASSERT_EQ(b->FormulaCount(), 1);
+      auto d = Doc(k);
+      Load(*d, blanks);
+      EXPECT_EQ(Show(b->GetFrmObjX(0)->parser().frmWR()), Show(d->GetFrmObjX(0)->parser().frmWR()));
+      const TStrings first = Save(*b);
+      const std::string firstWR = b->GetFrmObjX(0)->parser().frmWR();
+      auto c = Doc(k);
+      Load(*c, first);
+      ASSERT_EQ(c->FormulaCount(), 1);
+      EXPECT_EQ(FormulaSection(Save(*c)), FormulaSection(first));
+      EXPECT_EQ(Show(c->GetFrmObjX(0)->parser().frmWR()), Show(firstWR));
+      EXPECT_EQ(c->GetFrmObjX(0)->parser().errText(), b->GetFrmObjX(0)->parser().errText());
     }
   }
 }

@@ -223,5 +223,64 @@ TEST(StartScriptsIPsec, ScriptsWithRoutesAndHooksRunInANetworkNamespace) {
   EXPECT_NE(log.find("spddelete 192.168.0.0/24 10.9.0.0/16 any -P out"), std::string::npos) << log;
 }
 
+// IPsec is in use by the connections the files hold, not by their length: a file of
+// comments enables nothing, and what the first writing of the files read gives (hooks in
+// the WAN port's script, ipsec.conf's defaults) the second gives again.
+TEST(StartScriptsIPsec, InUseByTheConnectionsOfTheFilesRead) {
+  const L comments = {"# racoon, not set up yet", "#", "# remote 192.0.2.1 {", "#   exchange_mode main;", "# }",
+                      "#", "log info;"};
+  const L racoonPeer = {"remote 192.0.2.10 {", "    exchange_mode main;", "    proposal {",
+                        "        encryption_algorithm aes 256;", "        hash_algorithm sha1;",
+                        "        authentication_method pre_shared_key;", "        dh_group 2;", "    }", "}"};
+  const L strokeSetup = {"config setup", "\tcharondebug=\"ike 1\""};
+  const L strokeConn = {"config setup", "conn office", "\tright=192.0.2.20", "\tauto=start"};
+  const L viciSecrets = {"secrets {", "  ike-office {", "    secret = abc", "  }", "}"};
+  const L viciConn = {"connections {", "  office {", "    remote_addrs = 192.0.2.30", "  }", "}"};
+  struct Case {
+    const char* what;
+    const char* setup;
+    const char* file;
+    L text;
+    bool inUse;
+  } cases[] = {
+      {"racoon.conf of comments", "racoon", "etc\\racoon\\racoon.conf", comments, false},
+      {"racoon.conf with a peer", "racoon", "etc\\racoon\\racoon.conf", racoonPeer, true},
+      {"ipsec.conf of its setup alone", "stroke", "etc\\ipsec.conf", strokeSetup, false},
+      {"ipsec.conf with a connection of its own", "stroke", "etc\\ipsec.conf", strokeConn, true},
+      {"swanctl.conf of secrets alone", "vici", "etc\\swanctl\\swanctl.conf", viciSecrets, false},
+      {"swanctl.conf with a connection of its own", "vici", "etc\\swanctl\\swanctl.conf", viciConn, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ProductDoc doc("QBM-C");
+    TLinuxConf lc(&doc);
+    lc.loadDefaults();
+    lc.ipsec()->SetsetupFormat(c.setup);
+    bool placed = false;
+    for (TLinuxConfFile* f : *lc.ipsec()->LinuxConfFileList())
+      if (f->LinuxPath() == c.file) {
+        f->Setdata(c.text);
+        placed = true;
+      }
+    ASSERT_TRUE(placed);
+    lc.fromFiles();
+    EXPECT_EQ(lc.ipsec()->ipsec_enabled(), c.inUse);
+    lc.network1()->SetwanInterfaces(Lines({"eth0"}));
+    lc.toFiles();
+    const L script = lc.Getfile_network_eth(0)->data();
+    std::vector<L> once;
+    for (const TLinuxConfFile* f : *lc.ipsec()->LinuxConfFileList()) once.push_back(f->data());
+    EXPECT_EQ(Has(Section(lc.Getfile_network_eth(0), "ETH0"), kUp), c.inUse && std::string(c.setup) == "racoon");
+    lc.fromFiles();
+    EXPECT_EQ(lc.ipsec()->ipsec_enabled(), c.inUse);
+    lc.network1()->SetwanInterfaces(Lines({"eth0"}));
+    lc.toFiles();
+    EXPECT_EQ(lc.Getfile_network_eth(0)->data(), script);
+    std::vector<L> twice;
+    for (const TLinuxConfFile* f : *lc.ipsec()->LinuxConfFileList()) twice.push_back(f->data());
+    EXPECT_EQ(twice, once);
+  }
+}
+
 }  // namespace
 }  // namespace gw

@@ -164,6 +164,36 @@ TEST(PTPList, ASectionThatIsNoInterfaceIsKeptAndReported) {
   EXPECT_EQ(*(at + 1), "x                        1");
 }
 
+// A header without a name is a section ptp4l refuses (no port name), not the top of the
+// file: it stays with its lines, is reported, and the first writing is the second's.
+TEST(PTPList, ASectionWithoutANameIsKeptAndReported) {
+  for (const char* header : {"[]", "[ ]"}) {
+    SCOPED_TRACE(header);
+    PtpDoc doc;
+    TLinuxConf lc(&doc);
+    lc.loadDefaults();
+    TLinuxConf_PTP* p = lc.PTPList()->AddPTP("0");
+    p->file()->Setdata(Lines({"[global]", "slaveOnly 1", header, "slaveOnly 0", "domainNumber 7", "[eth0]"}));
+    lc.fromFiles();
+    EXPECT_EQ(p->ptp4l().eth(), "eth0");
+    EXPECT_EQ(p->ptp4l().domainNr(), "0");
+    const std::string warning =
+        std::string("WARNING: etc\\ptp4l.d\\ptp4l.0.cfg: section ") + header + " names no interface; kept as written";
+    EXPECT_NE(std::find(lc.problems().begin(), lc.problems().end(), warning), lc.problems().end())
+        << (lc.problems().empty() ? "no problems" : lc.problems().back());
+    lc.toFiles();
+    const TStrings once = p->file()->data();
+    const auto at = std::find(once.begin(), once.end(), header);
+    ASSERT_NE(at, once.end());
+    ASSERT_LT(at + 2, once.end());
+    EXPECT_EQ(*(at + 1), "slaveOnly                0");
+    EXPECT_EQ(*(at + 2), "domainNumber             7");
+    lc.fromFiles();
+    lc.toFiles();
+    EXPECT_EQ(p->file()->data(), once);
+  }
+}
+
 TEST(PTP4LConf, SettersNormalise) {
   struct Case {
     void (TPTP4LConf::*set)(const std::string&);

@@ -60,23 +60,42 @@ TEST(IPsecModel, PropertiesOfTheSetup) {
   m.Setlog("debug2");
   EXPECT_EQ(m.log(), "debug2");
 
+  // In use by the connections there are: the model's, or those a file read holds that the
+  // model keeps as written; never by how long a file is.
   struct Case {
     const char* what;
-    int swanctl, ipsecConf, racoonConf;
+    Lines swanctl, ipsecConf, racoonConf;  // read when any is given
     bool enabledConnection, result;
-  } cases[] = {{"nothing", 2, 2, 5, false, false},
-               {"swanctl.conf", 3, 0, 0, false, true},
-               {"ipsec.conf", 0, 3, 0, false, true},
-               {"racoon.conf", 0, 0, 6, false, true},
-               {"a connection", 0, 0, 0, true, true}};
+  } cases[] = {{"nothing", {}, {}, {}, false, false},
+               {"swanctl.conf without connections", {"secrets {", "  ike-x {", "    secret = abc", "  }", "}"}, {}, {},
+                false, false},
+               {"swanctl.conf with a connection", {"connections {", "  office {", "    version = 2", "  }", "}"}, {}, {},
+                false, true},
+               {"ipsec.conf without connections", {}, {"config setup", "\tuniqueids=no", "conn %default", "\tkeyexchange=ikev2"},
+                {}, false, false},
+               {"ipsec.conf with a connection", {}, {"config setup", "conn office", "\tright=192.0.2.1"}, {}, false, true},
+               // L2TP's connections follow the L2TP model, which judges them itself.
+               {"ipsec.conf with L2TP's connections alone", {},
+                {"conn l2tp", "\tauto=add", "conn l2tp-lns", "\talso=l2tp", "conn l2tp-lac-lns101", "\talso=l2tp"}, {},
+                false, false},
+               {"swanctl.conf with L2TP's connections alone",
+                {"connections {", "  l2tp-lns {", "    version = 1", "  }", "  l2tp-lac-lns7 {", "    version = 1", "  }", "}"},
+                {}, {}, false, false},
+               {"a connection named like L2TP's is the file's own", {}, {"conn l2tp-office", "\tright=192.0.2.1"}, {},
+                false, true},
+               {"racoon.conf without a peer", {}, {}, {"# a", "# b", "# c", "log info;", "", "# d", "# e"}, false, false},
+               {"racoon.conf with a peer", {}, {}, {"remote 192.0.2.10 {", "    exchange_mode main;", "}"}, false, true},
+               {"a connection", {}, {}, {}, true, true}};
   for (const auto& c : cases) {
     TLinuxConf_IPsec_strongSwan x;
-    x.file_swanctl_conf->Setdata(Lines(static_cast<std::size_t>(c.swanctl), "l"));
-    x.file_ipsec_conf->Setdata(Lines(static_cast<std::size_t>(c.ipsecConf), "l"));
-    x.file_racoon_conf->Setdata(Lines(static_cast<std::size_t>(c.racoonConf), "l"));
+    x.file_swanctl_conf->Setdata(c.swanctl);
+    x.file_ipsec_conf->Setdata(c.ipsecConf);
+    x.file_racoon_conf->Setdata(c.racoonConf);
+    if (!c.swanctl.empty() || !c.ipsecConf.empty() || !c.racoonConf.empty()) x.toData();
     AddConnection(x, "192.0.2.1")->ipsec_enabled = c.enabledConnection;
     EXPECT_EQ(x.ipsec_enabled(), c.result) << c.what;
-    EXPECT_EQ(x.racoon_ipsec_enabled(), c.result) << c.what;
+    EXPECT_EQ(x.racoon_ipsec_enabled(), c.result && x.racoon()) << c.what;
+    EXPECT_EQ(x.strongSwan_ipsec_enabled(), c.result && x.strongSwan()) << c.what;
     x.SetsetupFormat("cli");
     EXPECT_FALSE(x.racoon_ipsec_enabled() || x.strongSwan_ipsec_enabled()) << c.what;
   }
