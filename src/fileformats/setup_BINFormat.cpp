@@ -931,33 +931,66 @@ bool TBINFormat::LoadInfoArr(const std::uint16_t* arrayP, std::size_t length) {
 
 // ---- Writing ----
 
-std::vector<std::string> TBINFormat::TextLines(bool newLayout, std::int32_t U) {
+// One buffer for the whole part: the lines are encoded into it as they are made, with
+// where each ends for the trimming search.
+struct TBINFormat::TTextPart {
+  explicit TTextPart(const TEncoding& e) : ansi(e) {}
+  const TEncoding& ansi;
+  std::string text;
+  std::vector<std::size_t> ends;
+  void push_back(std::string_view l) {
+    if (IsAsciiText(l)) text.append(l);
+    else text += ansi.Encode(l);
+    text += "\r\n";
+    ends.push_back(text.size());
+  }
+  // A text kept on one line: a break inside would shift every later line of the part.
+  void one(const std::string& s) {
+    if (!IsAsciiText(s)) {
+      push_back(OneLine(s));
+      return;
+    }
+    const std::size_t from = text.size();
+    text.append(s);
+    for (std::size_t k = from; k < text.size(); ++k)
+      if (text[k] == '\r' || text[k] == '\n') text[k] = ' ';
+    text += "\r\n";
+    ends.push_back(text.size());
+  }
+  // Line i as it was made (for messages).
+  std::string line(std::size_t i) const {
+    const std::size_t from = i ? ends[i - 1] : 0;
+    return Decoded(ansi, text.substr(from, ends[i] - 2 - from));
+  }
+  std::size_t size() const { return ends.size(); }
+};
+
+void TBINFormat::TextLines(bool newLayout, std::int32_t U, TTextPart& lines) {
   TGWSetupData& doc = *Doc();
   const TProductConfSettings& prod = *doc.product();
-  std::vector<std::string> lines;
   if (FilterSetupIncluded) {
     for (std::int32_t u = 0; u < U; ++u)
       for (std::int32_t j = 0; j < 20; ++j) {
         Objekt* o = u < 4 ? doc.GetDIDOobj(u, j) : nullptr;
-        lines.push_back(o ? OneLine(o->Comment()) : std::string());
+        lines.one(o ? o->Comment() : std::string());
       }
     for (std::int32_t i = 0; i < 11; ++i) {
       Objekt* o = doc.GetZRKDIDOAIobj(i);
-      lines.push_back(o ? OneLine(o->Comment()) : std::string());
+      lines.one(o ? o->Comment() : std::string());
     }
   }
   const std::int32_t R = doc.FormulaCount();
-  for (std::int32_t i = 0; i < R; ++i) lines.push_back(OneLine(doc.GetFrmObjX(i)->FormulaL()));
-  for (std::int32_t i = 0; i < R; ++i) lines.push_back(OneLine(doc.GetFrmObjX(i)->Comment()));
+  for (std::int32_t i = 0; i < R; ++i) lines.one(doc.GetFrmObjX(i)->FormulaL());
+  for (std::int32_t i = 0; i < R; ++i) lines.one(doc.GetFrmObjX(i)->Comment());
   for (Device* d : *doc.DeviceList)
-    for (Objekt* o : d->ObjectList()) lines.push_back(OneLine(o->Comment()));
+    for (Objekt* o : d->ObjectList()) lines.one(o->Comment());
   if (qbmIObin)
     for (std::int32_t i = 0; i < 11; ++i)
-      lines.push_back(i < doc.qbmio().Count() ? OneLine(doc.qbmio().Items(i)->Comment()) : std::string());
-  for (Device* d : *doc.DeviceList) lines.push_back(OneLine(d->Comment()));
-  for (Port* p : *doc.PortList) lines.push_back(OneLine(p->Comment()));
+      lines.one(i < doc.qbmio().Count() ? doc.qbmio().Items(i)->Comment() : std::string());
+  for (Device* d : *doc.DeviceList) lines.one(d->Comment());
+  for (Port* p : *doc.PortList) lines.one(p->Comment());
   if (newLayout)
-    for (Device* d : *doc.DeviceList) lines.push_back(OneLine(d->iec61850().FileAndIEDDS()));
+    for (Device* d : *doc.DeviceList) lines.one(d->iec61850().FileAndIEDDS());
   if (prod.bsetupGroup_QBM_IO()) {
     lines.push_back("#QBM IO CSV start");
     if (FcsvFormat && !prod.IsNewQBMioType()) {
@@ -1005,19 +1038,18 @@ std::vector<std::string> TBINFormat::TextLines(bool newLayout, std::int32_t U) {
       } else if (const TPosixTimezoneString* z = zones.GetbyNameObj(name)) {
         std::string l = z->GetstrAndNameSep("#");
         std::replace(l.begin(), l.end(), ',', '#');
-        lines.push_back(OneLine(l));
+        lines.one(l);
       } else {
-        lines.push_back(OneLine(name));
+        lines.one(name);
       }
     }
     lines.push_back("#Port TimeZones CSV end");
     lines.push_back("#All TimeZones CSV start");
-    for (int i = 0; i < zones.Count(); ++i) lines.push_back(OneLine(zones.GettzCsv(i)));
+    for (int i = 0; i < zones.Count(); ++i) lines.one(zones.GettzCsv(i));
     lines.push_back("#All TimeZones CSV end");
   }
   for (const std::string& l : doc.PLCString) lines.push_back(l);
   lines.push_back("");
-  return lines;
 }
 
 bool TBINFormat::PrepareFormulas(std::int32_t U) {
@@ -1177,21 +1209,16 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   if (qbmIObin) size += kQBMBlockWords;
   // Text part.
-  std::vector<std::string> lines = TextLines(newLayout, U);
+  TTextPart lines(ansi);
+  // Room for the records' lines and the sections' few: the part is built without regrowing.
+  const std::size_t guess = builtinCount + 2 * R + O + 2 * D + P + 64;
+  lines.ends.reserve(guess);
+  lines.text.reserve(32 * guess);
+  TextLines(newLayout, U, lines);
   std::string xml;
   if (prod.bsetupGroup_XML() && FXML.utf8Text) xml = FXML.utf8Text();
-  std::vector<std::size_t> ends;  // encoded length of the text up to and including line i
-  ends.reserve(lines.size());
-  std::string text;
-  std::size_t total = xml.size();
-  for (const std::string& l : lines) total += l.size() + 2;
-  text.reserve(total);
-  for (const std::string& l : lines) {
-    if (IsAsciiText(l)) text += l;
-    else text += ansi.Encode(l);
-    text += "\r\n";
-    ends.push_back(text.size());
-  }
+  const std::vector<std::size_t>& ends = lines.ends;  // encoded length of the text up to and including line i
+  std::string& text = lines.text;
   const std::size_t textOnly = text.size();
   text += xml;
   std::string packed = Bzip2Compress(text);
@@ -1233,7 +1260,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
       erased = lines.size() - lo;
       std::string removed;
       for (std::size_t i = lo; i < lines.size() && i < lo + 3; ++i)
-        removed += (removed.empty() ? "\"" : ", \"") + lines[i].substr(0, 40) + "\"";
+        removed += (removed.empty() ? "\"" : ", \"") + lines.line(i).substr(0, 40) + "\"";
       if (erased > 3) removed += ", …";
       packed = std::move(best);
       ReportError("Due to the memory limitations, " + std::to_string(erased) +

@@ -89,7 +89,9 @@ class TBINFormat : public TFileFormat {
   bool ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n);
   bool BuildImage(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart);
   bool PrepareFormulas(std::int32_t U);
-  std::vector<std::string> TextLines(bool newLayout, std::int32_t U);
+  // The text part's lines, each encoded and ended where it is made.
+  struct TTextPart;
+  void TextLines(bool newLayout, std::int32_t U, TTextPart& out);
   // The filter buffers into the built-in I/O objects (the units the image holds), and back.
   void FiltersToObjects(std::size_t units);
   void ObjectsToFilters();

@@ -414,9 +414,18 @@ void ResetObjectField(Objekt* obj, TGWObjectFields field) {
 void ResetDisabledObjectFields(TGWSetupData* conf) {
   TFieldSets fs;
   fs.init(objTable, conf);
+  // The owner port is looked up once per device, not once per object: every save runs this.
+  Device* lastDev = nullptr;
+  Port* prt = nullptr;
   for (Device* d : *conf->DeviceList)
     for (Objekt* o : d->ObjectList()) {
-      const FS disabled = DisabledObjectFields(o, conf, fs);
+      Device* dev = o->OwnerDevice();
+      if (dev != lastDev || !dev) {
+        prt = dev ? dev->OwnerPort() : nullptr;
+        lastDev = dev;
+      }
+      const FS disabled = fs.FObjectFields - ObjectFieldMask(o, dev, prt, conf);
+      if (disabled.Empty()) continue;
       for (std::size_t f = 0; f < TGWObjectFieldsCount; ++f)
         if (disabled.Contains(static_cast<F>(f))) ResetObjectField(o, static_cast<F>(f));
     }
