@@ -214,10 +214,13 @@ std::size_t TextPartPosition(const TWordReader& w) {
   return pos;
 }
 
-// A save-log line built in one string: the log has a line per record.
+// A save-log line appended to the log's buffer; its end is noted when the line is done.
 class TLogLine {
  public:
-  explicit TLogLine(std::string& s, std::size_t extra) : Fs(s) { Fs.reserve(40 + extra); }
+  TLogLine(std::string& s, std::vector<std::size_t>& ends) : Fs(s), Fends(ends) {}
+  ~TLogLine() { Fends.push_back(Fs.size()); }
+  TLogLine(const TLogLine&) = delete;
+  TLogLine& operator=(const TLogLine&) = delete;
   TLogLine& n(std::int64_t v) {
     char b[24];
     const auto r = std::to_chars(b, b + sizeof b, v);
@@ -231,6 +234,7 @@ class TLogLine {
 
  private:
   std::string& Fs;
+  std::vector<std::size_t>& Fends;
 };
 
 const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";
@@ -1156,6 +1160,9 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   const TProductConfSettings& prod = *doc.product();
   const TForm_SetupVer form = prod.baseForm();
   FbinSaveLog.clear();
+  FbinSaveLogText.clear();
+  FbinSaveLogEnds.clear();
+  FbinSaveLogCut = false;
   std::uint32_t posNr = 0;
   G.DiDoDevicefilterCount = 4;
   G.formulaMemberCount = 0;
@@ -1273,8 +1280,12 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   if (size > 0xFFFFFFFFull) return false;
   image.assign(size, 0);
   std::uint16_t* a = image.data();
-  FbinSaveLog.reserve(32 + P + D + O + builtinCount + 2 * R + K);
-  auto log = [&](std::size_t p, const std::string& what) { FbinSaveLog.push_back(std::to_string(p) + " " + what); };
+  const std::size_t logLines = 32 + P + D + O + builtinCount + 2 * R + K;
+  FbinSaveLogEnds.reserve(logLines);
+  FbinSaveLogText.reserve(40 * logLines + text.size());
+  auto log = [&](std::size_t p, const std::string& what) {
+    TLogLine(FbinSaveLogText, FbinSaveLogEnds).n(static_cast<std::int64_t>(p)).t(" ").t(what);
+  };
   log(0, "General");
   a[0] = Lo(static_cast<std::uint32_t>(size));
   a[1] = G.PortMirrorGr3Mask();
@@ -1351,7 +1362,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   std::size_t idx = 0;
   for (Port* p : *doc.PortList) {
-    TLogLine(FbinSaveLog.emplace_back(), p->Comment().size())
+    TLogLine(FbinSaveLogText, FbinSaveLogEnds)
         .n(static_cast<std::int64_t>(pos)).t(" P").n(static_cast<std::int64_t>(idx)).t(" ").t(p->Comment());
     std::uint16_t* r = a + pos;
     r[0] = p->baudRate;
@@ -1378,7 +1389,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   idx = 0;
   for (Device* d : *doc.DeviceList) {
-    TLogLine(FbinSaveLog.emplace_back(), d->Comment().size())
+    TLogLine(FbinSaveLogText, FbinSaveLogEnds)
         .n(static_cast<std::int64_t>(pos)).t(" D").n(static_cast<std::int64_t>(idx)).t(" ").t(d->Comment());
     std::uint16_t* r = a + pos;
     r[0] = static_cast<std::uint16_t>(d->objectCount());
@@ -1444,7 +1455,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     const bool fnCase = owner && owner->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
     std::int32_t j = 0;
     for (Objekt* o : d->ObjectList()) {
-      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
           .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" D").n(static_cast<std::int64_t>(idx)).t("-").n(j)
           .t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
@@ -1476,7 +1487,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     for (std::int32_t i = 0; i < std::min(11, doc.qbmio().Count()); ++i) {
       Objekt* o = doc.qbmio().Items(i);
       std::uint16_t* r = a + start + kObjectWords * static_cast<std::size_t>(i);
-      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
           .n(static_cast<std::int64_t>(start + kObjectWords * static_cast<std::size_t>(i))).t(" ").n(posNr).t(" G-")
           .n(i).t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
@@ -1497,7 +1508,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
       const std::int32_t i = static_cast<std::int32_t>(k - 20 * static_cast<std::size_t>(U));
       Objekt* o = zrk ? doc.GetZRKDIDOAIobj(i) : doc.GetDIDOobj(u, j);
       if (!o) continue;
-      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
           .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" R").n(zrk ? U : u).t("-").n(zrk ? i : j)
           .t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
@@ -1515,7 +1526,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   for (std::size_t j = 0; j < R; ++j, pos += kObjectWords) {
     ObjektFrm* f = doc.GetFrmObjX(static_cast<std::int32_t>(j));
     if (form != svQB5) f->DIDO = 1;
-    TLogLine(FbinSaveLog.emplace_back(), f->Comment().size())
+    TLogLine(FbinSaveLogText, FbinSaveLogEnds)
         .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" F-").n(static_cast<std::int64_t>(j))
         .t(" (").n(f->objectAddrUp()).t(",").n(f->objectAddrDown()).t(") ").t(f->Comment());
     f->PosInBin = static_cast<std::int32_t>(posNr++);
@@ -1547,7 +1558,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   for (std::size_t j = 0; j < R; ++j) {
     TFormulaMembersList& list = doc.GetFrmObjX(static_cast<std::int32_t>(j))->FormulaMembers();
     for (int m = 0; m < list.Count(); ++m, pos += kMemberWords) {
-      TLogLine(FbinSaveLog.emplace_back(), 0)
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
           .n(static_cast<std::int64_t>(pos)).t(" M").n(static_cast<std::int64_t>(j)).t("-").n(m);
       FormulaMember fm = list[m];
       fm.formulaID = static_cast<std::uint16_t>(j);
@@ -1588,6 +1599,20 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   CRC_calc = Checksum(a, size);
   a[size - 1] = CRC_calc;
   return true;
+}
+
+const std::vector<std::string>& TBINFormat::binSaveLog() const {
+  if (!FbinSaveLogCut) {
+    FbinSaveLog.clear();
+    FbinSaveLog.reserve(FbinSaveLogEnds.size());
+    std::size_t from = 0;
+    for (const std::size_t e : FbinSaveLogEnds) {
+      FbinSaveLog.emplace_back(FbinSaveLogText, from, e - from);
+      from = e;
+    }
+    FbinSaveLogCut = true;
+  }
+  return FbinSaveLog;
 }
 
 // ---- Files ----

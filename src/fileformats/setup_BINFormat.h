@@ -65,7 +65,8 @@ class TBINFormat : public TFileFormat {
   void SetXMLPart(TBINXMLPart x) { FXML = std::move(x); }
   // The CSV format that writes and reads the QBM I/O section (not owned).
   void SetcsvFormat(TCSVFormat* f) { FcsvFormat = f; }
-  const std::vector<std::string>& binSaveLog() const { return FbinSaveLog; }
+  // The last save's log, a line per block and record.
+  const std::vector<std::string>& binSaveLog() const;
   // The XML lines of the last image read (UTF-8).
   const std::vector<std::string>& XMLLines() const { return FXMLLines; }
   // The last message reported, for callers without a handler.
@@ -99,7 +100,12 @@ class TBINFormat : public TFileFormat {
   TBINOnError FOnError;
   TBINXMLPart FXML;
   TCSVFormat* FcsvFormat = nullptr;
-  std::vector<std::string> FbinSaveLog;
+  // The save log is written into one buffer (a line per record would be an allocation
+  // each); its lines are cut out when asked for.
+  std::string FbinSaveLogText;
+  std::vector<std::size_t> FbinSaveLogEnds;
+  mutable std::vector<std::string> FbinSaveLog;
+  mutable bool FbinSaveLogCut = true;
   std::vector<std::string> FXMLLines;
   // The text part's lines CheckWholeImage unpacked; LoadImage's read takes them.
   std::vector<std::string> FCheckedText;
