@@ -1,5 +1,7 @@
 #include "setup_objectFieldVisibility.h"
 
+#include <bit>
+
 #include "setup_data.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
@@ -425,9 +427,9 @@ void ResetDisabledObjectFields(TGWSetupData* conf) {
         lastDev = dev;
       }
       const FS disabled = fs.FObjectFields - ObjectFieldMask(o, dev, prt, conf);
-      if (disabled.Empty()) continue;
-      for (std::size_t f = 0; f < TGWObjectFieldsCount; ++f)
-        if (disabled.Contains(static_cast<F>(f))) ResetObjectField(o, static_cast<F>(f));
+      // Only the disabled fields, lowest first as a walk over every field would take them.
+      for (std::uint64_t m = disabled.ToMask(); m != 0; m &= m - 1)
+        ResetObjectField(o, static_cast<F>(std::countr_zero(m)));
     }
 }
 
