@@ -110,14 +110,16 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   auto target = NewDocument();
   TFormatOnlyReader reader;
   reader.SetGWSetup(target.get());
-  double bz = 0, write = 0, read = 0, bracket = 0, reset = 0, ownWrite = 0, ownRead = 0;
+  double bz = 0, bzPack = 0, write = 0, read = 0, bracket = 0, reset = 0, ownWrite = 0, ownRead = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     {
       const std::string c = Bzip2Compress(text);
+      const auto tc = Clock::now();
       std::string back;
       Bzip2Decompress(c, back);
       benchmark::DoNotOptimize(back.size());
+      bzPack += std::chrono::duration<double, std::milli>(tc - t0).count();
     }
     const auto t1 = Clock::now();
     writer.ObjectsToArray(image, 4, true);
@@ -160,6 +162,9 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   state.counters["objects"] = target->TotalObjectCount();
   state.counters["formulas"] = target->FormulaCount();
   state.counters["bzip2_ms"] = bz / n;
+  // Its two halves: what the writer's and the reader's own bzip2 calls cost at least.
+  state.counters["bzip2_compress_ms"] = bzPack / n;
+  state.counters["bzip2_decompress_ms"] = (bz - bzPack) / n;
   state.counters["write_ms"] = write / n;
   state.counters["read_ms"] = read / n;
   state.counters["save_bracket_ms"] = bracket / n;

@@ -214,10 +214,13 @@ std::size_t TextPartPosition(const TWordReader& w) {
   return pos;
 }
 
-// A save-log line built in one string: the log has a line per record.
+// A save-log line appended to the log's buffer; its end is noted when the line is done.
 class TLogLine {
  public:
-  explicit TLogLine(std::string& s, std::size_t extra) : Fs(s) { Fs.reserve(40 + extra); }
+  TLogLine(std::string& s, std::vector<std::size_t>& ends) : Fs(s), Fends(ends) {}
+  ~TLogLine() { Fends.push_back(Fs.size()); }
+  TLogLine(const TLogLine&) = delete;
+  TLogLine& operator=(const TLogLine&) = delete;
   TLogLine& n(std::int64_t v) {
     char b[24];
     const auto r = std::to_chars(b, b + sizeof b, v);
@@ -231,6 +234,7 @@ class TLogLine {
 
  private:
   std::string& Fs;
+  std::vector<std::size_t>& Fends;
 };
 
 const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";
@@ -931,33 +935,66 @@ bool TBINFormat::LoadInfoArr(const std::uint16_t* arrayP, std::size_t length) {
 
 // ---- Writing ----
 
-std::vector<std::string> TBINFormat::TextLines(bool newLayout, std::int32_t U) {
+// One buffer for the whole part: the lines are encoded into it as they are made, with
+// where each ends for the trimming search.
+struct TBINFormat::TTextPart {
+  explicit TTextPart(const TEncoding& e) : ansi(e) {}
+  const TEncoding& ansi;
+  std::string text;
+  std::vector<std::size_t> ends;
+  void push_back(std::string_view l) {
+    if (IsAsciiText(l)) text.append(l);
+    else text += ansi.Encode(l);
+    text += "\r\n";
+    ends.push_back(text.size());
+  }
+  // A text kept on one line: a break inside would shift every later line of the part.
+  void one(const std::string& s) {
+    if (!IsAsciiText(s)) {
+      push_back(OneLine(s));
+      return;
+    }
+    const std::size_t from = text.size();
+    text.append(s);
+    for (std::size_t k = from; k < text.size(); ++k)
+      if (text[k] == '\r' || text[k] == '\n') text[k] = ' ';
+    text += "\r\n";
+    ends.push_back(text.size());
+  }
+  // Line i as it was made (for messages).
+  std::string line(std::size_t i) const {
+    const std::size_t from = i ? ends[i - 1] : 0;
+    return Decoded(ansi, text.substr(from, ends[i] - 2 - from));
+  }
+  std::size_t size() const { return ends.size(); }
+};
+
+void TBINFormat::TextLines(bool newLayout, std::int32_t U, TTextPart& lines) {
   TGWSetupData& doc = *Doc();
   const TProductConfSettings& prod = *doc.product();
-  std::vector<std::string> lines;
   if (FilterSetupIncluded) {
     for (std::int32_t u = 0; u < U; ++u)
       for (std::int32_t j = 0; j < 20; ++j) {
         Objekt* o = u < 4 ? doc.GetDIDOobj(u, j) : nullptr;
-        lines.push_back(o ? OneLine(o->Comment()) : std::string());
+        lines.one(o ? o->Comment() : std::string());
       }
     for (std::int32_t i = 0; i < 11; ++i) {
       Objekt* o = doc.GetZRKDIDOAIobj(i);
-      lines.push_back(o ? OneLine(o->Comment()) : std::string());
+      lines.one(o ? o->Comment() : std::string());
     }
   }
   const std::int32_t R = doc.FormulaCount();
-  for (std::int32_t i = 0; i < R; ++i) lines.push_back(OneLine(doc.GetFrmObjX(i)->FormulaL()));
-  for (std::int32_t i = 0; i < R; ++i) lines.push_back(OneLine(doc.GetFrmObjX(i)->Comment()));
+  for (std::int32_t i = 0; i < R; ++i) lines.one(doc.GetFrmObjX(i)->FormulaL());
+  for (std::int32_t i = 0; i < R; ++i) lines.one(doc.GetFrmObjX(i)->Comment());
   for (Device* d : *doc.DeviceList)
-    for (Objekt* o : d->ObjectList()) lines.push_back(OneLine(o->Comment()));
+    for (Objekt* o : d->ObjectList()) lines.one(o->Comment());
   if (qbmIObin)
     for (std::int32_t i = 0; i < 11; ++i)
-      lines.push_back(i < doc.qbmio().Count() ? OneLine(doc.qbmio().Items(i)->Comment()) : std::string());
-  for (Device* d : *doc.DeviceList) lines.push_back(OneLine(d->Comment()));
-  for (Port* p : *doc.PortList) lines.push_back(OneLine(p->Comment()));
+      lines.one(i < doc.qbmio().Count() ? doc.qbmio().Items(i)->Comment() : std::string());
+  for (Device* d : *doc.DeviceList) lines.one(d->Comment());
+  for (Port* p : *doc.PortList) lines.one(p->Comment());
   if (newLayout)
-    for (Device* d : *doc.DeviceList) lines.push_back(OneLine(d->iec61850().FileAndIEDDS()));
+    for (Device* d : *doc.DeviceList) lines.one(d->iec61850().FileAndIEDDS());
   if (prod.bsetupGroup_QBM_IO()) {
     lines.push_back("#QBM IO CSV start");
     if (FcsvFormat && !prod.IsNewQBMioType()) {
@@ -1005,19 +1042,18 @@ std::vector<std::string> TBINFormat::TextLines(bool newLayout, std::int32_t U) {
       } else if (const TPosixTimezoneString* z = zones.GetbyNameObj(name)) {
         std::string l = z->GetstrAndNameSep("#");
         std::replace(l.begin(), l.end(), ',', '#');
-        lines.push_back(OneLine(l));
+        lines.one(l);
       } else {
-        lines.push_back(OneLine(name));
+        lines.one(name);
       }
     }
     lines.push_back("#Port TimeZones CSV end");
     lines.push_back("#All TimeZones CSV start");
-    for (int i = 0; i < zones.Count(); ++i) lines.push_back(OneLine(zones.GettzCsv(i)));
+    for (int i = 0; i < zones.Count(); ++i) lines.one(zones.GettzCsv(i));
     lines.push_back("#All TimeZones CSV end");
   }
   for (const std::string& l : doc.PLCString) lines.push_back(l);
   lines.push_back("");
-  return lines;
 }
 
 bool TBINFormat::PrepareFormulas(std::int32_t U) {
@@ -1124,6 +1160,9 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   const TProductConfSettings& prod = *doc.product();
   const TForm_SetupVer form = prod.baseForm();
   FbinSaveLog.clear();
+  FbinSaveLogText.clear();
+  FbinSaveLogEnds.clear();
+  FbinSaveLogCut = false;
   std::uint32_t posNr = 0;
   G.DiDoDevicefilterCount = 4;
   G.formulaMemberCount = 0;
@@ -1177,21 +1216,16 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   if (qbmIObin) size += kQBMBlockWords;
   // Text part.
-  std::vector<std::string> lines = TextLines(newLayout, U);
+  TTextPart lines(ansi);
+  // Room for the records' lines and the sections' few: the part is built without regrowing.
+  const std::size_t guess = builtinCount + 2 * R + O + 2 * D + P + 64;
+  lines.ends.reserve(guess);
+  lines.text.reserve(32 * guess);
+  TextLines(newLayout, U, lines);
   std::string xml;
   if (prod.bsetupGroup_XML() && FXML.utf8Text) xml = FXML.utf8Text();
-  std::vector<std::size_t> ends;  // encoded length of the text up to and including line i
-  ends.reserve(lines.size());
-  std::string text;
-  std::size_t total = xml.size();
-  for (const std::string& l : lines) total += l.size() + 2;
-  text.reserve(total);
-  for (const std::string& l : lines) {
-    if (IsAsciiText(l)) text += l;
-    else text += ansi.Encode(l);
-    text += "\r\n";
-    ends.push_back(text.size());
-  }
+  const std::vector<std::size_t>& ends = lines.ends;  // encoded length of the text up to and including line i
+  std::string& text = lines.text;
   const std::size_t textOnly = text.size();
   text += xml;
   std::string packed = Bzip2Compress(text);
@@ -1233,7 +1267,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
       erased = lines.size() - lo;
       std::string removed;
       for (std::size_t i = lo; i < lines.size() && i < lo + 3; ++i)
-        removed += (removed.empty() ? "\"" : ", \"") + lines[i].substr(0, 40) + "\"";
+        removed += (removed.empty() ? "\"" : ", \"") + lines.line(i).substr(0, 40) + "\"";
       if (erased > 3) removed += ", …";
       packed = std::move(best);
       ReportError("Due to the memory limitations, " + std::to_string(erased) +
@@ -1246,8 +1280,12 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   if (size > 0xFFFFFFFFull) return false;
   image.assign(size, 0);
   std::uint16_t* a = image.data();
-  FbinSaveLog.reserve(32 + P + D + O + builtinCount + 2 * R + K);
-  auto log = [&](std::size_t p, const std::string& what) { FbinSaveLog.push_back(std::to_string(p) + " " + what); };
+  const std::size_t logLines = 32 + P + D + O + builtinCount + 2 * R + K;
+  FbinSaveLogEnds.reserve(logLines);
+  FbinSaveLogText.reserve(40 * logLines + text.size());
+  auto log = [&](std::size_t p, const std::string& what) {
+    TLogLine(FbinSaveLogText, FbinSaveLogEnds).n(static_cast<std::int64_t>(p)).t(" ").t(what);
+  };
   log(0, "General");
   a[0] = Lo(static_cast<std::uint32_t>(size));
   a[1] = G.PortMirrorGr3Mask();
@@ -1324,7 +1362,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   std::size_t idx = 0;
   for (Port* p : *doc.PortList) {
-    TLogLine(FbinSaveLog.emplace_back(), p->Comment().size())
+    TLogLine(FbinSaveLogText, FbinSaveLogEnds)
         .n(static_cast<std::int64_t>(pos)).t(" P").n(static_cast<std::int64_t>(idx)).t(" ").t(p->Comment());
     std::uint16_t* r = a + pos;
     r[0] = p->baudRate;
@@ -1351,7 +1389,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   idx = 0;
   for (Device* d : *doc.DeviceList) {
-    TLogLine(FbinSaveLog.emplace_back(), d->Comment().size())
+    TLogLine(FbinSaveLogText, FbinSaveLogEnds)
         .n(static_cast<std::int64_t>(pos)).t(" D").n(static_cast<std::int64_t>(idx)).t(" ").t(d->Comment());
     std::uint16_t* r = a + pos;
     r[0] = static_cast<std::uint16_t>(d->objectCount());
@@ -1417,7 +1455,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     const bool fnCase = owner && owner->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
     std::int32_t j = 0;
     for (Objekt* o : d->ObjectList()) {
-      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
           .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" D").n(static_cast<std::int64_t>(idx)).t("-").n(j)
           .t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
@@ -1449,7 +1487,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     for (std::int32_t i = 0; i < std::min(11, doc.qbmio().Count()); ++i) {
       Objekt* o = doc.qbmio().Items(i);
       std::uint16_t* r = a + start + kObjectWords * static_cast<std::size_t>(i);
-      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
           .n(static_cast<std::int64_t>(start + kObjectWords * static_cast<std::size_t>(i))).t(" ").n(posNr).t(" G-")
           .n(i).t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
@@ -1470,7 +1508,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
       const std::int32_t i = static_cast<std::int32_t>(k - 20 * static_cast<std::size_t>(U));
       Objekt* o = zrk ? doc.GetZRKDIDOAIobj(i) : doc.GetDIDOobj(u, j);
       if (!o) continue;
-      TLogLine(FbinSaveLog.emplace_back(), o->Comment().size())
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
           .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" R").n(zrk ? U : u).t("-").n(zrk ? i : j)
           .t(" (").n(o->objectAddrUp()).t(",").n(o->objectAddrDown()).t(") ").t(o->Comment());
       o->PosInBin = static_cast<std::int32_t>(posNr++);
@@ -1488,7 +1526,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   for (std::size_t j = 0; j < R; ++j, pos += kObjectWords) {
     ObjektFrm* f = doc.GetFrmObjX(static_cast<std::int32_t>(j));
     if (form != svQB5) f->DIDO = 1;
-    TLogLine(FbinSaveLog.emplace_back(), f->Comment().size())
+    TLogLine(FbinSaveLogText, FbinSaveLogEnds)
         .n(static_cast<std::int64_t>(pos)).t(" ").n(posNr).t(" F-").n(static_cast<std::int64_t>(j))
         .t(" (").n(f->objectAddrUp()).t(",").n(f->objectAddrDown()).t(") ").t(f->Comment());
     f->PosInBin = static_cast<std::int32_t>(posNr++);
@@ -1520,7 +1558,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   for (std::size_t j = 0; j < R; ++j) {
     TFormulaMembersList& list = doc.GetFrmObjX(static_cast<std::int32_t>(j))->FormulaMembers();
     for (int m = 0; m < list.Count(); ++m, pos += kMemberWords) {
-      TLogLine(FbinSaveLog.emplace_back(), 0)
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
           .n(static_cast<std::int64_t>(pos)).t(" M").n(static_cast<std::int64_t>(j)).t("-").n(m);
       FormulaMember fm = list[m];
       fm.formulaID = static_cast<std::uint16_t>(j);
@@ -1561,6 +1599,20 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   CRC_calc = Checksum(a, size);
   a[size - 1] = CRC_calc;
   return true;
+}
+
+const std::vector<std::string>& TBINFormat::binSaveLog() const {
+  if (!FbinSaveLogCut) {
+    FbinSaveLog.clear();
+    FbinSaveLog.reserve(FbinSaveLogEnds.size());
+    std::size_t from = 0;
+    for (const std::size_t e : FbinSaveLogEnds) {
+      FbinSaveLog.emplace_back(FbinSaveLogText, from, e - from);
+      from = e;
+    }
+    FbinSaveLogCut = true;
+  }
+  return FbinSaveLog;
 }
 
 // ---- Files ----

@@ -65,7 +65,8 @@ class TBINFormat : public TFileFormat {
   void SetXMLPart(TBINXMLPart x) { FXML = std::move(x); }
   // The CSV format that writes and reads the QBM I/O section (not owned).
   void SetcsvFormat(TCSVFormat* f) { FcsvFormat = f; }
-  const std::vector<std::string>& binSaveLog() const { return FbinSaveLog; }
+  // The last save's log, a line per block and record.
+  const std::vector<std::string>& binSaveLog() const;
   // The XML lines of the last image read (UTF-8).
   const std::vector<std::string>& XMLLines() const { return FXMLLines; }
   // The last message reported, for callers without a handler.
@@ -89,7 +90,9 @@ class TBINFormat : public TFileFormat {
   bool ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n);
   bool BuildImage(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart);
   bool PrepareFormulas(std::int32_t U);
-  std::vector<std::string> TextLines(bool newLayout, std::int32_t U);
+  // The text part's lines, each encoded and ended where it is made.
+  struct TTextPart;
+  void TextLines(bool newLayout, std::int32_t U, TTextPart& out);
   // The filter buffers into the built-in I/O objects (the units the image holds), and back.
   void FiltersToObjects(std::size_t units);
   void ObjectsToFilters();
@@ -97,7 +100,12 @@ class TBINFormat : public TFileFormat {
   TBINOnError FOnError;
   TBINXMLPart FXML;
   TCSVFormat* FcsvFormat = nullptr;
-  std::vector<std::string> FbinSaveLog;
+  // The save log is written into one buffer (a line per record would be an allocation
+  // each); its lines are cut out when asked for.
+  std::string FbinSaveLogText;
+  std::vector<std::size_t> FbinSaveLogEnds;
+  mutable std::vector<std::string> FbinSaveLog;
+  mutable bool FbinSaveLogCut = true;
   std::vector<std::string> FXMLLines;
   // The text part's lines CheckWholeImage unpacked; LoadImage's read takes them.
   std::vector<std::string> FCheckedText;

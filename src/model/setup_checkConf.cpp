@@ -163,28 +163,40 @@ void TGWSetupCheck::CheckObjectUpAddrSize(Objekt* obj) {
 }
 
 void TGWSetupCheck::CheckUpAddrSizes() {
+  // The masks nest (one byte within two within three): an address within the shortest
+  // length an up port uses is within every port's, and its object needs no port walk.
+  std::int32_t shortest = 0;
+  for (const Port* p : upPorts) {
+    const std::int32_t len = p->IECobjAddrLength;
+    if (len >= 1 && len <= 3 && (shortest == 0 || len < shortest)) shortest = len;
+  }
+  if (shortest == 0) return;
+  const std::uint32_t fitsAll = AddrLenMask(shortest);
+  const auto check = [&](Objekt* o) {
+    if ((o->objectAddrUp() & ~fitsAll) != 0) CheckObjectUpAddrSize(o);
+  };
   for (Device* d : *conf->DeviceList) {
     if (!cont) return;
     if (!d->InUse()) continue;
     for (Objekt* o : d->ObjectList()) {
       if (!cont) return;
-      CheckObjectUpAddrSize(o);
+      check(o);
     }
   }
   for (Objekt* f : conf->FormulaDev()->ObjectList()) {
     if (!cont) return;
-    CheckObjectUpAddrSize(f);
+    check(f);
   }
   if (conf->qbmio0->dev())
     for (Objekt* o : conf->qbmio0->obj()) {
       if (!cont) return;
-      CheckObjectUpAddrSize(o);
+      check(o);
     }
   for (Device* d : *conf->ZRKDevices) {
     if (!cont) return;
     for (Objekt* o : d->ObjectList()) {
       if (!cont) return;
-      CheckObjectUpAddrSize(o);
+      check(o);
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "setup_objectFieldVisibility.h"
 
+#include <bit>
+
 #include "setup_data.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
@@ -414,11 +416,20 @@ void ResetObjectField(Objekt* obj, TGWObjectFields field) {
 void ResetDisabledObjectFields(TGWSetupData* conf) {
   TFieldSets fs;
   fs.init(objTable, conf);
+  // The owner port is looked up once per device, not once per object: every save runs this.
+  Device* lastDev = nullptr;
+  Port* prt = nullptr;
   for (Device* d : *conf->DeviceList)
     for (Objekt* o : d->ObjectList()) {
-      const FS disabled = DisabledObjectFields(o, conf, fs);
-      for (std::size_t f = 0; f < TGWObjectFieldsCount; ++f)
-        if (disabled.Contains(static_cast<F>(f))) ResetObjectField(o, static_cast<F>(f));
+      Device* dev = o->OwnerDevice();
+      if (dev != lastDev || !dev) {
+        prt = dev ? dev->OwnerPort() : nullptr;
+        lastDev = dev;
+      }
+      const FS disabled = fs.FObjectFields - ObjectFieldMask(o, dev, prt, conf);
+      // Only the disabled fields, lowest first as a walk over every field would take them.
+      for (std::uint64_t m = disabled.ToMask(); m != 0; m &= m - 1)
+        ResetObjectField(o, static_cast<F>(std::countr_zero(m)));
     }
 }
 

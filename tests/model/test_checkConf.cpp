@@ -94,6 +94,37 @@ TEST(CheckFrame, UpAddressTooLargeForThePortsAddressLength) {
   }
 }
 
+// The walk over all objects against up ports of two lengths: an address is judged by every
+// port, also when it fits the longer length and not the shorter one.
+TEST(CheckFrame, UpAddressSizesWalkJudgesEveryPortLength) {
+  const struct {
+    std::uint32_t up;
+    TStrings lines;
+  } cases[] = {
+      {0, {}},
+      {255, {}},
+      {300, {"ERROR: device 1 object 2 up.addr 300 is larger than 255 (1 bytes) in port 2 "}},
+      {65535, {"ERROR: device 1 object 2 up.addr 65535 is larger than 255 (1 bytes) in port 2 "}},
+      {70000,
+       {"ERROR: device 1 object 2 up.addr 70000 is larger than 255 (1 bytes) in port 2 ",
+        "ERROR: device 1 object 2 up.addr 70000 is larger than 65535 (2 bytes) in port 1 "}},
+  };
+  for (const auto& c : cases) {
+    auto doc = MakeDoc("VU6");
+    AddPort(*doc, 0)->IECobjAddrLength = 2;
+    AddPort(*doc, 0)->IECobjAddrLength = 1;
+    Device* d = AddDevice(*doc, AddPort(*doc, 1), 1);
+    d->SetInUse(true);  // the walk passes over devices not in use
+    d->ObjectList().Items(1)->SetobjectAddrUp(c.up);
+    TStrings dest, sizes;
+    bool fatal = false;
+    CheckConfiguration(doc.get(), dest, fatal, 100);
+    for (const std::string& l : dest)
+      if (l.find("object 2 up.addr ") != std::string::npos) sizes.push_back(l);
+    EXPECT_EQ(sizes, c.lines) << c.up;
+  }
+}
+
 TEST(CheckFrame, FormulaFindings) {
   auto doc = MakeDoc("VU6e");
   Device* d = AddDevice(*doc, AddPort(*doc, 1), 3);

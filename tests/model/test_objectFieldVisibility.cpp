@@ -2,6 +2,8 @@
 // fields an object may edit in its device and port.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "setup_data_fixture.h"
 #include "setup_data_pseudo.h"
 #include "setup_objectFieldVisibility.h"
@@ -175,6 +177,31 @@ TEST(FieldVisibility, SavingResetsWhatAnObjectMayNotHave) {
   EXPECT_TRUE(dout->FilterChange);
   EXPECT_EQ(dout->critMin, 65);
   EXPECT_EQ(dout->onCh(), -1);
+}
+
+// Each object is judged by its own device's port: devices on ports of different protocols,
+// side by side and alternating, keep or lose the channel number only SPA ports have.
+TEST(FieldVisibility, SavingJudgesEachDeviceByItsOwnPort) {
+  const struct {
+    std::vector<std::uint8_t> protocols;  // one device per entry, each on a port of this protocol
+    std::vector<std::uint16_t> kept;      // channel number of each device's object 1 afterwards
+  } cases[] = {
+      {{11, 1, 11}, {5, 0, 5}},
+      {{1, 11}, {0, 5}},
+      {{11, 11, 1, 1}, {5, 5, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    auto doc = MakeDoc("VU6");
+    std::vector<Objekt*> objs;
+    for (const std::uint8_t proto : c.protocols) {
+      Objekt* o = AddDevice(*doc, AddPort(*doc, proto), 2)->ObjectList().Items(1);
+      o->channelNr = 5;
+      objs.push_back(o);
+    }
+    ResetDisabledObjectFields(doc.get());
+    for (std::size_t i = 0; i < objs.size(); ++i)
+      EXPECT_EQ(objs[i]->channelNr, c.kept[i]) << "device " << i << " of case starting " << int(c.protocols[0]);
+  }
 }
 
 TEST(FieldVisibility, ResetTable) {
