@@ -9,22 +9,6 @@
 namespace gw::test {
 namespace {
 
-struct XmlFile {
-  std::unique_ptr<TGWSetupData> doc;
-  TKalvexXMLFileFormat f;
-  XmlFile() {
-    InstallXmlTestSettings();
-    doc = std::make_unique<TGWSetupData>();
-    doc->product()->SetCode("QB5");
-    doc->initDefaults();
-    doc->ResetArrays();
-    if (doc->PortCount() == 0) doc->AddPortsPS(nullptr, -1, 1);
-    f.SetGWSetup(doc.get());
-    f.parser().SetUseDate(46000.5);
-  }
-  TKalvexXMLConf_DXML& dxml() { return static_cast<TKalvexXMLConf_DXML&>(f.parser()); }
-};
-
 TEST(XmlFileFormat, NestedBracketsBuildOnce) {
   XmlFile t;
   t.f.BeginGenOnce();

@@ -106,6 +106,24 @@ struct XmlConf {
   }
 };
 
+// A whole-file format on a configuration of the product with its default ports, saving
+// with a fixed date.
+struct XmlFile {
+  std::unique_ptr<TGWSetupData> doc;
+  TKalvexXMLFileFormat f;
+  XmlFile() {
+    InstallXmlTestSettings();
+    doc = std::make_unique<TGWSetupData>();
+    doc->product()->SetCode("QB5");
+    doc->initDefaults();
+    doc->ResetArrays();
+    if (doc->PortCount() == 0) doc->AddPortsPS(nullptr, -1, 1);
+    f.SetGWSetup(doc.get());
+    f.parser().SetUseDate(46000.5);
+  }
+  TKalvexXMLConf_DXML& dxml() { return static_cast<TKalvexXMLConf_DXML&>(f.parser()); }
+};
+
 // The names of the element children, joined by ",".
 inline std::string ChildNames(pugi::xml_node n) {
   std::string s;
