@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppParamsConfig.h"
+#include "gw_file_test_support.h"
 #include "setup_CSVFileFormat.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_data.h"
@@ -18,21 +19,6 @@
 #include "setup_typeDefs_frm.h"
 
 namespace gw::test {
-
-// A new empty folder under the temporary folder, named by what the test is about.
-inline std::string FreshTempDir(const std::string& name) {
-  const std::string dir = GetTempDir() + "gw_" + name + "/";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-// A file's bytes (a read that fails is a test failure).
-inline std::string FileBytes(const std::string& path) {
-  std::string b;
-  EXPECT_EQ(ReadFileBytes(path, b), frOK) << path;
-  return b;
-}
 
 // The settings the formats read: a fixed program version and platform, nothing read
 // from disk.

@@ -43,8 +43,8 @@ TEST(XmlFileFormat, IndentedAndCompactFiles) {
   const std::string dir = FreshDir("files");
   ASSERT_TRUE(t.f.FileSaveF(dir + "indented.xml", true));
   ASSERT_TRUE(t.f.FileSaveF(dir + "compact.xml", false));
-  const std::string ind = Bytes(dir + "indented.xml");
-  const std::string cmp = Bytes(dir + "compact.xml");
+  const std::string ind = FileBytes(dir + "indented.xml");
+  const std::string cmp = FileBytes(dir + "compact.xml");
 
   EXPECT_EQ(ind.rfind("<Setup device=\"Gateway\">\r\n  <Device id=\"Gateway\">\r\n    <ZXT>\r\n", 0), 0u) << ind;
   EXPECT_EQ(cmp.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Setup device=\"Gateway\"><Device id=\"Gateway\"><ZXT>", 0),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppParamsConfig.h"
+#include "gw_file_test_support.h"
 #include "gw_test_support.h"
 #include "setup_KalvexXMLConf_DXML.h"
 #include "setup_KalvexXMLFileFormat.h"
@@ -39,18 +40,7 @@ inline void InstallXmlTestSettings() {
   (void)done;
 }
 
-inline std::string FreshDir(const std::string& name) {
-  const std::string dir = GetTempDir() + "gw_xml_" + name + "/";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-inline std::string Bytes(const std::string& path) {
-  std::string b;
-  EXPECT_EQ(ReadFileBytes(path, b), frOK) << path;
-  return b;
-}
+inline std::string FreshDir(const std::string& name) { return FreshTempDir("xml_" + name); }
 
 // xmllint reads the file without complaint.
 inline ::testing::AssertionResult XmllintAccepts(const std::string& path) {
