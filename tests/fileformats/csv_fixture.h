@@ -24,14 +24,7 @@ namespace gw::test {
 // from disk.
 inline void InstallTestSettings() {
   static const bool done = [] {
-    TSettingsStartup start;
-    start.exeName = "/opt/gw/gwconf";
-    start.tempDir = GetTempDir();
-    start.exeDirWritable = true;
-    auto s = std::make_unique<TSettings>(start);
-    s->SetFileVersion("6.0.5.1535");
-    s->SetPlatform("Win64");
-    TSettings::SetInstance(std::move(s));
+    TSettings::SetInstance(MakeTestSettings());
     return true;
   }();
   (void)done;

@@ -25,13 +25,7 @@ namespace gw::test {
 
 inline void InstallXmlTestSettings() {
   static const bool done = [] {
-    TSettingsStartup start;
-    start.exeName = "/opt/gw/gwconf";
-    start.tempDir = GetTempDir();
-    start.exeDirWritable = true;
-    auto s = std::make_unique<TSettings>(start);
-    s->SetFileVersion("6.0.5.1535");
-    s->SetPlatform("Win64");
+    std::unique_ptr<TSettings> s = MakeTestSettings();
     s->SetUserName("tester");
     s->SetComputerNetName("bench");
     TSettings::SetInstance(std::move(s));
