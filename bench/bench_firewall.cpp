@@ -4,11 +4,10 @@
 // with the ports, about 64 for work that grows with their square.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <stdexcept>
 #include <string>
 
+#include "bench_growth.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Firewall.h"
 #include "setup_productConfSettings.h"
@@ -16,6 +15,7 @@
 namespace {
 
 using namespace gw;
+using namespace gw::bench;
 
 constexpr int kSmall = 1000;
 constexpr int kLarge = 8000;
@@ -28,12 +28,6 @@ struct PortsDoc : TLinuxConfDocument {
   TProductConfSettings product;
   std::string ports;
 };
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // n server ports on eth0, each its own port number and service: set-up not timed.
 double Rules(int n) {
@@ -54,19 +48,7 @@ double Rules(int n) {
   return t;
 }
 
-void BM_FirewallRulesOfManyServerPorts(benchmark::State& state) {
-  double small = 0;
-  double large = 0;
-  Rules(kSmall);  // first-use costs (default texts, allocator) out of the figures
-  for (auto _ : state) {
-    small += Rules(kSmall);
-    large += Rules(kLarge);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ms_1000"] = small / n * 1e3;
-  state.counters["ms_8000"] = large / n * 1e3;
-  state.counters["growth"] = small > 0 ? large / small : 0;
-}
+void BM_FirewallRulesOfManyServerPorts(benchmark::State& state) { Growth(state, kSmall, kLarge, Rules); }
 BENCHMARK(BM_FirewallRulesOfManyServerPorts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

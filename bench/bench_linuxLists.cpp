@@ -5,12 +5,11 @@
 // for work that grows with its square.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "bench_growth.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_L2TP.h"
 #include "setup_LinuxConf_Net.h"
@@ -20,6 +19,7 @@
 namespace {
 
 using namespace gw;
+using namespace gw::bench;
 
 constexpr int kSmall = 1000;
 constexpr int kLarge = 10000;
@@ -31,40 +31,10 @@ std::string Dotted(int a, int b, int c, int d) {
 // The i-th address of 10.1.0.0/16 above .1.
 std::string Host(int i) { return Dotted(10, 1, (i + 2) / 256, (i + 2) % 256); }
 
-// Runs one size: set-up is not timed, the work is; processor seconds.
-using TSized = std::function<double(int)>;
-
-// Processor time of this process: the figures hold on a machine busy with other work.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Timed(const std::function<void()>& work) {
-  const double t0 = CpuSeconds();
-  work();
-  return CpuSeconds() - t0;
-}
-
-void Growth(benchmark::State& state, const TSized& run) {
-  double small = 0;
-  double large = 0;
-  run(kSmall);  // first-use costs (default texts, allocator) out of the figures
-  for (auto _ : state) {
-    small += run(kSmall);
-    large += run(kLarge);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ms_1000"] = small / n * 1e3;
-  state.counters["ms_10000"] = large / n * 1e3;
-  state.counters["growth"] = small > 0 ? large / small : 0;
-}
-
 // The server with n users, each with a fixed address and a route: the dialog's step that
 // writes the files, then the step that reads them back.
 void BM_L2TPUsersWriteAndRead(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLinuxConf_L2TP l2tp;
     TLinuxConf_L2TP_LNS& lns = l2tp.lns();
     lns.enabled = true;
@@ -90,7 +60,7 @@ BENCHMARK(BM_L2TPUsersWriteAndRead)->Unit(benchmark::kMillisecond)->Iterations(3
 // entry by entry as a dialog does and given to the model, then the start scripts
 // written and read back.
 void BM_NetworkRoutesSetWriteAndRead(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLinuxConf lc(nullptr);
     lc.loadDefaults();
     TLinuxConf_Network1& net = *lc.network1();
@@ -110,7 +80,7 @@ BENCHMARK(BM_NetworkRoutesSetWriteAndRead)->Unit(benchmark::kMillisecond)->Itera
 
 // n destinations through one gateway: its value grows with every route read.
 void BM_NetworkRoutesThroughOneGateway(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLinuxConf lc(nullptr);
     lc.loadDefaults();
     TLinuxConf_Network1& net = *lc.network1();
@@ -135,7 +105,7 @@ BENCHMARK(BM_NetworkRoutesThroughOneGateway)->Unit(benchmark::kMillisecond)->Ite
 
 // n lines of the hosts file: given to the model, written and read back.
 void BM_NetworkStaticHostsWriteAndRead(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLinuxConf lc(nullptr);
     lc.loadDefaults();
     TLinuxConf_Network1& net = *lc.network1();
@@ -154,7 +124,7 @@ BENCHMARK(BM_NetworkStaticHostsWriteAndRead)->Unit(benchmark::kMillisecond)->Ite
 
 // A resolv.conf of n name server lines, each with a comment: read, written back.
 void BM_NetworkResolverReadAndWrite(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLinuxConf lc(nullptr);
     lc.loadDefaults();
     TLinuxConf_Network1& net = *lc.network1();
@@ -173,7 +143,7 @@ BENCHMARK(BM_NetworkResolverReadAndWrite)->Unit(benchmark::kMillisecond)->Iterat
 
 // A WireGuard interface with n peers: its text parsed, then generated.
 void BM_WireGuardPeersParseAndWrite(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TStrings text{"[Interface]", "PrivateKey = " + std::string(43, 'A') + "=", "ListenPort = 51820"};
     for (int i = 0; i < n; ++i) {
       std::string key = std::to_string(i);

@@ -5,39 +5,20 @@
 // list, about 16 for work that grows with its square.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "bench_growth.h"
 #include "setup_log_conf_xml.h"
 
 namespace {
 
 using namespace gw;
+using namespace gw::bench;
 
 constexpr int kSmall = 2000;
 constexpr int kLarge = 8000;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void Growth(benchmark::State& state, const std::function<double(int)>& run) {
-  double small = 0;
-  double large = 0;
-  for (auto _ : state) {
-    small += run(kSmall);
-    large += run(kLarge);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ms_2000"] = small / n * 1e3;
-  state.counters["ms_8000"] = large / n * 1e3;
-  state.counters["growth"] = small > 0 ? large / small : 0;
-}
 
 TLogConf LogFile(int i) {
   return TLogConf(std::string("PORTS;Log") + std::to_string(i) + ";3;2MB;DEBUG;P" + std::to_string(i));
@@ -48,7 +29,7 @@ void Fill(TLogConfXML& x, int n) {
 }
 
 void BM_LogConfClearZXT(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLogConfXML x(true, false);
     Fill(x, n);
     const double t0 = CpuSeconds();
@@ -61,7 +42,7 @@ void BM_LogConfClearZXT(benchmark::State& state) {
 BENCHMARK(BM_LogConfClearZXT)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_LogConfGetLogConfOfEach(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLogConfXML x(true, false);
     Fill(x, n);
     const double t0 = CpuSeconds();

@@ -5,49 +5,21 @@
 // that grows with its square.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "bench_growth.h"
 #include "gw_text.h"
 #include "setup_LinuxConf.h"
 
 namespace {
 
 using namespace gw;
+using namespace gw::bench;
 
 constexpr int kSmall = 1000;
 constexpr int kLarge = 10000;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Timed(const std::function<void()>& work) {
-  const double t0 = CpuSeconds();
-  work();
-  return CpuSeconds() - t0;
-}
-
-using TSized = std::function<double(int)>;
-
-void Growth(benchmark::State& state, const TSized& run) {
-  double small = 0;
-  double large = 0;
-  run(kSmall);  // first-use costs (default texts, allocator) out of the figures
-  for (auto _ : state) {
-    small += run(kSmall);
-    large += run(kLarge);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ms_1000"] = small / n * 1e3;
-  state.counters["ms_10000"] = large / n * 1e3;
-  state.counters["growth"] = small > 0 ? large / small : 0;
-}
 
 // A text naming n WAN interfaces and n management interfaces with their access keys,
 // given in reverse order so that the WAN list has to be sorted.
@@ -66,7 +38,7 @@ TStrings LongText(int n) {
 }
 
 void BM_MainTextReadLongLists(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLinuxConf lc(nullptr);
     lc.loadDefaults();
     lc.file_zxt_conf_txt->Setdata(LongText(n));
@@ -81,7 +53,7 @@ void BM_MainTextReadLongLists(benchmark::State& state) {
 BENCHMARK(BM_MainTextReadLongLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MainTextWriteLongLists(benchmark::State& state) {
-  Growth(state, [](int n) {
+  Growth(state, kSmall, kLarge, [](int n) {
     TLinuxConf lc(nullptr);
     lc.loadDefaults();
     lc.file_zxt_conf_txt->Setdata(LongText(n));

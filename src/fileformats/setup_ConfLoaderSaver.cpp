@@ -57,6 +57,32 @@ class TCSVErrorCatch {
   std::string FLast;
 };
 
+// Adds the history row of a save of the given type, then saves; the row is taken back
+// when the save fails or throws.
+template <typename TSave>
+bool SaveWithHistoryRow(TGWSetupData& doc, TGW_SaveType typ, const TSave& save) {
+  TFileSaveHistoryData before;
+  before.CopyData(*doc.saveHistory);
+  const TGW_SaveType beforeType = doc.saveHistory->ftyp();
+  const auto takeBack = [&] {
+    doc.saveHistory->CopyData(before);
+    doc.saveHistory->Setftyp(beforeType);
+  };
+  doc.saveHistory->Setftyp(typ);
+  doc.saveHistory->Setcode(doc.product()->code());
+  if (!doc.saveHistory->settings()) doc.saveHistory->Setsettings(&TSettings::Instance());
+  bool ok = false;
+  try {
+    doc.saveHistory->AddNew();
+    ok = save();
+  } catch (...) {
+    takeBack();
+    throw;
+  }
+  if (!ok) takeBack();
+  return ok;
+}
+
 }  // namespace
 
 TConfLoaderSaver::TConfLoaderSaver() {
@@ -270,24 +296,7 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
     TCSVErrorCatch caught(*FcsvFormat);
     TSaveBracket bracket(doc);
     // The new row is part of the file written; it stays only when the file was written.
-    TFileSaveHistoryData before;
-    before.CopyData(*doc.saveHistory);
-    const TGW_SaveType beforeType = doc.saveHistory->ftyp();
-    doc.saveHistory->Setftyp(typ);
-    doc.saveHistory->Setcode(doc.product()->code());
-    if (!doc.saveHistory->settings()) doc.saveHistory->Setsettings(&TSettings::Instance());
-    try {
-      doc.saveHistory->AddNew();
-      ok = f.FileSave(fname);
-    } catch (...) {
-      doc.saveHistory->CopyData(before);
-      doc.saveHistory->Setftyp(beforeType);
-      throw;
-    }
-    if (!ok) {
-      doc.saveHistory->CopyData(before);
-      doc.saveHistory->Setftyp(beforeType);
-    }
+    ok = SaveWithHistoryRow(doc, typ, [&] { return f.FileSave(fname); });
     csvError = caught.Last();
   }
   if (!ok) {
@@ -327,25 +336,10 @@ bool TConfLoaderSaver::SaveCOM(std::unique_ptr<std::uint16_t[]>& arrayP, std::in
   }
   TGWSetupData& doc = *FZXTData;
   // The history row stays only with an image made.
-  TFileSaveHistoryData before;
-  before.CopyData(*doc.saveHistory);
-  const TGW_SaveType beforeType = doc.saveHistory->ftyp();
-  doc.saveHistory->Setftyp(gw_fileBIN);
-  doc.saveHistory->Setcode(doc.product()->code());
-  if (!doc.saveHistory->settings()) doc.saveHistory->Setsettings(&TSettings::Instance());
   std::vector<std::uint16_t> image;
-  bool ok = false;
-  try {
-    doc.saveHistory->AddNew();
-    ok = FbinFormat->ObjectsToArray(image, MakeSetupVer, writeGWPart);
-  } catch (...) {
-    doc.saveHistory->CopyData(before);
-    doc.saveHistory->Setftyp(beforeType);
-    throw;
-  }
+  const bool ok =
+      SaveWithHistoryRow(doc, gw_fileBIN, [&] { return FbinFormat->ObjectsToArray(image, MakeSetupVer, writeGWPart); });
   if (!ok) {
-    doc.saveHistory->CopyData(before);
-    doc.saveHistory->Setftyp(beforeType);
     FLastError = FbinFormat->LastError();
     return false;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppParamsConfig.h"
+#include "gw_file_test_support.h"
 #include "setup_CSVFileFormat.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_data.h"
@@ -19,33 +20,11 @@
 
 namespace gw::test {
 
-// A new empty folder under the temporary folder, named by what the test is about.
-inline std::string FreshTempDir(const std::string& name) {
-  const std::string dir = GetTempDir() + "gw_" + name + "/";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-// A file's bytes (a read that fails is a test failure).
-inline std::string FileBytes(const std::string& path) {
-  std::string b;
-  EXPECT_EQ(ReadFileBytes(path, b), frOK) << path;
-  return b;
-}
-
 // The settings the formats read: a fixed program version and platform, nothing read
 // from disk.
 inline void InstallTestSettings() {
   static const bool done = [] {
-    TSettingsStartup start;
-    start.exeName = "/opt/gw/gwconf";
-    start.tempDir = GetTempDir();
-    start.exeDirWritable = true;
-    auto s = std::make_unique<TSettings>(start);
-    s->SetFileVersion("6.0.5.1535");
-    s->SetPlatform("Win64");
-    TSettings::SetInstance(std::move(s));
+    TSettings::SetInstance(MakeTestSettings());
     return true;
   }();
   (void)done;

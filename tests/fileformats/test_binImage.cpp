@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "bin_fixture.h"
 #include "csv_fixture.h"
 #include "gw_error.h"
 #include "setup_BINFormat.h"
@@ -19,51 +20,6 @@ namespace gw::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A document with its product's new configuration and a BIN format on it, which records
-// what it reports.
-struct BinFixture {
-  std::unique_ptr<TGWSetupData> doc;
-  TCSVFileFormat csv;
-  TBINFileFormat bin;
-  std::vector<std::string> errors;  // "title|message"
-
-  explicit BinFixture(const char* code, bool defaults = true) : doc(MakeDoc(code)) {
-    csv.SetGWSetup(doc.get());
-    csv.SetUseDate(kSaveDate);
-    if (defaults) {
-      EXPECT_TRUE(csv.FileLoad(TCSVFileFormat::DefaultsName));
-    }
-    bin.SetGWSetup(doc.get());
-    bin.SetcsvFormat(&csv);
-    bin.SetOnError([this](const std::string& mes, const std::string& title, std::int32_t& ret) {
-      errors.push_back(title + "|" + mes);
-      ret = 0;
-    });
-  }
-  // Ports for the tests' records: a new configuration of most products has none.
-  void EnsurePorts(std::int32_t n) {
-    while (doc->PortCount() < n) ASSERT_NE(doc->AddPortsPS(nullptr, doc->PortCount(), 1), nullptr);
-  }
-  std::vector<std::uint16_t> Write(std::int32_t setupVer = 3, bool gwPart = true) {
-    std::vector<std::uint16_t> image;
-    EXPECT_TRUE(bin.ObjectsToArray(image, setupVer, gwPart)) << (errors.empty() ? "" : errors.back());
-    return image;
-  }
-  // The configuration as the CSV writer gives it, without the lines that name the save.
-  std::vector<std::string> CSV() {
-    csv.generateCSV(false, 0);
-    return csv.CSVStringList();
-  }
-};
-
-std::uint16_t HandSum(const std::vector<std::uint16_t>& w) {
-  std::uint32_t s = 0x0F0F;
-  for (std::size_t i = 0; i + 1 < w.size(); ++i) s += w[i];
-  return static_cast<std::uint16_t>(s & 0xFFFF);
-}
-
-void Reseal(std::vector<std::uint16_t>& w) { w.back() = HandSum(w); }
 
 TEST(BinChecksum, SumOfTheWordsBeforeTheLastPlus0F0F) {
   const struct {

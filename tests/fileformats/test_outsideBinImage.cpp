@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "bin_fixture.h"
 #include "csv_fixture.h"
 #include "gw_error.h"
 #include "setup_BINFormat.h"
@@ -17,36 +18,7 @@
 namespace gw::test {
 namespace {
 
-struct Bin {
-  std::unique_ptr<TGWSetupData> doc;
-  TCSVFileFormat csv;
-  TBINFileFormat bin;
-  std::vector<std::string> errors;
-  explicit Bin(const char* code) : doc(MakeDoc(code)) {
-    csv.SetGWSetup(doc.get());
-    EXPECT_TRUE(csv.FileLoad(TCSVFileFormat::DefaultsName));
-    bin.SetGWSetup(doc.get());
-    bin.SetcsvFormat(&csv);
-    bin.SetOnError([this](const std::string& m, const std::string& t, std::int32_t& r) {
-      errors.push_back(t + "|" + m);
-      r = 0;
-    });
-  }
-  void Ports(std::int32_t n) {
-    while (doc->PortCount() < n) ASSERT_NE(doc->AddPortsPS(nullptr, doc->PortCount(), 1), nullptr);
-  }
-  std::vector<std::uint16_t> Write(std::int32_t ver = 3) {
-    std::vector<std::uint16_t> w;
-    EXPECT_TRUE(bin.ObjectsToArray(w, ver, true)) << (errors.empty() ? "" : errors.back());
-    return w;
-  }
-};
-
-void Reseal(std::vector<std::uint16_t>& w) {
-  std::uint32_t s = 0x0F0F;
-  for (std::size_t i = 0; i + 1 < w.size(); ++i) s += w[i];
-  w.back() = static_cast<std::uint16_t>(s);
-}
+using Bin = BinFixture;
 
 std::size_t TextStart(const std::vector<std::uint16_t>& w) {
   for (std::size_t i = 32; i + 5 < w.size(); ++i)
@@ -95,7 +67,7 @@ void WriteFile(const std::string& path, const std::vector<std::uint16_t>& w) {
 // the records read before the damage.
 TEST(OutsideBinImage, ADamagedImageWithARightChecksumLeavesTheConfiguration) {
   Bin src("VU6");
-  src.Ports(5);
+  src.EnsurePorts(5);
   const std::vector<std::uint16_t> good = src.Write();
   const std::size_t text = TextStart(good);
   ASSERT_GT(text, 0u);
@@ -148,7 +120,7 @@ TEST(OutsideBinImage, ADamagedImageWithARightChecksumLeavesTheConfiguration) {
 // and characters the code page cannot hold: the load goes on and keeps the other texts.
 TEST(OutsideBinImage, HostileAndForeignTextBytes) {
   Bin src("VU6");
-  src.Ports(2);
+  src.EnsurePorts(2);
   src.doc->GetPrt(0)->SetComment("AAAA");
   src.doc->GetPrt(1)->SetComment("after");
   const std::vector<std::uint16_t> good = src.Write();
@@ -179,7 +151,7 @@ TEST(OutsideBinImage, HostileAndForeignTextBytes) {
   for (const auto& c : texts) {
     SCOPED_TRACE(c.in);
     Bin s("VU6");
-    s.Ports(1);
+    s.EnsurePorts(1);
     s.doc->GetPrt(0)->SetComment(c.in);
     std::vector<std::uint16_t> w;
     bool ok = false;
@@ -203,7 +175,7 @@ TEST(OutsideBinImage, RecordWordsAtTheirTablePositions) {
   // Fields the object's kind does not use are not reset: every word keeps what was set.
   d.SetDisabledCellsToDefault = false;
   d.GeneralConf->SetsoftWver(1171);
-  t.Ports(1);
+  t.EnsurePorts(1);
   Port* p = d.GetPrt(0);
   p->portLinkaddress = 0x1234;
   p->IECportASDUaddress = 0x0456;
@@ -304,7 +276,7 @@ TEST(OutsideBinImage, CutAfterEveryWordIsRefused) {
   for (const char* code : {"QB5", "ZRK-A", "VU6"}) {
     SCOPED_TRACE(code);
     Bin t(code);
-    t.Ports(2);
+    t.EnsurePorts(2);
     t.doc->GetPrt(0)->SetComment("p");
     const std::vector<std::uint16_t> good = t.Write();
     for (std::size_t n = 0; n < good.size(); ++n) {
@@ -323,7 +295,7 @@ TEST(OutsideBinImage, DeviceCountAtTheByteLimit) {
     SCOPED_TRACE(n);
     Bin t("VU6");
     t.doc->GeneralConf->SetsoftWver(1171);
-    t.Ports(1);
+    t.EnsurePorts(1);
     while (t.doc->DeviceCount() < n) {
       Device* dv = t.doc->AddDevicesPS(nullptr, false, t.doc->DeviceCount(), 1);
       ASSERT_NE(dv, nullptr) << t.doc->DeviceCount();
@@ -362,7 +334,7 @@ TEST(OutsideBinImage, MutatedImagesNeverThrow) {
   for (const char* code : {"QB5", "ZRK-A", "VU6", "QBM"}) {
     SCOPED_TRACE(code);
     Bin t(code);
-    t.Ports(3);
+    t.EnsurePorts(3);
     Device* dv = t.doc->AddDevicesPS(nullptr, false, 0, 1);
     ASSERT_NE(dv, nullptr);
     dv->SetPortNr(0);
@@ -412,7 +384,7 @@ TEST(OutsideBinImage, BuiltInObjectWord3IsTheDownAddressHighWord) {
 TEST(OutsideBinImage, ReferencesInTheCodePageCutAt255Bytes) {
   Bin t("VU6");
   t.doc->GeneralConf->SetsoftWver(1171);
-  t.Ports(1);
+  t.EnsurePorts(1);
   Device* dv = t.doc->AddDevicesPS(nullptr, false, 0, 1);
   ASSERT_NE(dv, nullptr);
   dv->SetPortNr(0);
@@ -436,7 +408,7 @@ TEST(OutsideBinImage, TimeZonesWrittenComeBack) {
     Bin t(code);
     if (!t.doc->product()->bsetupGroup_Timezone()) continue;
     ++tried;
-    t.Ports(3);
+    t.EnsurePorts(3);
     TTimeZoneList& z = t.doc->TimeZoneList();
     ASSERT_TRUE(z.AddNotFound("Europe/Tallinn##EET-2EEST#M3.5.0/3#M10.5.0/4"));
     ASSERT_TRUE(z.SetlocaltimeCsv("Europe/Tallinn##EET-2EEST#M3.5.0/3#M10.5.0/4"));
@@ -464,7 +436,7 @@ TEST(OutsideBinImage, TimeZonesWrittenComeBack) {
 TEST(OutsideBinImage, TCPIPAddressComesBackAsItsText) {
   Bin t("VU6");
   t.doc->GeneralConf->SetsoftWver(1171);
-  t.Ports(2);
+  t.EnsurePorts(2);
   Port* p = t.doc->GetPrt(1);
   p->SetconnectionType(3);
   TCPIP ip = p->tcp_ip();

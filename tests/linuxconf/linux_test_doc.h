@@ -27,6 +27,16 @@ struct ProductDoc : TLinuxConfDocument {
   bool hasProduct;
 };
 
+// The Linux side of a product after its defaults, with its network model at hand.
+struct LinuxDevice {
+  ProductDoc doc;
+  TLinuxConf lc{&doc};
+  TLinuxConf_Network1& n = *lc.network1();
+  explicit LinuxDevice(const char* code) : doc(code) { lc.loadDefaults(); }
+  TLinuxConf_Network_ethX* eth(int i) { return n.eth().Items(i); }
+  TLinuxConf_Network_ethBrX* br(int i = 0) { return n.br().Items(i); }
+};
+
 class TempDir {
  public:
   TempDir() {

@@ -807,6 +807,31 @@ bool MakeKeys(const std::string& d) {
          test::RunIn(d, {"openvpn", "--genkey", "secret", "ta.key"});
 }
 
+// Why OpenVPN cannot be run in a network namespace of its own here; empty when it can.
+std::string OpenVPNUnavailable() {
+  if (std::string why = test::NetnsUnavailable(); !why.empty()) return why;
+  for (const char* tool : {"openvpn", "openssl", "timeout"})
+    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) return std::string(tool) + " is not installed";
+  return {};
+}
+
+// The keys MakeKeys wrote, as inline blocks at the end of the configuration.
+void AppendInlineKeys(Lines& conf, const std::string& keys, bool tlsAuth) {
+  for (const auto& [tag, file] : {std::pair{"ca", "ca.crt"}, std::pair{"cert", "client.crt"},
+                                  std::pair{"key", "client.key"}, std::pair{"tls-auth", "ta.key"}}) {
+    if (!tlsAuth && std::string(tag) == "tls-auth") continue;
+    conf.push_back(std::string("<") + tag + ">");
+    for (const std::string& l : SplitLines(test::ReadFile(keys + file))) conf.push_back(l);
+    conf.push_back(std::string("</") + tag + ">");
+  }
+}
+
+void WriteLines(const std::string& path, const Lines& text) {
+  std::string bytes;
+  for (const std::string& l : text) bytes += l + "\n";
+  test::WriteBytes(path, bytes);
+}
+
 // OpenVPN takes the configuration when it gets as far as its link to the server. It runs
 // in a network namespace of its own, where nothing it sends leaves the namespace.
 void ExpectOpenVPNTakes(const std::string& log, const std::string& what) {
@@ -815,9 +840,7 @@ void ExpectOpenVPNTakes(const std::string& log, const std::string& what) {
 }
 
 TEST(OpenVPN, GeneratedConfigurationsAreTakenByOpenVPN) {
-  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  for (const char* tool : {"openvpn", "openssl", "timeout"})
-    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  if (const std::string why = OpenVPNUnavailable(); !why.empty()) GTEST_SKIP() << why;
   test::TestSettings s;
   const std::string keys = s.dir("keys");
   ASSERT_TRUE(MakeKeys(keys));
@@ -889,9 +912,7 @@ std::string OpenVPNSettings(const std::string& output) {
 // A hand-written configuration in the forms OpenVPN allows, loaded into the model and
 // written back without an edit: OpenVPN reads the same settings from both.
 TEST(OpenVPN, AHandWrittenConfigurationReadsTheSameAfterARoundTrip) {
-  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  for (const char* tool : {"openvpn", "openssl", "timeout"})
-    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  if (const std::string why = OpenVPNUnavailable(); !why.empty()) GTEST_SKIP() << why;
   test::TestSettings s;
   const std::string keys = s.dir("keys");
   ASSERT_TRUE(MakeKeys(keys));
@@ -912,12 +933,7 @@ TEST(OpenVPN, AHandWrittenConfigurationReadsTheSameAfterARoundTrip) {
                 "remote-cert-tls server",
                 "key-direction 1",
                 "verb 3"};
-  for (const auto& [tag, file] : {std::pair{"ca", "ca.crt"}, std::pair{"cert", "client.crt"},
-                                  std::pair{"key", "client.key"}, std::pair{"tls-auth", "ta.key"}}) {
-    conf.push_back(std::string("<") + tag + ">");
-    for (const std::string& l : SplitLines(test::ReadFile(keys + file))) conf.push_back(l);
-    conf.push_back(std::string("</") + tag + ">");
-  }
+  AppendInlineKeys(conf, keys, true);
   TLinuxConf_VPN v(2);
   v.conf()->Setdata(conf);
   v.toData();
@@ -925,9 +941,7 @@ TEST(OpenVPN, AHandWrittenConfigurationReadsTheSameAfterARoundTrip) {
   EXPECT_EQ(v.tunID(), 2);
   auto settings = [&](const Lines& text, const std::string& name) {
     const std::string path = s.dir(name) + "client2.conf";
-    std::string bytes;
-    for (const std::string& l : text) bytes += l + "\n";
-    test::WriteBytes(path, bytes);
+    WriteLines(path, text);
     const test::TToolRun r = test::RunTool({"timeout", "3", "unshare", "-n", openvpn, "--config", path, "--verb", "4"}, true);
     EXPECT_EQ(r.output.find("Options error"), std::string::npos) << name << "\n" << r.output;
     return OpenVPNSettings(r.output);
@@ -949,9 +963,7 @@ namespace {
 // into the model and written without an edit: OpenVPN reads the first writing as it read
 // the file, and a second reading writes the same text.
 TEST(OpenVPN, RepeatedOptionsAndTabsReadAsOpenVPNReadsThem) {
-  if (const std::string why = test::NetnsUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  for (const char* tool : {"openvpn", "openssl", "timeout"})
-    if (!test::ToolOnPath(tool) && test::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  if (const std::string why = OpenVPNUnavailable(); !why.empty()) GTEST_SKIP() << why;
   test::TestSettings s;
   const std::string keys = s.dir("keys");
   ASSERT_TRUE(MakeKeys(keys));
@@ -979,12 +991,7 @@ TEST(OpenVPN, RepeatedOptionsAndTabsReadAsOpenVPNReadsThem) {
     SCOPED_TRACE(c.what);
     Lines conf = {"client", "dev tun2", "proto udp", "remote 127.0.0.1 1194", "nobind", "verb 3"};
     conf.insert(conf.end(), c.lines.begin(), c.lines.end());
-    for (const auto& [tag, file] :
-         {std::pair{"ca", "ca.crt"}, std::pair{"cert", "client.crt"}, std::pair{"key", "client.key"}}) {
-      conf.push_back(std::string("<") + tag + ">");
-      for (const std::string& l : SplitLines(test::ReadFile(keys + file))) conf.push_back(l);
-      conf.push_back(std::string("</") + tag + ">");
-    }
+    AppendInlineKeys(conf, keys, false);
     TLinuxConf_VPN v(2);
     v.conf()->Setdata(conf);
     v.toData();
@@ -998,9 +1005,7 @@ TEST(OpenVPN, RepeatedOptionsAndTabsReadAsOpenVPNReadsThem) {
     EXPECT_TRUE(v.conf()->data() == once);
     auto settings = [&](const Lines& text, const std::string& name) {
       const std::string path = s.dir(name) + "client2.conf";
-      std::string bytes;
-      for (const std::string& l : text) bytes += l + "\n";
-      test::WriteBytes(path, bytes);
+      WriteLines(path, text);
       const test::TToolRun r =
           test::RunTool({"timeout", "1", "unshare", "-n", openvpn, "--config", path, "--verb", "4"}, true);
       const bool refused = r.output.find("Options error") != std::string::npos;

@@ -3,23 +3,15 @@
 #include <algorithm>
 
 #include "gw_text.h"
-#include "linux_test_doc.h"
-#include "setup_LinuxConf_Firewall.h"
+#include "firewall_fixture.h"
 
 namespace gw {
 namespace {
 
+using test::Fw;
+using test::Has;
 using test::Lines;
 using L = std::vector<std::string>;
-
-// A document with server ports and the GPRS switch.
-struct PortsDoc : test::ProductDoc {
-  using test::ProductDoc::ProductDoc;
-  std::string getIFnameAndTCPPorts() const override { return ports; }
-  bool GetGPRSModemEnabled() const override { return gprs; }
-  std::string ports;
-  bool gprs = false;
-};
 
 // A small firewall template in the device's form: start with the marker, stop, restart.
 const char* const kTemplate =
@@ -56,44 +48,6 @@ const char* const kTemplate =
     "esac\n"
     "exit $?\n";
 
-struct Fw {
-  PortsDoc doc;
-  TLinuxConf lc{&doc};
-  TLinuxConf_Network1& n = *lc.network1();
-  TStrings problems;
-  explicit Fw(const char* code = "VU6E") : doc(code) {
-    lc.loadDefaults();
-    // A plain start: eth0 on the LAN, the other ports off, nothing else enabled.
-    for (int i = 0; i < n.eth().Count(); ++i) {
-      n.eth().Items(i)->enabled = i == 0;
-      n.eth().Items(i)->eth_dhcprange.clear();
-    }
-    for (int i = 0; i < n.br().Count(); ++i) n.br().Items(i)->enabled = false;
-    n.vif().ClearAndFree();
-    n.SetwanInterfaces({});
-    n.SetsshInterface(Lines({"eth0"}));
-    n.SetsshManagerNetIP_NVPL({});
-    n.Setnat1to1({});
-    n.FWLogging = false;
-    n.blockWANLeak = false;
-    lc.ntp()->server_enabled = lc.ntp()->client_enabled = false;
-    lc.snmp()->enabled = false;
-    lc.enableNAT = false;
-  }
-  TLinuxConf_Network_ethX* eth(int i) { return n.eth().Items(i); }
-  L rules() {
-    n.updateLists();
-    L r;
-    problems.clear();
-    FirewallRules(lc, r, problems);
-    return r;
-  }
-  bool warned(const std::string& part) const {
-    return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(part) != std::string::npos; });
-  }
-};
-
-bool Has(const L& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 int CountOf(const L& lines, const std::string& line) { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
 
 const std::string kIn = "    /usr/sbin/iptables -t filter -A INPUT ";

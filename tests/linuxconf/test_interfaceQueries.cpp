@@ -9,12 +9,8 @@ using test::Lines;
 using L = std::vector<std::string>;
 
 // A QBM-C device: eth0 with a VLAN and an alias, two serial links.
-struct Device {
-  test::ProductDoc doc{"QBM-C"};
-  TLinuxConf lc{&doc};
-  TLinuxConf_Network1& n = *lc.network1();
-  Device() {
-    lc.loadDefaults();
+struct Device : test::LinuxDevice {
+  Device() : LinuxDevice("QBM-C") {
     n.eth().Items(0)->vlan()->Add(5, "10.5.0.1", 24);
     n.eth().Items(0)->aip()->Add(2, "10.0.2.1", 24);
     n.AddSX()->Setlocal_ip("10.60.0.1");

@@ -95,12 +95,8 @@ TEST(NetworkModel, ValidInterfaces) {
 }
 
 // A VU6e device with some addresses, a VLAN and an alias, after the defaults.
-struct Net3 {
-  test::ProductDoc doc{"VU6E"};
-  TLinuxConf lc{&doc};
-  TLinuxConf_Network1& n = *lc.network1();
-  Net3() {
-    lc.loadDefaults();
+struct Net3 : test::LinuxDevice {
+  Net3() : LinuxDevice("VU6E") {
     n.eth().Items(0)->vlan()->Add(5, "10.5.0.1", 24);
     n.eth().Items(0)->aip()->Add(1, "10.0.1.1", 24);
     n.eth().Items(1)->ipAddr.clear();

@@ -80,13 +80,8 @@ TEST(StartScripts, OnePortBlock) {
 }
 
 // A VU6e device: three ports and a bridge.
-struct Vu6e {
-  test::ProductDoc doc{"VU6E"};
-  TLinuxConf lc{&doc};
-  TLinuxConf_Network1& n = *lc.network1();
-  Vu6e() { lc.loadDefaults(); }
-  TLinuxConf_Network_ethX* eth(int i) { return n.eth().Items(i); }
-  TLinuxConf_Network_ethBrX* br() { return n.br().Items(0); }
+struct Vu6e : test::LinuxDevice {
+  Vu6e() : LinuxDevice("VU6E") {}
   L block(int i) { return StartBlock(lc.Getfile_network_eth(i)); }
 };
 

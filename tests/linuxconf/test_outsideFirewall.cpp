@@ -3,60 +3,15 @@
 #include <algorithm>
 
 #include "gw_text.h"
-#include "linux_test_doc.h"
-#include "setup_LinuxConf_Firewall.h"
+#include "firewall_fixture.h"
 
 namespace gw {
 namespace {
 
+using test::Fw;
+using test::Has;
 using test::Lines;
 using L = std::vector<std::string>;
-
-struct PortsDoc : test::ProductDoc {
-  using test::ProductDoc::ProductDoc;
-  std::string getIFnameAndTCPPorts() const override { return ports; }
-  bool GetGPRSModemEnabled() const override { return gprs; }
-  std::string ports;
-  bool gprs = false;
-};
-
-struct Fw {
-  PortsDoc doc;
-  TLinuxConf lc{&doc};
-  TLinuxConf_Network1& n = *lc.network1();
-  TStrings problems;
-  explicit Fw(const char* code = "VU6E") : doc(code) {
-    lc.loadDefaults();
-    for (int i = 0; i < n.eth().Count(); ++i) {
-      n.eth().Items(i)->enabled = i == 0;
-      n.eth().Items(i)->eth_dhcprange.clear();
-    }
-    for (int i = 0; i < n.br().Count(); ++i) n.br().Items(i)->enabled = false;
-    n.vif().ClearAndFree();
-    n.SetwanInterfaces({});
-    n.SetsshInterface(Lines({"eth0"}));
-    n.SetsshManagerNetIP_NVPL({});
-    n.Setnat1to1({});
-    n.FWLogging = false;
-    n.blockWANLeak = false;
-    lc.ntp()->server_enabled = lc.ntp()->client_enabled = false;
-    lc.snmp()->enabled = false;
-    lc.enableNAT = false;
-  }
-  TLinuxConf_Network_ethX* eth(int i) { return n.eth().Items(i); }
-  L rules() {
-    n.updateLists();
-    L r;
-    problems.clear();
-    FirewallRules(lc, r, problems);
-    return r;
-  }
-  bool warned(const std::string& part) const {
-    return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(part) != std::string::npos; });
-  }
-};
-
-bool Has(const L& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 
 // Runs the rules with the real iptables in a fresh network namespace; the output of
 // every failing line, empty when all were taken.

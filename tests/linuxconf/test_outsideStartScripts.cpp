@@ -11,12 +11,8 @@ namespace {
 using test::Lines;
 using L = std::vector<std::string>;
 
-struct Vu6e {
-  test::ProductDoc doc{"VU6E"};
-  TLinuxConf lc{&doc};
-  TLinuxConf_Network1& n = *lc.network1();
-  Vu6e() { lc.loadDefaults(); }
-  TLinuxConf_Network_ethX* eth(int i) { return n.eth().Items(i); }
+struct Vu6e : test::LinuxDevice {
+  Vu6e() : LinuxDevice("VU6E") {}
 };
 
 // With split access on two WAN ports, the first port's table names the second port's

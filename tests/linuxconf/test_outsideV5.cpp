@@ -14,11 +14,8 @@ namespace {
 
 using test::Lines;
 
-struct Dev {
-  test::ProductDoc doc{"VU6E"};
-  TLinuxConf lc{&doc};
-  TLinuxConf_Network1& n = *lc.network1();
-  Dev() { lc.loadDefaults(); }
+struct Dev : test::LinuxDevice {
+  Dev() : LinuxDevice("VU6E") {}
 };
 
 bool Holds(const TLinuxConfFile* f, const std::string& line) {

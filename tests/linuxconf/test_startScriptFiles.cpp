@@ -82,12 +82,8 @@ TEST(StartScriptFiles, OnePortFileByteForByte) {
 }
 
 // Three ports, a bridge with a VLAN, a virtual interface, routes, 1:1 NAT and policy routing.
-struct Busy {
-  test::ProductDoc doc{"VU6E"};
-  TLinuxConf lc{&doc};
-  TLinuxConf_Network1& n = *lc.network1();
-  Busy() {
-    lc.loadDefaults();
+struct Busy : test::LinuxDevice {
+  Busy() : LinuxDevice("VU6E") {
     TLinuxConf_Network_ethBrX* b = n.br().Items(0);
     b->enabled = true;
     b->Setinterfaces(Lines({"eth1", "eth2"}));

@@ -12,6 +12,7 @@
 #include "../model/setup_data_fixture.h"
 #include "gw_test_support.h"
 #include "gw_text.h"
+#include "plc_temp_dir.h"
 #include "setup_frm.h"
 
 namespace gw {
@@ -22,21 +23,7 @@ using namespace tc6;
 
 const std::string kShared = std::string(GW_THIRD_PARTY_DATA) + "/plcopen/";
 
-struct TempDir {
-  fs::path path;
-  explicit TempDir(const std::string& name)
-      : path(fs::temp_directory_path() / ("gw_plc_" + std::to_string(getpid()) + "_" + name)) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string write(const std::string& name, const std::string& text) const {
-    const fs::path p = path / name;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-};
+using TempDir = test::PlcTempDir;
 
 const char* const kProjectHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

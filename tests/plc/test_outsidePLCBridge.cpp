@@ -8,6 +8,7 @@
 #include "../model/setup_data_fixture.h"
 #include "gw_test_support.h"
 #include "gw_text.h"
+#include "plc_temp_dir.h"
 #include "setup_61131.h"
 #include "setup_frm.h"
 
@@ -17,19 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tc6;
 
-struct Folder {
-  fs::path path;
-  explicit Folder(const std::string& name)
-      : path(fs::temp_directory_path() / ("gw_outside_plc_" + std::to_string(getpid()) + "_" + name)) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Folder() { fs::remove_all(path); }
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream(path / name, std::ios::binary) << text;
-    return (path / name).string();
-  }
-};
+using Folder = test::PlcTempDir;
 
 // A project whose elements carry the prefix "p" (the namespace is not the default one).
 std::string Project(const std::string& pous, const std::string& pfx = "") {

@@ -15,21 +15,6 @@
 namespace gw::test {
 namespace {
 
-struct OutsideFile {
-  std::unique_ptr<TGWSetupData> doc;
-  TKalvexXMLFileFormat f;
-  OutsideFile() {
-    InstallXmlTestSettings();
-    doc = std::make_unique<TGWSetupData>();
-    doc->product()->SetCode("QB5");
-    doc->initDefaults();
-    doc->ResetArrays();
-    if (doc->PortCount() == 0) doc->AddPortsPS(nullptr, -1, 1);
-    f.SetGWSetup(doc.get());
-    f.parser().SetUseDate(46000.5);
-  }
-};
-
 // What xmllint reads as the string value of the first node the path selects.
 std::string XmllintString(const std::string& path, const std::string& xpath) {
   const TToolRun r = RunTool({GW_XMLLINT, "--xpath", "string(" + xpath + ")", path}, true);
@@ -70,9 +55,9 @@ TEST(OutsideXmlFormat, LoadInfoReadsUtf16Files) {
     const std::string path = dir + c.name + ".xml";
     ASSERT_EQ(WriteFileReplacing(path, c.bytes), fwOK);
     ASSERT_TRUE(XmllintAccepts(path)) << c.name;
-    OutsideFile t;
+    XmlFile t;
     ASSERT_NO_THROW(t.f.FileLoad(path)) << c.name;
-    OutsideFile u;
+    XmlFile u;
     EXPECT_TRUE(u.f.LoadInfo(path)) << c.name;
     EXPECT_EQ(u.f.saveType().code(), "QB5") << c.name;
   }
@@ -89,7 +74,7 @@ TEST(OutsideXmlFormat, FailedGeneralReadLeavesTheConfiguration) {
       "<ZXT><SetupDevice>VU6</SetupDevice><Date>2025-12-09</Date><Features><Item>AI_NO_ZERO_DB</Item></Features></ZXT>",
   };
   for (const char* c : cases) {
-    OutsideFile t;
+    XmlFile t;
     t.doc->saveHistory->ClearAndFree();
     t.doc->features = TGWSetupFeatureSet{sf_AOScalingFilters104S_R4637};
     t.doc->appConfig->AddOrSetValue("kept", "1");
@@ -118,7 +103,7 @@ TEST(OutsideXmlFormat, ProductCodeReadAsXmllintReadsIt) {
     std::string expected = XmllintString(path, "//SetupDevice");
     expected = Trim(expected);
     ASSERT_EQ(expected, "QB5") << c;
-    OutsideFile t;
+    XmlFile t;
     EXPECT_TRUE(t.f.LoadInfo(path)) << c;
     EXPECT_EQ(t.f.saveType().code(), expected) << c;
   }
@@ -131,7 +116,7 @@ TEST(OutsideXmlFormat, ChatScriptWithCDATAMarkersComesBack) {
   const std::string dir = FreshDir("outside_chat");
   int n = 0;
   for (const char* chat : chats) {
-    OutsideFile t;
+    XmlFile t;
     t.doc->AddPortsPS(nullptr, -1, 1);
     Port& p = *t.doc->PortList->Items(1);
     p.Protocol = 17;
@@ -142,7 +127,7 @@ TEST(OutsideXmlFormat, ChatScriptWithCDATAMarkersComesBack) {
     std::string lf = chat;
     lf.erase(lf.find('\r'), 1);
     ASSERT_EQ(XmllintString(path, "//ChatFile"), lf) << chat;
-    OutsideFile back;
+    XmlFile back;
     back.f.FileLoad(path);
     const pugi::xml_node cf = static_cast<TKalvexXMLConf_DXML&>(back.f.parser())
                                   .mXML()
@@ -184,7 +169,7 @@ TEST(OutsideXmlFormat, BuildErrorNamesThePort) {
 // A history row read with the largest id leaves room for the row of the next save (the CSV
 // reader renumbers then); now every later save fails with "no row id left".
 TEST(OutsideXmlFormat, HistoryWithTheLargestIdLeavesTheNextSave) {
-  OutsideFile t;
+  XmlFile t;
   t.doc->saveHistory->ClearAndFree();
   t.f.LoadST(
       "<Setup device=\"Gateway\"><Device id=\"Gateway\"><ZXT><History>"

@@ -9,22 +9,6 @@
 namespace gw::test {
 namespace {
 
-struct XmlFile {
-  std::unique_ptr<TGWSetupData> doc;
-  TKalvexXMLFileFormat f;
-  XmlFile() {
-    InstallXmlTestSettings();
-    doc = std::make_unique<TGWSetupData>();
-    doc->product()->SetCode("QB5");
-    doc->initDefaults();
-    doc->ResetArrays();
-    if (doc->PortCount() == 0) doc->AddPortsPS(nullptr, -1, 1);
-    f.SetGWSetup(doc.get());
-    f.parser().SetUseDate(46000.5);
-  }
-  TKalvexXMLConf_DXML& dxml() { return static_cast<TKalvexXMLConf_DXML&>(f.parser()); }
-};
-
 TEST(XmlFileFormat, NestedBracketsBuildOnce) {
   XmlFile t;
   t.f.BeginGenOnce();
@@ -59,8 +43,8 @@ TEST(XmlFileFormat, IndentedAndCompactFiles) {
   const std::string dir = FreshDir("files");
   ASSERT_TRUE(t.f.FileSaveF(dir + "indented.xml", true));
   ASSERT_TRUE(t.f.FileSaveF(dir + "compact.xml", false));
-  const std::string ind = Bytes(dir + "indented.xml");
-  const std::string cmp = Bytes(dir + "compact.xml");
+  const std::string ind = FileBytes(dir + "indented.xml");
+  const std::string cmp = FileBytes(dir + "compact.xml");
 
   EXPECT_EQ(ind.rfind("<Setup device=\"Gateway\">\r\n  <Device id=\"Gateway\">\r\n    <ZXT>\r\n", 0), 0u) << ind;
   EXPECT_EQ(cmp.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Setup device=\"Gateway\"><Device id=\"Gateway\"><ZXT>", 0),

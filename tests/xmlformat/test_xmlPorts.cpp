@@ -182,7 +182,7 @@ TEST(XmlPorts, IdentificationKeepsItsLineBreaks) {
   f.SetGWSetup(t.doc.get());
   const std::string path = FreshDir("ident") + "ident.xml";
   ASSERT_TRUE(f.FileSaveF(path, true));
-  const std::string bytes = Bytes(path);
+  const std::string bytes = FileBytes(path);
   EXPECT_NE(bytes.find("<GprsDeviceIdentification inUse=\"true\"><![CDATA[\r\nCONNECT\r\n000042\r\n]]></GprsDeviceIdentification>\r\n"),
             std::string::npos)
       << bytes;

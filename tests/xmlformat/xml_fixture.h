@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppParamsConfig.h"
+#include "gw_file_test_support.h"
 #include "gw_test_support.h"
 #include "setup_KalvexXMLConf_DXML.h"
 #include "setup_KalvexXMLFileFormat.h"
@@ -24,13 +25,7 @@ namespace gw::test {
 
 inline void InstallXmlTestSettings() {
   static const bool done = [] {
-    TSettingsStartup start;
-    start.exeName = "/opt/gw/gwconf";
-    start.tempDir = GetTempDir();
-    start.exeDirWritable = true;
-    auto s = std::make_unique<TSettings>(start);
-    s->SetFileVersion("6.0.5.1535");
-    s->SetPlatform("Win64");
+    std::unique_ptr<TSettings> s = MakeTestSettings();
     s->SetUserName("tester");
     s->SetComputerNetName("bench");
     TSettings::SetInstance(std::move(s));
@@ -39,18 +34,7 @@ inline void InstallXmlTestSettings() {
   (void)done;
 }
 
-inline std::string FreshDir(const std::string& name) {
-  const std::string dir = GetTempDir() + "gw_xml_" + name + "/";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-inline std::string Bytes(const std::string& path) {
-  std::string b;
-  EXPECT_EQ(ReadFileBytes(path, b), frOK) << path;
-  return b;
-}
+inline std::string FreshDir(const std::string& name) { return FreshTempDir("xml_" + name); }
 
 // xmllint reads the file without complaint.
 inline ::testing::AssertionResult XmllintAccepts(const std::string& path) {
@@ -104,6 +88,24 @@ struct XmlConf {
     EXPECT_TRUE(XmllintAcceptsText(xml.XMLText(), "build"));
     return xml.mXML().child("Device");
   }
+};
+
+// A whole-file format on a configuration of the product with its default ports, saving
+// with a fixed date.
+struct XmlFile {
+  std::unique_ptr<TGWSetupData> doc;
+  TKalvexXMLFileFormat f;
+  XmlFile() {
+    InstallXmlTestSettings();
+    doc = std::make_unique<TGWSetupData>();
+    doc->product()->SetCode("QB5");
+    doc->initDefaults();
+    doc->ResetArrays();
+    if (doc->PortCount() == 0) doc->AddPortsPS(nullptr, -1, 1);
+    f.SetGWSetup(doc.get());
+    f.parser().SetUseDate(46000.5);
+  }
+  TKalvexXMLConf_DXML& dxml() { return static_cast<TKalvexXMLConf_DXML&>(f.parser()); }
 };
 
 // The names of the element children, joined by ",".

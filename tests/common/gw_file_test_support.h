@@ -1,0 +1,41 @@
+#pragma once
+// Settings, scratch folders and file reads for the tests of formats that write files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppParamsConfig.h"
+#include "setup_fileFunctions.h"
+
+namespace gw::test {
+
+// A new empty folder under the temporary folder, named by what the test is about.
+inline std::string FreshTempDir(const std::string& name) {
+  const std::string dir = GetTempDir() + "gw_" + name + "/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Settings with a fixed program version and platform, nothing read from disk.
+inline std::unique_ptr<TSettings> MakeTestSettings() {
+  TSettingsStartup start;
+  start.exeName = "/opt/gw/gwconf";
+  start.tempDir = GetTempDir();
+  start.exeDirWritable = true;
+  auto s = std::make_unique<TSettings>(start);
+  s->SetFileVersion("6.0.5.1535");
+  s->SetPlatform("Win64");
+  return s;
+}
+
+// A file's bytes (a read that fails is a test failure).
+inline std::string FileBytes(const std::string& path) {
+  std::string b;
+  EXPECT_EQ(ReadFileBytes(path, b), frOK) << path;
+  return b;
+}
+
+}  // namespace gw::test
