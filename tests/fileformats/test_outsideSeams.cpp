@@ -148,5 +148,48 @@ TEST(OutsideSeams, DISABLED_BinImageWhoseLengthWordDisagreesIsRefused) {
   }
 }
 
+// ---- A TCP/IP port on an interface the Linux side does not have ----
+
+// A save takes a port's network from its interface; an interface the Linux files do not
+// set up (an alias an older file's port made, a bridge, a missing port) has none, and the
+// port's network is saved as 0.0.0.0 without a word.
+TEST(OutsideSeams, DISABLED_APortOnAnInterfaceWithoutAddressKeepsItsNetworkOnSave) {
+  for (const char* ifname : {"eth0", "eth0:5", "eth9", "br0"}) {
+    SCOPED_TRACE(ifname);
+    const std::string dir = FreshTempDir("seams_ifnet");
+    {
+      auto doc = MakeDoc("HLK-CL-S4-N");
+      TCSVFileFormat csv;
+      csv.SetGWSetup(doc.get());
+      ASSERT_TRUE(csv.FileLoad(TCSVFileFormat::DefaultsName));
+      doc->GeneralConf->TcpIPConfigured = true;
+      doc->GeneralConf->IpAddress = "10.9.8.7";
+      doc->GeneralConf->netMaskBitCount = 24;
+      doc->toLinuxConf();
+      Port* p = doc->AddPortsPS(nullptr, -1, 1);
+      ASSERT_NE(p, nullptr);
+      p->SetconnectionType(3);
+      p->ifname = ifname;
+      TCPIP ip = p->tcp_ip();
+      ip.SetIPOrName("10.0.0.5");
+      ip.setMask("24");
+      ip.SetPort(2404);
+      ip.SetNetworkText("10.9.8.7");
+      p->Settcp_ip(ip);
+      ASSERT_TRUE(csv.FileSave(dir + "x.csv"));
+    }
+    auto back = MakeDoc("HLK-CL-S4-N");
+    TCSVFileFormat csv;
+    csv.SetGWSetup(back.get());
+    ASSERT_TRUE(csv.FileLoad(dir + "x.csv"));
+    const Port* found = nullptr;
+    for (Port* q : *back->PortList)
+      if (q->ifname == ifname) found = q;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->tcp_ip().GetNetworkText(), "10.9.8.7");
+    EXPECT_EQ(found->tcp_ip().GetMaskBits(), 24);
+  }
+}
+
 }  // namespace
 }  // namespace gw::test
