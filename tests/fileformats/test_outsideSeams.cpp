@@ -6,6 +6,8 @@
 #include "csv_fixture.h"
 #include "gw_error.h"
 #include "setup_BINFormat.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Base.h"
 #include "setup_generalConf.h"
 
 namespace gw::test {
@@ -60,6 +62,22 @@ TEST(OutsideSeams, GoodAddressesOfTheGeneralRowAreTaken) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.x.doc->GeneralConf->IpAddress, "10.9.8.7");
   EXPECT_EQ(r.x.doc->GeneralConf->GWIpAddress(), "10.9.8.1");
+}
+
+// A gateway outside the device's network: the start script's "ip route add default via"
+// is refused by the kernel ("Nexthop has invalid gateway") and the device has no default
+// route; the file is read and the scripts written without a word.
+TEST(OutsideSeams, DISABLED_AGatewayOutsideTheDeviceNetworkIsReported) {
+  GeneralRow r("10.9.8.7", "192.168.5.1");
+  TLinuxConf& lc = r.x.doc->LinuxConf();
+  lc.regenerateALL();
+  std::string script;
+  for (TLinuxConfFile* f : *lc.LinuxConfFileList())
+    if (f->LinuxPathN() == "/etc/init.d/S40network") script = f->content();
+  ASSERT_NE(script.find("ip route add default via 192.168.5.1"), std::string::npos) << script;
+  bool reported = !r.ok || r.Named("192.168.5.1");
+  for (const std::string& p : lc.problems()) reported = reported || p.find("192.168.5.1") != std::string::npos;
+  EXPECT_TRUE(reported);
 }
 
 // ---- BIN image round trips ----
