@@ -51,6 +51,14 @@ bool IsTcpPort(const Port* p) {
 
 bool NoFlagsVersion(std::uint16_t S) { return (S >= 165 && S <= 199) || S > 294; }
 
+// The records carry no log flags: analog and counter objects get the ones the CSV reader
+// gives them when its file has none, the others keep both off.
+void DefaultLogFlags(Objekt& o) {
+  const bool aicn = o.objectType() == otAI || o.objectType() == otCN;
+  o.noCsvLog = aicn;
+  o.noMainLog = aicn;
+}
+
 bool FilterExcluded(TForm_SetupVer f) {
   return f == svVU6 || f == svVU6e || f == svQBMC || f == svQBM || f == svQB7 || f == svVUV || f == svHLG;
 }
@@ -544,6 +552,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
         o->noFlags = (r[0] >> 7) & 1;
       }
       o->SetobjectType(type);
+      DefaultLogFlags(*o);
       o->invertResult = (r[0] >> 8) & 1;
       o->callingforbidden = (r[0] >> 9) & 1;
       o->analogGroup = (r[0] >> 10) & 3;
@@ -594,6 +603,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       if (!o) continue;
       const std::uint16_t* r = a + pos;
       o->SetobjectType(r[0] & 0x7F);
+      DefaultLogFlags(*o);
       o->invertResult = (r[0] >> 8) & 1;
       o->callingforbidden = (r[0] >> 9) & 1;
       o->SetobjectSubTypeUp(B(r[1]));
@@ -633,6 +643,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     if (!f) continue;
     const std::uint16_t* r = a + pos;
     f->SetobjectType(r[0] & 0x7F);
+    DefaultLogFlags(*f);
     f->invertResult = (r[0] >> 8) & 1;
     f->callingforbidden = (r[0] >> 9) & 1;
     f->Setbyte_FormulaBlinkLED((r[0] >> 12) & 1);

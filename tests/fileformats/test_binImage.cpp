@@ -697,6 +697,9 @@ TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
     a->HiMin = -2.25f;
     a->MidDeadBand = 999;
     b->SetobjectType(otAI);
+    // The records hold no log flags: an analog object reads back with both set, as its kind
+    // gets them.
+    b->noCsvLog = b->noMainLog = true;
     b->SetComment("object b");
     b->SetobjectAddrUp(0x000777);
     d.AddFormulasPS(nullptr, d.FormulaCount(), 1);

@@ -111,7 +111,7 @@ std::vector<std::string> AnalogRows(BinDoc& t) {
 
 // A new QBM-C1-B configuration's built-in analog input is kept out of both logs; after the
 // image of it is read back it is logged (both flags off).
-TEST(OutsideSeams, DISABLED_BinImageKeepsTheLogFlagsOfAnalogObjects) {
+TEST(OutsideSeams, BinImageKeepsTheLogFlagsOfAnalogObjects) {
   const std::string dir = FreshTempDir("seams_logflags");
   BinDoc src("QBM-C1-B");
   const std::vector<std::string> before = AnalogRows(src);
