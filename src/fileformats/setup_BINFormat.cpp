@@ -890,6 +890,14 @@ bool TBINFormat::CheckImage(const std::uint16_t* a, std::size_t n) {
     ReportError(std::string(kCRC), "CRC failed");
     return false;
   }
+  // Word 0 counts the words the checksum was made over (low 16 bits): a cut image resealed
+  // or two images joined would otherwise be read from a layout that is not the writer's.
+  if (a[0] != static_cast<std::uint16_t>(n & 0xFFFF)) {
+    ReportError("The image's length word says " + std::to_string(a[0]) + " words, but the image has " +
+                    std::to_string(n),
+                "Damaged image");
+    return false;
+  }
   return true;
 }
 

@@ -144,7 +144,7 @@ TEST(OutsideSeams, DISABLED_BinFileOfAnOddByteCountIsRefused) {
 
 // The image's first word counts its words; one that disagrees with the file (a cut image
 // resealed, or two images joined) is read without a word when the checksum is right.
-TEST(OutsideSeams, DISABLED_BinImageWhoseLengthWordDisagreesIsRefused) {
+TEST(OutsideSeams, BinImageWhoseLengthWordDisagreesIsRefused) {
   BinDoc src("QBM-C1-B");
   src.doc->GeneralConf->SetsoftWver(1171);
   std::vector<std::uint16_t> w;
@@ -163,6 +163,9 @@ TEST(OutsideSeams, DISABLED_BinImageWhoseLengthWordDisagreesIsRefused) {
     } catch (const Error&) {
     }
     EXPECT_FALSE(read) << "length word " << len << " in an image of " << v.size() << " words";
+    ASSERT_EQ(back.errors.size(), 1u);
+    EXPECT_EQ(back.errors[0], "Damaged image|The image's length word says " + std::to_string(len) +
+                                  " words, but the image has " + std::to_string(v.size()));
   }
 }
 
