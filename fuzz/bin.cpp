@@ -2,7 +2,7 @@
 // over), read into a configuration of one of five products.
 //
 // Input: byte 0 picks the product (bits 0-2), the way in (bit 3: a file, else a word
-// array) and whether the checksum word is put right first (bit 4, so that the fuzzer
+// array) and whether the length and checksum words are put right first (bit 4, so that the fuzzer
 // reaches past it), and for a word array whether the whole image is checked before the
 // document is reset (bit 5); the rest is the image, low byte first.
 // Checks: a refused image leaves the format's message (and, checked whole first, the
@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint16_t> words((size - 1) / 2);
   for (std::size_t k = 0; k < words.size(); ++k)
     words[k] = static_cast<std::uint16_t>(data[1 + 2 * k] | (data[2 + 2 * k] << 8));
-  if (reseal && !words.empty()) words.back() = TBINFormat::Checksum(words.data(), words.size());
+  if (reseal && !words.empty()) {
+    words[0] = static_cast<std::uint16_t>(words.size() & 0xFFFF);
+    words.back() = TBINFormat::Checksum(words.data(), words.size());
+  }
 
   TGWSetupData& doc = Doc(product);
   Reader r(doc);
@@ -69,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (viaFile) {
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     if (reseal && words.size() >= 1) {
+      bytes[0] = static_cast<char>(words[0] & 0xFF);
+      bytes[1] = static_cast<char>(words[0] >> 8);
       bytes[2 * (words.size() - 1)] = static_cast<char>(words.back() & 0xFF);
       bytes[2 * (words.size() - 1) + 1] = static_cast<char>(words.back() >> 8);
     }
