@@ -724,6 +724,53 @@ TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
   }
 }
 
+// The records hold no log flags: what is read gets those of its kind, whatever it had
+// when written (analog and counter objects and formulas both flags on, the rest off).
+TEST(BinRead, ObjectsAndFormulasGetTheLogFlagsOfTheirKind) {
+  struct Case {
+    std::uint8_t type;
+    bool had, expected;
+  };
+  for (const Case c : {Case{otAI, false, true}, Case{otCN, false, true}, Case{otDI, true, false},
+                       Case{otTX, true, false}}) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    BinFixture t("VU6");
+    t.EnsurePorts(1);
+    Device* dev = t.doc->AddDevicesPS(nullptr, false, t.doc->DeviceCount(), 1);
+    ASSERT_NE(dev, nullptr);
+    dev->SetPortNr(0);
+    const std::int32_t at = dev->objectCount();
+    ASSERT_NE(t.doc->AddObjectsPS(dev, nullptr, at, 1), nullptr);
+    Objekt* o = dev->ObjectList().Items(at);
+    o->SetobjectType(c.type);
+    o->SetobjectAddrUp(0x000777);
+    o->noCsvLog = o->noMainLog = c.had;
+    t.doc->AddFormulasPS(nullptr, t.doc->FormulaCount(), 1);
+    ObjektFrm* f = t.doc->GetFrmObjX(t.doc->FormulaCount() - 1);
+    f->SetobjectType(c.type);
+    f->SetobjectAddrUp(0x000999);
+    f->SetFormulaL("@" + std::to_string(0x000777) + " + 1");
+    f->noCsvLog = f->noMainLog = c.had;
+    const std::vector<std::uint16_t> w = t.Write();
+
+    BinFixture back("VU6");
+    back.doc->ResetArrays();
+    ASSERT_TRUE(back.bin.ArrayToObjects(w.data(), w.size())) << (back.errors.empty() ? "" : back.errors[0]);
+    ASSERT_GT(back.doc->DeviceCount(), 0);
+    Device* rd = back.doc->DeviceList->Items(back.doc->DeviceCount() - 1);
+    ASSERT_GT(rd->objectCount(), 0);
+    const Objekt* ro = rd->ObjectList().Items(rd->objectCount() - 1);
+    EXPECT_EQ(ro->objectType(), c.type);
+    EXPECT_EQ(ro->noCsvLog, c.expected);
+    EXPECT_EQ(ro->noMainLog, c.expected);
+    ASSERT_GT(back.doc->FormulaCount(), 0);
+    const ObjektFrm* rf = back.doc->GetFrmObjX(back.doc->FormulaCount() - 1);
+    EXPECT_EQ(rf->objectType(), c.type);
+    EXPECT_EQ(rf->noCsvLog, c.expected);
+    EXPECT_EQ(rf->noMainLog, c.expected);
+  }
+}
+
 // Writes images for the Python checks (bin_image_check.py) when GW_BIN_DIR names a folder.
 TEST(BinFiles, WrittenForOutsideChecks) {
   const char* env = std::getenv("GW_BIN_DIR");
