@@ -171,7 +171,7 @@ TEST(OutsideSeams, DISABLED_BinImageWhoseLengthWordDisagreesIsRefused) {
 // A save takes a port's network from its interface; an interface the Linux files do not
 // set up (an alias an older file's port made, a bridge, a missing port) has none, and the
 // port's network is saved as 0.0.0.0 without a word.
-TEST(OutsideSeams, DISABLED_APortOnAnInterfaceWithoutAddressKeepsItsNetworkOnSave) {
+TEST(OutsideSeams, APortOnAnInterfaceWithoutAddressKeepsItsNetworkOnSave) {
   for (const char* ifname : {"eth0", "eth0:5", "eth9", "br0"}) {
     SCOPED_TRACE(ifname);
     const std::string dir = FreshTempDir("seams_ifnet");
