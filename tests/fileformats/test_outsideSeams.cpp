@@ -37,7 +37,7 @@ struct GeneralRow {
   }
 };
 
-TEST(OutsideSeams, DISABLED_AnAddressThatIsNoIPv4AddressIsNotSilentlyReplaced) {
+TEST(OutsideSeams, AnAddressThatIsNoIPv4AddressIsNotSilentlyReplaced) {
   struct Case {
     const char* ip;
     const char* gw;
