@@ -67,7 +67,7 @@ TEST(OutsideSeams, GoodAddressesOfTheGeneralRowAreTaken) {
 // A gateway outside the device's network: the start script's "ip route add default via"
 // is refused by the kernel ("Nexthop has invalid gateway") and the device has no default
 // route; the file is read and the scripts written without a word.
-TEST(OutsideSeams, DISABLED_AGatewayOutsideTheDeviceNetworkIsReported) {
+TEST(OutsideSeams, AGatewayOutsideTheDeviceNetworkIsReported) {
   GeneralRow r("10.9.8.7", "192.168.5.1");
   TLinuxConf& lc = r.x.doc->LinuxConf();
   lc.regenerateALL();
@@ -78,6 +78,15 @@ TEST(OutsideSeams, DISABLED_AGatewayOutsideTheDeviceNetworkIsReported) {
   bool reported = !r.ok || r.Named("192.168.5.1");
   for (const std::string& p : lc.problems()) reported = reported || p.find("192.168.5.1") != std::string::npos;
   EXPECT_TRUE(reported);
+}
+
+// A gateway in the device's network gives no such warning.
+TEST(OutsideSeams, AGatewayInsideTheDeviceNetworkIsNotReported) {
+  GeneralRow r("10.9.8.7", "10.9.8.1");
+  ASSERT_TRUE(r.ok);
+  TLinuxConf& lc = r.x.doc->LinuxConf();
+  lc.regenerateALL();
+  for (const std::string& p : lc.problems()) EXPECT_EQ(p.find("10.9.8.1"), std::string::npos) << p;
 }
 
 // ---- BIN image round trips ----
