@@ -365,7 +365,10 @@ std::string TCSVFormat::ReadAddress() {
   const std::int32_t i = CurRowPos;
   const std::string text = ReadString();
   if (i < 0 || static_cast<std::size_t>(i) >= csvCells.size()) return {};
-  return NormalizeIPv4Text(text, "");
+  std::string addr = NormalizeIPv4Text(text, "");
+  // An empty cell means "none"; anything else that is no address would become the default.
+  if (addr.empty() && !Trim(text).empty()) ReportCellError("Illegal IPv4 address \"" + text + "\"", i);
+  return addr;
 }
 
 // ---------------------------------------------------------------------------------------

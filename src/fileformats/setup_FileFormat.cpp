@@ -74,7 +74,11 @@ void TFileFormat::BeforeSave() {
   for (Port* p : *doc->PortList) {
     const std::uint8_t ct = p->connectionType();
     if ((ct != gw_pctTcpIP && ct != gw_pctTcpIPClient && ct != gw_pctTcpIPServer) || p->ifname.empty()) continue;
+    // An interface the Linux files give no address (an alias, a bridge, a missing port)
+    // has no network to copy: the port keeps its own.
+    if (linux.getEthIPAndMask(p->ifname).empty()) continue;
     const TIPv4_Network net = linux.getIFnet(p->ifname);
+    if (net.Fs_ip == "0.0.0.0") continue;
     const std::int32_t prefix = IPv4MaskToPrefix(net.Fs_mask);
     // A mask with no prefix length keeps the port's own instead of storing 255.
     if (prefix >= 0) p->tcp_ipRef().SetMaskBits(static_cast<std::uint8_t>(prefix));

@@ -421,6 +421,13 @@ void TLinuxConf_Network1::toData() {
     s->toData();
     Fproblems.insert(Fproblems.end(), s->problems().begin(), s->problems().end());
   }
+  // A default gateway in no network of the interfaces (nor a link's peer): the kernel
+  // refuses the start script's default route and the device is left without one.
+  if (IsValidIPv4Address(Fgwip) && !routeInterface(routeNetworks(), Fgwip) &&
+      std::none_of(FserialXList.begin(), FserialXList.end(), [this](const auto& s) { return s->remote_ip() == Fgwip; }))
+    if (const TLinuxConf_Network_ethX* x = gatewayInterface())
+      problem(nullptr, "interface " + x->ifname() + ": gateway " + Quoted(Fgwip) +
+                           " lies in none of its networks; the kernel refuses the default route through it");
 }
 
 void TLinuxConf_Network1::addToLists(const TLinuxConf_Network_ethX& x) {

@@ -75,6 +75,7 @@ TEST(CSVReading, NumberAndTextCellsWithTheirMessages) {
                 "Illegal Floating Point Value on line 4 at position 11: 1,5;-2;1e3;1.5;abc; 2,25 ;1,5e-2",
                 "Illegal Floating Point Value on line 4 at position 15: 1,5;-2;1e3;1.5;abc; 2,25 ;1,5e-2",
                 "Missing Floating Point Value on line 4 at position 32: 1,5;-2;1e3;1.5;abc; 2,25 ;1,5e-2",
+                "Illegal IPv4 address \"300.1.1.1\" on line 5 at position 18: a; 192.168. 0 .1 ;300.1.1.1;",
                 "Missing String on line 5 at position 28: a; 192.168. 0 .1 ;300.1.1.1;",
                 "Missing String on line 5 at position 28: a; 192.168. 0 .1 ;300.1.1.1;",
             }));

@@ -159,7 +159,7 @@ TEST(FileFormat, SavePortsTakeTheirInterfaceAddressWithTheNewerLinuxConfiguratio
     const TPortCase cases[] = {
         {"server on eth1", gw_pctTcpIPServer, "eth1", 16, "10.1.2.3"},
         {"client on eth1", gw_pctTcpIPClient, "eth1", 16, "10.1.2.3"},
-        {"tcp on an unknown interface", gw_pctTcpIP, "eth9", 24, "0.0.0.0"},
+        {"tcp on an unknown interface keeps its own", gw_pctTcpIP, "eth9", 8, "1.1.1.1"},
         {"serial naming eth1", gw_pctNoControl, "eth1", 8, "1.1.1.1"},
         {"modem naming eth1", gw_pctModemCallout, "eth1", 8, "1.1.1.1"},
         {"tcp without interface", gw_pctTcpIPServer, "", 8, "1.1.1.1"},

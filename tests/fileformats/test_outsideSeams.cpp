@@ -37,7 +37,7 @@ struct GeneralRow {
   }
 };
 
-TEST(OutsideSeams, DISABLED_AnAddressThatIsNoIPv4AddressIsNotSilentlyReplaced) {
+TEST(OutsideSeams, AnAddressThatIsNoIPv4AddressIsNotSilentlyReplaced) {
   struct Case {
     const char* ip;
     const char* gw;
@@ -67,7 +67,7 @@ TEST(OutsideSeams, GoodAddressesOfTheGeneralRowAreTaken) {
 // A gateway outside the device's network: the start script's "ip route add default via"
 // is refused by the kernel ("Nexthop has invalid gateway") and the device has no default
 // route; the file is read and the scripts written without a word.
-TEST(OutsideSeams, DISABLED_AGatewayOutsideTheDeviceNetworkIsReported) {
+TEST(OutsideSeams, AGatewayOutsideTheDeviceNetworkIsReported) {
   GeneralRow r("10.9.8.7", "192.168.5.1");
   TLinuxConf& lc = r.x.doc->LinuxConf();
   lc.regenerateALL();
@@ -78,6 +78,15 @@ TEST(OutsideSeams, DISABLED_AGatewayOutsideTheDeviceNetworkIsReported) {
   bool reported = !r.ok || r.Named("192.168.5.1");
   for (const std::string& p : lc.problems()) reported = reported || p.find("192.168.5.1") != std::string::npos;
   EXPECT_TRUE(reported);
+}
+
+// A gateway in the device's network gives no such warning.
+TEST(OutsideSeams, AGatewayInsideTheDeviceNetworkIsNotReported) {
+  GeneralRow r("10.9.8.7", "10.9.8.1");
+  ASSERT_TRUE(r.ok);
+  TLinuxConf& lc = r.x.doc->LinuxConf();
+  lc.regenerateALL();
+  for (const std::string& p : lc.problems()) EXPECT_EQ(p.find("10.9.8.1"), std::string::npos) << p;
 }
 
 // ---- BIN image round trips ----
@@ -174,7 +183,7 @@ TEST(OutsideSeams, BinImageWhoseLengthWordDisagreesIsRefused) {
 // A save takes a port's network from its interface; an interface the Linux files do not
 // set up (an alias an older file's port made, a bridge, a missing port) has none, and the
 // port's network is saved as 0.0.0.0 without a word.
-TEST(OutsideSeams, DISABLED_APortOnAnInterfaceWithoutAddressKeepsItsNetworkOnSave) {
+TEST(OutsideSeams, APortOnAnInterfaceWithoutAddressKeepsItsNetworkOnSave) {
   for (const char* ifname : {"eth0", "eth0:5", "eth9", "br0"}) {
     SCOPED_TRACE(ifname);
     const std::string dir = FreshTempDir("seams_ifnet");
