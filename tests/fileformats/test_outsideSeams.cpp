@@ -134,8 +134,10 @@ TEST(OutsideSeams, BinImageKeepsTheLogFlagsOfAnalogObjects) {
   EXPECT_EQ(AnalogRows(back), before);
 }
 
-// A file of an odd number of bytes is no image of 16-bit words; its last byte is dropped
-// and the rest read as a good image.
+// A file of an odd number of bytes: its last byte is dropped and the rest read as a good
+// image. Kept off: an odd last byte belongs to no word and is ignored by design (the checksum
+// covers every word, and two joined images fail the length word); BinRead.FilesOverEightMiBAndOddBytes
+// pins that.
 TEST(OutsideSeams, DISABLED_BinFileOfAnOddByteCountIsRefused) {
   const std::string dir = FreshTempDir("seams_odd");
   BinDoc src("QBM-C1-B");
