@@ -44,6 +44,21 @@ float BitsFloat(std::uint32_t u) {
   return f;
 }
 
+// Words 3 to 16 of an object record, alike for device objects and built-in I/O objects.
+void ReadObjectRecordTail(Objekt& o, const std::uint16_t* r) {
+  o.index = static_cast<std::uint8_t>((r[3] >> 8) + 1);
+  o.SetobjectAddrUp(r[4] + (static_cast<std::uint32_t>(B(r[5])) << 16));
+  o.HighDeadBand = static_cast<std::uint8_t>(r[5] >> 8);
+  o.MidDeadBand = r[6];
+  o.critMin = B(r[7]);
+  o.critMax = static_cast<std::uint8_t>(r[7] >> 8);
+  o.LowMax = BitsFloat(r[8] | (static_cast<std::uint32_t>(r[9]) << 16));
+  o.LowMin = BitsFloat(r[10] | (static_cast<std::uint32_t>(r[11]) << 16));
+  o.HiMax = BitsFloat(r[12] | (static_cast<std::uint32_t>(r[13]) << 16));
+  o.HiMin = BitsFloat(r[14] | (static_cast<std::uint32_t>(r[15]) << 16));
+  o.SetforbiddenPorts(r[16]);
+}
+
 bool IsTcpPort(const Port* p) {
   const std::uint8_t ct = p->connectionType();
   return ct == 3 || ct == 4 || ct == 5;
@@ -567,17 +582,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
         o->infoCode = 0;
         o->SetobjectAddrDown(r[2] + (static_cast<std::uint32_t>(B(r[3])) << 16));
       }
-      o->index = static_cast<std::uint8_t>((r[3] >> 8) + 1);
-      o->SetobjectAddrUp(r[4] + (static_cast<std::uint32_t>(B(r[5])) << 16));
-      o->HighDeadBand = static_cast<std::uint8_t>(r[5] >> 8);
-      o->MidDeadBand = r[6];
-      o->critMin = B(r[7]);
-      o->critMax = static_cast<std::uint8_t>(r[7] >> 8);
-      o->LowMax = BitsFloat(r[8] | (static_cast<std::uint32_t>(r[9]) << 16));
-      o->LowMin = BitsFloat(r[10] | (static_cast<std::uint32_t>(r[11]) << 16));
-      o->HiMax = BitsFloat(r[12] | (static_cast<std::uint32_t>(r[13]) << 16));
-      o->HiMin = BitsFloat(r[14] | (static_cast<std::uint32_t>(r[15]) << 16));
-      o->SetforbiddenPorts(r[16]);
+      ReadObjectRecordTail(*o, r);
       o->channelNr = r[17];
       o->SetusedInFormulas(false);
       o->SetComment("");
@@ -618,17 +623,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
         // replace the analog outputs' own channels (4, 5 in a new configuration).
       }
       o->SetobjectAddrDown(down);
-      o->index = static_cast<std::uint8_t>((r[3] >> 8) + 1);
-      o->SetobjectAddrUp(r[4] + (static_cast<std::uint32_t>(B(r[5])) << 16));
-      o->HighDeadBand = static_cast<std::uint8_t>(r[5] >> 8);
-      o->MidDeadBand = r[6];
-      o->critMin = B(r[7]);
-      o->critMax = static_cast<std::uint8_t>(r[7] >> 8);
-      o->LowMax = BitsFloat(r[8] | (static_cast<std::uint32_t>(r[9]) << 16));
-      o->LowMin = BitsFloat(r[10] | (static_cast<std::uint32_t>(r[11]) << 16));
-      o->HiMax = BitsFloat(r[12] | (static_cast<std::uint32_t>(r[13]) << 16));
-      o->HiMin = BitsFloat(r[14] | (static_cast<std::uint32_t>(r[15]) << 16));
-      o->SetforbiddenPorts(r[16]);
+      ReadObjectRecordTail(*o, r);
     }
   }
   // Formulas.
