@@ -1,7 +1,9 @@
 #pragma once
 // The consistency check of a configuration document: one "ERROR: ", "WARNING: " or
 // "FATAL: " line per finding, appended to the caller's list, with limits per kind after
-// which the checks' loops stop.
+// which the checks' loops stop. Network, ports and their groups, devices, objects,
+// formulas, the Linux files and, given a connected device's information, what its
+// firmware lacks.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ namespace gw {
 class TGWSetupData;
 class TLinuxDeviceInfo;
 class TIntegerRange;
+class Device;
 class Objekt;
 class ObjektFrm;
 class Port;
@@ -34,7 +37,8 @@ class TGWSetupCheck {
   const std::vector<Port*>& UpPorts() const { return upPorts; }
   const std::vector<Port*>& TimesyncPorts() const { return timesyncPorts; }
 
-  // Each line sets the continue flag from its own kind's counter and limit.
+  // Once any kind has reached its limit (a fatal line at once) the run stops going on;
+  // a later line of another kind does not make it go on again.
   void AddError(const std::string& text);
   void AddWarning(const std::string& text);
   void AddFatal(const std::string& text);
@@ -49,12 +53,44 @@ class TGWSetupCheck {
   void Begin(TGWSetupData* Aconf, TStrings* Adest, std::int32_t AmaxErrors);
   // One object's up address against every up port it may reach.
   void CheckObjectUpAddrSize(Objekt* obj);
+  // The checks against the connected device's features and firmware date.
+  void CheckDevice(const TLinuxDeviceInfo& devinfo);
 
  private:
   void PrepareRun();
+  void CheckInterfaces();
+  void CheckNames();
+  void CheckIPsec();
+  void CheckSerialPPP();
+  void CheckPortGroups();
+  void CheckRedundantGroup(const TIntegerRange& range);
+  void CheckTransparentGroup(const TIntegerRange& range);
+  void CheckTranslationGroup(const TIntegerRange& range);
+  void CheckRepeatingTcpAddress();
+  void CheckLinkAddressSize();
+  void CheckProtocolSupport();
+  void CheckQueryTimeouts();
+  void CheckPortsWithoutDevice();
+  void CheckRepeatingUpAddress();
+  void CheckRepeatingInterfaceIP();
+  void CheckQBMBDevices();
+  void CheckNewerProgram();
+  void CheckDevices();
+  void CheckASDUTransfer();
+  void CheckDownAddrSizes();
+  void Check61850Objects();
+  void Check61850ProviderPorts();
   void CheckUpAddrSizes();
+  void CheckTimeSync();
   void CheckFormulasNotInUse();
   void CheckFormulas();
+  void CheckLogConfValid();
+  void CheckLogLevels();
+  void CheckLinuxFiles();
+  // The owner port as the device checks judge it; the port sentinel without one.
+  Port* DevicePort(Device* d);
+  bool IsGPSPort(const Port* p);
+  void SetContinue();
 
   std::int32_t cnt_errors = 0;
   std::int32_t cnt_warnings = 0;

@@ -33,15 +33,17 @@ TEST(CheckFrame, LimitsAndTexts) {
   EXPECT_EQ(TGWSetupCheck::PortsText(TIntegerRange("")), "port ");
 }
 
-TEST(CheckFrame, EachLineSetsTheStopFlagByItsOwnKind) {
+// A limit reached stays reached: a warning below its own limit does not let the run go on
+// writing errors past the error limit.
+TEST(CheckFrame, ALimitReachedStopsTheRunForGood) {
   auto doc = MakeDoc("VU6");
   TStrings dest{"kept"};
   TGWSetupCheck c;
   c.Begin(doc.get(), &dest, 1);
   c.AddError("first");
   EXPECT_FALSE(c.Continue());
-  c.AddWarning("w");  // one of two allowed warnings: the run may go on again
-  EXPECT_TRUE(c.Continue());
+  c.AddWarning("w");  // one of two allowed warnings
+  EXPECT_FALSE(c.Continue());
   c.AddErrorWarning("", "w2");
   EXPECT_FALSE(c.Continue());
   c.AddFatal("f");
