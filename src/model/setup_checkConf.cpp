@@ -336,7 +336,8 @@ void TGWSetupCheck::CheckTranslationGroup(const TIntegerRange& range) {
   if (range.isEmpty()) return;
   std::vector<Port*> ports;
   conf->getPortListFromRange(&range, ports);
-  Port* ioPort = conf->qbmio0 ? conf->qbmio0->prt() : nullptr;
+  // Only a product with the built-in QBM I/O has that pseudo port to pair with.
+  Port* ioPort = conf->product()->hasQBMio() && conf->qbmio0 ? conf->qbmio0->prt() : nullptr;
   if (ports.size() < 2 && ioPort) ports.push_back(ioPort);
   if (ports.size() == 1) {
     AddError("Port " + Num(ports[0]->id() + 1) + " (" + ProtoName(ports[0]->Protocol) + ") is alone in port translation");

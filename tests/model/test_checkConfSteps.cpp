@@ -4,6 +4,8 @@
 
 #include "AppParamsConfig.h"
 #include "gw_file_test_support.h"
+#include "iec61850_dataList.h"
+#include "scl_doc_fixture.h"
 #include "setup_LinuxConf.h"
 #include "setup_checkConf.h"
 #include "setup_data_fixture.h"
@@ -337,6 +339,281 @@ TEST(CheckSteps, LinuxFileFindingsAreWarnings) {
                      "interface or port it lacks); it is ignored and dropped on the next write"});
   // The limit holds for them too.
   EXPECT_EQ(With(Check(*doc, 1), "zxt.conf.txt"), TStrings{});
+}
+
+TEST(CheckSteps, TranslationGroups) {
+  struct P {
+    std::uint8_t protocol;
+    std::uint16_t sub;
+  };
+  const struct {
+    const char* group;
+    std::vector<P> ports;
+    std::int32_t devices;  // on the last port, in use, each with this many objects after its status
+    std::int32_t objects;
+    std::int32_t deviceSub;
+    TStrings lines;
+  } cases[] = {
+      {"1,2", {{0, 4}, {1, 1}}, 1, 0, 1, {}},
+      {"1,2", {{0, 4}, {1, 1}}, 0, 0, 1, {"ERROR: Port 2 is in translation and no device is configured"}},
+      {"1,2", {{0, 4}, {1, 1}}, 2, 0, 1, {"ERROR: Port 2 is in translation and more than one device is configured"}},
+      {"1,2", {{0, 4}, {1, 1}}, 1, 2, 1, {"ERROR: Device 1 is in translation and should not have any objects"}},
+      {"1,2", {{0, 4}, {1, 1}}, 1, 0, 3, {"ERROR: Device 1 (IEC103) is in translation and must be IEC101"}},
+      {"1,2",
+       {{0, 4}, {0, 4}},
+       0,
+       0,
+       1,
+       {"ERROR: Ports 1 and 2 are not valid translation port pair: one must be IEC101v and other IEC104^"}},
+      {"1,2", {{0, 1}, {1, 1}}, 1, 0, 1, {"ERROR: Port 1 (IEC 60870 ^) can not be translation port"}},
+      {"1", {{1, 1}}, 0, 0, 1, {"ERROR: Port 1 (IEC 60870 v) is alone in port translation"}},
+      {"1..3", {{0, 4}, {1, 1}, {1, 1}}, 0, 0, 1, {"ERROR: port translation error"}},
+      {"1,2,7",
+       {{0, 4}, {1, 1}},
+       1,
+       0,
+       1,
+       {"ERROR: Nonexistent ports are used in port translation configuration"}},
+  };
+  for (const auto& c : cases) {
+    auto doc = MakeDoc("VU6");
+    for (const P& p : c.ports) AddPort(*doc, p.protocol)->SetupProtocolSubVersion(p.sub);
+    for (std::int32_t i = 0; i < c.devices; ++i) {
+      Device* d = AddDevice(*doc, doc->GetPrt(doc->PortCount() - 1), c.objects);
+      d->SetInUse(true);
+      d->ProtocolSubVersion().SetSubVerProto1(c.deviceSub);
+    }
+    doc->GeneralConf->DirectProtoTrans2().Add(c.group);
+    TStrings got;
+    for (const auto& l : Check(*doc))
+      if (l.find("translation") != std::string::npos) got.push_back(l);
+    EXPECT_EQ(got, c.lines) << c.group << " " << c.devices << " " << c.objects;
+  }
+}
+
+TEST(CheckSteps, ASDUTransferAndQBMBDevices) {
+  auto doc = MakeDoc("VU6");
+  AddPort(*doc, 0)->SetupProtocolSubVersion(3);
+  Port* iec = AddPort(*doc, 1);
+  AddPort(*doc, 0)->SetupProtocolSubVersion(4);
+  const std::int32_t transfer[] = {0, 7, 2};
+  for (std::int32_t to : transfer) {
+    Device* d = AddDevice(*doc, iec, to == 7 ? 1 : 0);
+    d->SetInUse(true);
+    d->ASDUtransfer = to;
+  }
+  const TStrings lines = Check(*doc);
+  EXPECT_EQ(With(lines, "ASDU transfer"),
+            (TStrings{"ERROR: Port 1 cant be in Device 1 ASDU transfer",
+                      "ERROR: Nonexistent port cant be in Device 2 ASDU transfer",
+                      "ERROR: Device 2 should not have any objects in ASDU transfer configuration"}))
+      << (doc->GetDev(0)->canbeASDUTransfer() ? "" : "device cannot take ASDU transfer");
+
+  // Only the QBM kind's devices hold status objects alone: one warning, however many hold more.
+  auto qbm = MakeDoc("QBM0");
+  Port* p = AddPort(*qbm, 1);
+  AddDevice(*qbm, p, 0);
+  AddDevice(*qbm, p, 0);
+  AddDevice(*qbm, p, 1);
+  AddDevice(*qbm, p, 1);
+  EXPECT_EQ(With(Check(*qbm), "QBM-B"),
+            TStrings{"WARNING: Only status objects are allowed for device type QBM-B-..., but additional objects are "
+                     "configured!"})
+      << int(qbm->product()->baseForm());
+}
+
+TEST(CheckSteps, SerialPPPInterfaces) {
+  const struct {
+    std::int32_t tty;
+    std::uint8_t protocol;  // of port 2
+    TStrings lines;
+  } cases[] = {
+      {2, 22, {}},
+      {2, 1, {"ERROR: Serial PPP: interface serial0 uses port 2 that is set to IEC 60870 v, but it should be NONE"}},
+      {13, 22, {"ERROR: Serial PPP: interface serial0 uses port 13, but allowed is 1..12"}},
+      {0, 22, {"ERROR: Serial PPP: interface serial0 uses port 0, but allowed is 1..12"}},
+      // No port there yet: nothing else uses the line.
+      {3, 22, {}},
+  };
+  for (const auto& c : cases) {
+    auto doc = MakeDoc("VU6e");  // serial links on ports 1..12
+    AddPort(*doc, 1);
+    AddPort(*doc, c.protocol);
+    TLinuxConf_SerialIF_data sx;
+    sx.Settty(c.tty);
+    doc->LinuxConf().network1()->sx().AddCopy(sx);
+    EXPECT_EQ(With(Check(*doc), "Serial PPP"), c.lines) << c.tty;
+  }
+}
+
+TEST(CheckSteps, InterfacesOfTheLinuxSide) {
+  const std::string tail = "\", allowed characters are a...z 0...9 -(hyphen) (read RFC 952, 1178)";
+  auto doc = MakeDoc("VU6e");
+  TLinuxConf& lc = doc->LinuxConf();
+  lc.network1()->SetwanInterfaces({"eth0", "nowhere"});
+  lc.network1()->SetsshInterface({"ETH0", "gone1"});
+  lc.network1()->Setdomain("bad_domain");
+  lc.file_S39iptables->Setmode(lcm_FullAutomatic);
+  TStrings lines = Check(*doc);
+  EXPECT_EQ(With(lines, "Invalid"),
+            (TStrings{"ERROR: Invalid wan interface \"nowhere\"", "ERROR: Invalid ssh management interface \"gone1\""}));
+  EXPECT_EQ(With(lines, "domain"), TStrings{"ERROR: bad or invalid domain name \"bad_domain" + tail});
+  // The management interfaces count only while the program writes the firewall.
+  lc.file_S39iptables->Setmode(lcm_Manual);
+  EXPECT_EQ(With(Check(*doc), "Invalid"), TStrings{"ERROR: Invalid wan interface \"nowhere\""});
+  // The same checks have no place on a device without the Linux network settings.
+  auto v3 = MakeDoc("VU6");
+  v3->LinuxConf().network1()->SetwanInterfaces({"nowhere"});
+  EXPECT_EQ(With(Check(*v3), "Invalid"), TStrings{});
+}
+
+TEST(CheckSteps, IPsecRepeatedAddressesAndDeviceSupport) {
+  auto doc = MakeDoc("VU6e");
+  TLinuxConf& lc = doc->LinuxConf();
+  TLinuxConf_IPsecSS_List& l = lc.ipsec()->IPsecList;
+  l.AddNew()->ph2P.SetAuthentication(ipsa_SHA2_256_96b);  // not enabled
+  TLinuxConf_IPsecSS_Item* on = l.AddNew();
+  on->ipsec_enabled = true;
+  on->ph2P.SetAuthentication(ipsa_SHA2_256_96b);
+  TLinuxConf_IPsecSS_Item* plain = l.AddNew();
+  plain->ipsec_enabled = true;
+  plain->ph2P.SetAuthentication(ipsa_SHA2_256);
+  lc.ipsec()->SetsetupFormat("vici");
+  lc.PTPList()->manualPTP().file_manual_ptp4l->Setcontent("[global]");
+  doc->prisec.mode = psm_pri;
+  doc->prisec.wsport = 8000;
+  const TLinuxDeviceInfo dev = DeviceWith(kAllDocFeatures);
+  const TStrings lines = Check(*doc, 100, &dev);
+  EXPECT_EQ(With(lines, "ipsec1:"),
+            TStrings{"WARNING: ipsec1: HMAC SHA256 96bit selected. Make sure that other side supports this nonstandard "
+                     "option (standard size is 128bit)."});
+  EXPECT_EQ(With(lines, "HMAC"), TStrings{With(lines, "ipsec1:")});
+  EXPECT_EQ(With(lines, "firmware"),
+            (TStrings{"WARNING: Current firmware does not support PriSec. Update firmware!",
+                      "WARNING: strongSwan IPsec not supported by this firmware version.",
+                      "WARNING: PTP is not supported by this firmware version."}));
+  TLinuxDeviceInfo able;
+  able.Setdata({"version=2016.01.01", "features=PCAP FORMULA_EXPRESSION_INTEGRAL PRI_SEC", "strongSwan=1", "ptp4l=y",
+                "QueryDone=1"});
+  EXPECT_EQ(With(Check(*doc, 100, &able), "firmware"), TStrings{});
+}
+
+TEST(CheckSteps, RepeatedInterfaceAddress) {
+  auto doc = MakeDoc("VU6e");
+  TLinuxConf& lc = doc->LinuxConf();
+  TLinuxConf_EthList& eth = lc.network1()->eth();
+  ASSERT_GE(eth.Count(), 3);
+  // Interfaces without an address are no repetition.
+  for (int i = 0; i < eth.Count(); ++i) eth.Items(i)->ipAddr.clear();
+  EXPECT_EQ(With(Check(*doc), "Repeating IP"), TStrings{});
+  eth.Items(0)->SetipAndMask("10.1.1.1/24");
+  eth.Items(1)->SetipAndMask("10.1.1.2/24");
+  eth.Items(2)->SetipAndMask("10.1.1.1/24");
+  const std::string a = eth.Items(0)->ifname(), c = eth.Items(2)->ifname();
+  EXPECT_EQ(With(Check(*doc), "Repeating IP"),
+            TStrings{"ERROR: Repeating IP address 10.1.1.1 (" + a + " and " + c + "). Use bridge if possible!"});
+}
+
+TEST(CheckSteps, ModbusAndProtocolFeatureLists) {
+  auto doc = MakeDoc("VU6");
+  Port* mb = AddPort(*doc, 3);
+  Device* d = AddDevice(*doc, mb, 3);
+  d->ObjectList().Items(1)->SetobjectType(otDI);
+  d->ObjectList().Items(1)->objectSubTypeDown = 2;
+  d->ObjectList().Items(2)->SetobjectType(otAI);
+  d->ObjectList().Items(2)->objectSubTypeDown = 14;
+  d->ObjectList().Items(3)->SetobjectType(otAO);
+  d->ObjectList().Items(3)->objectSubTypeDown = 0x40 | 6;  // bit 6 does not count
+  Port* dali = AddPort(*doc, 37);
+  AddDevice(*doc, dali, 0);
+  AddDevice(*doc, dali, 0);
+  const TLinuxDeviceInfo dev = DeviceWith(kAllDocFeatures);
+  EXPECT_EQ(With(Check(*doc, 100, &dev), "firmware"),
+            (TStrings{"FATAL: Current firmware does not support the Modbus AI_bit. Update firmware! (Dev:1 obj:2; )",
+                      "FATAL: Current firmware does not support the Modbus Int32. Update firmware! (Dev:1 obj:3; )",
+                      "FATAL: Current firmware does not support all Modbus AO types. Update firmware! (Dev:1 obj:4; )",
+                      "WARNING: Current firmware does not support DALI protocol. Update firmware! Devices: 2, 3, "}));
+}
+
+TEST(CheckSteps, LogConfiguration) {
+  const struct {
+    const char* text;
+    TStrings lines;
+  } cases[] = {
+      {"", {}},
+      {"<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\"><appender name=\"A\" class=\"c\">"
+       "<param name=\"Threshold\" value=\"TRACE\"/></appender><logger name=\"L\"><priority value=\"DEBUG\"/>"
+       "</logger><root><priority value=\"TRACE\"/></root></log4j:configuration>",
+       {"WARNING: log-conf.xml: TRACE log level enabled!", "WARNING: log-conf.xml: DEBUG log level enabled!",
+        "WARNING: log-conf.xml: TRACE appender level enabled!"}},
+  };
+  for (const auto& c : cases) {
+    auto doc = MakeDoc("VU6e");
+    doc->LinuxConf().file_log_conf_xml->Setcontent(c.text);
+    EXPECT_EQ(With(Check(*doc), "log-conf"), c.lines) << c.text;
+  }
+  // Not well-formed: the error names the file; the levels are not read.
+  auto doc = MakeDoc("VU6e");
+  doc->LinuxConf().file_log_conf_xml->Setcontent("<configuration><root>");
+  const TStrings bad = With(Check(*doc), "log-conf");
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(bad[0].rfind("ERROR: Invalid XML: " + doc->LinuxConf().file_log_conf_xml->LinuxPathN() + ": ", 0), 0u)
+      << bad[0];
+}
+
+TEST(CheckSteps, ProtocolSupportAndPortsWithoutDevice) {
+  // ICMP is a QB7 protocol, DALI is not.
+  auto doc = MakeDoc("QB7");
+  AddPort(*doc, 29);
+  AddPort(*doc, 37);
+  Port* withDevice = AddPort(*doc, 29);
+  AddDevice(*doc, withDevice, 0);
+  const TStrings lines = Check(*doc);
+  EXPECT_EQ(With(lines, "supported"),
+            TStrings{"ERROR: Port 2: protocol [DALI] is not supported by " + doc->product()->code()});
+  EXPECT_EQ(With(lines, "missing device"), TStrings{"WARNING: Port 1 [ICMP] is missing device"});
+  // On a product without ICMP the port is reported as unsupported only.
+  auto vu6 = MakeDoc("VU6");
+  AddPort(*vu6, 29);
+  EXPECT_EQ(With(Check(*vu6), "missing device"), TStrings{});
+}
+
+// An SCL file of two IEDs, each with one indication in its dataset.
+std::string TwoIeds() {
+  std::string ieds;
+  for (const char* n : {"I1", "I2"})
+    ieds += std::string("<IED name=\"") + n +
+            "\"><AccessPoint name=\"P\"><Server><LDevice inst=\"L\"><LN0 lnClass=\"LLN0\" inst=\"\"><DataSet "
+            "name=\"DS1\"><FCDA ldInst=\"L\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind\" fc=\"ST\"/></DataSet></LN0>"
+            "<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\"><DOI name=\"Ind\" desc=\"d\"/></LN></LDevice></Server>"
+            "</AccessPoint></IED>";
+  return "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\">" + ieds + "</SCL>";
+}
+
+TEST(CheckSteps, IEC61850ObjectsMissingFromTheirIed) {
+  test::SclFolder dir;
+  auto doc = MakeDoc("VU6");
+  T61850Data* model = doc->iec61850List->AddFromXML(dir.Write("two.scd", TwoIeds()));
+  ASSERT_NE(model, nullptr);
+  Device* d = doc->Add61850Device(model->GetIED("I1"), "keep-as-is");
+  ASSERT_NE(d, nullptr);
+  d->SetInUse(true);
+  doc->AddObjectsPS(d, nullptr, -1, 3);
+  const std::int32_t n = d->objectCount();
+  d->ObjectList().Items(n - 3)->SetS61850("I2L/GGIO1$ST$Ind");
+  d->ObjectList().Items(n - 2)->SetS61850("I1L/GGIO1$ST$Gone");
+  d->ObjectList().Items(n - 1)->SetS61850("  ");
+  const std::string head = "WARNING: Device 1 object ";
+  EXPECT_EQ(With(Check(*doc), "61850 object"),
+            (TStrings{head + std::to_string(n - 2) +
+                          ": 61850 object configured with address <I2L/GGIO1$ST$Ind> is missing from IED <I1>, but is in "
+                          "IED <I2> (from \"two.scd\")",
+                      head + std::to_string(n - 1) +
+                          ": 61850 object configured with address <I1L/GGIO1$ST$Gone> is missing from IED <I1> (from "
+                          "\"two.scd\")"}));
+  // Out of use, the device is not looked at.
+  d->SetInUse(false);
+  EXPECT_EQ(With(Check(*doc), "61850 object"), TStrings{});
 }
 
 }  // namespace
