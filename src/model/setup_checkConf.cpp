@@ -5,22 +5,22 @@
 #include <cstdlib>
 #include <map>
 
-#include "gw_text.h"
 #include "AppParamsConfig.h"
+#include "fw_version.h"
 #include "gw_error.h"
+#include "gw_text.h"
 #include "iec61850_filter.h"
-#include "setup_IntegerRange.h"
-#include "setup_LinuxConf.h"
-#include "setup_general.h"
-#include "setup_fileFunctions.h"
-#include "setup_frm.h"
-#include "setup_productConfSettings.h"
-#include "setup_saveHistoryData.h"
-#include "setup_IntegerRangeFP.h"
 #include "setup_data.h"
 #include "setup_data_pseudo.h"
-#include "fw_version.h"
+#include "setup_fileFunctions.h"
+#include "setup_frm.h"
+#include "setup_general.h"
+#include "setup_IntegerRange.h"
+#include "setup_IntegerRangeFP.h"
+#include "setup_LinuxConf.h"
 #include "setup_linuxDeviceInfo.h"
+#include "setup_productConfSettings.h"
+#include "setup_saveHistoryData.h"
 #include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
 
@@ -68,8 +68,8 @@ bool OwnerNotInUse(const Objekt* o) {
 void TGWSetupCheck::SetContinue() {
   // Every kind keeps its own limit: a warning after the error limit must not let the
   // guarded loops write errors past it again.
-  cont = cnt_errors < maxErrors && cnt_warnings < maxWarnings && cnt_fatalErrors <= maxFatalErrors &&
-         cnt_fatalErrors == 0;
+  // The fatal limit is 0: a fatal line stops the run at once.
+  cont = cnt_errors < maxErrors && cnt_warnings < maxWarnings && cnt_fatalErrors == 0;
 }
 
 void TGWSetupCheck::AddError(const std::string& text) {

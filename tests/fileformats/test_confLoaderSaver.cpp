@@ -15,6 +15,7 @@
 #include "gw_error.h"
 #include "setup_CSV2000FileFormat.h"
 #include "setup_ConfLoaderSaver.h"
+#include "setup_LinuxConf.h"
 #include "setup_saveHistoryData.h"
 
 using namespace gw;
@@ -409,6 +410,33 @@ TEST(ConfLoaderSaver, SetupDataFileLoadsTheDefaultsOfTheCurrentProductBeforeAFil
   EXPECT_EQ(withDefaults.PortCount(), defaults->PortCount() + 1);
   EXPECT_EQ(withDefaults.DeviceCount(), defaults->DeviceCount() + 1);
   EXPECT_EQ(withDefaults.product()->code(), "VU6");
+}
+
+}  // namespace
+
+namespace {
+
+// Every save runs the consistency check into the configuration's check file, whatever it
+// finds, and the file is written all the same.
+TEST(ConfLoaderSaver, EverySaveChecksTheConfigurationIntoItsCheckFile) {
+  const std::string dir = TempDir("checkfile");
+  for (TGW_SaveType type : {gw_fileCSV, gw_fileBIN}) {
+    SCOPED_TRACE(int(type));
+    LSFixture t;
+    Port* p = t.doc->AddPortsPS(nullptr, -1, 1);
+    p->Protocol = 0;
+    p->SetupProtocolSubVersion(1);
+    p->portLinkaddress = 300;
+    t.doc->LinuxConf().file_check->data() = {"stale line"};
+    TGW_SaveType typ = type;
+    const std::string path = dir + (type == gw_fileBIN ? "c.bin" : "c.csv");
+    ASSERT_TRUE(t.ls.Save(path, typ)) << t.ls.LastError();
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(t.doc->LinuxConf().file_check->data(),
+              TStrings{"ERROR: Port 1: link address 300 is larger than 255 (1 bytes)"});
+    EXPECT_FALSE(t.doc->SaveCheckOK());
+    EXPECT_EQ(t.doc->SaveDepth(), 0);
+  }
 }
 
 }  // namespace
