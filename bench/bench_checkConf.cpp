@@ -1,6 +1,8 @@
 // The consistency check of a QBM-C configuration with 8,192 objects (256 devices, 1,024
 // formulas) and one of half that size, measured in one run with the checks against a
-// connected device: the growth between the two shows the check's time is linear.
+// connected device: the growth between the two shows the check's time is linear. With an
+// up port of one-byte addresses nearly every object has a finding; with three-byte
+// addresses only the formulas that read an output do.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -18,7 +20,7 @@ namespace {
 
 using namespace gw;
 
-std::unique_ptr<TGWSetupData> MakeDoc(std::int32_t objects) {
+std::unique_ptr<TGWSetupData> MakeDoc(std::int32_t objects, std::uint8_t addrLength) {
   const std::int32_t devices = objects / 32;
   const std::int32_t formulas = objects / 8;
   auto doc = std::make_unique<TGWSetupData>();
@@ -27,8 +29,8 @@ std::unique_ptr<TGWSetupData> MakeDoc(std::int32_t objects) {
   doc->ResetArrays();
   doc->Setlimited(false);
   doc->AddPortsPS(nullptr, -1, 4);
-  doc->GetPrt(0)->Protocol = 0;  // every object is measured against this up port's one-byte addresses
-  doc->GetPrt(0)->IECobjAddrLength = 1;
+  doc->GetPrt(0)->Protocol = 0;  // every object is measured against this up port's addresses
+  doc->GetPrt(0)->IECobjAddrLength = addrLength;
   doc->GetPrt(1)->Protocol = 1;
   doc->GetPrt(2)->Protocol = 11;
   doc->GetPrt(3)->Protocol = 3;
@@ -66,7 +68,7 @@ void BM_CheckConf(benchmark::State& state) {
   std::size_t lines = 0;
   gw::bench::Growth(state, 4096, 8192, [&](int n) {
     auto& doc = docs[n];
-    if (!doc) doc = MakeDoc(n);
+    if (!doc) doc = MakeDoc(n, static_cast<std::uint8_t>(state.range(0)));
     TStrings dest;
     bool fatal = false;
     const double t = gw::bench::Timed([&] { CheckConfiguration(doc.get(), &dev, dest, fatal, 9999); });
@@ -75,6 +77,6 @@ void BM_CheckConf(benchmark::State& state) {
   });
   state.counters["lines"] = static_cast<double>(lines);
 }
-BENCHMARK(BM_CheckConf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckConf)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
