@@ -527,12 +527,21 @@ TEST(CheckSteps, ModbusAndProtocolFeatureLists) {
   Port* dali = AddPort(*doc, 37);
   AddDevice(*doc, dali, 0);
   AddDevice(*doc, dali, 0);
+  AddDevice(*doc, AddPort(*doc, 5), 0);
+  AddFormula(*doc, "integral_kvr(@1, 60)");
   const TLinuxDeviceInfo dev = DeviceWith(kAllDocFeatures);
   EXPECT_EQ(With(Check(*doc, 100, &dev), "firmware"),
             (TStrings{"FATAL: Current firmware does not support the Modbus AI_bit. Update firmware! (Dev:1 obj:2; )",
                       "FATAL: Current firmware does not support the Modbus Int32. Update firmware! (Dev:1 obj:3; )",
                       "FATAL: Current firmware does not support all Modbus AO types. Update firmware! (Dev:1 obj:4; )",
+                      "FATAL: Current firmware does not support DNP3 protocol. Update firmware! (Dev: 4 )",
+                      "WARNING: Current firmware does not support the INTEGRAL_KVR formula function. Update firmware! (1, )",
                       "WARNING: Current firmware does not support DALI protocol. Update firmware! Devices: 2, 3, "}));
+  // A firmware with the keys hears nothing of them.
+  const TLinuxDeviceInfo able = DeviceWith(std::string(kAllDocFeatures) +
+                                           " MODBUS_AI_BIT MODBUS_CLIENT_INT32 MODBUS_CLIENT_AO_EXTENDED DNP3 DALI "
+                                           "FORMULA_EXPRESSION_INTEGRAL_KVR");
+  EXPECT_EQ(With(Check(*doc, 100, &able), "firmware"), TStrings{});
 }
 
 TEST(CheckSteps, LogConfiguration) {
