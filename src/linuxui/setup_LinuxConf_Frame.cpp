@@ -40,6 +40,29 @@ QFont EditorFont(int pixels) {
   return f;
 }
 
+// A message about a file with passwords or keys names no value: the values the problem
+// lines quote are replaced by a star.
+std::string HideQuoted(const std::string& text) {
+  std::string out;
+  bool inQuote = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inQuote) {
+      if (c == '\\' && i + 1 < text.size()) {
+        ++i;
+      } else if (c == '"') {
+        out += "*\"";
+        inQuote = false;
+      }
+      continue;
+    }
+    out += c;
+    if (c == '"') inQuote = true;
+  }
+  if (inQuote) out += "*";
+  return out;
+}
+
 const char* const kMaskedHint =
     "This file holds passwords or keys. Press \"Show\" to see and edit its text.";
 
@@ -115,6 +138,8 @@ TLinuxConfFrame::TLinuxConfFrame(QWidget* parent) : QWidget(parent) {
   Memo_conf = new QPlainTextEdit(TabSheet_conf);
   Memo_conf->setObjectName(QStringLiteral("Memo_conf"));
   Memo_conf->setFont(EditorFont(13));
+  // Start scripts indent with tabs as the device's shell scripts do: eight columns.
+  Memo_conf->setTabStopDistance(8 * Memo_conf->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
   Memo_conf->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo_conf->setTabChangesFocus(false);
   Memo_conf->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -604,28 +629,35 @@ void TLinuxConfFrame::flushEditor() {
   TConfigElem* e = FcurCE;
   if (!e || !e->conffile() || !e->changed) return;
   TLinuxConfFile* file = e->conffile();
-  file->Setdata(editorLines());
+  const TStrings written = editorLines();
+  file->Setdata(written);
   e->changed = false;
   TLinuxConf* lc = linuxConf();
   if (!lc) return;
   // The file may be freed by the reading; keep what names it.
   const std::string path = file->LinuxPath();
   const std::string shownPath = file->LinuxPathN();
+  const bool secret = IsSecretFile(file);
   try {
     lc->fromFiles(path);
   } catch (const std::exception& ex) {
     if (FmessageSink)
-      FmessageSink("Error", "The settings could not be read from " + shownPath + ": " + ex.what() +
+      FmessageSink("Error", "The settings could not be read from " + shownPath + ": " +
+                                (secret ? HideQuoted(ex.what()) : std::string(ex.what())) +
                                 "\nThe file keeps the text as edited.");
     return;
+  }
+  // A file the model writes back from what it read (the SIM files) shows its new text.
+  if (FcurCE == e && e->conffile() == file && file->data() != written) {
+    showCurrentText(true);
+    file->Setupdated(false);
   }
   const std::string prefix = "WARNING: " + path + ": ";
   std::string left;
   for (const std::string& p : lc->problems())
-    if (p.compare(0, prefix.size(), prefix) == 0) left += "\n" + p.substr(9);
+    if (p.compare(0, prefix.size(), prefix) == 0) left += "\n" + (secret ? HideQuoted(p.substr(9)) : p.substr(9));
   if (!left.empty() && FmessageSink)
-    FmessageSink("Warning", "The settings do not take these values of " + shownPath +
-                                "; the file keeps them as written:" + left);
+    FmessageSink("Warning", "The settings do not take these values of " + shownPath + ":" + left);
 }
 
 void TLinuxConfFrame::toLinuxConf() { flushEditor(); }

@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "linux_test_doc.h"
+#include "setup_LinuxConf_L2TP.h"
+#include "setup_LinuxConf_Serial.h"
+#include "setup_LinuxConf_VPN.h"
+#include "setup_LinuxConf_WG.h"
+#include "setup_LinuxConf_WS.h"
 #include "setup_LinuxConf_Frame.h"
 
 namespace gw::test {
@@ -55,6 +60,29 @@ struct FrameRig {
     tree()->setCurrentItem(e->node);
   }
   std::string editorText() const { return editor()->toPlainText().toStdString(); }
+};
+
+// Every optional part in use: one PTP instance, a tunnel, a certificate set, an L2TP
+// tunnel and server with IPsec, a WireGuard interface, a serial link, a terminal, Python.
+struct FullRig : FrameRig {
+  TLinuxConf_L2TP_LAC* lac = new TLinuxConf_L2TP_LAC();
+  FullRig() : FrameRig("HLK-CL-S4-N") {
+    lc->PTPList()->AddPTP("0");
+    lc->AddVPN(0)->data().Setok(true);
+    TLinuxConf_WebServerSSL* ssl = lc->AddWebServerSSL(443);
+    ssl->cert()->Setdata({"-----BEGIN CERTIFICATE-----"});
+    ssl->key()->Setdata({"-----BEGIN PRIVATE KEY-----"});
+    lac->SetIfIndex(3);
+    lc->l2tp()->laclnsListd().AddLACLNSObject("", lac);
+    lc->l2tp()->lns().enabled = true;
+    lc->l2tp()->Setipsec_enabled(true);
+    lc->wg()->Add("wg0");
+    auto sx = std::make_unique<TLinuxConf_SerialIF_data>();
+    sx->Setid(2);
+    lc->network1()->sx().Add(std::move(sx));
+    lc->terminals()->Add(5);
+    hasPy = true;
+  }
 };
 
 // The tree as one line per node: captions indented by two blanks per level.

@@ -8,11 +8,6 @@
 #include <QPushButton>
 
 #include "frame_test_support.h"
-#include "setup_LinuxConf_L2TP.h"
-#include "setup_LinuxConf_Serial.h"
-#include "setup_LinuxConf_VPN.h"
-#include "setup_LinuxConf_WG.h"
-#include "setup_LinuxConf_WS.h"
 
 namespace gw {
 namespace {
@@ -58,29 +53,6 @@ TEST(LinuxConfTree, ANewConfigurationListsItsFilesInOrderForEachDeviceKind) {
   }
 }
 
-// Every optional part in use: one PTP instance, a tunnel, a certificate set, an L2TP
-// tunnel and server with IPsec, a WireGuard interface, a serial link, a terminal, Python.
-struct FullRig : test::FrameRig {
-  TLinuxConf_L2TP_LAC* lac = new TLinuxConf_L2TP_LAC();
-  FullRig() : test::FrameRig("HLK-CL-S4-N") {
-    lc->PTPList()->AddPTP("0");
-    lc->AddVPN(0)->data().Setok(true);
-    TLinuxConf_WebServerSSL* ssl = lc->AddWebServerSSL(443);
-    ssl->cert()->Setdata({"-----BEGIN CERTIFICATE-----"});
-    ssl->key()->Setdata({"-----BEGIN PRIVATE KEY-----"});
-    lac->SetIfIndex(3);
-    lc->l2tp()->laclnsListd().AddLACLNSObject("", lac);
-    lc->l2tp()->lns().enabled = true;
-    lc->l2tp()->Setipsec_enabled(true);
-    lc->wg()->Add("wg0");
-    auto sx = std::make_unique<TLinuxConf_SerialIF_data>();
-    sx->Setid(2);
-    lc->network1()->sx().Add(std::move(sx));
-    lc->terminals()->Add(5);
-    hasPy = true;
-  }
-};
-
 const char* const kFullTail =
     "WebServer\n  443_web_server_cert.pem\n  443_web_server_key.pem\n"
     "VPN\n  tun0\n    client0.conf\n    ca.crt\n    client.crt\n    client.key\n    t.key\n"
@@ -89,7 +61,7 @@ const char* const kFullTail =
     "  ppp3_options\n  pppx_options\n";
 
 TEST(LinuxConfTree, EveryOptionalServiceAddsItsGroupInPlace) {
-  FullRig rig;
+  test::FullRig rig;
   rig.frame->init();
   EXPECT_EQ(test::TreeText(rig.tree()),
             std::string(kHead) + "  ptp4l.0.cfg\n" + "S40network\nnetwork_eth1\n" + kMiddle + kFullTail +
@@ -105,7 +77,7 @@ TEST(LinuxConfTree, EveryOptionalServiceAddsItsGroupInPlace) {
 }
 
 TEST(LinuxConfTree, ASecondBuildKeepsNodesWhoseFilesExistAndDropsTheOthers) {
-  FullRig rig;
+  test::FullRig rig;
   rig.frame->init();
   rig.frame->init();  // nothing changed: nothing added twice
   const std::string full = test::TreeText(rig.tree());
