@@ -24,8 +24,9 @@ inline QApplication& App() {
   static int argc = 1;
   static char name[] = "test_linuxui";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: a QApplication torn down among the static objects at exit crashes.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // The frame over the Linux side of a product, with the change marks counted.
