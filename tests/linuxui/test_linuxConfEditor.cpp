@@ -53,6 +53,34 @@ TEST(LinuxConfEditor, AnEditGoesIntoTheFileAndTheModelWhenTheNodeIsLeft) {
   EXPECT_EQ(rig.lc->network1()->hostname(), "gw-two");
 }
 
+// Staying on the node, the edit is written when the editor loses the focus, when the
+// mouse leaves the frame and when a caller asks.
+TEST(LinuxConfEditor, AnEditIsWrittenOnFocusLossMouseLeaveAndRequest) {
+  const struct {
+    const char* how;
+    std::function<void(test::FrameRig&)> leave;
+  } cases[] = {
+      {"focus", [](test::FrameRig& r) { r.tree()->setFocus(); }},
+      {"mouse", [](test::FrameRig& r) {
+         QEvent leave(QEvent::Leave);
+         QCoreApplication::sendEvent(r.frame.get(), &leave);
+       }},
+      {"call", [](test::FrameRig& r) { r.frame->toLinuxConf(); }},
+  };
+  for (const auto& c : cases) {
+    test::FrameRig rig("QBM-C");
+    rig.frame->init();
+    ShowFrame(rig);
+    rig.select("crontab");
+    TypeOver(rig, "*/5 * * * * /bin/true");
+    EXPECT_EQ(rig.lc->file_crontab->data(), TStrings{}) << c.how;
+    c.leave(rig);
+    EXPECT_EQ(rig.lc->file_crontab->data(), TStrings{"*/5 * * * * /bin/true"}) << c.how;
+    EXPECT_EQ(rig.frame->curCE()->name, "crontab") << c.how;
+    EXPECT_FALSE(rig.frame->curCE()->changed) << c.how;
+  }
+}
+
 TEST(LinuxConfEditor, LeavingNodesUneditedChangesNoFile) {
   test::FullRig rig;
   // Text an editor might alter: a no-break space, a tab, trailing blanks, bytes that are
