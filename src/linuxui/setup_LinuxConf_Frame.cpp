@@ -1,0 +1,724 @@
+#include "setup_LinuxConf_Frame.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <string>
+
+#include "setup_LinuxConf.h"
+#include "setup_resources.h"
+
+namespace gw {
+
+namespace {
+
+TConfigElem* ElemOf(const QTreeWidgetItem* node) {
+  return node ? reinterpret_cast<TConfigElem*>(node->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QFont EditorFont(int pixels) {
+  QFont f(QStringLiteral("Courier New"));
+  f.setStyleHint(QFont::Monospace);
+  f.setFixedPitch(true);
+  f.setPixelSize(pixels);
+  return f;
+}
+
+// A message about a file with passwords or keys names no value: the values the problem
+// lines quote are replaced by a star.
+std::string HideQuoted(const std::string& text) {
+  std::string out;
+  bool inQuote = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inQuote) {
+      if (c == '\\' && i + 1 < text.size()) {
+        ++i;
+      } else if (c == '"') {
+        out += "*\"";
+        inQuote = false;
+      }
+      continue;
+    }
+    out += c;
+    if (c == '"') inQuote = true;
+  }
+  if (inQuote) out += "*";
+  return out;
+}
+
+const char* const kMaskedHint =
+    "This file holds passwords or keys. Press \"Show\" to see and edit its text.";
+
+}  // namespace
+
+// ---- one node ----
+
+TConfigElem::TConfigElem(TLinuxConfFrame* owner, std::string n, std::string c)
+    : name(std::move(n)), caption(std::move(c)), Fowner(owner) {}
+
+TConfigElem::~TConfigElem() {
+  if (Fconffile) Fowner->unbindFile(this, Fconffile);
+}
+
+void TConfigElem::Setconffile(TLinuxConfFile* file) {
+  if (Fconffile) Fowner->unbindFile(this, Fconffile);
+  Fconffile = file;
+  if (!file) return;
+  Fowner->bindFile(this, file);
+  if (onUpdateConf) onUpdateConf(this);
+}
+
+// ---- the frame ----
+
+TLinuxConfFrame::TLinuxConfFrame(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("LinuxConfFrame"));
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  outer->addWidget(Splitter1);
+
+  Panel2 = new QWidget(Splitter1);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* left = new QVBoxLayout(Panel2);
+  left->setContentsMargins(0, 0, 0, 0);
+  TreeView_confList = new QTreeWidget(Panel2);
+  TreeView_confList->setObjectName(QStringLiteral("TreeView_confList"));
+  TreeView_confList->setHeaderHidden(true);
+  TreeView_confList->setIndentation(19);
+  TreeView_confList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeView_confList->setSelectionMode(QAbstractItemView::SingleSelection);
+  left->addWidget(TreeView_confList);
+
+  PageControl2 = new QTabWidget(Splitter1);
+  PageControl2->setObjectName(QStringLiteral("PageControl2"));
+  PageControl2->setTabPosition(QTabWidget::South);
+
+  TabSheet_conf = new QWidget;
+  TabSheet_conf->setObjectName(QStringLiteral("TabSheet_conf"));
+  auto* confLayout = new QVBoxLayout(TabSheet_conf);
+  confLayout->setContentsMargins(0, 0, 0, 0);
+  confLayout->setSpacing(0);
+  Panel1 = new QWidget(TabSheet_conf);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* bar = new QHBoxLayout(Panel1);
+  bar->setContentsMargins(2, 2, 4, 2);
+  Button_OpenForm = new QPushButton(QStringLiteral("Form"), Panel1);
+  Button_OpenForm->setObjectName(QStringLiteral("Button_OpenForm"));
+  Label_FilePath = new QLabel(Panel1);
+  Label_FilePath->setObjectName(QStringLiteral("Label_FilePath"));
+  Label_FilePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Button_ShowSecret = new QPushButton(QStringLiteral("Show"), Panel1);
+  Button_ShowSecret->setObjectName(QStringLiteral("Button_ShowSecret"));
+  Button_ShowSecret->setToolTip(QStringLiteral("Show the passwords and keys of this file"));
+  Label_AM = new QLabel(Panel1);
+  Label_AM->setObjectName(QStringLiteral("Label_AM"));
+  Label_AM->setMinimumWidth(Label_AM->fontMetrics().horizontalAdvance(QStringLiteral("AA")));
+  bar->addWidget(Button_OpenForm);
+  bar->addWidget(Label_FilePath, 1);
+  bar->addWidget(Button_ShowSecret);
+  bar->addWidget(Label_AM);
+  Memo_conf = new QPlainTextEdit(TabSheet_conf);
+  Memo_conf->setObjectName(QStringLiteral("Memo_conf"));
+  Memo_conf->setFont(EditorFont(13));
+  // Start scripts indent with tabs as the device's shell scripts do: eight columns.
+  Memo_conf->setTabStopDistance(8 * Memo_conf->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+  Memo_conf->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo_conf->setTabChangesFocus(false);
+  Memo_conf->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo_conf->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  confLayout->addWidget(Panel1);
+  confLayout->addWidget(Memo_conf, 1);
+
+  TabSheet_manpage = new QWidget;
+  TabSheet_manpage->setObjectName(QStringLiteral("TabSheet_manpage"));
+  auto* manLayout = new QVBoxLayout(TabSheet_manpage);
+  manLayout->setContentsMargins(0, 0, 0, 0);
+  Memo_manpage = new QPlainTextEdit(TabSheet_manpage);
+  Memo_manpage->setObjectName(QStringLiteral("Memo_manpage"));
+  Memo_manpage->setFont(EditorFont(12));
+  Memo_manpage->setReadOnly(true);
+  Memo_manpage->setLineWrapMode(QPlainTextEdit::NoWrap);
+  manLayout->addWidget(Memo_manpage);
+
+  TabSheet_frame = new QWidget;
+  TabSheet_frame->setObjectName(QStringLiteral("TabSheet_frame"));
+
+  PageControl2->addTab(TabSheet_conf, QStringLiteral("conf"));
+  PageControl2->addTab(TabSheet_manpage, QStringLiteral("manpage"));
+  PageControl2->addTab(TabSheet_frame, QString());
+  PageControl2->setTabVisible(PageControl2->indexOf(TabSheet_frame), false);
+
+  Splitter1->addWidget(Panel2);
+  Splitter1->addWidget(PageControl2);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({230, 600});
+
+  connect(TreeView_confList, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeView_confListChange(current); });
+  connect(Memo_conf, &QPlainTextEdit::textChanged, this, [this] { Memo_confChange(); });
+  connect(Button_OpenForm, &QPushButton::clicked, this, [this] { Button_OpenFormClick(); });
+  connect(Button_ShowSecret, &QPushButton::clicked, this, [this] { Button_ShowSecretClick(); });
+  Memo_conf->installEventFilter(this);
+  FeditorAttached = true;
+  updateControls();
+}
+
+TLinuxConfFrame::~TLinuxConfFrame() {
+  {
+    const QSignalBlocker block(TreeView_confList);
+    TreeView_confList->clear();
+  }
+  FcurCE = nullptr;
+  Fnodelist.clear();
+}
+
+void TLinuxConfFrame::SetLinuxConfSource(std::function<TLinuxConf*()> source) { FlinuxConfSource = std::move(source); }
+void TLinuxConfFrame::SetConfChange(std::function<void()> confChange) { FconfChange = std::move(confChange); }
+void TLinuxConfFrame::SetHasPySource(std::function<bool()> hasPy) { FhasPy = std::move(hasPy); }
+void TLinuxConfFrame::SetMessageSink(std::function<void(const std::string&, const std::string&)> sink) {
+  FmessageSink = std::move(sink);
+}
+void TLinuxConfFrame::SetModalRunner(std::function<int(QDialog*)> runner) { FmodalRunner = std::move(runner); }
+void TLinuxConfFrame::SetForms(const TLinuxConfFrameForms& forms) { Fforms = forms; }
+
+bool TLinuxConfFrame::IsSecretFile(const TLinuxConfFile* file) {
+  if (!file) return false;
+  // The COMTRADE collector's SSH identity is a private key although the model saves it
+  // like any other file.
+  return file->secret() || file->LinuxPath() == "etc\\comtrade_id";
+}
+
+bool TLinuxConfFrame::elemMasked(const TConfigElem* elem) const {
+  return elem && elem == FcurCE && !Frevealed && IsSecretFile(elem->conffile());
+}
+
+// ---- file bindings ----
+
+void TLinuxConfFrame::bindFile(TConfigElem* elem, TLinuxConfFile* file) {
+  FboundFiles[file].insert(elem);
+  file->onDestroy_LCF = [this](TLinuxConfFile* f) { fileDestroyed(f); };
+}
+
+void TLinuxConfFrame::unbindFile(TConfigElem* elem, TLinuxConfFile* file) {
+  auto it = FboundFiles.find(file);
+  if (it == FboundFiles.end()) return;
+  it->second.erase(elem);
+  if (it->second.empty()) {
+    FboundFiles.erase(it);
+    file->onDestroy_LCF = nullptr;
+  }
+}
+
+void TLinuxConfFrame::fileDestroyed(TLinuxConfFile* file) {
+  auto it = FboundFiles.find(file);
+  if (it == FboundFiles.end()) return;
+  const std::unordered_set<TConfigElem*> elems = std::move(it->second);
+  FboundFiles.erase(it);
+  for (TConfigElem* e : elems) {
+    e->Fconffile = nullptr;
+    e->changed = false;
+  }
+}
+
+// ---- building the tree ----
+
+TConfigElem* TLinuxConfFrame::findElem(const std::string& name) const {
+  auto it = Fnodelist.find(name);
+  return it == Fnodelist.end() ? nullptr : it->second.get();
+}
+
+QTreeWidgetItem* TLinuxConfFrame::addFileNode(const std::string& name, const std::string& caption,
+                                              TLinuxConfFile* file, QTreeWidgetItem* parent) {
+  if (TConfigElem* e = findElem(name)) {
+    e->Setconffile(file);
+    return e->node;
+  }
+  // A missing file shows no node.
+  if (!file) return nullptr;
+  auto owned = std::make_unique<TConfigElem>(this, name, caption);
+  TConfigElem* e = owned.get();
+  e->Setconffile(file);
+  // Set after the first binding, so a new element does not reload the editor.
+  e->onUpdateConf = [this](TConfigElem* x) { reloadElem(x); };
+  auto* node = new QTreeWidgetItem(QStringList{Q(caption)});
+  node->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(e)));
+  if (parent)
+    parent->addChild(node);
+  else
+    TreeView_confList->addTopLevelItem(node);
+  e->node = node;
+  Fnodelist.emplace(name, std::move(owned));
+  return node;
+}
+
+QTreeWidgetItem* TLinuxConfFrame::addFileNode(TLinuxConfFile* file, QTreeWidgetItem* parent) {
+  if (!file) return nullptr;
+  const std::string n = file->fname();
+  return addFileNode(n, n, file, parent);
+}
+
+QTreeWidgetItem* TLinuxConfFrame::addGroupNode(const std::string& name, QTreeWidgetItem* parent) {
+  if (TConfigElem* e = findElem(name)) return e->node;
+  auto owned = std::make_unique<TConfigElem>(this, name, name);
+  TConfigElem* e = owned.get();
+  auto* node = new QTreeWidgetItem(QStringList{Q(name)});
+  node->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(e)));
+  if (parent)
+    parent->addChild(node);
+  else
+    TreeView_confList->addTopLevelItem(node);
+  e->node = node;
+  Fnodelist.emplace(name, std::move(owned));
+  return node;
+}
+
+void TLinuxConfFrame::setNodeForm(const std::string& name, const TGetFormFUnction& getter) {
+  if (TConfigElem* e = findElem(name)) e->modalFormGetFunction = getter;
+}
+
+void TLinuxConfFrame::setNodeManPage(const std::string& name, const std::string& text) {
+  TConfigElem* e = findElem(name);
+  if (!e) {
+    addGroupNode(name, nullptr);
+    e = findElem(name);
+  }
+  e->manpage1 = text;
+}
+
+void TLinuxConfFrame::clearNodeFile(const std::string& name) {
+  if (TConfigElem* e = findElem(name)) e->Setconffile(nullptr);
+}
+
+void TLinuxConfFrame::deleteNode(QTreeWidgetItem* node) {
+  while (node->childCount() > 0) deleteNode(node->child(0));
+  if (TConfigElem* e = ElemOf(node)) {
+    if (e == FcurCE) {
+      FcurCE = nullptr;
+      Frevealed = false;
+    }
+    const std::string name = e->name;
+    Fnodelist.erase(name);
+  }
+  delete node;
+}
+
+void TLinuxConfFrame::pruneNodes(QTreeWidgetItem* parent) {
+  auto count = [&] { return parent ? parent->childCount() : TreeView_confList->topLevelItemCount(); };
+  auto at = [&](int i) { return parent ? parent->child(i) : TreeView_confList->topLevelItem(i); };
+  int i = 0;
+  while (i < count()) {
+    QTreeWidgetItem* node = at(i);
+    const TConfigElem* e = ElemOf(node);
+    if (!e || !e->conffile()) {
+      pruneNodes(node);
+      if (node->childCount() == 0) {
+        deleteNode(node);
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
+void TLinuxConfFrame::buildNodes(TLinuxConf& lc) {
+  const TLinuxConfFrameForms& f = Fforms;
+  TLinuxConf_Network1& net = *lc.network1();
+  const auto top = nullptr;
+
+  addFileNode("dns.conf", net.file_dns_conf, top);
+  addFileNode("hostname", net.file_hostname, top);
+  addFileNode("resolv.conf", net.file_resolv_conf, top);
+  addFileNode("hosts", net.file_hosts, top);
+  for (const char* n : {"dns.conf", "hostname", "resolv.conf", "hosts"}) setNodeForm(n, f.GetNetworkSettingsForm);
+  setNodeManPage("resolv.conf", LoadResourceText("RESOLVCONF", "MANPAGE"));
+
+  addFileNode("ntp.conf", lc.file_ntp_conf, top);
+  addFileNode("ntpd", lc.file_ntpd, top);
+  setNodeManPage("ntp.conf", LoadResourceText("NTPCONF", "MANPAGE"));
+  setNodeForm("ntp.conf", f.GetForm_Time_Settings);
+  setNodeForm("ntpd", f.GetForm_Time_Settings);
+
+  QTreeWidgetItem* ptp = addGroupNode("PTP", top);
+  TLinuxConf_PTP_List& ptpList = *lc.PTPList();
+  for (TLinuxConfFile* file : {ptpList.manualPTP().file_manual_ptp4l, ptpList.manualPTP().file_manual_phc2sys,
+                               ptpList.manualPTP().file_manual_cliopt})
+    addFileNode(file, ptp);
+  for (int i = 0; i < ptpList.Count(); ++i) {
+    TLinuxConfFile* file = ptpList.Items(i)->file();
+    if (!file) continue;
+    addFileNode(file, ptp);
+    setNodeForm(file->fname(), f.GetForm_Time_Settings);
+  }
+  for (int n = ptpList.Count(); n <= 9; ++n) clearNodeFile("ptp4l." + std::to_string(n) + ".cfg");
+
+  const TLinuxConfFileList& eth = *net.file_network_eth();
+  for (int i = 0; i < eth.Count(); ++i) {
+    TLinuxConfFile* file = eth.GetItems(i);
+    if (!file) continue;
+    addFileNode(file, top);
+    setNodeManPage(file->fname(), LoadResourceText("IP", "MANPAGE"));
+    setNodeForm(file->fname(), f.GetNetworkSettingsForm);
+  }
+
+  addFileNode("S39iptables", lc.file_S39iptables, top);
+  addFileNode("log-conf.xml", lc.file_log_conf_xml, top);
+  setNodeForm("log-conf.xml", f.GetLogConfForm);
+  addFileNode("log_guard.conf", lc.file_log_guard_conf, top);
+  addFileNode("gwpinger.conf", lc.file_gwpinger_conf, top);
+
+  TLinuxConf_Comtrade& ct = *lc.comtrade();
+  addFileNode("comtrade.conf", ct.providers() ? ct.providers()->conf() : nullptr, top);
+  addFileNode("comtradessh.conf", ct.servers() ? ct.servers()->conf() : nullptr, top);
+  addFileNode("comtraded", ct.settings() ? ct.settings()->conf() : nullptr, top);
+  addFileNode("comtrade_id", ct.comtrade_id(), top);
+
+  addFileNode("crontab", lc.file_crontab, top);
+  addFileNode("syslogd", lc.file_syslogd, top);
+  setNodeForm("syslogd", f.GetRemoteSyslogForm);
+  addFileNode("snmpd.conf", lc.snmp()->file_snmpd_conf, top);
+  addFileNode("snmpd", lc.snmp()->file_snmpd, top);
+  setNodeForm("snmpd.conf", f.GetFormSNMP);
+  setNodeForm("snmpd", f.GetFormSNMP);
+  addFileNode("update.conf", lc.file_update_conf, top);
+  addFileNode("vanko-gps.conf", lc.file_vanko_gps_conf, top);
+  addFileNode("vanko-pwr.conf", lc.file_vanko_pwr_conf, top);
+  addFileNode("TZ", lc.file_TZ, top);
+  setNodeForm("TZ", f.GetForm_Time_Settings);
+  addFileNode("sim1_chat (old)", lc.file_sim1_chat, top);
+  addFileNode("sim2_chat (old)", lc.file_sim2_chat, top);
+  addFileNode("sim1_chat (new)", lc.file_VMX53_sim1_chat, top);
+  addFileNode("sim2_chat (new)", lc.file_VMX53_sim2_chat, top);
+  for (const char* n : {"sim1_chat (old)", "sim2_chat (old)", "sim1_chat (new)", "sim2_chat (new)"})
+    setNodeForm(n, f.GetForm_QBM_Modem_Settings);
+  addFileNode("sim1.conf", lc.file_sim1_conf, top);
+  addFileNode("sim2.conf", lc.file_sim2_conf, top);
+  addFileNode("ssh_config", lc.file_ssh_config, top);
+  addFileNode("sshd_config", lc.file_sshd_config, top);
+  addFileNode("ssh_auth_keys", lc.file_ssh_auth_keys, top);
+  setNodeForm("ssh_auth_keys", f.GetSSHAuthForm);
+
+  QTreeWidgetItem* web = addGroupNode("WebServer", top);
+  for (const auto& set : lc.file_WebServer_SSL_list()) {
+    if (!set || !set->isValid()) continue;
+    addFileNode(set->cert(), web);
+    addFileNode(set->key(), web);
+  }
+
+  QTreeWidgetItem* vpn = addGroupNode("VPN", top);
+  const TLinuxConf_VPNList& vpns = lc.VPNList();
+  for (int i = 0; i < vpns.Count(); ++i) {
+    TLinuxConf_VPN* client = vpns.GetItem(i);
+    if (!client || !client->data().ok()) continue;
+    const std::string dev = client->devName();
+    QTreeWidgetItem* group = addGroupNode(dev, vpn);
+    const std::string confName = dev + ".client.conf";
+    addFileNode(confName, "client" + std::to_string(client->tunID()) + ".conf", client->conf(), group);
+    addFileNode(dev + ".ca.crt", "ca.crt", client->ca(), group);
+    addFileNode(dev + ".client.crt", "client.crt", client->cert(), group);
+    addFileNode(dev + ".client.key", "client.key", client->key(), group);
+    addFileNode(dev + ".t.key", "t.key", client->tlskey(), group);
+    setNodeForm(confName, f.GetForm_VPN);
+  }
+
+  QTreeWidgetItem* ipsecGroup = addGroupNode("IPsec", top);
+  QTreeWidgetItem* l2tpGroup = addGroupNode("L2TP", top);
+  TLinuxConf_L2TP& l2tp = *lc.l2tp();
+  TLinuxConf_IPsec_strongSwan& ipsec = *lc.ipsec();
+  TLACLNSStringList& lacs = l2tp.laclnsListd();
+  static const char* const kL2TPFiles[] = {"xl2tpd.conf", "l2tp-secrets", "chap-secrets", "l2tp-ip-up",
+                                           "l2tp-ip-down"};
+  if (!lacs.empty() || l2tp.lns().enabled) {
+    TLinuxConfFile* const files[] = {l2tp.file_xl2tpd_conf, l2tp.file_l2tp_secrets, l2tp.file_chap_secrets,
+                                     l2tp.file_l2tp_ipup, l2tp.file_l2tp_ipdown};
+    for (int i = 0; i < 5; ++i) addFileNode(kL2TPFiles[i], files[i], l2tpGroup);
+  } else {
+    for (const char* n : kL2TPFiles) clearNodeFile(n);
+  }
+  if (l2tp.ipsec_enabled() || ipsec.racoon_ipsec_enabled()) {
+    addFileNode("racoon.conf", ipsec.file_racoon_conf, ipsecGroup);
+    addFileNode("psk.txt", ipsec.file_psk_txt, ipsecGroup);
+    addFileNode("ipsec-ip-up", ipsec.file_ipsec_ipup, ipsecGroup);
+    addFileNode("ipsec-ip-down", ipsec.file_ipsec_ipdown, ipsecGroup);
+    addFileNode("ipsec-tools.conf", ipsec.file_ipsec_tools_conf, ipsecGroup);
+  } else {
+    deleteNode(ipsecGroup);
+  }
+  if (lacs.empty()) {
+    clearNodeFile("dialer.conf");
+  } else {
+    addFileNode("dialer.conf", l2tp.file_dialer_conf, l2tpGroup);
+    for (int i = 0; i < lacs.Count(); ++i)
+      if (TLinuxConf_L2TP_LAC* lac = lacs.GetLACLNSObjects(i))
+        addFileNode("ppp" + std::to_string(lac->IfIndex()) + "_options", lac->file_pppX_options, l2tpGroup);
+  }
+  if (l2tp.lns().enabled)
+    addFileNode("pppx_options", l2tp.lns().file_pppx_options, l2tpGroup);
+  else
+    clearNodeFile("pppx_options");
+
+  QTreeWidgetItem* strongSwan = addGroupNode("IPsec (strongSwan)", top);
+  addFileNode("ipsec.conf", ipsec.file_ipsec_conf, strongSwan);
+  addFileNode("ipsec.secrets", ipsec.file_ipsec_secrets, strongSwan);
+  addFileNode("swanctl.conf", ipsec.file_swanctl_conf, strongSwan);
+
+  QTreeWidgetItem* wg = addGroupNode("WireGuard", top);
+  for (const auto& conf : lc.wg()->List())
+    if (conf) addFileNode(conf->ifname(), conf.get(), wg);
+
+  QTreeWidgetItem* ppp = addGroupNode("PPP", top);
+  addFileNode("cdma_chat", lc.file_ppp_cdma_chat, ppp);
+  addFileNode("options", lc.file_ppp_options, ppp);
+  addFileNode("chap-secrets-cdma", lc.file_ppp_chap_secrets_cdma, ppp);
+  for (const auto& sx : net.sx())
+    if (sx) addFileNode("serial" + std::to_string(sx->id()) + ".conf", sx->conf(), ppp);
+
+  QTreeWidgetItem* terminals = addGroupNode("terminals", top);
+  for (const auto& t : *lc.terminals())
+    if (t) addFileNode("terminal-" + std::to_string(t->port()) + ".conf", t->Getconf(), terminals);
+
+  TLinuxConfFile* py = lc.functionsPy() ? lc.functionsPy()->file_functions_py : nullptr;
+  const bool hasPy = FhasPy ? FhasPy() : (py && !py->data().empty());
+  if (hasPy)
+    addFileNode("functions.py", py, top);
+  else
+    clearNodeFile("functions.py");
+}
+
+void TLinuxConfFrame::init() {
+  {
+    const QSignalBlocker block(TreeView_confList);
+    TreeView_confList->setUpdatesEnabled(false);
+    struct Resume {
+      QTreeWidget* tree;
+      ~Resume() { tree->setUpdatesEnabled(true); }
+    } resume{TreeView_confList};
+    if (TLinuxConf* lc = linuxConf()) buildNodes(*lc);
+    pruneNodes(nullptr);
+    if (FcurCE && FcurCE->node) TreeView_confList->setCurrentItem(FcurCE->node);
+  }
+  if (!FcurCE) {
+    TConfigElem* dns = findElem("dns.conf");
+    {
+      const QSignalBlocker block(TreeView_confList);
+      TreeView_confList->setCurrentItem(dns ? dns->node : nullptr);
+    }
+    if (dns) showElem(dns->node);
+  }
+  updateControls();
+}
+
+// ---- the editor ----
+
+void TLinuxConfFrame::showElem(QTreeWidgetItem* node) {
+  TConfigElem* e = ElemOf(node);
+  if (e == FcurCE) return;
+  PageControl2->setTabVisible(PageControl2->indexOf(TabSheet_frame), false);
+  flushEditor();
+  FcurCE = e;
+  Frevealed = false;
+  if (e && e->conffile()) {
+    TLinuxConfFile* file = e->conffile();
+    showCurrentText(false);
+    PageControl2->setTabText(PageControl2->indexOf(TabSheet_conf), Q(e->name));
+    Label_FilePath->setText(Q(file->LinuxPathN()));
+    Label_AM->setText(file->mode() == lcm_FullAutomatic ? QStringLiteral("A") : QString());
+    Memo_manpage->setPlainText(Q(e->manpage1));
+    PageControl2->setTabText(PageControl2->indexOf(TabSheet_manpage), QStringLiteral("manpage"));
+  } else {
+    // Nothing of the file shown before stays behind, secrets least of all.
+    loadEditor(nullptr, false);
+    Label_FilePath->clear();
+    Label_AM->clear();
+    Memo_manpage->clear();
+  }
+  updateControls();
+}
+
+void TLinuxConfFrame::TreeView_confListChange(QTreeWidgetItem* node) { showElem(node); }
+
+void TLinuxConfFrame::updateControls() {
+  const TConfigElem* e = FcurCE;
+  const bool hasFile = e && e->conffile();
+  Button_OpenForm->setVisible(hasFile && static_cast<bool>(e->modalFormGetFunction));
+  Button_ShowSecret->setVisible(hasFile && elemMasked(e));
+  PageControl2->setTabVisible(PageControl2->indexOf(TabSheet_conf), hasFile);
+  PageControl2->setTabVisible(PageControl2->indexOf(TabSheet_manpage), hasFile && !e->manpage1.empty());
+  const bool masked = hasFile && elemMasked(e);
+  Memo_conf->setReadOnly(!hasFile || masked);
+  Memo_conf->setPlaceholderText(masked ? QString::fromUtf8(kMaskedHint) : QString());
+}
+
+void TLinuxConfFrame::showCurrentText(bool keepScroll) {
+  TConfigElem* e = FcurCE;
+  if (!e || !e->conffile()) return;
+  if (elemMasked(e))
+    loadEditor(nullptr, false);
+  else
+    loadEditor(&e->conffile()->data(), keepScroll);
+  e->changed = false;
+}
+
+void TLinuxConfFrame::loadEditor(const std::vector<std::string>* lines, bool keepScroll) {
+  FeditorAttached = false;
+  struct Attach {
+    bool& flag;
+    ~Attach() { flag = true; }
+  } attach{FeditorAttached};
+  FrawLines.clear();
+  const int first = Memo_conf->verticalScrollBar()->value();
+  if (!lines) {
+    Memo_conf->clear();
+    return;
+  }
+  QString text;
+  bool firstLine = true;
+  for (const std::string& line : *lines) {
+    if (!firstLine) text += QLatin1Char('\n');
+    firstLine = false;
+    const QString shown = Q(line);
+    // Bytes that are no UTF-8 are given back as they were unless the user edits that line.
+    if (shown.toUtf8().toStdString() != line) FrawLines.emplace(shown.toStdString(), line);
+    text += shown;
+  }
+  Memo_conf->setPlainText(text);
+  if (keepScroll && Memo_conf->verticalScrollBar()->value() != first) Memo_conf->verticalScrollBar()->setValue(first);
+}
+
+std::vector<std::string> TLinuxConfFrame::editorLines() const {
+  std::vector<std::string> lines;
+  const QTextDocument* doc = Memo_conf->document();
+  if (doc->isEmpty()) return lines;
+  // Block by block: the document's plain text would turn no-break spaces into blanks.
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const QStringList parts = b.text().split(QChar::LineSeparator);
+    for (const QString& part : parts) {
+      std::string line = part.toStdString();
+      if (auto it = FrawLines.find(line); it != FrawLines.end()) line = it->second;
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+void TLinuxConfFrame::reloadElem(TConfigElem* elem) {
+  if (elem != FcurCE || !elem->conffile()) return;
+  showCurrentText(true);
+  elem->conffile()->Setupdated(false);
+}
+
+void TLinuxConfFrame::flushEditor() {
+  TConfigElem* e = FcurCE;
+  if (!e || !e->conffile() || !e->changed) return;
+  TLinuxConfFile* file = e->conffile();
+  const TStrings written = editorLines();
+  file->Setdata(written);
+  e->changed = false;
+  TLinuxConf* lc = linuxConf();
+  if (!lc) return;
+  // The file may be freed by the reading; keep what names it.
+  const std::string path = file->LinuxPath();
+  const std::string shownPath = file->LinuxPathN();
+  const bool secret = IsSecretFile(file);
+  try {
+    lc->fromFiles(path);
+  } catch (const std::exception& ex) {
+    if (FmessageSink)
+      FmessageSink("Error", "The settings could not be read from " + shownPath + ": " +
+                                (secret ? HideQuoted(ex.what()) : std::string(ex.what())) +
+                                "\nThe file keeps the text as edited.");
+    return;
+  }
+  // A file the model writes back from what it read (the SIM files) shows its new text.
+  if (FcurCE == e && e->conffile() == file && file->data() != written) {
+    showCurrentText(true);
+    file->Setupdated(false);
+  }
+  const std::string prefix = "WARNING: " + path + ": ";
+  std::string left;
+  for (const std::string& p : lc->problems())
+    if (p.compare(0, prefix.size(), prefix) == 0) left += "\n" + (secret ? HideQuoted(p.substr(9)) : p.substr(9));
+  if (!left.empty() && FmessageSink)
+    FmessageSink("Warning", "The settings do not take these values of " + shownPath + ":" + left);
+}
+
+void TLinuxConfFrame::toLinuxConf() { flushEditor(); }
+
+void TLinuxConfFrame::fromLinuxConf() {
+  if (FcurCE && FcurCE->conffile() && FcurCE->conffile()->updated()) {
+    showCurrentText(true);
+    FcurCE->conffile()->Setupdated(false);
+  }
+  init();
+}
+
+void TLinuxConfFrame::Memo_confChange() {
+  if (!FeditorAttached || !FcurCE || !FcurCE->conffile() || elemMasked(FcurCE)) return;
+  FcurCE->changed = true;
+  if (FconfChange) FconfChange();
+}
+
+void TLinuxConfFrame::Memo_confExit() { flushEditor(); }
+
+void TLinuxConfFrame::Button_OpenFormClick() {
+  if (!FcurCE || !FcurCE->modalFormGetFunction) return;
+  QDialog* dialog = FcurCE->modalFormGetFunction();
+  if (!dialog) return;
+  if (FmodalRunner)
+    FmodalRunner(dialog);
+  else
+    dialog->exec();
+}
+
+void TLinuxConfFrame::Button_ShowSecretClick() {
+  if (!FcurCE || !FcurCE->conffile() || Frevealed) return;
+  Frevealed = true;
+  showCurrentText(false);
+  updateControls();
+}
+
+bool TLinuxConfFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Memo_conf) {
+    if (event->type() == QEvent::FocusOut) {
+      Memo_confExit();
+    } else if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        if (key->key() == Qt::Key_A) {
+          Memo_conf->selectAll();
+          return true;
+        }
+        if (key->key() == Qt::Key_C) {
+          Memo_conf->copy();
+          return true;
+        }
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TLinuxConfFrame::leaveEvent(QEvent* event) {
+  toLinuxConf();
+  QWidget::leaveEvent(event);
+}
+
+}  // namespace gw
