@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,8 +28,9 @@ namespace gw {
 
 const std::vector<TLauncherKind>& TLauncherForm::Kinds() {
   static const std::vector<TLauncherKind> kinds = {
-      {"QB5/ZRK", "QB5"}, {"VU6", "VU6"},       {"VU6e", ""},   {"ZRK-A", "ZRK-A"}, {"ZRK-XA", "ZRK-XA"},
-      {"QBM-C", "QBM-C"}, {"QBM", "QBM"},       {"QB7", "QB7"}, {"VUV", ""},        {"HLG", ""},
+      {"QB5/ZRK", "QB5", svQB5},   {"VU6", "VU6", svVU6},    {"VU6e", "", svVU6e},   {"ZRK-A", "ZRK-A", svZRK_A},
+      {"ZRK II", "ZRK-A", svZRK_A}, {"ZRK-XA", "ZRK-XA", svZRK_XA}, {"QBM-C", "QBM-C", svQBMC}, {"QBM", "QBM", svQBM},
+      {"QB7", "QB7", svQB7},       {"VUV", "", svVUV},       {"HLG", "", svHLG},
   };
   return kinds;
 }
@@ -48,7 +50,7 @@ TLauncherForm::TLauncherForm(QWidget* parent) : QWidget(parent) {
     b->setObjectName(QString("Button_Kind%1").arg(i));
     b->setMinimumWidth(100);
     connect(b, &QPushButton::clicked, this, GuardSlot([this, i] { KindClick(i); }));
-    grid->addWidget(b, int(i / 5), int(i % 5));
+    grid->addWidget(b, int(i / 4), int(i % 4));
   }
   top->addWidget(kinds);
 
@@ -68,9 +70,12 @@ TLauncherForm::TLauncherForm(QWidget* parent) : QWidget(parent) {
   row->addWidget(FOrderCode, 1);
   row->addWidget(FNew);
   ol->addLayout(row);
-  FOrderHint = new QLabel(order);
-  FOrderHint->setObjectName("Label_OrderHint");
-  FOrderHint->setWordWrap(true);
+  // The help of the next field can be long: it scrolls instead of pushing the window.
+  FOrderHint = new QPlainTextEdit(order);
+  FOrderHint->setObjectName("Memo_OrderHint");
+  FOrderHint->setReadOnly(true);
+  FOrderHint->setFrameShape(QFrame::NoFrame);
+  FOrderHint->setFixedHeight(FOrderHint->fontMetrics().lineSpacing() * 6 + 8);
   ol->addWidget(FOrderHint);
   top->addWidget(order);
 
@@ -101,7 +106,7 @@ void TLauncherForm::OrderCodeChange() {
   FNew->setEnabled(valid);
   std::string hint = typed.empty() ? OrderCodeExamples("") : OrderCodeExamples(typed);
   for (std::size_t pos; (pos = hint.find("\r\n")) != std::string::npos;) hint.replace(pos, 2, "\n");
-  FOrderHint->setText(QString::fromStdString(hint));
+  FOrderHint->setPlainText(QString::fromStdString(hint));
 }
 
 bool TLauncherForm::ReleaseMainForm() {

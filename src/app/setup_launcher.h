@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "setup_Constants.h"
+
 class QLineEdit;
-class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace gw {
@@ -16,6 +18,7 @@ class TMainform_qb5;
 struct TLauncherKind {
   const char* caption;
   const char* code;  // empty: the kind is chosen by its order code only
+  TForm_SetupVer kind;
 };
 
 class TLauncherForm : public QWidget {
@@ -43,7 +46,7 @@ class TLauncherForm : public QWidget {
   void ShowMainForm();
 
   QLineEdit* FOrderCode = nullptr;
-  QLabel* FOrderHint = nullptr;
+  QPlainTextEdit* FOrderHint = nullptr;
   QPushButton* FNew = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <iostream>
 #include <memory>
 
 #include "setup_cliParams.h"
@@ -37,6 +38,13 @@ void RunCommandLineActions(const TZXT_CLIparams& cmd) {
 }
 
 int RunGUI(int& argc, char** argv, const TZXT_CLIparams& cmd) {
+  // Said plainly instead of Qt's abort when there is no window system to show on.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::cerr << "gwconf: no display to open the windows on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                 "the file actions run without one: gwconf --help\n";
+    return 1;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("vanko-gw-configurator");
   QApplication::setApplicationDisplayName(kApplicationTitle);

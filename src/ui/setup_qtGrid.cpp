@@ -194,6 +194,7 @@ TQtGrid::TQtGrid(QWidget* parent) : QTableView(parent), FModel(*this) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
   horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setStretchLastSection(true);
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) {
     Guarded([&] { Click(GridRow(i.row()), GridCol(i.column())); });
   });
