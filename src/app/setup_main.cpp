@@ -260,6 +260,7 @@ void TMainform_qb5::DocumentBeforeDelete(std::int32_t data, std::int32_t index, 
 void TMainform_qb5::DocumentDataChanged(std::int32_t data, std::int32_t id1, std::int32_t /*id2*/) {
   FZXTData->confChange(true);
   if (data == dkAll || data == dkPorts) {
+    // Ports added or removed: the Linux files frame's fromLinuxConf() is called here.
     FPorts->dataToGrid(FZXTData.get());
     if (data == dkPorts) FPorts->ShowItem(id1);
   }
@@ -380,6 +381,16 @@ bool TMainform_qb5::OpenFile(const std::string& name, const std::string& default
                 "Open Configuration", mtError);
     return false;
   }
+  // A file whose first line names no file version is no configuration: the document
+  // stays as it was instead of being emptied by a reading that finds nothing.
+  if (typ == gw_fileCSV || typ == gw_fileCSV_UTF8) {
+    TCSVFileFormat& f = FZXTDataLS.csv();
+    if (!f.LoadInfo(name) || f.confFileVer() <= 0) {
+      ShowMessage(name + ": line 1: not a configuration file: the first line names no file version",
+                  "Open Configuration", mtError);
+      return false;
+    }
+  }
   TProductConfSettings declared;
   declared.SetCode(code);
   std::string use = declared.isValidCode() ? code : !defaultCode.empty() ? defaultCode : FProductCode;
@@ -477,6 +488,7 @@ void TMainform_qb5::closeEvent(QCloseEvent* e) {
 }
 
 void TMainform_qb5::ResetFromProduct() {
+  // Product changed: the Linux files frame's init() is called here.
   const TProductConfSettings* p = FZXTData->product();
   FPages->setTabVisible(FPages->indexOf(FTabIO), p->ioType() != gw_iotNone);
   FPages->setTabVisible(FPages->indexOf(FTabConf), p->bsetupGroup_newLinuxConf());

@@ -11,10 +11,13 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "gw_file_test_support.h"
 #include "gw_qt_test_support.h"
 #include "setup_MainAccess.h"
+#include "setup_about.h"
+#include "setup_cliParams.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
 #include "setup_forms.h"
@@ -304,6 +307,94 @@ TEST_F(MainWindow, AboutAndTipsOpenFromTheHelpMenu) {
   for (QAction* a : m->findChildren<QAction*>())
     if (a->objectName() == "About1") a->trigger();
   EXPECT_EQ(modals, std::vector<std::string>{"TAboutBox"});
+}
+
+// A saved configuration of a product with ports, objects and formulas.
+std::string SavedConfiguration(const std::string& dir, const char* code) {
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_TRUE(m->SetProductCode(code));
+  m->ZXTData()->AddPortsPS(nullptr, -1, 3);
+  m->ObjectsToGrids0();
+  const std::string file = dir + "/saved.csv";
+  EXPECT_TRUE(m->SaveFile(file));
+  EXPECT_TRUE(m->SetProductCode("QB5"));
+  return file;
+}
+
+TEST_F(MainWindow, TheCommandLineOpensItsFileInTheMainWindow) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_cmdline"), "HLK-CL-S4-N");
+  const TZXT_CLIparams cmd(std::vector<std::string>{"--setup-file", file, "--dev"});
+  RunCommandLineActions(cmd);
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_EQ(m->fileName(), file);
+  EXPECT_EQ(m->productCode(), "HLK-CL-S4-N");
+  EXPECT_EQ(m->portsGrid()->RowCount(), 4);
+  const TZXT_CLIparams form(std::vector<std::string>{"--setup-form", "VU6"});
+  RunCommandLineActions(form);
+  EXPECT_EQ(m->productCode(), "VU6");
+  EXPECT_TRUE(m->fileName().empty());
+}
+
+TEST_F(MainWindow, TheLaunchersOpenConfigurationTakesTheChosenFile) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_launcher_open"), "HLK-CL-S4-N");
+  std::string filter;
+  SetFileDialogRunner([&](TFileDialogRequest& r) {
+    filter = r.filter;
+    return file;
+  });
+  TLauncherForm launcher;
+  launcher.findChild<QPushButton*>("Button_Open")->click();
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_EQ(m->fileName(), file);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_NE(filter.find("*.csv"), std::string::npos);
+  EXPECT_TRUE(answers.asked().empty()) << answers.texts()[0];
+}
+
+TEST_F(MainWindow, OpeningAskedFirstToSavePendingChangesAndNoKeepsTheOldConfiguration) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_pending"), "HLK-CL-S4-N");
+  TMainform_qb5* m = MainConfigForm();
+  m->ZXTData()->confChange(true);
+  answers.Answer(mbCancel);
+  EXPECT_FALSE(m->OpenFile(file));
+  EXPECT_EQ(m->productCode(), "QB5");
+  EXPECT_EQ(answers.asked().size(), 1u);
+}
+
+TEST_F(MainWindow, AFileThatCannotBeReadIsReportedAndTheWindowKeepsItsConfiguration) {
+  const std::string dir = test::FreshTempDir("mainwindow_bad");
+  const std::string bad = dir + "/bad.csv";
+  {
+    std::ofstream(bad) << "this is no configuration\r\n";
+  }
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  EXPECT_FALSE(m->OpenFile(bad));
+  ASSERT_FALSE(answers.asked().empty());
+  EXPECT_EQ(answers.asked().back().icon, mtError);
+  EXPECT_NE(answers.asked().back().text.find("bad.csv"), std::string::npos);
+  EXPECT_TRUE(m->fileName().empty());
+  EXPECT_EQ(m->productCode(), "QB5");
+}
+
+TEST_F(MainWindow, ProblemsOfAReadingShowInTheLoadErrorWindowAndTheUserIsTold) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_problems"), "HLK-CL-S4-N");
+  std::string text = test::FileBytes(file);
+  // The first port's baud rate index made no number.
+  const std::size_t port = text.find("'0,'0,'1,'0,'1,'1,'1,'0,'6,");
+  ASSERT_NE(port, std::string::npos);
+  text.replace(port + std::string("'0,'0,'1,'0,'1,'1,'1,'0,").size(), 2, "'x");
+  {
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_TRUE(m->OpenFile(file));
+  TconfLoadErrorForm* f = GetConfLoadErrorForm();
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->Text().starts_with(file + "\n")) << f->Text();
+  ASSERT_FALSE(answers.asked().empty());
+  EXPECT_NE(answers.texts().back().find("were reset to their defaults"), std::string::npos);
 }
 
 TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
