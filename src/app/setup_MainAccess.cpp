@@ -25,6 +25,7 @@ void UnregisterMainAccess(TMainAccess* access) {
 void SetMainFormFactory(std::function<void()> factory) { gFactory = std::move(factory); }
 
 TMainform_qb5* MainConfigForm() { return Access().MainForm(); }
+bool MainConfigFormMade() { return gAccess != nullptr; }
 TGWSetupData* MainConfigData() { return Access().ZXTData(); }
 TConfLoaderSaver* MainConfigLoaderSaver() { return Access().ZXTDataLS(); }
 TLinuxConf* MainLinuxConf() { return &MainConfigData()->LinuxConf(); }

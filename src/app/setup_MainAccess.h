@@ -29,6 +29,8 @@ void UnregisterMainAccess(TMainAccess* access);
 void SetMainFormFactory(std::function<void()> factory);
 
 TMainform_qb5* MainConfigForm();
+// Whether the main window exists; asks without making it.
+bool MainConfigFormMade();
 TGWSetupData* MainConfigData();
 TConfLoaderSaver* MainConfigLoaderSaver();
 TLinuxConf* MainLinuxConf();

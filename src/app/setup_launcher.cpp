@@ -1,5 +1,6 @@
 #include "setup_launcher.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
@@ -163,6 +164,20 @@ bool TLauncherForm::OpenFile(const std::string& fileName) {
 }
 
 void TLauncherForm::AboutClick() { ShowModal(*GetAboutBox()); }
+
+void TLauncherForm::closeEvent(QCloseEvent* e) {
+  bool ok = true;
+  Guarded([&] {
+    if (MainConfigFormMade()) {
+      TMainform_qb5* m = MainConfigForm();
+      ok = m->isVisible() ? m->close() : m->CloseQuery();
+    }
+  });
+  if (ok)
+    e->accept();
+  else
+    e->ignore();
+}
 
 void TLauncherForm::dragEnterEvent(QDragEnterEvent* e) {
   if (e->mimeData()->hasUrls()) e->acceptProposedAction();

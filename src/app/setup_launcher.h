@@ -39,6 +39,8 @@ class TLauncherForm : public QWidget {
  protected:
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  // The run ends with the launcher: the main window is asked first.
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   // Closes the main window if its close query allows; false when it refused.

@@ -62,6 +62,8 @@ TGW_SaveType SaveTypeOf(const std::string& name, std::int32_t filterIndex) {
 TMainform_qb5::TMainform_qb5(QWidget* parent)
     : QMainWindow(parent), FZXTData(std::make_unique<TGWSetupData>()) {
   setObjectName("Mainform_qb5");
+  // Closing the main window goes back to the launcher; the launcher ends the run.
+  setAttribute(Qt::WA_QuitOnClose, false);
   FCom.SetAddrNumberFormat(anf_int);
   FCom.SetZXTData(FZXTData.get());
   FZXTDataLS.SetGWSetup(FZXTData.get());

@@ -54,11 +54,6 @@ int RunGUI(int& argc, char** argv, const TZXT_CLIparams& cmd) {
     TLauncherForm launcher;
     launcher.show();
     QTimer::singleShot(0, &launcher, GuardSlot([&cmd] { RunCommandLineActions(cmd); }));
-    // The launcher ends the run; the main window alone does not.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, [] {
-      QApplication::quit();
-    });
     rc = app.exec();
   }
   DestroyForms();

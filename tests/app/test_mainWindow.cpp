@@ -417,3 +417,25 @@ TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(MainWindow, ClosingTheLauncherAsksTheMainWindowFirst) {
+  TLauncherForm launcher;
+  launcher.show();
+  launcher.KindClick(0);
+  TMainform_qb5* m = MainConfigForm();
+  m->ZXTData()->confChange(true);
+  answers.Answer(mbCancel);
+  EXPECT_FALSE(launcher.close());
+  EXPECT_TRUE(launcher.isVisible());
+  EXPECT_TRUE(m->isVisible());
+  answers.Answer(mbNo);
+  EXPECT_TRUE(launcher.close());
+  EXPECT_FALSE(m->isVisible());
+  EXPECT_EQ(answers.asked().size(), 2u);
+}
+
+}  // namespace
+}  // namespace gw
