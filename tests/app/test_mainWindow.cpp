@@ -439,3 +439,26 @@ TEST_F(MainWindow, ClosingTheLauncherAsksTheMainWindowFirst) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(MainWindow, TheWWWButtonShowsWhileAPortRunsTheWebServer) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  auto visible = [m] {
+    for (QAction* a : m->findChildren<QAction*>())
+      if (a->objectName() == "Action_WWW") return a->isVisible();
+    return false;
+  };
+  EXPECT_FALSE(visible());
+  m->ZXTData()->AddPortsPS(nullptr, -1, 1);
+  m->ZXTData()->GetPrt(0)->SetProtocol(14);
+  m->UpdateWWWButton();
+  EXPECT_TRUE(visible());
+  EXPECT_EQ(m->findChild<QToolButton*>("ToolButton_WWW")->toolTip().toStdString(),
+            m->ZXTData()->getWebServerUrl(m->ZXTData()->GetPrt(0), ""));
+}
+
+}  // namespace
+}  // namespace gw

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 
+#include <QComboBox>
+
 #include "gw_qt_test_support.h"
 #include "setup_gridView.h"
 #include "setup_qtGrid.h"
@@ -189,6 +191,44 @@ TEST(QtGrid, AFoldedNodeHidesItsRows) {
   EXPECT_TRUE(g.isRowHidden(1));
   EXPECT_TRUE(g.isRowHidden(2));
   EXPECT_FALSE(g.isRowHidden(3));
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(QtGrid, AListCellOpensADropDownWithTheItemsOfTheCallback) {
+  test::QtApp();
+  TQtGrid g;
+  g.SetColCount(2);
+  g.SetRowCount(2);
+  g.SetFixedRows(1);
+  g.SetVirtualEdit(true);
+  g.events().OnGetEditorType = [](std::int32_t c, std::int32_t, TGridEditorType& t) {
+    t = c == 1 ? edComboList : edNormal;
+  };
+  g.events().OnGetEditorProp = [](std::int32_t, std::int32_t, std::vector<std::string>& items) {
+    items = {"DI", "AI", "CN"};
+  };
+  std::string written;
+  g.events().OnCellValidate = [&](std::int32_t, std::int32_t, std::string& v, bool& ok) {
+    written = v;
+    ok = true;
+  };
+  g.show();
+  const QModelIndex i = g.model()->index(0, 1);
+  g.setCurrentIndex(i);
+  g.edit(i);
+  auto* box = g.viewport()->findChild<QComboBox*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(1), "AI");
+  EXPECT_FALSE(box->isEditable());
+  box->setCurrentIndex(2);
+  g.itemDelegate()->setModelData(box, g.model(), i);
+  EXPECT_EQ(written, "CN");
 }
 
 }  // namespace
