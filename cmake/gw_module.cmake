@@ -27,7 +27,8 @@ function(gw_add_test_folder name)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_compile_definitions(test_${name} PRIVATE
     GW_THIRD_PARTY_DATA="${GW_THIRD_PARTY_DATA}"
-    GW_TEST_FIXTURES="${GW_TEST_FIXTURES}")
+    GW_TEST_FIXTURES="${GW_TEST_FIXTURES}"
+    GW_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

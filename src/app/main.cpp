@@ -1,6 +1,7 @@
-// gwconf: the configurator's program. Until the application shell exists it runs the
-// command line's start-up actions without a window: the product's new configuration or a
-// file opened, then saved; with only a product code it describes that product.
+// gwconf: the configurator's program. Without arguments, or with a file to open and no
+// --exit, it opens its windows. The file actions of the command line (a new configuration
+// or a file opened, then saved, then --exit) run without a window and never ask for a
+// display; with only a product code it describes that product.
 #include <cerrno>
 #include <charconv>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include "setup_orderCodeHelp.h"
 #include "setup_productConfSettings.h"
 #include "setup_saveHistoryData.h"
+#include "setup_startup.h"
 
 namespace {
 
@@ -28,7 +30,9 @@ using namespace gw;
 
 constexpr std::string_view kUsage =
     "Vanko GW's configurator\n"
-    "usage: gwconf --setup-form CODE   describe a product order code\n"
+    "usage: gwconf                     open the launcher window\n"
+    "       gwconf [--setup-form CODE] --setup-file FILE   open FILE in the main window\n"
+    "       gwconf --setup-form CODE   describe a product order code\n"
     "       gwconf [--setup-form CODE] [--setup-file FILE] [--setup-filew FILE] [--exit]\n"
     "              start from the product's new configuration or open FILE, then save it\n";
 
@@ -362,10 +366,6 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::cout << kUsage;
-    return 0;
-  }
   // The settings parse the same arguments when they are first used.
   TSettings::SetProgramArguments(args);
   const TZXT_CLIparams cmd(args);
@@ -378,6 +378,16 @@ int main(int argc, char** argv) {
   if (cmd.help()) {
     std::cout << kUsage;
     return 0;
+  }
+  // Headless unless there is nothing to do, or a file to open and stay with.
+  const bool headless = !cmd.setup_filew().empty() || cmd.exit_on_finish();
+  if (args.empty() || (!cmd.setup_file().empty() && !headless)) {
+    try {
+      return RunGUI(argc, argv, cmd);
+    } catch (const std::exception& e) {
+      std::cerr << "gwconf: " << e.what() << "\n";
+      return 1;
+    }
   }
   const bool actions = !cmd.setup_file().empty() || !cmd.setup_filew().empty() || cmd.exit_on_finish();
   if (!cmd.setup_form().empty() && !actions) return DescribeProductCode(cmd.setup_form());

@@ -1,0 +1,533 @@
+#include "setup_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AppParamsConfig.h"
+#include "setup_CSVFileFormat.h"
+#include "setup_CSVFileFormat_file.h"
+#include "setup_Constants.h"
+#include "setup_IntegerRange.h"
+#include "setup_about.h"
+#include "setup_data.h"
+#include "setup_fileDialogs.h"
+#include "setup_forms.h"
+#include "setup_messages.h"
+#include "setup_productConfSettings.h"
+#include "setup_qtGrid.h"
+#include "setup_saveHistoryData.h"
+
+namespace gw {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// "1..3" for index 0, count 3: the 1-based range in its canonical text.
+std::string RangeText(std::int32_t index, std::int32_t count) {
+  TIntegerRange r;
+  r.MinMaxAddVal(1, std::max(index + count, 1));
+  r.SetrangeString(std::to_string(index + 1) + ".." + std::to_string(index + count));
+  return r.rangeString();
+}
+
+// The file kinds the window opens and saves, as the file tables name them.
+std::string FilterOf(std::initializer_list<TGW_SaveType> types) {
+  std::string f;
+  for (TGW_SaveType t : types) {
+    if (!f.empty()) f += "|";
+    f += std::string(SaveTypeFilters[t]);
+  }
+  return f;
+}
+
+TGW_SaveType SaveTypeOf(const std::string& name, std::int32_t filterIndex) {
+  TGW_SaveType t = TConfLoaderSaver::typeFromExtension(name);
+  if (t == gw_fileAny || t == gw_fileNone) t = filterIndex == 2 ? gw_fileBIN : gw_fileCSV;
+  return t;
+}
+
+}  // namespace
+
+TMainform_qb5::TMainform_qb5(QWidget* parent)
+    : QMainWindow(parent), FZXTData(std::make_unique<TGWSetupData>()) {
+  setObjectName("Mainform_qb5");
+  // Closing the main window goes back to the launcher; the launcher ends the run.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  FCom.SetAddrNumberFormat(anf_int);
+  FCom.SetZXTData(FZXTData.get());
+  FZXTDataLS.SetGWSetup(FZXTData.get());
+  BuildMenus();
+  BuildPages();
+  HookDocument();
+  FZXTDataLS.bin().SetOnError([this](const std::string& mes, const std::string& title, std::int32_t& ret) {
+    ret = 0;
+    ShowMessage(mes, title, mtError);
+    SetStatus(title + " " + mes);
+  });
+  auto& csv = FZXTDataLS.csv();
+  csv.SetOnCSVNotify([this](TCSVFormat*, std::int32_t typ, const std::string& mes1, const std::string&,
+                            std::int32_t& ret) {
+    ret = 0;
+    TconfLoadErrorForm* f = GetConfLoadErrorForm();
+    if (typ == csvnError) {
+      FLoadProblems = true;
+      f->AddError(mes1);
+    } else if (typ == csvnWarning || typ == csvnQuestion) {
+      FLoadProblems = true;
+      f->AddWarning(mes1);
+    } else if (typ == csvnInfo) {
+      f->AddInfo(mes1);
+    }
+  });
+  SetExceptionHandler([this](const std::string& m) { HandleException(m); });
+  RegisterMainAccess(this);
+  resize(1100, 700);
+  UpdateCaption();
+}
+
+TMainform_qb5::~TMainform_qb5() {
+  UnregisterMainAccess(this);
+  SetExceptionHandler({});
+  for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get(),
+                                                                   FIoAdapter.get()})
+    if (a) a->disableEvents();
+  if (FZXTData) {
+    FZXTData->SetOnBeforeDelete({});
+    FZXTData->SetOnDataChanged({});
+    FZXTData->SetonConfChange({});
+  }
+}
+
+void TMainform_qb5::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->setObjectName("File1");
+  QAction* open = file->addAction("&Open...", this, GuardSlot([this] { OpenDialog(); }));
+  open->setObjectName("Open1");
+  open->setShortcut(QKeySequence::Open);
+  QAction* save = file->addAction("&Save", this, GuardSlot([this] { Save(); }));
+  save->setObjectName("Save1");
+  save->setShortcut(QKeySequence::Save);
+  QAction* saveAs = file->addAction("Save &As...", this, GuardSlot([this] { SaveAs(); }));
+  saveAs->setObjectName("SaveAs1");
+  file->addSeparator();
+  file->addAction("E&xit", this, &QWidget::close)->setObjectName("Exit1");
+
+  FCommonMenu = menuBar()->addMenu("&Common");
+  FCommonMenu->setObjectName("QB51");
+  connect(FCommonMenu, &QMenu::aboutToShow, this, GuardSlot([this] { QB51Click(); }));
+  FCommonMenu->menuAction()->setVisible(false);
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("Help1");
+  help->addAction("Tips", this, GuardSlot([] { ShowModeless(*GetHelpForm()); }))->setObjectName("Tips1");
+  help->addAction("About", this, GuardSlot([] { ShowModal(*GetAboutBox()); }))->setObjectName("About1");
+
+  QToolBar* tb = addToolBar("Tools");
+  tb->setObjectName("ToolBar1");
+  tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tb->setMovable(false);
+  tb->addAction(open);
+  tb->addAction(save);
+  FToolButton_WWW = new QToolButton(tb);
+  FToolButton_WWW->setObjectName("ToolButton_WWW");
+  FToolButton_WWW->setText("WWW");
+  FToolButton_SL = new QToolButton(tb);
+  FToolButton_SL->setObjectName("ToolButton_SL");
+  FToolButton_SL->setText("OPC variables");
+  connect(FToolButton_SL, &QToolButton::clicked, this, GuardSlot([this] {
+            if (FShowOPCObjects) FShowOPCObjects();
+          }));
+  FToolButton_Debug = new QToolButton(tb);
+  FToolButton_Debug->setObjectName("ToolButton_Debug");
+  FToolButton_Debug->setText("Debug");
+  connect(FToolButton_Debug, &QToolButton::clicked, this, GuardSlot([this] {
+            for (TQtGrid* g : {FPortsGrid, FObjectsGrid, FFormulasGrid, FIoGrid})
+              if (g) g->HideInplaceEdit();
+            if (FShowDebug) FShowDebug();
+          }));
+  // Tool bars hide a widget through its action.
+  tb->addWidget(FToolButton_WWW)->setObjectName("Action_WWW");
+  tb->addWidget(FToolButton_SL)->setObjectName("Action_SL");
+  tb->addWidget(FToolButton_Debug)->setObjectName("Action_Debug");
+  for (QAction* a : tb->actions())
+    if (a->objectName().startsWith("Action_")) a->setVisible(false);
+
+  FStatus = new QLabel(this);
+  FStatus->setObjectName("StatusBar1");
+  statusBar()->addWidget(FStatus, 1);
+}
+
+void TMainform_qb5::BuildPages() {
+  FPages = new QTabWidget(this);
+  FPages->setObjectName("PageControl1");
+  setCentralWidget(FPages);
+  auto page = [this](const char* name, const char* caption, TQtGrid** grid) {
+    auto* w = new QWidget(FPages);
+    w->setObjectName(name);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(2, 2, 2, 2);
+    if (grid) {
+      *grid = new TQtGrid(w);
+      l->addWidget(*grid);
+    }
+    FPages->addTab(w, caption);
+    return w;
+  };
+  FTabPorts = page("TabSheet_Ports", "Ports", &FPortsGrid);
+  FPortsGrid->setObjectName("AdvStringGrid_Ports");
+  FTabObjects = page("TabSheet_Objects", "Objects", &FObjectsGrid);
+  FObjectsGrid->setObjectName("AdvStringGrid_Objects");
+  FTabFormulas = page("TabSheet_Formulas", "Formulas", &FFormulasGrid);
+  FFormulasGrid->setObjectName("AdvStringGrid_Formulas");
+  FTabIO = page("TabSheet_IO", "Built-in I/O", &FIoGrid);
+  FIoGrid->setObjectName("AdvStringGrid_IO");
+  // The Linux files frame goes into this page's layout.
+  FTabConf = page("TabSheet_Conf", "Conf", nullptr);
+
+  FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
+  FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
+  FFormulas = std::make_unique<TDataToGridFormulas>(FFormulasGrid);
+  FIoAdapter = std::make_unique<TDataToGridObjects>(FIoGrid);
+  for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get(),
+                                                                   FIoAdapter.get()})
+    a->Setcom(&FCom);
+  for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get()})
+    a->SetonGetPopupMenuItems([this](TDataToGridMain* s) { PopupItems(s); });
+
+  connect(FPages, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+            UpdateSLButton();
+            // Conf tab shown: the Linux files frame's init() is called here.
+          }));
+}
+
+void TMainform_qb5::PopupItems(TDataToGridMain* adapter) {
+  TGridPopupMenu* m = adapter->popupMenu();
+  if (!m) return;
+  m->Add("Refresh", [this] { ObjectsToGrids0(); });
+  m->Add("-");
+}
+
+void TMainform_qb5::HookDocument() {
+  TGWSetupData* d = FZXTData.get();
+  d->SetOnBeforeDelete([this](TGWSetupBaseData*, std::int32_t data, std::int32_t index, std::int32_t count,
+                              bool& Allow) { DocumentBeforeDelete(data, index, count, Allow); });
+  d->SetOnDataChanged([this](TGWSetupBaseData*, std::int32_t data, std::int32_t id1, std::int32_t id2) {
+    DocumentDataChanged(data, id1, id2);
+  });
+  d->SetonConfChange([this](TGWSetupCData*) { UpdateCaption(); });
+}
+
+void TMainform_qb5::DocumentBeforeDelete(std::int32_t data, std::int32_t index, std::int32_t count, bool& Allow) {
+  if (count <= 0) {
+    Allow = false;
+    return;
+  }
+  std::string text, title;
+  const std::string range = RangeText(index, count);
+  switch (data) {
+    case dkPorts:
+      text = count == 1 ? "Port " + range + " is about to be deleted. Are you sure?"
+                        : "Ports " + range + " are about to be deleted. Are you sure?";
+      title = "About to delete ports";
+      break;
+    case dkDevices:
+      text = count == 1 ? "Device " + range + " and all it's objects are about to be deleted. Are you sure?"
+                        : "Devices " + range + " and all their objects are about to be deleted. Are you sure?";
+      title = "About to delete devices";
+      break;
+    case dkObjects:
+      text = "About to erase " + std::to_string(count) + (count == 1 ? " Object. Are You Sure?" : " Objects. Are You Sure?");
+      title = "Erasing Objects";
+      break;
+    case dkFormulas:
+      Allow = true;
+      return;
+    default:
+      return;
+  }
+  Allow = Confirm(text, title, mtWarning, mbYesNo, mbNo) == mbYes;
+}
+
+void TMainform_qb5::DocumentDataChanged(std::int32_t data, std::int32_t id1, std::int32_t /*id2*/) {
+  FZXTData->confChange(true);
+  if (data == dkAll || data == dkPorts) {
+    // Ports added or removed: the Linux files frame's fromLinuxConf() is called here.
+    FPorts->dataToGrid(FZXTData.get());
+    if (data == dkPorts) FPorts->ShowItem(id1);
+  }
+  if (data == dkAll || data == dkDevices || data == dkObjects) FObjects->dataToGrid(FZXTData.get());
+  if (data == dkAll || data == dkFormulas) {
+    FFormulas->dataToGrid(FZXTData.get());
+    if (data == dkFormulas) FFormulas->ShowItem(id1);
+  }
+  UpdateWWWButton();
+  UpdateCaption();
+  SetStatus(std::to_string(FZXTData->PortCount()) + " ports, " + std::to_string(FZXTData->DeviceCount()) +
+            " devices, " + std::to_string(FZXTData->FormulaCount()) + " formulas");
+}
+
+void TMainform_qb5::HandleException(const std::string& message) {
+  SetStatus("ERROR " + message);
+  if (FExitOnError) {
+    close();
+    QApplication::exit(1);
+  }
+}
+
+void TMainform_qb5::SetCommonDialog(const std::string& caption, std::function<void()> open) {
+  QAction*& a = FCommonEntries[caption];
+  if (!a) a = FCommonMenu->addAction(Q(caption));
+  a->disconnect();
+  connect(a, &QAction::triggered, this, GuardSlot([open] { open(); }));
+  FCommonMenu->menuAction()->setVisible(true);
+  QB51Click();
+}
+
+void TMainform_qb5::QB51Click() {
+  const TProductConfSettings* p = FZXTData->product();
+  const std::pair<const char*, bool> rules[] = {
+      {"OpenVPN", p->bsetupGroup_OpenVPN()},
+      {"L2TP", p->bsetupGroup_L2TP()},
+      {"WireGuard", true},
+      {"Static Routing", p->bsetupGroup_newLinuxConf()},
+  };
+  for (const auto& [caption, visible] : rules)
+    if (auto it = FCommonEntries.find(caption); it != FCommonEntries.end()) it->second->setVisible(visible);
+}
+
+void TMainform_qb5::UpdateWWWButton() {
+  const bool show = FZXTData->webServerCount() > 0;
+  for (QAction* a : FToolButton_WWW->parentWidget()->actions())
+    if (a->objectName() == "Action_WWW") a->setVisible(show);
+  if (show) {
+    const Port* p = FZXTData->getFirstPortWith(std::uint8_t{14});
+    FToolButton_WWW->setToolTip(p ? Q(FZXTData->getWebServerUrl(p, "")) : QString());
+  }
+}
+
+void TMainform_qb5::UpdateSLButton() {
+  bool show = false;
+  QWidget* page = FPages->currentWidget();
+  if (page == FTabObjects || page == FTabFormulas)
+    show = FZXTData->CanSaveOPC();
+  else if (page == FTabIO)
+    show = FZXTData->gwVersion2() == svVUV || (FZXTData->product()->hasQBMio() && FZXTData->CanSaveOPC());
+  // Without its window the button would do nothing.
+  show = show && FShowOPCObjects;
+  for (QAction* a : FToolButton_SL->parentWidget()->actions())
+    if (a->objectName() == "Action_SL") a->setVisible(show);
+}
+
+void TMainform_qb5::SetOPCObjectsWindow(std::function<void()> show) {
+  FShowOPCObjects = std::move(show);
+  UpdateSLButton();
+}
+
+void TMainform_qb5::SetDebugWindow(std::function<void()> show) {
+  FShowDebug = std::move(show);
+  SetDeveloperMode(FDeveloperMode);
+}
+
+void TMainform_qb5::SetDeveloperMode(bool on) {
+  FDeveloperMode = on;
+  for (QAction* a : FToolButton_Debug->parentWidget()->actions())
+    if (a->objectName() == "Action_Debug") a->setVisible(on && FShowDebug);
+}
+
+bool TMainform_qb5::SetProductCode(const std::string& code) {
+  TProductConfSettings probe;
+  probe.SetCode(code);
+  if (!probe.isValidCode()) {
+    ShowMessage("\"" + code + "\" is not a valid order code.", "Order code", mtError);
+    return false;
+  }
+  TGWSetupData* d = FZXTData.get();
+  d->product()->SetCode(code);
+  d->initDefaults();
+  d->ResetArrays();
+  FLoadProblems = false;
+  GetConfLoadErrorForm()->StartReading("new configuration for " + code);
+  if (!FZXTDataLS.csv().FileLoad(TCSVFileFormat::DefaultsName)) {
+    ShowMessage("The default configuration of " + code + " could not be loaded.", "Order code", mtError);
+    return false;
+  }
+  // Default configuration loaded: the Linux files frame's fromLinuxConf() is called here.
+  FProductCode = d->product()->code();
+  FFileName.clear();
+  d->confSaved();
+  ResetFromProduct();
+  ObjectsToGrids0();
+  UpdateCaption();
+  return true;
+}
+
+bool TMainform_qb5::OpenFile(const std::string& name, const std::string& defaultCode) {
+  if (!CloseQuery()) return false;
+  std::string code;
+  TGW_SaveType typ = gw_fileAny;
+  FLoadProblems = false;
+  GetConfLoadErrorForm()->StartReading(name);
+  if (!FZXTDataLS.GetConfProductCode(name, code, typ)) {
+    ShowMessage(name + ": " + (FZXTDataLS.LastError().empty() ? "not opened" : FZXTDataLS.LastError()),
+                "Open Configuration", mtError);
+    return false;
+  }
+  // A file whose first line names no file version is no configuration: the document
+  // stays as it was instead of being emptied by a reading that finds nothing.
+  if (typ == gw_fileCSV || typ == gw_fileCSV_UTF8) {
+    TCSVFileFormat& f = FZXTDataLS.csv();
+    if (!f.LoadInfo(name) || f.confFileVer() <= 0) {
+      ShowMessage(name + ": line 1: not a configuration file: the first line names no file version",
+                  "Open Configuration", mtError);
+      return false;
+    }
+  }
+  TProductConfSettings declared;
+  declared.SetCode(code);
+  std::string use = declared.isValidCode() ? code : !defaultCode.empty() ? defaultCode : FProductCode;
+  TProductConfSettings probe;
+  probe.SetCode(use);
+  if (!probe.isValidCode()) {
+    ShowMessage(name + ": the file names no product; open it for a product chosen in the launcher.",
+                "Open Configuration", mtError);
+    return false;
+  }
+  TGWSetupData* d = FZXTData.get();
+  d->product()->SetCode(use);
+  if (!FZXTDataLS.Load(name, typ)) {
+    ShowMessage(name + ": " + (FZXTDataLS.LastError().empty() ? "not opened" : FZXTDataLS.LastError()),
+                "Open Configuration", mtError);
+    ObjectsToGrids0();
+    return false;
+  }
+  FProductCode = d->product()->code();
+  FFileName = name;
+  d->confSaved();
+  ResetFromProduct();
+  ObjectsToGrids0();
+  UpdateCaption();
+  if ((typ == gw_fileCSV || typ == gw_fileCSV_UTF8) && GetConfLoadErrorForm()->isVisible())
+    ShowMessage("Missing or incorrect values in " + name + " were reset to their defaults.", "Open Configuration",
+                mtWarning);
+  return true;
+}
+
+bool TMainform_qb5::SaveFile(const std::string& name) {
+  TGW_SaveType typ = SaveTypeOf(name, 1);
+  FZXTData->saveHistory->Setcode(FZXTData->product()->code());
+  FZXTData->saveHistory->Setsettings(&TSettings::Instance());
+  // Before an archive save the Linux files frame's toLinuxConf() is called here.
+  FZXTDataLS.bin().IgnoreFormulaErrors = true;
+  const bool ok = FZXTDataLS.Save(name, typ);
+  FZXTDataLS.bin().IgnoreFormulaErrors = false;
+  if (!ok) {
+    ShowMessage(name + ": not saved" + (FZXTDataLS.LastError().empty() ? "" : ": " + FZXTDataLS.LastError()),
+                "Save Configuration", mtError);
+    return false;
+  }
+  FFileName = name;
+  FZXTData->confSaved();
+  UpdateCaption();
+  SetStatus("Saved " + name);
+  return true;
+}
+
+bool TMainform_qb5::Save() { return FFileName.empty() ? SaveAs() : SaveFile(FFileName); }
+
+bool TMainform_qb5::SaveAs() {
+  TFileDialogRequest r;
+  r.save = true;
+  r.title = "Save Configuration";
+  r.filter = FilterOf({gw_fileCSV, gw_fileBIN});
+  r.fileName = FFileName;
+  std::string name = AskFileName(r, this);
+  if (name.empty()) return false;
+  if (TConfLoaderSaver::typeFromExtension(name) == gw_fileAny)
+    name += std::string(SaveTypeExtensions[SaveTypeOf(name, r.filterIndex)]);
+  return SaveFile(name);
+}
+
+void TMainform_qb5::OpenDialog() {
+  TFileDialogRequest r;
+  r.title = "Open Configuration";
+  r.filter = FilterOf({gw_fileCSV, gw_fileBIN, gw_fileAny});
+  r.fileName = FFileName;
+  const std::string name = AskFileName(r, this);
+  if (!name.empty()) OpenFile(name);
+}
+
+bool TMainform_qb5::CloseQuery() {
+  if (!FZXTData->confChanged()) return true;
+  switch (Confirm("The configuration has unsaved changes. Save them?", "Save changes", mtConfirmation,
+                  mbYesNoCancel, mbYes)) {
+    case mbYes:
+      return Save();
+    case mbNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TMainform_qb5::closeEvent(QCloseEvent* e) {
+  bool ok = false;
+  Guarded([&] { ok = CloseQuery(); });
+  if (ok)
+    e->accept();
+  else
+    e->ignore();
+}
+
+void TMainform_qb5::ResetFromProduct() {
+  // Product changed: the Linux files frame's init() is called here.
+  const TProductConfSettings* p = FZXTData->product();
+  FPages->setTabVisible(FPages->indexOf(FTabIO), p->ioType() != gw_iotNone);
+  FPages->setTabVisible(FPages->indexOf(FTabConf), p->bsetupGroup_newLinuxConf());
+  QB51Click();
+  UpdateWWWButton();
+  UpdateSLButton();
+}
+
+void TMainform_qb5::FillIoPage() {
+  // The built-in I/O device's objects, as the objects grid shows them.
+  FIoAdapter->dataToGrid(FZXTData.get());
+}
+
+void TMainform_qb5::ObjectsToGrids0() {
+  TGWSetupData* d = FZXTData.get();
+  FCom.SetZXTData(d);
+  FPorts->dataToGrid(d);
+  FObjects->dataToGrid(d);
+  FFormulas->dataToGrid(d);
+  FillIoPage();
+  UpdateWWWButton();
+  SetStatus(std::to_string(d->PortCount()) + " ports, " + std::to_string(d->DeviceCount()) + " devices, " +
+            std::to_string(d->FormulaCount()) + " formulas");
+}
+
+std::string TMainform_qb5::caption() const {
+  std::string c = kApplicationTitle;
+  if (!FProductCode.empty()) c += " - " + FProductCode;
+  if (!FFileName.empty()) c += " - " + FFileName;
+  if (FZXTData->confChanged()) c += " *";
+  return c;
+}
+
+void TMainform_qb5::UpdateCaption() { setWindowTitle(Q(caption())); }
+
+void TMainform_qb5::SetStatus(const std::string& text) { FStatus->setText(Q(text)); }
+
+std::string TMainform_qb5::statusText() const { return FStatus->text().toStdString(); }
+
+}  // namespace gw

@@ -1,0 +1,51 @@
+// The accessors answer for whatever registered itself: here a test's own document.
+#include <gtest/gtest.h>
+
+#include "setup_ConfLoaderSaver.h"
+#include "setup_LinuxConf.h"
+#include "setup_MainAccess.h"
+#include "setup_data.h"
+#include "setup_productConfSettings.h"
+
+namespace gw {
+namespace {
+
+struct OwnDocument : TMainAccess {
+  TGWSetupData doc;
+  TConfLoaderSaver ls;
+  TMainform_qb5* MainForm() override { return nullptr; }
+  TGWSetupData* ZXTData() override { return &doc; }
+  TConfLoaderSaver* ZXTDataLS() override { return &ls; }
+  TLinuxConfFrame* LinuxConfFrame1() override { return nullptr; }
+};
+
+TEST(MainAccess, TheRegisteredDocumentAnswersAndTheLinuxSideIsMadeOnce) {
+  OwnDocument own;
+  RegisterMainAccess(&own);
+  EXPECT_EQ(MainConfigData(), &own.doc);
+  EXPECT_EQ(MainConfigLoaderSaver(), &own.ls);
+  TLinuxConf* l = MainLinuxConf();
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(own.doc.LinuxConfAssigned());
+  EXPECT_EQ(MainLinuxConf(), l);
+  EXPECT_EQ(l, &own.doc.LinuxConf());
+  UnregisterMainAccess(&own);
+}
+
+TEST(MainAccess, TheFirstCallMakesTheWindowThroughTheFactory) {
+  OwnDocument own;
+  int made = 0;
+  SetMainFormFactory([&] {
+    ++made;
+    RegisterMainAccess(&own);
+  });
+  EXPECT_EQ(MainConfigData(), &own.doc);
+  EXPECT_EQ(MainConfigLoaderSaver(), &own.ls);
+  EXPECT_EQ(made, 1);
+  UnregisterMainAccess(&own);
+  SetMainFormFactory({});
+  EXPECT_THROW(MainConfigData(), std::exception);
+}
+
+}  // namespace
+}  // namespace gw

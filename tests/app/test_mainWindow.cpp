@@ -1,0 +1,464 @@
+// The launcher and the main window offscreen: device kinds and order codes, a
+// configuration shown, edited, saved and opened again, the questions the window asks.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "gw_file_test_support.h"
+#include "gw_qt_test_support.h"
+#include "setup_MainAccess.h"
+#include "setup_about.h"
+#include "setup_cliParams.h"
+#include "setup_data.h"
+#include "setup_fileDialogs.h"
+#include "setup_forms.h"
+#include "setup_launcher.h"
+#include "setup_main.h"
+#include "setup_messages.h"
+#include "setup_productConfSettings.h"
+#include "setup_qtGrid.h"
+#include "setup_startup.h"
+#include "setup_typeDefs_frm.h"
+#include "setup_validColour.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::QtApp();
+    InstallMainFormFactory();
+    FOldRunner = SetModalRunner([this](QDialog& d) {
+      modals.push_back(d.objectName().toStdString());
+      return int(QDialog::Accepted);
+    });
+  }
+  void TearDown() override {
+    SetModalRunner(std::move(FOldRunner));
+    SetFileDialogRunner({});
+    // Nothing left to ask on the way out.
+    if (TMainform_qb5* m = MainConfigForm()) m->ZXTData()->confSaved();
+    DestroyForms();
+    DestroyMainForm();
+  }
+  static std::string Cell(TQtGrid* g, int col, int row) { return g->DisplayText(col, row); }
+  // Ports, a device with objects and formulas, made as the add dialogs make them.
+  static void Populate(TGWSetupData& d) {
+    d.AddPortsPS(nullptr, -1, 2);
+    d.AddDevicesPS(nullptr, false, -1, 1);
+    d.AddObjectsPS(0, nullptr, -1, 3);
+    d.AddFormulasPS(nullptr, -1, 2);
+  }
+
+  TScriptedResponder answers;
+  std::vector<std::string> modals;
+
+ private:
+  TModalRunner FOldRunner;
+};
+
+TEST_F(MainWindow, ADeviceKindOpensTheMainWindowWithThatKindsNewConfiguration) {
+  TLauncherForm launcher;
+  const auto& kinds = TLauncherForm::Kinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (!*kinds[i].code) continue;
+    launcher.KindClick(i);
+    TMainform_qb5* m = MainConfigForm();
+    EXPECT_TRUE(m->isVisible()) << kinds[i].caption;
+    EXPECT_EQ(m->ZXTData()->product()->baseForm(), kinds[i].kind) << kinds[i].caption;
+    EXPECT_EQ(m->caption(), std::string("Vanko GW's configurator - ") + m->productCode()) << kinds[i].caption;
+  }
+  EXPECT_TRUE(answers.asked().empty()) << answers.texts()[0];
+}
+
+TEST_F(MainWindow, KindsWithoutACodeAskForTheOrderCodeField) {
+  TLauncherForm launcher;
+  const auto& kinds = TLauncherForm::Kinds();
+  int asked = 0;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (*kinds[i].code) continue;
+    launcher.KindClick(i);
+    ++asked;
+  }
+  ASSERT_EQ(static_cast<int>(answers.asked().size()), asked);
+  EXPECT_NE(answers.texts()[0].find("order-code field"), std::string::npos);
+}
+
+TEST_F(MainWindow, AnOrderCodeIsMarkedAndNewOpensIt) {
+  TLauncherForm launcher;
+  launcher.show();
+  QLineEdit* e = launcher.findChild<QLineEdit*>("Edit_OrderCode");
+  QPushButton* n = launcher.findChild<QPushButton*>("Button_New");
+  ASSERT_TRUE(e && n);
+  QTest::keyClicks(e, "HLK-CL-S4-X");
+  EXPECT_EQ(Tag(e), -1);
+  EXPECT_FALSE(n->isEnabled());
+  e->setText("HLK-CL-S4-N");
+  EXPECT_EQ(Tag(e), 1);
+  QTest::mouseClick(n, Qt::LeftButton);
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_EQ(m->productCode(), "HLK-CL-S4-N");
+  test::SaveScreenshot(launcher, "launcher");
+}
+
+TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
+  const std::string dir = test::FreshTempDir("mainwindow_roundtrip");
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  Populate(d);
+  m->ObjectsToGrids0();
+  d.confSaved();
+  EXPECT_EQ(m->portsGrid()->RowCount(), d.PortCount() + 1);
+  EXPECT_EQ(m->formulasGrid()->RowCount(), d.FormulaCount() + 1);
+  ASSERT_GE(d.PortCount(), 2);
+  ASSERT_EQ(d.FormulaCount(), 2);
+  EXPECT_EQ(Cell(m->portsGrid(), 0, 0), "Port");
+  EXPECT_EQ(Cell(m->portsGrid(), 0, 2), "2");
+  const int objects = m->objectsGrid()->RowCount() - 1;
+  EXPECT_GE(objects, 3);
+  EXPECT_EQ(Cell(m->formulasGrid(), 0, 1), ObjectDisplayId(*d.GetFrmObjX(0)));
+
+  // An edit typed into the objects grid goes into the object and marks the document.
+  TQtGrid* og = m->objectsGrid();
+  QAbstractItemModel* om = og->model();
+  ASSERT_TRUE(om->flags(om->index(0, 4)).testFlag(Qt::ItemIsEditable));
+  EXPECT_TRUE(om->setData(om->index(0, 4), "Breaker 1", Qt::EditRole));
+  EXPECT_EQ(static_cast<Objekt*>(og->Objects(0, 1))->Comment(), "Breaker 1");
+  EXPECT_TRUE(d.confChanged());
+  EXPECT_TRUE(m->caption().ends_with(" *"));
+  EXPECT_TRUE(m->windowTitle().endsWith(" *"));
+
+  const std::string file = dir + "/conf.csv";
+  ASSERT_TRUE(m->SaveFile(file));
+  EXPECT_FALSE(m->caption().ends_with(" *"));
+  const std::string saved = test::FileBytes(file);
+
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  ASSERT_TRUE(m->OpenFile(file));
+  EXPECT_EQ(m->productCode(), "HLK-CL-S4-N");
+  EXPECT_EQ(m->objectsGrid()->RowCount() - 1, objects);
+  EXPECT_EQ(Cell(m->objectsGrid(), 4, 1), "Breaker 1");
+  EXPECT_EQ(m->formulasGrid()->RowCount(), 3);
+  EXPECT_FALSE(m->ZXTData()->confChanged());
+  // Saved again without an edit: the same configuration, one save-history row more.
+  const std::string again = dir + "/again.csv";
+  ASSERT_TRUE(m->SaveFile(again));
+  auto body = [](const std::string& text) {
+    const std::size_t from = text.find("\r\n"), to = text.find("#History");
+    return text.substr(from, to - from);
+  };
+  auto rows = [](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find("'SAVE,"); p != std::string::npos; p = text.find("'SAVE,", p + 1)) ++n;
+    return n;
+  };
+  const std::string reread = test::FileBytes(again);
+  EXPECT_EQ(body(reread), body(saved));
+  EXPECT_EQ(rows(reread), rows(saved) + 1);
+  EXPECT_TRUE(answers.asked().empty()) << answers.texts()[0];
+}
+
+TEST_F(MainWindow, ClosingWithChangesAsksAndCancelKeepsTheWindow) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  m->show();
+  m->ZXTData()->confChange(true);
+  answers.Answer(mbCancel);
+  EXPECT_FALSE(m->close());
+  EXPECT_TRUE(m->isVisible());
+  ASSERT_EQ(answers.asked().size(), 1u);
+  EXPECT_EQ(answers.asked()[0].buttons, mbYesNoCancel);
+  answers.Answer(mbNo);
+  EXPECT_TRUE(m->close());
+  // Yes saves first: a cancelled save dialog keeps the window.
+  m->show();
+  m->ZXTData()->confChange(true);
+  SetFileDialogRunner([](TFileDialogRequest&) { return std::string(); });
+  answers.Answer(mbYes);
+  EXPECT_FALSE(m->close());
+}
+
+TEST_F(MainWindow, DeletionsAskWithTheirTexts) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  const struct {
+    std::int32_t kind, index, count;
+    const char* text;
+    const char* title;
+  } cases[] = {
+      {7, 2, 1, "Port 3 is about to be deleted. Are you sure?", "About to delete ports"},
+      {7, 0, 3, "Ports 1..3 are about to be deleted. Are you sure?", "About to delete ports"},
+      {8, 4, 1, "Device 5 and all it's objects are about to be deleted. Are you sure?", "About to delete devices"},
+      {8, 0, 2, "Devices 1,2 and all their objects are about to be deleted. Are you sure?",
+       "About to delete devices"},
+      {9, 0, 1, "About to erase 1 Object. Are You Sure?", "Erasing Objects"},
+      {9, 5, 12, "About to erase 12 Objects. Are You Sure?", "Erasing Objects"},
+  };
+  for (const auto& c : cases) {
+    answers.clear();
+    bool allow = true;
+    m->DocumentBeforeDelete(c.kind, c.index, c.count, allow);
+    EXPECT_FALSE(allow) << c.text;  // the default answer is No
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].text, c.text);
+    EXPECT_EQ(answers.asked()[0].title, c.title);
+    EXPECT_EQ(answers.asked()[0].defaultButton, mbNo);
+    EXPECT_EQ(answers.asked()[0].icon, mtWarning);
+    answers.Answer(mbYes);
+    m->DocumentBeforeDelete(c.kind, c.index, c.count, allow);
+    EXPECT_TRUE(allow) << c.text;
+  }
+  answers.clear();
+  bool allow = false;
+  m->DocumentBeforeDelete(10, 0, 2, allow);
+  EXPECT_TRUE(allow);
+  m->DocumentBeforeDelete(7, 0, 0, allow);
+  EXPECT_FALSE(allow);
+  EXPECT_TRUE(answers.asked().empty());
+}
+
+TEST_F(MainWindow, ARemovalThroughTheDocumentAsksThenRedrawsAndMarks) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  Populate(d);
+  m->ObjectsToGrids0();
+  d.confSaved();
+  const int ports = d.PortCount();
+  answers.Answer(mbNo);
+  d.RemovePorts(0, 1);
+  EXPECT_EQ(d.PortCount(), ports);
+  answers.Answer(mbYes);
+  d.RemovePorts(0, 1);
+  EXPECT_EQ(d.PortCount(), ports - 1);
+  EXPECT_EQ(m->portsGrid()->RowCount(), ports);
+  EXPECT_TRUE(d.confChanged());
+  EXPECT_EQ(answers.texts()[0], "Port 1 is about to be deleted. Are you sure?");
+}
+
+TEST_F(MainWindow, TheCommonMenuShowsItsEntriesByTheProductsCapabilities) {
+  TMainform_qb5* m = MainConfigForm();
+  for (const char* e : {"OpenVPN", "L2TP", "WireGuard", "Static Routing"}) m->SetCommonDialog(e, [] {});
+  const struct {
+    const char* code;
+  } products[] = {{"HLK-CL-S4-N"}, {"QB5"}};
+  for (const auto& p : products) {
+    ASSERT_TRUE(m->SetProductCode(p.code));
+    m->QB51Click();
+    const TProductConfSettings* s = m->ZXTData()->product();
+    std::map<std::string, bool> visible;
+    for (QAction* a : m->commonMenu()->actions()) visible[a->text().toStdString()] = a->isVisible();
+    EXPECT_EQ(visible["OpenVPN"], s->bsetupGroup_OpenVPN()) << p.code;
+    EXPECT_EQ(visible["L2TP"], s->bsetupGroup_L2TP()) << p.code;
+    EXPECT_TRUE(visible["WireGuard"]) << p.code;
+    EXPECT_EQ(visible["Static Routing"], s->bsetupGroup_newLinuxConf()) << p.code;
+  }
+}
+
+TEST_F(MainWindow, TheConfTabAndTheIOPageFollowTheProduct) {
+  TMainform_qb5* m = MainConfigForm();
+  QTabWidget* t = m->pages();
+  QWidget* conf = m->findChild<QWidget*>("TabSheet_Conf");
+  ASSERT_TRUE(conf && conf->layout());
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  EXPECT_TRUE(t->isTabVisible(t->indexOf(conf)));
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  EXPECT_FALSE(t->isTabVisible(t->indexOf(conf)));
+}
+
+TEST_F(MainWindow, TheDebugButtonShowsOnlyInDeveloperModeWithItsWindow) {
+  TMainform_qb5* m = MainConfigForm();
+  auto visible = [m] {
+    for (QAction* a : m->findChildren<QAction*>())
+      if (a->objectName() == "Action_Debug") return a->isVisible();
+    return false;
+  };
+  int shown = 0;
+  m->SetDebugWindow([&] { ++shown; });
+  EXPECT_FALSE(visible());
+  m->SetDeveloperMode(true);
+  EXPECT_TRUE(visible());
+  m->findChild<QToolButton*>("ToolButton_Debug")->click();
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainWindow, AnExceptionInAHandlerGoesToTheStatusLine) {
+  TMainform_qb5* m = MainConfigForm();
+  Guarded([] { throw std::runtime_error("grid broke"); });
+  EXPECT_EQ(m->statusText(), "ERROR grid broke");
+}
+
+TEST_F(MainWindow, AboutAndTipsOpenFromTheHelpMenu) {
+  TMainform_qb5* m = MainConfigForm();
+  for (QAction* a : m->findChildren<QAction*>())
+    if (a->objectName() == "About1") a->trigger();
+  EXPECT_EQ(modals, std::vector<std::string>{"TAboutBox"});
+}
+
+// A saved configuration of a product with ports, objects and formulas.
+std::string SavedConfiguration(const std::string& dir, const char* code) {
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_TRUE(m->SetProductCode(code));
+  m->ZXTData()->AddPortsPS(nullptr, -1, 3);
+  m->ObjectsToGrids0();
+  const std::string file = dir + "/saved.csv";
+  EXPECT_TRUE(m->SaveFile(file));
+  EXPECT_TRUE(m->SetProductCode("QB5"));
+  return file;
+}
+
+TEST_F(MainWindow, TheCommandLineOpensItsFileInTheMainWindow) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_cmdline"), "HLK-CL-S4-N");
+  const TZXT_CLIparams cmd(std::vector<std::string>{"--setup-file", file, "--dev"});
+  RunCommandLineActions(cmd);
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_EQ(m->fileName(), file);
+  EXPECT_EQ(m->productCode(), "HLK-CL-S4-N");
+  EXPECT_EQ(m->portsGrid()->RowCount(), 4);
+  const TZXT_CLIparams form(std::vector<std::string>{"--setup-form", "VU6"});
+  RunCommandLineActions(form);
+  EXPECT_EQ(m->productCode(), "VU6");
+  EXPECT_TRUE(m->fileName().empty());
+}
+
+TEST_F(MainWindow, TheLaunchersOpenConfigurationTakesTheChosenFile) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_launcher_open"), "HLK-CL-S4-N");
+  std::string filter;
+  SetFileDialogRunner([&](TFileDialogRequest& r) {
+    filter = r.filter;
+    return file;
+  });
+  TLauncherForm launcher;
+  launcher.findChild<QPushButton*>("Button_Open")->click();
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_EQ(m->fileName(), file);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_NE(filter.find("*.csv"), std::string::npos);
+  EXPECT_TRUE(answers.asked().empty()) << answers.texts()[0];
+}
+
+TEST_F(MainWindow, OpeningAskedFirstToSavePendingChangesAndNoKeepsTheOldConfiguration) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_pending"), "HLK-CL-S4-N");
+  TMainform_qb5* m = MainConfigForm();
+  m->ZXTData()->confChange(true);
+  answers.Answer(mbCancel);
+  EXPECT_FALSE(m->OpenFile(file));
+  EXPECT_EQ(m->productCode(), "QB5");
+  EXPECT_EQ(answers.asked().size(), 1u);
+}
+
+TEST_F(MainWindow, AFileThatCannotBeReadIsReportedAndTheWindowKeepsItsConfiguration) {
+  const std::string dir = test::FreshTempDir("mainwindow_bad");
+  const std::string bad = dir + "/bad.csv";
+  {
+    std::ofstream(bad) << "this is no configuration\r\n";
+  }
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  EXPECT_FALSE(m->OpenFile(bad));
+  ASSERT_FALSE(answers.asked().empty());
+  EXPECT_EQ(answers.asked().back().icon, mtError);
+  EXPECT_NE(answers.asked().back().text.find("bad.csv"), std::string::npos);
+  EXPECT_TRUE(m->fileName().empty());
+  EXPECT_EQ(m->productCode(), "QB5");
+}
+
+TEST_F(MainWindow, ProblemsOfAReadingShowInTheLoadErrorWindowAndTheUserIsTold) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_problems"), "HLK-CL-S4-N");
+  std::string text = test::FileBytes(file);
+  // The first port's baud rate index made no number.
+  const std::size_t port = text.find("'0,'0,'1,'0,'1,'1,'1,'0,'6,");
+  ASSERT_NE(port, std::string::npos);
+  text.replace(port + std::string("'0,'0,'1,'0,'1,'1,'1,'0,").size(), 2, "'x");
+  {
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  TMainform_qb5* m = MainConfigForm();
+  EXPECT_TRUE(m->OpenFile(file));
+  TconfLoadErrorForm* f = GetConfLoadErrorForm();
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->Text().starts_with(file + "\n")) << f->Text();
+  ASSERT_FALSE(answers.asked().empty());
+  EXPECT_NE(answers.texts().back().find("were reset to their defaults"), std::string::npos);
+}
+
+TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  Populate(*m->ZXTData());
+  m->ObjectsToGrids0();
+  m->ZXTData()->confSaved();
+  m->UpdateCaption();
+  m->resize(1100, 600);
+  m->show();
+  QApplication::processEvents();
+  for (int page : {0, 1, 2}) {
+    m->pages()->setCurrentIndex(page);
+    QApplication::processEvents();
+    const std::string path = test::SaveScreenshot(*m, "mainwindow_" + std::to_string(page));
+    EXPECT_FALSE(path.empty());
+  }
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(MainWindow, ClosingTheLauncherAsksTheMainWindowFirst) {
+  TLauncherForm launcher;
+  launcher.show();
+  launcher.KindClick(0);
+  TMainform_qb5* m = MainConfigForm();
+  m->ZXTData()->confChange(true);
+  answers.Answer(mbCancel);
+  EXPECT_FALSE(launcher.close());
+  EXPECT_TRUE(launcher.isVisible());
+  EXPECT_TRUE(m->isVisible());
+  answers.Answer(mbNo);
+  EXPECT_TRUE(launcher.close());
+  EXPECT_FALSE(m->isVisible());
+  EXPECT_EQ(answers.asked().size(), 2u);
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(MainWindow, TheWWWButtonShowsWhileAPortRunsTheWebServer) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  auto visible = [m] {
+    for (QAction* a : m->findChildren<QAction*>())
+      if (a->objectName() == "Action_WWW") return a->isVisible();
+    return false;
+  };
+  EXPECT_FALSE(visible());
+  m->ZXTData()->AddPortsPS(nullptr, -1, 1);
+  m->ZXTData()->GetPrt(0)->SetProtocol(14);
+  m->UpdateWWWButton();
+  EXPECT_TRUE(visible());
+  EXPECT_EQ(m->findChild<QToolButton*>("ToolButton_WWW")->toolTip().toStdString(),
+            m->ZXTData()->getWebServerUrl(m->ZXTData()->GetPrt(0), ""));
+}
+
+}  // namespace
+}  // namespace gw
