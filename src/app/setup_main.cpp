@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "setup_CSVFileFormat_file.h"
 #include "setup_Constants.h"
 #include "setup_IntegerRange.h"
+#include "setup_LinuxConf_Frame.h"
 #include "setup_about.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
@@ -192,8 +194,20 @@ void TMainform_qb5::BuildPages() {
   FFormulasGrid->setObjectName("AdvStringGrid_Formulas");
   FTabIO = page("TabSheet_IO", "Built-in I/O", &FIoGrid);
   FIoGrid->setObjectName("AdvStringGrid_IO");
-  // The Linux files frame goes into this page's layout.
   FTabConf = page("TabSheet_Conf", "Conf", nullptr);
+  FLinuxConfFrame1 = new TLinuxConfFrame(FTabConf);
+  FLinuxConfFrame1->setObjectName("LinuxConfFrame1");
+  FTabConf->layout()->addWidget(FLinuxConfFrame1);
+  FLinuxConfFrame1->SetLinuxConfSource([this]() -> TLinuxConf* { return FZXTData ? &FZXTData->LinuxConf() : nullptr; });
+  FLinuxConfFrame1->SetConfChange([this] {
+    if (FZXTData) FZXTData->confChange(true);
+  });
+  FLinuxConfFrame1->SetHasPySource([this] { return FZXTData && FZXTData->hasPy(); });
+  // The frame reports from focus and mouse events: the box opens once the event is done.
+  FLinuxConfFrame1->SetMessageSink([](const std::string& caption, const std::string& text) {
+    QTimer::singleShot(0, [caption, text] { ShowMessage(text, caption, caption == "Error" ? mtError : mtWarning); });
+  });
+  FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
@@ -207,7 +221,7 @@ void TMainform_qb5::BuildPages() {
 
   connect(FPages, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
             UpdateSLButton();
-            // Conf tab shown: the Linux files frame's init() is called here.
+            if (FPages->currentWidget() == FTabConf) FLinuxConfFrame1->init();
           }));
 }
 
@@ -262,7 +276,7 @@ void TMainform_qb5::DocumentBeforeDelete(std::int32_t data, std::int32_t index, 
 void TMainform_qb5::DocumentDataChanged(std::int32_t data, std::int32_t id1, std::int32_t /*id2*/) {
   FZXTData->confChange(true);
   if (data == dkAll || data == dkPorts) {
-    // Ports added or removed: the Linux files frame's fromLinuxConf() is called here.
+    if (data == dkPorts) FLinuxConfFrame1->fromLinuxConf();
     FPorts->dataToGrid(FZXTData.get());
     if (data == dkPorts) FPorts->ShowItem(id1);
   }
@@ -362,7 +376,7 @@ bool TMainform_qb5::SetProductCode(const std::string& code) {
     ShowMessage("The default configuration of " + code + " could not be loaded.", "Order code", mtError);
     return false;
   }
-  // Default configuration loaded: the Linux files frame's fromLinuxConf() is called here.
+  FLinuxConfFrame1->fromLinuxConf();
   FProductCode = d->product()->code();
   FFileName.clear();
   d->confSaved();
@@ -427,7 +441,8 @@ bool TMainform_qb5::SaveFile(const std::string& name) {
   TGW_SaveType typ = SaveTypeOf(name, 1);
   FZXTData->saveHistory->Setcode(FZXTData->product()->code());
   FZXTData->saveHistory->Setsettings(&TSettings::Instance());
-  // Before an archive save the Linux files frame's toLinuxConf() is called here.
+  // Edits still in the raw editor (a save by shortcut keeps the focus there) go first.
+  FLinuxConfFrame1->toLinuxConf();
   FZXTDataLS.bin().IgnoreFormulaErrors = true;
   const bool ok = FZXTDataLS.Save(name, typ);
   FZXTDataLS.bin().IgnoreFormulaErrors = false;
@@ -490,8 +505,8 @@ void TMainform_qb5::closeEvent(QCloseEvent* e) {
 }
 
 void TMainform_qb5::ResetFromProduct() {
-  // Product changed: the Linux files frame's init() is called here.
   const TProductConfSettings* p = FZXTData->product();
+  if (p->bsetupGroup_newLinuxConf()) FLinuxConfFrame1->init();
   FPages->setTabVisible(FPages->indexOf(FTabIO), p->ioType() != gw_iotNone);
   FPages->setTabVisible(FPages->indexOf(FTabConf), p->bsetupGroup_newLinuxConf());
   QB51Click();

@@ -35,8 +35,6 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   TGWSetupData* ZXTData() override { return FZXTData.get(); }
   TConfLoaderSaver* ZXTDataLS() override { return &FZXTDataLS; }
   TLinuxConfFrame* LinuxConfFrame1() override { return FLinuxConfFrame1; }
-  // Set once the "Conf" tab's frame exists.
-  void SetLinuxConfFrame1(TLinuxConfFrame* f) { FLinuxConfFrame1 = f; }
 
   // ---- Product and files ----
   const std::string& productCode() const { return FProductCode; }

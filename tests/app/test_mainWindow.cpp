@@ -15,6 +15,11 @@
 
 #include "gw_file_test_support.h"
 #include "gw_qt_test_support.h"
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include "setup_LinuxConf_Frame.h"
+#include "setup_LinuxConf.h"
 #include "setup_MainAccess.h"
 #include "setup_about.h"
 #include "setup_cliParams.h"
@@ -280,6 +285,40 @@ TEST_F(MainWindow, TheConfTabAndTheIOPageFollowTheProduct) {
   EXPECT_FALSE(t->isTabVisible(t->indexOf(conf)));
 }
 
+TEST_F(MainWindow, TheConfTabShowsTheLinuxFilesAndARawEditMarksTheDocument) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TLinuxConfFrame* f = MainLinuxConfFrame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->parentWidget(), m->findChild<QWidget*>("TabSheet_Conf"));
+  m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_Conf"));
+  auto* tree = f->findChild<QTreeWidget*>("TreeView_confList");
+  auto* memo = f->findChild<QPlainTextEdit*>("Memo_conf");
+  ASSERT_TRUE(tree && memo);
+  ASSERT_GT(tree->topLevelItemCount(), 5);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "dns.conf");
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "hostname");
+  EXPECT_FALSE(m->ZXTData()->confChanged());
+
+  // Typed into the raw editor, then saved by a shortcut that leaves the focus there:
+  // the save takes the edit and the document counts as changed until then.
+  TConfigElem* e = f->findElem("hostname");
+  ASSERT_TRUE(e && e->node);
+  tree->setCurrentItem(e->node);
+  memo->setPlainText("gw-main");
+  const std::string dir = test::FreshTempDir("mainwindow_conf");
+  ASSERT_TRUE(m->SaveFile(dir + "/conf.csv"));
+  EXPECT_EQ(m->ZXTData()->LinuxConf().network1()->hostname(), "gw-main");
+
+  tree->setCurrentItem(e->node);
+  memo->setPlainText("gw-other");
+  f->toLinuxConf();
+  EXPECT_EQ(m->ZXTData()->LinuxConf().network1()->hostname(), "gw-other");
+  EXPECT_TRUE(m->ZXTData()->confChanged());
+  EXPECT_TRUE(m->caption().ends_with(" *"));
+  EXPECT_TRUE(answers.asked().empty()) << answers.texts()[0];
+}
+
 TEST_F(MainWindow, TheDebugButtonShowsOnlyInDeveloperModeWithItsWindow) {
   TMainform_qb5* m = MainConfigForm();
   auto visible = [m] {
@@ -407,7 +446,7 @@ TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
   m->resize(1100, 600);
   m->show();
   QApplication::processEvents();
-  for (int page : {0, 1, 2}) {
+  for (int page : {0, 1, 2, m->pages()->indexOf(m->findChild<QWidget*>("TabSheet_Conf"))}) {
     m->pages()->setCurrentIndex(page);
     QApplication::processEvents();
     const std::string path = test::SaveScreenshot(*m, "mainwindow_" + std::to_string(page));
