@@ -4,6 +4,10 @@
 #include <set>
 
 #include "xml_fixture.h"
+#include "gw_error.h"
+#include "iec61850_data.h"
+#include "iec61850_dataList.h"
+#include "iec61850_filter.h"
 #include "setup_KalvexXMLUtils.h"
 #include "setup_typeDefs.h"
 
@@ -326,6 +330,51 @@ TEST(XmlDevices, MasterTailFlagsAndReportControl) {
   ASSERT_EQ(rc2.size(), 2U);
   EXPECT_EQ(Attrs(rc2[0]), "path=LD0/LLN0.BR.rcb1 datSetPath=LD0/LLN0.ds1 IEDSettings=true createDataSet=true");
   EXPECT_EQ(Attrs(rc2[1]), "path=LD0/LLN0.RP.rcb2 datSetPath=LD0/LLN0.ds2 IEDSettings=true");
+}
+
+TEST(XmlDevices, Iec61850ClientWithItsIed) {
+  XmlConf t("QB5", 1);
+  t.P(0).Protocol = 13;
+  Device& d = t.AddDev(0);
+  auto file = std::make_unique<T61850Data>();
+  file->SetFileName("/data/a.scd");
+  TIEDItem* ied = file->AddIED();
+  ied->Setname("IED1");
+  ied->SetosiTsel("0001");
+  ied->FosiTselSupplied = true;
+  ied->SetosiSsel("02");
+  ied->SetosiPsel("0003");
+  ied->SetosiApTitle("1,3,9999,33");
+  ied->SetosiApInvoke("4");
+  ied->SetosiAeQualifier("15");
+  ied->SetosiAeInvoke("6");
+  ied->FosiAeInvokeSupplied = true;
+  ied->SetreportSettingsXml("<ReportSettings><Rpt id=\"a\"/></ReportSettings>");
+  ied->SetdynDataSetXml("<DynDataSets/>");
+  T61850Data* loaded = t.doc->iec61850List->Add(std::move(file));
+  d.iec61850().setDatIED(loaded, ied);
+  d.iec61850RCList().SetpollingMode(true);
+  const pugi::xml_node p = DeviceById(t.Build(), "dev_0_0").child("Protocol");
+  EXPECT_EQ(ChildNames(p),
+            "GeneralInterrogationForwarding,CommunicationDelay,PollingTimeout,Type,ClientPoll,P,P,P,P,P,P,P,"
+            "ReportSettings,DynDataSets,Status,ConfRedirect");
+  EXPECT_STREQ(p.child_value("ClientPoll"), "true");
+  std::string ps;
+  for (pugi::xml_node e : p.children("P")) ps += Attrs(e) + "=" + e.child_value() + ";";
+  EXPECT_EQ(ps,
+            "type=OSI-TSEL supplied=true=0001;type=OSI-SSEL supplied=false=02;type=OSI-PSEL supplied=false=0003;"
+            "type=OSI-AP-Title supplied=false=1,3,9999,33;type=OSI-AP-Invoke supplied=false=4;"
+            "type=OSI-AE-Qualifier supplied=false=15;type=OSI-AE-Invoke supplied=true=6;");
+  EXPECT_EQ(Attrs(p.child("ReportSettings").child("Rpt")), "id=a");
+  // A report-settings text that is no XML ends the build with the reason.
+  ied->SetreportSettingsXml("<ReportSettings>");
+  try {
+    t.xml.CreateXml();
+    ADD_FAILURE() << "a build with broken report settings went through";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("report settings"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(t.doc->SaveDepth(), 0);
 }
 
 // ---------------------------------------------------------------------------------------
