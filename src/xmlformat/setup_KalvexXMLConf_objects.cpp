@@ -89,7 +89,7 @@ std::string TKalvexXMLConf_DXML::NumIdOf(const Objekt* o, std::int32_t n, const 
 }
 
 // ---------------------------------------------------------------------------------------
-// Common pieces
+// Children every object element shares
 
 void TKalvexXMLConf_DXML::AddParam(pugi::xml_node elem, const std::string& name, const std::string& value) {
   pugi::xml_node p = AddElem(elem, "p");
