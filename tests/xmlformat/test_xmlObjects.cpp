@@ -226,6 +226,27 @@ TEST(XmlObjects, UpObjectsOfASlavePort) {
   EXPECT_FALSE(DeviceById(t.Build(), "dev_0_0").child("Objects"));
 }
 
+TEST(XmlObjects, DebugCommentsNameTheConsumers) {
+  XmlConf t("QB5", 2);
+  t.P(0).Protocol = 0;
+  t.P(0).SetComment("SCADA--A");
+  t.P(1).Protocol = 1;
+  AddObj(t, t.AddDev(1), otDI, 5, 1);
+  for (const bool debug : {false, true}) {
+    t.xml.SetdebugXML(debug);
+    const pugi::xml_node f =
+        ObjectById(t.Build(), "DI_0_1").select_node(".//Filter[@class='AddToBuffer']").node();
+    ASSERT_TRUE(f);
+    const pugi::xml_node c = f.first_child();
+    if (!debug) {
+      EXPECT_EQ(c.type(), pugi::node_element);
+      continue;
+    }
+    ASSERT_EQ(c.type(), pugi::node_comment);
+    EXPECT_STREQ(c.value(), " (P0) SCADA&#45;&#45;A, DI_0_0_1_buf ");
+  }
+}
+
 TEST(XmlObjects, PendingFilterIdOnlyOnTheVirtualPort) {
   XmlConf t("QB5", 1);
   t.P(0).Protocol = 5;
