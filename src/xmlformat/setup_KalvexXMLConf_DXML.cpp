@@ -213,31 +213,11 @@ pugi::xml_node TKalvexXMLConf_DXML::AddProtocol(pugi::xml_node device, const std
   return p;
 }
 
-void TKalvexXMLConf_DXML::AddDevice(pugi::xml_node elem, Device* dev, std::int32_t k) {
-  const std::string n = std::to_string(dev->PortNr()) + "_" + std::to_string(k);
-  SetAttr(elem, "id", "dev_" + n);
-  AddProtocol(elem, "prot_" + n);
-}
-
-void TKalvexXMLConf_DXML::AddDeviceUp(pugi::xml_node elem, const Port* /*prt*/, std::int32_t c, std::int32_t k) {
-  const std::string n = std::to_string(c) + "_" + std::to_string(k);
-  SetAttr(elem, "id", "dev_" + n);
-  AddProtocol(elem, "prot_" + n);
-}
-
-void TKalvexXMLConf_DXML::CreateChannels() {
+std::vector<TKalvexXMLConf_DXML::TChannelPlan> TKalvexXMLConf_DXML::PlanChannels() {
   TGWSetupData& conf = Conf();
-  conf.cache().Clear();
-  conf.GetDiagnosticObjects(true);
-  conf.setObjektPosInBin();
-  FEthList.clear();
-
   const std::int32_t P = conf.PortCount();
   std::vector<std::vector<Port*>> ports(static_cast<std::size_t>(P) + 1);
   std::vector<std::vector<Device*>> devices(static_cast<std::size_t>(P) + 1);
-  pugi::xml_node gw = GatewayDevice();
-  AddTextElem(gw, "Timezone", conf.TimeZoneList().GetbyName("localtime"));
-
   for (Port* p : *conf.PortList) {
     const std::int32_t c = PortChannelIndex(p);
     if (c >= 0 && c < P) ports[static_cast<std::size_t>(c)].push_back(p);
@@ -248,39 +228,70 @@ void TKalvexXMLConf_DXML::CreateChannels() {
       ports[static_cast<std::size_t>(i)].push_back(p);
   }
   for (Device* d : *conf.DeviceList) {
-    if (d->PortNr() == 102) {
-      devices[static_cast<std::size_t>(P)].push_back(d);
-      continue;
-    }
+    // Devices of the virtual port are written with the gateway itself.
+    if (d->PortNr() == 102) continue;
     // A device on no listed port has no channel to go into.
     if (d->PortNr() < 0 || d->PortNr() >= P) continue;
     const std::int32_t c = PortChannelIndex(conf.PortList->Items(d->PortNr()));
     if (c >= 0 && c < P) devices[static_cast<std::size_t>(c)].push_back(d);
   }
 
+  std::vector<TChannelPlan> plan;
   Port* gps = conf.getActiveGPSPort();
-  const std::uint16_t initTimeout = conf.GeneralConf->DevInitTimeout;
   for (std::int32_t c = 0; c < P; ++c) {
-    const std::vector<Port*>& plist = ports[static_cast<std::size_t>(c)];
+    std::vector<Port*>& plist = ports[static_cast<std::size_t>(c)];
     if (plist.empty()) continue;
     Port* L = conf.PortList->Items(c);
     if (L->Protocol == 22 || L == gps) continue;
+    TChannelPlan ch;
+    ch.c = c;
+    ch.lead = L;
+    ch.ports = std::move(plist);
+    ch.devices = std::move(devices[static_cast<std::size_t>(c)]);
+    for (Device* d : ch.devices)
+      if (conf.gwVersion2() == svHLG && d->Comment() == "QBMIO") d->SetInUse(true);
+    const bool transparentLead = L->Protocol == 18 && L->inTransparentGroup() >= 0;
+    if (ch.devices.empty() && !transparentLead) {
+      for (std::size_t k = 0; k < ch.ports.size(); ++k) {
+        Port* q = ch.ports[k];
+        // A group member's own channel: its devices are written in the group's channel,
+        // where their ids are taken, and a port with devices has no slave protocol.
+        if (HasDevices(conf, q)) continue;
+        if (q->Protocol % 2 == 0 && q->Protocol != 22) ch.upPorts.emplace_back(q, static_cast<std::int32_t>(k));
+      }
+    }
+    plan.push_back(std::move(ch));
+  }
+  return plan;
+}
+
+void TKalvexXMLConf_DXML::CreateChannels() {
+  TGWSetupData& conf = Conf();
+  conf.cache().Clear();
+  conf.GetDiagnosticObjects(true);
+  conf.setObjektPosInBin();
+  FEthList.clear();
+
+  pugi::xml_node gw = GatewayDevice();
+  AddTextElem(gw, "Timezone", conf.TimeZoneList().GetbyName("localtime"));
+
+  const std::vector<TChannelPlan> plan = PlanChannels();
+  PlanProtocolIds(plan);
+  const std::uint16_t initTimeout = conf.GeneralConf->DevInitTimeout;
+  for (const TChannelPlan& cp : plan) {
+    Port* L = cp.lead;
     const bool transparentLead = L->Protocol == 18 && L->inTransparentGroup() >= 0;
     pugi::xml_node ch = AddElem(gw, "Channel");
-    SetAttr(ch, "id", "chan_" + std::to_string(c));
+    SetAttr(ch, "id", "chan_" + std::to_string(cp.c));
     SetAttr(ch, "comment", L->Comment());
     SetAttr(ch, "logger", LoggerName(L->Comment()));
     if (LowerCase(L->TimezoneName) != "localtime")
       AddTextElem(ch, "Timezone", L->TimezoneName.empty() ? std::string() : conf.TimeZoneList().GetbyNameD(L->TimezoneName));
     AddTimedTags(ch, "InitializationTimeout", "second", initTimeout);
     AddBool(ch, "PriorityChannel", false);
-    if (transparentLead) {
-      pugi::xml_node prm = AddElem(ch, "p");
-      SetAttr(prm, "n", "type");
-      SetAttr(prm, "v", "Transparent");
-    }
-    for (Port* q : plist) {
-      if (IsVirtualPortMember(q) && plist.size() >= 2) {
+    if (transparentLead) AddParam(ch, "type", "Transparent");
+    for (Port* q : cp.ports) {
+      if (IsVirtualPortMember(q) && cp.ports.size() >= 2) {
         pugi::xml_node e = AddElem(ch, "Port");
         SetAttr(e, "class", "VirtualPort");
         AddTextElem(e, "Ref", std::to_string(q->id() + 1));
@@ -293,25 +304,14 @@ void TKalvexXMLConf_DXML::CreateChannels() {
         AddPort_PriSec(ch, q);
       }
     }
-    const std::vector<Device*>& dlist = devices[static_cast<std::size_t>(c)];
-    if (!dlist.empty()) {
-      for (std::size_t k = 0; k < dlist.size(); ++k) {
-        Device* d = dlist[k];
-        if (conf.gwVersion2() == svHLG && d->Comment() == "QBMIO") d->SetInUse(true);
-        if (d->InUse()) AddDevice(AddElem(ch, "Device"), d, static_cast<std::int32_t>(k));
-      }
-    } else if (!transparentLead) {
-      for (std::size_t k = 0; k < plist.size(); ++k) {
-        const Port* q = plist[k];
-        // A group member's own channel: its devices are written in the group's channel,
-        // where their ids are taken, and a port with devices has no slave protocol.
-        if (HasDevices(conf, q)) continue;
-        if (q->Protocol % 2 == 0 && q->Protocol != 22)
-          AddDeviceUp(AddElem(ch, "Device"), q, c, static_cast<std::int32_t>(k));
-      }
-    }
+    for (std::size_t k = 0; k < cp.devices.size(); ++k)
+      if (cp.devices[k]->InUse()) AddDevice(AddElem(ch, "Device"), cp.devices[k], static_cast<std::int32_t>(k));
+    for (const auto& [q, n] : cp.upPorts) AddDeviceUp(AddElem(ch, "Device"), q, cp.c, n);
   }
+  for (Device* d : *conf.DeviceList)
+    if (d->PortNr() == 102) AddDeviceObjects(gw, d);
   AddInterfaces(gw);
+  AddStatusObjects(gw);
 }
 
 }  // namespace gw

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "setup_Constants.h"
+#include "setup_KalvexXMLIds.h"
 #include "setup_KalvexXMLParser.h"
+#include "setup_KalvexXMLProtocolTables.h"
 
 namespace gw {
 
@@ -19,6 +21,11 @@ class TXMLDocument;
 class Port;
 class Device;
 class TGWSetupData;
+class Objekt;
+struct TIEC104Params;
+
+// "hh:nn:ss.zzz" of a duration; the hours go past 23 rather than wrap.
+std::string MsToTimeText(std::int64_t ms);
 
 class TKalvexXMLConf_DXML : public TKalvexXMLParser {
  public:
@@ -74,7 +81,83 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void AddPort(pugi::xml_node elem, const Port* prt);
   void AddPort_PriSec(pugi::xml_node channel, const Port* prt);
 
+  // ---- Devices ----
+  // k: the device's position in its channel's device list; negative for its own index.
+  void AddDevice(pugi::xml_node elem, Device* dev, std::int32_t k);
+  // c: the channel index; n: the port's position in the channel; negative for its index.
+  void AddDeviceUp(pugi::xml_node elem, Port* prt, std::int32_t c, std::int32_t n);
+  void AddTimeSync(const Device* dev, pugi::xml_node parent);
+  static void AddIec104Params(pugi::xml_node parent, const TIEC104Params& p);
+  void AddProfile(pugi::xml_node elem, const Objekt* o);
+  // The id of the first "Protocol" element written for the port (by index); empty when
+  // the port gets none in this build.
+  std::string PortProtocolId(std::int32_t port) const;
+
+  // ---- Objects ----
+  void AddDeviceObjects(pugi::xml_node parent, Device* dev);
+  void AddStatusObjects(pugi::xml_node root);
+  void AddObject(pugi::xml_node parent, Objekt* o);
+  void AddObjectOut(pugi::xml_node parent, Objekt* o);
+  void AddUpObjects(pugi::xml_node device, Port* prt);
+  void AddUpObject(pugi::xml_node objs, Objekt* o, Port* prt);
+  void AddUpObjectOut(pugi::xml_node objs, Objekt* o, Port* prt);
+  void SetObjAttributes(pugi::xml_node elem, const Objekt* o, std::int32_t portId);
+  void AddObjAddress(pugi::xml_node elem, const Objekt* o, Device* dev);
+  static void AddMxValue(const std::string& valueId, pugi::xml_node elem, bool withBitmask);
+  static void AddParam(pugi::xml_node elem, const std::string& name, const std::string& value);
+  TXMLObjKey KeyOf(const Objekt* o) const;
+  std::string IdOf(const Objekt* o, const std::string& suffix = "") const;
+  std::string ValueIdOf(const Objekt* o) const;
+  std::string FilterIdOf(const Objekt* o) const;
+  std::string BufIdOf(const Objekt* o, std::int32_t n) const;
+  std::string NumIdOf(const Objekt* o, std::int32_t n, const std::string& suffix) const;
+
+  // ---- Object details ----
+  void AddSubTypeDown(const Objekt* o, pugi::xml_node elem);
+  void AddSubTypeUp(const Objekt* o, pugi::xml_node elem);
+  void AddPulse(const Objekt* o, pugi::xml_node elem);
+  void AddDebounce(const Objekt* o, pugi::xml_node elem);
+  void AddChatter(const Objekt* o, pugi::xml_node elem);
+  void AddIec61850In(const Objekt* o, pugi::xml_node elem);
+  void AddIec61850Out(const Objekt* o, pugi::xml_node elem);
+  void AddOPCUA(const Objekt* o, pugi::xml_node elem);
+
+  // ---- Filters: each adds below the cursor and moves it to what it wrote ----
+  bool AddDeadbandFilter(const Objekt* o, pugi::xml_node& cursor, const char* kind);
+  bool AddNormalizationFilter(const Objekt* o, pugi::xml_node& cursor);
+  bool AddScaleFilter(const Objekt* o, pugi::xml_node& cursor);
+  void AddToBufferFilter(const std::string& bufferId, pugi::xml_node& cursor);
+  void AddBufferTargets(Objekt* o, pugi::xml_node& cursor);
+  void AddDenyAsserts(pugi::xml_node& cursor, const Objekt* o);
+  void AddAOScalingFilters(const Objekt* o, const Port* prt, pugi::xml_node& cursor);
+  void AddTransformFilter(pugi::xml_node& cursor, const char* type);
+  // Does not move the cursor.
+  void AddRefFilter(pugi::xml_node cursor, const Objekt* o);
+
  private:
+  // What one channel holds, decided before anything is written.
+  struct TChannelPlan {
+    std::int32_t c = 0;
+    Port* lead = nullptr;
+    std::vector<Port*> ports;
+    std::vector<Device*> devices;                      // all of the channel, k = position
+    std::vector<std::pair<Port*, std::int32_t>> upPorts;  // slave ports with their n
+  };
+  std::vector<TChannelPlan> PlanChannels();
+  void PlanProtocolIds(const std::vector<TChannelPlan>& plan);
+  std::int32_t TranslationPartner(std::int32_t portNr1) const;
+  void AddTranslation(pugi::xml_node proto, std::int32_t portIndex);
+  void AddMasterElem(pugi::xml_node proto, TMasterElem e, Device* dev, const Port& prt, std::int32_t subVer);
+  void AddSlaveElem(pugi::xml_node proto, TSlaveElem e, Port* prt);
+  void AddFlags(pugi::xml_node elem, const Objekt* o, bool withIfr, bool withFilterChange);
+  static void AddDepthBuffer(pugi::xml_node elem, const std::string& id, std::int32_t depth);
+  std::vector<Objekt*> DownGroup(Objekt* o);
+  Objekt* MappedInput(const Objekt* o) const;
+  pugi::xml_node AddFilter(pugi::xml_node& cursor, const char* cls);
+  void AddDownInputChain(pugi::xml_node elem, const std::vector<Objekt*>& group);
+  void AddDownOutputChain(pugi::xml_node elem, const Objekt* o);
+  void AddUpOutputChain(pugi::xml_node elem, Objekt* o, Port* prt);
+
   void AttachDocument(std::shared_ptr<TXMLDocument> doc);
   std::shared_ptr<TXMLDocument> ParseText(const std::string& text) const;
   void Build();
@@ -84,8 +167,6 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void WriteFeatures(pugi::xml_node zxt);
   void ReadHistory(pugi::xml_node elem);
   void ReadFeatures(pugi::xml_node elem);
-  void AddDevice(pugi::xml_node elem, Device* dev, std::int32_t k);
-  void AddDeviceUp(pugi::xml_node elem, const Port* prt, std::int32_t c, std::int32_t k);
   pugi::xml_node AddProtocol(pugi::xml_node device, const std::string& id);
   pugi::xml_node GatewayDevice() const;
   TGWSetupData& Conf() const;
@@ -95,6 +176,12 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   std::vector<std::string> FEthList;
   std::int32_t prot_uid = 0;
   std::unordered_map<std::string, pugi::xml_node> FNodeCache;
+  std::unordered_map<const Device*, std::string> FDevProtId;
+  std::vector<std::string> FPortProtId;
+  // The filter id the next chain filter takes; with FPendingAnyFilter false only a
+  // "Proxy" or "Transform" takes it.
+  std::string FPendingId;
+  bool FPendingAnyFilter = true;
 };
 
 }  // namespace gw

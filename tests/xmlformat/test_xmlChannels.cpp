@@ -95,7 +95,7 @@ TEST(XmlChannels, UniqueRestartsWithEveryBuild) {
   EXPECT_EQ(Frame(t.Build()), "chan_0[P1,dev_0_0/1,dev_0_1/2] chan_1[P2,dev_1_0/3]");
   EXPECT_EQ(Frame(t.Build()), "chan_0[P1,dev_0_0/1,dev_0_1/2] chan_1[P2,dev_1_0/3]");
   const pugi::xml_node p = t.xml.mXML().child("Device").child("Channel").child("Device").child("Protocol");
-  EXPECT_EQ(Attrs(p), "id=prot_0_0 unique=1");
+  EXPECT_EQ(Attrs(p), "id=prot_0_0 comment=Device1 unique=1");
 }
 
 TEST(XmlChannels, ActiveGpsPortHasNoChannel) {
