@@ -35,10 +35,10 @@ void TypeAtEnd(test::FrameRig& rig, const std::string& text) {
   }
 }
 
-// Expected: every frame over a model forgets a file the model frees, whichever frame was
-// built last and whether the other frame is still there (now only the last frame hears of
-// it; the first keeps a freed file and writes into it when it goes: use after free).
-TEST(OutsideFrame, DISABLED_TwoFramesOverOneModelBothForgetAFreedFile) {
+// Every frame over a model forgets a file the model frees, whichever frame was built last
+// and whether the other frame is still there (a frame that kept the freed file would write
+// into it when it goes).
+TEST(OutsideFrame, TwoFramesOverOneModelBothForgetAFreedFile) {
   for (const bool secondStays : {true, false}) {
     test::FrameRig rig("QBM-C");
     rig.frame->init();
@@ -55,10 +55,9 @@ TEST(OutsideFrame, DISABLED_TwoFramesOverOneModelBothForgetAFreedFile) {
   }
 }
 
-// Expected: an edit of an L2TP tunnel's options file stays in the tunnel the model keeps,
-// and its node still shows the file (now the re-reading frees the file the node showed:
-// the edit is gone and the node shows nothing until the next build).
-TEST(OutsideFrame, DISABLED_AnEditOfATunnelsOptionsFileStaysInTheTunnelAndItsNode) {
+// An edit of an L2TP tunnel's options file stays in the tunnel the model keeps, and its
+// node still shows the file after the model has read the edit.
+TEST(OutsideFrame, AnEditOfATunnelsOptionsFileStaysInTheTunnelAndItsNode) {
   test::FrameRig rig("HLK-CL-S4-N");
   auto* lac = new TLinuxConf_L2TP_LAC();
   lac->SetIfIndex(3);
@@ -97,10 +96,9 @@ TEST(OutsideFrame, DISABLED_AnEditOfATunnelsOptionsFileStaysInTheTunnelAndItsNod
   EXPECT_TRUE(found);
 }
 
-// Expected: a message about a file with passwords or keys never repeats a value of it,
-// also when the value or the line holds double quotes (now the quotes of the line end the
-// masking early and the value between them is shown).
-TEST(OutsideFrame, DISABLED_MessagesAboutSecretFilesNeverShowTheValue) {
+// A message about a file with passwords or keys never repeats a value of it, also when
+// the value or the line holds double quotes.
+TEST(OutsideFrame, MessagesAboutSecretFilesNeverShowTheValue) {
   const struct {
     const char* node;
     std::string text;
@@ -127,9 +125,9 @@ TEST(OutsideFrame, DISABLED_MessagesAboutSecretFilesNeverShowTheValue) {
   }
 }
 
-// Expected: an edit not yet written survives a rebuild of the tree and a refresh from the
-// model (now both reload the file over it, and the edit is gone without a word).
-TEST(OutsideFrame, DISABLED_AnEditNotYetWrittenSurvivesInitAndFromLinuxConf) {
+// An edit not yet written survives a rebuild of the tree and a refresh from the model,
+// both of which reload the shown file.
+TEST(OutsideFrame, AnEditNotYetWrittenSurvivesInitAndFromLinuxConf) {
   const struct {
     const char* how;
     void (TLinuxConfFrame::*call)();
@@ -147,10 +145,10 @@ TEST(OutsideFrame, DISABLED_AnEditNotYetWrittenSurvivesInitAndFromLinuxConf) {
   }
 }
 
-// Expected: lines the user did not touch keep their bytes when another line is edited
-// (now a line or paragraph separator splits a line in two, and two lines that are no
-// UTF-8 but look alike in the editor come back as the first of them).
-TEST(OutsideFrame, DISABLED_UntouchedLinesKeepTheirBytesWhenAnotherLineIsEdited) {
+// Lines the user did not touch keep their bytes when another line is edited: a line or
+// paragraph separator does not split a line, lines that are no UTF-8 but look alike in the
+// editor keep their own bytes.
+TEST(OutsideFrame, UntouchedLinesKeepTheirBytesWhenAnotherLineIsEdited) {
   const struct {
     const char* what;
     TStrings lines;
@@ -176,10 +174,10 @@ TEST(OutsideFrame, DISABLED_UntouchedLinesKeepTheirBytesWhenAnotherLineIsEdited)
   }
 }
 
-// Expected: a WireGuard interface whose name is also the name of another node gets a node
-// of its own under "WireGuard", and the other node keeps its file and place (now the
-// interface takes over the node "hosts", or the group "PPP" with its files below it).
-TEST(OutsideFrame, DISABLED_AWireGuardInterfaceNamedLikeAnotherNodeGetsItsOwnNode) {
+// A WireGuard interface whose name is also the name of another node ("hosts", the group
+// "PPP") gets a node of its own under "WireGuard", and the other node keeps its file and
+// place.
+TEST(OutsideFrame, AWireGuardInterfaceNamedLikeAnotherNodeGetsItsOwnNode) {
   const struct {
     const char* ifname;
     const char* kept;  // what the tree must still hold as it stands
