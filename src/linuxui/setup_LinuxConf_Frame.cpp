@@ -16,9 +16,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <exception>
 #include <string>
 
+#include "gw_text.h"
 #include "setup_LinuxConf.h"
 #include "setup_resources.h"
 
@@ -40,27 +44,100 @@ QFont EditorFont(int pixels) {
   return f;
 }
 
-// A message about a file with passwords or keys names no value: the values the problem
-// lines quote are replaced by a star.
-std::string HideQuoted(const std::string& text) {
-  std::string out;
-  bool inQuote = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inQuote) {
-      if (c == '\\' && i + 1 < text.size()) {
-        ++i;
-      } else if (c == '"') {
-        out += "*\"";
-        inQuote = false;
-      }
-      continue;
-    }
-    out += c;
-    if (c == '"') inQuote = true;
+// What a message may say of a problem in a file with passwords or keys: the number of
+// the line it names, or the name of the setting that stands before the quoted value if
+// the file's text does not hold it; never a value or the line itself (the texts quote
+// both unescaped).
+std::string SecretSafe(const std::string& text, const std::vector<std::string>& file) {
+  static const std::string kLine = "line ";
+  if (text.compare(0, kLine.size(), kLine) == 0) {
+    std::size_t end = kLine.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return end > kLine.size() ? text.substr(0, end) : std::string();
   }
-  if (inQuote) out += "*";
+  const std::size_t quote = text.find_first_of("\"'");
+  if (quote == std::string::npos || quote > 40) return {};
+  const std::string name = Trim(text.substr(0, quote));
+  if (name.empty()) return {};
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '_') return {};
+  for (const std::string& line : file)
+    if (line.find(name) != std::string::npos) return {};
+  return name;
+}
+
+// Where the problems of such a file are: " (line 2, SIM1 PIN)", or nothing.
+std::string SecretPlaces(const std::vector<std::string>& problems, const std::vector<std::string>& file) {
+  std::vector<std::string> lines;
+  for (const std::string& p : problems) {
+    const std::string at = SecretSafe(p, file);
+    if (!at.empty() && std::find(lines.begin(), lines.end(), at) == lines.end()) lines.push_back(at);
+  }
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? " (" : ", ") + l;
+  return out.empty() ? out : out + ")";
+}
+
+const char* const kSecretNotShown = "The file holds passwords or keys: its text is not repeated here.";
+
+// A line as the editor shows it, one block: what would break it (or be shown as another
+// line break) is shown as the replacement character, as bytes that are no UTF-8 are.
+QString ShownLine(const std::string& line) {
+  QString shown = Q(line);
+  for (QChar& c : shown) {
+    const char16_t u = c.unicode();
+    if (u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) c = QChar(QChar::ReplacementCharacter);
+  }
+  return shown;
+}
+
+// Block by block: the document's plain text would turn no-break spaces into blanks.
+QStringList BlockTexts(const QTextDocument* doc) {
+  QStringList out;
+  if (doc->isEmpty()) return out;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) out.push_back(b.text());
   return out;
+}
+
+// For each line now in the editor, the line loaded that it still is, or -1: the longest
+// common run in order, so lines that look alike keep their own bytes.
+std::vector<int> KeptLines(const QStringList& before, const QStringList& now) {
+  const std::size_t n = static_cast<std::size_t>(before.size());
+  const std::size_t m = static_cast<std::size_t>(now.size());
+  std::vector<int> kept(m, -1);
+  std::size_t head = 0;
+  while (head < n && head < m && before[static_cast<qsizetype>(head)] == now[static_cast<qsizetype>(head)]) {
+    kept[head] = static_cast<int>(head);
+    ++head;
+  }
+  std::size_t tail = 0;
+  while (tail < n - head && tail < m - head &&
+         before[static_cast<qsizetype>(n - 1 - tail)] == now[static_cast<qsizetype>(m - 1 - tail)]) {
+    kept[m - 1 - tail] = static_cast<int>(n - 1 - tail);
+    ++tail;
+  }
+  const std::size_t bn = n - head - tail;
+  const std::size_t bm = m - head - tail;
+  // Beyond this the lines in between are taken as typed.
+  if (bn == 0 || bm == 0 || bn * bm > 4'000'000) return kept;
+  auto at = [&](const QStringList& l, std::size_t i) -> const QString& { return l[static_cast<qsizetype>(head + i)]; };
+  std::vector<std::uint32_t> len((bn + 1) * (bm + 1), 0);
+  auto L = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return len[i * (bm + 1) + j]; };
+  for (std::size_t i = bn; i-- > 0;)
+    for (std::size_t j = bm; j-- > 0;)
+      L(i, j) = at(before, i) == at(now, j) ? L(i + 1, j + 1) + 1 : std::max(L(i + 1, j), L(i, j + 1));
+  for (std::size_t i = 0, j = 0; i < bn && j < bm;) {
+    if (at(before, i) == at(now, j)) {
+      kept[head + j] = static_cast<int>(head + i);
+      ++i;
+      ++j;
+    } else if (L(i + 1, j) >= L(i, j + 1)) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return kept;
 }
 
 const char* const kMaskedHint =
@@ -213,19 +290,42 @@ bool TLinuxConfFrame::elemMasked(const TConfigElem* elem) const {
 
 // ---- file bindings ----
 
+namespace {
+
+// The frames showing each file; all of them live in the GUI thread.
+std::unordered_map<TLinuxConfFile*, std::unordered_set<TLinuxConfFrame*>>& FileWatchers() {
+  static auto* watchers = new std::unordered_map<TLinuxConfFile*, std::unordered_set<TLinuxConfFrame*>>;
+  return *watchers;
+}
+
+}  // namespace
+
 void TLinuxConfFrame::bindFile(TConfigElem* elem, TLinuxConfFile* file) {
   FboundFiles[file].insert(elem);
-  file->onDestroy_LCF = [this](TLinuxConfFile* f) { fileDestroyed(f); };
+  FileWatchers()[file].insert(this);
+  file->onDestroy_LCF = &TLinuxConfFrame::FileGone;
 }
 
 void TLinuxConfFrame::unbindFile(TConfigElem* elem, TLinuxConfFile* file) {
   auto it = FboundFiles.find(file);
   if (it == FboundFiles.end()) return;
   it->second.erase(elem);
-  if (it->second.empty()) {
-    FboundFiles.erase(it);
-    file->onDestroy_LCF = nullptr;
-  }
+  if (!it->second.empty()) return;
+  FboundFiles.erase(it);
+  auto w = FileWatchers().find(file);
+  if (w == FileWatchers().end()) return;
+  w->second.erase(this);
+  if (!w->second.empty()) return;
+  FileWatchers().erase(w);
+  file->onDestroy_LCF = nullptr;
+}
+
+void TLinuxConfFrame::FileGone(TLinuxConfFile* file) {
+  auto w = FileWatchers().find(file);
+  if (w == FileWatchers().end()) return;
+  const std::unordered_set<TLinuxConfFrame*> frames = std::move(w->second);
+  FileWatchers().erase(w);
+  for (TLinuxConfFrame* frame : frames) frame->fileDestroyed(file);
 }
 
 void TLinuxConfFrame::fileDestroyed(TLinuxConfFile* file) {
@@ -443,7 +543,9 @@ void TLinuxConfFrame::buildNodes(TLinuxConf& lc) {
   QTreeWidgetItem* l2tpGroup = addGroupNode("L2TP", top);
   TLinuxConf_L2TP& l2tp = *lc.l2tp();
   TLinuxConf_IPsec_strongSwan& ipsec = *lc.ipsec();
-  TLACLNSStringList& lacs = l2tp.laclnsListd();
+  // The tunnels as last written: re-reading an edited file rebuilds the other list and
+  // frees its tunnels with their files.
+  TLACLNSStringList& lacs = l2tp.laclnsList();
   static const char* const kL2TPFiles[] = {"xl2tpd.conf", "l2tp-secrets", "chap-secrets", "l2tp-ip-up",
                                            "l2tp-ip-down"};
   if (!lacs.empty() || l2tp.lns().enabled) {
@@ -480,9 +582,11 @@ void TLinuxConfFrame::buildNodes(TLinuxConf& lc) {
   addFileNode("ipsec.secrets", ipsec.file_ipsec_secrets, strongSwan);
   addFileNode("swanctl.conf", ipsec.file_swanctl_conf, strongSwan);
 
+  // Interface names come from the configuration: the group in the key keeps them apart
+  // from the other nodes.
   QTreeWidgetItem* wg = addGroupNode("WireGuard", top);
   for (const auto& conf : lc.wg()->List())
-    if (conf) addFileNode(conf->ifname(), conf.get(), wg);
+    if (conf) addFileNode("WireGuard/" + conf->ifname(), conf->ifname(), conf.get(), wg);
 
   QTreeWidgetItem* ppp = addGroupNode("PPP", top);
   addFileNode("cdma_chat", lc.file_ppp_cdma_chat, ppp);
@@ -504,6 +608,8 @@ void TLinuxConfFrame::buildNodes(TLinuxConf& lc) {
 }
 
 void TLinuxConfFrame::init() {
+  // Rebinding the nodes reloads the shown file: an edit not yet written goes in first.
+  flushEditor();
   {
     const QSignalBlocker block(TreeView_confList);
     TreeView_confList->setUpdatesEnabled(false);
@@ -583,7 +689,8 @@ void TLinuxConfFrame::loadEditor(const std::vector<std::string>* lines, bool kee
     bool& flag;
     ~Attach() { flag = true; }
   } attach{FeditorAttached};
-  FrawLines.clear();
+  FlinesAsRead.clear();
+  FlinesShown.clear();
   const int first = Memo_conf->verticalScrollBar()->value();
   if (!lines) {
     Memo_conf->clear();
@@ -594,27 +701,29 @@ void TLinuxConfFrame::loadEditor(const std::vector<std::string>* lines, bool kee
   for (const std::string& line : *lines) {
     if (!firstLine) text += QLatin1Char('\n');
     firstLine = false;
-    const QString shown = Q(line);
-    // Bytes that are no UTF-8 are given back as they were unless the user edits that line.
-    if (shown.toUtf8().toStdString() != line) FrawLines.emplace(shown.toStdString(), line);
-    text += shown;
+    text += ShownLine(line);
   }
   Memo_conf->setPlainText(text);
+  FlinesShown = BlockTexts(Memo_conf->document());
+  if (FlinesShown.size() == static_cast<qsizetype>(lines->size()))
+    FlinesAsRead = *lines;
+  else
+    FlinesShown.clear();  // only the one empty line: nothing to give back
   if (keepScroll && Memo_conf->verticalScrollBar()->value() != first) Memo_conf->verticalScrollBar()->setValue(first);
 }
 
 std::vector<std::string> TLinuxConfFrame::editorLines() const {
+  const QStringList now = BlockTexts(Memo_conf->document());
+  const std::vector<int> kept = KeptLines(FlinesShown, now);
   std::vector<std::string> lines;
-  const QTextDocument* doc = Memo_conf->document();
-  if (doc->isEmpty()) return lines;
-  // Block by block: the document's plain text would turn no-break spaces into blanks.
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    const QStringList parts = b.text().split(QChar::LineSeparator);
-    for (const QString& part : parts) {
-      std::string line = part.toStdString();
-      if (auto it = FrawLines.find(line); it != FrawLines.end()) line = it->second;
-      lines.push_back(std::move(line));
+  for (qsizetype i = 0; i < now.size(); ++i) {
+    const int was = kept[static_cast<std::size_t>(i)];
+    if (was >= 0) {
+      lines.push_back(FlinesAsRead[static_cast<std::size_t>(was)]);
+      continue;
     }
+    // A line the user typed or changed: a line break typed with Shift starts a new line.
+    for (const QString& part : now[i].split(QChar::LineSeparator)) lines.push_back(part.toStdString());
   }
   return lines;
 }
@@ -642,8 +751,9 @@ void TLinuxConfFrame::flushEditor() {
     lc->fromFiles(path);
   } catch (const std::exception& ex) {
     if (FmessageSink)
-      FmessageSink("Error", "The settings could not be read from " + shownPath + ": " +
-                                (secret ? HideQuoted(ex.what()) : std::string(ex.what())) +
+      FmessageSink("Error", "The settings could not be read from " + shownPath +
+                                (secret ? SecretPlaces({ex.what()}, written) + ". " + kSecretNotShown
+                                        : ": " + std::string(ex.what())) +
                                 "\nThe file keeps the text as edited.");
     return;
   }
@@ -653,16 +763,25 @@ void TLinuxConfFrame::flushEditor() {
     file->Setupdated(false);
   }
   const std::string prefix = "WARNING: " + path + ": ";
-  std::string left;
+  std::vector<std::string> mine;
   for (const std::string& p : lc->problems())
-    if (p.compare(0, prefix.size(), prefix) == 0) left += "\n" + (secret ? HideQuoted(p.substr(9)) : p.substr(9));
-  if (!left.empty() && FmessageSink)
-    FmessageSink("Warning", "The settings do not take these values of " + shownPath + ":" + left);
+    if (p.compare(0, prefix.size(), prefix) == 0) mine.push_back(p.substr(prefix.size()));
+  if (mine.empty() || !FmessageSink) return;
+  if (secret) {
+    const std::string count = mine.size() == 1 ? "one value" : std::to_string(mine.size()) + " values";
+    FmessageSink("Warning", "The settings do not take " + count + " of " + shownPath +
+                                SecretPlaces(mine, written) + ". " + kSecretNotShown);
+    return;
+  }
+  std::string left;
+  for (const std::string& p : mine) left += "\n" + path + ": " + p;
+  FmessageSink("Warning", "The settings do not take these values of " + shownPath + ":" + left);
 }
 
 void TLinuxConfFrame::toLinuxConf() { flushEditor(); }
 
 void TLinuxConfFrame::fromLinuxConf() {
+  flushEditor();
   if (FcurCE && FcurCE->conffile() && FcurCE->conffile()->updated()) {
     showCurrentText(true);
     FcurCE->conffile()->Setupdated(false);

@@ -2,6 +2,7 @@
 // The tab "Conf" of the main window: every device Linux file of the configuration in a
 // tree grouped by topic, a raw text editor for the selected file, its man page and the
 // button "Form" that opens the settings dialog generating that file.
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -139,18 +140,22 @@ class TLinuxConfFrame : public QWidget {
   bool elemMasked(const TConfigElem* elem) const;
   void updateControls();
 
-  // Files whose destruction the elements wait for.
+  // Files whose destruction the elements wait for. A file has one hook for all frames
+  // over its model: it tells every frame that shows it.
   void bindFile(TConfigElem* elem, TLinuxConfFile* file);
   void unbindFile(TConfigElem* elem, TLinuxConfFile* file);
   void fileDestroyed(TLinuxConfFile* file);
+  static void FileGone(TLinuxConfFile* file);
 
   std::unordered_map<std::string, std::unique_ptr<TConfigElem>> Fnodelist;
   std::unordered_map<TLinuxConfFile*, std::unordered_set<TConfigElem*>> FboundFiles;
   TConfigElem* FcurCE = nullptr;
   bool Frevealed = false;
   bool FeditorAttached = false;
-  // Lines whose bytes the editor cannot give back as they were, by their shown text.
-  std::unordered_map<std::string, std::string> FrawLines;
+  // The lines last loaded, as read and as the editor shows them (one block each): lines
+  // the user leaves as shown are given back as read.
+  std::vector<std::string> FlinesAsRead;
+  QStringList FlinesShown;
 
   std::function<TLinuxConf*()> FlinuxConfSource;
   std::function<void()> FconfChange;

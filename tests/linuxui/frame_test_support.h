@@ -64,7 +64,8 @@ struct FrameRig {
 };
 
 // Every optional part in use: one PTP instance, a tunnel, a certificate set, an L2TP
-// tunnel and server with IPsec, a WireGuard interface, a serial link, a terminal, Python.
+// tunnel and server with IPsec (written as the model writes them, so that it holds the
+// tunnel in both of its lists), a WireGuard interface, a serial link, a terminal, Python.
 struct FullRig : FrameRig {
   TLinuxConf_L2TP_LAC* lac = new TLinuxConf_L2TP_LAC();
   FullRig() : FrameRig("HLK-CL-S4-N") {
@@ -74,9 +75,13 @@ struct FullRig : FrameRig {
     ssl->cert()->Setdata({"-----BEGIN CERTIFICATE-----"});
     ssl->key()->Setdata({"-----BEGIN PRIVATE KEY-----"});
     lac->SetIfIndex(3);
+    lac->RemoteIP = "192.0.2.7";
+    lac->LocalHostUserName = "gw";
+    lac->password = "pw";
     lc->l2tp()->laclnsListd().AddLACLNSObject("", lac);
     lc->l2tp()->lns().enabled = true;
     lc->l2tp()->Setipsec_enabled(true);
+    lc->l2tp()->fromData();
     lc->wg()->Add("wg0");
     auto sx = std::make_unique<TLinuxConf_SerialIF_data>();
     sx->Setid(2);
@@ -84,6 +89,8 @@ struct FullRig : FrameRig {
     lc->terminals()->Add(5);
     hasPy = true;
   }
+  // The tunnel whose files the tree shows: the one last written.
+  TLinuxConf_L2TP_LAC* writtenLac() const { return lc->l2tp()->laclnsList().GetLACLNSObjects(0); }
 };
 
 // The tree as one line per node: captions indented by two blanks per level.

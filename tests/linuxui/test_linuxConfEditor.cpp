@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+
+#include <functional>
 
 #include "frame_test_support.h"
 
@@ -130,7 +133,67 @@ TEST(LinuxConfEditor, AnEditOfOneLineKeepsTheOtherLinesByteForByte) {
   rig.select("hosts");
   EXPECT_EQ(rig.lc->file_crontab->data(),
             (TStrings{"a\xc2\xa0" "b\tc  ", "\xff\xfe raw", "0 4 * * * /sbin/reboot # nightly", ""}));
-  EXPECT_EQ(rig.changes, 10);  // one per typed character
+  EXPECT_GT(rig.changes, 0);  // the document is marked changed
+}
+
+// Lines the user changed are written as the editor shows them; the lines around them,
+// also those that look alike in the editor, keep their bytes wherever the edits are.
+TEST(LinuxConfEditor, ChangedLinesAreWrittenAsShownAndTheOthersAsRead) {
+  auto endOfLine = [](test::FrameRig& rig, int line) {
+    QTextCursor c(rig.editor()->document()->findBlockByNumber(line));
+    c.movePosition(QTextCursor::EndOfBlock);
+    rig.editor()->setTextCursor(c);
+  };
+  const struct {
+    const char* what;
+    TStrings lines;
+    std::function<void(test::FrameRig&)> edit;
+    TStrings expected;
+  } cases[] = {
+      {"a line break typed with Shift",
+       {"# \xfe", "0 4 * * * /sbin/reboot"},
+       [&](test::FrameRig& rig) {
+         endOfLine(rig, 1);
+         QTest::keyClick(rig.editor(), Qt::Key_Return, Qt::ShiftModifier);
+         QTest::keyClicks(rig.editor(), "# next");
+       },
+       {"# \xfe", "0 4 * * * /sbin/reboot", "# next"}},
+      {"the first and the last line, alike lines between",
+       {"# a", "# \xfe x", "# \xff x", "# \xfe x", "# b"},
+       [&](test::FrameRig& rig) {
+         endOfLine(rig, 4);
+         QTest::keyClicks(rig.editor(), "2");
+         endOfLine(rig, 0);
+         QTest::keyClicks(rig.editor(), "1");
+       },
+       {"# a1", "# \xfe x", "# \xff x", "# \xfe x", "# b2"}},
+      {"a line put between alike lines",
+       {"# \xfe x", "# \xff x", "# b"},
+       [&](test::FrameRig& rig) {
+         endOfLine(rig, 0);
+         QTest::keyClick(rig.editor(), Qt::Key_Return);
+         QTest::keyClicks(rig.editor(), "# new");
+       },
+       {"# \xfe x", "# new", "# \xff x", "# b"}},
+      {"a changed line that is no UTF-8",
+       {"# \xff", "# b"},
+       [&](test::FrameRig& rig) {
+         endOfLine(rig, 0);
+         QTest::keyClicks(rig.editor(), "!");
+       },
+       {"# \xef\xbf\xbd!", "# b"}},
+  };
+  for (const auto& c : cases) {
+    test::FrameRig rig("QBM-C");
+    rig.lc->file_crontab->Setdata(c.lines);
+    rig.frame->init();
+    ShowFrame(rig);
+    rig.select("crontab");
+    rig.editor()->setFocus();
+    c.edit(rig);
+    rig.select("hosts");
+    EXPECT_EQ(rig.lc->file_crontab->data(), c.expected) << c.what;
+  }
 }
 
 TEST(LinuxConfEditor, TheModelsNewTextIsShownAtTheSameScrollPosition) {

@@ -34,7 +34,7 @@ TEST(LinuxConfSecrets, KeyAndSecretFilesAreShownOnlyAfterTheUserAsks) {
   const char* const secretNodes[] = {
       "sim1_chat (old)", "sim2_chat (new)", "sim1.conf",      "snmpd.conf",     "comtrade_id",
       "443_web_server_key.pem", "tun0.client.conf", "tun0.client.key", "tun0.t.key", "psk.txt",
-      "l2tp-secrets",    "chap-secrets",    "ipsec.secrets",  "swanctl.conf",   "wg0",
+      "l2tp-secrets",    "chap-secrets",    "ipsec.secrets",  "swanctl.conf",   "WireGuard/wg0",
       "chap-secrets-cdma",
   };
   const char* const plainNodes[] = {"hosts", "ssh_auth_keys", "tun0.ca.crt", "443_web_server_cert.pem",
@@ -66,7 +66,7 @@ TEST(LinuxConfSecrets, KeyAndSecretFilesAreShownOnlyAfterTheUserAsks) {
   }
   // Left and selected again: hidden again.
   rig.select("hosts");
-  rig.select("wg0");
+  rig.select("WireGuard/wg0");
   EXPECT_EQ(rig.editorText(), "");
   // A model change of the hidden file does not show it either.
   rig.lc->wg()->List().Items(0)->Setdata({std::string("PrivateKey = ") + kMarker});

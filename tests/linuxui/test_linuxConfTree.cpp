@@ -73,7 +73,9 @@ TEST(LinuxConfTree, EveryOptionalServiceAddsItsGroupInPlace) {
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->caption, "client.key");
   EXPECT_EQ(key->conffile(), rig.lc->VPNList().GetItem(0)->key());
-  EXPECT_EQ(rig.frame->findElem("ppp3_options")->conffile(), rig.lac->file_pppX_options);
+  ASSERT_EQ(rig.lc->l2tp()->laclnsList().Count(), 1);
+  EXPECT_EQ(rig.frame->findElem("ppp3_options")->conffile(), rig.writtenLac()->file_pppX_options);
+  EXPECT_EQ(rig.frame->findElem("WireGuard/wg0")->conffile(), rig.lc->wg()->List().Items(0));
 }
 
 TEST(LinuxConfTree, ASecondBuildKeepsNodesWhoseFilesExistAndDropsTheOthers) {
@@ -87,6 +89,7 @@ TEST(LinuxConfTree, ASecondBuildKeepsNodesWhoseFilesExistAndDropsTheOthers) {
   // off; the WireGuard interface and the L2TP tunnel are freed by the model.
   rig.lc->VPNList().GetItem(0)->data().Setok(false);
   rig.lc->l2tp()->laclnsListd().ClearF(true);
+  rig.lc->l2tp()->laclnsList().ClearF(true);
   rig.lc->l2tp()->lns().enabled = false;
   rig.lc->l2tp()->Setipsec_enabled(false);
   rig.lc->wg()->List().Clear();
@@ -98,7 +101,7 @@ TEST(LinuxConfTree, ASecondBuildKeepsNodesWhoseFilesExistAndDropsTheOthers) {
                 "VPN\n  tun0\n    client0.conf\n    ca.crt\n    client.crt\n    client.key\n    t.key\n" +
                 kStrongSwan + "PPP\n  cdma_chat\n  options\n  chap-secrets-cdma\n  serial2.conf\n" +
                 "terminals\n  terminal-5.conf\n");
-  EXPECT_EQ(rig.frame->findElem("wg0"), nullptr);
+  EXPECT_EQ(rig.frame->findElem("WireGuard/wg0"), nullptr);
   EXPECT_EQ(rig.frame->findElem("IPsec"), nullptr);
 
   // Python again: the node comes back at the end; the PTP instance goes.
