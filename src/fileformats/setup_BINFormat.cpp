@@ -175,7 +175,8 @@ std::string Decoded(const TEncoding& e, const std::string& bytes) {
 // The blocks' positions from the header and the records' counts, without touching a
 // document: the position of the compressed text part. Raises gw::Error naming the block
 // that does not fit.
-std::size_t TextPartPosition(const TWordReader& w) {
+// countedLines (when given): the text part's lines that the records' counts stand for.
+std::size_t TextPartPosition(const TWordReader& w, std::size_t* countedLines = nullptr) {
   const bool newLayout = w[9] > 1022;
   const bool filterBlock = (w[21] >> 11) & 1;
   const std::size_t U = filterBlock ? static_cast<std::size_t>(w[21] >> 12) : 0;
@@ -234,7 +235,58 @@ std::size_t TextPartPosition(const TWordReader& w) {
   if (pos >= w.size())
     throw Error("The image is cut short: it ends at word " + std::to_string(w.size()) +
                 " before its compressed text part, which starts at word " + std::to_string(pos));
+  if (countedLines) {
+    std::size_t n = (filterBlock ? 20 * U + 11 : 0) + 2 * R + ((w[22] >> 2) & 1 ? 11 : 0) + D + P;
+    for (std::size_t c : objCounts) n += c;
+    if (newLayout) n += D;
+    *countedLines = n;
+  }
   return pos;
+}
+
+// The header words into the general settings. The quick read takes the GPS port for the
+// two forms whose devices report it there only.
+void ReadHeader(const TWordReader& w, TGeneralConf& G, TForm_SetupVer form, bool quick) {
+  G.SizeInWords = w[0];
+  for (int i = 0; i < 3; ++i) G.analogGroups[static_cast<std::size_t>(i)] = w[2 + static_cast<std::size_t>(i)];
+  if (form != svQB5) G.SetGWIpAddress(IPText(w[5], w[6]));
+  G.SetsetupVer(w[7]);
+  G.SetsetupVerOrig(G.setupVer());
+  G.QB5setupVerMax = B(w[8]);
+  G.QB5setupVerMin = w[8] >> 8;
+  G.SetsoftWver(w[9]);
+  const bool newLayout = w[9] > 1022;
+  G.upProtcolMask = w[10];
+  G.downProtocolMask = w[11];
+  G.TcpIPConfigured = w[13] != 0;
+  // Words 12-15 are written only for a configured address: zeros would replace the
+  // configuration's own values.
+  if (G.TcpIPConfigured) {
+    G.IpAddress = IPText(w[12], w[13]);
+    G.XPortPort = w[14];
+    G.netMaskBitCount = static_cast<std::uint8_t>(32 - B(w[15]));
+  }
+  G.digitalInputHistoryDepth = w[16];
+  G.analogInputHistoryDepth = w[17];
+  G.counterHistoryDepth = w[18];
+  G.disableGwXmlGeneration = (w[22] >> 1) & 1;
+  G.DiDoDevicefilterCount = static_cast<std::uint8_t>(w[21] >> 12);
+  G.nrPorts = static_cast<std::uint8_t>(newLayout ? w[23] >> 8 : B(w[23]));
+  G.nrTCPIP = static_cast<std::uint8_t>(newLayout ? B(w[23]) : 0);
+  G.nrDevices = B(w[24]);
+  G.nrObjects = w[25];
+  G.formulaMemberCount = w[26];
+  G.SetPortMirrorGr1Mask(w[27]);
+  G.SetPortMirrorGr2Mask(w[28]);
+  G.SetPortMirrorGr3Mask(w[1]);
+  G.DevInitTimeout = w[29];
+  G.useDaylightSavings = (w[30] >> 8) & 1;
+  if (form >= svVU6 && form <= svHLG) {
+    if (!quick || form == svVU6 || form == svVU6e) G.SetGPSPortRaw(static_cast<std::uint8_t>((w[30] >> 10) & 3));
+    G.GPSEnabled = (w[30] >> 9) & 1;
+  }
+  G.timeZoneCorrection = static_cast<std::int8_t>(B(w[30]));
+  G.firstErrorCode = w[31];
 }
 
 // A save-log line appended to the log's buffer; its end is noted when the line is done.
@@ -347,6 +399,7 @@ void TBINFormat::ObjectsToFilters() {
 bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length) {
   FLastError.clear();
   DoBeforeLoad();
+  FprogressReport.start();
   bool ok = false;
   saveType().SetCode("");
   if (Doc()) {
@@ -363,6 +416,7 @@ bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length)
     }
     if (ok && Doc()->product()->bsetupGroup_newLinuxConf()) Doc()->toLinuxConf();
   }
+  if (ok) FprogressReport.done();
   DoFinishLoad();
   return ok;
 }
@@ -395,58 +449,14 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   // Every block is inside the image before the first record is taken.
   TextPartPosition(w);
   const TForm_SetupVer form = doc.product()->baseForm();
-  G.SizeInWords = w[0];
-  for (int i = 0; i < 3; ++i) G.analogGroups[static_cast<std::size_t>(i)] = w[2 + static_cast<std::size_t>(i)];
-  if (form != svQB5) G.SetGWIpAddress(IPText(w[5], w[6]));
-  G.SetsetupVer(w[7]);
-  G.SetsetupVerOrig(G.setupVer());
-  G.QB5setupVerMax = B(w[8]);
-  G.QB5setupVerMin = w[8] >> 8;
-  G.SetsoftWver(w[9]);
+  ReadHeader(w, G, form, false);
+  qbmIObin = (w[22] >> 2) & 1;
   const std::uint16_t S = w[9];
   const bool newLayout = S > 1022;
-  G.upProtcolMask = w[10];
-  G.downProtocolMask = w[11];
-  G.TcpIPConfigured = w[13] != 0;
-  // Words 12-15 are written only for a configured address: zeros would replace the
-  // configuration's own values.
-  if (G.TcpIPConfigured) {
-    G.IpAddress = IPText(w[12], w[13]);
-    G.XPortPort = w[14];
-    G.netMaskBitCount = static_cast<std::uint8_t>(32 - B(w[15]));
-  }
-  G.digitalInputHistoryDepth = w[16];
-  G.analogInputHistoryDepth = w[17];
-  G.counterHistoryDepth = w[18];
-  G.disableGwXmlGeneration = (w[22] >> 1) & 1;
-  qbmIObin = (w[22] >> 2) & 1;
   const bool filterBlock = (w[21] >> 11) & 1;
   const bool modemBlock = w[22] & 1;
-  G.DiDoDevicefilterCount = static_cast<std::uint8_t>(w[21] >> 12);
   const std::size_t U = filterBlock ? G.DiDoDevicefilterCount : 0;
-  std::size_t P = 0, T = 0;
-  if (newLayout) {
-    P = w[23] >> 8;
-    T = B(w[23]);
-  } else {
-    P = B(w[23]);
-  }
-  G.nrPorts = static_cast<std::uint8_t>(P);
-  G.nrTCPIP = static_cast<std::uint8_t>(T);
-  G.nrDevices = B(w[24]);
-  G.nrObjects = w[25];
-  G.formulaMemberCount = w[26];
-  G.SetPortMirrorGr1Mask(w[27]);
-  G.SetPortMirrorGr2Mask(w[28]);
-  G.SetPortMirrorGr3Mask(w[1]);
-  G.DevInitTimeout = w[29];
-  G.useDaylightSavings = (w[30] >> 8) & 1;
-  if (form >= svVU6 && form <= svHLG) {
-    G.SetGPSPortRaw(static_cast<std::uint8_t>((w[30] >> 10) & 3));
-    G.GPSEnabled = (w[30] >> 9) & 1;
-  }
-  G.timeZoneCorrection = static_cast<std::int8_t>(B(w[30]));
-  G.firstErrorCode = w[31];
+  const std::size_t P = G.nrPorts, T = G.nrTCPIP;
 
   std::size_t pos = kHeaderWords;
   if (filterBlock) {
@@ -670,6 +680,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   // Members: the formulas' own steps come from their texts.
   const std::size_t K = G.formulaMemberCount;
   w.Need(pos, kMemberWords * K, "the formula member records");
+  ArrayToFormulaMembers(a, pos, K);
   pos += kMemberWords * K;
   if (newLayout) {
     w.Need(pos, kTCPIPWords * T, "the TCP/IP entries");
@@ -924,27 +935,69 @@ bool TBINFormat::LoadImage(const std::uint16_t* a, std::size_t n) {
   return ArrayToObjects(a, n);
 }
 
+bool TBINFormat::LoadBinOnlyInfo(const std::uint16_t* arrayP, std::size_t length,
+                                 std::vector<std::string>& KalvexXMLString) {
+  if (!CheckImage(arrayP, length)) return false;
+  TGWSetupData& doc = *Doc();
+  const TWordReader w(arrayP, length);
+  ReadHeader(w, *doc.GeneralConf, doc.product()->baseForm(), true);
+  std::size_t textAt = 0, counted = 0;
+  try {
+    textAt = TextPartPosition(w, &counted);
+  } catch (const Error&) {
+    // Counts past the end: there is no text part to look in; the header stands.
+    return true;
+  }
+  std::vector<std::string> raw;
+  if (!UnpackTextPart(arrayP, length, textAt, raw)) ReportError(std::string(kUnpack), "UnPack Error");
+  // The lines the records stand for are passed over by their count: a comment that looks
+  // like the XML part's start is no start.
+  for (std::size_t li = counted; li < raw.size(); ++li) {
+    const bool declaration = ContainsNoCase(raw[li], "<?xml") && li + 1 < raw.size() &&
+                             ContainsNoCase(raw[li + 1], "<setup");
+    if (!declaration && !ContainsNoCase(raw[li], "<setup")) continue;
+    if (declaration) KalvexXMLString.push_back(raw[li++]);
+    for (; li < raw.size(); ++li) {
+      KalvexXMLString.push_back(raw[li]);
+      if (ContainsNoCase(raw[li], "</setup>")) break;
+    }
+  }
+  return true;
+}
+
 bool TBINFormat::LoadInfoArr(const std::uint16_t* arrayP, std::size_t length) {
   saveType().SetCode("");
-  if (!Doc() || !CheckImage(arrayP, length)) return false;
-  if (!FXML.productCode) return true;
-  // The XML part is found by walking the blocks: a scratch document of the same product
-  // takes the records.
-  TGWSetupData scratch;
-  scratch.product()->SetCode(Doc()->product()->code());
-  TGWSetupData* const own = FZXTData;
-  FZXTData = &scratch;
-  try {
-    ArrayToObjectsBinOnly(arrayP, length);
-  } catch (const Error&) {
-  }
-  FZXTData = own;
-  if (!FXMLLines.empty()) {
+  if (!Doc()) return false;
+  FLastError.clear();
+  std::vector<std::string> xml;
+  if (!LoadBinOnlyInfo(arrayP, length, xml)) return false;
+  if (!xml.empty() && FXML.productCode) {
     std::string text;
-    for (const std::string& l : FXMLLines) text += l + "\r\n";
+    for (const std::string& l : xml) text += l + "\r\n";
     saveType().SetCode(FXML.productCode(text));
   }
   return true;
+}
+
+void TBINFormat::ArrayToFormulaMembers(const std::uint16_t* arrayP, std::size_t offset, std::size_t count) {
+  if (!readFormulaMembersList) return;
+  binFormulaMembersList.Clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint16_t* r = arrayP + offset + kMemberWords * k;
+    binFormulaMembersList.AddNew().FromWords({r[0], r[1], r[2], r[3]});
+  }
+}
+
+void TBINFormat::AssignFormulaMembers() {
+  if (!readFormulaMembersList || !Doc()) return;
+  TGWSetupData& doc = *Doc();
+  const std::int32_t R = doc.FormulaCount();
+  for (std::int32_t j = 0; j < R; ++j) doc.GetFrmObjX(j)->FormulaMembers().Clear();
+  for (int k = 0; k < binFormulaMembersList.Count(); ++k) {
+    const FormulaMember& m = binFormulaMembersList[k];
+    if (m.formulaID >= R) continue;
+    doc.GetFrmObjX(m.formulaID)->FormulaMembers().AddNew().setV(m.formulaID, m.operation, m.operandType, m.operand);
+  }
 }
 
 // ---- Writing ----
@@ -1157,9 +1210,11 @@ const std::uint32_t* TBINFormat::PositionOf(std::uint32_t up) const {
 bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart) {
   FLastError.clear();
   DoBeforeSave();
+  FprogressReport.start();
   bool ok = false;
   try {
     ok = Doc() && BuildImage(image, MakeSetupVer, writeGWPart);
+    if (ok) FprogressReport.done();
   } catch (...) {
     DoFinishSave();
     throw;
@@ -1602,6 +1657,33 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     for (std::size_t k = 0; k < refBytes.size(); ++k)
       a[pos + k / 2] = static_cast<std::uint16_t>(a[pos + k / 2] | (refBytes[k] << (k % 2 ? 8 : 0)));
     pos += (refBytes.size() + 1) / 2;
+  }
+  if (!newLayout) {
+    // The older layout has no room for these: say what the devices will not get.
+    std::string lost;
+    std::string tcpPorts;
+    idx = 0;
+    for (Port* p : *doc.PortList) {
+      if (IsTcpPort(p)) tcpPorts += (tcpPorts.empty() ? "" : ", ") + std::to_string(idx);
+      ++idx;
+    }
+    if (!tcpPorts.empty()) lost = "the TCP/IP entries of port(s) " + tcpPorts;
+    std::size_t refs = 0, selections = 0;
+    for (Device* d : *doc.DeviceList) {
+      for (Objekt* o : d->ObjectList())
+        if (!o->S61850().empty()) ++refs;
+      if (!d->iec61850().FileName.empty() || !d->iec61850().iedName.empty()) ++selections;
+    }
+    auto also = [&](const std::string& what) { lost += (lost.empty() ? "" : ", ") + what; };
+    if (refs > 0) also("the IEC 61850 references of " + std::to_string(refs) + " object(s)");
+    if (selections > 0) also("the IEC 61850 selections of " + std::to_string(selections) + " device(s)");
+    if (!lost.empty())
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
+          .n(static_cast<std::int64_t>(pos))
+          .t(" WARNING: software version ")
+          .n(S)
+          .t(" is not above 1022, so the image leaves out ")
+          .t(lost);
   }
   log(pos, "compressed data");
   for (std::size_t k = 0; k < packed.size(); ++k)
