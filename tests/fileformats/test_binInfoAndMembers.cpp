@@ -8,6 +8,8 @@
 #include "bin_fixture.h"
 #include "setup_BINFormat.h"
 #include "setup_bzip.h"
+#include "setup_data.h"
+#include "setup_typeDefs_frm.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
 #include "setup_productConfSettings.h"
@@ -245,6 +247,64 @@ TEST(BinWrite, TheOlderLayoutSaysWhatItLeavesOut) {
     ASSERT_EQ(warnings.size(), 1u);
     const std::size_t blank = warnings[0].find(' ');
     EXPECT_EQ(warnings[0].substr(blank), c.warning);
+  }
+}
+
+// The check and the writer share their judgement of a formula within one save: whatever
+// changed before or during the save is judged anew.
+TEST(BinWrite, AFormulaIsJudgedByTheDocumentAsItStandsAtEachSave) {
+  BinFixture t("VU6", false);
+  TGWSetupData& d = *t.doc;
+  t.EnsurePorts(1);
+  Device* dev = d.AddDevicesPS(nullptr, false, d.DeviceCount(), 1);
+  ASSERT_NE(dev, nullptr);
+  dev->SetPortNr(0);
+  Objekt* o = dev->ObjectList().Items(dev->objectCount() - 1);
+  o->SetobjectAddrUp(50);
+  d.AddFormulasPS(nullptr, 0, 1);
+  ObjektFrm* f = d.GetFrmObjX(0);
+  f->SetobjectAddrUp(900);
+  f->SetFormulaL("@50 + 1");
+  // A formula may not read an output: the object turned into one is the parser's error,
+  // not an address the image lacks. (Before the save the bracket would reset the type,
+  // which this device's objects cannot have.)
+  struct Step {
+    const char* what;
+    std::uint32_t up;      // the object's address before the save
+    std::uint8_t type;     // its type
+    const char* formula;   // the formula's text before the save
+    bool inBracket;        // the type changes inside an open save bracket
+    bool written;
+  } steps[] = {
+      {"address there", 50, otDI, "@50 + 1", false, true},
+      {"address moved", 51, otDI, "@50 + 1", false, false},
+      {"formula follows", 51, otDI, "@51 + 1", false, true},
+      {"an output inside the bracket", 51, otDO, "@51 + 1", true, false},
+      {"an input again", 51, otDI, "@51 + 1", false, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    t.errors.clear();
+    f->SetFormulaL(s.formula);
+    o->SetobjectAddrUp(s.up);
+    std::vector<std::uint16_t> w;
+    bool ok = false;
+    if (s.inBracket) {
+      TSaveBracket open(d);
+      o->SetobjectType(s.type);
+      ok = t.bin.ObjectsToArray(w, 1, false);
+    } else {
+      o->SetobjectType(s.type);
+      ok = t.bin.ObjectsToArray(w, 1, false);
+    }
+    EXPECT_EQ(ok, s.written) << (t.errors.empty() ? "" : t.errors.back());
+    if (!s.written) {
+      ASSERT_FALSE(t.errors.empty());
+      EXPECT_EQ(t.errors.back().substr(0, t.errors.back().find('|')), "Formula No. 1 Error.");
+      if (s.type == otDO) {
+        EXPECT_EQ(t.errors.back().find("adresses that don't exist"), std::string::npos) << t.errors.back();
+      }
+    }
   }
 }
 
