@@ -1183,8 +1183,8 @@ bool TBINFormat::PrepareFormulas(std::int32_t U) {
     for (std::int32_t i = 0; i < 11; ++i) add(doc.GetZRKDIDOAIobj(i));
   }
   for (std::int32_t j = 0; j < R; ++j) add(doc.GetFrmObjX(j));
-  // Positions rise with k: after a stable sort the first of an address is the one kept.
-  std::stable_sort(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Sorted by address, then position: the first of an address is the one kept.
+  std::sort(pos.begin(), pos.end());
   pos.erase(std::unique(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
             pos.end());
   for (std::int32_t j = 0; j < R; ++j) {
