@@ -18,6 +18,7 @@
 #include "setup_data_device.h"
 #include "setup_data_port.h"
 #include "setup_fileFunctions.h"
+#include "setup_frm.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
@@ -1132,6 +1133,8 @@ bool TBINFormat::PrepareFormulas(std::int32_t U) {
   std::uint32_t members = 0;
   for (std::int32_t j = 0; j < R; ++j) {
     ObjektFrm* f = doc.GetFrmObjX(j);
+    // The steps come from the text: whatever was put into them since is dropped.
+    f->parser().ClearBin();
     std::string err;
     if (!doc.formulaToRPN(f, err)) {
       if (firstJ < 0) {

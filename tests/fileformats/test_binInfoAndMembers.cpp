@@ -183,6 +183,10 @@ TEST(BinMembers, CollectedWhenAskedAndGivenToTheirFormulas) {
   EXPECT_EQ(own[0].operand, 0x3F800000u);
   EXPECT_EQ(own[1].operation, 2);
   EXPECT_EQ(own[1].operand, 7u);
+  // A write takes the steps from the text again: the second record's address operand
+  // (a position number) would name no object.
+  std::vector<std::uint16_t> again;
+  EXPECT_TRUE(t.bin.ObjectsToArray(again, 1, false)) << (t.errors.empty() ? "" : t.errors.back());
   // A second read collects anew.
   t.bin.readFormulaMembersList = true;
   t.doc->ResetArrays();
