@@ -176,8 +176,14 @@ std::string Decoded(const TEncoding& e, const std::string& bytes) {
 // The blocks' positions from the header and the records' counts, without touching a
 // document: the position of the compressed text part. Raises gw::Error naming the block
 // that does not fit.
-// countedLines (when given): the text part's lines that the records' counts stand for.
-std::size_t TextPartPosition(const TWordReader& w, std::size_t* countedLines = nullptr) {
+// Where the groups of lines the records' counts stand for start in the text part, in its
+// order; end is the first line after them.
+struct TTextBases {
+  std::size_t builtin = 0, formulaTexts = 0, formulaComments = 0, objects = 0, qbm = 0, devices = 0, ports = 0,
+              selections = 0, end = 0;
+};
+
+std::size_t TextPartPosition(const TWordReader& w, TTextBases* bases = nullptr) {
   const bool newLayout = w[9] > 1022;
   const bool filterBlock = (w[21] >> 11) & 1;
   const std::size_t U = filterBlock ? static_cast<std::size_t>(w[21] >> 12) : 0;
@@ -236,11 +242,19 @@ std::size_t TextPartPosition(const TWordReader& w, std::size_t* countedLines = n
   if (pos >= w.size())
     throw Error("The image is cut short: it ends at word " + std::to_string(w.size()) +
                 " before its compressed text part, which starts at word " + std::to_string(pos));
-  if (countedLines) {
-    std::size_t n = (filterBlock ? 20 * U + 11 : 0) + 2 * R + ((w[22] >> 2) & 1 ? 11 : 0) + D + P;
-    for (std::size_t c : objCounts) n += c;
-    if (newLayout) n += D;
-    *countedLines = n;
+  if (bases) {
+    std::size_t O = 0;
+    for (std::size_t c : objCounts) O += c;
+    TTextBases& b = *bases;
+    b.builtin = 0;
+    b.formulaTexts = filterBlock ? 20 * U + 11 : 0;
+    b.formulaComments = b.formulaTexts + R;
+    b.objects = b.formulaComments + R;
+    b.qbm = b.objects + O;
+    b.devices = b.qbm + ((w[22] >> 2) & 1 ? 11 : 0);
+    b.ports = b.devices + D;
+    b.selections = b.ports + P;
+    b.end = b.selections + (newLayout ? D : 0);
   }
   return pos;
 }
@@ -447,8 +461,28 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   const bool textChecked = std::exchange(FTextChecked, false);
   if (!CheckImage(a, n)) return false;
   FLastError.clear();
-  // Every block is inside the image before the first record is taken.
-  TextPartPosition(w);
+  // Every block is inside the image before the first record is taken. The text part is
+  // unpacked first, so that each record takes its texts while it is at hand.
+  TTextBases lines;
+  const std::size_t textAt = TextPartPosition(w, &lines);
+  std::vector<std::string> raw;
+  // The records are kept, but texts after the damage are gone: the load is no success.
+  bool unpacked = true;
+  if (textChecked) {
+    raw = std::move(FCheckedText);
+    FCheckedText.clear();
+  } else {
+    unpacked = UnpackTextPart(a, n, textAt, raw);
+  }
+  if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
+  const TEncoding ansi = TEncoding::ANSI();
+  // Line i, when the part has it, handed to set as the program's text.
+  auto take = [&](std::size_t i, auto&& set) {
+    if (i >= raw.size()) return false;
+    if (IsAsciiText(raw[i])) set(raw[i]);
+    else set(ansi.Decode(raw[i]));
+    return true;
+  };
   const TForm_SetupVer form = doc.product()->baseForm();
   ReadHeader(w, G, form, false);
   qbmIObin = (w[22] >> 2) & 1;
@@ -508,7 +542,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     p->queryTimeout = TUINT32ms(r[13]);
     p->timeoutCount = B(r[14]);
     p->disableTimeout = TUINT32s(r[14] >> 8);
-    p->SetComment("");
+    if (!take(lines.ports + i, [&](const std::string& t) { p->SetComment(t); })) p->SetComment("");
   }
   // Devices.
   const std::size_t E = filterBlock ? U + 1 : 0;
@@ -539,7 +573,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     d->loDevObjAddrLen = B(r[4]);
     d->SetPortNr(r[5]);
     d->SetProtocolSubVersionBin(r[6]);
-    d->SetComment("");
+    // Before the device has objects: each would take the new name into its counts.
+    if (!take(lines.devices + i, [&](const std::string& t) { d->SetComment(t); })) d->SetComment("");
     d->SignalBlocking = static_cast<std::uint32_t>(r[8] >> 8) + (static_cast<std::uint32_t>(r[9]) << 8);
     if (d->timeSyncForward()) d->SetTimeSyncInterval(30);
     else if (d->minTimeSync()) d->SetTimeSyncInterval(60);
@@ -596,7 +631,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       ReadObjectRecordTail(*o, r);
       o->channelNr = r[17];
       o->SetusedInFormulas(false);
-      o->SetComment("");
+      if (!take(lines.objects + objects.size() - 1, [&](const std::string& t) { o->SetComment(t); }))
+        o->SetComment("");
     }
   }
   doc.setObject61850DownAdresses();
@@ -635,6 +671,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       }
       o->SetobjectAddrDown(down);
       ReadObjectRecordTail(*o, r);
+      take(lines.builtin + k, [&](const std::string& t) { o->SetComment(t); });
     }
   }
   // Formulas.
@@ -676,7 +713,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     f->SetforbiddenPorts(r[16]);
     f->DIDO = B(r[17]);
     f->alarmNr = static_cast<std::uint8_t>(r[17] >> 8);
-    f->SetComment("");
+    if (!take(lines.formulaComments + i, [&](const std::string& t) { f->SetComment(t); })) f->SetComment("");
+    take(lines.formulaTexts + i, [&](const std::string& t) { f->SetFormulaL(t); });
   }
   // Members: the formulas' own steps come from their texts.
   const std::size_t K = G.formulaMemberCount;
@@ -698,7 +736,6 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     const std::size_t C = a[pos];
     w.Need(pos + 1, C, "the IEC 61850 reference block");
     const std::vector<std::string> refs = UnpackStrings(w, pos + 1, C, objects.size());
-    const TEncoding ansi = TEncoding::ANSI();
     for (std::size_t k = 0; k < refs.size(); ++k)
       if (objects[k]) objects[k]->SetS61850(Decoded(ansi, refs[k]));
     pos += 1 + C;
@@ -714,42 +751,11 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   }
   if (pos >= n) throw Error("The image is cut short: it ends at word " + std::to_string(n) +
                             " before its compressed text part, which starts at word " + std::to_string(pos));
-  // Text part.
-  std::vector<std::string> raw;
-  // The records are kept, but texts after the damage are gone: the load is no success.
-  bool unpacked = true;
-  if (textChecked) {
-    raw = std::move(FCheckedText);
-    FCheckedText.clear();
-  } else {
-    unpacked = UnpackTextPart(a, n, pos, raw);
-  }
-  if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
-  const TEncoding ansi = TEncoding::ANSI();
-  std::size_t li = 0;
-  auto next = [&](std::string& out) {
-    if (li >= raw.size()) return false;
-    out = Decoded(ansi, raw[li++]);
-    return true;
-  };
-  std::string line;
-  for (Objekt* o : builtin)
-    if (next(line) && o) o->SetComment(line);
-  for (ObjektFrm* f : formulas)
-    if (next(line) && f) f->SetFormulaL(line);
-  for (ObjektFrm* f : formulas)
-    if (next(line) && f) f->SetComment(line);
-  for (Objekt* o : objects)
-    if (next(line) && o) o->SetComment(line);
-  if (qbmIObin)
-    for (int k = 0; k < 11; ++k) next(line);
-  for (Device* d : devices)
-    if (next(line) && d) d->SetComment(line);
-  for (Port* p : ports)
-    if (next(line) && p) p->SetComment(line);
+  // The selections last: the text's override the device selection block's.
+  std::size_t li = std::min(lines.end, raw.size());
   if (newLayout)
-    for (Device* d : devices)
-      if (next(line) && d) d->iec61850().SetFileAndIEDDS(line);
+    for (std::size_t k = 0; k < devices.size(); ++k)
+      if (devices[k]) take(lines.selections + k, [&](const std::string& t) { devices[k]->iec61850().SetFileAndIEDDS(t); });
   // Marked sections.
   doc.PLCString.clear();
   std::string mirroring, dpt;
@@ -942,9 +948,10 @@ bool TBINFormat::LoadBinOnlyInfo(const std::uint16_t* arrayP, std::size_t length
   TGWSetupData& doc = *Doc();
   const TWordReader w(arrayP, length);
   ReadHeader(w, *doc.GeneralConf, doc.product()->baseForm(), true);
-  std::size_t textAt = 0, counted = 0;
+  std::size_t textAt = 0;
+  TTextBases bases;
   try {
-    textAt = TextPartPosition(w, &counted);
+    textAt = TextPartPosition(w, &bases);
   } catch (const Error&) {
     // Counts past the end: there is no text part to look in; the header stands.
     return true;
@@ -953,7 +960,7 @@ bool TBINFormat::LoadBinOnlyInfo(const std::uint16_t* arrayP, std::size_t length
   if (!UnpackTextPart(arrayP, length, textAt, raw)) ReportError(std::string(kUnpack), "UnPack Error");
   // The lines the records stand for are passed over by their count: a comment that looks
   // like the XML part's start is no start.
-  for (std::size_t li = counted; li < raw.size(); ++li) {
+  for (std::size_t li = bases.end; li < raw.size(); ++li) {
     const bool declaration = ContainsNoCase(raw[li], "<?xml") && li + 1 < raw.size() &&
                              ContainsNoCase(raw[li + 1], "<setup");
     if (!declaration && !ContainsNoCase(raw[li], "<setup")) continue;

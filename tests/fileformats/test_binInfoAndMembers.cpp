@@ -2,6 +2,7 @@
 // leaves out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,67 @@ TEST(BinWrite, AFormulaIsJudgedByTheDocumentAsItStandsAtEachSave) {
       }
     }
   }
+}
+
+// A configuration of several devices, each with its own number of objects, and formulas:
+// the BIN reader gives the document the CSV reader gives for the same configuration,
+// every text at its own record.
+TEST(BinRead, SeveralDevicesGiveWhatTheCSVReaderGives) {
+  const std::string dir = FreshTempDir("bin_vs_csv");
+  BinFixture made("VU6");
+  TGWSetupData& d = *made.doc;
+  d.GeneralConf->SetsoftWver(1171);
+  d.GeneralConf->SetsetupVer(3);  // what the image carries
+  made.EnsurePorts(3);
+  for (std::int32_t p = 0; p < 3; ++p) d.GetPrt(p)->SetComment("port " + std::to_string(p));
+  const std::int32_t extra[] = {0, 3, 1, 5};
+  std::uint32_t up = 100;
+  for (std::int32_t k = 0; k < 4; ++k) {
+    Device* dev = d.AddDevicesPS(nullptr, false, d.DeviceCount(), 1);
+    ASSERT_NE(dev, nullptr);
+    dev->SetPortNr(k % 3);
+    dev->SetComment("device " + std::to_string(k));
+    if (extra[k] > 0) d.AddObjectsPS(dev, nullptr, dev->objectCount(), extra[k]);
+    for (Objekt* o : dev->ObjectList()) {
+      o->SetobjectAddrUp(up);
+      o->SetComment("object " + std::to_string(up) + (up % 2 ? " ä" : ""));
+      ++up;
+    }
+  }
+  d.AddFormulasPS(nullptr, 0, 3);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    ObjektFrm* f = d.GetFrmObjX(i);
+    f->SetobjectAddrUp(900 + static_cast<std::uint32_t>(i));
+    f->SetFormulaL("@" + std::to_string(100 + i) + " + @" + std::to_string(104 + i));
+    f->SetComment("formula " + std::to_string(i));
+  }
+  ASSERT_TRUE(made.csv.FileSave(dir + "made.csv"));
+
+  // The CSV reader's document, and its image read by the BIN reader.
+  BinFixture byCsv("VU6", false);
+  ASSERT_TRUE(byCsv.csv.FileLoad(dir + "made.csv"));
+  const std::vector<std::uint16_t> w = byCsv.Write(3);
+  ASSERT_TRUE(byCsv.errors.empty()) << byCsv.errors[0];
+  BinFixture byBin("VU6", false);
+  byBin.doc->ResetArrays();
+  ASSERT_TRUE(byBin.bin.ArrayToObjects(w.data(), w.size())) << (byBin.errors.empty() ? "" : byBin.errors[0]);
+  ASSERT_EQ(byBin.doc->DeviceCount(), 4);
+  EXPECT_EQ(byBin.doc->GetDevF(3)->Comment(), "device 3");
+  EXPECT_EQ(byBin.doc->GetDevF(3)->ObjectList().Items(0)->Comment(), byCsv.doc->GetDevF(3)->ObjectList().Items(0)->Comment());
+  EXPECT_EQ(byBin.doc->GetFrmObjX(2)->FormulaL(), "@102 + @106");
+  // Both through one writer, without the first line and the save history, which name the
+  // saves rather than the configuration.
+  auto lines = [&](TGWSetupData& doc) {
+    byCsv.csv.SetGWSetup(&doc);
+    std::vector<std::string> l = byCsv.CSV();
+    byCsv.csv.SetGWSetup(byCsv.doc.get());
+    l.erase(l.begin());
+    l.erase(std::find(l.begin(), l.end(), "#History"), l.end());
+    return l;
+  };
+  const std::vector<std::string> a = lines(*byCsv.doc), b = lines(*byBin.doc);
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(b[i], a[i]) << "line " << i + 2;
 }
 
 }  // namespace
