@@ -1193,8 +1193,10 @@ bool TBINFormat::PrepareFormulas(std::int32_t U) {
     for (std::int32_t i = 0; i < 11; ++i) add(doc.GetZRKDIDOAIobj(i));
   }
   for (std::int32_t j = 0; j < R; ++j) add(doc.GetFrmObjX(j));
-  // Sorted by address, then position: the first of an address is the one kept.
-  std::sort(pos.begin(), pos.end());
+  // Sorted by address with positions rising: the first of an address is the one kept.
+  // Addresses mostly rise with the positions already.
+  if (!std::is_sorted(pos.begin(), pos.end()))
+    std::stable_sort(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   pos.erase(std::unique(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
             pos.end());
   for (std::int32_t j = 0; j < R; ++j) {
