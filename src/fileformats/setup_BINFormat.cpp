@@ -308,23 +308,41 @@ void ReadHeader(const TWordReader& w, TGeneralConf& G, TForm_SetupVer form, bool
 class TLogLine {
  public:
   TLogLine(std::string& s, std::vector<std::size_t>& ends) : Fs(s), Fends(ends) {}
-  ~TLogLine() { Fends.push_back(Fs.size()); }
+  ~TLogLine() {
+    Flush();
+    Fends.push_back(Fs.size());
+  }
   TLogLine(const TLogLine&) = delete;
   TLogLine& operator=(const TLogLine&) = delete;
+  // The pieces of a line gather here and go into the log in one append: a line per record
+  // of a large configuration is many thousands of them.
   TLogLine& n(std::int64_t v) {
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    Fs.append(b, r.ptr);
+    if (sizeof Fb - Fused < 24) Flush();
+    Fused = static_cast<std::size_t>(std::to_chars(Fb + Fused, Fb + sizeof Fb, v).ptr - Fb);
     return *this;
   }
   TLogLine& t(std::string_view v) {
-    Fs.append(v);
+    if (v.size() > sizeof Fb - Fused) {
+      Flush();
+      if (v.size() > sizeof Fb) {
+        Fs.append(v);
+        return *this;
+      }
+    }
+    std::memcpy(Fb + Fused, v.data(), v.size());
+    Fused += v.size();
     return *this;
   }
 
  private:
+  void Flush() {
+    Fs.append(Fb, Fused);
+    Fused = 0;
+  }
   std::string& Fs;
   std::vector<std::size_t>& Fends;
+  char Fb[128];
+  std::size_t Fused = 0;
 };
 
 const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";

@@ -374,5 +374,32 @@ TEST(BinRead, SeveralDevicesGiveWhatTheCSVReaderGives) {
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(b[i], a[i]) << "line " << i + 2;
 }
 
+// Log lines of every length: texts longer than a line's gathering room go in whole.
+TEST(BinWrite, SaveLogLinesKeepLongComments) {
+  for (std::size_t len : {0u, 90u, 127u, 128u, 129u, 300u}) {
+    SCOPED_TRACE(len);
+    BinFixture t("VU6", false);
+    TGWSetupData& d = *t.doc;
+    d.GeneralConf->SetsoftWver(1171);
+    t.EnsurePorts(1);
+    const std::string text(len, 'x');
+    d.GetPrt(0)->SetComment(text);
+    Device* dev = d.AddDevicesPS(nullptr, false, d.DeviceCount(), 1);
+    ASSERT_NE(dev, nullptr);
+    dev->SetPortNr(0);
+    dev->SetComment(text + "d");
+    Objekt* o = dev->ObjectList().Items(0);
+    o->SetobjectAddrUp(4000000);
+    o->SetComment(text + "o");
+    t.Write(1, false);
+    const std::vector<std::string>& log = t.bin.binSaveLog();
+    auto has = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    const std::size_t ports = 32, devices = ports + 16, objects = devices + 20;
+    EXPECT_TRUE(has(std::to_string(ports) + " P0 " + text));
+    EXPECT_TRUE(has(std::to_string(devices) + " D0 " + text + "d"));
+    EXPECT_TRUE(has(std::to_string(objects) + " 0 D0-0 (4000000,0) " + text + "o"));
+  }
+}
+
 }  // namespace
 }  // namespace gw::test
