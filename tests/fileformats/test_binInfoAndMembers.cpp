@@ -8,6 +8,7 @@
 
 #include "bin_fixture.h"
 #include "setup_BINFormat.h"
+#include "setup_ConfLoaderSaver.h"
 #include "setup_bzip.h"
 #include "setup_data.h"
 #include "setup_typeDefs_frm.h"
@@ -398,6 +399,32 @@ TEST(BinWrite, SaveLogLinesKeepLongComments) {
     EXPECT_TRUE(has(std::to_string(ports) + " P0 " + text));
     EXPECT_TRUE(has(std::to_string(devices) + " D0 " + text + "d"));
     EXPECT_TRUE(has(std::to_string(objects) + " 0 D0-0 (4000000,0) " + text + "o"));
+  }
+}
+
+// The product-code read of an image takes its header into the general settings; when the
+// load then refuses the image, the configuration keeps its own.
+TEST(BinQuickRead, ARefusedLoadWithProductCodeKeepsTheGeneralSettings) {
+  const std::string dir = FreshTempDir("bin_loadwpc");
+  BinFixture t("VU6");
+  t.doc->GeneralConf->DevInitTimeout = 77;
+  t.doc->GeneralConf->SetsoftWver(1171);
+  std::vector<std::uint16_t> w = t.Write(3);
+  ASSERT_TRUE(t.bin.BinaryFileWrite(dir + "good.bin", w.data(), w.size()));
+  w[26] = 0x7FFF;  // member records past the end, the checksum right
+  Reseal(w);
+  ASSERT_TRUE(t.bin.BinaryFileWrite(dir + "cut.bin", w.data(), w.size()));
+  for (bool good : {false, true}) {
+    SCOPED_TRACE(good);
+    auto doc = MakeDoc("VU6");
+    TConfLoaderSaver ls;
+    ls.SetGWSetup(doc.get());
+    ASSERT_TRUE(ls.csv().FileLoad(TCSVFileFormat::DefaultsName));
+    doc->GeneralConf->DevInitTimeout = 5;
+    doc->GeneralConf->SetsoftWver(900);
+    EXPECT_EQ(ls.LoadwPC(dir + (good ? "good.bin" : "cut.bin"), "VU6"), good);
+    EXPECT_EQ(doc->GeneralConf->DevInitTimeout, good ? 77 : 5);
+    EXPECT_EQ(doc->GeneralConf->softWver(), good ? 1171 : 900);
   }
 }
 
