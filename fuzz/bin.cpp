@@ -4,8 +4,10 @@
 // Input: byte 0 picks the product (bits 0-2), the way in (bit 3: a file, else a word
 // array) and whether the length and checksum words are put right first (bit 4, so that the fuzzer
 // reaches past it), and for a word array whether the whole image is checked before the
-// document is reset (bit 5); the rest is the image, low byte first.
-// Checks: a refused image leaves the format's message (and, checked whole first, the
+// document is reset (bit 5); bit 6 makes it the quick read (header and product code only),
+// bit 7 collects the member records and gives them to the formulas; the rest is the image,
+// low byte first.
+// Checks: the quick read adds no record; a refused image leaves the format's message (and, checked whole first, the
 // document as it was); an image read is written again
 // (or refused with a message), and that image read and written again gives the same words.
 #include <cstdint>
@@ -17,6 +19,8 @@
 #include "fuzz_support.h"
 #include "gw_error.h"
 #include "setup_BINFormat.h"
+#include "setup_data.h"
+#include "setup_typeDefs_frm.h"
 
 namespace {
 
@@ -58,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool viaFile = data[0] & 8;
   const bool reseal = data[0] & 16;
   const bool whole = data[0] & 32;
+  const bool quick = data[0] & 64;
+  const bool members = data[0] & 128;
   std::vector<std::uint16_t> words((size - 1) / 2);
   for (std::size_t k = 0; k < words.size(); ++k)
     words[k] = static_cast<std::uint16_t>(data[1 + 2 * k] | (data[2 + 2 * k] << 8));
@@ -68,6 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TGWSetupData& doc = Doc(product);
   Reader r(doc);
+  if (quick) {
+    const std::int32_t ports = doc.PortCount(), devices = doc.DeviceCount(), formulas = doc.FormulaCount();
+    const bool infoOk = r.f.LoadInfoArr(words.data(), words.size());
+    GW_FUZZ_CHECK(infoOk || !r.messages.empty(), "a quick read refused without a message");
+    GW_FUZZ_CHECK(doc.PortCount() == ports && doc.DeviceCount() == devices && doc.FormulaCount() == formulas,
+                  "the quick read added records");
+    return 0;
+  }
+  r.f.readFormulaMembersList = members;
   bool ok = false;
   if (viaFile) {
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -95,6 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ok) {
     GW_FUZZ_CHECK(!r.messages.empty() && !r.messages.back().empty(), "an image refused without a message");
     return 0;
+  }
+  if (members) {
+    // The records given to their formulas; a write takes the steps from the texts again.
+    r.f.AssignFormulaMembers();
+    int kept = 0;
+    for (int k = 0; k < r.f.binFormulaMembersList.Count(); ++k)
+      if (r.f.binFormulaMembersList[k].formulaID < doc.FormulaCount()) ++kept;
+    int given = 0;
+    for (std::int32_t j = 0; j < doc.FormulaCount(); ++j) given += doc.GetFrmObjX(j)->FormulaMembers().Count();
+    GW_FUZZ_CHECK(kept == given, "members given to formulas: " + std::to_string(given) + " of " + std::to_string(kept));
   }
   // Written again, the configuration read.
   const std::int32_t ver = doc.GeneralConf->setupVer() >= 4 ? 4 : 3;

@@ -18,6 +18,7 @@
 #include "setup_data_device.h"
 #include "setup_data_port.h"
 #include "setup_fileFunctions.h"
+#include "setup_frm.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
@@ -175,7 +176,14 @@ std::string Decoded(const TEncoding& e, const std::string& bytes) {
 // The blocks' positions from the header and the records' counts, without touching a
 // document: the position of the compressed text part. Raises gw::Error naming the block
 // that does not fit.
-std::size_t TextPartPosition(const TWordReader& w) {
+// Where the groups of lines the records' counts stand for start in the text part, in its
+// order; end is the first line after them.
+struct TTextBases {
+  std::size_t builtin = 0, formulaTexts = 0, formulaComments = 0, objects = 0, qbm = 0, devices = 0, ports = 0,
+              selections = 0, end = 0;
+};
+
+std::size_t TextPartPosition(const TWordReader& w, TTextBases* bases = nullptr) {
   const bool newLayout = w[9] > 1022;
   const bool filterBlock = (w[21] >> 11) & 1;
   const std::size_t U = filterBlock ? static_cast<std::size_t>(w[21] >> 12) : 0;
@@ -234,30 +242,107 @@ std::size_t TextPartPosition(const TWordReader& w) {
   if (pos >= w.size())
     throw Error("The image is cut short: it ends at word " + std::to_string(w.size()) +
                 " before its compressed text part, which starts at word " + std::to_string(pos));
+  if (bases) {
+    std::size_t O = 0;
+    for (std::size_t c : objCounts) O += c;
+    TTextBases& b = *bases;
+    b.builtin = 0;
+    b.formulaTexts = filterBlock ? 20 * U + 11 : 0;
+    b.formulaComments = b.formulaTexts + R;
+    b.objects = b.formulaComments + R;
+    b.qbm = b.objects + O;
+    b.devices = b.qbm + ((w[22] >> 2) & 1 ? 11 : 0);
+    b.ports = b.devices + D;
+    b.selections = b.ports + P;
+    b.end = b.selections + (newLayout ? D : 0);
+  }
   return pos;
+}
+
+// The header words into the general settings. The quick read takes the GPS port for the
+// two forms whose devices report it there only.
+void ReadHeader(const TWordReader& w, TGeneralConf& G, TForm_SetupVer form, bool quick) {
+  G.SizeInWords = w[0];
+  for (int i = 0; i < 3; ++i) G.analogGroups[static_cast<std::size_t>(i)] = w[2 + static_cast<std::size_t>(i)];
+  if (form != svQB5) G.SetGWIpAddress(IPText(w[5], w[6]));
+  G.SetsetupVer(w[7]);
+  G.SetsetupVerOrig(G.setupVer());
+  G.QB5setupVerMax = B(w[8]);
+  G.QB5setupVerMin = w[8] >> 8;
+  G.SetsoftWver(w[9]);
+  const bool newLayout = w[9] > 1022;
+  G.upProtcolMask = w[10];
+  G.downProtocolMask = w[11];
+  G.TcpIPConfigured = w[13] != 0;
+  // Words 12-15 are written only for a configured address: zeros would replace the
+  // configuration's own values.
+  if (G.TcpIPConfigured) {
+    G.IpAddress = IPText(w[12], w[13]);
+    G.XPortPort = w[14];
+    G.netMaskBitCount = static_cast<std::uint8_t>(32 - B(w[15]));
+  }
+  G.digitalInputHistoryDepth = w[16];
+  G.analogInputHistoryDepth = w[17];
+  G.counterHistoryDepth = w[18];
+  G.disableGwXmlGeneration = (w[22] >> 1) & 1;
+  G.DiDoDevicefilterCount = static_cast<std::uint8_t>(w[21] >> 12);
+  G.nrPorts = static_cast<std::uint8_t>(newLayout ? w[23] >> 8 : B(w[23]));
+  G.nrTCPIP = static_cast<std::uint8_t>(newLayout ? B(w[23]) : 0);
+  G.nrDevices = B(w[24]);
+  G.nrObjects = w[25];
+  G.formulaMemberCount = w[26];
+  G.SetPortMirrorGr1Mask(w[27]);
+  G.SetPortMirrorGr2Mask(w[28]);
+  G.SetPortMirrorGr3Mask(w[1]);
+  G.DevInitTimeout = w[29];
+  G.useDaylightSavings = (w[30] >> 8) & 1;
+  if (form >= svVU6 && form <= svHLG) {
+    if (!quick || form == svVU6 || form == svVU6e) G.SetGPSPortRaw(static_cast<std::uint8_t>((w[30] >> 10) & 3));
+    G.GPSEnabled = (w[30] >> 9) & 1;
+  }
+  G.timeZoneCorrection = static_cast<std::int8_t>(B(w[30]));
+  G.firstErrorCode = w[31];
 }
 
 // A save-log line appended to the log's buffer; its end is noted when the line is done.
 class TLogLine {
  public:
   TLogLine(std::string& s, std::vector<std::size_t>& ends) : Fs(s), Fends(ends) {}
-  ~TLogLine() { Fends.push_back(Fs.size()); }
+  ~TLogLine() {
+    Flush();
+    Fends.push_back(Fs.size());
+  }
   TLogLine(const TLogLine&) = delete;
   TLogLine& operator=(const TLogLine&) = delete;
+  // The pieces of a line gather here and go into the log in one append: a line per record
+  // of a large configuration is many thousands of them.
   TLogLine& n(std::int64_t v) {
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    Fs.append(b, r.ptr);
+    if (sizeof Fb - Fused < 24) Flush();
+    Fused = static_cast<std::size_t>(std::to_chars(Fb + Fused, Fb + sizeof Fb, v).ptr - Fb);
     return *this;
   }
   TLogLine& t(std::string_view v) {
-    Fs.append(v);
+    if (v.size() > sizeof Fb - Fused) {
+      Flush();
+      if (v.size() > sizeof Fb) {
+        Fs.append(v);
+        return *this;
+      }
+    }
+    std::memcpy(Fb + Fused, v.data(), v.size());
+    Fused += v.size();
     return *this;
   }
 
  private:
+  void Flush() {
+    Fs.append(Fb, Fused);
+    Fused = 0;
+  }
   std::string& Fs;
   std::vector<std::size_t>& Fends;
+  char Fb[128];
+  std::size_t Fused = 0;
 };
 
 const std::string_view kCRC = "CRC check failed on read configuration. Try reading again";
@@ -347,6 +432,7 @@ void TBINFormat::ObjectsToFilters() {
 bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length) {
   FLastError.clear();
   DoBeforeLoad();
+  FprogressReport.start();
   bool ok = false;
   saveType().SetCode("");
   if (Doc()) {
@@ -363,6 +449,7 @@ bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length)
     }
     if (ok && Doc()->product()->bsetupGroup_newLinuxConf()) Doc()->toLinuxConf();
   }
+  if (ok) FprogressReport.done();
   DoFinishLoad();
   return ok;
 }
@@ -392,61 +479,37 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   const bool textChecked = std::exchange(FTextChecked, false);
   if (!CheckImage(a, n)) return false;
   FLastError.clear();
-  // Every block is inside the image before the first record is taken.
-  TextPartPosition(w);
+  // Every block is inside the image before the first record is taken. The text part is
+  // unpacked first, so that each record takes its texts while it is at hand.
+  TTextBases lines;
+  const std::size_t textAt = TextPartPosition(w, &lines);
+  std::vector<std::string> raw;
+  // The records are kept, but texts after the damage are gone: the load is no success.
+  bool unpacked = true;
+  if (textChecked) {
+    raw = std::move(FCheckedText);
+    FCheckedText.clear();
+  } else {
+    unpacked = UnpackTextPart(a, n, textAt, raw);
+  }
+  if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
+  const TEncoding ansi = TEncoding::ANSI();
+  // Line i, when the part has it, handed to set as the program's text.
+  auto take = [&](std::size_t i, auto&& set) {
+    if (i >= raw.size()) return false;
+    if (IsAsciiText(raw[i])) set(raw[i]);
+    else set(ansi.Decode(raw[i]));
+    return true;
+  };
   const TForm_SetupVer form = doc.product()->baseForm();
-  G.SizeInWords = w[0];
-  for (int i = 0; i < 3; ++i) G.analogGroups[static_cast<std::size_t>(i)] = w[2 + static_cast<std::size_t>(i)];
-  if (form != svQB5) G.SetGWIpAddress(IPText(w[5], w[6]));
-  G.SetsetupVer(w[7]);
-  G.SetsetupVerOrig(G.setupVer());
-  G.QB5setupVerMax = B(w[8]);
-  G.QB5setupVerMin = w[8] >> 8;
-  G.SetsoftWver(w[9]);
+  ReadHeader(w, G, form, false);
+  qbmIObin = (w[22] >> 2) & 1;
   const std::uint16_t S = w[9];
   const bool newLayout = S > 1022;
-  G.upProtcolMask = w[10];
-  G.downProtocolMask = w[11];
-  G.TcpIPConfigured = w[13] != 0;
-  // Words 12-15 are written only for a configured address: zeros would replace the
-  // configuration's own values.
-  if (G.TcpIPConfigured) {
-    G.IpAddress = IPText(w[12], w[13]);
-    G.XPortPort = w[14];
-    G.netMaskBitCount = static_cast<std::uint8_t>(32 - B(w[15]));
-  }
-  G.digitalInputHistoryDepth = w[16];
-  G.analogInputHistoryDepth = w[17];
-  G.counterHistoryDepth = w[18];
-  G.disableGwXmlGeneration = (w[22] >> 1) & 1;
-  qbmIObin = (w[22] >> 2) & 1;
   const bool filterBlock = (w[21] >> 11) & 1;
   const bool modemBlock = w[22] & 1;
-  G.DiDoDevicefilterCount = static_cast<std::uint8_t>(w[21] >> 12);
   const std::size_t U = filterBlock ? G.DiDoDevicefilterCount : 0;
-  std::size_t P = 0, T = 0;
-  if (newLayout) {
-    P = w[23] >> 8;
-    T = B(w[23]);
-  } else {
-    P = B(w[23]);
-  }
-  G.nrPorts = static_cast<std::uint8_t>(P);
-  G.nrTCPIP = static_cast<std::uint8_t>(T);
-  G.nrDevices = B(w[24]);
-  G.nrObjects = w[25];
-  G.formulaMemberCount = w[26];
-  G.SetPortMirrorGr1Mask(w[27]);
-  G.SetPortMirrorGr2Mask(w[28]);
-  G.SetPortMirrorGr3Mask(w[1]);
-  G.DevInitTimeout = w[29];
-  G.useDaylightSavings = (w[30] >> 8) & 1;
-  if (form >= svVU6 && form <= svHLG) {
-    G.SetGPSPortRaw(static_cast<std::uint8_t>((w[30] >> 10) & 3));
-    G.GPSEnabled = (w[30] >> 9) & 1;
-  }
-  G.timeZoneCorrection = static_cast<std::int8_t>(B(w[30]));
-  G.firstErrorCode = w[31];
+  const std::size_t P = G.nrPorts, T = G.nrTCPIP;
 
   std::size_t pos = kHeaderWords;
   if (filterBlock) {
@@ -497,7 +560,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     p->queryTimeout = TUINT32ms(r[13]);
     p->timeoutCount = B(r[14]);
     p->disableTimeout = TUINT32s(r[14] >> 8);
-    p->SetComment("");
+    if (!take(lines.ports + i, [&](const std::string& t) { p->SetComment(t); })) p->SetComment("");
   }
   // Devices.
   const std::size_t E = filterBlock ? U + 1 : 0;
@@ -528,7 +591,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     d->loDevObjAddrLen = B(r[4]);
     d->SetPortNr(r[5]);
     d->SetProtocolSubVersionBin(r[6]);
-    d->SetComment("");
+    // Before the device has objects: each would take the new name into its counts.
+    if (!take(lines.devices + i, [&](const std::string& t) { d->SetComment(t); })) d->SetComment("");
     d->SignalBlocking = static_cast<std::uint32_t>(r[8] >> 8) + (static_cast<std::uint32_t>(r[9]) << 8);
     if (d->timeSyncForward()) d->SetTimeSyncInterval(30);
     else if (d->minTimeSync()) d->SetTimeSyncInterval(60);
@@ -585,7 +649,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       ReadObjectRecordTail(*o, r);
       o->channelNr = r[17];
       o->SetusedInFormulas(false);
-      o->SetComment("");
+      if (!take(lines.objects + objects.size() - 1, [&](const std::string& t) { o->SetComment(t); }))
+        o->SetComment("");
     }
   }
   doc.setObject61850DownAdresses();
@@ -624,6 +689,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       }
       o->SetobjectAddrDown(down);
       ReadObjectRecordTail(*o, r);
+      take(lines.builtin + k, [&](const std::string& t) { o->SetComment(t); });
     }
   }
   // Formulas.
@@ -665,11 +731,13 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     f->SetforbiddenPorts(r[16]);
     f->DIDO = B(r[17]);
     f->alarmNr = static_cast<std::uint8_t>(r[17] >> 8);
-    f->SetComment("");
+    if (!take(lines.formulaComments + i, [&](const std::string& t) { f->SetComment(t); })) f->SetComment("");
+    take(lines.formulaTexts + i, [&](const std::string& t) { f->SetFormulaL(t); });
   }
   // Members: the formulas' own steps come from their texts.
   const std::size_t K = G.formulaMemberCount;
   w.Need(pos, kMemberWords * K, "the formula member records");
+  ArrayToFormulaMembers(a, pos, K);
   pos += kMemberWords * K;
   if (newLayout) {
     w.Need(pos, kTCPIPWords * T, "the TCP/IP entries");
@@ -686,7 +754,6 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     const std::size_t C = a[pos];
     w.Need(pos + 1, C, "the IEC 61850 reference block");
     const std::vector<std::string> refs = UnpackStrings(w, pos + 1, C, objects.size());
-    const TEncoding ansi = TEncoding::ANSI();
     for (std::size_t k = 0; k < refs.size(); ++k)
       if (objects[k]) objects[k]->SetS61850(Decoded(ansi, refs[k]));
     pos += 1 + C;
@@ -702,42 +769,11 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   }
   if (pos >= n) throw Error("The image is cut short: it ends at word " + std::to_string(n) +
                             " before its compressed text part, which starts at word " + std::to_string(pos));
-  // Text part.
-  std::vector<std::string> raw;
-  // The records are kept, but texts after the damage are gone: the load is no success.
-  bool unpacked = true;
-  if (textChecked) {
-    raw = std::move(FCheckedText);
-    FCheckedText.clear();
-  } else {
-    unpacked = UnpackTextPart(a, n, pos, raw);
-  }
-  if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
-  const TEncoding ansi = TEncoding::ANSI();
-  std::size_t li = 0;
-  auto next = [&](std::string& out) {
-    if (li >= raw.size()) return false;
-    out = Decoded(ansi, raw[li++]);
-    return true;
-  };
-  std::string line;
-  for (Objekt* o : builtin)
-    if (next(line) && o) o->SetComment(line);
-  for (ObjektFrm* f : formulas)
-    if (next(line) && f) f->SetFormulaL(line);
-  for (ObjektFrm* f : formulas)
-    if (next(line) && f) f->SetComment(line);
-  for (Objekt* o : objects)
-    if (next(line) && o) o->SetComment(line);
-  if (qbmIObin)
-    for (int k = 0; k < 11; ++k) next(line);
-  for (Device* d : devices)
-    if (next(line) && d) d->SetComment(line);
-  for (Port* p : ports)
-    if (next(line) && p) p->SetComment(line);
+  // The selections last: the text's override the device selection block's.
+  std::size_t li = std::min(lines.end, raw.size());
   if (newLayout)
-    for (Device* d : devices)
-      if (next(line) && d) d->iec61850().SetFileAndIEDDS(line);
+    for (std::size_t k = 0; k < devices.size(); ++k)
+      if (devices[k]) take(lines.selections + k, [&](const std::string& t) { devices[k]->iec61850().SetFileAndIEDDS(t); });
   // Marked sections.
   doc.PLCString.clear();
   std::string mirroring, dpt;
@@ -924,27 +960,70 @@ bool TBINFormat::LoadImage(const std::uint16_t* a, std::size_t n) {
   return ArrayToObjects(a, n);
 }
 
+bool TBINFormat::LoadBinOnlyInfo(const std::uint16_t* arrayP, std::size_t length,
+                                 std::vector<std::string>& KalvexXMLString) {
+  if (!CheckImage(arrayP, length)) return false;
+  TGWSetupData& doc = *Doc();
+  const TWordReader w(arrayP, length);
+  ReadHeader(w, *doc.GeneralConf, doc.product()->baseForm(), true);
+  std::size_t textAt = 0;
+  TTextBases bases;
+  try {
+    textAt = TextPartPosition(w, &bases);
+  } catch (const Error&) {
+    // Counts past the end: there is no text part to look in; the header stands.
+    return true;
+  }
+  std::vector<std::string> raw;
+  if (!UnpackTextPart(arrayP, length, textAt, raw)) ReportError(std::string(kUnpack), "UnPack Error");
+  // The lines the records stand for are passed over by their count: a comment that looks
+  // like the XML part's start is no start.
+  for (std::size_t li = bases.end; li < raw.size(); ++li) {
+    const bool declaration = ContainsNoCase(raw[li], "<?xml") && li + 1 < raw.size() &&
+                             ContainsNoCase(raw[li + 1], "<setup");
+    if (!declaration && !ContainsNoCase(raw[li], "<setup")) continue;
+    if (declaration) KalvexXMLString.push_back(raw[li++]);
+    for (; li < raw.size(); ++li) {
+      KalvexXMLString.push_back(raw[li]);
+      if (ContainsNoCase(raw[li], "</setup>")) break;
+    }
+  }
+  return true;
+}
+
 bool TBINFormat::LoadInfoArr(const std::uint16_t* arrayP, std::size_t length) {
   saveType().SetCode("");
-  if (!Doc() || !CheckImage(arrayP, length)) return false;
-  if (!FXML.productCode) return true;
-  // The XML part is found by walking the blocks: a scratch document of the same product
-  // takes the records.
-  TGWSetupData scratch;
-  scratch.product()->SetCode(Doc()->product()->code());
-  TGWSetupData* const own = FZXTData;
-  FZXTData = &scratch;
-  try {
-    ArrayToObjectsBinOnly(arrayP, length);
-  } catch (const Error&) {
-  }
-  FZXTData = own;
-  if (!FXMLLines.empty()) {
+  if (!Doc()) return false;
+  FLastError.clear();
+  std::vector<std::string> xml;
+  if (!LoadBinOnlyInfo(arrayP, length, xml)) return false;
+  if (!xml.empty() && FXML.productCode) {
     std::string text;
-    for (const std::string& l : FXMLLines) text += l + "\r\n";
+    for (const std::string& l : xml) text += l + "\r\n";
     saveType().SetCode(FXML.productCode(text));
   }
   return true;
+}
+
+void TBINFormat::ArrayToFormulaMembers(const std::uint16_t* arrayP, std::size_t offset, std::size_t count) {
+  if (!readFormulaMembersList) return;
+  binFormulaMembersList.Clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint16_t* r = arrayP + offset + kMemberWords * k;
+    binFormulaMembersList.AddNew().FromWords({r[0], r[1], r[2], r[3]});
+  }
+}
+
+void TBINFormat::AssignFormulaMembers() {
+  if (!readFormulaMembersList || !Doc()) return;
+  TGWSetupData& doc = *Doc();
+  const std::int32_t R = doc.FormulaCount();
+  for (std::int32_t j = 0; j < R; ++j) doc.GetFrmObjX(j)->FormulaMembers().Clear();
+  for (int k = 0; k < binFormulaMembersList.Count(); ++k) {
+    const FormulaMember& m = binFormulaMembersList[k];
+    if (m.formulaID >= R) continue;
+    doc.GetFrmObjX(m.formulaID)->FormulaMembers().AddNew().setV(m.formulaID, m.operation, m.operandType, m.operand);
+  }
 }
 
 // ---- Writing ----
@@ -1079,6 +1158,8 @@ bool TBINFormat::PrepareFormulas(std::int32_t U) {
   std::uint32_t members = 0;
   for (std::int32_t j = 0; j < R; ++j) {
     ObjektFrm* f = doc.GetFrmObjX(j);
+    // The steps come from the text: whatever was put into them since is dropped.
+    f->parser().ClearBin();
     std::string err;
     if (!doc.formulaToRPN(f, err)) {
       if (firstJ < 0) {
@@ -1130,8 +1211,10 @@ bool TBINFormat::PrepareFormulas(std::int32_t U) {
     for (std::int32_t i = 0; i < 11; ++i) add(doc.GetZRKDIDOAIobj(i));
   }
   for (std::int32_t j = 0; j < R; ++j) add(doc.GetFrmObjX(j));
-  // Positions rise with k: after a stable sort the first of an address is the one kept.
-  std::stable_sort(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Sorted by address with positions rising: the first of an address is the one kept.
+  // Addresses mostly rise with the positions already.
+  if (!std::is_sorted(pos.begin(), pos.end()))
+    std::stable_sort(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   pos.erase(std::unique(pos.begin(), pos.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
             pos.end());
   for (std::int32_t j = 0; j < R; ++j) {
@@ -1157,9 +1240,11 @@ const std::uint32_t* TBINFormat::PositionOf(std::uint32_t up) const {
 bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart) {
   FLastError.clear();
   DoBeforeSave();
+  FprogressReport.start();
   bool ok = false;
   try {
     ok = Doc() && BuildImage(image, MakeSetupVer, writeGWPart);
+    if (ok) FprogressReport.done();
   } catch (...) {
     DoFinishSave();
     throw;
@@ -1602,6 +1687,33 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     for (std::size_t k = 0; k < refBytes.size(); ++k)
       a[pos + k / 2] = static_cast<std::uint16_t>(a[pos + k / 2] | (refBytes[k] << (k % 2 ? 8 : 0)));
     pos += (refBytes.size() + 1) / 2;
+  }
+  if (!newLayout) {
+    // The older layout has no room for these: say what the devices will not get.
+    std::string lost;
+    std::string tcpPorts;
+    idx = 0;
+    for (Port* p : *doc.PortList) {
+      if (IsTcpPort(p)) tcpPorts += (tcpPorts.empty() ? "" : ", ") + std::to_string(idx);
+      ++idx;
+    }
+    if (!tcpPorts.empty()) lost = "the TCP/IP entries of port(s) " + tcpPorts;
+    std::size_t refs = 0, selections = 0;
+    for (Device* d : *doc.DeviceList) {
+      for (Objekt* o : d->ObjectList())
+        if (!o->S61850().empty()) ++refs;
+      if (!d->iec61850().FileName.empty() || !d->iec61850().iedName.empty()) ++selections;
+    }
+    auto also = [&](const std::string& what) { lost += (lost.empty() ? "" : ", ") + what; };
+    if (refs > 0) also("the IEC 61850 references of " + std::to_string(refs) + " object(s)");
+    if (selections > 0) also("the IEC 61850 selections of " + std::to_string(selections) + " device(s)");
+    if (!lost.empty())
+      TLogLine(FbinSaveLogText, FbinSaveLogEnds)
+          .n(static_cast<std::int64_t>(pos))
+          .t(" WARNING: software version ")
+          .n(S)
+          .t(" is not above 1022, so the image leaves out ")
+          .t(lost);
   }
   log(pos, "compressed data");
   for (std::size_t k = 0; k < packed.size(); ++k)

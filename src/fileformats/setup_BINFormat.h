@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "setup_FileFormat.h"
+#include "setup_binfrm.h"
 
 namespace gw {
 
@@ -58,8 +59,14 @@ class TBINFormat : public TFileFormat {
   // The whole image checked, then the document reset and the image read into it: an
   // image that cannot be taken leaves the configuration as it was.
   bool LoadImage(const std::uint16_t* a, std::size_t n);
-  // Header values and the XML part only: the product code of the image.
+  // The quick read: the header into the general settings (no records), the XML part's
+  // lines into KalvexXMLString; true whenever the checksum is right.
+  bool LoadBinOnlyInfo(const std::uint16_t* arrayP, std::size_t length, std::vector<std::string>& KalvexXMLString);
+  // The quick read and the product code its XML part names (empty when none).
   bool LoadInfoArr(const std::uint16_t* arrayP, std::size_t length);
+  // With readFormulaMembersList on: every formula's steps replaced by the member records
+  // the last read collected (operands of addresses stay position numbers).
+  void AssignFormulaMembers();
 
   void SetOnError(TBINOnError e) { FOnError = std::move(e); }
   void SetXMLPart(TBINXMLPart x) { FXML = std::move(x); }
@@ -73,7 +80,9 @@ class TBINFormat : public TFileFormat {
   const std::string& LastError() const { return FLastError; }
 
   bool IgnoreFormulaErrors = false;
+  // Collect the member records into binFormulaMembersList when reading.
   bool readFormulaMembersList = false;
+  TFormulaMembersList binFormulaMembersList;
   std::uint8_t qbmIObin = 0;
   std::uint16_t CRC_calc = 0;
   std::uint16_t CRC_read = 0;
@@ -88,6 +97,7 @@ class TBINFormat : public TFileFormat {
 
  private:
   bool ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n);
+  void ArrayToFormulaMembers(const std::uint16_t* arrayP, std::size_t offset, std::size_t count);
   bool BuildImage(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart);
   bool PrepareFormulas(std::int32_t U);
   // The text part's lines, each encoded and ended where it is made.

@@ -260,6 +260,10 @@ bool TConfLoaderSaver::GetConfProductCode(const std::string& fname, std::string&
 bool TConfLoaderSaver::LoadwPC(const std::string& fname, const std::string& defCode) {
   TGW_SaveType typ = gw_fileAny;
   std::string code;
+  // The code read of an image takes its header into the general settings: a file the load
+  // then refuses must not leave them changed.
+  std::unique_ptr<TGeneralConf> general;
+  if (FZXTData && FZXTData->GeneralConf) general = std::make_unique<TGeneralConf>(FZXTData->GeneralConf.get());
   if (GetConfProductCode(fname, code, typ)) {
     if (!FZXTData) return false;
     TProductConfSettings& product = *FZXTData->product();
@@ -268,7 +272,13 @@ bool TConfLoaderSaver::LoadwPC(const std::string& fname, const std::string& defC
     if (!product.isValidCode()) product.SetCode(defCode);
     const bool ok = Load(fname, typ);
     // A refused file leaves the product as it was too.
-    if (!ok) product.SetCode(before);
+    if (!ok) {
+      product.SetCode(before);
+      if (general && typ == gw_fileBIN) {
+        general->SetonSetupVerChange(FZXTData->GeneralConf->onSetupVerChange());
+        FZXTData->GeneralConf = std::move(general);
+      }
+    }
     return ok;
   }
   if (typ == gw_file2000CSV) return Load(fname, typ);

@@ -54,8 +54,14 @@ std::string Bzip2Compress(std::string_view source) {
   return out;
 }
 
-void Bzip2Decompress(std::string_view compressed, std::string& dest, std::size_t limit) {
+namespace {
+
+// Bzip2Decompress, which also says how many bytes followed the stream's end (they are
+// an error there).
+std::size_t Unpack(std::string_view compressed, std::string& dest, std::size_t limit) {
   dest.clear();
+  // Text of the image compresses about tenfold: one growth step less for most.
+  dest.reserve(std::min<std::size_t>(limit, 8 * compressed.size() + kChunk));
   bz_stream s{};
   int rc = BZ2_bzDecompressInit(&s, 0, 0);
   if (rc != BZ_OK) LibError(rc);
@@ -85,14 +91,21 @@ void Bzip2Decompress(std::string_view compressed, std::string& dest, std::size_t
     }
   }
   BZ2_bzDecompressEnd(&s);
+  return s.avail_in;
+}
+
+}  // namespace
+
+void Bzip2Decompress(std::string_view compressed, std::string& dest, std::size_t limit) {
   // Bytes after the stream's end are not part of it: the pad byte, or damage.
-  if (s.avail_in != 0) throw Error("the compressed text part has bytes after its stream");
+  if (Unpack(compressed, dest, limit) != 0) throw Error("the compressed text part has bytes after its stream");
 }
 
 bool Bzip2DecompressRetry(std::string& dest, std::string_view compressed, std::size_t limit) {
   try {
-    Bzip2Decompress(compressed, dest, limit);
-    return true;
+    // Only the last byte after the end (the pad byte): the retry without it would unpack
+    // the same stream to the same end, so it is not run again.
+    if (Unpack(compressed, dest, limit) <= 1) return true;
   } catch (const Error&) {
   }
   std::string first = std::move(dest);

@@ -183,7 +183,15 @@ void TGWSetupData::RemoveSaveInserts() {
 
 void TGWSetupData::SaveBegin() {
   if (Fsaving == 0) {
-    CheckIntoCheckFile();
+    FFrmAnswers.clear();
+    FFrmAnswersKept = true;
+    try {
+      CheckIntoCheckFile();
+    } catch (...) {
+      FFrmAnswersKept = false;
+      FFrmAnswers.clear();
+      throw;
+    }
     Frem_gprs = Frem_qbmio = Frem_slcio = Frem_portStatus = false;
     try {
       updateIOObjectsEnabled();
@@ -203,6 +211,8 @@ void TGWSetupData::SaveBegin() {
       Frem_portStatus = !wasListed && ownStatusListed();
     } catch (...) {
       // No bracket was opened: the lists go back to what they were outside a save.
+      FFrmAnswersKept = false;
+      FFrmAnswers.clear();
       try {
         RemoveSaveInserts();
       } catch (...) {
@@ -217,7 +227,11 @@ void TGWSetupData::SaveEnd() {
   // An unmatched SaveEnd must not open a bracket below zero.
   if (Fsaving <= 0) return;
   --Fsaving;
-  if (Fsaving == 0) RemoveSaveInserts();
+  if (Fsaving == 0) {
+    FFrmAnswersKept = false;
+    FFrmAnswers.clear();
+    RemoveSaveInserts();
+  }
 }
 
 void TGWSetupData::FixUndefinedAfterLoad() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "setup_LinuxConf_Strings.h"
@@ -155,6 +156,17 @@ class TGWSetupData : public TGWSetupBaseData {
   bool Frem_slcio = false;
   bool Frem_portStatus = false;
   bool FSaveCheckOK = true;
+  // Within one save the check and the writers convert each formula alike: an answer is
+  // kept for the formula's text while nothing the counter follows changes.
+  struct TFrmAnswer {
+    std::uint64_t generation = 0;
+    std::string text;
+    char dialect = 0;
+    bool ok = false;
+    std::string err;
+  };
+  bool FFrmAnswersKept = false;
+  std::unordered_map<const ObjektFrm*, TFrmAnswer> FFrmAnswers;
 };
 
 // SaveBegin on construction, SaveEnd on destruction: a writer that raises still closes

@@ -61,9 +61,23 @@ TFrmToken TGWSetupData::CheckFrmPy(const TFrmToken& token) {
 
 bool TGWSetupData::formulaToRPN(ObjektFrm* formula, std::string& errCode) {
   TFrmParser& p = formula->parser();
-  if (p.OK()) return true;
-  errCode = p.errText();
-  return false;
+  if (!FFrmAnswersKept) {
+    if (p.OK()) return true;
+    errCode = p.errText();
+    return false;
+  }
+  const std::uint64_t gen = GlobalUpAddrCounter->Generation();
+  const char dialect = GetDefaultFormulaParser();
+  TFrmAnswer& a = FFrmAnswers[formula];
+  if (a.dialect != dialect || a.generation != gen || a.text != p.Getfrm_L()) {
+    a.ok = p.OK();
+    a.err = a.ok ? std::string() : p.errText();
+    a.generation = gen;
+    a.text = p.Getfrm_L();
+    a.dialect = dialect;
+  }
+  if (!a.ok) errCode = a.err;
+  return a.ok;
 }
 
 bool TGWSetupData::formulaToRPNTest(ObjektFrm* formula) { return formula->parser().OK(); }
