@@ -1,0 +1,62 @@
+// The consistency check tried from outside: what a save does to the rest of the document,
+// and values no editor would give that a hand-edited file can carry.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "setup_LinuxConf.h"
+#include "setup_checkConf.h"
+#include "setup_data_fixture.h"
+#include "setup_log_conf_xml.h"
+
+namespace gw {
+namespace {
+
+using test::AddPort;
+using test::MakeDoc;
+
+TStrings With(const TStrings& lines, const std::string& part) {
+  TStrings out;
+  for (const auto& l : lines)
+    if (l.find(part) != std::string::npos) out.push_back(l);
+  return out;
+}
+
+// Expected: a save between taking the logging model and writing it back keeps the edit
+// made in that model (the model taken stays the one written).
+TEST(OutsideCheck, DISABLED_ASaveKeepsTheLoggingModelBeingEdited) {
+  auto doc = MakeDoc("QBM-C1-D");
+  TLinuxConf& lc = doc->LinuxConf();
+  TLogConfXML* editing = lc.FromLogConf();
+  editing->Add(std::string("PCAPF;0;Meter"));
+  { TSaveBracket save(*doc); }
+  lc.ToLogConf();
+  EXPECT_EQ(lc.configuredAppenders(), "pcapFile_prt_0");
+  EXPECT_NE(lc.file_log_conf_xml->content().find("pcapFile_prt_0"), std::string::npos);
+}
+
+// Expected: a serial PPP file's port number at the edge of the integer range is told as
+// not allowed, without the check's own arithmetic overflowing (fails under GW_ASAN).
+TEST(OutsideCheck, DISABLED_SerialPPPPortNumberAtTheIntegerEdge) {
+  const struct {
+    std::int32_t tty;
+    const char* line;
+  } cases[] = {
+      {INT_MIN, "ERROR: Serial PPP: interface serial0 uses port -2147483648, but allowed is 1..12"},
+      {INT_MAX, "ERROR: Serial PPP: interface serial0 uses port 2147483647, but allowed is 1..12"},
+  };
+  for (const auto& c : cases) {
+    auto doc = MakeDoc("VU6e");
+    AddPort(*doc, 22);
+    TLinuxConf_SerialIF_data sx;
+    sx.Settty(c.tty);
+    doc->LinuxConf().network1()->sx().AddCopy(sx);
+    TStrings dest;
+    bool fatal = false;
+    CheckConfiguration(doc.get(), dest, fatal, 100);
+    EXPECT_EQ(With(dest, "Serial PPP"), TStrings{c.line}) << c.tty;
+  }
+}
+
+}  // namespace
+}  // namespace gw
