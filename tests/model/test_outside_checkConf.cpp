@@ -58,5 +58,22 @@ TEST(OutsideCheck, DISABLED_SerialPPPPortNumberAtTheIntegerEdge) {
   }
 }
 
+// Expected: the largest error limit (a caller asking for no practical limit) lets the run
+// go on past its first line; its doubled warning limit must not overflow.
+TEST(OutsideCheck, DISABLED_TheLargestErrorLimit) {
+  auto doc = MakeDoc("VU6e");
+  for (int i = 0; i < 2; ++i) {
+    Port* p = AddPort(*doc, 0);
+    p->SetupProtocolSubVersion(1);
+    p->portLinkaddress = 300;
+  }
+  TStrings dest;
+  bool fatal = true;
+  EXPECT_FALSE(CheckConfiguration(doc.get(), dest, fatal, INT_MAX));
+  EXPECT_FALSE(fatal);
+  EXPECT_EQ(With(dest, "link address"), (TStrings{"ERROR: Port 1: link address 300 is larger than 255 (1 bytes)",
+                                                  "ERROR: Port 2: link address 300 is larger than 255 (1 bytes)"}));
+}
+
 }  // namespace
 }  // namespace gw
