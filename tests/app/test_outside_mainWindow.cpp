@@ -1,0 +1,120 @@
+// The main window from outside: what it saves against what it opened, files it should
+// refuse as the command line does, and the questions on the ways out.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+
+#include "gw_file_test_support.h"
+#include "gw_qt_test_support.h"
+#include "setup_MainAccess.h"
+#include "setup_data.h"
+#include "setup_fileDialogs.h"
+#include "setup_forms.h"
+#include "setup_launcher.h"
+#include "setup_main.h"
+#include "setup_messages.h"
+#include "setup_productConfSettings.h"
+#include "setup_qtGrid.h"
+#include "setup_startup.h"
+
+namespace gw {
+namespace {
+
+class OutsideMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::QtApp();
+    // A question nobody scripted must not end in a real file dialog.
+    SetFileDialogRunner([](TFileDialogRequest&) { return std::string(); });
+    InstallMainFormFactory();
+    FOldRunner = SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
+  }
+  void TearDown() override {
+    SetModalRunner(std::move(FOldRunner));
+    SetFileDialogRunner({});
+    if (TMainform_qb5* m = MainConfigForm()) m->ZXTData()->confSaved();
+    DestroyForms();
+    DestroyMainForm();
+  }
+  // An HLK configuration with two ports, a device with three objects and two formulas, saved.
+  static std::string SavedWithObjects(const std::string& dir, const std::string& comment = "Breaker 1") {
+    TMainform_qb5* m = MainConfigForm();
+    EXPECT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+    TGWSetupData& d = *m->ZXTData();
+    d.AddPortsPS(nullptr, -1, 2);
+    d.AddDevicesPS(nullptr, false, -1, 1);
+    d.AddObjectsPS(0, nullptr, -1, 3);
+    d.AddFormulasPS(nullptr, -1, 2);
+    m->ObjectsToGrids0();
+    QAbstractItemModel* om = m->objectsGrid()->model();
+    EXPECT_TRUE(om->setData(om->index(0, 4), QString::fromStdString(comment), Qt::EditRole));
+    const std::string file = dir + "/conf.csv";
+    EXPECT_TRUE(m->SaveFile(file));
+    return file;
+  }
+  static std::string FirstComment(TMainform_qb5* m) {
+    const auto* o = m->objectsGrid()->RowCount() > 1 ? static_cast<Objekt*>(m->objectsGrid()->Objects(0, 1)) : nullptr;
+    return o ? o->Comment() : std::string("(no object)");
+  }
+
+  TScriptedResponder answers;
+
+ private:
+  TModalRunner FOldRunner;
+};
+
+// Expected: a comment typed in the grid that the ANSI code page cannot hold is saved (in UTF-8, as the
+// command line saves it) and reads back as typed.
+TEST_F(OutsideMainWindow, DISABLED_ACommentOutsideTheCodePageSurvivesSaveAndOpen) {
+  const std::string dir = test::FreshTempDir("outside_utf8");
+  const std::string typed = "\xD0\x9F\xD1\x80\xD0\xB5\xD0\xBA\xD0\xB8\xD0\xB4\xD0\xB0\xD1\x87 1";  // Cyrillic
+  const std::string file = SavedWithObjects(dir, typed);
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  ASSERT_TRUE(m->OpenFile(file));
+  EXPECT_EQ(FirstComment(m), typed);
+}
+
+// Expected: a file the command line refuses to open (lines no section takes, which a save would drop)
+// is refused by the window too: the old configuration and its file name stay, nothing is lost on Save.
+TEST_F(OutsideMainWindow, DISABLED_AFileWithLinesNoSectionTakesIsRefusedAsOnTheCommandLine) {
+  const std::string dir = test::FreshTempDir("outside_unread");
+  const std::string good = SavedWithObjects(dir);
+  std::string text = test::FileBytes(good);
+  const std::size_t at = text.find("#Object Configuration");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string("#Object Configuration").size(), "#Objcet Configuration");
+  const std::string bad = dir + "/misspelled.csv";
+  {
+    std::ofstream(bad, std::ios::binary) << text;
+  }
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->OpenFile(good));
+  answers.clear();
+  EXPECT_FALSE(m->OpenFile(bad));
+  EXPECT_EQ(m->fileName(), good);
+  EXPECT_EQ(FirstComment(m), "Breaker 1");
+  ASSERT_FALSE(answers.asked().empty());
+  EXPECT_EQ(answers.asked().back().icon, mtError);
+}
+
+// Expected: "No" at the main window's question discards the changes once; closing the launcher
+// afterwards (or choosing another kind) asks nothing more.
+TEST_F(OutsideMainWindow, DISABLED_ChangesDiscardedAtTheMainWindowAreNotAskedAboutAgain) {
+  TLauncherForm launcher;
+  launcher.show();
+  launcher.KindClick(0);
+  TMainform_qb5* m = MainConfigForm();
+  m->ZXTData()->confChange(true);
+  answers.Answer(mbNo);
+  ASSERT_TRUE(m->close());
+  answers.Answer(mbCancel);  // a second question would keep the launcher open
+  EXPECT_TRUE(launcher.close());
+  EXPECT_EQ(answers.asked().size(), 1u) << answers.texts().back();
+}
+
+}  // namespace
+}  // namespace gw
