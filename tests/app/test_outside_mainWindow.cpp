@@ -78,27 +78,42 @@ TEST_F(OutsideMainWindow, DISABLED_ACommentOutsideTheCodePageSurvivesSaveAndOpen
   EXPECT_EQ(FirstComment(m), typed);
 }
 
-// Expected: a file the command line refuses to open (lines no section takes, which a save would drop)
-// is refused by the window too: the old configuration and its file name stay, nothing is lost on Save.
-TEST_F(OutsideMainWindow, DISABLED_AFileWithLinesNoSectionTakesIsRefusedAsOnTheCommandLine) {
-  const std::string dir = test::FreshTempDir("outside_unread");
+// Expected: a file the command line refuses to open (lines no section takes, records over the limits:
+// a save would drop them) is refused by the window too: the old configuration and its file name stay.
+TEST_F(OutsideMainWindow, DISABLED_FilesTheCommandLineRefusesAreRefusedByTheWindow) {
+  const std::string dir = test::FreshTempDir("outside_refused");
   const std::string good = SavedWithObjects(dir);
-  std::string text = test::FileBytes(good);
-  const std::size_t at = text.find("#Object Configuration");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, std::string("#Object Configuration").size(), "#Objcet Configuration");
-  const std::string bad = dir + "/misspelled.csv";
-  {
-    std::ofstream(bad, std::ios::binary) << text;
-  }
   TMainform_qb5* m = MainConfigForm();
   ASSERT_TRUE(m->OpenFile(good));
-  answers.clear();
-  EXPECT_FALSE(m->OpenFile(bad));
-  EXPECT_EQ(m->fileName(), good);
-  EXPECT_EQ(FirstComment(m), "Breaker 1");
-  ASSERT_FALSE(answers.asked().empty());
-  EXPECT_EQ(answers.asked().back().icon, mtError);
+  const std::int32_t ports = m->ZXTData()->PortCount(), limit = m->ZXTData()->PortHardLimit();
+  const std::string text = test::FileBytes(good);
+  const std::string portLine = "'0,'0,'1,'0,'1,'1,'1,'0,'6,'0,'0,'0,'0,'0,'1,'0,'0,'0,'0,'0,'4,'0,'0,'0,'0,'localtime,'No,'Port1,'0,'1,','0\r\n";
+  ASSERT_NE(text.find(portLine), std::string::npos);
+  std::string manyPorts;
+  for (std::int32_t i = 0; i <= limit; ++i) manyPorts += portLine;
+  const struct {
+    const char* name;
+    std::string from, to;
+  } cases[] = {
+      {"misspelled", "#Object Configuration", "#Objcet Configuration"},
+      {"overports", portLine, manyPorts},
+  };
+  for (const auto& c : cases) {
+    std::string bad = text;
+    bad.replace(bad.find(c.from), c.from.size(), c.to);
+    const std::string file = dir + "/" + c.name + ".csv";
+    {
+      std::ofstream(file, std::ios::binary) << bad;
+    }
+    answers.clear();
+    EXPECT_FALSE(m->OpenFile(file)) << c.name;
+    EXPECT_EQ(m->fileName(), good) << c.name;
+    EXPECT_EQ(m->ZXTData()->PortCount(), ports) << c.name;
+    EXPECT_EQ(FirstComment(m), "Breaker 1") << c.name;
+    ASSERT_FALSE(answers.asked().empty()) << c.name;
+    EXPECT_EQ(answers.asked().back().icon, mtError) << c.name;
+    m->OpenFile(good);
+  }
 }
 
 // Expected: "No" at the main window's question discards the changes once; closing the launcher
