@@ -4,11 +4,15 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <fstream>
 
 #include "gw_file_test_support.h"
 #include "gw_qt_test_support.h"
+#include "setup_LinuxConf_Frame.h"
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
@@ -129,6 +133,32 @@ TEST_F(OutsideMainWindow, DISABLED_ChangesDiscardedAtTheMainWindowAreNotAskedAbo
   answers.Answer(mbCancel);  // a second question would keep the launcher open
   EXPECT_TRUE(launcher.close());
   EXPECT_EQ(answers.asked().size(), 1u) << answers.texts().back();
+}
+
+// Walking through every Linux file of the "Conf" tab without typing changes nothing: the
+// document is not marked and the next save writes what the one before wrote.
+TEST_F(OutsideMainWindow, WalkingTheConfTreeWithoutAnEditChangesNothing) {
+  const std::string dir = test::FreshTempDir("outside_conf_walk");
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  m->show();
+  ASSERT_TRUE(m->SaveFile(dir + "/before.csv"));
+  m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_Conf"));
+  auto* tree = MainLinuxConfFrame()->findChild<QTreeWidget*>("TreeView_confList");
+  ASSERT_TRUE(tree);
+  int visited = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it, ++visited) {
+    tree->setCurrentItem(*it);
+    QApplication::processEvents();
+  }
+  EXPECT_GT(visited, 10);
+  EXPECT_FALSE(m->ZXTData()->confChanged());
+  ASSERT_TRUE(m->SaveFile(dir + "/after.csv"));
+  auto body = [](const std::string& text) {
+    const std::size_t from = text.find("\r\n"), to = text.find("#History");
+    return text.substr(from, to - from);
+  };
+  EXPECT_EQ(body(test::FileBytes(dir + "/after.csv")), body(test::FileBytes(dir + "/before.csv")));
 }
 
 }  // namespace
