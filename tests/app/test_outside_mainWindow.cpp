@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "gw_file_test_support.h"
@@ -120,19 +121,37 @@ TEST_F(OutsideMainWindow, DISABLED_FilesTheCommandLineRefusesAreRefusedByTheWind
   }
 }
 
-// Expected: "No" at the main window's question discards the changes once; closing the launcher
-// afterwards (or choosing another kind) asks nothing more.
-TEST_F(OutsideMainWindow, DISABLED_ChangesDiscardedAtTheMainWindowAreNotAskedAboutAgain) {
-  TLauncherForm launcher;
-  launcher.show();
-  launcher.KindClick(0);
-  TMainform_qb5* m = MainConfigForm();
-  m->ZXTData()->confChange(true);
-  answers.Answer(mbNo);
-  ASSERT_TRUE(m->close());
-  answers.Answer(mbCancel);  // a second question would keep the launcher open
-  EXPECT_TRUE(launcher.close());
-  EXPECT_EQ(answers.asked().size(), 1u) << answers.texts().back();
+// Expected: one launcher action over unsaved changes asks once; "No" discards them, and what the
+// launcher does next (open a file, a device kind, close) asks nothing more.
+TEST_F(OutsideMainWindow, DISABLED_TheLauncherAsksOnceAboutUnsavedChanges) {
+  const std::string dir = test::FreshTempDir("outside_ask_once");
+  const std::string file = SavedWithObjects(dir);
+  const struct {
+    const char* name;
+    bool closeFirst;  // the main window closed with "No" before the launcher acts
+    std::function<bool(TLauncherForm&)> act;
+  } cases[] = {
+      {"open over changes", false, [&](TLauncherForm& l) { return l.OpenFile(file); }},
+      {"kind after a discard", true, [](TLauncherForm& l) { l.KindClick(0); return MainConfigForm()->isVisible(); }},
+      {"close after a discard", true, [](TLauncherForm& l) { return l.close(); }},
+  };
+  for (const auto& c : cases) {
+    TLauncherForm launcher;
+    launcher.show();
+    launcher.KindClick(0);
+    TMainform_qb5* m = MainConfigForm();
+    ASSERT_TRUE(m->isVisible()) << c.name;
+    m->ZXTData()->confChange(true);
+    answers.clear();
+    answers.Answer(mbNo);
+    if (c.closeFirst) {
+      ASSERT_TRUE(m->close()) << c.name;
+    }
+    answers.Answer(mbCancel);  // a second question stops the action
+    EXPECT_TRUE(c.act(launcher)) << c.name;
+    EXPECT_EQ(answers.asked().size(), 1u) << c.name;
+    m->ZXTData()->confSaved();
+  }
 }
 
 // Walking through every Linux file of the "Conf" tab without typing changes nothing: the
