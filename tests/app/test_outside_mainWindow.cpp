@@ -15,6 +15,7 @@
 #include "gw_qt_test_support.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_MainAccess.h"
+#include "setup_about.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
 #include "setup_forms.h"
@@ -152,6 +153,19 @@ TEST_F(OutsideMainWindow, DISABLED_TheLauncherAsksOnceAboutUnsavedChanges) {
     EXPECT_EQ(answers.asked().size(), 1u) << c.name;
     m->ZXTData()->confSaved();
   }
+}
+
+// Expected: the grid takes no comment longer than the file holds (100 characters), so the save does not
+// cut what the window showed as taken, with its warning filed under the last reading's file name.
+TEST_F(OutsideMainWindow, DISABLED_TheGridTakesNoCommentLongerThanTheFileHolds) {
+  const std::string dir = test::FreshTempDir("outside_long_comment");
+  SavedWithObjects(dir);
+  TMainform_qb5* m = MainConfigForm();
+  QAbstractItemModel* om = m->objectsGrid()->model();
+  om->setData(om->index(0, 4), QString(150, QChar('c')), Qt::EditRole);
+  EXPECT_LE(FirstComment(m).size(), 100u);
+  ASSERT_TRUE(m->SaveFile(dir + "/long.csv"));
+  EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << GetConfLoadErrorForm()->Text();
 }
 
 // Walking through every Linux file of the "Conf" tab without typing changes nothing: the
