@@ -168,6 +168,21 @@ TEST_F(OutsideMainWindow, DISABLED_TheGridTakesNoCommentLongerThanTheFileHolds) 
   EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << GetConfLoadErrorForm()->Text();
 }
 
+// Expected: an image that names no product is not read silently as the product of whatever
+// configuration is open (the command line asks for --setup-form): the window refuses it or asks.
+TEST_F(OutsideMainWindow, DISABLED_AnImageNamingNoProductIsNotReadAsTheOpenProduct) {
+  const std::string dir = test::FreshTempDir("outside_bin_product");
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  const std::string image = dir + "/qb5.bin";
+  ASSERT_TRUE(m->SaveFile(image));
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  answers.clear();
+  const bool opened = m->OpenFile(image);
+  EXPECT_FALSE(opened && m->productCode() == "HLK-CL-S4-N" && answers.asked().empty())
+      << "read as " << m->productCode() << " without a word";
+}
+
 // Walking through every Linux file of the "Conf" tab without typing changes nothing: the
 // document is not marked and the next save writes what the one before wrote.
 TEST_F(OutsideMainWindow, WalkingTheConfTreeWithoutAnEditChangesNothing) {
