@@ -6,6 +6,9 @@
 
 #include "xml_fixture.h"
 #include "gw_error.h"
+#include "iec61850_data.h"
+#include "iec61850_dataList.h"
+#include "iec61850_filter.h"
 #include "setup_KalvexXMLUtils.h"
 #include "setup_typeDefs.h"
 #include "setup_CSVFileFormat.h"
@@ -217,6 +220,31 @@ TEST(OutsideXm2, DISABLED_WebPasswordWithCarriageReturn) {
     ASSERT_EQ(WriteFileReplacing(path, t.xml.XMLText()), fwOK);
     const TToolRun r = RunTool({GW_XMLLINT, "--xpath", "string(//Password)", path}, true);
     EXPECT_EQ(r.output, pw + "\n");
+  }
+}
+
+// The IED's report-settings text goes into the document whole: a text the device's reader
+// would take only in part (a second root element, text beside the root) ends the build
+// with the reason, as a text that does not parse does.
+TEST(OutsideXm2, DISABLED_IedReportSettingsTakenWholeOrRefused) {
+  const char* texts[] = {"<ReportSettings/><Rpt id=\"lost\"/>", "<ReportSettings/>tail", "lead<ReportSettings/>"};
+  for (const char* text : texts) {
+    XmlConf t("QB5", 1);
+    t.P(0).Protocol = 13;
+    Device& d = t.AddDev(0);
+    auto file = std::make_unique<T61850Data>();
+    file->SetFileName("/data/a.scd");
+    TIEDItem* ied = file->AddIED();
+    ied->Setname("IED1");
+    ied->SetreportSettingsXml(text);
+    T61850Data* loaded = t.doc->iec61850List->Add(std::move(file));
+    d.iec61850().setDatIED(loaded, ied);
+    try {
+      t.xml.CreateXml();
+      ADD_FAILURE() << "taken in part: " << text;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("report settings"), std::string::npos) << e.what();
+    }
   }
 }
 
