@@ -17,6 +17,7 @@
 #include "gw_text.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_ConfLoaderSaver.h"
+#include "setup_KalvexXMLFileFormat.h"
 #include "setup_Constants.h"
 #include "setup_data.h"
 #include "setup_orderCodeHelp.h"
@@ -125,13 +126,12 @@ std::string UnsupportedType(const std::string& name) {
   switch (TypeFromExtension(name)) {
     case gw_fileCSV:
     case gw_fileBIN:
+    case gw_fileXML:
       return {};
     case gw_fileTARXZ:
       return "tar.xz setup archives are not supported yet";
-    case gw_fileXML:
-      return "XML configurations are not supported yet";
     default:
-      return "unknown file type (the name should end in .csv or .bin)";
+      return "unknown file type (the name should end in .csv, .bin or .xml)";
   }
 }
 
@@ -368,6 +368,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The settings parse the same arguments when they are first used.
   TSettings::SetProgramArguments(args);
+  // Before any loader/saver exists: each holds the XML format from then on.
+  RegisterKalvexXMLFormat();
   const TZXT_CLIparams cmd(args);
   // A mistyped option or a missing value would otherwise leave an action undone unseen.
   if (!cmd.Problems().empty()) {

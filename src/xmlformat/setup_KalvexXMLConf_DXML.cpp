@@ -121,21 +121,6 @@ void TKalvexXMLConf_DXML::DocSaveToFile(const std::string& fileName) {
   FDoc->SaveToFile(fileName);
 }
 
-// Reading ports, devices and objects back comes with their readers; the general
-// sections are read here.
-void TKalvexXMLConf_DXML::UpdateConfFromXML() {
-  pugi::xml_node d = GatewayDevice();
-  if (!d) return;
-  getSetupDevice(d);
-  ReadGeneralSections(d);
-}
-
-void TKalvexXMLConf_DXML::CreateConfFromXML() {
-  pugi::xml_node d = GatewayDevice();
-  if (!d) return;
-  getSetupDevice(d);
-}
-
 // ---------------------------------------------------------------------------------------
 // Build
 
@@ -308,6 +293,8 @@ void TKalvexXMLConf_DXML::CreateChannels() {
       if (cp.devices[k]->InUse()) AddDevice(AddElem(ch, "Device"), cp.devices[k], static_cast<std::int32_t>(k));
     for (const auto& [q, n] : cp.upPorts) AddDeviceUp(AddElem(ch, "Device"), q, cp.c, n);
   }
+  AddIOChannels();
+  if (conf.FormulaCount() > 0) AddFormulas(gw);
   for (Device* d : *conf.DeviceList)
     if (d->PortNr() == 102) AddDeviceObjects(gw, d);
   AddInterfaces(gw);
