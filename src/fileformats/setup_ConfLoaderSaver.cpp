@@ -180,7 +180,8 @@ TFileFormat& TConfLoaderSaver::formatForType(TGW_SaveType typ) {
 }
 
 bool TConfLoaderSaver::canLoadType(TGW_SaveType typ) const {
-  return typ == gw_fileCSV || typ == gw_fileCSV_UTF8 || typ == gw_file2000CSV || typ == gw_fileBIN;
+  return typ == gw_fileCSV || typ == gw_fileCSV_UTF8 || typ == gw_file2000CSV || typ == gw_fileBIN ||
+         (typ == gw_fileXML && !dynamic_cast<const TPendingFileFormat*>(FKalvexXML.get()));
 }
 
 bool TConfLoaderSaver::canSaveType(TGW_SaveType typ) const { return canLoadType(typ) || typ == gw_fileSTCSV; }

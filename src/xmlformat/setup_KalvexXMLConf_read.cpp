@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -73,6 +74,16 @@ std::int32_t DurationTextSeconds(const std::string& text) {
   const std::int64_t ms = ((part[0] * 60 + part[1]) * 60 + part[2]) * 1000 + part[3];
   const std::int64_t s = (ms + 500) / 1000;
   return s > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(s);
+}
+
+// P of "dev_P_k".
+std::optional<std::int32_t> DevicePortFromId(const std::string& id) {
+  if (!id.starts_with("dev_")) return std::nullopt;
+  const std::size_t us = id.find('_', 4);
+  if (us == std::string::npos) return std::nullopt;
+  std::int32_t p = 0, k = 0;
+  if (!TryStrToInt(id.substr(4, us - 4), p) || !TryStrToInt(id.substr(us + 1), k) || p < 0) return std::nullopt;
+  return p;
 }
 
 bool IsObjectElem(pugi::xml_node e) {
@@ -584,6 +595,11 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
         conf.silent();
         Device* d = conf.AddDevicesPS(nullptr, false, -1, 1);
         if (!d) throw Error("The XML document holds more devices than the configuration can take");
+        // The id names the port ("dev_" port "_" position): without it the device would
+        // stay on the virtual port, cut off from its channel.
+        if (const std::optional<std::int32_t> prt = DevicePortFromId(AttrText(n, "id"));
+            prt && *prt < conf.PortCount())
+          d->SetPortNr(*prt);
         ReadDevice(d, proto);
         for (pugi::xml_node o : n.child("Objects").children("Object")) {
           conf.silent();
