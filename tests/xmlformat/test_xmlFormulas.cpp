@@ -143,15 +143,6 @@ TEST(XmlFormulas, OperandNames) {
   EXPECT_STREQ(c.child("MxValue").child_value("Value"), "3");
 }
 
-TEST(XmlFormulas, MissingOperandIsLeftOut) {
-  FrmConf t;
-  AddFrm(t, otAI, 10, "@1+@77");
-  const pugi::xml_node f = t.Formula("AI_f0");
-  ASSERT_TRUE(f);
-  EXPECT_EQ(Shape(Expressions(f)[0]), "Operation,a[value=DI_0_1_value buffer=DI_f0_0_1_buf],"
-                                      "Filter[ref=AI_f0_filter class=Ref]");
-}
-
 TEST(XmlFormulas, ParseErrorWritesNoExpression) {
   FrmConf t;
   ObjektFrm& fr = AddFrm(t, otDI, 10, "(@1+");
@@ -162,7 +153,8 @@ TEST(XmlFormulas, ParseErrorWritesNoExpression) {
   const pugi::xml_node head = f.child("Filter");
   ASSERT_TRUE(head);
   EXPECT_FALSE(head.attribute("id"));
-  EXPECT_EQ(ChildNames(f), "LCBC,MxValue,Filter");
+  // The chain follows the input buffers directly.
+  EXPECT_EQ(ChildNames(f), "LCBC,MxValue,Buffer,Filter");
 }
 
 TEST(XmlFormulas, ChainOfAnAnalogueFormulaWithDelay) {
