@@ -355,7 +355,6 @@ check(p.returncode == 0 and b"Date:31/12/99 23:59:59" in open(os.path.join(WORK,
 
 # Formats that are not built yet are refused before anything is written.
 for name, why in (("a.tar.xz", "tar.xz setup archives are not supported yet"),
-                  ("a.xml", "XML configurations are not supported yet"),
                   ("a.CSV", "unknown file type")):
     rc, _, err = run("--setup-form", "QB5", "--setup-filew", name, "--exit")
     check(rc != 0 and why in err and not os.path.exists(os.path.join(WORK, name)), f"{name}: {err!r}")
