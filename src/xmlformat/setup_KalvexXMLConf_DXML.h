@@ -77,7 +77,8 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void ReadPriSec(pugi::xml_node elem);
   void ReadConfig(pugi::xml_node elem);
   // ZXT, history, features, PriSec and Config, taken only when all of them read.
-  void ReadGeneralSections(pugi::xml_node device);
+  // withHistory false: the save history stays as it is.
+  void ReadGeneralSections(pugi::xml_node device, bool withHistory = true);
   // The product code of the document into saveType; svNone when it names none.
   TForm_SetupVer getSetupDevice(pugi::xml_node device);
 

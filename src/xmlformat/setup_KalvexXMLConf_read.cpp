@@ -19,6 +19,7 @@
 #include "setup_dataLists.h"
 #include "setup_modelRoutines.h"
 #include "setup_productConfSettings.h"
+#include "setup_saveHistoryData.h"
 #include "setup_typeDefs.h"
 #include "setup_typeDefs_frm.h"
 
@@ -572,7 +573,8 @@ void TKalvexXMLConf_DXML::UpdateConfFromXML() {
       ReadProtocol(q, nullptr, e);
     ++n;
   }
-  ReadGeneralSections(D);
+  // The core form carries the save history too: the XML's copy of it would repeat every row.
+  ReadGeneralSections(D, conf.saveHistory->Count() == 0);
   UpdateConfObjectsFromXML(D);
 }
 

@@ -122,8 +122,11 @@ for code in KINDS:
         else:
             check(want == got, f"{code}: line {i + 1} {got!r}, expected {want!r}")
 
-# An image names its product only in its XML part: without one, the product is asked for.
-rc, _, err = run("--setup-file", "VU6.bin", "--setup-filew", "nameless.csv", "--exit")
+# An image names its product only in its XML part: without one (a QB5 image has none),
+# the product is asked for; a VU6 image names its own.
+rc, _, err = run("--setup-file", "VU6.bin", "--setup-filew", "named.csv", "--exit")
+check(rc == 0 and err == "", f"an image that names its product: ({rc}, {err!r})")
+rc, _, err = run("--setup-file", "QB5.bin", "--setup-filew", "nameless.csv", "--exit")
 check(rc != 0 and "give --setup-form CODE" in err and not os.path.exists(os.path.join(WORK, "nameless.csv")),
       f"an image without a product: ({rc}, {err!r})")
 # A damaged image is refused with its reason; the output is left as it was.

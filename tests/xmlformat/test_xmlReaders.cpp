@@ -4,6 +4,7 @@
 #include "gw_error.h"
 #include "setup_KalvexXMLUtils.h"
 #include "setup_dataLists.h"
+#include "setup_saveHistoryData.h"
 #include "setup_typeDefs.h"
 #include "setup_typeDefs_frm.h"
 
@@ -320,6 +321,36 @@ TEST(XmlUpdateConf, NoGatewayDeviceChangesNothing) {
   t.xml.saveType().SetCode("QB5");
   t.xml.UpdateConfFromXML();
   EXPECT_EQ(t.xml.saveType().code(), "QB5");
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// The core form (CSV or BIN) carries the save history: completing from the XML must not
+// repeat its rows; a configuration without history takes the XML's.
+TEST(XmlUpdateConf, SaveHistoryIsNotRepeated) {
+  struct Case {
+    bool coreHasHistory;
+    std::int32_t rowsAfter;
+  };
+  for (const Case& c : {Case{true, 2}, Case{false, 2}}) {
+    XmlConf t("QB5", 1);
+    t.doc->saveHistory->ClearAndFree();
+    t.doc->saveHistory->AddNew();
+    t.doc->saveHistory->AddNew();
+    t.Build();
+    const std::string text = t.xml.XMLText();
+    if (!c.coreHasHistory) t.doc->saveHistory->ClearAndFree();
+    ASSERT_EQ(t.doc->saveHistory->Count(), c.coreHasHistory ? 2 : 0);
+    TKalvexXMLConf_DXML r;
+    r.SetGWSetup(t.doc.get());
+    r.LoadST(text);
+    r.UpdateConfFromXML();
+    EXPECT_EQ(t.doc->saveHistory->Count(), c.rowsAfter) << c.coreHasHistory;
+  }
 }
 
 }  // namespace
