@@ -11,6 +11,7 @@
 #include "setup_data_device.h"
 #include "setup_data_port.h"
 #include "setup_productConfSettings.h"
+#include "setup_typeDefs_frm.h"
 #include "setup_saveHistoryData.h"
 #include "xml_binding.h"
 
@@ -163,7 +164,22 @@ void TKalvexXMLConf_DXML::Build() {
   prot_uid = 0;
   conf.PortGroupsFromGeneral();
   // Numbers are written locale-free here, so no process setting needs to change.
+  struct TRefsIndex {
+    TKalvexXMLConf_DXML& x;
+    ~TRefsIndex() { x.FFrmRefs.reset(); }
+  } index{*this};
+  FFrmRefs = std::make_unique<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>>();
   CreateChannels();
+}
+
+void TKalvexXMLConf_DXML::IndexFormulaRefs() {
+  TGWSetupData& conf = Conf();
+  FFrmRefs = std::make_unique<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>>();
+  for (ObjektFrm* frm : conf.GetFormulaInUse()) {
+    if (frm->objectAddrUp() == 0) continue;
+    for (const auto& [obj, n] : conf.cache().FrmObjCountDict(frm))
+      if (n > 0) (*FFrmRefs)[obj].emplace_back(frm, n);
+  }
 }
 
 std::int32_t TKalvexXMLConf_DXML::PortChannelIndex(const Port* prt) const {
@@ -256,6 +272,7 @@ void TKalvexXMLConf_DXML::CreateChannels() {
   conf.GetDiagnosticObjects(true);
   conf.setObjektPosInBin();
   FEthList.clear();
+  if (FFrmRefs) IndexFormulaRefs();
 
   pugi::xml_node gw = GatewayDevice();
   AddTextElem(gw, "Timezone", conf.TimeZoneList().GetbyName("localtime"));

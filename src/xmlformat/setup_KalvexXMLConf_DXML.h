@@ -202,6 +202,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void AddDownOutputChain(pugi::xml_node elem, const Objekt* o);
   void AddUpOutputChain(pugi::xml_node elem, Objekt* o, Port* prt);
 
+  void IndexFormulaRefs();
   void AttachDocument(std::shared_ptr<TXMLDocument> doc);
   std::shared_ptr<TXMLDocument> ParseText(const std::string& text) const;
   void Build();
@@ -221,6 +222,9 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   std::int32_t prot_uid = 0;
   std::unordered_map<std::string, pugi::xml_node> FNodeCache;
   std::unordered_map<const Device*, std::string> FDevProtId;
+  // While a build runs: per object, the formulas with an up address that refer to it and
+  // how often, in formula order.
+  std::unique_ptr<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>> FFrmRefs;
   std::vector<std::string> FPortProtId;
   // The filter id the next chain filter takes; with FPendingAnyFilter false only a
   // "Proxy" or "Transform" takes it.

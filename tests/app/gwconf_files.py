@@ -111,8 +111,17 @@ for code in KINDS:
     lx = open(os.path.join(WORK, f"{code}.x.csv"), "rb").read().split(b"\r\n")
     lc = open(os.path.join(WORK, c), "rb").read().split(b"\r\n")
     if b"#History" in b"".join(lx):
-        extra = [line for line in lc if line not in lx and line.startswith(b"'SAVE,")]
-        lc = [line for line in lc if line not in extra[:1]]
+        # Where the image carries its XML part, its history comes back with it: the image's
+        # own row, then the CSV save's; the rows are compared apart from the other lines.
+        saves = [line for line in lc if line.startswith(b"'SAVE,")]
+        if len(saves) == 2:
+            check(b",'bin," in saves[0] and saves[1].startswith(b"'SAVE,'1,") and b",'csv," in saves[1],
+                  f"{code}: the image's history row and the CSV save's: {saves}")
+            at = lc.index(saves[0])
+            lc = lc[:at] + [saves[1].replace(b"'SAVE,'1,", b"'SAVE,'0,", 1)] + lc[at + 2:]
+        else:
+            extra = [line for line in lc if line not in lx and line.startswith(b"'SAVE,")]
+            lc = [line for line in lc if line not in extra[:1]]
     general = lx.index(b"#General Configuration") + 2 if b"#General Configuration" in lx else -1
     check(len(lc) == len(lx), f"{code}: {len(lc)} lines after the BIN image, {len(lx)} saved directly")
     for i, (want, got) in enumerate(zip(lx, lc)):
