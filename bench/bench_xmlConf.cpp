@@ -102,15 +102,19 @@ void BM_XmlSaveReadAgainstPugixml(benchmark::State& state) {
   reader.SetGWSetup(target.get());
   writer.CreateXml();
   std::string text = writer.XMLText();
-  double save = 0, read = 0, pugiParse = 0, pugiWrite = 0;
+  double save = 0, read = 0, pugiParse = 0, pugiWrite = 0, build = 0, parse = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     writer.CreateXml();
+    const auto tb = Clock::now();
     text = writer.XMLText();
     const auto t1 = Clock::now();
     reader.LoadST(text);
+    const auto tp = Clock::now();
     reader.UpdateConfFromXML();
     const auto t2 = Clock::now();
+    build += std::chrono::duration<double, std::milli>(tb - t0).count();
+    parse += std::chrono::duration<double, std::milli>(tp - t1).count();
     pugi::xml_document d;
     d.load_buffer(text.data(), text.size());
     const auto t3 = Clock::now();
@@ -140,6 +144,10 @@ void BM_XmlSaveReadAgainstPugixml(benchmark::State& state) {
   state.counters["objects"] = target->TotalObjectCount();
   state.counters["formulas"] = target->FormulaCount();
   state.counters["save_ms"] = save / n;
+  // Their parts: the document built, and the text parsed (the rest is the text written
+  // and the configuration completed).
+  state.counters["build_ms"] = build / n;
+  state.counters["parse_ms"] = parse / n;
   state.counters["read_ms"] = read / n;
   state.counters["pugixml_parse_ms"] = pugiParse / n;
   state.counters["pugixml_write_ms"] = pugiWrite / n;
