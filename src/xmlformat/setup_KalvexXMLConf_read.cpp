@@ -544,7 +544,11 @@ void TKalvexXMLConf_DXML::UpdateConfFromXML() {
     return counter[static_cast<std::size_t>(r)];
   };
   for (Device* d : *conf.DeviceList) {
-    const std::int32_t r = conf.FirstRedundantPort(d->PortNr());
+    // Counted per channel, as the writer numbers them: a transparent group's devices share
+    // the lead's channel although their ports lead no redundancy group.
+    const std::int32_t pn = d->PortNr();
+    const std::int32_t r =
+        pn >= 0 && pn < P ? PortChannelIndex(conf.PortList->Items(pn)) : conf.FirstRedundantPort(pn);
     std::int32_t& n = slot(r);
     const std::string key = "Protocol_dev_" + std::to_string(d->PortNr()) + "_" + std::to_string(n);
     if (pugi::xml_node p = CachedNode(key)) {

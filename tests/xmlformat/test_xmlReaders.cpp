@@ -355,3 +355,68 @@ TEST(XmlUpdateConf, SaveHistoryIsNotRepeated) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// Devices are matched to their elements by port and position in the channel: in a
+// transparent group every member's devices are numbered in the lead's channel.
+TEST(XmlUpdateConf, DevicesOfGroupsFindTheirElements) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> protocols;
+    const char* mirror;
+    const char* transparent;
+    std::vector<std::int32_t> devicePorts;
+  };
+  const Case cases[] = {
+      {"transparent group", {18, 1, 1}, "", "1..3", {1, 2, 2}},
+      {"mirror group", {0, 1, 1}, "2,3", "", {1, 2, 2}},
+      {"plain ports", {1, 1}, "", "", {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    XmlConf t("QB5", static_cast<std::int32_t>(c.protocols.size()));
+    for (std::size_t i = 0; i < c.protocols.size(); ++i) {
+      t.P(static_cast<std::int32_t>(i)).Protocol = c.protocols[i];
+      t.P(static_cast<std::int32_t>(i)).portLinkaddress = 3;
+    }
+    t.doc->GeneralConf->SetPortMirroring(c.mirror);
+    t.doc->GeneralConf->transparent().Setlist(c.transparent);
+    std::vector<Device*> devs;
+    for (std::size_t k = 0; k < c.devicePorts.size(); ++k) {
+      devs.push_back(&t.AddDev(c.devicePorts[k]));
+      devs.back()->SetComment("dev" + std::to_string(k));
+    }
+    t.Build();
+    const std::string text = t.xml.XMLText();
+    for (Device* d : devs) d->SetComment("changed");
+    TKalvexXMLConf_DXML r;
+    r.SetGWSetup(t.doc.get());
+    r.LoadST(text);
+    r.UpdateConfFromXML();
+    for (std::size_t k = 0; k < devs.size(); ++k) EXPECT_EQ(devs[k]->Comment(), "dev" + std::to_string(k)) << c.name;
+  }
+}
+
+// Character data holding the section markers comes back as it was written.
+TEST(XmlReadPort, CDataMarkersSurvive) {
+  for (const char* user : {"a]]>b", "<![CDATA[x", "]]>]]>", "plain"}) {
+    XmlConf t("QB5", 1);
+    t.P(0).Protocol = 14;
+    t.P(0).httpUser = user;
+    t.P(0).httpPassword = std::string(user) + "!";
+    t.Build();
+    const std::string text = t.xml.XMLText();
+    t.P(0).httpUser.clear();
+    t.P(0).httpPassword.clear();
+    TKalvexXMLConf_DXML r;
+    r.SetGWSetup(t.doc.get());
+    r.LoadST(text);
+    r.UpdateConfFromXML();
+    EXPECT_EQ(t.P(0).httpUser, user) << text;
+    EXPECT_EQ(t.P(0).httpPassword, std::string(user) + "!");
+  }
+}
+
+}  // namespace
+}  // namespace gw::test
