@@ -1,6 +1,8 @@
 // Formula elements: their buffers, expression trees and filter chains.
 #include "xml_fixture.h"
 #include "setup_KalvexXMLUtils.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Py.h"
 #include "setup_frm.h"
 #include "setup_typeDefs.h"
 #include "setup_typeDefs_frm.h"
@@ -191,6 +193,31 @@ TEST(XmlFormulas, FormulaControllingAnOutput) {
   const pugi::xml_node as = oc.child("Filter");
   EXPECT_STREQ(as.attribute("class").value(), "Assert");
   EXPECT_STREQ(as.child_value("Ref"), "DI_0_0_value");
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST(XmlFormulas, SinglePythonCallIsAFunction) {
+  FrmConf t("HLK-CL-S4-N");
+  TLinuxConf_Py& py = *t.doc->LinuxConf().functionsPy();
+  py.file_functions_py->Setcontent("def pyMean(x, k):\n    return x / k\n");
+  py.toData();
+  ObjektFrm& fr = AddFrm(t, otAI, 10, "pyMean(@1; 2)");
+  ASSERT_TRUE(fr.parser().OK()) << fr.parser().errText();
+  const pugi::xml_node gw = t.Build();
+  EXPECT_FALSE(gw.child("Objects").child("Formula"));
+  const pugi::xml_node f = gw.child("Functions").child("PyFunction");
+  ASSERT_TRUE(f) << t.xml.FormattedText();
+  EXPECT_STREQ(f.attribute("id").value(), "AI_p0");
+  EXPECT_STREQ(f.child("MxValue").attribute("id").value(), "AI_p0_value");
+  // Its input buffer and the source object's target name the same id.
+  const pugi::xml_node ex = f.child("Expression");
+  ASSERT_TRUE(ex);
+  EXPECT_EQ(Shape(ex).substr(0, 52), "Operation,a[value=DI_0_1_value buffer=DI_p0_0_1_buf]");
 }
 
 }  // namespace
