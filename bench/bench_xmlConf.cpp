@@ -153,6 +153,6 @@ void BM_XmlSaveReadAgainstPugixml(benchmark::State& state) {
   state.counters["pugixml_write_ms"] = pugiWrite / n;
   state.counters["xml_per_pugixml"] = (save + read) / (pugiParse + pugiWrite);
 }
-BENCHMARK(BM_XmlSaveReadAgainstPugixml)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XmlSaveReadAgainstPugixml)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

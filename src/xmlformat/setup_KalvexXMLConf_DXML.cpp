@@ -66,12 +66,15 @@ void TKalvexXMLConf_DXML::AttachDocument(std::shared_ptr<TXMLDocument> doc) {
 
 std::shared_ptr<TXMLDocument> TKalvexXMLConf_DXML::ParseText(const std::string& text) const {
   auto doc = TXMLDocument::Create();
+  // The readers take values only: blanks between elements go while parsing.
+  doc->MutableOptions().BlankTextOnlyAlone = true;
   doc->LoadFromText(text, TXMLReadLimits{kMaxDocumentBytes, kMaxDocumentDepth});
   return doc;
 }
 
 void TKalvexXMLConf_DXML::openXML(const std::string& fileName) {
   auto doc = TXMLDocument::Create();
+  doc->MutableOptions().BlankTextOnlyAlone = true;
   doc->LoadFromFile(fileName, TXMLReadLimits{kMaxDocumentBytes, kMaxDocumentDepth});
   AttachDocument(doc);
 }
