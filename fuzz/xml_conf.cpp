@@ -1,11 +1,17 @@
 // The XML configuration from outside: the product code of a text, the parse, the general
-// sections read into a configuration, and a build from what was read.
+// sections read into a configuration, and a build from what was read; the text completing
+// a configuration with ports, devices, objects and formulas, and a configuration built
+// from the text alone.
 #include "csv_fuzz_support.h"
 #include "fuzz_support.h"
 #include "gw_text.h"
 #include "setup_KalvexXMLFileFormat.h"
 #include "setup_TSSDictionary.h"
 #include "setup_saveHistoryData.h"
+#include "setup_data_device.h"
+#include "setup_data_port.h"
+#include "setup_typeDefs.h"
+#include "setup_typeDefs_frm.h"
 #include "xml_wellformed.h"
 
 using namespace gw;
@@ -19,6 +25,37 @@ TGWSetupData& Doc() {
   doc->prisec.Default();
   doc->features = TGWSetupFeatureSet{};
   return *doc;
+}
+
+// Ports with a master, a slave, an IEC 61850 and a Modbus protocol, a device on each
+// master port with objects, and two formulas: the ids a written document uses.
+std::unique_ptr<TGWSetupData> Full() {
+  auto doc = fuzz::NewCSVDocument("VU6");
+  doc->RemoveAllDevicesS();
+  while (doc->PortCount() > 0) doc->RemovePorts(doc->PortCount() - 1, 1);
+  doc->AddPortsPS(nullptr, -1, 4);
+  const std::uint8_t protocols[] = {1, 0, 13, 3};
+  std::uint32_t up = 1;
+  for (std::int32_t p = 0; p < 4; ++p) {
+    doc->PortList->Items(p)->Protocol = protocols[p];
+    if (protocols[p] % 2 == 0) continue;
+    Device* d = doc->AddDevicesPS(nullptr, false, -1, 1);
+    d->SetPortNr(p);
+    d->SetInUse(true);
+    for (std::uint8_t t : {otDI, otAI, otCN, otDO}) {
+      Objekt* o = doc->AddObjectsPS(d, nullptr, -1, 1);
+      o->SetioType(t);
+      o->SetobjectAddrUp(up);
+      o->SetobjectAddrDown(up++);
+    }
+  }
+  doc->AddFormulasPS(nullptr, -1, 2);
+  for (std::int32_t i = 0; i < 2; ++i)
+    if (ObjektFrm* f = doc->GetFrmObjX(i)) {
+      f->SetobjectAddrUp(100 + static_cast<std::uint32_t>(i));
+      f->SetFormula(i == 0 ? "@1+@2" : "@5*2");
+    }
+  return doc;
 }
 
 }  // namespace
@@ -58,5 +95,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GW_FUZZ_CHECK(CheckXMLWellFormed(built).WellFormed(), fuzz::Shown(built));
   GW_FUZZ_CHECK(doc.SaveDepth() == 0, "the save bracket is closed");
   f.LoadST(built);
+
+  // The ports, devices, objects and formulas of a configuration completed from the text.
+  const auto full = Full();
+  const std::int32_t ports = full->PortCount(), devices = full->DeviceCount(), objects = full->TotalObjectCount();
+  TKalvexXMLConf_DXML reader;
+  reader.SetGWSetup(full.get());
+  reader.LoadST(text);
+  if (!fuzz::Refused([&] { reader.UpdateConfFromXML(); })) {
+    GW_FUZZ_CHECK(full->PortCount() == ports && full->DeviceCount() == devices && full->TotalObjectCount() == objects,
+                  "completing a configuration added or removed records");
+    reader.CreateXml();
+    const std::string again = reader.XMLText();
+    GW_FUZZ_CHECK(CheckXMLWellFormed(again).WellFormed(), fuzz::Shown(again));
+  }
+  GW_FUZZ_CHECK(full->SaveDepth() == 0, "the save bracket is closed after completing");
+
+  // A configuration from the text alone stays within the document's limits.
+  const auto alone = fuzz::NewCSVDocument("VU6");
+  alone->RemoveAllDevicesS();
+  while (alone->PortCount() > 0) alone->RemovePorts(alone->PortCount() - 1, 1);
+  TKalvexXMLConf_DXML creator;
+  creator.SetGWSetup(alone.get());
+  creator.LoadST(text);
+  if (!fuzz::Refused([&] { creator.CreateConfFromXML(); })) {
+    for (const Device* d : *alone->DeviceList)
+      GW_FUZZ_CHECK(d->PortNr() == 102 || (d->PortNr() >= 0 && d->PortNr() < alone->PortCount()),
+                    "a device read from the text sits on no port");
+    creator.CreateXml();
+    const std::string made = creator.XMLText();
+    GW_FUZZ_CHECK(CheckXMLWellFormed(made).WellFormed(), fuzz::Shown(made));
+  }
+  GW_FUZZ_CHECK(alone->SaveDepth() == 0, "the save bracket is closed after creating");
   return 0;
 }

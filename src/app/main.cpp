@@ -17,6 +17,7 @@
 #include "gw_text.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_ConfLoaderSaver.h"
+#include "setup_KalvexXMLFileFormat.h"
 #include "setup_Constants.h"
 #include "setup_data.h"
 #include "setup_orderCodeHelp.h"
@@ -125,13 +126,12 @@ std::string UnsupportedType(const std::string& name) {
   switch (TypeFromExtension(name)) {
     case gw_fileCSV:
     case gw_fileBIN:
+    case gw_fileXML:
       return {};
     case gw_fileTARXZ:
       return "tar.xz setup archives are not supported yet";
-    case gw_fileXML:
-      return "XML configurations are not supported yet";
     default:
-      return "unknown file type (the name should end in .csv or .bin)";
+      return "unknown file type (the name should end in .csv, .bin or .xml)";
   }
 }
 
@@ -279,12 +279,14 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       if (dropped == 0 && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
-  } else if (!in.empty() && TypeFromExtension(in) == gw_fileBIN) {
+  } else if (!in.empty() && (TypeFromExtension(in) == gw_fileBIN || TypeFromExtension(in) == gw_fileXML)) {
     current = in;
+    const TGW_SaveType kind = TypeFromExtension(in);
     // The image names its product only in its XML part; without one the product given
-    // with --setup-form is the one its words are read for.
+    // with --setup-form is the one its words are read for. An XML file names it in its
+    // ZXT section.
     std::string code;
-    TGW_SaveType typ = gw_fileBIN;
+    TGW_SaveType typ = kind;
     // What the format refused it has told through its error event.
     if (!ls.GetConfProductCode(in, code, typ)) {
       std::cerr << "gwconf: " << in << ": not opened\n";
@@ -295,11 +297,14 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     if (declared.isValidCode()) {
       doc.product()->SetCode(code);
     } else if (form.empty()) {
-      std::cerr << "gwconf: " << in << ": the image names no product (it has no XML part): give --setup-form CODE\n";
+      std::cerr << "gwconf: " << in
+                << (kind == gw_fileBIN ? ": the image names no product (it has no XML part): give --setup-form CODE\n"
+                                       : ": the document names no product: give --setup-form CODE\n");
       return 1;
     }
     if (!ls.Load(in, typ)) {
       std::cerr << "gwconf: " << in << ": not opened\n";
+      if (kind == gw_fileXML && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
   } else if (!in.empty()) {
@@ -339,7 +344,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     // Text the ANSI code page cannot hold (a UTF-8 file opened, say) would be written as
     // "?": the file then goes out in UTF-8, which its first line names. The text is tried
     // with the row the save adds, which is taken out again.
-    TGW_SaveType typ = TypeFromExtension(out) == gw_fileBIN ? gw_fileBIN : gw_fileCSV;
+    TGW_SaveType typ = TypeFromExtension(out);
+    if (typ != gw_fileBIN && typ != gw_fileXML) typ = gw_fileCSV;
     if (typ == gw_fileCSV) {
       TFileSaveHistoryData rows;
       rows.CopyData(*doc.saveHistory);
@@ -368,6 +374,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The settings parse the same arguments when they are first used.
   TSettings::SetProgramArguments(args);
+  // Before any loader/saver exists: each holds the XML format from then on.
+  RegisterKalvexXMLFormat();
   const TZXT_CLIparams cmd(args);
   // A mistyped option or a missing value would otherwise leave an action undone unseen.
   if (!cmd.Problems().empty()) {

@@ -1,5 +1,7 @@
 #include "setup_ConfLoaderSaver.h"
 
+#include "setup_XMLFormatRegistry.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +90,11 @@ bool SaveWithHistoryRow(TGWSetupData& doc, TGW_SaveType typ, const TSave& save) 
 TConfLoaderSaver::TConfLoaderSaver() {
   FunknownFormat = std::make_unique<TFileFormat>();
   // The BIN image, the setup archive and the XML configuration plug in here.
-  FKalvexXML = std::make_unique<TPendingFileFormat>(gw_fileXML, "XML configurations are not supported yet");
+  const TXMLFormatRegistration& xml = XMLFormatRegistration();
+  if (xml.make)
+    FKalvexXML = xml.make();
+  else
+    FKalvexXML = std::make_unique<TPendingFileFormat>(gw_fileXML, "XML configurations are not supported yet");
   FcsvFormat = std::make_unique<TCSVFileFormat>();
   Fcsv2000Format = std::make_unique<TCSV2000FileFormat>();
   FcsvSTFormat = std::make_unique<TCSVSTFileFormat>();
@@ -96,6 +102,7 @@ TConfLoaderSaver::TConfLoaderSaver() {
   FtarxzFormat =
       std::make_unique<TPendingFileFormat>(gw_fileTARXZ, "tar.xz setup archives are not supported yet");
   FbinFormat->SetcsvFormat(FcsvFormat.get());
+  if (xml.make && xml.binPart) FbinFormat->SetXMLPart(xml.binPart(*FKalvexXML));
 }
 
 TConfLoaderSaver::~TConfLoaderSaver() {
@@ -173,7 +180,8 @@ TFileFormat& TConfLoaderSaver::formatForType(TGW_SaveType typ) {
 }
 
 bool TConfLoaderSaver::canLoadType(TGW_SaveType typ) const {
-  return typ == gw_fileCSV || typ == gw_fileCSV_UTF8 || typ == gw_file2000CSV || typ == gw_fileBIN;
+  return typ == gw_fileCSV || typ == gw_fileCSV_UTF8 || typ == gw_file2000CSV || typ == gw_fileBIN ||
+         (typ == gw_fileXML && !dynamic_cast<const TPendingFileFormat*>(FKalvexXML.get()));
 }
 
 bool TConfLoaderSaver::canSaveType(TGW_SaveType typ) const { return canLoadType(typ) || typ == gw_fileSTCSV; }
@@ -205,7 +213,10 @@ bool TConfLoaderSaver::Load(const std::string& fname, TGW_SaveType& typ) {
   }
   FZXTData->saveHistory->Setftyp(typ);
   TCSVErrorCatch caught(*FcsvFormat);
-  const bool ok = f.FileLoad(fname);
+  const TXMLFormatRegistration& xml = XMLFormatRegistration();
+  // An XML file opened here is a configuration of its own, not only a parsed document.
+  const bool ok = typ == gw_fileXML && xml.loadConf && !dynamic_cast<TPendingFileFormat*>(&f) ? xml.loadConf(f, fname)
+                                                                                               : f.FileLoad(fname);
   if (!ok) {
     FLastError = FormatError(f, typ, fname);
     if (FLastError.empty()) FLastError = caught.Last();
@@ -242,7 +253,7 @@ void TConfLoaderSaver::AfterLoad(TGW_SaveType typ) {
   // parsed, and the SCADA list adds to what was there (a list of no rows adds nothing).
   if (typ == gw_file2000CSV) {
     if (Fcsv2000Format->Imported()) FZXTData->confChange(true);
-  } else if (typ != gw_fileXML) {
+  } else if (typ != gw_fileXML || XMLFormatRegistration().loadConf) {
     FZXTData->confSaved();
   }
 }
@@ -362,8 +373,13 @@ bool TConfLoaderSaver::SaveCOM(std::unique_ptr<std::uint16_t[]>& arrayP, std::in
 bool TConfLoaderSaver::CreateXML() {
   if (!FZXTData) return false;
   TSaveBracket bracket(*FZXTData);
-  FLastError = static_cast<TPendingFileFormat&>(*FKalvexXML).Reason();
-  return false;
+  if (const auto* p = dynamic_cast<const TPendingFileFormat*>(FKalvexXML.get())) {
+    FLastError = p->Reason();
+    return false;
+  }
+  const TXMLFormatRegistration& xml = XMLFormatRegistration();
+  FLastError.clear();
+  return xml.createXml ? xml.createXml(*FKalvexXML) : false;
 }
 
 const TProductConfSettings& TConfLoaderSaver::setupProductFromConf() const {

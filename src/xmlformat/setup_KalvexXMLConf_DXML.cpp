@@ -11,6 +11,7 @@
 #include "setup_data_device.h"
 #include "setup_data_port.h"
 #include "setup_productConfSettings.h"
+#include "setup_typeDefs_frm.h"
 #include "setup_saveHistoryData.h"
 #include "xml_binding.h"
 
@@ -65,12 +66,15 @@ void TKalvexXMLConf_DXML::AttachDocument(std::shared_ptr<TXMLDocument> doc) {
 
 std::shared_ptr<TXMLDocument> TKalvexXMLConf_DXML::ParseText(const std::string& text) const {
   auto doc = TXMLDocument::Create();
+  // The readers take values only: blanks between elements go while parsing.
+  doc->MutableOptions().BlankTextOnlyAlone = true;
   doc->LoadFromText(text, TXMLReadLimits{kMaxDocumentBytes, kMaxDocumentDepth});
   return doc;
 }
 
 void TKalvexXMLConf_DXML::openXML(const std::string& fileName) {
   auto doc = TXMLDocument::Create();
+  doc->MutableOptions().BlankTextOnlyAlone = true;
   doc->LoadFromFile(fileName, TXMLReadLimits{kMaxDocumentBytes, kMaxDocumentDepth});
   AttachDocument(doc);
 }
@@ -121,21 +125,6 @@ void TKalvexXMLConf_DXML::DocSaveToFile(const std::string& fileName) {
   FDoc->SaveToFile(fileName);
 }
 
-// Reading ports, devices and objects back comes with their readers; the general
-// sections are read here.
-void TKalvexXMLConf_DXML::UpdateConfFromXML() {
-  pugi::xml_node d = GatewayDevice();
-  if (!d) return;
-  getSetupDevice(d);
-  ReadGeneralSections(d);
-}
-
-void TKalvexXMLConf_DXML::CreateConfFromXML() {
-  pugi::xml_node d = GatewayDevice();
-  if (!d) return;
-  getSetupDevice(d);
-}
-
 // ---------------------------------------------------------------------------------------
 // Build
 
@@ -178,7 +167,22 @@ void TKalvexXMLConf_DXML::Build() {
   prot_uid = 0;
   conf.PortGroupsFromGeneral();
   // Numbers are written locale-free here, so no process setting needs to change.
+  struct TRefsIndex {
+    TKalvexXMLConf_DXML& x;
+    ~TRefsIndex() { x.FFrmRefs.reset(); }
+  } index{*this};
+  FFrmRefs = std::make_unique<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>>();
   CreateChannels();
+}
+
+void TKalvexXMLConf_DXML::IndexFormulaRefs() {
+  TGWSetupData& conf = Conf();
+  FFrmRefs = std::make_unique<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>>();
+  for (ObjektFrm* frm : conf.GetFormulaInUse()) {
+    if (frm->objectAddrUp() == 0) continue;
+    for (const auto& [obj, n] : conf.cache().FrmObjCountDict(frm))
+      if (n > 0) (*FFrmRefs)[obj].emplace_back(frm, n);
+  }
 }
 
 std::int32_t TKalvexXMLConf_DXML::PortChannelIndex(const Port* prt) const {
@@ -271,6 +275,7 @@ void TKalvexXMLConf_DXML::CreateChannels() {
   conf.GetDiagnosticObjects(true);
   conf.setObjektPosInBin();
   FEthList.clear();
+  if (FFrmRefs) IndexFormulaRefs();
 
   pugi::xml_node gw = GatewayDevice();
   AddTextElem(gw, "Timezone", conf.TimeZoneList().GetbyName("localtime"));
@@ -308,6 +313,8 @@ void TKalvexXMLConf_DXML::CreateChannels() {
       if (cp.devices[k]->InUse()) AddDevice(AddElem(ch, "Device"), cp.devices[k], static_cast<std::int32_t>(k));
     for (const auto& [q, n] : cp.upPorts) AddDeviceUp(AddElem(ch, "Device"), q, cp.c, n);
   }
+  AddIOChannels();
+  if (conf.FormulaCount() > 0) AddFormulas(gw);
   for (Device* d : *conf.DeviceList)
     if (d->PortNr() == 102) AddDeviceObjects(gw, d);
   AddInterfaces(gw);

@@ -22,6 +22,10 @@ class Port;
 class Device;
 class TGWSetupData;
 class Objekt;
+class ObjektFrm;
+class TXMLFormulaLegacyBase;
+template <class T>
+class TCounterDict;
 struct TIEC104Params;
 
 // "hh:nn:ss.zzz" of a duration; the hours go past 23 rather than wrap.
@@ -73,7 +77,8 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void ReadPriSec(pugi::xml_node elem);
   void ReadConfig(pugi::xml_node elem);
   // ZXT, history, features, PriSec and Config, taken only when all of them read.
-  void ReadGeneralSections(pugi::xml_node device);
+  // withHistory false: the save history stays as it is.
+  void ReadGeneralSections(pugi::xml_node device, bool withHistory = true);
   // The product code of the document into saveType; svNone when it names none.
   TForm_SetupVer getSetupDevice(pugi::xml_node device);
 
@@ -134,6 +139,45 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   // Does not move the cursor.
   void AddRefFilter(pugi::xml_node cursor, const Objekt* o);
 
+  // ---- Formulas ----
+  void AddFormulas(pugi::xml_node root);
+  void AddFormula(pugi::xml_node root, ObjektFrm* frm);
+  void AddFormulaComments(pugi::xml_node elem, ObjektFrm* frm);
+  // One "Expression" and those of its sub-expressions; an empty target marks the root.
+  void AddExpression(ObjektFrm* frm, pugi::xml_node elem, const TXMLFormulaLegacyBase& node, std::int32_t& counter,
+                     const std::string& target, TCounterDict<const Objekt*>& refs);
+
+  // ---- Built-in I/O ----
+  void AddIOChannels();
+  void ZRKADevice(pugi::xml_node dev);
+  void QBMIODevice(pugi::xml_node dev);
+  void SLCIODevice(pugi::xml_node dev);
+  void AddBuiltInIOObject(pugi::xml_node dev, Objekt* o, bool withOutputs);
+  void ZRKAStatusObject(pugi::xml_node root);
+  void QBMIOStatusObject(pugi::xml_node root);
+  void SLCIOStatusObject(pugi::xml_node root);
+  // The status objects of the built-in blocks the configuration has.
+  void AddBuiltInStatusObjects(pugi::xml_node root);
+
+  // ---- Reading ports, devices, objects ----
+  void FillNodeCache(const std::vector<pugi::xml_node>& channels);
+  // The indexed element of a key; a null node without one.
+  pugi::xml_node CachedNode(const std::string& key) const;
+  std::size_t NodeCacheSize() const { return FNodeCache.size(); }
+  void ReadPort(Port* prt, pugi::xml_node elem);
+  void ReadPort_PriSec(Port* prt, pugi::xml_node elem);
+  void ReadProtocol(Port* prt, Device* dev, pugi::xml_node elem);
+  void ReadDevice(Device* dev, pugi::xml_node elem);
+  static void GetIec104Params(pugi::xml_node elem, TIEC104Params& p);
+  void ReadObject(Objekt* o, pugi::xml_node elem);
+  void ReadFilters(Objekt* o, pugi::xml_node elem);
+  void ReadNormalizationFilter(Objekt* o, pugi::xml_node elem);
+  void ReadScaleFilter(Objekt* o, pugi::xml_node elem);
+  void ReadDeadbandFilter(Objekt* o, pugi::xml_node elem);
+  void ReadObjectFlags(Objekt* o, pugi::xml_node elem);
+  void UpdateConfDevObjectsFromXML(Device* dev, pugi::xml_node devElem);
+  void UpdateConfObjectsFromXML(pugi::xml_node root);
+
  private:
   // What one channel holds, decided before anything is written.
   struct TChannelPlan {
@@ -158,6 +202,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void AddDownOutputChain(pugi::xml_node elem, const Objekt* o);
   void AddUpOutputChain(pugi::xml_node elem, Objekt* o, Port* prt);
 
+  void IndexFormulaRefs();
   void AttachDocument(std::shared_ptr<TXMLDocument> doc);
   std::shared_ptr<TXMLDocument> ParseText(const std::string& text) const;
   void Build();
@@ -177,6 +222,9 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   std::int32_t prot_uid = 0;
   std::unordered_map<std::string, pugi::xml_node> FNodeCache;
   std::unordered_map<const Device*, std::string> FDevProtId;
+  // While a build runs: per object, the formulas with an up address that refer to it and
+  // how often, in formula order.
+  std::unique_ptr<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>> FFrmRefs;
   std::vector<std::string> FPortProtId;
   // The filter id the next chain filter takes; with FPendingAnyFilter false only a
   // "Proxy" or "Transform" takes it.

@@ -97,9 +97,16 @@ void TKalvexXMLConf_DXML::AddBufferTargets(Objekt* o, pugi::xml_node& cursor) {
   pugi::xml_node f = AddFilter(cursor, "AddToBuffer");
   const TProductConfSettings& product = *conf.product();
   const TXMLObjKey key = KeyOf(o);
-  for (ObjektFrm* frm : conf.GetFormulaInUse()) {
-    if (frm->objectAddrUp() == 0) continue;
-    const std::int32_t n = conf.cache().FrmObjCountDict(frm).GetItem(o);
+  // In a build the formulas' references are indexed by object once: asking every formula
+  // for every object grows with their product.
+  std::vector<std::pair<ObjektFrm*, std::int32_t>> refs;
+  if (FFrmRefs) {
+    if (const auto it = FFrmRefs->find(o); it != FFrmRefs->end()) refs = it->second;
+  } else {
+    for (ObjektFrm* frm : conf.GetFormulaInUse())
+      if (frm->objectAddrUp() != 0) refs.emplace_back(frm, conf.cache().FrmObjCountDict(frm).GetItem(o));
+  }
+  for (const auto& [frm, n] : refs) {
     for (std::int32_t j = 0; j < n; ++j) {
       const std::string ref = ObjPairBufID(KeyOf(frm), key, product, j);
       if (FDebugXML)

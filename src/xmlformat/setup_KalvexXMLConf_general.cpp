@@ -269,15 +269,15 @@ TPriSec PriSecRead(TPriSec ps, pugi::xml_node elem) {
 
 }  // namespace
 
-void TKalvexXMLConf_DXML::ReadGeneralSections(pugi::xml_node device) {
+void TKalvexXMLConf_DXML::ReadGeneralSections(pugi::xml_node device, bool withHistory) {
   TGWSetupData& conf = Conf();
   // Everything that can be refused is read first, so that a refused section leaves the
   // configuration as it was.
   pugi::xml_node z = device.child("ZXT");
   THistoryRows rows;
-  if (pugi::xml_node h = z.child("History")) rows = HistoryRows(h);
+  if (pugi::xml_node h = z.child("History"); h && withHistory) rows = HistoryRows(h);
   std::unique_ptr<TFileSaveHistoryDataElem> zxtRow;
-  if (conf.saveHistory->Count() == 0 && rows.empty()) zxtRow = ZXTHistoryRow(device);
+  if (withHistory && conf.saveHistory->Count() == 0 && rows.empty()) zxtRow = ZXTHistoryRow(device);
   const TPriSec ps = PriSecRead(conf.prisec, device.child("PriSec"));
 
   AddHistoryRows(*conf.saveHistory, std::move(rows));

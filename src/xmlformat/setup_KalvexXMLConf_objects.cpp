@@ -16,6 +16,8 @@
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs.h"
 #include "setup_typeDefs_frm.h"
+#include "setup_KalvexXML_Formula.h"
+#include "setup_frm.h"
 #include "setup_typeDefs_io.h"
 
 namespace gw {
@@ -65,8 +67,8 @@ TXMLObjKey TKalvexXMLConf_DXML::KeyOf(const Objekt* o) const {
   k.downAddress = o->objectAddrDown();
   if (dynamic_cast<const ObjektFrm*>(o)) {
     k.kind = TXMLObjKey::okFormula;
-    // The Python form of a formula is known to the formula writer, which sets it.
-    k.simplePy = false;
+    // A formula that is one Python call is written as a function, with its own base.
+    k.simplePy = const_cast<ObjektFrm*>(static_cast<const ObjektFrm*>(o))->parser().Getxml().isSimplePyFun();
   } else if (IsBuiltIn(o)) {
     k.kind = TXMLObjKey::okBuiltIn;
   } else {
@@ -185,6 +187,7 @@ void TKalvexXMLConf_DXML::AddStatusObjects(pugi::xml_node root) {
     // A device without status object has none to write.
     if (Objekt* s = d->statusObj(); s && d->objectCount() > 0 && d->ObjectList().Items(0) == s) AddObject(root, s);
   }
+  AddBuiltInStatusObjects(root);
 }
 
 std::vector<Objekt*> TKalvexXMLConf_DXML::DownGroup(Objekt* o) {

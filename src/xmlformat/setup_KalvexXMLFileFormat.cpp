@@ -6,6 +6,7 @@
 #include "setup_data.h"
 #include "setup_fileFunctions.h"
 #include "setup_productConfSettings.h"
+#include "setup_XMLFormatRegistry.h"
 #include "xml_binding.h"
 
 namespace gw {
@@ -66,9 +67,48 @@ bool TKalvexXMLFileFormat::FileLoad(const std::string& fileName) {
 }
 
 bool TKalvexXMLFileFormat::FileLoadC(const std::string& fileName) {
-  // Ports, devices and objects cannot be taken from the document yet: emptying the
-  // configuration first would lose it for nothing.
-  throw Error("\"" + fileName + "\": a configuration cannot be built from an XML file alone yet");
+  TGWSetupData* doc = GWSetup();
+  if (!doc) throw Error("\"" + fileName + "\": no configuration to load into");
+  // A file that does not parse leaves the configuration as it was.
+  FxmlParser->openXML(fileName);
+  doc->ResetArrays();
+  FxmlParser->CreateConfFromXML();
+  FxmlParser->UpdateConfFromXML();
+  saveType().SetCode(FxmlParser->saveType().code());
+  return true;
+}
+
+TBINXMLPart TKalvexXMLFileFormat::BINXMLPart() {
+  TBINXMLPart part;
+  part.utf8Text = [this] {
+    CreateXml();
+    return FxmlParser->utf8Text();
+  };
+  part.load = [this](const std::string& text) {
+    FxmlParser->LoadST(text);
+    UpdateConfFromXML();
+    FxmlParser->Clear();
+    return true;
+  };
+  part.productCode = [](const std::string& text) {
+    TKalvexXMLConf_DXML p;
+    return p.LoadInfoText(text) ? p.saveType().code() : std::string();
+  };
+  return part;
+}
+
+void RegisterKalvexXMLFormat() {
+  TXMLFormatRegistration r;
+  r.make = [] { return std::make_unique<TKalvexXMLFileFormat>(); };
+  r.binPart = [](TFileFormat& f) { return static_cast<TKalvexXMLFileFormat&>(f).BINXMLPart(); };
+  r.createXml = [](TFileFormat& f) {
+    static_cast<TKalvexXMLFileFormat&>(f).CreateXml();
+    return true;
+  };
+  r.loadConf = [](TFileFormat& f, const std::string& name) {
+    return static_cast<TKalvexXMLFileFormat&>(f).FileLoadC(name);
+  };
+  RegisterXMLFormat(std::move(r));
 }
 
 bool TKalvexXMLFileFormat::LoadInfo(const std::string& fileName) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "setup_BINFormat.h"
 #include "setup_FileFormat.h"
 #include "setup_KalvexXMLConf_DXML.h"
 
@@ -29,9 +30,11 @@ class TKalvexXMLFileFormat : public TFileFormat {
   bool FileSaveF(const std::string& fileName, bool Indented);
   // Parses the file into the document; the configuration stays as it is.
   bool FileLoad(const std::string& fileName) override;
-  // Builds the configuration from the file alone; refused (gw::Error) until ports,
-  // devices and objects can be read, the configuration left as it is.
+  // Replaces the configuration with the ports, devices and objects of the file, then
+  // completes them from it; a file that does not parse leaves the configuration.
   bool FileLoadC(const std::string& fileName);
+  // The XML part of the BIN image, served by this format.
+  TBINXMLPart BINXMLPart();
   bool LoadInfo(const std::string& fileName) override;
   bool LoadInfoStl(const TStrings& lines);
   void LoadST(const std::string& text) { FxmlParser->LoadST(text); }
@@ -48,5 +51,8 @@ class TKalvexXMLFileFormat : public TFileFormat {
   std::int32_t FReuse = 0;
   std::int32_t FGenCount = 0;
 };
+
+// Every loader/saver made afterwards holds this format for XML files and the BIN image.
+void RegisterKalvexXMLFormat();
 
 }  // namespace gw

@@ -135,7 +135,17 @@ std::string Place(pugi::xml_node elem) {
   return s;
 }
 
+// Printable ASCII, tab, CR and LF are XML characters: most values are only that.
+bool PlainAscii(std::string_view value) {
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return false;
+  }
+  return true;
+}
+
 void CheckValue(pugi::xml_node elem, const char* what, std::string_view value) {
+  if (PlainAscii(value)) return;
   const std::string problem = XMLValueProblem(value);
   if (!problem.empty())
     throw EXMLValueError(std::string("The ") + what + " of the XML element " + Place(elem) +
@@ -152,7 +162,7 @@ pugi::xml_node AddElem(pugi::xml_node parent, const char* name) {
 void SetElemText(pugi::xml_node elem, std::string_view text) {
   CheckValue(elem, "text", text);
   while (elem.first_child()) elem.remove_child(elem.first_child());
-  if (!text.empty()) elem.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+  if (!text.empty()) elem.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
 }
 
 pugi::xml_node AddTextElem(pugi::xml_node parent, const char* name, std::string_view text) {
@@ -162,10 +172,10 @@ pugi::xml_node AddTextElem(pugi::xml_node parent, const char* name, std::string_
 }
 
 void SetAttr(pugi::xml_node elem, const char* name, std::string_view value) {
-  CheckValue(elem, (std::string("attribute \"") + name + "\"").c_str(), value);
+  if (!PlainAscii(value)) CheckValue(elem, (std::string("attribute \"") + name + "\"").c_str(), value);
   pugi::xml_attribute a = elem.attribute(name);
   if (!a) a = elem.append_attribute(name);
-  a.set_value(std::string(value).c_str());
+  a.set_value(value.data(), value.size());
 }
 
 void SetAttr(pugi::xml_node elem, const char* name, std::int64_t value) { SetAttr(elem, name, std::to_string(value)); }

@@ -111,8 +111,17 @@ for code in KINDS:
     lx = open(os.path.join(WORK, f"{code}.x.csv"), "rb").read().split(b"\r\n")
     lc = open(os.path.join(WORK, c), "rb").read().split(b"\r\n")
     if b"#History" in b"".join(lx):
-        extra = [line for line in lc if line not in lx and line.startswith(b"'SAVE,")]
-        lc = [line for line in lc if line not in extra[:1]]
+        # Where the image carries its XML part, its history comes back with it: the image's
+        # own row, then the CSV save's; the rows are compared apart from the other lines.
+        saves = [line for line in lc if line.startswith(b"'SAVE,")]
+        if len(saves) == 2:
+            check(b",'bin," in saves[0] and saves[1].startswith(b"'SAVE,'1,") and b",'csv," in saves[1],
+                  f"{code}: the image's history row and the CSV save's: {saves}")
+            at = lc.index(saves[0])
+            lc = lc[:at] + [saves[1].replace(b"'SAVE,'1,", b"'SAVE,'0,", 1)] + lc[at + 2:]
+        else:
+            extra = [line for line in lc if line not in lx and line.startswith(b"'SAVE,")]
+            lc = [line for line in lc if line not in extra[:1]]
     general = lx.index(b"#General Configuration") + 2 if b"#General Configuration" in lx else -1
     check(len(lc) == len(lx), f"{code}: {len(lc)} lines after the BIN image, {len(lx)} saved directly")
     for i, (want, got) in enumerate(zip(lx, lc)):
@@ -122,8 +131,11 @@ for code in KINDS:
         else:
             check(want == got, f"{code}: line {i + 1} {got!r}, expected {want!r}")
 
-# An image names its product only in its XML part: without one, the product is asked for.
-rc, _, err = run("--setup-file", "VU6.bin", "--setup-filew", "nameless.csv", "--exit")
+# An image names its product only in its XML part: without one (a QB5 image has none),
+# the product is asked for; a VU6 image names its own.
+rc, _, err = run("--setup-file", "VU6.bin", "--setup-filew", "named.csv", "--exit")
+check(rc == 0 and err == "", f"an image that names its product: ({rc}, {err!r})")
+rc, _, err = run("--setup-file", "QB5.bin", "--setup-filew", "nameless.csv", "--exit")
 check(rc != 0 and "give --setup-form CODE" in err and not os.path.exists(os.path.join(WORK, "nameless.csv")),
       f"an image without a product: ({rc}, {err!r})")
 # A damaged image is refused with its reason; the output is left as it was.
@@ -355,7 +367,6 @@ check(p.returncode == 0 and b"Date:31/12/99 23:59:59" in open(os.path.join(WORK,
 
 # Formats that are not built yet are refused before anything is written.
 for name, why in (("a.tar.xz", "tar.xz setup archives are not supported yet"),
-                  ("a.xml", "XML configurations are not supported yet"),
                   ("a.CSV", "unknown file type")):
     rc, _, err = run("--setup-form", "QB5", "--setup-filew", name, "--exit")
     check(rc != 0 and why in err and not os.path.exists(os.path.join(WORK, name)), f"{name}: {err!r}")

@@ -253,16 +253,33 @@ TEST(XmlFileFormat, WholeDocumentCanonically) {
 namespace gw::test {
 namespace {
 
-TEST(XmlFileFormat, WholeConfigurationFromAFileIsRefusedWithoutLoss) {
+TEST(XmlFileFormat, WholeConfigurationFromAFile) {
   XmlConf t("QB5", 3);
-  t.AddDev(0);
+  t.P(0).Protocol = 1;
+  Device& d = t.AddDev(0);
+  for (std::uint32_t up : {7U, 8U}) {
+    Objekt* o = t.doc->AddObjectsPS(&d, nullptr, -1, 1);
+    o->SetobjectAddrUp(up);
+    o->SetobjectAddrDown(up + 100);
+    o->SetComment("obj" + std::to_string(up));
+  }
   TKalvexXMLFileFormat f;
   f.SetGWSetup(t.doc.get());
-  const std::string path = FreshDir("loadc") + "a.xml";
-  ASSERT_TRUE(f.FileSave(path));
-  EXPECT_THROW(f.FileLoadC(path), Error);
+  const std::string dir = FreshDir("loadc");
+  ASSERT_TRUE(f.FileSave(dir + "a.xml"));
+  // A file that does not parse leaves the configuration as it was.
+  ASSERT_EQ(WriteFileReplacing(dir + "bad.xml", "<Setup><Device>"), fwOK);
+  EXPECT_THROW(f.FileLoadC(dir + "bad.xml"), Error);
   EXPECT_EQ(t.doc->PortCount(), 3);
   EXPECT_EQ(t.doc->DeviceCount(), 1);
+
+  ASSERT_TRUE(f.FileLoadC(dir + "a.xml"));
+  EXPECT_EQ(t.doc->PortCount(), 3);
+  ASSERT_EQ(t.doc->DeviceCount(), 1);
+  Device* back = t.doc->DeviceList->Items(0);
+  ASSERT_EQ(back->objectCount(), 3);  // the status object and the two
+  EXPECT_EQ(back->ObjectList().Items(1)->Comment(), "obj7");
+  EXPECT_EQ(back->ObjectList().Items(2)->Comment(), "obj8");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The XML configuration format is built above this library; the program registers it at
+// start (and tests do), and every loader/saver made afterwards holds one.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "setup_BINFormat.h"
+#include "setup_FileFormat.h"
+
+namespace gw {
+
+struct TXMLFormatRegistration {
+  // A new XML file format.
+  std::function<std::unique_ptr<TFileFormat>()> make;
+  // The BIN image's XML part, served by that format.
+  std::function<TBINXMLPart(TFileFormat& xml)> binPart;
+  // Builds the format's document from its configuration.
+  std::function<bool(TFileFormat& xml)> createXml;
+  // Replaces the configuration with the one the file holds; false (or gw::Error) leaves
+  // it as it was.
+  std::function<bool(TFileFormat& xml, const std::string& fileName)> loadConf;
+};
+
+void RegisterXMLFormat(TXMLFormatRegistration r);
+// Empty members while nothing is registered.
+const TXMLFormatRegistration& XMLFormatRegistration();
+
+}  // namespace gw

@@ -1,0 +1,195 @@
+// The XML format registered with the loader/saver: XML files open and save like the other
+// formats, and the BIN image carries the XML part.
+#include "xml_fixture.h"
+#include "setup_BINFormat.h"
+#include "setup_ConfLoaderSaver.h"
+#include "setup_typeDefs.h"
+#include "setup_typeDefs_frm.h"
+
+namespace gw::test {
+namespace {
+
+struct Registered : ::testing::Test {
+  static void SetUpTestSuite() { RegisterKalvexXMLFormat(); }
+};
+
+// A configuration with a master device on port 1 whose XML-only fields
+// differ from the defaults.
+void Fill(TGWSetupDataFile& doc, const char* code) {
+  InstallXmlTestSettings();
+  doc.product()->SetCode(code);
+  doc.initDefaults();
+  doc.ResetArrays();
+  doc.RemoveAllDevicesS();
+  while (doc.PortCount() > 0) doc.RemovePorts(doc.PortCount() - 1, 1);
+  doc.AddPortsPS(nullptr, -1, 2);
+  doc.PortList->Items(0)->Protocol = 1;
+  Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);
+  d->SetPortNr(0);
+  d->SetInUse(true);
+  d->iec10XExpectActTerm = false;
+  Objekt* o = doc.AddObjectsPS(d, nullptr, -1, 1);
+  o->SetioType(otDI);
+  o->SetobjectAddrUp(5);
+  o->SetobjectAddrDown(3);
+  o->noCsvLog = true;
+}
+
+TEST_F(Registered, BinImageCarriesTheXmlPart) {
+  TGWSetupDataFile a;
+  // A VU6 image has room for the XML part (a QB5 one has none).
+  Fill(a, "VU6");
+  const std::string path = FreshDir("reg_bin") + "gwSetup.bin";
+  TGW_SaveType typ = gw_fileBIN;
+  ASSERT_TRUE(a.ls().Save(path, typ)) << a.ls().LastError();
+  TGWSetupDataFile b;
+  InstallXmlTestSettings();
+  std::string code;
+  typ = gw_fileBIN;
+  ASSERT_TRUE(b.ls().GetConfProductCode(path, code, typ));
+  // The image names its product now.
+  EXPECT_EQ(code, "VU6");
+  b.product()->SetCode(code);
+  ASSERT_TRUE(b.ls().Load(path, typ)) << b.ls().LastError();
+  EXPECT_FALSE(b.ls().bin().XMLLines().empty());
+  ASSERT_EQ(b.DeviceCount(), 1);
+  Device* d = b.DeviceList->Items(0);
+  EXPECT_FALSE(d->iec10XExpectActTerm);
+  ASSERT_EQ(d->objectCount(), 2);
+  EXPECT_TRUE(d->ObjectList().Items(1)->noCsvLog);
+}
+
+TEST_F(Registered, XmlFileOpensAndSavesThroughTheLoaderSaver) {
+  TGWSetupDataFile a;
+  Fill(a, "QB5");
+  const std::string dir = FreshDir("reg_xml");
+  TGW_SaveType typ = gw_fileAny;
+  ASSERT_TRUE(a.ls().Save(dir + "a.xml", typ)) << a.ls().LastError();
+  EXPECT_EQ(typ, gw_fileXML);
+  EXPECT_TRUE(XmllintAccepts(dir + "a.xml"));
+  TGWSetupDataFile b;
+  InstallXmlTestSettings();
+  b.product()->SetCode("QB5");
+  typ = gw_fileAny;
+  ASSERT_TRUE(b.ls().Load(dir + "a.xml", typ)) << b.ls().LastError();
+  EXPECT_EQ(b.PortCount(), 2);
+  ASSERT_EQ(b.DeviceCount(), 1);
+  Device* d = b.DeviceList->Items(0);
+  EXPECT_EQ(d->PortNr(), 0);
+  EXPECT_FALSE(d->iec10XExpectActTerm);
+  ASSERT_EQ(d->objectCount(), 2);
+  EXPECT_TRUE(d->ObjectList().Items(1)->noCsvLog);
+  // The loader/saver builds the XML document inside its own save bracket.
+  EXPECT_TRUE(b.ls().CreateXML());
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// What one configuration holds of the fields the XML carries back.
+struct TXmlFields {
+  std::vector<std::string> text;
+  bool operator==(const TXmlFields&) const = default;
+};
+
+TXmlFields FieldsOf(TGWSetupData& doc) {
+  TXmlFields f;
+  for (const Device* d : *doc.DeviceList) {
+    f.text.push_back("dev " + d->Comment() + " act=" + std::to_string(d->iec10XExpectActTerm) +
+                     " clear=" + std::to_string(d->All_ClearOutputBufOnEvent) + " gi=" + std::to_string(d->ForwardGI));
+    for (const Objekt* o : d->ObjectList())
+      f.text.push_back("obj " + o->Comment() + " t=" + std::to_string(o->objectType()) + " csv=" +
+                       std::to_string(o->noCsvLog) + " main=" + std::to_string(o->noMainLog) +
+                       " gi=" + std::to_string(o->GIOff) + " profile=" + o->profile + " " + o->CPS_API_AI.URL + " " +
+                       std::to_string(o->CPS_API_AI.Period));
+  }
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i)
+    if (const ObjektFrm* fr = doc.GetFrmObjX(i))
+      f.text.push_back("frm main=" + std::to_string(fr->noMainLog) + " hi=" + std::to_string(fr->HiMax) +
+                       " lo=" + std::to_string(fr->LowMax));
+  for (const Port* p : *doc.PortList) f.text.push_back("port dtr=" + std::to_string(p->UseDtrAsPower));
+  return f;
+}
+
+void FillKind(TGWSetupDataFile& doc, const char* code) {
+  InstallXmlTestSettings();
+  doc.product()->SetCode(code);
+  doc.initDefaults();
+  doc.ResetArrays();
+  doc.RemoveAllDevicesS();
+  while (doc.PortCount() > 0) doc.RemovePorts(doc.PortCount() - 1, 1);
+  doc.AddPortsPS(nullptr, -1, 3);
+  doc.PortList->Items(0)->Protocol = 1;
+  // Objects of this protocol carry event-generator profiles.
+  doc.PortList->Items(1)->Protocol = 25;
+  doc.PortList->Items(2)->Protocol = 0;
+  std::uint32_t up = 1;
+  for (std::int32_t p = 0; p < 2; ++p) {
+    Device* d = doc.AddDevicesPS(nullptr, false, -1, 1);
+    d->SetPortNr(p);
+    d->SetInUse(true);
+    d->SetComment("dev" + std::to_string(p));
+    // Only an IEC 60870-5-101 master has the flag.
+    d->iec10XExpectActTerm = p != 0;
+    d->All_ClearOutputBufOnEvent = p == 1;
+    for (std::uint8_t t : {otDI, otAI, otCN}) {
+      Objekt* o = doc.AddObjectsPS(d, nullptr, -1, 1);
+      o->SetioType(t);
+      o->SetobjectAddrUp(up);
+      o->SetobjectAddrDown(up);
+      o->SetComment("o" + std::to_string(up));
+      o->noCsvLog = up % 2 == 0;
+      o->GIOff = up % 3 == 0;
+      if (t == otAI && p == 1) {
+        o->profile = "cps-api-ai";
+        o->CPS_API_AI.URL = "https://feed.example/v1";
+        o->CPS_API_AI.Period = 30;
+      }
+      ++up;
+    }
+  }
+  doc.AddFormulasPS(nullptr, -1, 1);
+  ObjektFrm* f = doc.GetFrmObjX(0);
+  f->SetioType(otAI);
+  f->SetobjectAddrUp(50);
+  f->SetFormula("@1+@2");
+  f->noMainLog = true;
+  f->LowMax = 10;
+  f->HiMax = 20;
+}
+
+TEST_F(Registered, PropertiesComeBackThroughCoreAndXmlPerKind) {
+  for (const char* code : {"QB5", "VU6", "ZRK-A", "QBM-C", "HLK-LB-R4-HH", "HLK-CL-S4-N"}) {
+    for (const TGW_SaveType core : {gw_fileCSV, gw_fileBIN}) {
+      TGWSetupDataFile a;
+      FillKind(a, code);
+      const TXmlFields want = FieldsOf(a);
+      const std::string dir = FreshDir(std::string("kind_") + code);
+      const std::string corePath = dir + (core == gw_fileCSV ? "c.csv" : "c.bin");
+      TGW_SaveType typ = core;
+      ASSERT_TRUE(a.ls().Save(corePath, typ)) << code << ": " << a.ls().LastError();
+      // The document built inside a save, as the archive takes it.
+      TKalvexXMLConf_DXML x;
+      x.SetGWSetup(&a);
+      x.CreateXml();
+      const std::string xml = x.XMLText();
+      ASSERT_TRUE(XmllintAcceptsText(xml, "kind"));
+
+      TGWSetupDataFile b;
+      b.product()->SetCode(code);
+      typ = core;
+      ASSERT_TRUE(b.ls().Load(corePath, typ)) << code << ": " << b.ls().LastError();
+      TKalvexXMLConf_DXML r;
+      r.SetGWSetup(&b);
+      r.LoadST(xml);
+      r.UpdateConfFromXML();
+      EXPECT_EQ(FieldsOf(b).text, want.text) << code << (core == gw_fileCSV ? " CSV" : " BIN");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gw::test
