@@ -271,7 +271,13 @@ void TQtGrid::CurrentChanged() {
 
 void TQtGrid::NodesChanged() {
   if (Updating()) return;
-  for (int r = 0; r < FModel.rowCount(); ++r) setRowHidden(r, RowHidden(GridRow(r)));
+  // One pass over the nodes: a row-by-row RowHidden costs rows times nodes.
+  const std::vector<bool> hidden = HiddenRows();
+  for (int r = 0; r < FModel.rowCount(); ++r) {
+    const auto gr = static_cast<std::size_t>(GridRow(r));
+    const bool h = gr < hidden.size() && hidden[gr];
+    if (h != isRowHidden(r)) setRowHidden(r, h);
+  }
 }
 
 void TQtGrid::SizesChanged() {

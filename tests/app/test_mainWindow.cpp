@@ -133,16 +133,20 @@ TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
   ASSERT_EQ(d.FormulaCount(), 2);
   EXPECT_EQ(Cell(m->portsGrid(), 0, 0), "Port");
   EXPECT_EQ(Cell(m->portsGrid(), 0, 2), "2");
+  // Closed devices: one row each, their first object.
   const int objects = m->objectsGrid()->RowCount() - 1;
-  EXPECT_GE(objects, 3);
+  EXPECT_EQ(objects, d.DeviceCount());
+  EXPECT_GE(d.GetDevF(0)->objectCount(), 3);
   EXPECT_EQ(Cell(m->formulasGrid(), 0, 1), ObjectDisplayId(*d.GetFrmObjX(0)));
 
   // An edit typed into the objects grid goes into the object and marks the document.
   TQtGrid* og = m->objectsGrid();
   QAbstractItemModel* om = og->model();
-  ASSERT_TRUE(om->flags(om->index(0, 4)).testFlag(Qt::ItemIsEditable));
-  EXPECT_TRUE(om->setData(om->index(0, 4), "Breaker 1", Qt::EditRole));
-  EXPECT_EQ(static_cast<Objekt*>(og->Objects(0, 1))->Comment(), "Breaker 1");
+  const int comment = m->objectsAdapter().FieldColumn(gw_ofComment);
+  ASSERT_GE(comment, 0);
+  ASSERT_TRUE(om->flags(om->index(0, comment)).testFlag(Qt::ItemIsEditable));
+  EXPECT_TRUE(om->setData(om->index(0, comment), "Breaker 1", Qt::EditRole));
+  EXPECT_EQ(static_cast<Objekt*>(og->Objects(m->objectsAdapter().ObjCol, 1))->Comment(), "Breaker 1");
   EXPECT_TRUE(d.confChanged());
   EXPECT_TRUE(m->caption().ends_with(" *"));
   EXPECT_TRUE(m->windowTitle().endsWith(" *"));
@@ -156,7 +160,7 @@ TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
   ASSERT_TRUE(m->OpenFile(file));
   EXPECT_EQ(m->productCode(), "HLK-CL-S4-N");
   EXPECT_EQ(m->objectsGrid()->RowCount() - 1, objects);
-  EXPECT_EQ(Cell(m->objectsGrid(), 4, 1), "Breaker 1");
+  EXPECT_EQ(Cell(m->objectsGrid(), m->objectsAdapter().FieldColumn(gw_ofComment), 1), "Breaker 1");
   EXPECT_EQ(m->formulasGrid()->RowCount(), 3);
   EXPECT_FALSE(m->ZXTData()->confChanged());
   // Saved again without an edit: the same configuration, one save-history row more.
