@@ -274,6 +274,13 @@ void TDataToGridObjects::HookGridEvents() {
     ExpandNode(r);
     return false;
   };
+  // The grid draws no node buttons of its own: the group row's first cell shows one.
+  e.OnGetDisplText = [this, base = std::move(e.OnGetDisplText)](std::int32_t c, std::int32_t r, std::string& v) {
+    if (base) base(c, r, v);
+    if (c != 0 || r <= 0 || !FobjectExpandCollapseEnabled || !grid()->IsNode(r)) return;
+    auto* dev = static_cast<Device*>(grid()->Objects(DevCol, r));
+    if (dev && dev->nodeStart == r && dev->objectCount() > 1) v = dev->nodeOpen ? "\xE2\x88\x92" : "+";
+  };
   e.OnGetCellBorder = [this](std::int32_t c, std::int32_t r, TGridCellBorders& b) {
     if (c != 0 || r <= 0 || r >= grid()->RowCount()) return;
     auto* o = static_cast<Objekt*>(grid()->Objects(ObjCol, r));
@@ -292,6 +299,15 @@ void TDataToGridObjects::HookGridEvents() {
     b.left = b.top = b.bottom = false;
     b.right = true;
   };
+}
+
+void TDataToGridObjects::ClickCell(std::int32_t ARow, std::int32_t ACol) {
+  TDataToGridMainObj::ClickCell(ARow, ACol);
+  if (ACol != 0 || !FobjectExpandCollapseEnabled || !grid()->IsNode(ARow)) return;
+  auto* dev = static_cast<Device*>(grid()->Objects(DevCol, ARow));
+  if (!dev || dev->nodeStart != ARow || dev->objectCount() <= 1) return;
+  if (dev->nodeOpen) ContractNode(ARow);
+  else ExpandNode(ARow);
 }
 
 void TDataToGridObjects::UpdateColumnSize(std::int32_t ACol, std::int32_t& AWidth) {

@@ -39,6 +39,8 @@ class TDataToGridObjects : public TDataToGridMainObj {
   void InitColumns() override;
   void HookGridEvents() override;
   void UpdateColumnSize(std::int32_t ACol, std::int32_t& AWidth) override;
+  // A click on the node button of a group row opens or closes the group.
+  void ClickCell(std::int32_t ARow, std::int32_t ACol) override;
 
  private:
   void BuildObjList();

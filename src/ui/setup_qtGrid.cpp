@@ -284,7 +284,12 @@ void TQtGrid::SizesChanged() {
   if (Updating()) return;
   verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
   horizontalHeader()->setDefaultSectionSize(DefaultColWidth());
-  for (int c = 0; c < FModel.columnCount(); ++c) setColumnWidth(c, ColWidths(GridCol(c)));
+  // A width of 0 hides the column: the header keeps a minimum width otherwise.
+  for (int c = 0; c < FModel.columnCount(); ++c) {
+    const std::int32_t w = ColWidths(GridCol(c));
+    setColumnHidden(c, w <= 0);
+    if (w > 0) setColumnWidth(c, w);
+  }
   if (FixedCols() > 0) verticalHeader()->setFixedWidth(std::max(ColWidths(FixedCols() - 1), 20));
 }
 

@@ -445,6 +445,7 @@ TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
   ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
   Populate(*m->ZXTData());
   m->ObjectsToGrids0();
+  m->objectsAdapter().ExpandAll();  // the device's objects, not only its group row
   m->ZXTData()->confSaved();
   m->UpdateCaption();
   m->resize(1100, 600);
@@ -456,6 +457,48 @@ TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
     const std::string path = test::SaveScreenshot(*m, "mainwindow_" + std::to_string(page));
     EXPECT_FALSE(path.empty());
   }
+}
+
+TEST_F(MainWindow, ScreenshotsOfTheObjectsPageWithAndWithoutGroups) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  // An IEC 60870 master, a Modbus master and a SPA-Bus master, each with some kinds of objects.
+  const std::uint8_t protocols[] = {1, 3, 11};
+  const std::uint8_t types[] = {0, 1, 2, 100, 101};
+  for (std::uint8_t proto : protocols) {
+    Port* p = d.AddPortsPS(nullptr, -1, 1);
+    p->SetProtocol(proto);
+    Device* dev = d.AddDevicesPS(nullptr, false, -1, 1);
+    dev->SetPortNr(p->id());
+    dev->SetInUse(true);
+    d.AddObjectsPS(dev, nullptr, -1, 5);
+    for (int k = 1; k < dev->objectCount(); ++k) {
+      Objekt* o = dev->ObjectList().Items(k);
+      o->SetobjectType(types[std::size_t(k) % 5]);
+      o->SetobjectAddrUp(static_cast<std::uint32_t>(100 * proto + k));
+      o->SetComment("Feeder " + std::to_string(proto) + "." + std::to_string(k));
+    }
+    dev->nodeOpen = proto != 3;
+  }
+  // Two objects on one up address: both cells yellow.
+  d.GetDevF(0)->ObjectList().Items(2)->SetobjectAddrUp(101);
+  m->ObjectsToGrids0();
+  d.confSaved();
+  m->UpdateCaption();
+  m->resize(1200, 520);
+  m->show();
+  m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_Objects"));
+  QApplication::processEvents();
+  EXPECT_FALSE(test::SaveScreenshot(*m, "objects_tree").empty());
+  m->objectsAdapter().SetobjectExpandCollapseEnabled(false);
+  m->objectsAdapter().dataToGrid(&d);
+  QApplication::processEvents();
+  // Without groups the closed Modbus device shows all its objects too.
+  int all = 0;
+  for (int i = 0; i < d.DeviceCount(); ++i) all += d.GetDevF(i)->objectCount();
+  EXPECT_EQ(m->objectsGrid()->RowCount() - 1, all);
+  EXPECT_FALSE(test::SaveScreenshot(*m, "objects_flat").empty());
 }
 
 }  // namespace

@@ -559,6 +559,23 @@ TEST_F(Tree, TheGridsNodeButtonsGoThroughTheAdapter) {
   EXPECT_EQ(grid.g.RowCount(), 3);
 }
 
+TEST_F(Tree, TheGroupRowShowsAndTakesItsNodeButton) {
+  Make({3, 1});
+  Grid grid(doc.d.get());
+  grid.a.enableEvents(true);
+  EXPECT_EQ(grid.g.DisplayText(0, 1), "+");
+  EXPECT_EQ(grid.g.DisplayText(0, 2), "");  // nothing to open
+  grid.g.Click(1, 0);
+  EXPECT_TRUE(devs[0]->nodeOpen);
+  EXPECT_EQ(grid.g.RowCount(), 1 + 3 + 1);
+  EXPECT_EQ(grid.g.DisplayText(0, 1), "\xE2\x88\x92");
+  grid.g.Click(2, 0);  // a row inside the group: no button
+  EXPECT_TRUE(devs[0]->nodeOpen);
+  grid.g.Click(1, 0);
+  EXPECT_FALSE(devs[0]->nodeOpen);
+  EXPECT_EQ(grid.g.RowCount(), 3);
+}
+
 TEST_F(Tree, ExpandAllThenContractAllAndSingleObjectDevices) {
   Make({1, 10, 3});
   Grid grid(doc.d.get());
