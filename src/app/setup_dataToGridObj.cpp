@@ -128,10 +128,10 @@ TDataToGridMainObj::~TDataToGridMainObj() {
     auto& l = *o->FRelatedRefreshListU;
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
   }
-  if (FRelatedRefreshListU == &FRelatedRefreshList && FRelatedRefreshList.size() > 1) {
+  std::vector<TDataToGridMainObj*> rest(FRelatedRefreshList.begin(), FRelatedRefreshList.end());
+  rest.erase(std::remove(rest.begin(), rest.end(), this), rest.end());
+  if (FRelatedRefreshListU == &FRelatedRefreshList && !rest.empty()) {
     // Others use this adapter's list: hand them a list of their own.
-    std::vector<TDataToGridMainObj*> rest(FRelatedRefreshList.begin(), FRelatedRefreshList.end());
-    rest.erase(std::remove(rest.begin(), rest.end(), this), rest.end());
     TDataToGridMainObj* keeper = rest.front();
     keeper->FRelatedRefreshList = rest;
     for (TDataToGridMainObj* o : rest) o->FRelatedRefreshListU = &keeper->FRelatedRefreshList;
@@ -1517,7 +1517,9 @@ void TDataToGridMainObj::HookGridEvents() {
       case oedComboEdit: t = edComboEdit; break;
       case oedComboList: t = edComboList; break;
       case oedDefault: break;
-      // Number and popup cells take text in this grid; the check refuses what is no value.
+      // The popup panels of the down sub-type are not there yet: no editor that writes nothing.
+      case oedCustom: t = edNone; break;
+      // Number cells take text in this grid; the check refuses what is no value.
       default: t = edNormal; break;
     }
   };

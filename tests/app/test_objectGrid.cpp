@@ -134,6 +134,26 @@ TEST(ObjectGrid, CellTextOfEveryKindOfField) {
   EXPECT_NE(a.GetCellText(o, p, gw_ofObjAddrUp), "66051");
 }
 
+TEST(ObjectGrid, ModbusMasterShowsTheWordOrderOfIntegers) {
+  Doc doc;
+  Device* master = doc.AddDevice(3, 2);
+  Device* slave = doc.AddDevice(2, 2);
+  Grid grid(doc.d.get());
+  struct Case {
+    Device* dev;
+    std::uint8_t sub;
+    const char* text;
+  } cases[] = {{master, 2, "IT W"}, {master, 13, "IT"}, {master, 1, "FP"}, {slave, 2, "IT"}, {slave, 13, "Int32"}};
+  for (const Case& c : cases) {
+    Objekt* o = doc.Obj(c.dev, 1);
+    o->SetobjectType(1);
+    o->objectSubTypeDown = c.sub;
+    EXPECT_EQ(grid.a.GetCellText(o, c.dev->OwnerPortQuiet(), gw_ofSubTypeDown), c.text) << int(c.sub);
+    // The combined column follows the up side for inputs.
+    EXPECT_EQ(grid.a.GetCellText(o, c.dev->OwnerPortQuiet(), gw_ofSubType), o->setObjectSubTypeUpFromNrToStr());
+  }
+}
+
 TEST(ObjectGrid, DeviceAndObjectNumbersAndRowsWithoutObject) {
   Doc doc;
   doc.AddDevice(1, 2);
@@ -374,6 +394,36 @@ TEST(ObjectGrid, WriteBackOfTextsAndChoices) {
   grid.a.ApplyComboChoice(o, gw_ofType, 3, "DO");
   EXPECT_EQ(o->objectType(), 100);
   EXPECT_EQ(o->objectSubTypeDown, 0);
+}
+
+TEST(ObjectGrid, RelatedGridsShareOneListAndRepaintTheSameField) {
+  Doc doc;
+  doc.AddDevice(1, 2);
+  Grid g1(doc.d.get()), g2(doc.d.get()), g3(doc.d.get());
+  g2.a.Relate(&g3.a);
+  g1.a.Relate(&g2.a);
+  for (Grid* g : {&g1, &g2, &g3}) EXPECT_EQ(g->a.RelatedList().size(), 3U);
+  g1.a.Relate(&g3.a);  // already related: nothing changes
+  EXPECT_EQ(g1.a.RelatedList().size(), 3U);
+  EXPECT_EQ(&g1.a.RelatedList(), &g3.a.RelatedList());
+  g2.g.log.clear();
+  g1.a.RepaintFieldColumn(g1.Col(gw_ofObjAddrUp));
+  EXPECT_EQ(g2.g.log, (std::vector<std::string>{"RepaintCell " + std::to_string(g2.Col(gw_ofObjAddrUp)) + ",-1"}));
+  {
+    // A related grid that goes leaves the others working.
+    Grid gone(doc.d.get());
+    g1.a.Relate(&gone.a);
+    EXPECT_EQ(g3.a.RelatedList().size(), 4U);
+  }
+  EXPECT_EQ(g3.a.RelatedList().size(), 3U);
+  g1.a.RepaintFieldColumn(g1.Col(gw_ofComment));
+  // The grid whose list the others use goes first.
+  auto owner = std::make_unique<Grid>(doc.d.get());
+  Grid other(doc.d.get());
+  owner->a.Relate(&other.a);
+  owner.reset();
+  EXPECT_EQ(other.a.RelatedList(), (std::vector<TDataToGridMainObj*>{&other.a}));
+  other.a.RepaintFieldColumn(other.Col(gw_ofComment));
 }
 
 TEST(ObjectGrid, IncrementTrailingNumber) {
