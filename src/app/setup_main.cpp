@@ -229,6 +229,10 @@ void TMainform_qb5::PopupItems(TDataToGridMain* adapter) {
   TGridPopupMenu* m = adapter->popupMenu();
   if (!m) return;
   m->Add("Refresh", [this] { ObjectsToGrids0(); });
+  if (adapter == FObjects.get() && FObjects->objectExpandCollapseEnabled()) {
+    m->Add("Expand All", [this] { FObjects->ExpandAll(); });
+    m->Add("Collapse All", [this] { FObjects->ContractAll(); });
+  }
   m->Add("-");
 }
 

@@ -491,9 +491,27 @@ TEST_F(MainWindow, ScreenshotsOfTheObjectsPageWithAndWithoutGroups) {
   m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_Objects"));
   QApplication::processEvents();
   EXPECT_FALSE(test::SaveScreenshot(*m, "objects_tree").empty());
+  // The group commands of the objects page's menu.
+  TGridPopupMenu* menu = m->objectsGrid()->PopupMenu();
+  ASSERT_TRUE(menu);
+  menu->Popup();
+  auto item = [&](const std::string& caption) -> TGridMenuItem* {
+    for (TGridMenuItem& i : menu->items)
+      if (i.caption == caption) return &i;
+    return nullptr;
+  };
+  ASSERT_TRUE(item("Expand All") && item("Collapse All"));
+  item("Collapse All")->onClick();
+  EXPECT_EQ(m->objectsGrid()->RowCount() - 1, d.DeviceCount());
+  menu->Popup();
+  item("Expand All")->onClick();
+  EXPECT_TRUE(d.GetDevF(1)->nodeOpen);
+  d.GetDevF(1)->nodeOpen = false;
   m->objectsAdapter().SetobjectExpandCollapseEnabled(false);
   m->objectsAdapter().dataToGrid(&d);
   QApplication::processEvents();
+  menu->Popup();
+  EXPECT_FALSE(item("Expand All"));  // no groups, no group commands
   // Without groups the closed Modbus device shows all its objects too.
   int all = 0;
   for (int i = 0; i < d.DeviceCount(); ++i) all += d.GetDevF(i)->objectCount();
