@@ -897,6 +897,8 @@ bool TDataToGridMainObj::CellValidate(std::int32_t ACol, std::int32_t ARow, std:
   Port* p;
   if (!RowObject(ARow, o, d, p)) return true;
   const TGWObjectFields f = ResolveSubTypeField(ColumnField(ACol), o);
+  FInvalidEntryTitle.clear();
+  FInvalidEntryText.clear();
   const std::int64_t n = CellInt(Value);
   const std::uint8_t pp = p->protocol();
   ObjektZRK* zrk = AsZRK(o);
@@ -1480,7 +1482,11 @@ void TDataToGridMainObj::HookGridEvents() {
   // object; a choice from a list goes through the list's own write.
   e.OnCellValidate = [this](std::int32_t c, std::int32_t r, std::string& v, bool& valid) {
     valid = CellValidate(c, r, v);
-    if (!valid) return;
+    if (!valid) {
+      grid()->InvalidEntryTitle = FInvalidEntryTitle;
+      grid()->InvalidEntryText = FInvalidEntryText;
+      return;
+    }
     const TObjEditorType k = CellEditorType(c, r);
     if (k == oedComboList || k == oedComboEdit) {
       auto* o = static_cast<Objekt*>(grid()->Objects(ObjCol, r));

@@ -216,6 +216,8 @@ class TGridView {
   void SetVirtualEdit(bool v) { FVirtualEdit = v; }
   bool Editing() const { return FEditing; }
   void SetEditing(bool v) { FEditing = v; }
+  // Why the last refused edit was refused, set by the validation handler; a view shows it.
+  std::string InvalidEntryTitle, InvalidEntryText;
 
  protected:
   // The shape or the stored data changed: an implementation relays it to its view.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "setup_forms.h"
 
@@ -140,9 +141,18 @@ QVariant TQtGridModel::data(const QModelIndex& index, int role) const {
 bool TQtGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
   bool ok = false;
+  FGrid.InvalidEntryTitle.clear();
+  FGrid.InvalidEntryText.clear();
   Guarded([&] { ok = FGrid.CommitEdit(FGrid.GridCol(index.column()), FGrid.GridRow(index.row()),
                                       value.toString().toStdString()); });
   if (ok) emit dataChanged(index, index);
+  // The reason next to the cell, without a window to close.
+  if (!ok && !FGrid.InvalidEntryText.empty()) {
+    const QRect r = FGrid.visualRect(index);
+    QString text = QString::fromStdString(FGrid.InvalidEntryText).replace("\r\n", "\n").trimmed();
+    if (!FGrid.InvalidEntryTitle.empty()) text = QString::fromStdString(FGrid.InvalidEntryTitle) + "\n" + text;
+    QToolTip::showText(FGrid.viewport()->mapToGlobal(r.bottomLeft()), text, FGrid.viewport());
+  }
   return ok;
 }
 

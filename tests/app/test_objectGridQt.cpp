@@ -65,6 +65,12 @@ TEST(ObjectGridQt, EightThousandObjectsFillScrollAndTakeAnEdit) {
   o->index = 7;
   EXPECT_FALSE(m->setData(m->index(m->rowCount() - 1, index), "999", Qt::EditRole));
   EXPECT_EQ(o->index, 7);
+  // A refused down address says why.
+  const int down = a.FieldColumn(gw_ofObjAddrDown);
+  ASSERT_GE(down, 0);
+  EXPECT_FALSE(m->setData(m->index(m->rowCount() - 1, down), "99999999", Qt::EditRole));
+  EXPECT_EQ(grid.InvalidEntryTitle, "Error!");
+  EXPECT_EQ(grid.InvalidEntryText.rfind("Allowed value range: 0..", 0), 0U) << grid.InvalidEntryText;
   a.disableEvents();
 }
 
