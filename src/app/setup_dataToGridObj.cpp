@@ -356,6 +356,10 @@ std::string TDataToGridMainObj::DisplText(std::int32_t ACol, std::int32_t ARow, 
     // the grid's text.
     return o ? std::string() : passed;
   }
+  // A field the object has not is painted text on its own colour: not shown at all here,
+  // as the grid paints every text in one colour.
+  const bool alwaysText = f == gw_ofType || f == gw_ofComment || (f == gw_ofObjAddrUp && AsZRK(o));
+  if (!alwaysText && !IsObjectFieldEnabled(f, o, d, p, Doc(), FFS)) return {};
   if (f == gw_ofDevnr) return std::to_string(d->id() + 1);
   if (f == gw_ofObjnr) return AsZRK(o) ? std::to_string(ARow) : std::to_string(o->id() + 1);
   return GetCellText(o, p, f);

@@ -483,6 +483,9 @@ TEST(ObjectGrid, ColoursOfDuplicatesDisabledCellsDeletionAndSelection) {
   grid.a.GetCellColours(grid.Row(b), disabledCol, brush, font);
   EXPECT_EQ(brush, TGridView::clBtnFace);
   EXPECT_EQ(font, brush);
+  // Its text is not shown; the type's always is.
+  EXPECT_EQ(grid.g.DisplayText(disabledCol, grid.Row(b)), "");
+  EXPECT_EQ(grid.Text(gw_ofType, b), "DI");
   grid.a.GetCellColours(grid.Row(b), grid.Col(gw_ofType), brush, font);
   EXPECT_NE(font, brush);
 }
