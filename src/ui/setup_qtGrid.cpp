@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 #include "setup_forms.h"
@@ -208,12 +209,28 @@ TQtGrid::TQtGrid(QWidget* parent) : QTableView(parent), FModel(*this) {
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) {
     Guarded([&] { Click(GridRow(i.row()), GridCol(i.column())); });
   });
-  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-    if (FApplying || !i.isValid()) return;
-    FApplying = true;
-    TGridView::SetCurrent(GridCol(i.column()), GridRow(i.row()));
-    FApplying = false;
-  });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& i, const QModelIndex& previous) {
+            if (FApplying || !i.isValid()) return;
+            const std::int32_t oldRow = Row(), oldCol = Col();
+            bool allow = true;
+            if (FEvents.OnCellChanging)
+              Guarded([&] { FEvents.OnCellChanging(oldRow, oldCol, GridRow(i.row()), GridCol(i.column()), allow); });
+            if (!allow && previous.isValid()) {
+              // Back to the cell it came from, once the view has finished moving.
+              const QPersistentModelIndex back(previous);
+              QTimer::singleShot(0, this, [this, back] {
+                if (!back.isValid()) return;
+                FApplying = true;
+                setCurrentIndex(back);
+                FApplying = false;
+              });
+              return;
+            }
+            FApplying = true;
+            TGridView::SetCurrent(GridCol(i.column()), GridRow(i.row()));
+            FApplying = false;
+          });
   ShapeChanged();
 }
 

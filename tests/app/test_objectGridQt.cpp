@@ -71,6 +71,17 @@ TEST(ObjectGridQt, EightThousandObjectsFillScrollAndTakeAnEdit) {
   EXPECT_FALSE(m->setData(m->index(m->rowCount() - 1, down), "99999999", Qt::EditRole));
   EXPECT_EQ(grid.InvalidEntryTitle, "Error!");
   EXPECT_EQ(grid.InvalidEntryText.rfind("Allowed value range: 0..", 0), 0U) << grid.InvalidEntryText;
+  // Moving into a cell the object has not is refused: the current cell goes back.
+  int disabled = -1;
+  for (int c = 1; c < grid.ColCount() && disabled < 0; ++c)
+    if (a.IsCellDisabled(c, grid.RowCount() - 1) && a.ColumnField(c) != gw_ofEmpty) disabled = c;
+  ASSERT_GE(disabled, 0);
+  grid.setCurrentIndex(cell);
+  QApplication::processEvents();
+  grid.setCurrentIndex(m->index(m->rowCount() - 1, disabled));
+  QApplication::processEvents();
+  EXPECT_EQ(grid.currentIndex(), cell);
+  EXPECT_EQ(grid.Col(), comment);
   a.disableEvents();
 }
 
