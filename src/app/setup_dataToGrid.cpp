@@ -112,11 +112,11 @@ void TDataToGridPorts::ClickCell(std::int32_t ARow, std::int32_t ACol) {
 
 // ---- Objects ----
 
-std::vector<TListColumn> TDataToGridObjects::Columns() const {
+std::vector<TListColumn> TDataToGridObjectsList::Columns() const {
   return {{"Object", 80}, {"Device", 160}, {"Type", 60}, {"^Address", 90}, {"Comment", 260}};
 }
 
-void TDataToGridObjects::PrepareRows() {
+void TDataToGridObjectsList::PrepareRows() {
   FRows.clear();
   TGWSetupData* d = Doc();
   if (!d) return;
@@ -126,7 +126,7 @@ void TDataToGridObjects::PrepareRows() {
   }
 }
 
-std::string TDataToGridObjects::Text(std::int32_t item, std::int32_t col) {
+std::string TDataToGridObjectsList::Text(std::int32_t item, std::int32_t col) {
   const auto [i, j] = FRows[std::size_t(item)];
   TGWSetupData* d = Doc();
   if (i >= d->DeviceCount() || j >= d->GetDevF(i)->objectCount()) return {};
@@ -142,19 +142,19 @@ std::string TDataToGridObjects::Text(std::int32_t item, std::int32_t col) {
   }
 }
 
-bool TDataToGridObjects::Write(std::int32_t item, std::int32_t col, const std::string& value) {
+bool TDataToGridObjectsList::Write(std::int32_t item, std::int32_t col, const std::string& value) {
   if (col != 4) return false;
   const auto [i, j] = FRows[std::size_t(item)];
   Doc()->GetObjF(i, j)->SetComment(value);
   return true;
 }
 
-void* TDataToGridObjects::RowObject(std::int32_t item) {
+void* TDataToGridObjectsList::RowObject(std::int32_t item) {
   const auto [i, j] = FRows[std::size_t(item)];
   return Doc()->GetObjF(i, j);
 }
 
-void TDataToGridObjects::ClickCell(std::int32_t ARow, std::int32_t ACol) {
+void TDataToGridObjectsList::ClickCell(std::int32_t ARow, std::int32_t ACol) {
   TDataToGridList::ClickCell(ARow, ACol);
   if (ARow < 1 || ARow > ItemCount()) return;
   const auto [i, j] = FRows[std::size_t(ARow - 1)];

@@ -59,7 +59,8 @@ class TDataToGridPorts : public TDataToGridList {
   void ClickCell(std::int32_t ARow, std::int32_t ACol) override;
 };
 
-class TDataToGridObjects : public TDataToGridList {
+// Every object of every device in one flat list: the built-in I/O page until it has its own grid.
+class TDataToGridObjectsList : public TDataToGridList {
  public:
   using TDataToGridList::TDataToGridList;
 

@@ -212,7 +212,7 @@ void TMainform_qb5::BuildPages() {
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
   FFormulas = std::make_unique<TDataToGridFormulas>(FFormulasGrid);
-  FIoAdapter = std::make_unique<TDataToGridObjects>(FIoGrid);
+  FIoAdapter = std::make_unique<TDataToGridObjectsList>(FIoGrid);
   for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get(),
                                                                    FIoAdapter.get()})
     a->Setcom(&FCom);
@@ -229,6 +229,10 @@ void TMainform_qb5::PopupItems(TDataToGridMain* adapter) {
   TGridPopupMenu* m = adapter->popupMenu();
   if (!m) return;
   m->Add("Refresh", [this] { ObjectsToGrids0(); });
+  if (adapter == FObjects.get() && FObjects->objectExpandCollapseEnabled()) {
+    m->Add("Expand All", [this] { FObjects->ExpandAll(); });
+    m->Add("Collapse All", [this] { FObjects->ContractAll(); });
+  }
   m->Add("-");
 }
 
@@ -523,6 +527,8 @@ void TMainform_qb5::ObjectsToGrids0() {
   TGWSetupData* d = FZXTData.get();
   FCom.SetZXTData(d);
   FPorts->dataToGrid(d);
+  // The QBM form has no device groups.
+  if (d->product() && d->product()->baseForm() == svQBM) FObjects->SetobjectExpandCollapseEnabled(false);
   FObjects->dataToGrid(d);
   FFormulas->dataToGrid(d);
   FillIoPage();

@@ -11,6 +11,7 @@
 #include "setup_ConfLoaderSaver.h"
 #include "setup_MainAccess.h"
 #include "setup_dataToGrid.h"
+#include "setup_dataToGridObjects.h"
 
 class QAction;
 class QLabel;
@@ -104,7 +105,7 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   TQtGrid* FObjectsGrid = nullptr;
   TQtGrid* FFormulasGrid = nullptr;
   TQtGrid* FIoGrid = nullptr;
-  std::unique_ptr<TDataToGridObjects> FIoAdapter;
+  std::unique_ptr<TDataToGridObjectsList> FIoAdapter;
   QTabWidget* FPages = nullptr;
   QWidget* FTabPorts = nullptr;
   QWidget* FTabObjects = nullptr;

@@ -206,6 +206,61 @@ void TGridView::AutoSizeColumns() {
   for (std::int32_t c = 0; c < FColCount; ++c) AutoSizeCol(c);
 }
 
+namespace {
+// Keys of rows at or below `from` moved by `by`; keys of removed rows dropped first.
+template <class M, class RowOf, class Make>
+void ShiftRows(M& m, std::int32_t from, std::int32_t by, RowOf rowOf, Make make) {
+  M moved;
+  for (auto it = m.begin(); it != m.end();) {
+    const std::int32_t r = rowOf(it->first);
+    if (r >= from) {
+      if (by > 0 || r >= from - by) moved.emplace(make(it->first, r + by), std::move(it->second));
+      it = m.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  m.merge(moved);
+}
+}  // namespace
+
+void TGridView::InsertRows(std::int32_t row, std::int32_t count) {
+  if (count <= 0 || row < 0 || row > FRowCount) return;
+  using K = std::pair<std::int32_t, std::int32_t>;
+  auto rowOfKey = [](const K& k) { return k.second; };
+  auto makeKey = [](const K& k, std::int32_t r) { return K{k.first, r}; };
+  auto rowOfInt = [](std::int32_t k) { return k; };
+  auto makeInt = [](std::int32_t, std::int32_t r) { return r; };
+  ShiftRows(FCells, row, count, rowOfKey, makeKey);
+  ShiftRows(FObjects, row, count, rowOfKey, makeKey);
+  ShiftRows(FRowHeights, row, count, rowOfInt, makeInt);
+  ShiftRows(FNodes, row, count, rowOfInt, makeInt);
+  FRowCount += count;
+  if (FRow >= row) FRow += count;
+  ShapeChanged();
+  NodesChanged();
+}
+
+void TGridView::RemoveRows(std::int32_t row, std::int32_t count) {
+  if (row < 0 || row >= FRowCount) return;
+  count = std::min(count, FRowCount - row);
+  if (count <= 0) return;
+  using K = std::pair<std::int32_t, std::int32_t>;
+  auto rowOfKey = [](const K& k) { return k.second; };
+  auto makeKey = [](const K& k, std::int32_t r) { return K{k.first, r}; };
+  auto rowOfInt = [](std::int32_t k) { return k; };
+  auto makeInt = [](std::int32_t, std::int32_t r) { return r; };
+  ShiftRows(FCells, row, -count, rowOfKey, makeKey);
+  ShiftRows(FObjects, row, -count, rowOfKey, makeKey);
+  ShiftRows(FRowHeights, row, -count, rowOfInt, makeInt);
+  ShiftRows(FNodes, row, -count, rowOfInt, makeInt);
+  FRowCount -= count;
+  if (FRow >= row + count) FRow -= count;
+  else if (FRow >= row) FRow = std::min(row, std::max(FRowCount - 1, 0));
+  ShapeChanged();
+  NodesChanged();
+}
+
 void TGridView::AddNode(std::int32_t row, std::int32_t span) {
   if (row < 0 || row >= FRowCount) return;
   FNodes[row] = Node{std::max(span, 1), true};
@@ -255,6 +310,14 @@ bool TGridView::RowHidden(std::int32_t row) const {
   for (auto it = FNodes.begin(); it != FNodes.end() && it->first < row; ++it)
     if (!it->second.expanded && row < it->first + it->second.span) return true;
   return false;
+}
+
+std::vector<bool> TGridView::HiddenRows() const {
+  std::vector<bool> hidden(std::size_t(std::max(FRowCount, 0)), false);
+  for (const auto& [row, node] : FNodes)
+    if (!node.expanded)
+      for (std::int32_t r = row + 1; r < std::min(row + node.span, FRowCount); ++r) hidden[std::size_t(r)] = true;
+  return hidden;
 }
 
 void TGridView::SetCurrent(std::int32_t col, std::int32_t row) {

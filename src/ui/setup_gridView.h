@@ -119,6 +119,10 @@ class TGridView {
   void SetColCount(std::int32_t n);
   void SetFixedRows(std::int32_t n);
   void SetFixedCols(std::int32_t n);
+  // Rows inserted before (removed from) row, with the texts, objects, heights and node
+  // rows below it moved along.
+  void InsertRows(std::int32_t row, std::int32_t count);
+  void RemoveRows(std::int32_t row, std::int32_t count);
 
   // ---- Stored texts and objects (sparse: a virtual grid stores none) ----
   std::string Cells(std::int32_t col, std::int32_t row) const;
@@ -177,6 +181,8 @@ class TGridView {
   void ExpandNode(std::int32_t row);
   void ContractNode(std::int32_t row);
   bool RowHidden(std::int32_t row) const;
+  // RowHidden of every row, found in one pass over the nodes.
+  std::vector<bool> HiddenRows() const;
 
   // ---- Focus, selection, scrolling ----
   std::int32_t Row() const { return FRow; }
@@ -210,6 +216,8 @@ class TGridView {
   void SetVirtualEdit(bool v) { FVirtualEdit = v; }
   bool Editing() const { return FEditing; }
   void SetEditing(bool v) { FEditing = v; }
+  // Why the last refused edit was refused, set by the validation handler; a view shows it.
+  std::string InvalidEntryTitle, InvalidEntryText;
 
  protected:
   // The shape or the stored data changed: an implementation relays it to its view.

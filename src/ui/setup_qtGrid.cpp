@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
 
 #include "setup_forms.h"
 
@@ -140,9 +142,18 @@ QVariant TQtGridModel::data(const QModelIndex& index, int role) const {
 bool TQtGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
   bool ok = false;
+  FGrid.InvalidEntryTitle.clear();
+  FGrid.InvalidEntryText.clear();
   Guarded([&] { ok = FGrid.CommitEdit(FGrid.GridCol(index.column()), FGrid.GridRow(index.row()),
                                       value.toString().toStdString()); });
   if (ok) emit dataChanged(index, index);
+  // The reason next to the cell, without a window to close.
+  if (!ok && !FGrid.InvalidEntryText.empty()) {
+    const QRect r = FGrid.visualRect(index);
+    QString text = QString::fromStdString(FGrid.InvalidEntryText).replace("\r\n", "\n").trimmed();
+    if (!FGrid.InvalidEntryTitle.empty()) text = QString::fromStdString(FGrid.InvalidEntryTitle) + "\n" + text;
+    QToolTip::showText(FGrid.viewport()->mapToGlobal(r.bottomLeft()), text, FGrid.viewport());
+  }
   return ok;
 }
 
@@ -198,12 +209,28 @@ TQtGrid::TQtGrid(QWidget* parent) : QTableView(parent), FModel(*this) {
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) {
     Guarded([&] { Click(GridRow(i.row()), GridCol(i.column())); });
   });
-  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-    if (FApplying || !i.isValid()) return;
-    FApplying = true;
-    TGridView::SetCurrent(GridCol(i.column()), GridRow(i.row()));
-    FApplying = false;
-  });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& i, const QModelIndex& previous) {
+            if (FApplying || !i.isValid()) return;
+            const std::int32_t oldRow = Row(), oldCol = Col();
+            bool allow = true;
+            if (FEvents.OnCellChanging)
+              Guarded([&] { FEvents.OnCellChanging(oldRow, oldCol, GridRow(i.row()), GridCol(i.column()), allow); });
+            if (!allow && previous.isValid()) {
+              // Back to the cell it came from, once the view has finished moving.
+              const QPersistentModelIndex back(previous);
+              QTimer::singleShot(0, this, [this, back] {
+                if (!back.isValid()) return;
+                FApplying = true;
+                setCurrentIndex(back);
+                FApplying = false;
+              });
+              return;
+            }
+            FApplying = true;
+            TGridView::SetCurrent(GridCol(i.column()), GridRow(i.row()));
+            FApplying = false;
+          });
   ShapeChanged();
 }
 
@@ -271,14 +298,25 @@ void TQtGrid::CurrentChanged() {
 
 void TQtGrid::NodesChanged() {
   if (Updating()) return;
-  for (int r = 0; r < FModel.rowCount(); ++r) setRowHidden(r, RowHidden(GridRow(r)));
+  // One pass over the nodes: a row-by-row RowHidden costs rows times nodes.
+  const std::vector<bool> hidden = HiddenRows();
+  for (int r = 0; r < FModel.rowCount(); ++r) {
+    const auto gr = static_cast<std::size_t>(GridRow(r));
+    const bool h = gr < hidden.size() && hidden[gr];
+    if (h != isRowHidden(r)) setRowHidden(r, h);
+  }
 }
 
 void TQtGrid::SizesChanged() {
   if (Updating()) return;
   verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
   horizontalHeader()->setDefaultSectionSize(DefaultColWidth());
-  for (int c = 0; c < FModel.columnCount(); ++c) setColumnWidth(c, ColWidths(GridCol(c)));
+  // A width of 0 hides the column: the header keeps a minimum width otherwise.
+  for (int c = 0; c < FModel.columnCount(); ++c) {
+    const std::int32_t w = ColWidths(GridCol(c));
+    setColumnHidden(c, w <= 0);
+    if (w > 0) setColumnWidth(c, w);
+  }
   if (FixedCols() > 0) verticalHeader()->setFixedWidth(std::max(ColWidths(FixedCols() - 1), 20));
 }
 

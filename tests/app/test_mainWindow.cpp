@@ -133,16 +133,20 @@ TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
   ASSERT_EQ(d.FormulaCount(), 2);
   EXPECT_EQ(Cell(m->portsGrid(), 0, 0), "Port");
   EXPECT_EQ(Cell(m->portsGrid(), 0, 2), "2");
+  // Closed devices: one row each, their first object.
   const int objects = m->objectsGrid()->RowCount() - 1;
-  EXPECT_GE(objects, 3);
+  EXPECT_EQ(objects, d.DeviceCount());
+  EXPECT_GE(d.GetDevF(0)->objectCount(), 3);
   EXPECT_EQ(Cell(m->formulasGrid(), 0, 1), ObjectDisplayId(*d.GetFrmObjX(0)));
 
   // An edit typed into the objects grid goes into the object and marks the document.
   TQtGrid* og = m->objectsGrid();
   QAbstractItemModel* om = og->model();
-  ASSERT_TRUE(om->flags(om->index(0, 4)).testFlag(Qt::ItemIsEditable));
-  EXPECT_TRUE(om->setData(om->index(0, 4), "Breaker 1", Qt::EditRole));
-  EXPECT_EQ(static_cast<Objekt*>(og->Objects(0, 1))->Comment(), "Breaker 1");
+  const int comment = m->objectsAdapter().FieldColumn(gw_ofComment);
+  ASSERT_GE(comment, 0);
+  ASSERT_TRUE(om->flags(om->index(0, comment)).testFlag(Qt::ItemIsEditable));
+  EXPECT_TRUE(om->setData(om->index(0, comment), "Breaker 1", Qt::EditRole));
+  EXPECT_EQ(static_cast<Objekt*>(og->Objects(m->objectsAdapter().ObjCol, 1))->Comment(), "Breaker 1");
   EXPECT_TRUE(d.confChanged());
   EXPECT_TRUE(m->caption().ends_with(" *"));
   EXPECT_TRUE(m->windowTitle().endsWith(" *"));
@@ -156,7 +160,7 @@ TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
   ASSERT_TRUE(m->OpenFile(file));
   EXPECT_EQ(m->productCode(), "HLK-CL-S4-N");
   EXPECT_EQ(m->objectsGrid()->RowCount() - 1, objects);
-  EXPECT_EQ(Cell(m->objectsGrid(), 4, 1), "Breaker 1");
+  EXPECT_EQ(Cell(m->objectsGrid(), m->objectsAdapter().FieldColumn(gw_ofComment), 1), "Breaker 1");
   EXPECT_EQ(m->formulasGrid()->RowCount(), 3);
   EXPECT_FALSE(m->ZXTData()->confChanged());
   // Saved again without an edit: the same configuration, one save-history row more.
@@ -441,6 +445,7 @@ TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
   ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
   Populate(*m->ZXTData());
   m->ObjectsToGrids0();
+  m->objectsAdapter().ExpandAll();  // the device's objects, not only its group row
   m->ZXTData()->confSaved();
   m->UpdateCaption();
   m->resize(1100, 600);
@@ -452,6 +457,66 @@ TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
     const std::string path = test::SaveScreenshot(*m, "mainwindow_" + std::to_string(page));
     EXPECT_FALSE(path.empty());
   }
+}
+
+TEST_F(MainWindow, ScreenshotsOfTheObjectsPageWithAndWithoutGroups) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  // An IEC 60870 master, a Modbus master and a SPA-Bus master, each with some kinds of objects.
+  const std::uint8_t protocols[] = {1, 3, 11};
+  const std::uint8_t types[] = {0, 1, 2, 100, 101};
+  for (std::uint8_t proto : protocols) {
+    Port* p = d.AddPortsPS(nullptr, -1, 1);
+    p->SetProtocol(proto);
+    Device* dev = d.AddDevicesPS(nullptr, false, -1, 1);
+    dev->SetPortNr(p->id());
+    dev->SetInUse(true);
+    d.AddObjectsPS(dev, nullptr, -1, 5);
+    for (int k = 1; k < dev->objectCount(); ++k) {
+      Objekt* o = dev->ObjectList().Items(k);
+      o->SetobjectType(types[std::size_t(k) % 5]);
+      o->SetobjectAddrUp(static_cast<std::uint32_t>(100 * proto + k));
+      o->SetComment("Feeder " + std::to_string(proto) + "." + std::to_string(k));
+    }
+    dev->nodeOpen = proto != 3;
+  }
+  // Two objects on one up address: both cells yellow.
+  d.GetDevF(0)->ObjectList().Items(2)->SetobjectAddrUp(101);
+  m->ObjectsToGrids0();
+  d.confSaved();
+  m->UpdateCaption();
+  m->resize(1200, 520);
+  m->show();
+  m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_Objects"));
+  QApplication::processEvents();
+  EXPECT_FALSE(test::SaveScreenshot(*m, "objects_tree").empty());
+  // The group commands of the objects page's menu.
+  TGridPopupMenu* menu = m->objectsGrid()->PopupMenu();
+  ASSERT_TRUE(menu);
+  menu->Popup();
+  auto item = [&](const std::string& caption) -> TGridMenuItem* {
+    for (TGridMenuItem& i : menu->items)
+      if (i.caption == caption) return &i;
+    return nullptr;
+  };
+  ASSERT_TRUE(item("Expand All") && item("Collapse All"));
+  item("Collapse All")->onClick();
+  EXPECT_EQ(m->objectsGrid()->RowCount() - 1, d.DeviceCount());
+  menu->Popup();
+  item("Expand All")->onClick();
+  EXPECT_TRUE(d.GetDevF(1)->nodeOpen);
+  d.GetDevF(1)->nodeOpen = false;
+  m->objectsAdapter().SetobjectExpandCollapseEnabled(false);
+  m->objectsAdapter().dataToGrid(&d);
+  QApplication::processEvents();
+  menu->Popup();
+  EXPECT_FALSE(item("Expand All"));  // no groups, no group commands
+  // Without groups the closed Modbus device shows all its objects too.
+  int all = 0;
+  for (int i = 0; i < d.DeviceCount(); ++i) all += d.GetDevF(i)->objectCount();
+  EXPECT_EQ(m->objectsGrid()->RowCount() - 1, all);
+  EXPECT_FALSE(test::SaveScreenshot(*m, "objects_flat").empty());
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#pragma once
+// The grid of data objects, one per row: captions and the text of every field, the
+// editor each cell gets and what it holds, the checks and the write-back of an edit,
+// the colours and hints that tell the state of a value, and cheap column sizing. The
+// grid keeps no values: every text is asked of the model when a cell is painted.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup_dataToGridMain.h"
+#include "setup_objectFieldVisibility.h"
+
+namespace gw {
+
+class Objekt;
+class Port;
+class TGWSetupData;
+
+// Editor kinds of an object cell; the grid shows the first four, the others narrow them.
+enum TObjEditorType : std::uint8_t { oedDefault, oedNone, oedNormal, oedComboEdit, oedComboList, oedNumeric, oedFloat, oedCustom };
+
+// Which popup panel edits the down sub-type of an output object.
+enum TSubTypePopup : std::uint8_t { spNone, spFrame1, spFrame2, spFrame3 };
+
+// What a cell's editor holds.
+struct TCellEditor {
+  std::vector<std::string> items;
+  std::vector<std::int32_t> values;  // an item's object, when the list has them
+  std::int32_t selected = -1;
+  bool hasText = false;
+  std::string text;
+  std::int32_t maxLength = 0;  // 0: unlimited
+};
+
+// The controls of a sub-type popup: positions in its lists.
+struct TSubTypePopupState {
+  std::int32_t kind = 0, mode = 0, qualifier = 0, parameter = 0;
+  bool modeEnabled = true;
+  bool kindHidden = false;
+};
+
+// RGB bytes of Colour moved toward Tint; Weight 256 keeps Colour, 0 gives Tint.
+std::uint32_t BlendColors(std::uint32_t Colour, std::uint32_t Tint, std::int32_t Weight);
+// The trailing decimal number of Text plus one: Pump7 -> Pump8, A09 -> A10, Pump -> Pump1.
+std::string IncrementTrailingNumber(const std::string& Text);
+
+class TDataToGridMainObj : public TDataToGridMain {
+ public:
+  static constexpr std::uint32_t clWhite = 0x00FFFFFF, clYellow = 0x0000FFFF, clError = 0x00AAAAFF;
+
+  explicit TDataToGridMainObj(TGridView* Grid);
+  ~TDataToGridMainObj() override;
+
+  // ---- Binding ----
+  TGWObjectFields ColumnField(std::int32_t ACol) const;
+  std::int32_t FieldColumn(TGWObjectFields Field) const;
+  // The row's object with its owner device and port; false for a row without them.
+  bool RowObject(std::int32_t ARow, Objekt*& obj, Device*& dev, Port*& prt) const;
+  static TGWObjectFields ResolveSubTypeField(TGWObjectFields f, const Objekt* obj);
+  TAddrNumberFormat AddrNumberFormat() const { return com()->AddrNumberFormat(); }
+  bool ShowNames();
+  const TFieldSets& FS() const { return FFS; }
+
+  // ---- Texts ----
+  virtual void InitColumns();
+  virtual void SetCaptions();
+  const std::string& GetTableHeader(TGWObjectFields Field) const { return tableHeaders[Field]; }
+  std::string GetCellText(Objekt* Obj, Port* APort, TGWObjectFields Field);
+  void ResetGrid(std::int32_t RowCount);
+  void ClearGridObjects();
+  std::string FieldName(std::int32_t ACol) override;
+
+  // ---- Related grids ----
+  void Relate(TDataToGridMainObj* Other);
+  const std::vector<TDataToGridMainObj*>& RelatedList() const { return *FRelatedRefreshListU; }
+  void RepaintFieldColumn(std::int32_t ACol);
+  void AutoSizeColumnRelated(std::int32_t ACol, bool AlsoRelated);
+  void FocusCell(std::int32_t ACol, std::int32_t ARow);
+  void SelectFieldCell(TGWObjectFields Field, std::int32_t ARow);
+
+  // ---- Editors ----
+  virtual void GetEditorType(Objekt* Obj, TGWObjectFields Field, TObjEditorType& Editor);
+  virtual void PrepareEditor(Objekt* Obj, TGWObjectFields Field);
+  // The kind and contents of a cell, as the grid asks for them.
+  TObjEditorType CellEditorType(std::int32_t ACol, std::int32_t ARow);
+  const TCellEditor& Editor() const { return FEditor; }
+  // The popup that edits the down sub-type of the object (spNone when it gets none).
+  TSubTypePopup EditLink() const { return FEditLink; }
+  static bool CanHaveLEDSubType(Objekt* Obj);
+  // The popup's controls from the object, and the object from them.
+  TSubTypePopupState SubTypePopupSet(Objekt* Obj, TSubTypePopup popup);
+  void SubTypePopupGet(Objekt* Obj, TSubTypePopup popup, const TSubTypePopupState& s);
+
+  // ---- Editing ----
+  bool CanEditCell(std::int32_t ARow, std::int32_t ACol);
+  // Checks a committed text; a refusal leaves its reason in the invalid-entry texts.
+  bool CellValidate(std::int32_t ACol, std::int32_t ARow, std::string& Value);
+  // Writes a checked text into the object.
+  void EditChange(std::int32_t ACol, std::int32_t ARow, const std::string& Value);
+  void ComboChange(std::int32_t ACol, std::int32_t ARow, std::int32_t AItemIndex, const std::string& ASelection);
+  virtual void ApplyComboChoice(Objekt* Obj, TGWObjectFields Field, std::int32_t ItemIndex,
+                                const std::string& Selection);
+  // The current cell moves: disabled cells refused, Shift marks, Ctrl copies.
+  bool CellChanging(std::int32_t OldRow, std::int32_t OldCol, std::int32_t NewRow, std::int32_t NewCol,
+                    bool ctrl, bool shift);
+  const std::string& InvalidEntryTitle() const { return FInvalidEntryTitle; }
+  const std::string& InvalidEntryText() const { return FInvalidEntryText; }
+  std::uint32_t EditorColour() const { return FEditorColour; }
+  Objekt* globalCopiedObj = nullptr;
+  std::int32_t globalCopiedCol = -1, globalCopiedRow = -1;
+
+  // ---- Colours, hints, sizes ----
+  virtual void GetCellColours(std::int32_t ARow, std::int32_t ACol, std::uint32_t& BrushColour,
+                              std::uint32_t& FontColour);
+  virtual void GetFixedCellColours(std::int32_t, std::int32_t, std::uint32_t&, std::uint32_t&) {}
+  virtual bool IsCellDisabled(std::int32_t ACol, std::int32_t ARow);
+  std::string GridHint(std::int32_t ARow, std::int32_t ACol);
+  std::string RepeatingAddressHint(Objekt* Obj);
+  virtual void UpdateColumnSize(std::int32_t ACol, std::int32_t& AWidth);
+  void FastAutoSizeCol(std::int32_t ACol, std::int32_t ARow);
+  void FastAutoSizeColumns();
+  std::int32_t WidthOfLongestTexts(std::int32_t ACol);
+  void AutoSizeGrid() override;
+  void HookGridEvents() override;
+  void ClickCell(std::int32_t ARow, std::int32_t ACol) override;
+  std::int32_t MaxColWidth() const { return FMaxColWidth; }
+  std::int32_t MinColWidth() const { return FMinColWidth; }
+
+  std::int32_t DevCol = 1, ObjCol = 2, HeaderRow = 0;
+
+ protected:
+  TGWSetupData* Doc() const;
+  std::string DisplText(std::int32_t ACol, std::int32_t ARow, const std::string& passed);
+  void CheckNameColumns();
+  void SetNumericEditor(std::int32_t MaxLength, std::int64_t Value);
+  void FillTypeCombo(const std::vector<std::uint8_t>& Types);
+  void FillYesNo(std::int32_t selected);
+  void SetEditorColour(bool Condition, std::uint32_t TrueColour, std::uint32_t FalseColour) {
+    FEditorColour = Condition ? TrueColour : FalseColour;
+  }
+  bool CopyObjectField(Objekt* src, Objekt* dst, TGWObjectFields f, std::uint8_t proto);
+
+  TFieldSets FFS;
+  std::string tableHeaders[TGWObjectFieldsCount];
+  TCellEditor FEditor;
+  TSubTypePopup FEditLink = spNone;
+
+ private:
+  std::vector<TDataToGridMainObj*> FRelatedRefreshList;
+  std::vector<TDataToGridMainObj*>* FRelatedRefreshListU;
+  std::string FInvalidEntryTitle, FInvalidEntryText;
+  std::uint32_t FEditorColour = clWhite;
+  std::int32_t FMaxColWidth = 500, FMinColWidth = 0;
+};
+
+}  // namespace gw
