@@ -80,6 +80,8 @@ TEST_F(PortGroups, ThePairShowsTwoGroupsAndAScreenshotOfEachKind) {
   act = [&](QDialog& d) {
     ASSERT_EQ(list()->count(), 2);
     EXPECT_TRUE(list()->GetGroup(1)->range().isEmpty());
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(list()->GetGroup(1)->GCheckListBox1->item(i)->checkState(), Qt::Unchecked) << i;
     QListWidgetItem* port3 = list()->GetGroup(1)->GCheckListBox1->item(2);
     EXPECT_FALSE(port3->flags().testFlag(Qt::ItemIsEnabled));
     EXPECT_TRUE(port3->font().strikeOut());
@@ -88,6 +90,8 @@ TEST_F(PortGroups, ThePairShowsTwoGroupsAndAScreenshotOfEachKind) {
     EXPECT_EQ(list()->GetGroup(0)->GCheckListBox1->item(6)->text(), "Port7");
     EXPECT_EQ(list()->GetGroup(0)->GCheckListBox1->item(7)->text(), "Port8");
     EXPECT_FALSE(test::SaveScreenshot(d, "port_grouping_pair").empty());
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(list()->GetGroup(1)->GCheckListBox1->item(i)->checkState(), Qt::Unchecked) << "after " << i;
     Press(d, "Button_OK");
   };
   EXPECT_TRUE(EditRedundantPortPair(l));
