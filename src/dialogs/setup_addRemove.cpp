@@ -696,12 +696,12 @@ void TremoveFormulaForm::showEvent(QShowEvent* e) {
 
 void TremoveFormulaForm::FormShow() {
   const int n = std::max(1, Doc().FormulaCount());
-  const int p = fromEdit->value();
   fromEdit->setMaximum(n);
   untilEdit->setMaximum(n);
-  countEdit->setMaximum(std::max(1, n + 1 - p));
   fromEdit->setValue(frmId + 1);
   untilEdit->setValue(frmId + 1);
+  // The count's room follows the first number now shown, not the one of the last show.
+  countEdit->setMaximum(std::max(1, n + 1 - fromEdit->value()));
 }
 
 // Closes with OK only when formulas went: a count of 0 or less removes nothing.
