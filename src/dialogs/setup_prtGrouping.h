@@ -58,6 +58,8 @@ class TFrame_prtGroup : public QFrame {
   void ClickNoneAll(std::int32_t i);
   // Sets the range from the text line (what Enter does, without the events).
   void ApplyEditText();
+  // The text line holds typing not yet applied.
+  bool EditPending() const;
 
   QGroupBox* GroupBox1 = nullptr;
   QListWidget* GCheckListBox1 = nullptr;
@@ -78,6 +80,7 @@ class TFrame_prtGroup : public QFrame {
   TIntegerRange Frange;
   std::int32_t Fcolumns = 1;
   bool FUpdating = false;
+  QString FShownText;
 };
 
 class TFrame_prtGroupList : public QFrame {
@@ -124,6 +127,8 @@ class TForm_prtGrouping : public QDialog {
   std::string rangeListSt() const { return Frame_prtGroupList1->rangeListSt(); }
   void SetrangeListSt(const std::string& v) { Frame_prtGroupList1->SetrangeListSt(v); }
   void Button_AddClick();
+  // Typing left in a range line counts as if Enter had been pressed.
+  void Button_OKClick();
   void FormShow();
   void InitItemText(std::int32_t index, std::string& txt);
 

@@ -105,6 +105,26 @@ TEST_F(PortGroups, ThePairShowsTwoGroupsAndAScreenshotOfEachKind) {
   EXPECT_EQ(t.list(), "1..3\r\n4,5\r\n6\r\n");
 }
 
+TEST_F(PortGroups, RangeTextTypedWithoutEnterCountsOnOKWithTheLimits) {
+  TIntegerRangeList l("1,2\r\n5\r\n\r\n");
+  act = [&](QDialog& d) {
+    TFrame_prtGroup* g2 = list()->GetGroup(1);
+    g2->GEdit1->setText("2..3");  // no Enter
+    QTest::keyClicks(list()->GetGroup(2)->GEdit1, "x");  // a group left as it was but for junk
+    list()->GetGroup(2)->GEdit1->setText("None");
+    Press(d, "Button_OK");
+  };
+  EXPECT_TRUE(EditTransparentConnections(l));
+  // Port 2 moved to group 2; the typing in group 3 came back to what it showed.
+  EXPECT_EQ(l.list(), "1\r\n2,3\r\n\r\n");
+  act = [&](QDialog& d) {
+    list()->GetGroup(0)->GEdit1->setText("1..9");
+    Press(d, "Button_OK");
+  };
+  EXPECT_TRUE(EditDirectTranslationGroups(l));
+  EXPECT_EQ(l.list(), "1,2\r\n3\r\n\r\n");  // two ports at most, and none twice
+}
+
 TEST_F(PortGroups, TheListKeepsItsCountWithinTheLimits) {
   TFrame_prtGroupList l;
   l.minCount = 2;
