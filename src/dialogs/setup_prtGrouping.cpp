@@ -107,12 +107,15 @@ void TFrame_prtGroup::updateAll() {
 
 void TFrame_prtGroup::updateEdit() {
   if (Frange.isMaxRange())
-    GEdit1->setText("All");
+    FShownText = "All";
   else if (Frange.isEmpty())
-    GEdit1->setText("None");
+    FShownText = "None";
   else
-    GEdit1->setText(QString::fromStdString(Frange.rangeString()));
+    FShownText = QString::fromStdString(Frange.rangeString());
+  GEdit1->setText(FShownText);
 }
+
+bool TFrame_prtGroup::EditPending() const { return !Panel_Edit->isHidden() && GEdit1->text() != FShownText; }
 
 void TFrame_prtGroup::updateNoneAllList() {
   FUpdating = true;
@@ -365,7 +368,7 @@ TForm_prtGrouping::TForm_prtGrouping(QWidget* parent) : QDialog(parent) {
   bl->addWidget(Button_OK);
   bl->addWidget(Button_cancel);
   v->addWidget(Panel1);
-  connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button_OK, &QPushButton::clicked, this, GuardSlot([this] { Button_OKClick(); }));
   connect(Button_cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Button_Add, &QPushButton::clicked, this, GuardSlot([this] { Button_AddClick(); }));
   Frame_prtGroupList1->onInitItemText = [this](QObject*, std::int32_t i, std::string& t) { InitItemText(i, t); };
@@ -375,6 +378,12 @@ void TForm_prtGrouping::Button_AddClick() {
   Frame_prtGroupList1->AddGroup("");
   Frame_prtGroupList1->adjustSize();
   ScrollBox1->horizontalScrollBar()->setValue(ScrollBox1->horizontalScrollBar()->maximum());
+}
+
+void TForm_prtGrouping::Button_OKClick() {
+  for (std::int32_t i = 0; i < Frame_prtGroupList1->count(); ++i)
+    if (TFrame_prtGroup* g = Frame_prtGroupList1->GetGroup(i); g->EditPending()) g->EditEnter();
+  accept();
 }
 
 void TForm_prtGrouping::showEvent(QShowEvent* e) {
