@@ -11,6 +11,7 @@
 
 #include "gw_qt_test_support.h"
 #include "setup_ConfLoaderSaver.h"
+#include "setup_LinuxConf.h"
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
@@ -43,7 +44,9 @@ inline std::string Snapshot(TGWSetupData& d) {
   }
   s << "formulas " << d.FormulaCount() << "\n";
   for (int i = 0; i < d.FormulaCount(); ++i) s << " [" << d.GetFrmObj(i)->forbiddenPorts2().rangeString() << "]";
-  s << "\nlinux " << d.LinuxConfAssigned() << " changed " << d.confChanged() << "\n";
+  s << "\nchanged " << d.confChanged() << "\n";
+  if (TLinuxConfFileList* files = d.LinuxConf().LinuxConfFileList())
+    for (TLinuxConfFile* f : *files) s << f->LinuxPath() << ":\n" << f->content();
   return s.str();
 }
 

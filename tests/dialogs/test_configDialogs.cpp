@@ -88,6 +88,7 @@ TEST_F(ConfigDialogs, AddingNoPortsToManyObjectsChangesNothing) {
   doc().AddDevicesP(nullptr, false, -1, 2);
   doc().GetObjF(1, 0)->forbiddenPorts2().SetrangeString("4");
   const std::string before = test::Snapshot(doc());
+  EXPECT_GT(before.size(), 2000u) << "the Linux files are part of the snapshot";
   act = [&](QDialog& d) {
     EXPECT_EQ(static_cast<TForm_AddRemForbPorts&>(d).Edit_PortList->text(), "None");
     QTest::mouseClick(d.findChild<QPushButton*>("Button_OK"), Qt::LeftButton);
