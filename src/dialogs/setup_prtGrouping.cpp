@@ -377,6 +377,7 @@ TForm_prtGrouping::TForm_prtGrouping(QWidget* parent) : QDialog(parent) {
 void TForm_prtGrouping::Button_AddClick() {
   Frame_prtGroupList1->AddGroup("");
   Frame_prtGroupList1->adjustSize();
+  if (Frame_prtGroupList1->count() > 3) ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ScrollBox1->horizontalScrollBar()->setValue(ScrollBox1->horizontalScrollBar()->maximum());
 }
 
@@ -396,10 +397,14 @@ void TForm_prtGrouping::FormShow() {
   TFrame_prtGroupList* l = Frame_prtGroupList1;
   l->adjustSize();
   TFrame_prtGroup* g = l->GetGroup(0);
-  const int n = std::clamp(l->count(), 1, 3);
   const int gh = std::max(g->minHeight(), 160);
   const int sb = ScrollBox1->horizontalScrollBar()->sizeHint().height();
-  const int w = n * (g->width() + 2) + 8 + (Panel_Add->isHidden() ? 0 : Panel_Add->width() + 6) + 24;
+  const QMargins m = layout()->contentsMargins();
+  // Up to three groups side by side; more scroll.
+  const int content = l->count() <= 3 ? l->sizeHint().width() : l->GetGroup(3)->x();
+  ScrollBox1->setHorizontalScrollBarPolicy(l->count() <= 3 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  const int w = content + 2 * ScrollBox1->frameWidth() + 4 + m.left() + m.right() +
+                (Panel_Add->isHidden() ? 0 : Panel_Add->sizeHint().width() + layout()->spacing() + 4);
   const int h = gh + sb + Panel1->sizeHint().height() + 30;
   for (int i = 0; i < l->count(); ++i) l->GetGroup(i)->setFixedHeight(gh);
   l->adjustSize();
