@@ -139,6 +139,9 @@ void RenumberAfterPortRemoval(TGWSetupBaseData& doc, std::int32_t from, std::int
     else if (p >= from)
       d->SetPortNr(kVirtualPort);
   }
+  // The ports' notification went out before the devices moved: one for everything.
+  doc.BeginUpdate();
+  doc.EndUpdate();
 }
 
 // ---- Add Ports ----

@@ -43,6 +43,10 @@ TEST_F(AddRemove, RemovingPorts3To4Of6RenumbersDevicesAndGroups) {
   doc().GeneralConf->transparent().Setlist("3,4\r\n6,7,8\r\n");
   doc().GeneralConf->DirectProtoTrans2().Setlist("2,5\r\n");
   const std::string kept = doc().GetPrt(4)->Comment();
+  std::vector<int> notified;
+  doc().SetOnDataChanged([&](TGWSetupBaseData*, std::int32_t kind, std::int32_t, std::int32_t) {
+    notified.push_back(kind);
+  });
   TremovePort* f = GetRemovePort();
   f->prtId = 2;
   f->show();
@@ -60,6 +64,8 @@ TEST_F(AddRemove, RemovingPorts3To4Of6RenumbersDevicesAndGroups) {
   // The pseudo port numbers above the ports move down too.
   EXPECT_EQ(doc().GeneralConf->transparent().list(), "\r\n4..6\r\n");
   EXPECT_EQ(doc().GeneralConf->DirectProtoTrans2().list(), "2,3\r\n");
+  // The grids learn of the moved devices too.
+  EXPECT_EQ(notified, (std::vector<int>{dkPorts, dkAll}));
 }
 
 TEST_F(AddRemove, ADeclinedRemovalLeavesTheDocumentAndTheDialogOpen) {
