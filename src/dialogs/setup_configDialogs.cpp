@@ -110,6 +110,15 @@ bool EditObjectForbiddenPorts(TGWSetupData& doc, Objekt& obj) {
   return Marked(doc, doc.gwVersion() == 6 ? EditForbiddenPorts(obj) : EditForbiddenPortsQB5(obj));
 }
 
+bool EditObjectCell(TGWSetupData& doc, Objekt& obj, TGWObjectFields field) {
+  switch (field) {
+    case gw_ofForbPorts:
+      return EditObjectForbiddenPorts(doc, obj);
+    default:
+      return false;
+  }
+}
+
 // Marks the change too: the objects' forbidden ports are saved with the configuration.
 bool OpenAddRemForbPorts(std::int32_t typ, Device* dev, const std::string& info, std::int32_t deviceNr) {
   TForm_AddRemForbPorts* f = GetForm_AddRemForbPorts();

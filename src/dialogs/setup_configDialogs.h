@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "setup_Constants.h"
+
 namespace gw {
 
 class TGWSetupData;
@@ -31,6 +33,9 @@ bool OpenRemoveFormulas(std::int32_t formulaIndex);
 // The objects grid's forbidden-ports cell: the window that fits the configuration; the
 // change is marked when it says yes.
 bool EditObjectForbiddenPorts(TGWSetupData& doc, Objekt& obj);
+// The objects grid's cell launchers: the one of the field (true when it accepted a change,
+// which is then marked); false for a field without one.
+bool EditObjectCell(TGWSetupData& doc, Objekt& obj, TGWObjectFields field);
 // The grid's popup entries "Add to", "Set", "Remove from" (typ 2, 3, 1): dev and info for
 // the formula or built-in I/O device, else the clicked device's number (1 when none).
 bool OpenAddRemForbPorts(std::int32_t typ, Device* dev, const std::string& info, std::int32_t deviceNr);

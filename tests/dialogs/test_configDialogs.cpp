@@ -76,12 +76,20 @@ TEST_F(ConfigDialogs, TheObjectsCellUsesTheWindowOfItsConfigurationAndMarksTheCh
       seen = &d;
       QTest::mouseClick(d.findChild<QPushButton*>("Button_OK"), Qt::LeftButton);
     };
-    EXPECT_TRUE(EditObjectForbiddenPorts(doc(), o));
+    EXPECT_TRUE(EditObjectCell(doc(), o, gw_ofForbPorts));
     EXPECT_EQ(seen, std::string(code) == "QB5" ? static_cast<QDialog*>(GetForm_ForbPortsQB5())
                                                : static_cast<QDialog*>(GetForm_ForbPorts()));
     EXPECT_EQ(o.forbiddenPorts2().rangeString(), "3");
     EXPECT_TRUE(doc().confChanged());
   }
+}
+
+TEST_F(ConfigDialogs, AFieldWithoutALauncherOpensNothing) {
+  doc().AddDevicesP(nullptr, false, -1, 1);
+  int shown = 0;
+  act = [&](QDialog&) { ++shown; };
+  EXPECT_FALSE(EditObjectCell(doc(), *doc().GetObjF(0, 0), gw_ofRawMin));
+  EXPECT_EQ(shown, 0);
 }
 
 TEST_F(ConfigDialogs, AddingNoPortsToManyObjectsChangesNothing) {
