@@ -517,9 +517,8 @@ TremoveObjectForm::TremoveObjectForm(QWidget* parent) : QDialog(parent) {
   v->addWidget(box);
   btnRemove = Button(this, "btnRemove", "Remove");
   v->addWidget(btnRemove, 0, Qt::AlignRight);
-  // Object numbers settle when the user leaves them, not while typing.
-  edFromObj->setKeyboardTracking(false);
-  edUntObj->setKeyboardTracking(false);
+  // The two object numbers settle against each other when the user leaves them (edExit);
+  // what is typed counts at once, so "Remove" without leaving the edit takes it.
   connect(chkUntObj, &QRadioButton::clicked, this, [this] {
     edUntObj->setEnabled(true);
     edCntObj->setEnabled(false);

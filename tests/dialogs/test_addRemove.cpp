@@ -250,6 +250,28 @@ TEST_F(AddRemove, ObjectsGoInAfterTheGivenObjectAndTheStatusObjectStays) {
   EXPECT_FALSE(test::SaveScreenshot(*r, "remove_objects").empty());
 }
 
+TEST_F(AddRemove, ALastObjectTypedBelowTheFirstRemovesOnlyTheFirst) {
+  Devices({0});
+  doc().AddObjectsP(0, nullptr, 3, 5);  // eight objects
+  Objekt* sixth = doc().GetObjF(0, 5);
+  TremoveObjectForm* r = GetRemoveObjectForm();
+  r->objNr = 4;
+  r->show();
+  r->edUntObj->setFocus();
+  Type(r->edUntObj, 3);  // still in the edit
+  EXPECT_EQ(r->edFromObj->value(), 5);
+  answers.Answer(mbYes);
+  r->btnRemoveClick();
+  ASSERT_EQ(doc().GetDevF(0)->objectCount(), 7);
+  EXPECT_EQ(doc().GetObjF(0, 4), sixth);
+  // Leaving the last number settles the first one to it.
+  r->show();
+  r->edFromObj->setValue(6);
+  r->edUntObj->setValue(3);
+  r->edExit(r->edUntObj);
+  EXPECT_EQ(r->edFromObj->value(), 3);
+}
+
 TEST_F(AddRemove, ADeviceWithOnlyItsStatusObjectLosesNothing) {
   doc().AddDevicesP(nullptr, false, -1, 1);
   const std::string before = test::Snapshot(doc());
