@@ -79,7 +79,7 @@ void TFrame_prtGroup::SetCaption(const std::string& v) { GroupBox1->setTitle(QSt
 void TFrame_prtGroup::Setcolumns(std::int32_t v) {
   Fcolumns = std::max(1, v);
   // Columns fill top to bottom and wrap, as a multi-column check list does.
-  GCheckListBox1->setFlow(Fcolumns > 1 ? QListView::TopToBottom : QListView::TopToBottom);
+  GCheckListBox1->setFlow(QListView::TopToBottom);
   GCheckListBox1->setWrapping(Fcolumns > 1);
   GCheckListBox1->setResizeMode(QListView::Adjust);
 }
