@@ -323,3 +323,39 @@ TEST_F(AddRemove, FormulasGoInAfterTheClickedOneAndARunBelowItsStartRemovesNothi
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(AddRemove, EscapeAfterEditsLeavesTheDocumentAsItWas) {
+  Devices({0, 1});
+  doc().AddFormulasP(nullptr, 0, 3);
+  const std::string before = test::Snapshot(doc());
+  struct Case {
+    QDialog* dialog;
+    QSpinBox* edited;
+  };
+  const Case cases[] = {
+      {GetAddPort(), GetAddPort()->nrToAdd},
+      {GetRemovePort(), GetRemovePort()->untilEdit},
+      {GetAddDevice(), GetAddDevice()->nrToAdd},
+      {GetRemoveDevice(), GetRemoveDevice()->untilEdit},
+      {GetAddObjectForm(), GetAddObjectForm()->edNrToAdd},
+      {GetRemoveObjectForm(), GetRemoveObjectForm()->edUntObj},
+      {GetFormulaAddForm(), GetFormulaAddForm()->edNrToAdd},
+      {GetRemoveFormulaForm(), GetRemoveFormulaForm()->untilEdit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+    c.dialog->show();
+    c.edited->setValue(c.edited->maximum());
+    QTest::keyClick(c.dialog, Qt::Key_Escape);
+    EXPECT_FALSE(c.dialog->isVisible());
+    EXPECT_NE(c.dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(test::Snapshot(doc()), before);
+  }
+  EXPECT_TRUE(answers.asked().empty());
+}
+
+}  // namespace
+}  // namespace gw
