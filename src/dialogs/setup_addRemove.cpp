@@ -39,6 +39,8 @@ TUpDownEdit* Number(QWidget* parent, const char* name, int lo, int hi, int value
   e->setObjectName(name);
   e->setRange(lo, hi);
   e->setValue(value);
+  // Room for five digits whatever the range of the moment.
+  e->setMinimumWidth(70);
   return e;
 }
 
