@@ -1,5 +1,5 @@
 #pragma once
-// Free functions that prepare one dialog for one piece of the configuration, show it and
+// Free functions that prepare one dialog for one item of the configuration, show it and
 // write the result back. They leave the change mark to their callers.
 #include <memory>
 #include <string>
