@@ -21,6 +21,7 @@
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_about.h"
+#include "setup_configDialogs.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
 #include "setup_forms.h"
@@ -130,6 +131,37 @@ void TMainform_qb5::BuildMenus() {
   connect(FCommonMenu, &QMenu::aboutToShow, this, GuardSlot([this] { QB51Click(); }));
   FCommonMenu->menuAction()->setVisible(false);
 
+  // The configuration dialogs: devices, objects and the port groups.
+  QMenu* conf = menuBar()->addMenu("&Configuration");
+  conf->setObjectName("Configuration1");
+  auto clicked = [this]() -> const TClickedCell& { return *FObjects->ClickedCell(); };
+  auto devIndex = [this, clicked] {
+    return clicked().dev && clicked().obj ? FZXTData->DeviceList->IndexOf(clicked().dev) : 0;
+  };
+  auto objIndex = [this, clicked] {
+    return clicked().dev && clicked().obj ? clicked().dev->ObjectList().IndexOf(clicked().obj) : 0;
+  };
+  conf->addAction("Add Devices", this, GuardSlot([] { OpenAddDevices(); }))->setObjectName("AddDevices1");
+  conf->addAction("Remove Devices", this, GuardSlot([devIndex] { OpenRemoveDevices(devIndex()); }))
+      ->setObjectName("RemoveDevices1");
+  conf->addAction("Add Objects", this, GuardSlot([devIndex, objIndex] {
+                    OpenAddObjects(devIndex(), objIndex());
+                  }))
+      ->setObjectName("AddObjects1");
+  conf->addAction("Remove Objects", this, GuardSlot([devIndex, objIndex] {
+                    OpenRemoveObjects(devIndex(), objIndex());
+                  }))
+      ->setObjectName("RemoveObjects1");
+  conf->addSeparator();
+  conf->addAction("Redundant Connections", this, GuardSlot([this] { EditRedundantConnections(*FZXTData); }))
+      ->setObjectName("RedundantConnections1");
+  QAction* direct = conf->addAction("Direct IEC-101 to IEC-104 Translation", this,
+                                    GuardSlot([this] { EditDirectTranslation(*FZXTData); }));
+  direct->setObjectName("DirectTranslation1");
+  conf->addAction("Transparent Connections", this, GuardSlot([this] { EditTransparent(*FZXTData); }))
+      ->setObjectName("TransparentConnections1");
+  connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, direct] { direct->setVisible(HasDirectTranslation(*FZXTData)); }));
+
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("Help1");
   help->addAction("Tips", this, GuardSlot([] { ShowModeless(*GetHelpForm()); }))->setObjectName("Tips1");
@@ -234,6 +266,16 @@ void TMainform_qb5::PopupItems(TDataToGridMain* adapter) {
     m->Add("Collapse All", [this] { FObjects->ContractAll(); });
   }
   m->Add("-");
+  const TClickedCell& c = *adapter->ClickedCell();
+  if (adapter == FPorts.get()) {
+    const std::int32_t prt = c.prt ? FZXTData->PortList->IndexOf(c.prt) : 0;
+    m->Add("Add Ports", [] { OpenAddPorts(); });
+    m->Add("Remove Ports", [prt] { OpenRemovePorts(prt); });
+  } else if (adapter == FFormulas.get()) {
+    const std::int32_t frm = c.obj ? FZXTData->FormulaDev()->ObjectList().IndexOf(c.obj) : 0;
+    m->Add("Add Formulas", [frm] { OpenAddFormulas(frm); });
+    m->Add("Remove Formulas", [frm] { OpenRemoveFormulas(frm); });
+  }
 }
 
 void TMainform_qb5::HookDocument() {

@@ -566,3 +566,37 @@ TEST_F(MainWindow, TheWWWButtonShowsWhileAPortRunsTheWebServer) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(MainWindow, TheConfigurationMenuOpensTheGroupDeviceAndObjectDialogs) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("VU6"));
+  Populate(*m->ZXTData());
+  m->ZXTData()->confSaved();
+  auto trigger = [&](const char* name) {
+    for (QAction* a : m->findChildren<QAction*>())
+      if (a->objectName() == name) {
+        a->trigger();
+        return;
+      }
+    ADD_FAILURE() << name;
+  };
+  trigger("TransparentConnections1");
+  trigger("RedundantConnections1");
+  trigger("DirectTranslation1");
+  trigger("AddDevices1");
+  trigger("RemoveDevices1");
+  trigger("AddObjects1");
+  trigger("RemoveObjects1");
+  EXPECT_EQ(modals, (std::vector<std::string>{"Form_prtGrouping", "Form_prtGrouping", "Form_prtGrouping", "addDevice",
+                                              "removeDevice", "addObjectForm", "removeObjectForm"}));
+  // OK on the group editors marks the change; the groups gained their empty minimum.
+  EXPECT_TRUE(m->ZXTData()->confChanged());
+  EXPECT_EQ(m->ZXTData()->GeneralConf->portMirroring2().Count(), 3);
+  EXPECT_TRUE(answers.asked().empty());
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,728 @@
+#include "setup_addRemove.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "setup_MainAccess.h"
+#include "setup_data.h"
+#include "setup_forms.h"
+#include "setup_launchers.h"
+
+namespace gw {
+
+namespace {
+
+constexpr std::int32_t kVirtualPort = 102;
+
+TGWSetupData& Doc() { return *MainConfigData(); }
+
+// A dialog of the family: border of a dialog, Escape closes, made once.
+QDialog* FamilyDialog(QDialog* d, const char* name, const char* caption) {
+  d->setObjectName(name);
+  d->setWindowTitle(caption);
+  d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  return d;
+}
+
+TUpDownEdit* Number(QWidget* parent, const char* name, int lo, int hi, int value) {
+  auto* e = new TUpDownEdit(parent);
+  e->setObjectName(name);
+  e->setRange(lo, hi);
+  e->setValue(value);
+  // Room for five digits whatever the range of the moment.
+  e->setMinimumWidth(70);
+  return e;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* text) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  return b;
+}
+
+QRadioButton* Radio(QWidget* parent, const char* name, const char* text) {
+  auto* b = new QRadioButton(text, parent);
+  b->setObjectName(name);
+  return b;
+}
+
+// Both coupled while stepping: the first never passes the last.
+void CoupleRange(TUpDownEdit* first, TUpDownEdit* last) {
+  first->onChanging = [first, last](int v) {
+    (void)first;
+    if (v > last->value()) {
+      QSignalBlocker b(last);
+      last->setValue(v);
+    }
+  };
+  last->onChanging = [first](int v) {
+    if (v < first->value()) {
+      QSignalBlocker b(first);
+      first->setValue(v);
+    }
+  };
+}
+
+// Runs an add; the dialog closes with OK only when the document took it.
+template <class F>
+void AddAndClose(QDialog* d, F&& add) {
+  try {
+    add();
+  } catch (const std::exception& e) {
+    ReportException(e.what());
+    return;
+  }
+  d->accept();
+}
+
+void ToFront(QDialog* d) {
+  if (d->isVisible()) {
+    d->raise();
+    d->activateWindow();
+  }
+}
+
+int Clamp32000(int v) { return std::clamp(v, 0, 32000); }
+
+void FillNumbers(QComboBox* c, int n) {
+  c->clear();
+  for (int i = 1; i <= n; ++i) c->addItem(QString::number(i));
+}
+
+}  // namespace
+
+TUpDownEdit::TUpDownEdit(QWidget* parent) : QSpinBox(parent) {
+  setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+  setKeyboardTracking(true);
+}
+
+void TUpDownEdit::stepBy(int steps) {
+  const int v = std::clamp(value() + steps * singleStep(), minimum(), maximum());
+  if (onChanging) onChanging(v);
+  QSpinBox::stepBy(steps);
+}
+
+void RenumberAfterPortRemoval(TGWSetupBaseData& doc, std::int32_t from, std::int32_t count) {
+  if (count <= 0) return;
+  const std::int32_t first = from + 1, last = from + count;  // 1-based, removed
+  for (TIntegerRangeList* l :
+       {&doc.GeneralConf->portMirroring2(), &doc.GeneralConf->transparent(), &doc.GeneralConf->DirectProtoTrans2()}) {
+    for (std::int32_t i = 0; i < l->Count(); ++i) {
+      TIntegerRange* g = l->GetElem(i);
+      if (!g) continue;
+      TIntegerRange moved;
+      moved.MinMaxAddVal(g->minAddVal(), g->maxAddVal());
+      for (std::int64_t k = 0; k < g->Count(); ++k) {
+        const std::int32_t n = g->Getnumber(static_cast<std::int32_t>(k));
+        if (n > last)
+          moved.Add(n - count);
+        else if (n < first)
+          moved.Add(n);
+      }
+      g->SetrangeString(moved.rangeString());
+    }
+  }
+  for (std::int32_t i = 0; i < doc.DeviceCount(); ++i) {
+    Device* d = doc.GetDevF(i);
+    const std::int32_t p = d->PortNr();
+    if (p == 100 || p == 101 || p == kVirtualPort) continue;
+    if (p > from + count - 1)
+      d->StorePortNr(p - count);
+    else if (p >= from)
+      d->SetPortNr(kVirtualPort);
+  }
+  // The ports' notification went out before the devices moved: one for everything.
+  doc.BeginUpdate();
+  doc.EndUpdate();
+}
+
+// ---- Add Ports ----
+
+TaddPort::TaddPort(QWidget* parent) : QDialog(parent) {
+  FamilyDialog(this, "addPort", "Add Ports");
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Add Ports Options", this);
+  auto* f = new QFormLayout(box);
+  nrToAdd = Number(box, "nrToAdd", 1, 32, 1);
+  f->addRow("Number of ports to add", nrToAdd);
+  f->addRow(new QLabel("New port(s) are based on", box));
+  defDevSets = Radio(box, "defDevSets", "Default settings");
+  defDevSets->setChecked(true);
+  devNrSets = Radio(box, "devNrSets", "Port number");
+  ComboBox1 = new QComboBox(box);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->setEnabled(false);
+  f->addRow(defDevSets);
+  f->addRow(devNrSets, ComboBox1);
+  v->addWidget(box);
+  Button1 = Button(this, "Button1", "Add");
+  Button1->setDefault(true);
+  v->addWidget(Button1, 0, Qt::AlignRight);
+  connect(defDevSets, &QRadioButton::clicked, this, [this] { ComboBox1->setEnabled(false); });
+  connect(devNrSets, &QRadioButton::clicked, this, [this] { ComboBox1->setEnabled(true); });
+  connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
+}
+
+void TaddPort::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+void TaddPort::FormShow() {
+  TGWSetupData& d = Doc();
+  if (d.PortCount() == 0) defDevSets->setChecked(true);
+  devNrSets->setEnabled(d.PortCount() > 0);
+  ComboBox1->setEnabled(devNrSets->isChecked());
+  nrToAdd->setMaximum(Clamp32000(d.PortHardLimit() - d.PortCount()));
+  nrToAdd->setMinimum(std::min(1, nrToAdd->maximum()));
+  RefreshComboList();
+}
+
+void TaddPort::RefreshComboList() {
+  FillNumbers(ComboBox1, Doc().PortCount());
+  ComboBox1->setCurrentIndex(ComboBox1->count() ? 0 : -1);
+}
+
+void TaddPort::Button1Click() {
+  AddAndClose(this, [this] {
+    TGWSetupData& d = Doc();
+    const int n = nrToAdd->value();
+    if (n > 0) {
+      if (defDevSets->isChecked() || ComboBox1->currentIndex() < 0)
+        d.AddPortsP(nullptr, -1, n);
+      else
+        d.AddPorts(ComboBox1->currentIndex(), -1, n);
+    }
+    RefreshComboList();
+  });
+}
+
+// ---- Remove Ports ----
+
+TremovePort::TremovePort(QWidget* parent) : QDialog(parent) {
+  FamilyDialog(this, "removePort", "Remove Ports");
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Remove Port Range", this);
+  auto* f = new QFormLayout(box);
+  fromEdit = Number(box, "fromEdit", 1, 32, 1);
+  untilEdit = Number(box, "untilEdit", 1, 32, 1);
+  f->addRow("Start removing from port nr (inc)", fromEdit);
+  f->addRow("Remove until port nr (incl)", untilEdit);
+  v->addWidget(box);
+  auto* h = new QHBoxLayout();
+  removeButton = Button(this, "removeButton", "Remove");
+  removeAll = Button(this, "removeAll", "Remove All");
+  h->addWidget(removeButton);
+  h->addWidget(removeAll);
+  v->addLayout(h);
+  CoupleRange(fromEdit, untilEdit);
+  connect(removeButton, &QPushButton::clicked, this, GuardSlot([this] { removeButtonClick(); }));
+  connect(removeAll, &QPushButton::clicked, this, GuardSlot([this] { removeAllClick(); }));
+}
+
+void TremovePort::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+void TremovePort::FormShow() {
+  const int n = std::max(1, Doc().PortCount());
+  fromEdit->setMaximum(n);
+  untilEdit->setMaximum(n);
+  fromEdit->setValue(prtId + 1);
+  untilEdit->setValue(prtId + 1);
+}
+
+void TremovePort::removeButtonClick() {
+  TGWSetupData& d = Doc();
+  if (d.PortCount() == 0) {
+    accept();
+    return;
+  }
+  std::int32_t from = fromEdit->value() - 1;
+  const std::int32_t last = std::max(from, untilEdit->value() - 1);
+  const std::int32_t count = last - from + 1;
+  // The document takes the last port for an index past the list.
+  if (from < 0 || from >= d.PortCount()) from = d.PortCount() - 1;
+  const std::int32_t removed = d.RemovePorts(from, count);
+  RenumberAfterPortRemoval(d, from, removed);
+  if (removed > 0) accept();
+  ToFront(this);
+}
+
+// Unlike the bare list operation, groups and devices do not keep naming the removed ports.
+void TremovePort::removeAllClick() {
+  if (!ConfirmDeleteAllPorts(this)) return;
+  TGWSetupData& d = Doc();
+  const std::int32_t n = d.PortCount();
+  d.RemoveAllPorts();
+  RenumberAfterPortRemoval(d, 0, n);
+  accept();
+}
+
+// ---- Add Devices ----
+
+TaddDevice::TaddDevice(QWidget* parent) : QDialog(parent) {
+  FamilyDialog(this, "addDevice", "Add Devices");
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Add Devices Options", this);
+  auto* f = new QFormLayout(box);
+  nrToAdd = Number(box, "nrToAdd", 1, 32, 1);
+  f->addRow("Number of devices to add", nrToAdd);
+  f->addRow(new QLabel("New device(s) are based on", box));
+  defDevSets = Radio(box, "defDevSets", "Default settings");
+  defDevSets->setChecked(true);
+  devNrSets = Radio(box, "devNrSets", "Device number");
+  ComboBox1 = new QComboBox(box);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->setEnabled(false);
+  chkCopyObj = new QCheckBox("Copy Objects Also", box);
+  chkCopyObj->setObjectName("chkCopyObj");
+  chkCopyObj->setChecked(true);
+  chkCopyObj->setEnabled(false);
+  f->addRow(defDevSets);
+  f->addRow(devNrSets, ComboBox1);
+  f->addRow(chkCopyObj);
+  v->addWidget(box);
+  Button1 = Button(this, "Button1", "Add");
+  Button1->setDefault(true);
+  v->addWidget(Button1, 0, Qt::AlignRight);
+  connect(defDevSets, &QRadioButton::clicked, this, [this] {
+    ComboBox1->setEnabled(false);
+    chkCopyObj->setEnabled(false);
+  });
+  connect(devNrSets, &QRadioButton::clicked, this, [this] {
+    ComboBox1->setEnabled(true);
+    chkCopyObj->setEnabled(true);
+  });
+  connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
+}
+
+void TaddDevice::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+void TaddDevice::FormShow() {
+  TGWSetupData& d = Doc();
+  if (d.DeviceCount() == 0) defDevSets->setChecked(true);
+  devNrSets->setEnabled(d.DeviceCount() > 0);
+  ComboBox1->setEnabled(devNrSets->isChecked());
+  chkCopyObj->setEnabled(devNrSets->isChecked());
+  nrToAdd->setMaximum(Clamp32000(d.DeviceHardLimit() - d.DeviceCount()));
+  nrToAdd->setMinimum(std::min(1, nrToAdd->maximum()));
+  RefreshComboList();
+}
+
+void TaddDevice::RefreshComboList() {
+  FillNumbers(ComboBox1, Doc().DeviceCount());
+  ComboBox1->setCurrentIndex(ComboBox1->count() ? 0 : -1);
+}
+
+void TaddDevice::Button1Click() {
+  AddAndClose(this, [this] {
+    TGWSetupData& d = Doc();
+    const int n = nrToAdd->value();
+    if (n > 0) {
+      if (defDevSets->isChecked() || ComboBox1->currentIndex() < 0)
+        d.AddDevicesP(nullptr, false, -1, n);
+      else
+        d.AddDevices(ComboBox1->currentIndex(), chkCopyObj->isChecked(), -1, n);
+    }
+    RefreshComboList();
+  });
+}
+
+// ---- Remove Devices ----
+
+TremoveDevice::TremoveDevice(QWidget* parent) : QDialog(parent) {
+  FamilyDialog(this, "removeDevice", "Remove Devices");
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Remove Device Range", this);
+  auto* f = new QFormLayout(box);
+  fromEdit = Number(box, "fromEdit", 1, 32, 1);
+  untilEdit = Number(box, "untilEdit", 1, 32, 1);
+  f->addRow("Start removing from device nr (inc)", fromEdit);
+  f->addRow("Remove until device nr (incl)", untilEdit);
+  v->addWidget(box);
+  auto* h = new QHBoxLayout();
+  removeButton = Button(this, "removeButton", "Remove");
+  removeAll = Button(this, "removeAll", "Remove All");
+  h->addWidget(removeButton);
+  h->addWidget(removeAll);
+  v->addLayout(h);
+  CoupleRange(fromEdit, untilEdit);
+  connect(removeButton, &QPushButton::clicked, this, GuardSlot([this] { removeButtonClick(); }));
+  connect(removeAll, &QPushButton::clicked, this, GuardSlot([this] { removeAllClick(); }));
+}
+
+void TremoveDevice::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+void TremoveDevice::FormShow() {
+  const int n = std::max(1, Doc().DeviceCount());
+  fromEdit->setMaximum(n);
+  untilEdit->setMaximum(n);
+  fromEdit->setValue(devId + 1);
+  untilEdit->setValue(devId + 1);
+}
+
+void TremoveDevice::removeButtonClick() {
+  TGWSetupData& d = Doc();
+  if (d.DeviceCount() == 0) {
+    accept();
+    return;
+  }
+  const std::int32_t from = fromEdit->value() - 1;
+  const std::int32_t last = std::max(from, untilEdit->value() - 1);
+  if (d.RemoveDevices(from, last - from + 1) > 0) accept();
+  ToFront(this);
+}
+
+// Closes with OK: the caller then brings its object lists up to date.
+void TremoveDevice::removeAllClick() {
+  if (!ConfirmDeleteDeviceObjects(this)) return;
+  Doc().RemoveAllDevices();
+  accept();
+}
+
+// ---- Add Objects ----
+
+TaddObjectForm::TaddObjectForm(QWidget* parent) : QDialog(parent) {
+  FamilyDialog(this, "addObjectForm", "Add Objects to Device");
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Add Objects to Selected Device", this);
+  auto* f = new QFormLayout(box);
+  edNrToAdd = Number(box, "edNrToAdd", 1, 32000, 1);
+  edIntoDev = Number(box, "edIntoDev", 1, 1, 1);
+  edAftObj = Number(box, "edAftObj", 1, 1, 1);
+  f->addRow("Nr. of Objects to add", edNrToAdd);
+  f->addRow("Add into Device nr", edIntoDev);
+  f->addRow("Add after this Object", edAftObj);
+  f->addRow(new QLabel("New Objects will be based on", box));
+  btnDef = Radio(box, "btnDef", "Default Settings");
+  btnDef->setChecked(true);
+  btnBased = Radio(box, "btnBased", "on Device");
+  edBasedDev = Number(box, "edBasedDev", 1, 1, 1);
+  Label5 = new QLabel("and on Object", box);
+  Label5->setObjectName("Label5");
+  edBasedObj = Number(box, "edBasedObj", 1, 1, 1);
+  f->addRow(btnDef);
+  f->addRow(btnBased, edBasedDev);
+  f->addRow(Label5, edBasedObj);
+  v->addWidget(box);
+  btnAdd = Button(this, "btnAdd", "Add");
+  btnAdd->setDefault(true);
+  v->addWidget(btnAdd, 0, Qt::AlignRight);
+  BasedEnabled(false);
+  connect(btnDef, &QRadioButton::clicked, this, [this] { BasedEnabled(false); });
+  connect(btnBased, &QRadioButton::clicked, this, [this] { BasedEnabled(true); });
+  connect(edIntoDev, &QSpinBox::valueChanged, this, GuardSlot([this] { edIntoDevChange(); }));
+  connect(edBasedDev, &QSpinBox::valueChanged, this, GuardSlot([this] { edBasedDevChange(); }));
+  connect(btnAdd, &QPushButton::clicked, this, GuardSlot([this] { btnAddClick(); }));
+}
+
+void TaddObjectForm::BasedEnabled(bool b) {
+  edBasedDev->setEnabled(b);
+  edBasedObj->setEnabled(b);
+  Label5->setEnabled(b);
+}
+
+void TaddObjectForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+void TaddObjectForm::FormShow() {
+  TGWSetupData& d = Doc();
+  edNrToAdd->setMaximum(Clamp32000(d.ObjectHardLimit() - d.TotalObjectCount()));
+  edNrToAdd->setMinimum(std::min(1, edNrToAdd->maximum()));
+  const int devs = std::max(1, d.DeviceCount());
+  edIntoDev->setMaximum(devs);
+  edBasedDev->setMaximum(devs);
+  {
+    QSignalBlocker b(edIntoDev);
+    edIntoDev->setValue(devNr + 1);
+  }
+  const int n = d.DeviceCount() ? std::max(1, d.GetDevF(edIntoDev->value() - 1)->objectCount()) : 1;
+  edAftObj->setMaximum(n);
+  edBasedObj->setMaximum(n);
+  edAftObj->setValue(objNr + 1);
+  {
+    QSignalBlocker b(edBasedDev);
+    edBasedDev->setValue(edIntoDev->value());
+  }
+  edBasedObj->setValue(edAftObj->value());
+  BasedEnabled(btnBased->isChecked());
+}
+
+void TaddObjectForm::edIntoDevChange() {
+  TGWSetupData& d = Doc();
+  if (d.DeviceCount() == 0) return;
+  edAftObj->setMaximum(std::max(1, d.GetDevF(edIntoDev->value() - 1)->objectCount()));
+}
+
+void TaddObjectForm::edBasedDevChange() {
+  TGWSetupData& d = Doc();
+  if (d.DeviceCount() == 0) return;
+  edBasedObj->setMaximum(std::max(1, d.GetDevF(edBasedDev->value() - 1)->objectCount()));
+}
+
+void TaddObjectForm::btnAddClick() {
+  AddAndClose(this, [this] {
+    TGWSetupData& d = Doc();
+    if (d.DeviceCount() == 0) return;
+    const int dev = edIntoDev->value() - 1;
+    const int pos = edAftObj->value();
+    const int n = edNrToAdd->value();
+    if (n <= 0) return;
+    if (btnDef->isChecked())
+      d.AddObjectsP(dev, nullptr, pos, n);
+    else
+      d.AddObjects(dev, edBasedDev->value() - 1, edBasedObj->value() - 1, pos, n);
+  });
+}
+
+// ---- Remove Objects ----
+
+TremoveObjectForm::TremoveObjectForm(QWidget* parent) : QDialog(parent) {
+  FamilyDialog(this, "removeObjectForm", "Remove Objects from Device");
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Remove Objects from Selected Device", this);
+  auto* f = new QFormLayout(box);
+  edFromDev = Number(box, "edFromDev", 1, 1, 1);
+  edFromObj = Number(box, "edFromObj", 2, 2, 2);
+  f->addRow("Remove objects from device", edFromDev);
+  f->addRow("Starting from object", edFromObj);
+  f->addRow(new QLabel("and", box));
+  chkUntObj = Radio(box, "chkUntObj", "until object number");
+  chkUntObj->setChecked(true);
+  edUntObj = Number(box, "edUntObj", 2, 2, 2);
+  edUntObj->setSuffix("  (incl.)");
+  chkCntObj = Radio(box, "chkCntObj", "number of objects");
+  edCntObj = Number(box, "edCntObj", 1, 1, 1);
+  edCntObj->setEnabled(false);
+  f->addRow(chkUntObj, edUntObj);
+  f->addRow(chkCntObj, edCntObj);
+  v->addWidget(box);
+  btnRemove = Button(this, "btnRemove", "Remove");
+  v->addWidget(btnRemove, 0, Qt::AlignRight);
+  // The two object numbers settle against each other when the user leaves them (edExit);
+  // what is typed counts at once, so "Remove" without leaving the edit takes it.
+  connect(chkUntObj, &QRadioButton::clicked, this, [this] {
+    edUntObj->setEnabled(true);
+    edCntObj->setEnabled(false);
+  });
+  connect(chkCntObj, &QRadioButton::clicked, this, [this] {
+    edUntObj->setEnabled(false);
+    edCntObj->setEnabled(true);
+  });
+  connect(edFromDev, &QSpinBox::valueChanged, this, GuardSlot([this] { edFromDevChange(); }));
+  connect(edFromObj, &QSpinBox::editingFinished, this, GuardSlot([this] { edExit(edFromObj); }));
+  connect(edUntObj, &QSpinBox::editingFinished, this, GuardSlot([this] { edExit(edUntObj); }));
+  connect(btnRemove, &QPushButton::clicked, this, GuardSlot([this] { btnRemoveClick(); }));
+}
+
+std::int32_t TremoveObjectForm::ObjCount(std::int32_t devNr1) const {
+  TGWSetupData& d = Doc();
+  if (devNr1 < 1 || devNr1 > d.DeviceCount()) return 0;
+  return d.GetDevF(devNr1 - 1)->objectCount();
+}
+
+void TremoveObjectForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+void TremoveObjectForm::FormShow() {
+  edFromDev->setMaximum(std::max(1, Doc().DeviceCount()));
+  {
+    QSignalBlocker b(edFromDev);
+    edFromDev->setValue(devNr + 1);
+  }
+  edFromDevChange();
+  const int o = std::max(2, objNr + 1);
+  edFromObj->setValue(o);
+  edUntObj->setValue(o);
+  edCntObj->setMaximum(std::max(1, ObjCount(edFromDev->value()) - edFromObj->value() + 1));
+}
+
+void TremoveObjectForm::edFromDevChange() {
+  const int n = std::max(2, ObjCount(edFromDev->value()));
+  edFromObj->setMaximum(n);
+  edUntObj->setMaximum(n);
+  edCntObj->setMaximum(std::max(1, ObjCount(edFromDev->value()) - edFromObj->value() + 1));
+}
+
+void TremoveObjectForm::edExit(QSpinBox* ed) {
+  Delayed = ed;
+  if (ed == edFromObj) {
+    edCntObj->setMaximum(std::max(1, ObjCount(edFromDev->value()) - edFromObj->value() + 1));
+    if (edUntObj->value() < edFromObj->value()) edUntObj->setValue(edFromObj->value());
+  } else if (ed == edUntObj) {
+    if (edFromObj->value() > edUntObj->value()) edFromObj->setValue(edUntObj->value());
+  }
+  Delayed = nullptr;
+}
+
+void TremoveObjectForm::btnRemoveClick() {
+  const int first = edFromObj->value() - 1;
+  int count;
+  if (chkUntObj->isChecked()) {
+    const int last = std::max(first, edUntObj->value() - 1);
+    count = last - first + 1;
+  } else {
+    count = edCntObj->value();
+  }
+  if (Doc().DeviceCount() > 0 && Doc().RemoveObjects(edFromDev->value() - 1, first, count) > 0) accept();
+  ToFront(this);
+}
+
+// ---- Add Formulas ----
+
+TformulaAddForm::TformulaAddForm(QWidget* parent) : QDialog(parent) {
+  FamilyDialog(this, "formulaAddForm", "Add Formulas");
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Add new Formulas", this);
+  auto* f = new QFormLayout(box);
+  edNrToAdd = Number(box, "edNrToAdd", 1, 32, 1);
+  f->addRow("Number of formulas to add", edNrToAdd);
+  f->addRow(new QLabel("New formula(s) are based on", box));
+  chkDefFrmSets = Radio(box, "chkDefFrmSets", "Default settings");
+  chkDefFrmSets->setChecked(true);
+  chkFrmNrSets = Radio(box, "chkFrmNrSets", "Formula number");
+  cmbBsdOn = new QComboBox(box);
+  cmbBsdOn->setObjectName("cmbBsdOn");
+  cmbBsdOn->setEnabled(false);
+  f->addRow(chkDefFrmSets);
+  f->addRow(chkFrmNrSets, cmbBsdOn);
+  v->addWidget(box);
+  btnOK = Button(this, "btnOK", "Add");
+  btnOK->setDefault(true);
+  v->addWidget(btnOK, 0, Qt::AlignRight);
+  connect(chkDefFrmSets, &QRadioButton::clicked, this, [this] { cmbBsdOn->setEnabled(false); });
+  connect(chkFrmNrSets, &QRadioButton::clicked, this, [this] { cmbBsdOn->setEnabled(true); });
+  connect(btnOK, &QPushButton::clicked, this, GuardSlot([this] { btnOKClick(); }));
+}
+
+void TformulaAddForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+void TformulaAddForm::FormShow() {
+  TGWSetupData& d = Doc();
+  const int n = d.FormulaCount();
+  edNrToAdd->setMaximum(Clamp32000(d.FormulaHardLimit() - n));
+  edNrToAdd->setMinimum(std::min(1, edNrToAdd->maximum()));
+  if (n == 0) chkDefFrmSets->setChecked(true);
+  chkFrmNrSets->setEnabled(n > 0);
+  cmbBsdOn->setEnabled(chkFrmNrSets->isChecked());
+  FillNumbers(cmbBsdOn, n);
+  cmbBsdOn->setCurrentIndex(n == 0 ? -1 : std::min(objNr, n - 1));
+}
+
+void TformulaAddForm::btnOKClick() {
+  AddAndClose(this, [this] {
+    TGWSetupData& d = Doc();
+    const int n = edNrToAdd->value();
+    if (n <= 0) return;
+    if (chkDefFrmSets->isChecked() || cmbBsdOn->currentIndex() < 0)
+      d.AddFormulasP(nullptr, objNr + 1, n);
+    else
+      d.AddFormulas(cmbBsdOn->currentIndex(), objNr + 1, n);
+    chkFrmNrSets->setEnabled(true);
+  });
+}
+
+// ---- Remove Formulas ----
+
+TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : QDialog(parent) {
+  FamilyDialog(this, "removeFormulaForm", "Remove Formula");
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Remove Formulas", this);
+  auto* f = new QFormLayout(box);
+  fromEdit = Number(box, "fromEdit", 1, 9999, 1);
+  f->addRow("Start removing from formula nr (incl)", fromEdit);
+  f->addRow(new QLabel("Remove", box));
+  untilRadio = Radio(box, "untilRadio", "until formula nr (incl)");
+  untilRadio->setChecked(true);
+  untilEdit = Number(box, "untilEdit", 1, 9999, 1);
+  countRadio = Radio(box, "countRadio", "number of formulas");
+  countEdit = Number(box, "countEdit", 1, 9999, 1);
+  countEdit->setEnabled(false);
+  f->addRow(untilRadio, untilEdit);
+  f->addRow(countRadio, countEdit);
+  v->addWidget(box);
+  btnRm = Button(this, "btnRm", "Remove");
+  v->addWidget(btnRm, 0, Qt::AlignRight);
+  fromEdit->onChanging = [this](int val) { FirstChanging(val); };
+  untilEdit->onChanging = [this](int val) {
+    if (val < fromEdit->value()) {
+      QSignalBlocker b(fromEdit);
+      fromEdit->setValue(val);
+    }
+  };
+  connect(untilRadio, &QRadioButton::clicked, this, [this] {
+    untilEdit->setEnabled(true);
+    countEdit->setEnabled(false);
+  });
+  connect(countRadio, &QRadioButton::clicked, this, [this] {
+    untilEdit->setEnabled(false);
+    countEdit->setEnabled(true);
+  });
+  connect(btnRm, &QPushButton::clicked, this, GuardSlot([this] { btnRmClick(); }));
+}
+
+void TremoveFormulaForm::FirstChanging(int v) {
+  v = std::min(v, fromEdit->maximum());
+  if (untilEdit->value() < v) untilEdit->setValue(v);
+  const int n = Doc().FormulaCount();
+  countEdit->setMaximum(std::max(1, n + 1 - v));
+}
+
+void TremoveFormulaForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+void TremoveFormulaForm::FormShow() {
+  const int n = std::max(1, Doc().FormulaCount());
+  fromEdit->setMaximum(n);
+  untilEdit->setMaximum(n);
+  fromEdit->setValue(frmId + 1);
+  untilEdit->setValue(frmId + 1);
+  // The count's room follows the first number now shown, not the one of the last show.
+  countEdit->setMaximum(std::max(1, n + 1 - fromEdit->value()));
+}
+
+// Closes with OK only when formulas went: a count of 0 or less removes nothing.
+void TremoveFormulaForm::btnRmClick() {
+  const int first = fromEdit->value() - 1;
+  const int count = untilRadio->isChecked() ? untilEdit->value() - fromEdit->value() + 1 : countEdit->value();
+  if (Doc().FormulaCount() > 0 && count > 0 && Doc().RemoveFormulas(first, count) > 0) accept();
+  ToFront(this);
+}
+
+TaddPort* GetAddPort() { return GetForm<TaddPort>(); }
+TremovePort* GetRemovePort() { return GetForm<TremovePort>(); }
+TaddDevice* GetAddDevice() { return GetForm<TaddDevice>(); }
+TremoveDevice* GetRemoveDevice() { return GetForm<TremoveDevice>(); }
+TaddObjectForm* GetAddObjectForm() { return GetForm<TaddObjectForm>(); }
+TremoveObjectForm* GetRemoveObjectForm() { return GetForm<TremoveObjectForm>(); }
+TformulaAddForm* GetFormulaAddForm() { return GetForm<TformulaAddForm>(); }
+TremoveFormulaForm* GetRemoveFormulaForm() { return GetForm<TremoveFormulaForm>(); }
+
+}  // namespace gw
