@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
+#include <vector>
 
 #include "setup_MainAccess.h"
 #include "setup_data.h"
@@ -99,6 +101,36 @@ void FillNumbers(QComboBox* c, int n) {
   for (int i = 1; i <= n; ++i) c->addItem(QString::number(i));
 }
 
+// How many may be added: at least one while there is room, none when there is not.
+void RoomToAdd(TUpDownEdit* e, int room) {
+  e->setMaximum(Clamp32000(room));
+  e->setMinimum(std::min(1, e->maximum()));
+}
+
+QComboBox* BasedOnCombo(QWidget* parent, const char* name) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setEnabled(false);
+  return c;
+}
+
+// The dialog's own button under its options, on the right.
+QPushButton* BottomButton(QDialog* d, QVBoxLayout* v, const char* name, const char* text, bool isDefault) {
+  QPushButton* b = Button(d, name, text);
+  b->setDefault(isDefault);
+  v->addWidget(b, 0, Qt::AlignRight);
+  return b;
+}
+
+// Choosing r enables the widgets of `on` and disables those of `off`.
+void EnableOnChoice(QDialog* d, QRadioButton* r, std::initializer_list<QWidget*> on,
+                    std::initializer_list<QWidget*> off = {}) {
+  QObject::connect(r, &QRadioButton::clicked, d, [en = std::vector<QWidget*>(on), dis = std::vector<QWidget*>(off)] {
+    for (QWidget* w : en) w->setEnabled(true);
+    for (QWidget* w : dis) w->setEnabled(false);
+  });
+}
+
 }  // namespace
 
 TUpDownEdit::TUpDownEdit(QWidget* parent) : QSpinBox(parent) {
@@ -146,9 +178,45 @@ void RenumberAfterPortRemoval(TGWSetupBaseData& doc, std::int32_t from, std::int
   doc.EndUpdate();
 }
 
+void TAddRemoveDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Guarded([this] { FormShow(); });
+}
+
+TRemoveRangeDialog::TRemoveRangeDialog(QWidget* parent, const char* name, const char* caption, const char* boxTitle,
+                                       const char* fromLabel, const char* untilLabel)
+    : TAddRemoveDialog(parent) {
+  FamilyDialog(this, name, caption);
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox(boxTitle, this);
+  auto* f = new QFormLayout(box);
+  fromEdit = Number(box, "fromEdit", 1, 32, 1);
+  untilEdit = Number(box, "untilEdit", 1, 32, 1);
+  f->addRow(fromLabel, fromEdit);
+  f->addRow(untilLabel, untilEdit);
+  v->addWidget(box);
+  auto* h = new QHBoxLayout();
+  removeButton = Button(this, "removeButton", "Remove");
+  removeAll = Button(this, "removeAll", "Remove All");
+  h->addWidget(removeButton);
+  h->addWidget(removeAll);
+  v->addLayout(h);
+  CoupleRange(fromEdit, untilEdit);
+  connect(removeButton, &QPushButton::clicked, this, GuardSlot([this] { removeButtonClick(); }));
+  connect(removeAll, &QPushButton::clicked, this, GuardSlot([this] { removeAllClick(); }));
+}
+
+void TRemoveRangeDialog::ShowRange(std::int32_t count, std::int32_t id) {
+  const int n = std::max(1, count);
+  fromEdit->setMaximum(n);
+  untilEdit->setMaximum(n);
+  fromEdit->setValue(id + 1);
+  untilEdit->setValue(id + 1);
+}
+
 // ---- Add Ports ----
 
-TaddPort::TaddPort(QWidget* parent) : QDialog(parent) {
+TaddPort::TaddPort(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "addPort", "Add Ports");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Add Ports Options", this);
@@ -159,23 +227,14 @@ TaddPort::TaddPort(QWidget* parent) : QDialog(parent) {
   defDevSets = Radio(box, "defDevSets", "Default settings");
   defDevSets->setChecked(true);
   devNrSets = Radio(box, "devNrSets", "Port number");
-  ComboBox1 = new QComboBox(box);
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setEnabled(false);
+  ComboBox1 = BasedOnCombo(box, "ComboBox1");
   f->addRow(defDevSets);
   f->addRow(devNrSets, ComboBox1);
   v->addWidget(box);
-  Button1 = Button(this, "Button1", "Add");
-  Button1->setDefault(true);
-  v->addWidget(Button1, 0, Qt::AlignRight);
-  connect(defDevSets, &QRadioButton::clicked, this, [this] { ComboBox1->setEnabled(false); });
-  connect(devNrSets, &QRadioButton::clicked, this, [this] { ComboBox1->setEnabled(true); });
+  Button1 = BottomButton(this, v, "Button1", "Add", true);
+  EnableOnChoice(this, defDevSets, {}, {ComboBox1});
+  EnableOnChoice(this, devNrSets, {ComboBox1});
   connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
-}
-
-void TaddPort::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
 }
 
 void TaddPort::FormShow() {
@@ -183,8 +242,7 @@ void TaddPort::FormShow() {
   if (d.PortCount() == 0) defDevSets->setChecked(true);
   devNrSets->setEnabled(d.PortCount() > 0);
   ComboBox1->setEnabled(devNrSets->isChecked());
-  nrToAdd->setMaximum(Clamp32000(d.PortHardLimit() - d.PortCount()));
-  nrToAdd->setMinimum(std::min(1, nrToAdd->maximum()));
+  RoomToAdd(nrToAdd, d.PortHardLimit() - d.PortCount());
   RefreshComboList();
 }
 
@@ -209,39 +267,11 @@ void TaddPort::Button1Click() {
 
 // ---- Remove Ports ----
 
-TremovePort::TremovePort(QWidget* parent) : QDialog(parent) {
-  FamilyDialog(this, "removePort", "Remove Ports");
-  auto* v = new QVBoxLayout(this);
-  auto* box = new QGroupBox("Remove Port Range", this);
-  auto* f = new QFormLayout(box);
-  fromEdit = Number(box, "fromEdit", 1, 32, 1);
-  untilEdit = Number(box, "untilEdit", 1, 32, 1);
-  f->addRow("Start removing from port nr (inc)", fromEdit);
-  f->addRow("Remove until port nr (incl)", untilEdit);
-  v->addWidget(box);
-  auto* h = new QHBoxLayout();
-  removeButton = Button(this, "removeButton", "Remove");
-  removeAll = Button(this, "removeAll", "Remove All");
-  h->addWidget(removeButton);
-  h->addWidget(removeAll);
-  v->addLayout(h);
-  CoupleRange(fromEdit, untilEdit);
-  connect(removeButton, &QPushButton::clicked, this, GuardSlot([this] { removeButtonClick(); }));
-  connect(removeAll, &QPushButton::clicked, this, GuardSlot([this] { removeAllClick(); }));
-}
+TremovePort::TremovePort(QWidget* parent)
+    : TRemoveRangeDialog(parent, "removePort", "Remove Ports", "Remove Port Range", "Start removing from port nr (inc)",
+                         "Remove until port nr (incl)") {}
 
-void TremovePort::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
-}
-
-void TremovePort::FormShow() {
-  const int n = std::max(1, Doc().PortCount());
-  fromEdit->setMaximum(n);
-  untilEdit->setMaximum(n);
-  fromEdit->setValue(prtId + 1);
-  untilEdit->setValue(prtId + 1);
-}
+void TremovePort::FormShow() { ShowRange(Doc().PortCount(), prtId); }
 
 void TremovePort::removeButtonClick() {
   TGWSetupData& d = Doc();
@@ -272,7 +302,7 @@ void TremovePort::removeAllClick() {
 
 // ---- Add Devices ----
 
-TaddDevice::TaddDevice(QWidget* parent) : QDialog(parent) {
+TaddDevice::TaddDevice(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "addDevice", "Add Devices");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Add Devices Options", this);
@@ -283,9 +313,7 @@ TaddDevice::TaddDevice(QWidget* parent) : QDialog(parent) {
   defDevSets = Radio(box, "defDevSets", "Default settings");
   defDevSets->setChecked(true);
   devNrSets = Radio(box, "devNrSets", "Device number");
-  ComboBox1 = new QComboBox(box);
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setEnabled(false);
+  ComboBox1 = BasedOnCombo(box, "ComboBox1");
   chkCopyObj = new QCheckBox("Copy Objects Also", box);
   chkCopyObj->setObjectName("chkCopyObj");
   chkCopyObj->setChecked(true);
@@ -294,23 +322,10 @@ TaddDevice::TaddDevice(QWidget* parent) : QDialog(parent) {
   f->addRow(devNrSets, ComboBox1);
   f->addRow(chkCopyObj);
   v->addWidget(box);
-  Button1 = Button(this, "Button1", "Add");
-  Button1->setDefault(true);
-  v->addWidget(Button1, 0, Qt::AlignRight);
-  connect(defDevSets, &QRadioButton::clicked, this, [this] {
-    ComboBox1->setEnabled(false);
-    chkCopyObj->setEnabled(false);
-  });
-  connect(devNrSets, &QRadioButton::clicked, this, [this] {
-    ComboBox1->setEnabled(true);
-    chkCopyObj->setEnabled(true);
-  });
+  Button1 = BottomButton(this, v, "Button1", "Add", true);
+  EnableOnChoice(this, defDevSets, {}, {ComboBox1, chkCopyObj});
+  EnableOnChoice(this, devNrSets, {ComboBox1, chkCopyObj});
   connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
-}
-
-void TaddDevice::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
 }
 
 void TaddDevice::FormShow() {
@@ -319,8 +334,7 @@ void TaddDevice::FormShow() {
   devNrSets->setEnabled(d.DeviceCount() > 0);
   ComboBox1->setEnabled(devNrSets->isChecked());
   chkCopyObj->setEnabled(devNrSets->isChecked());
-  nrToAdd->setMaximum(Clamp32000(d.DeviceHardLimit() - d.DeviceCount()));
-  nrToAdd->setMinimum(std::min(1, nrToAdd->maximum()));
+  RoomToAdd(nrToAdd, d.DeviceHardLimit() - d.DeviceCount());
   RefreshComboList();
 }
 
@@ -345,39 +359,11 @@ void TaddDevice::Button1Click() {
 
 // ---- Remove Devices ----
 
-TremoveDevice::TremoveDevice(QWidget* parent) : QDialog(parent) {
-  FamilyDialog(this, "removeDevice", "Remove Devices");
-  auto* v = new QVBoxLayout(this);
-  auto* box = new QGroupBox("Remove Device Range", this);
-  auto* f = new QFormLayout(box);
-  fromEdit = Number(box, "fromEdit", 1, 32, 1);
-  untilEdit = Number(box, "untilEdit", 1, 32, 1);
-  f->addRow("Start removing from device nr (inc)", fromEdit);
-  f->addRow("Remove until device nr (incl)", untilEdit);
-  v->addWidget(box);
-  auto* h = new QHBoxLayout();
-  removeButton = Button(this, "removeButton", "Remove");
-  removeAll = Button(this, "removeAll", "Remove All");
-  h->addWidget(removeButton);
-  h->addWidget(removeAll);
-  v->addLayout(h);
-  CoupleRange(fromEdit, untilEdit);
-  connect(removeButton, &QPushButton::clicked, this, GuardSlot([this] { removeButtonClick(); }));
-  connect(removeAll, &QPushButton::clicked, this, GuardSlot([this] { removeAllClick(); }));
-}
+TremoveDevice::TremoveDevice(QWidget* parent)
+    : TRemoveRangeDialog(parent, "removeDevice", "Remove Devices", "Remove Device Range",
+                         "Start removing from device nr (inc)", "Remove until device nr (incl)") {}
 
-void TremoveDevice::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
-}
-
-void TremoveDevice::FormShow() {
-  const int n = std::max(1, Doc().DeviceCount());
-  fromEdit->setMaximum(n);
-  untilEdit->setMaximum(n);
-  fromEdit->setValue(devId + 1);
-  untilEdit->setValue(devId + 1);
-}
+void TremoveDevice::FormShow() { ShowRange(Doc().DeviceCount(), devId); }
 
 void TremoveDevice::removeButtonClick() {
   TGWSetupData& d = Doc();
@@ -400,7 +386,7 @@ void TremoveDevice::removeAllClick() {
 
 // ---- Add Objects ----
 
-TaddObjectForm::TaddObjectForm(QWidget* parent) : QDialog(parent) {
+TaddObjectForm::TaddObjectForm(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "addObjectForm", "Add Objects to Device");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Add Objects to Selected Device", this);
@@ -423,9 +409,7 @@ TaddObjectForm::TaddObjectForm(QWidget* parent) : QDialog(parent) {
   f->addRow(btnBased, edBasedDev);
   f->addRow(Label5, edBasedObj);
   v->addWidget(box);
-  btnAdd = Button(this, "btnAdd", "Add");
-  btnAdd->setDefault(true);
-  v->addWidget(btnAdd, 0, Qt::AlignRight);
+  btnAdd = BottomButton(this, v, "btnAdd", "Add", true);
   BasedEnabled(false);
   connect(btnDef, &QRadioButton::clicked, this, [this] { BasedEnabled(false); });
   connect(btnBased, &QRadioButton::clicked, this, [this] { BasedEnabled(true); });
@@ -440,15 +424,9 @@ void TaddObjectForm::BasedEnabled(bool b) {
   Label5->setEnabled(b);
 }
 
-void TaddObjectForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
-}
-
 void TaddObjectForm::FormShow() {
   TGWSetupData& d = Doc();
-  edNrToAdd->setMaximum(Clamp32000(d.ObjectHardLimit() - d.TotalObjectCount()));
-  edNrToAdd->setMinimum(std::min(1, edNrToAdd->maximum()));
+  RoomToAdd(edNrToAdd, d.ObjectHardLimit() - d.TotalObjectCount());
   const int devs = std::max(1, d.DeviceCount());
   edIntoDev->setMaximum(devs);
   edBasedDev->setMaximum(devs);
@@ -497,7 +475,7 @@ void TaddObjectForm::btnAddClick() {
 
 // ---- Remove Objects ----
 
-TremoveObjectForm::TremoveObjectForm(QWidget* parent) : QDialog(parent) {
+TremoveObjectForm::TremoveObjectForm(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "removeObjectForm", "Remove Objects from Device");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Remove Objects from Selected Device", this);
@@ -517,18 +495,11 @@ TremoveObjectForm::TremoveObjectForm(QWidget* parent) : QDialog(parent) {
   f->addRow(chkUntObj, edUntObj);
   f->addRow(chkCntObj, edCntObj);
   v->addWidget(box);
-  btnRemove = Button(this, "btnRemove", "Remove");
-  v->addWidget(btnRemove, 0, Qt::AlignRight);
+  btnRemove = BottomButton(this, v, "btnRemove", "Remove", false);
   // The two object numbers settle against each other when the user leaves them (edExit);
   // what is typed counts at once, so "Remove" without leaving the edit takes it.
-  connect(chkUntObj, &QRadioButton::clicked, this, [this] {
-    edUntObj->setEnabled(true);
-    edCntObj->setEnabled(false);
-  });
-  connect(chkCntObj, &QRadioButton::clicked, this, [this] {
-    edUntObj->setEnabled(false);
-    edCntObj->setEnabled(true);
-  });
+  EnableOnChoice(this, chkUntObj, {edUntObj}, {edCntObj});
+  EnableOnChoice(this, chkCntObj, {edCntObj}, {edUntObj});
   connect(edFromDev, &QSpinBox::valueChanged, this, GuardSlot([this] { edFromDevChange(); }));
   connect(edFromObj, &QSpinBox::editingFinished, this, GuardSlot([this] { edExit(edFromObj); }));
   connect(edUntObj, &QSpinBox::editingFinished, this, GuardSlot([this] { edExit(edUntObj); }));
@@ -539,11 +510,6 @@ std::int32_t TremoveObjectForm::ObjCount(std::int32_t devNr1) const {
   TGWSetupData& d = Doc();
   if (devNr1 < 1 || devNr1 > d.DeviceCount()) return 0;
   return d.GetDevF(devNr1 - 1)->objectCount();
-}
-
-void TremoveObjectForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
 }
 
 void TremoveObjectForm::FormShow() {
@@ -592,7 +558,7 @@ void TremoveObjectForm::btnRemoveClick() {
 
 // ---- Add Formulas ----
 
-TformulaAddForm::TformulaAddForm(QWidget* parent) : QDialog(parent) {
+TformulaAddForm::TformulaAddForm(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "formulaAddForm", "Add Formulas");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Add new Formulas", this);
@@ -603,30 +569,20 @@ TformulaAddForm::TformulaAddForm(QWidget* parent) : QDialog(parent) {
   chkDefFrmSets = Radio(box, "chkDefFrmSets", "Default settings");
   chkDefFrmSets->setChecked(true);
   chkFrmNrSets = Radio(box, "chkFrmNrSets", "Formula number");
-  cmbBsdOn = new QComboBox(box);
-  cmbBsdOn->setObjectName("cmbBsdOn");
-  cmbBsdOn->setEnabled(false);
+  cmbBsdOn = BasedOnCombo(box, "cmbBsdOn");
   f->addRow(chkDefFrmSets);
   f->addRow(chkFrmNrSets, cmbBsdOn);
   v->addWidget(box);
-  btnOK = Button(this, "btnOK", "Add");
-  btnOK->setDefault(true);
-  v->addWidget(btnOK, 0, Qt::AlignRight);
-  connect(chkDefFrmSets, &QRadioButton::clicked, this, [this] { cmbBsdOn->setEnabled(false); });
-  connect(chkFrmNrSets, &QRadioButton::clicked, this, [this] { cmbBsdOn->setEnabled(true); });
+  btnOK = BottomButton(this, v, "btnOK", "Add", true);
+  EnableOnChoice(this, chkDefFrmSets, {}, {cmbBsdOn});
+  EnableOnChoice(this, chkFrmNrSets, {cmbBsdOn});
   connect(btnOK, &QPushButton::clicked, this, GuardSlot([this] { btnOKClick(); }));
-}
-
-void TformulaAddForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
 }
 
 void TformulaAddForm::FormShow() {
   TGWSetupData& d = Doc();
   const int n = d.FormulaCount();
-  edNrToAdd->setMaximum(Clamp32000(d.FormulaHardLimit() - n));
-  edNrToAdd->setMinimum(std::min(1, edNrToAdd->maximum()));
+  RoomToAdd(edNrToAdd, d.FormulaHardLimit() - n);
   if (n == 0) chkDefFrmSets->setChecked(true);
   chkFrmNrSets->setEnabled(n > 0);
   cmbBsdOn->setEnabled(chkFrmNrSets->isChecked());
@@ -649,7 +605,7 @@ void TformulaAddForm::btnOKClick() {
 
 // ---- Remove Formulas ----
 
-TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : QDialog(parent) {
+TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "removeFormulaForm", "Remove Formula");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Remove Formulas", this);
@@ -666,8 +622,7 @@ TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : QDialog(parent) {
   f->addRow(untilRadio, untilEdit);
   f->addRow(countRadio, countEdit);
   v->addWidget(box);
-  btnRm = Button(this, "btnRm", "Remove");
-  v->addWidget(btnRm, 0, Qt::AlignRight);
+  btnRm = BottomButton(this, v, "btnRm", "Remove", false);
   fromEdit->onChanging = [this](int val) { FirstChanging(val); };
   untilEdit->onChanging = [this](int val) {
     if (val < fromEdit->value()) {
@@ -675,14 +630,8 @@ TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : QDialog(parent) {
       fromEdit->setValue(val);
     }
   };
-  connect(untilRadio, &QRadioButton::clicked, this, [this] {
-    untilEdit->setEnabled(true);
-    countEdit->setEnabled(false);
-  });
-  connect(countRadio, &QRadioButton::clicked, this, [this] {
-    untilEdit->setEnabled(false);
-    countEdit->setEnabled(true);
-  });
+  EnableOnChoice(this, untilRadio, {untilEdit}, {countEdit});
+  EnableOnChoice(this, countRadio, {countEdit}, {untilEdit});
   connect(btnRm, &QPushButton::clicked, this, GuardSlot([this] { btnRmClick(); }));
 }
 
@@ -691,11 +640,6 @@ void TremoveFormulaForm::FirstChanging(int v) {
   if (untilEdit->value() < v) untilEdit->setValue(v);
   const int n = Doc().FormulaCount();
   countEdit->setMaximum(std::max(1, n + 1 - v));
-}
-
-void TremoveFormulaForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
 }
 
 void TremoveFormulaForm::FormShow() {
