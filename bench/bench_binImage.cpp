@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "AppParamsConfig.h"
+#include "bench_documents.h"
 #include "setup_BINFormat.h"
 #include "setup_bzip.h"
 #include "setup_data.h"
@@ -34,19 +34,8 @@ constexpr std::int32_t kDevices = 254;
 constexpr std::int32_t kObjects = 8192;
 constexpr std::int32_t kFormulas = 1024;
 
-void InstallSettings() {
-  TSettingsStartup start;
-  start.exeName = "/opt/gw/gwconf";
-  start.tempDir = GetTempDir();
-  start.exeDirWritable = true;
-  TSettings::SetInstance(std::make_unique<TSettings>(start));
-}
-
 std::unique_ptr<TGWSetupData> NewDocument() {
-  auto doc = std::make_unique<TGWSetupData>();
-  doc->product()->SetCode("VU6-e1112-R211-C0");
-  doc->initDefaults();
-  doc->ResetArrays();
+  auto doc = gw::bench::NewDocument("VU6-e1112-R211-C0");
   doc->GeneralConf->SetsoftWver(1171);
   doc->GeneralConf->SetsetupVer(4);
   return doc;
@@ -84,7 +73,7 @@ class TFormatOnlyReader : public TBINFormat {
 };
 
 void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
-  InstallSettings();
+  gw::bench::InstallSettings();
   auto source = NewDocument();
   Fill(*source);
   TBINFormat writer;
