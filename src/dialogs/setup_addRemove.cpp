@@ -214,22 +214,24 @@ void TRemoveRangeDialog::ShowRange(std::int32_t count, std::int32_t id) {
   untilEdit->setValue(id + 1);
 }
 
-// ---- Add Ports ----
+// ---- Add Ports or Devices ----
 
-TaddPort::TaddPort(QWidget* parent) : TAddRemoveDialog(parent) {
-  FamilyDialog(this, "addPort", "Add Ports");
+TAddBasedOnDialog::TAddBasedOnDialog(QWidget* parent, const char* name, const char* caption, const char* boxTitle,
+                                     const char* countLabel, const char* basedLabel, const char* numberLabel)
+    : TAddRemoveDialog(parent) {
+  FamilyDialog(this, name, caption);
   auto* v = new QVBoxLayout(this);
-  auto* box = new QGroupBox("Add Ports Options", this);
-  auto* f = new QFormLayout(box);
+  auto* box = new QGroupBox(boxTitle, this);
+  options = new QFormLayout(box);
   nrToAdd = Number(box, "nrToAdd", 1, 32, 1);
-  f->addRow("Number of ports to add", nrToAdd);
-  f->addRow(new QLabel("New port(s) are based on", box));
+  options->addRow(countLabel, nrToAdd);
+  options->addRow(new QLabel(basedLabel, box));
   defDevSets = Radio(box, "defDevSets", "Default settings");
   defDevSets->setChecked(true);
-  devNrSets = Radio(box, "devNrSets", "Port number");
+  devNrSets = Radio(box, "devNrSets", numberLabel);
   ComboBox1 = BasedOnCombo(box, "ComboBox1");
-  f->addRow(defDevSets);
-  f->addRow(devNrSets, ComboBox1);
+  options->addRow(defDevSets);
+  options->addRow(devNrSets, ComboBox1);
   v->addWidget(box);
   Button1 = BottomButton(this, v, "Button1", "Add", true);
   EnableOnChoice(this, defDevSets, {}, {ComboBox1});
@@ -237,19 +239,29 @@ TaddPort::TaddPort(QWidget* parent) : TAddRemoveDialog(parent) {
   connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
 }
 
-void TaddPort::FormShow() {
-  TGWSetupData& d = Doc();
-  if (d.PortCount() == 0) defDevSets->setChecked(true);
-  devNrSets->setEnabled(d.PortCount() > 0);
+void TAddBasedOnDialog::ShowRoom(std::int32_t hardLimit) {
+  const std::int32_t n = Entries();
+  if (n == 0) defDevSets->setChecked(true);
+  devNrSets->setEnabled(n > 0);
   ComboBox1->setEnabled(devNrSets->isChecked());
-  RoomToAdd(nrToAdd, d.PortHardLimit() - d.PortCount());
+  RoomToAdd(nrToAdd, hardLimit - n);
   RefreshComboList();
 }
 
-void TaddPort::RefreshComboList() {
-  FillNumbers(ComboBox1, Doc().PortCount());
+void TAddBasedOnDialog::RefreshComboList() {
+  FillNumbers(ComboBox1, Entries());
   ComboBox1->setCurrentIndex(ComboBox1->count() ? 0 : -1);
 }
+
+// ---- Add Ports ----
+
+TaddPort::TaddPort(QWidget* parent)
+    : TAddBasedOnDialog(parent, "addPort", "Add Ports", "Add Ports Options", "Number of ports to add",
+                        "New port(s) are based on", "Port number") {}
+
+std::int32_t TaddPort::Entries() const { return Doc().PortCount(); }
+
+void TaddPort::FormShow() { ShowRoom(Doc().PortHardLimit()); }
 
 void TaddPort::Button1Click() {
   AddAndClose(this, [this] {
@@ -302,45 +314,23 @@ void TremovePort::removeAllClick() {
 
 // ---- Add Devices ----
 
-TaddDevice::TaddDevice(QWidget* parent) : TAddRemoveDialog(parent) {
-  FamilyDialog(this, "addDevice", "Add Devices");
-  auto* v = new QVBoxLayout(this);
-  auto* box = new QGroupBox("Add Devices Options", this);
-  auto* f = new QFormLayout(box);
-  nrToAdd = Number(box, "nrToAdd", 1, 32, 1);
-  f->addRow("Number of devices to add", nrToAdd);
-  f->addRow(new QLabel("New device(s) are based on", box));
-  defDevSets = Radio(box, "defDevSets", "Default settings");
-  defDevSets->setChecked(true);
-  devNrSets = Radio(box, "devNrSets", "Device number");
-  ComboBox1 = BasedOnCombo(box, "ComboBox1");
-  chkCopyObj = new QCheckBox("Copy Objects Also", box);
+TaddDevice::TaddDevice(QWidget* parent)
+    : TAddBasedOnDialog(parent, "addDevice", "Add Devices", "Add Devices Options", "Number of devices to add",
+                        "New device(s) are based on", "Device number") {
+  chkCopyObj = new QCheckBox("Copy Objects Also", options->parentWidget());
   chkCopyObj->setObjectName("chkCopyObj");
   chkCopyObj->setChecked(true);
   chkCopyObj->setEnabled(false);
-  f->addRow(defDevSets);
-  f->addRow(devNrSets, ComboBox1);
-  f->addRow(chkCopyObj);
-  v->addWidget(box);
-  Button1 = BottomButton(this, v, "Button1", "Add", true);
-  EnableOnChoice(this, defDevSets, {}, {ComboBox1, chkCopyObj});
-  EnableOnChoice(this, devNrSets, {ComboBox1, chkCopyObj});
-  connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
+  options->addRow(chkCopyObj);
+  EnableOnChoice(this, defDevSets, {}, {chkCopyObj});
+  EnableOnChoice(this, devNrSets, {chkCopyObj});
 }
+
+std::int32_t TaddDevice::Entries() const { return Doc().DeviceCount(); }
 
 void TaddDevice::FormShow() {
-  TGWSetupData& d = Doc();
-  if (d.DeviceCount() == 0) defDevSets->setChecked(true);
-  devNrSets->setEnabled(d.DeviceCount() > 0);
-  ComboBox1->setEnabled(devNrSets->isChecked());
+  ShowRoom(Doc().DeviceHardLimit());
   chkCopyObj->setEnabled(devNrSets->isChecked());
-  RoomToAdd(nrToAdd, d.DeviceHardLimit() - d.DeviceCount());
-  RefreshComboList();
-}
-
-void TaddDevice::RefreshComboList() {
-  FillNumbers(ComboBox1, Doc().DeviceCount());
-  ComboBox1->setCurrentIndex(ComboBox1->count() ? 0 : -1);
 }
 
 void TaddDevice::Button1Click() {

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -62,19 +63,37 @@ class TRemoveRangeDialog : public TAddRemoveDialog {
   void ShowRange(std::int32_t count, std::int32_t id);
 };
 
-class TaddPort : public TAddRemoveDialog {
+// Adding ports or devices: how many, based on the defaults or on one of those there are.
+class TAddBasedOnDialog : public TAddRemoveDialog {
   Q_OBJECT
  public:
-  explicit TaddPort(QWidget* parent = nullptr);
-  void FormShow() override;
   void RefreshComboList();
-  void Button1Click();
+  virtual void Button1Click() = 0;
 
   TUpDownEdit* nrToAdd = nullptr;
   QRadioButton* defDevSets = nullptr;
   QRadioButton* devNrSets = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QPushButton* Button1 = nullptr;
+
+ protected:
+  TAddBasedOnDialog(QWidget* parent, const char* name, const char* caption, const char* boxTitle,
+                    const char* countLabel, const char* basedLabel, const char* numberLabel);
+  // Those there are, and how many there may be.
+  virtual std::int32_t Entries() const = 0;
+  void ShowRoom(std::int32_t hardLimit);
+  QFormLayout* options = nullptr;
+};
+
+class TaddPort : public TAddBasedOnDialog {
+  Q_OBJECT
+ public:
+  explicit TaddPort(QWidget* parent = nullptr);
+  void FormShow() override;
+  void Button1Click() override;
+
+ protected:
+  std::int32_t Entries() const override;
 };
 
 class TremovePort : public TRemoveRangeDialog {
@@ -88,20 +107,17 @@ class TremovePort : public TRemoveRangeDialog {
   std::int32_t prtId = 0;
 };
 
-class TaddDevice : public TAddRemoveDialog {
+class TaddDevice : public TAddBasedOnDialog {
   Q_OBJECT
  public:
   explicit TaddDevice(QWidget* parent = nullptr);
   void FormShow() override;
-  void RefreshComboList();
-  void Button1Click();
+  void Button1Click() override;
 
-  TUpDownEdit* nrToAdd = nullptr;
-  QRadioButton* defDevSets = nullptr;
-  QRadioButton* devNrSets = nullptr;
-  QComboBox* ComboBox1 = nullptr;
   QCheckBox* chkCopyObj = nullptr;
-  QPushButton* Button1 = nullptr;
+
+ protected:
+  std::int32_t Entries() const override;
 };
 
 class TremoveDevice : public TRemoveRangeDialog {
