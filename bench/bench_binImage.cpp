@@ -34,13 +34,6 @@ constexpr std::int32_t kDevices = 254;
 constexpr std::int32_t kObjects = 8192;
 constexpr std::int32_t kFormulas = 1024;
 
-std::unique_ptr<TGWSetupData> NewDocument() {
-  auto doc = gw::bench::NewDocument("VU6-e1112-R211-C0");
-  doc->GeneralConf->SetsoftWver(1171);
-  doc->GeneralConf->SetsetupVer(4);
-  return doc;
-}
-
 void Fill(TGWSetupData& doc) {
   doc.AddPortsPS(nullptr, -1, kPorts);
   for (std::int32_t p = 0; p < doc.PortCount(); ++p) doc.GetPrt(p)->SetComment("Port " + std::to_string(p + 1));
@@ -74,7 +67,7 @@ class TFormatOnlyReader : public TBINFormat {
 
 void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   gw::bench::InstallSettings();
-  auto source = NewDocument();
+  auto source = gw::bench::NewVu6Document();
   Fill(*source);
   TBINFormat writer;
   writer.SetGWSetup(source.get());
@@ -96,7 +89,7 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   }
   std::string text;
   Bzip2DecompressRetry(text, packed);
-  auto target = NewDocument();
+  auto target = gw::bench::NewVu6Document();
   TFormatOnlyReader reader;
   reader.SetGWSetup(target.get());
   double bz = 0, bzPack = 0, write = 0, read = 0, bracket = 0, reset = 0, ownWrite = 0, ownRead = 0;

@@ -30,6 +30,14 @@ inline std::unique_ptr<TGWSetupData> NewDocument(const std::string& productCode)
   return doc;
 }
 
+// The VU6 document the file formats are measured with, as software 1171 writes it.
+inline std::unique_ptr<TGWSetupData> NewVu6Document() {
+  auto doc = NewDocument("VU6-e1112-R211-C0");
+  doc->GeneralConf->SetsoftWver(1171);
+  doc->GeneralConf->SetsetupVer(4);
+  return doc;
+}
+
 struct TQbmShape {
   std::int32_t devices = 0;
   std::int32_t objects = 0;

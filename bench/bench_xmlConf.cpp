@@ -32,13 +32,6 @@ constexpr std::int32_t kDevices = 254;
 constexpr std::int32_t kObjects = 8192;
 constexpr std::int32_t kFormulas = 1024;
 
-std::unique_ptr<TGWSetupData> NewDocument() {
-  auto doc = gw::bench::NewDocument("VU6-e1112-R211-C0");
-  doc->GeneralConf->SetsoftWver(1171);
-  doc->GeneralConf->SetsetupVer(4);
-  return doc;
-}
-
 void Fill(TGWSetupData& doc) {
   doc.AddPortsPS(nullptr, -1, kPorts);
   for (std::int32_t p = 0; p < doc.PortCount(); ++p) {
@@ -81,9 +74,9 @@ struct TStringWriter : pugi::xml_writer {
 
 void BM_XmlSaveReadAgainstPugixml(benchmark::State& state) {
   gw::bench::InstallSettings();
-  auto source = NewDocument();
+  auto source = gw::bench::NewVu6Document();
   Fill(*source);
-  auto target = NewDocument();
+  auto target = gw::bench::NewVu6Document();
   Fill(*target);
   TKalvexXMLConf_DXML writer;
   writer.SetGWSetup(source.get());
