@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "AppParamsConfig.h"
+#include "bench_documents.h"
 #include "setup_BINFormat.h"
 #include "setup_bzip.h"
 #include "setup_data.h"
@@ -33,24 +33,6 @@ constexpr std::int32_t kPorts = 256;
 constexpr std::int32_t kDevices = 254;
 constexpr std::int32_t kObjects = 8192;
 constexpr std::int32_t kFormulas = 1024;
-
-void InstallSettings() {
-  TSettingsStartup start;
-  start.exeName = "/opt/gw/gwconf";
-  start.tempDir = GetTempDir();
-  start.exeDirWritable = true;
-  TSettings::SetInstance(std::make_unique<TSettings>(start));
-}
-
-std::unique_ptr<TGWSetupData> NewDocument() {
-  auto doc = std::make_unique<TGWSetupData>();
-  doc->product()->SetCode("VU6-e1112-R211-C0");
-  doc->initDefaults();
-  doc->ResetArrays();
-  doc->GeneralConf->SetsoftWver(1171);
-  doc->GeneralConf->SetsetupVer(4);
-  return doc;
-}
 
 void Fill(TGWSetupData& doc) {
   doc.AddPortsPS(nullptr, -1, kPorts);
@@ -84,8 +66,8 @@ class TFormatOnlyReader : public TBINFormat {
 };
 
 void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
-  InstallSettings();
-  auto source = NewDocument();
+  gw::bench::InstallSettings();
+  auto source = gw::bench::NewVu6Document();
   Fill(*source);
   TBINFormat writer;
   writer.SetGWSetup(source.get());
@@ -107,7 +89,7 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   }
   std::string text;
   Bzip2DecompressRetry(text, packed);
-  auto target = NewDocument();
+  auto target = gw::bench::NewVu6Document();
   TFormatOnlyReader reader;
   reader.SetGWSetup(target.get());
   double bz = 0, bzPack = 0, write = 0, read = 0, bracket = 0, reset = 0, ownWrite = 0, ownRead = 0;

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "AppParamsConfig.h"
+#include "bench_documents.h"
 #include "gw_text.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_data.h"
@@ -34,22 +34,6 @@ constexpr std::int32_t kPorts = 256;
 constexpr std::int32_t kDevices = 256;
 constexpr std::int32_t kObjects = 8192;
 constexpr std::int32_t kFormulas = 1024;
-
-void InstallSettings() {
-  TSettingsStartup start;
-  start.exeName = "/opt/gw/gwconf";
-  start.tempDir = GetTempDir();
-  start.exeDirWritable = true;
-  TSettings::SetInstance(std::make_unique<TSettings>(start));
-}
-
-std::unique_ptr<TGWSetupData> NewDocument() {
-  auto doc = std::make_unique<TGWSetupData>();
-  doc->product()->SetCode("VU6-e1112-R211-C0");
-  doc->initDefaults();
-  doc->ResetArrays();
-  return doc;
-}
 
 // Every port with a device, every device with its share of the objects (its status
 // object included), distinct comments, names and up addresses.
@@ -99,8 +83,8 @@ std::size_t SplitBare(const std::string& bytes) {
 }
 
 void BM_ConfigSaveLoadAgainstBareSplit(benchmark::State& state) {
-  InstallSettings();
-  auto source = NewDocument();
+  gw::bench::InstallSettings();
+  auto source = gw::bench::NewDocument("VU6-e1112-R211-C0");
   Fill(*source);
   // The process number keeps runs side by side from sharing one file.
   const std::string path = GetTempDir() + "bench_csvConfig_" + std::to_string(::getpid()) + ".csv";
@@ -111,7 +95,7 @@ void BM_ConfigSaveLoadAgainstBareSplit(benchmark::State& state) {
     state.SkipWithError("cannot write the file");
     return;
   }
-  auto target = NewDocument();
+  auto target = gw::bench::NewDocument("VU6-e1112-R211-C0");
   TCSVFileFormat loader;
   loader.SetGWSetup(target.get());
   double bare = 0, load = 0, save = 0;

@@ -9,61 +9,23 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <string>
 
+#include "bench_documents.h"
 #include "setup_data.h"
 #include "setup_frm.h"
-#include "setup_productConfSettings.h"
-#include "setup_typeDefs_frm.h"
 
 namespace {
 
 using namespace gw;
 
-std::unique_ptr<TGWSetupData> MakeDoc(std::int32_t devices, std::int32_t objects, std::int32_t formulas) {
-  auto doc = std::make_unique<TGWSetupData>();
-  doc->product()->SetCode("QBM-C1-D-M1");
-  doc->initDefaults();
-  doc->ResetArrays();
-  doc->Setlimited(false);
-  doc->GeneralConf->GPRSModem_enabled = true;
-  doc->AddPortsPS(nullptr, -1, 4);
-  doc->GetPrt(0)->Protocol = 0;  // an up port with two-byte addresses: every object is measured against it
-  doc->GetPrt(0)->IECobjAddrLength = 2;
-  doc->GetPrt(0)->statusAddr = 60000;
-  doc->GetPrt(1)->Protocol = 1;
-  doc->GetPrt(2)->Protocol = 11;
-  doc->GetPrt(3)->Protocol = 3;
-  doc->AddDevicesPS(nullptr, false, -1, devices);
-  const std::int32_t perDevice = objects / devices - 1;
-  std::uint32_t a = 1;
-  for (std::int32_t d = 0; d < devices; ++d) {
-    Device* dev = doc->GetDev(d);
-    dev->SetPortNr(1 + d % 3);
-    dev->SetInUse(true);
-    doc->AddObjectsPS(d, nullptr, -1, perDevice);
-    for (std::int32_t j = 1; j <= perDevice; ++j) {
-      Objekt* o = doc->GetObj(d, j);
-      o->SetobjectType(j % 4 == 0 ? otDO : j % 4 == 1 ? otAI : otDI);
-      o->SetobjectAddrUp(a);
-      o->SetAddrName("o" + std::to_string(a));
-      o->SetobjectAddrDown(static_cast<std::uint32_t>(j));
-      ++a;
-    }
-  }
-  doc->AddFormulasPS(nullptr, -1, formulas);
-  for (std::int32_t i = 0; i < formulas; ++i) {
-    auto* f = doc->GetFrmObjX(i);
-    const std::uint32_t k = static_cast<std::uint32_t>(i) * 7 % (a - 4) + 2;
-    f->SetFormula("@" + std::to_string(k) + "+@" + std::to_string(k + 1) + "*2+@o" + std::to_string(k + 2));
-    f->SetobjectAddrUp(static_cast<std::uint32_t>(100000 + i));
-  }
-  return doc;
-}
-
 void BM_SaveBracket(benchmark::State& state) {
-  auto doc = MakeDoc(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
-                     static_cast<std::int32_t>(state.range(2)));
+  // Every object is measured against the up port's two-byte addresses.
+  auto doc = gw::bench::QbmDocument({.devices = static_cast<std::int32_t>(state.range(0)),
+                                     .objects = static_cast<std::int32_t>(state.range(1)),
+                                     .formulas = static_cast<std::int32_t>(state.range(2)),
+                                     .addrLength = 2,
+                                     .modem = true,
+                                     .upStatusAddr = 60000});
   // The first bracket parses every formula once; a save of a loaded document has done so.
   doc->SaveBegin();
   doc->SaveEnd();

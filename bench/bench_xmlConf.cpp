@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "AppParamsConfig.h"
+#include "bench_documents.h"
 #include "setup_KalvexXMLConf_DXML.h"
 #include "setup_data.h"
 #include "setup_data_device.h"
@@ -31,24 +31,6 @@ constexpr std::int32_t kPorts = 256;
 constexpr std::int32_t kDevices = 254;
 constexpr std::int32_t kObjects = 8192;
 constexpr std::int32_t kFormulas = 1024;
-
-void InstallSettings() {
-  TSettingsStartup start;
-  start.exeName = "/opt/gw/gwconf";
-  start.tempDir = GetTempDir();
-  start.exeDirWritable = true;
-  TSettings::SetInstance(std::make_unique<TSettings>(start));
-}
-
-std::unique_ptr<TGWSetupData> NewDocument() {
-  auto doc = std::make_unique<TGWSetupData>();
-  doc->product()->SetCode("VU6-e1112-R211-C0");
-  doc->initDefaults();
-  doc->ResetArrays();
-  doc->GeneralConf->SetsoftWver(1171);
-  doc->GeneralConf->SetsetupVer(4);
-  return doc;
-}
 
 void Fill(TGWSetupData& doc) {
   doc.AddPortsPS(nullptr, -1, kPorts);
@@ -91,10 +73,10 @@ struct TStringWriter : pugi::xml_writer {
 };
 
 void BM_XmlSaveReadAgainstPugixml(benchmark::State& state) {
-  InstallSettings();
-  auto source = NewDocument();
+  gw::bench::InstallSettings();
+  auto source = gw::bench::NewVu6Document();
   Fill(*source);
-  auto target = NewDocument();
+  auto target = gw::bench::NewVu6Document();
   Fill(*target);
   TKalvexXMLConf_DXML writer;
   writer.SetGWSetup(source.get());

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
+#include <vector>
 
 #include "setup_MainAccess.h"
 #include "setup_data.h"
@@ -99,6 +101,36 @@ void FillNumbers(QComboBox* c, int n) {
   for (int i = 1; i <= n; ++i) c->addItem(QString::number(i));
 }
 
+// How many may be added: at least one while there is room, none when there is not.
+void RoomToAdd(TUpDownEdit* e, int room) {
+  e->setMaximum(Clamp32000(room));
+  e->setMinimum(std::min(1, e->maximum()));
+}
+
+QComboBox* BasedOnCombo(QWidget* parent, const char* name) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setEnabled(false);
+  return c;
+}
+
+// The dialog's own button under its options, on the right.
+QPushButton* BottomButton(QDialog* d, QVBoxLayout* v, const char* name, const char* text, bool isDefault) {
+  QPushButton* b = Button(d, name, text);
+  b->setDefault(isDefault);
+  v->addWidget(b, 0, Qt::AlignRight);
+  return b;
+}
+
+// Choosing r enables the widgets of `on` and disables those of `off`.
+void EnableOnChoice(QDialog* d, QRadioButton* r, std::initializer_list<QWidget*> on,
+                    std::initializer_list<QWidget*> off = {}) {
+  QObject::connect(r, &QRadioButton::clicked, d, [en = std::vector<QWidget*>(on), dis = std::vector<QWidget*>(off)] {
+    for (QWidget* w : en) w->setEnabled(true);
+    for (QWidget* w : dis) w->setEnabled(false);
+  });
+}
+
 }  // namespace
 
 TUpDownEdit::TUpDownEdit(QWidget* parent) : QSpinBox(parent) {
@@ -146,52 +178,90 @@ void RenumberAfterPortRemoval(TGWSetupBaseData& doc, std::int32_t from, std::int
   doc.EndUpdate();
 }
 
-// ---- Add Ports ----
-
-TaddPort::TaddPort(QWidget* parent) : QDialog(parent) {
-  FamilyDialog(this, "addPort", "Add Ports");
-  auto* v = new QVBoxLayout(this);
-  auto* box = new QGroupBox("Add Ports Options", this);
-  auto* f = new QFormLayout(box);
-  nrToAdd = Number(box, "nrToAdd", 1, 32, 1);
-  f->addRow("Number of ports to add", nrToAdd);
-  f->addRow(new QLabel("New port(s) are based on", box));
-  defDevSets = Radio(box, "defDevSets", "Default settings");
-  defDevSets->setChecked(true);
-  devNrSets = Radio(box, "devNrSets", "Port number");
-  ComboBox1 = new QComboBox(box);
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setEnabled(false);
-  f->addRow(defDevSets);
-  f->addRow(devNrSets, ComboBox1);
-  v->addWidget(box);
-  Button1 = Button(this, "Button1", "Add");
-  Button1->setDefault(true);
-  v->addWidget(Button1, 0, Qt::AlignRight);
-  connect(defDevSets, &QRadioButton::clicked, this, [this] { ComboBox1->setEnabled(false); });
-  connect(devNrSets, &QRadioButton::clicked, this, [this] { ComboBox1->setEnabled(true); });
-  connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
-}
-
-void TaddPort::showEvent(QShowEvent* e) {
+void TAddRemoveDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   Guarded([this] { FormShow(); });
 }
 
-void TaddPort::FormShow() {
-  TGWSetupData& d = Doc();
-  if (d.PortCount() == 0) defDevSets->setChecked(true);
-  devNrSets->setEnabled(d.PortCount() > 0);
+TRemoveRangeDialog::TRemoveRangeDialog(QWidget* parent, const char* name, const char* caption, const char* boxTitle,
+                                       const char* fromLabel, const char* untilLabel)
+    : TAddRemoveDialog(parent) {
+  FamilyDialog(this, name, caption);
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox(boxTitle, this);
+  auto* f = new QFormLayout(box);
+  fromEdit = Number(box, "fromEdit", 1, 32, 1);
+  untilEdit = Number(box, "untilEdit", 1, 32, 1);
+  f->addRow(fromLabel, fromEdit);
+  f->addRow(untilLabel, untilEdit);
+  v->addWidget(box);
+  auto* h = new QHBoxLayout();
+  removeButton = Button(this, "removeButton", "Remove");
+  removeAll = Button(this, "removeAll", "Remove All");
+  h->addWidget(removeButton);
+  h->addWidget(removeAll);
+  v->addLayout(h);
+  CoupleRange(fromEdit, untilEdit);
+  connect(removeButton, &QPushButton::clicked, this, GuardSlot([this] { removeButtonClick(); }));
+  connect(removeAll, &QPushButton::clicked, this, GuardSlot([this] { removeAllClick(); }));
+}
+
+void TRemoveRangeDialog::ShowRange(std::int32_t count, std::int32_t id) {
+  const int n = std::max(1, count);
+  fromEdit->setMaximum(n);
+  untilEdit->setMaximum(n);
+  fromEdit->setValue(id + 1);
+  untilEdit->setValue(id + 1);
+}
+
+// ---- Add Ports or Devices ----
+
+TAddBasedOnDialog::TAddBasedOnDialog(QWidget* parent, const char* name, const char* caption, const char* boxTitle,
+                                     const char* countLabel, const char* basedLabel, const char* numberLabel)
+    : TAddRemoveDialog(parent) {
+  FamilyDialog(this, name, caption);
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox(boxTitle, this);
+  options = new QFormLayout(box);
+  nrToAdd = Number(box, "nrToAdd", 1, 32, 1);
+  options->addRow(countLabel, nrToAdd);
+  options->addRow(new QLabel(basedLabel, box));
+  defDevSets = Radio(box, "defDevSets", "Default settings");
+  defDevSets->setChecked(true);
+  devNrSets = Radio(box, "devNrSets", numberLabel);
+  ComboBox1 = BasedOnCombo(box, "ComboBox1");
+  options->addRow(defDevSets);
+  options->addRow(devNrSets, ComboBox1);
+  v->addWidget(box);
+  Button1 = BottomButton(this, v, "Button1", "Add", true);
+  EnableOnChoice(this, defDevSets, {}, {ComboBox1});
+  EnableOnChoice(this, devNrSets, {ComboBox1});
+  connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
+}
+
+void TAddBasedOnDialog::ShowRoom(std::int32_t hardLimit) {
+  const std::int32_t n = Entries();
+  if (n == 0) defDevSets->setChecked(true);
+  devNrSets->setEnabled(n > 0);
   ComboBox1->setEnabled(devNrSets->isChecked());
-  nrToAdd->setMaximum(Clamp32000(d.PortHardLimit() - d.PortCount()));
-  nrToAdd->setMinimum(std::min(1, nrToAdd->maximum()));
+  RoomToAdd(nrToAdd, hardLimit - n);
   RefreshComboList();
 }
 
-void TaddPort::RefreshComboList() {
-  FillNumbers(ComboBox1, Doc().PortCount());
+void TAddBasedOnDialog::RefreshComboList() {
+  FillNumbers(ComboBox1, Entries());
   ComboBox1->setCurrentIndex(ComboBox1->count() ? 0 : -1);
 }
+
+// ---- Add Ports ----
+
+TaddPort::TaddPort(QWidget* parent)
+    : TAddBasedOnDialog(parent, "addPort", "Add Ports", "Add Ports Options", "Number of ports to add",
+                        "New port(s) are based on", "Port number") {}
+
+std::int32_t TaddPort::Entries() const { return Doc().PortCount(); }
+
+void TaddPort::FormShow() { ShowRoom(Doc().PortHardLimit()); }
 
 void TaddPort::Button1Click() {
   AddAndClose(this, [this] {
@@ -209,39 +279,11 @@ void TaddPort::Button1Click() {
 
 // ---- Remove Ports ----
 
-TremovePort::TremovePort(QWidget* parent) : QDialog(parent) {
-  FamilyDialog(this, "removePort", "Remove Ports");
-  auto* v = new QVBoxLayout(this);
-  auto* box = new QGroupBox("Remove Port Range", this);
-  auto* f = new QFormLayout(box);
-  fromEdit = Number(box, "fromEdit", 1, 32, 1);
-  untilEdit = Number(box, "untilEdit", 1, 32, 1);
-  f->addRow("Start removing from port nr (inc)", fromEdit);
-  f->addRow("Remove until port nr (incl)", untilEdit);
-  v->addWidget(box);
-  auto* h = new QHBoxLayout();
-  removeButton = Button(this, "removeButton", "Remove");
-  removeAll = Button(this, "removeAll", "Remove All");
-  h->addWidget(removeButton);
-  h->addWidget(removeAll);
-  v->addLayout(h);
-  CoupleRange(fromEdit, untilEdit);
-  connect(removeButton, &QPushButton::clicked, this, GuardSlot([this] { removeButtonClick(); }));
-  connect(removeAll, &QPushButton::clicked, this, GuardSlot([this] { removeAllClick(); }));
-}
+TremovePort::TremovePort(QWidget* parent)
+    : TRemoveRangeDialog(parent, "removePort", "Remove Ports", "Remove Port Range", "Start removing from port nr (inc)",
+                         "Remove until port nr (incl)") {}
 
-void TremovePort::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
-}
-
-void TremovePort::FormShow() {
-  const int n = std::max(1, Doc().PortCount());
-  fromEdit->setMaximum(n);
-  untilEdit->setMaximum(n);
-  fromEdit->setValue(prtId + 1);
-  untilEdit->setValue(prtId + 1);
-}
+void TremovePort::FormShow() { ShowRange(Doc().PortCount(), prtId); }
 
 void TremovePort::removeButtonClick() {
   TGWSetupData& d = Doc();
@@ -272,61 +314,23 @@ void TremovePort::removeAllClick() {
 
 // ---- Add Devices ----
 
-TaddDevice::TaddDevice(QWidget* parent) : QDialog(parent) {
-  FamilyDialog(this, "addDevice", "Add Devices");
-  auto* v = new QVBoxLayout(this);
-  auto* box = new QGroupBox("Add Devices Options", this);
-  auto* f = new QFormLayout(box);
-  nrToAdd = Number(box, "nrToAdd", 1, 32, 1);
-  f->addRow("Number of devices to add", nrToAdd);
-  f->addRow(new QLabel("New device(s) are based on", box));
-  defDevSets = Radio(box, "defDevSets", "Default settings");
-  defDevSets->setChecked(true);
-  devNrSets = Radio(box, "devNrSets", "Device number");
-  ComboBox1 = new QComboBox(box);
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setEnabled(false);
-  chkCopyObj = new QCheckBox("Copy Objects Also", box);
+TaddDevice::TaddDevice(QWidget* parent)
+    : TAddBasedOnDialog(parent, "addDevice", "Add Devices", "Add Devices Options", "Number of devices to add",
+                        "New device(s) are based on", "Device number") {
+  chkCopyObj = new QCheckBox("Copy Objects Also", options->parentWidget());
   chkCopyObj->setObjectName("chkCopyObj");
   chkCopyObj->setChecked(true);
   chkCopyObj->setEnabled(false);
-  f->addRow(defDevSets);
-  f->addRow(devNrSets, ComboBox1);
-  f->addRow(chkCopyObj);
-  v->addWidget(box);
-  Button1 = Button(this, "Button1", "Add");
-  Button1->setDefault(true);
-  v->addWidget(Button1, 0, Qt::AlignRight);
-  connect(defDevSets, &QRadioButton::clicked, this, [this] {
-    ComboBox1->setEnabled(false);
-    chkCopyObj->setEnabled(false);
-  });
-  connect(devNrSets, &QRadioButton::clicked, this, [this] {
-    ComboBox1->setEnabled(true);
-    chkCopyObj->setEnabled(true);
-  });
-  connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { Button1Click(); }));
+  options->addRow(chkCopyObj);
+  EnableOnChoice(this, defDevSets, {}, {chkCopyObj});
+  EnableOnChoice(this, devNrSets, {chkCopyObj});
 }
 
-void TaddDevice::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
-}
+std::int32_t TaddDevice::Entries() const { return Doc().DeviceCount(); }
 
 void TaddDevice::FormShow() {
-  TGWSetupData& d = Doc();
-  if (d.DeviceCount() == 0) defDevSets->setChecked(true);
-  devNrSets->setEnabled(d.DeviceCount() > 0);
-  ComboBox1->setEnabled(devNrSets->isChecked());
+  ShowRoom(Doc().DeviceHardLimit());
   chkCopyObj->setEnabled(devNrSets->isChecked());
-  nrToAdd->setMaximum(Clamp32000(d.DeviceHardLimit() - d.DeviceCount()));
-  nrToAdd->setMinimum(std::min(1, nrToAdd->maximum()));
-  RefreshComboList();
-}
-
-void TaddDevice::RefreshComboList() {
-  FillNumbers(ComboBox1, Doc().DeviceCount());
-  ComboBox1->setCurrentIndex(ComboBox1->count() ? 0 : -1);
 }
 
 void TaddDevice::Button1Click() {
@@ -345,39 +349,11 @@ void TaddDevice::Button1Click() {
 
 // ---- Remove Devices ----
 
-TremoveDevice::TremoveDevice(QWidget* parent) : QDialog(parent) {
-  FamilyDialog(this, "removeDevice", "Remove Devices");
-  auto* v = new QVBoxLayout(this);
-  auto* box = new QGroupBox("Remove Device Range", this);
-  auto* f = new QFormLayout(box);
-  fromEdit = Number(box, "fromEdit", 1, 32, 1);
-  untilEdit = Number(box, "untilEdit", 1, 32, 1);
-  f->addRow("Start removing from device nr (inc)", fromEdit);
-  f->addRow("Remove until device nr (incl)", untilEdit);
-  v->addWidget(box);
-  auto* h = new QHBoxLayout();
-  removeButton = Button(this, "removeButton", "Remove");
-  removeAll = Button(this, "removeAll", "Remove All");
-  h->addWidget(removeButton);
-  h->addWidget(removeAll);
-  v->addLayout(h);
-  CoupleRange(fromEdit, untilEdit);
-  connect(removeButton, &QPushButton::clicked, this, GuardSlot([this] { removeButtonClick(); }));
-  connect(removeAll, &QPushButton::clicked, this, GuardSlot([this] { removeAllClick(); }));
-}
+TremoveDevice::TremoveDevice(QWidget* parent)
+    : TRemoveRangeDialog(parent, "removeDevice", "Remove Devices", "Remove Device Range",
+                         "Start removing from device nr (inc)", "Remove until device nr (incl)") {}
 
-void TremoveDevice::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
-}
-
-void TremoveDevice::FormShow() {
-  const int n = std::max(1, Doc().DeviceCount());
-  fromEdit->setMaximum(n);
-  untilEdit->setMaximum(n);
-  fromEdit->setValue(devId + 1);
-  untilEdit->setValue(devId + 1);
-}
+void TremoveDevice::FormShow() { ShowRange(Doc().DeviceCount(), devId); }
 
 void TremoveDevice::removeButtonClick() {
   TGWSetupData& d = Doc();
@@ -400,7 +376,7 @@ void TremoveDevice::removeAllClick() {
 
 // ---- Add Objects ----
 
-TaddObjectForm::TaddObjectForm(QWidget* parent) : QDialog(parent) {
+TaddObjectForm::TaddObjectForm(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "addObjectForm", "Add Objects to Device");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Add Objects to Selected Device", this);
@@ -423,9 +399,7 @@ TaddObjectForm::TaddObjectForm(QWidget* parent) : QDialog(parent) {
   f->addRow(btnBased, edBasedDev);
   f->addRow(Label5, edBasedObj);
   v->addWidget(box);
-  btnAdd = Button(this, "btnAdd", "Add");
-  btnAdd->setDefault(true);
-  v->addWidget(btnAdd, 0, Qt::AlignRight);
+  btnAdd = BottomButton(this, v, "btnAdd", "Add", true);
   BasedEnabled(false);
   connect(btnDef, &QRadioButton::clicked, this, [this] { BasedEnabled(false); });
   connect(btnBased, &QRadioButton::clicked, this, [this] { BasedEnabled(true); });
@@ -440,15 +414,9 @@ void TaddObjectForm::BasedEnabled(bool b) {
   Label5->setEnabled(b);
 }
 
-void TaddObjectForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
-}
-
 void TaddObjectForm::FormShow() {
   TGWSetupData& d = Doc();
-  edNrToAdd->setMaximum(Clamp32000(d.ObjectHardLimit() - d.TotalObjectCount()));
-  edNrToAdd->setMinimum(std::min(1, edNrToAdd->maximum()));
+  RoomToAdd(edNrToAdd, d.ObjectHardLimit() - d.TotalObjectCount());
   const int devs = std::max(1, d.DeviceCount());
   edIntoDev->setMaximum(devs);
   edBasedDev->setMaximum(devs);
@@ -497,7 +465,7 @@ void TaddObjectForm::btnAddClick() {
 
 // ---- Remove Objects ----
 
-TremoveObjectForm::TremoveObjectForm(QWidget* parent) : QDialog(parent) {
+TremoveObjectForm::TremoveObjectForm(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "removeObjectForm", "Remove Objects from Device");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Remove Objects from Selected Device", this);
@@ -517,18 +485,11 @@ TremoveObjectForm::TremoveObjectForm(QWidget* parent) : QDialog(parent) {
   f->addRow(chkUntObj, edUntObj);
   f->addRow(chkCntObj, edCntObj);
   v->addWidget(box);
-  btnRemove = Button(this, "btnRemove", "Remove");
-  v->addWidget(btnRemove, 0, Qt::AlignRight);
+  btnRemove = BottomButton(this, v, "btnRemove", "Remove", false);
   // The two object numbers settle against each other when the user leaves them (edExit);
   // what is typed counts at once, so "Remove" without leaving the edit takes it.
-  connect(chkUntObj, &QRadioButton::clicked, this, [this] {
-    edUntObj->setEnabled(true);
-    edCntObj->setEnabled(false);
-  });
-  connect(chkCntObj, &QRadioButton::clicked, this, [this] {
-    edUntObj->setEnabled(false);
-    edCntObj->setEnabled(true);
-  });
+  EnableOnChoice(this, chkUntObj, {edUntObj}, {edCntObj});
+  EnableOnChoice(this, chkCntObj, {edCntObj}, {edUntObj});
   connect(edFromDev, &QSpinBox::valueChanged, this, GuardSlot([this] { edFromDevChange(); }));
   connect(edFromObj, &QSpinBox::editingFinished, this, GuardSlot([this] { edExit(edFromObj); }));
   connect(edUntObj, &QSpinBox::editingFinished, this, GuardSlot([this] { edExit(edUntObj); }));
@@ -539,11 +500,6 @@ std::int32_t TremoveObjectForm::ObjCount(std::int32_t devNr1) const {
   TGWSetupData& d = Doc();
   if (devNr1 < 1 || devNr1 > d.DeviceCount()) return 0;
   return d.GetDevF(devNr1 - 1)->objectCount();
-}
-
-void TremoveObjectForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
 }
 
 void TremoveObjectForm::FormShow() {
@@ -592,7 +548,7 @@ void TremoveObjectForm::btnRemoveClick() {
 
 // ---- Add Formulas ----
 
-TformulaAddForm::TformulaAddForm(QWidget* parent) : QDialog(parent) {
+TformulaAddForm::TformulaAddForm(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "formulaAddForm", "Add Formulas");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Add new Formulas", this);
@@ -603,30 +559,20 @@ TformulaAddForm::TformulaAddForm(QWidget* parent) : QDialog(parent) {
   chkDefFrmSets = Radio(box, "chkDefFrmSets", "Default settings");
   chkDefFrmSets->setChecked(true);
   chkFrmNrSets = Radio(box, "chkFrmNrSets", "Formula number");
-  cmbBsdOn = new QComboBox(box);
-  cmbBsdOn->setObjectName("cmbBsdOn");
-  cmbBsdOn->setEnabled(false);
+  cmbBsdOn = BasedOnCombo(box, "cmbBsdOn");
   f->addRow(chkDefFrmSets);
   f->addRow(chkFrmNrSets, cmbBsdOn);
   v->addWidget(box);
-  btnOK = Button(this, "btnOK", "Add");
-  btnOK->setDefault(true);
-  v->addWidget(btnOK, 0, Qt::AlignRight);
-  connect(chkDefFrmSets, &QRadioButton::clicked, this, [this] { cmbBsdOn->setEnabled(false); });
-  connect(chkFrmNrSets, &QRadioButton::clicked, this, [this] { cmbBsdOn->setEnabled(true); });
+  btnOK = BottomButton(this, v, "btnOK", "Add", true);
+  EnableOnChoice(this, chkDefFrmSets, {}, {cmbBsdOn});
+  EnableOnChoice(this, chkFrmNrSets, {cmbBsdOn});
   connect(btnOK, &QPushButton::clicked, this, GuardSlot([this] { btnOKClick(); }));
-}
-
-void TformulaAddForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
 }
 
 void TformulaAddForm::FormShow() {
   TGWSetupData& d = Doc();
   const int n = d.FormulaCount();
-  edNrToAdd->setMaximum(Clamp32000(d.FormulaHardLimit() - n));
-  edNrToAdd->setMinimum(std::min(1, edNrToAdd->maximum()));
+  RoomToAdd(edNrToAdd, d.FormulaHardLimit() - n);
   if (n == 0) chkDefFrmSets->setChecked(true);
   chkFrmNrSets->setEnabled(n > 0);
   cmbBsdOn->setEnabled(chkFrmNrSets->isChecked());
@@ -649,7 +595,7 @@ void TformulaAddForm::btnOKClick() {
 
 // ---- Remove Formulas ----
 
-TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : QDialog(parent) {
+TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : TAddRemoveDialog(parent) {
   FamilyDialog(this, "removeFormulaForm", "Remove Formula");
   auto* v = new QVBoxLayout(this);
   auto* box = new QGroupBox("Remove Formulas", this);
@@ -666,8 +612,7 @@ TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : QDialog(parent) {
   f->addRow(untilRadio, untilEdit);
   f->addRow(countRadio, countEdit);
   v->addWidget(box);
-  btnRm = Button(this, "btnRm", "Remove");
-  v->addWidget(btnRm, 0, Qt::AlignRight);
+  btnRm = BottomButton(this, v, "btnRm", "Remove", false);
   fromEdit->onChanging = [this](int val) { FirstChanging(val); };
   untilEdit->onChanging = [this](int val) {
     if (val < fromEdit->value()) {
@@ -675,14 +620,8 @@ TremoveFormulaForm::TremoveFormulaForm(QWidget* parent) : QDialog(parent) {
       fromEdit->setValue(val);
     }
   };
-  connect(untilRadio, &QRadioButton::clicked, this, [this] {
-    untilEdit->setEnabled(true);
-    countEdit->setEnabled(false);
-  });
-  connect(countRadio, &QRadioButton::clicked, this, [this] {
-    untilEdit->setEnabled(false);
-    countEdit->setEnabled(true);
-  });
+  EnableOnChoice(this, untilRadio, {untilEdit}, {countEdit});
+  EnableOnChoice(this, countRadio, {countEdit}, {untilEdit});
   connect(btnRm, &QPushButton::clicked, this, GuardSlot([this] { btnRmClick(); }));
 }
 
@@ -691,11 +630,6 @@ void TremoveFormulaForm::FirstChanging(int v) {
   if (untilEdit->value() < v) untilEdit->setValue(v);
   const int n = Doc().FormulaCount();
   countEdit->setMaximum(std::max(1, n + 1 - v));
-}
-
-void TremoveFormulaForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  Guarded([this] { FormShow(); });
 }
 
 void TremoveFormulaForm::FormShow() {

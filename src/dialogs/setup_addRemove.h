@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -32,84 +33,109 @@ class TUpDownEdit : public QSpinBox {
 // their groups, and their devices go to the virtual port.
 void RenumberAfterPortRemoval(TGWSetupBaseData& doc, std::int32_t from, std::int32_t count);
 
-class TaddPort : public QDialog {
+// The family's dialogs: FormShow fits the fields to the document each time one is shown.
+class TAddRemoveDialog : public QDialog {
+  Q_OBJECT
+ public:
+  using QDialog::QDialog;
+  virtual void FormShow() = 0;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+};
+
+// Removing a range of ports or devices: from, until (both 1-based and inclusive), or all.
+class TRemoveRangeDialog : public TAddRemoveDialog {
+  Q_OBJECT
+ public:
+  virtual void removeButtonClick() = 0;
+  virtual void removeAllClick() = 0;
+
+  TUpDownEdit* fromEdit = nullptr;
+  TUpDownEdit* untilEdit = nullptr;
+  QPushButton* removeButton = nullptr;
+  QPushButton* removeAll = nullptr;
+
+ protected:
+  TRemoveRangeDialog(QWidget* parent, const char* name, const char* caption, const char* boxTitle,
+                     const char* fromLabel, const char* untilLabel);
+  // Both numbers on entry id (0-based) of count entries.
+  void ShowRange(std::int32_t count, std::int32_t id);
+};
+
+// Adding ports or devices: how many, based on the defaults or on one of those there are.
+class TAddBasedOnDialog : public TAddRemoveDialog {
+  Q_OBJECT
+ public:
+  void RefreshComboList();
+  virtual void Button1Click() = 0;
+
+  TUpDownEdit* nrToAdd = nullptr;
+  QRadioButton* defDevSets = nullptr;
+  QRadioButton* devNrSets = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+
+ protected:
+  TAddBasedOnDialog(QWidget* parent, const char* name, const char* caption, const char* boxTitle,
+                    const char* countLabel, const char* basedLabel, const char* numberLabel);
+  // Those there are, and how many there may be.
+  virtual std::int32_t Entries() const = 0;
+  void ShowRoom(std::int32_t hardLimit);
+  QFormLayout* options = nullptr;
+};
+
+class TaddPort : public TAddBasedOnDialog {
   Q_OBJECT
  public:
   explicit TaddPort(QWidget* parent = nullptr);
-  void FormShow();
-  void RefreshComboList();
-  void Button1Click();
-
-  TUpDownEdit* nrToAdd = nullptr;
-  QRadioButton* defDevSets = nullptr;
-  QRadioButton* devNrSets = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QPushButton* Button1 = nullptr;
+  void FormShow() override;
+  void Button1Click() override;
 
  protected:
-  void showEvent(QShowEvent* e) override;
+  std::int32_t Entries() const override;
 };
 
-class TremovePort : public QDialog {
+class TremovePort : public TRemoveRangeDialog {
   Q_OBJECT
  public:
   explicit TremovePort(QWidget* parent = nullptr);
-  void FormShow();
-  void removeButtonClick();
-  void removeAllClick();
+  void FormShow() override;
+  void removeButtonClick() override;
+  void removeAllClick() override;
 
   std::int32_t prtId = 0;
-  TUpDownEdit* fromEdit = nullptr;
-  TUpDownEdit* untilEdit = nullptr;
-  QPushButton* removeButton = nullptr;
-  QPushButton* removeAll = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
 };
 
-class TaddDevice : public QDialog {
+class TaddDevice : public TAddBasedOnDialog {
   Q_OBJECT
  public:
   explicit TaddDevice(QWidget* parent = nullptr);
-  void FormShow();
-  void RefreshComboList();
-  void Button1Click();
+  void FormShow() override;
+  void Button1Click() override;
 
-  TUpDownEdit* nrToAdd = nullptr;
-  QRadioButton* defDevSets = nullptr;
-  QRadioButton* devNrSets = nullptr;
-  QComboBox* ComboBox1 = nullptr;
   QCheckBox* chkCopyObj = nullptr;
-  QPushButton* Button1 = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
+  std::int32_t Entries() const override;
 };
 
-class TremoveDevice : public QDialog {
+class TremoveDevice : public TRemoveRangeDialog {
   Q_OBJECT
  public:
   explicit TremoveDevice(QWidget* parent = nullptr);
-  void FormShow();
-  void removeButtonClick();
-  void removeAllClick();
+  void FormShow() override;
+  void removeButtonClick() override;
+  void removeAllClick() override;
 
   std::int32_t devId = 0;
-  TUpDownEdit* fromEdit = nullptr;
-  TUpDownEdit* untilEdit = nullptr;
-  QPushButton* removeButton = nullptr;
-  QPushButton* removeAll = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
 };
 
-class TaddObjectForm : public QDialog {
+class TaddObjectForm : public TAddRemoveDialog {
   Q_OBJECT
  public:
   explicit TaddObjectForm(QWidget* parent = nullptr);
-  void FormShow();
+  void FormShow() override;
   void edIntoDevChange();
   void edBasedDevChange();
   void btnAddClick();
@@ -126,18 +152,15 @@ class TaddObjectForm : public QDialog {
   QLabel* Label5 = nullptr;
   QPushButton* btnAdd = nullptr;
 
- protected:
-  void showEvent(QShowEvent* e) override;
-
  private:
   void BasedEnabled(bool b);
 };
 
-class TremoveObjectForm : public QDialog {
+class TremoveObjectForm : public TAddRemoveDialog {
   Q_OBJECT
  public:
   explicit TremoveObjectForm(QWidget* parent = nullptr);
-  void FormShow();
+  void FormShow() override;
   void edFromDevChange();
   // The settling of a left object number.
   void edExit(QSpinBox* ed);
@@ -153,19 +176,16 @@ class TremoveObjectForm : public QDialog {
   TUpDownEdit* edCntObj = nullptr;
   QPushButton* btnRemove = nullptr;
 
- protected:
-  void showEvent(QShowEvent* e) override;
-
  private:
   std::int32_t ObjCount(std::int32_t devNr1) const;
   QSpinBox* Delayed = nullptr;
 };
 
-class TformulaAddForm : public QDialog {
+class TformulaAddForm : public TAddRemoveDialog {
   Q_OBJECT
  public:
   explicit TformulaAddForm(QWidget* parent = nullptr);
-  void FormShow();
+  void FormShow() override;
   void btnOKClick();
 
   std::int32_t objNr = 0;
@@ -174,16 +194,13 @@ class TformulaAddForm : public QDialog {
   QRadioButton* chkFrmNrSets = nullptr;
   QComboBox* cmbBsdOn = nullptr;
   QPushButton* btnOK = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
 };
 
-class TremoveFormulaForm : public QDialog {
+class TremoveFormulaForm : public TAddRemoveDialog {
   Q_OBJECT
  public:
   explicit TremoveFormulaForm(QWidget* parent = nullptr);
-  void FormShow();
+  void FormShow() override;
   void btnRmClick();
 
   std::int32_t frmId = 0;
@@ -193,9 +210,6 @@ class TremoveFormulaForm : public QDialog {
   QRadioButton* countRadio = nullptr;
   TUpDownEdit* countEdit = nullptr;
   QPushButton* btnRm = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void FirstChanging(int v);

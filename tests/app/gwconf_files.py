@@ -14,6 +14,8 @@ import struct
 import subprocess
 import sys
 
+from gwconf_rows import add_two_devices
+
 GWCONF, WORK = sys.argv[1], sys.argv[2]
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC")
 KINDS = ["QB5", "VU6", "VU6-e1112-R211-C0", "ZRK-A", "ZRK-XA", "QBM-C", "QBM-C1-D",
@@ -391,17 +393,7 @@ def objects_in(text_lines):
 
 
 T = open(os.path.join(WORK, "VU6.x.csv"), "rb").read().decode("cp1252").split("\r\n")
-tport = "'1,'0,'0,'1,'2,'1,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,'p%d,'0,'1,','0"
-tdev = "'%d,'1,'1,'%d,'2,'2,'1,'%d,'1,'0,'d%d,'0,'0,'30,'0,'0,'0,'0,'-1,'0,','1,'0,'1,','"
-tobj = ("'%d,'DI,'SN,'Normal,'0,'0,'1,'%d,'0,'0,'%d,'0,'0,'0,'0,'0,'0,'None,'o%d,'0,'0,'65,'65,'0,'0,'0,'0,',"
-        "'-1,'0,'0,'0,'0,'0,'1,'")
-at = T.index("#Port Configuration") + 2
-T[at:at] = [tport % i for i in range(2)]
-at = T.index("#Device Configuration") + 2
-T[at:at] = [tdev % (d + 1, d + 1, d, d) for d in range(2)]
-at = T.index("#Object Configuration") + 2
-T[at:at] = [tobj % (k + 1, k, k + 1, k) for k in range(3)] + ["#nextDeviceObjects 2"] + \
-           [tobj % (k + 1, k, 1001 + k, k) for k in range(3)]
+add_two_devices(T, [[("DI", k + 1, k) for k in range(3)], [("DI", 1001 + k, k) for k in range(3)]])
 rc, err, tried = load_save(T)
 check(rc == 0 and err == "" and objects_in(tried) == 6, f"tried: the base file ({rc}, {err!r})")
 

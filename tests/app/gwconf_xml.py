@@ -13,6 +13,8 @@ import shutil
 import subprocess
 import sys
 
+from gwconf_rows import add_two_devices
+
 GWCONF, WORK = os.path.abspath(sys.argv[1]), sys.argv[2]
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC")
 XMLLINT = shutil.which("xmllint")
@@ -72,17 +74,8 @@ def model(path):
 rc, err = run("--setup-form", "VU6", "--setup-filew", "base.csv", "--exit")
 check(rc == 0, f"base.csv ({rc}, {err!r})")
 T = open(os.path.join(WORK, "base.csv"), "rb").read().decode("cp1252").split("\r\n")
-tport = "'1,'0,'0,'1,'2,'1,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,'p%d,'0,'1,','0"
-tdev = "'%d,'1,'1,'%d,'2,'2,'1,'%d,'1,'0,'d%d,'0,'0,'30,'0,'0,'0,'0,'-1,'0,','1,'0,'1,','"
-tobj = ("'%d,'%s,'SN,'Normal,'0,'0,'1,'%d,'0,'0,'%d,'0,'0,'0,'0,'0,'0,'None,'o%d,'0,'0,'65,'65,'0,'0,'0,'0,',"
-        "'-1,'0,'0,'0,'0,'0,'1,'")
-at = T.index("#Port Configuration") + 2
-T[at:at] = [tport % i for i in range(2)]
-at = T.index("#Device Configuration") + 2
-T[at:at] = [tdev % (d + 1, d + 1, d, d) for d in range(2)]
-at = T.index("#Object Configuration") + 2
-T[at:at] = [tobj % (k + 1, ("DI", "AI", "CN")[k], k, k + 1, k) for k in range(3)] + ["#nextDeviceObjects 2"] + \
-           [tobj % (k + 1, ("AI", "DI", "DI")[k], k, 1001 + k, 10 + k) for k in range(3)]
+add_two_devices(T, [[(("DI", "AI", "CN")[k], k + 1, k) for k in range(3)],
+                    [(("AI", "DI", "DI")[k], 1001 + k, 10 + k) for k in range(3)]])
 open(os.path.join(WORK, "edited.csv"), "wb").write("\r\n".join(T).encode("cp1252"))
 rc, err = run("--setup-file", "edited.csv", "--setup-filew", "x.csv", "--exit")
 check(rc == 0 and err == "", f"x.csv ({rc}, {err!r})")

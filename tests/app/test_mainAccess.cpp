@@ -1,6 +1,7 @@
 // The accessors answer for whatever registered itself: here a test's own document.
 #include <gtest/gtest.h>
 
+#include "gw_own_document.h"
 #include "setup_ConfLoaderSaver.h"
 #include "setup_LinuxConf.h"
 #include "setup_MainAccess.h"
@@ -10,14 +11,7 @@
 namespace gw {
 namespace {
 
-struct OwnDocument : TMainAccess {
-  TGWSetupData doc;
-  TConfLoaderSaver ls;
-  TMainform_qb5* MainForm() override { return nullptr; }
-  TGWSetupData* ZXTData() override { return &doc; }
-  TConfLoaderSaver* ZXTDataLS() override { return &ls; }
-  TLinuxConfFrame* LinuxConfFrame1() override { return nullptr; }
-};
+using test::OwnDocument;
 
 TEST(MainAccess, TheRegisteredDocumentAnswersAndTheLinuxSideIsMadeOnce) {
   OwnDocument own;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "gw_own_document.h"
 #include "gw_qt_test_support.h"
 #include "setup_ConfLoaderSaver.h"
 #include "setup_LinuxConf.h"
@@ -18,15 +19,6 @@
 #include "setup_messages.h"
 
 namespace gw::test {
-
-struct OwnDocument : TMainAccess {
-  TGWSetupData doc;
-  TConfLoaderSaver ls;
-  TMainform_qb5* MainForm() override { return nullptr; }
-  TGWSetupData* ZXTData() override { return &doc; }
-  TConfLoaderSaver* ZXTDataLS() override { return &ls; }
-  TLinuxConfFrame* LinuxConfFrame1() override { return nullptr; }
-};
 
 // Everything of the document these dialogs read or write, as text.
 inline std::string Snapshot(TGWSetupData& d) {
