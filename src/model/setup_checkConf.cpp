@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -113,7 +114,8 @@ std::string TGWSetupCheck::PortsText(const TIntegerRange& range) {
 void TGWSetupCheck::Begin(TGWSetupData* Aconf, TStrings* Adest, std::int32_t AmaxErrors) {
   conf = Aconf;
   maxErrors = AmaxErrors;
-  maxWarnings = 2 * AmaxErrors;
+  // Twice the error limit, held at the ends of the range (a huge limit means none).
+  maxWarnings = static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * std::int64_t{AmaxErrors}, INT32_MIN, INT32_MAX));
   dest = Adest;
   PrepareRun();
 }
@@ -821,12 +823,15 @@ void TGWSetupCheck::CheckLogConfValid() {
 
 void TGWSetupCheck::CheckLogLevels() {
   bool trace = false, debug = false, appTrace = false;
+  const TLinuxConfFile* f = conf->LinuxConf().file_log_conf_xml;
+  if (!f) return;
   try {
-    const TLogConfXML* m = conf->LinuxConf().FromLogConf();
-    if (!m) return;
-    trace = m->hasLogLevel("TRACE");
-    debug = m->hasLogLevel("DEBUG");
-    appTrace = m->hasAppenderLevel("TRACE");
+    // A model of its own: the one the user may be editing stays as it is.
+    TLogConfXML m(false, false);
+    m.Setxml(f->content());
+    trace = m.hasLogLevel("TRACE");
+    debug = m.hasLogLevel("DEBUG");
+    appTrace = m.hasAppenderLevel("TRACE");
   } catch (...) {
     // An unreadable file is the validity step's finding.
     return;

@@ -25,7 +25,7 @@ TStrings ErrorsOf(const TStrings& lines) {
 
 // Expected: a new configuration of every product, saved untouched, has no error in its
 // check file.
-TEST(OutsideCheckSave, DISABLED_EveryProductsDefaultConfigurationSavesWithoutError) {
+TEST(OutsideCheckSave, EveryProductsDefaultConfigurationSavesWithoutError) {
   for (const char* code : {"QB5", "VU6", "VU6-e1112-R211-C0", "ZRK-A", "ZRK-XA", "QBM-C", "QBM-C1-D",
                            "QBM-C1-D-M1", "HLK-LB-R4-HH", "HLK-GL-G4-CC", "HLK-CL-S4-N", "HLK-CL-S4-DD-PI"}) {
     FileFixture a(code);
@@ -40,7 +40,7 @@ TEST(OutsideCheckSave, DISABLED_EveryProductsDefaultConfigurationSavesWithoutErr
 // Expected: a translation group of one real port, completed with the built-in I/O, never
 // names real port 1 for the built-in I/O port in the check file (outside a save that
 // pseudo port is numbered like the first real port).
-TEST(OutsideCheckSave, DISABLED_TranslationWithTheBuiltInIONamesNoRealPortForIt) {
+TEST(OutsideCheckSave, TranslationWithTheBuiltInIONamesNoRealPortForIt) {
   FileFixture a("QBM-C1-D");
   ASSERT_TRUE(a.f.FileLoad("defaults.csv"));
   TGWSetupData& doc = *a.doc;
