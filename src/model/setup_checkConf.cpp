@@ -226,7 +226,12 @@ void TGWSetupCheck::CheckInterfaces() {
   TLinuxConf& lc = conf->LinuxConf();
   for (const std::string& w : lc.network1()->wanInterfaces()) {
     if (!cont) break;
-    if (w != "-" && !known(w)) AddError("Invalid wan interface \"" + w + "\"");
+    if (w == "-" || known(w)) continue;
+    // The modem's interface exists once the modem is on: a product that has one may name it.
+    if (SameText(w, "ppp0") && conf->product()->bsetupGroup_GPRSModem())
+      AddWarning("wan interface \"" + w + "\" exists only while the GPRS modem is enabled");
+    else
+      AddError("Invalid wan interface \"" + w + "\"");
   }
   if (lc.file_S39iptables->mode() == lcm_FullAutomatic)
     for (const std::string& s : lc.network1()->sshInterface()) {

@@ -467,6 +467,25 @@ TEST(CheckSteps, InterfacesOfTheLinuxSide) {
   EXPECT_EQ(With(Check(*v3), "Invalid"), TStrings{});
 }
 
+// The modem's ppp0 is there only while the modem is on; a product without a modem never has it.
+TEST(CheckSteps, TheModemsInterfaceAsWan) {
+  const struct {
+    const char* product;
+    bool modemOn;
+    TStrings lines;
+  } cases[] = {
+      {"QBM-C1-D", false, {"WARNING: wan interface \"ppp0\" exists only while the GPRS modem is enabled"}},
+      {"QBM-C1-D", true, {}},
+      {"VU6e", false, {"ERROR: Invalid wan interface \"ppp0\""}},
+  };
+  for (const auto& c : cases) {
+    auto doc = MakeDoc(c.product);
+    doc->GeneralConf->GPRSModem_enabled = c.modemOn;
+    doc->LinuxConf().network1()->SetwanInterfaces({"ppp0"});
+    EXPECT_EQ(With(Check(*doc), "wan interface"), c.lines) << c.product << " " << c.modemOn;
+  }
+}
+
 TEST(CheckSteps, IPsecRepeatedAddressesAndDeviceSupport) {
   auto doc = MakeDoc("VU6e");
   TLinuxConf& lc = doc->LinuxConf();
