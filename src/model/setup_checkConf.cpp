@@ -346,14 +346,22 @@ void TGWSetupCheck::CheckTranslationGroup(const TIntegerRange& range) {
   // Only a product with the built-in QBM I/O has that pseudo port to pair with.
   Port* ioPort = conf->product()->hasQBMio() && conf->qbmio0 ? conf->qbmio0->prt() : nullptr;
   if (ports.size() < 2 && ioPort) ports.push_back(ioPort);
+  // Outside a save the pseudo port stands in no list and still carries the first port's
+  // id: it is named by the number the save gives it, after the real ports and the modem.
+  const auto nr = [&](const Port* p) -> std::string {
+    if (p != ioPort || conf->PortList->IndexOf(ioPort) >= 0) return Num(p->id() + 1);
+    std::int64_t n = conf->PortList->Count() + 1;
+    if (conf->gprs && conf->GeneralConf->GPRSModem_enabled && conf->PortList->IndexOf(conf->gprs->prt()) < 0) ++n;
+    return Num(n);
+  };
   if (ports.size() == 1) {
-    AddError("Port " + Num(ports[0]->id() + 1) + " (" + ProtoName(ports[0]->Protocol) + ") is alone in port translation");
+    AddError("Port " + nr(ports[0]) + " (" + ProtoName(ports[0]->Protocol) + ") is alone in port translation");
   } else if (cont) {
     if (ports.size() == 2) {
       bool valid = true;
       for (Port* p : ports) {
         if (!cont) break;
-        const std::string head = "Port " + Num(p->id() + 1) + " (" + ProtoName(p->Protocol) + ") ";
+        const std::string head = "Port " + nr(p) + " (" + ProtoName(p->Protocol) + ") ";
         if (p->inTransparentGroup() >= 0) AddError(head + "is in translation and in transparent");
         if (p->canbeTranslation() == 0) {
           AddError(head + "can not be translation port");
@@ -365,17 +373,19 @@ void TGWSetupCheck::CheckTranslationGroup(const TIntegerRange& range) {
         Port* p1 = ports[1];
         const bool withIo = ioPort && (p0 == ioPort || p1 == ioPort);
         if (!conf->isValidTranslationPair(p0, p1)) {
-          AddError("Ports " + Num(p0->id() + 1) + " and " + Num(p1->id() + 1) +
+          AddError("Ports " + nr(p0) + " and " + nr(p1) +
                    " are not valid translation port pair: one must be IEC101v and other IEC104^");
         } else {
           Port* d = p1->Protocol == 1 ? p1 : p0;
           std::vector<Device*> devs;
           conf->getPortDeviceList(d, devs);
-          if (withIo && conf->qbmio0->dev()) devs.push_back(conf->qbmio0->dev());
+          Device* ioDev = withIo ? conf->qbmio0->dev() : nullptr;
+          if (ioDev && std::find(devs.begin(), devs.end(), ioDev) == devs.end()) devs.push_back(ioDev);
+          // The built-in I/O has no in-use switch of its own: it always runs.
           std::vector<Device*> inUse;
           for (Device* dv : devs)
-            if (dv->InUse()) inUse.push_back(dv);
-          const std::string dnr = Num(d->id() + 1);
+            if (dv->InUse() || dv == ioDev) inUse.push_back(dv);
+          const std::string dnr = nr(d);
           if (devs.empty()) {
             AddError("Port " + dnr + " is in translation and no device is configured");
           } else if (inUse.empty()) {
