@@ -579,7 +579,10 @@ void TGWSetupCheck::CheckNewerProgram() {
   const std::string current = s ? s->FileVersion() : TSettings::Instance().FileVersion();
   if (current.empty()) return;
   const std::string& prev = h.Last().zxtVer;
-  if (LastVersionPart(prev, "Previous save's program") > LastVersionPart(current, "Program"))
+  // Build 0 is a program built without a build number: it has nothing to compare by.
+  const std::int64_t ours = LastVersionPart(current, "Program");
+  if (ours == 0) return;
+  if (LastVersionPart(prev, "Previous save's program") > ours)
     AddError("Previous save was made with newer version of ZXT than you are using! Use newer version of ZXT, "
              "otherwise you may lose some data! (Previous: " +
              prev + "; Current: " + current + ")");

@@ -85,6 +85,9 @@ TEST(CheckSteps, ProgramVersionOfThePreviousSave) {
       {"6.0.5.2108", "6.0.5.2210", {}},
       {"6.0.5.2108", "6.0.5.2108", {}},
       {"", "6.0.5.2108", {}},
+      // A program built without a build number (as ours is until one is set) compares by none.
+      {"6.0.5.2108", "0.1.0.0", {}},
+      {"6.0.5.beta", "0.1.0.0", {}},
       // Not a build number: a line of its own, not the end of the run.
       {"6.0.5.beta", "6.0.5.2108",
        {"ERROR: save history: Previous save's program version \"6.0.5.beta\" does not end in a build number"}},
