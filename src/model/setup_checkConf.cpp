@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -113,7 +114,8 @@ std::string TGWSetupCheck::PortsText(const TIntegerRange& range) {
 void TGWSetupCheck::Begin(TGWSetupData* Aconf, TStrings* Adest, std::int32_t AmaxErrors) {
   conf = Aconf;
   maxErrors = AmaxErrors;
-  maxWarnings = 2 * AmaxErrors;
+  // Twice the error limit, held at the ends of the range (a huge limit means none).
+  maxWarnings = static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * std::int64_t{AmaxErrors}, INT32_MIN, INT32_MAX));
   dest = Adest;
   PrepareRun();
 }
@@ -224,7 +226,12 @@ void TGWSetupCheck::CheckInterfaces() {
   TLinuxConf& lc = conf->LinuxConf();
   for (const std::string& w : lc.network1()->wanInterfaces()) {
     if (!cont) break;
-    if (w != "-" && !known(w)) AddError("Invalid wan interface \"" + w + "\"");
+    if (w == "-" || known(w)) continue;
+    // The modem's interface exists once the modem is on: a product that has one may name it.
+    if (SameText(w, "ppp0") && conf->product()->bsetupGroup_GPRSModem())
+      AddWarning("wan interface \"" + w + "\" exists only while the GPRS modem is enabled");
+    else
+      AddError("Invalid wan interface \"" + w + "\"");
   }
   if (lc.file_S39iptables->mode() == lcm_FullAutomatic)
     for (const std::string& s : lc.network1()->sshInterface()) {
@@ -339,14 +346,22 @@ void TGWSetupCheck::CheckTranslationGroup(const TIntegerRange& range) {
   // Only a product with the built-in QBM I/O has that pseudo port to pair with.
   Port* ioPort = conf->product()->hasQBMio() && conf->qbmio0 ? conf->qbmio0->prt() : nullptr;
   if (ports.size() < 2 && ioPort) ports.push_back(ioPort);
+  // Outside a save the pseudo port stands in no list and still carries the first port's
+  // id: it is named by the number the save gives it, after the real ports and the modem.
+  const auto nr = [&](const Port* p) -> std::string {
+    if (p != ioPort || conf->PortList->IndexOf(ioPort) >= 0) return Num(p->id() + 1);
+    std::int64_t n = conf->PortList->Count() + 1;
+    if (conf->gprs && conf->GeneralConf->GPRSModem_enabled && conf->PortList->IndexOf(conf->gprs->prt()) < 0) ++n;
+    return Num(n);
+  };
   if (ports.size() == 1) {
-    AddError("Port " + Num(ports[0]->id() + 1) + " (" + ProtoName(ports[0]->Protocol) + ") is alone in port translation");
+    AddError("Port " + nr(ports[0]) + " (" + ProtoName(ports[0]->Protocol) + ") is alone in port translation");
   } else if (cont) {
     if (ports.size() == 2) {
       bool valid = true;
       for (Port* p : ports) {
         if (!cont) break;
-        const std::string head = "Port " + Num(p->id() + 1) + " (" + ProtoName(p->Protocol) + ") ";
+        const std::string head = "Port " + nr(p) + " (" + ProtoName(p->Protocol) + ") ";
         if (p->inTransparentGroup() >= 0) AddError(head + "is in translation and in transparent");
         if (p->canbeTranslation() == 0) {
           AddError(head + "can not be translation port");
@@ -358,17 +373,19 @@ void TGWSetupCheck::CheckTranslationGroup(const TIntegerRange& range) {
         Port* p1 = ports[1];
         const bool withIo = ioPort && (p0 == ioPort || p1 == ioPort);
         if (!conf->isValidTranslationPair(p0, p1)) {
-          AddError("Ports " + Num(p0->id() + 1) + " and " + Num(p1->id() + 1) +
+          AddError("Ports " + nr(p0) + " and " + nr(p1) +
                    " are not valid translation port pair: one must be IEC101v and other IEC104^");
         } else {
           Port* d = p1->Protocol == 1 ? p1 : p0;
           std::vector<Device*> devs;
           conf->getPortDeviceList(d, devs);
-          if (withIo && conf->qbmio0->dev()) devs.push_back(conf->qbmio0->dev());
+          Device* ioDev = withIo ? conf->qbmio0->dev() : nullptr;
+          if (ioDev && std::find(devs.begin(), devs.end(), ioDev) == devs.end()) devs.push_back(ioDev);
+          // The built-in I/O has no in-use switch of its own: it always runs.
           std::vector<Device*> inUse;
           for (Device* dv : devs)
-            if (dv->InUse()) inUse.push_back(dv);
-          const std::string dnr = Num(d->id() + 1);
+            if (dv->InUse() || dv == ioDev) inUse.push_back(dv);
+          const std::string dnr = nr(d);
           if (devs.empty()) {
             AddError("Port " + dnr + " is in translation and no device is configured");
           } else if (inUse.empty()) {
@@ -562,7 +579,10 @@ void TGWSetupCheck::CheckNewerProgram() {
   const std::string current = s ? s->FileVersion() : TSettings::Instance().FileVersion();
   if (current.empty()) return;
   const std::string& prev = h.Last().zxtVer;
-  if (LastVersionPart(prev, "Previous save's program") > LastVersionPart(current, "Program"))
+  // Build 0 is a program built without a build number: it has nothing to compare by.
+  const std::int64_t ours = LastVersionPart(current, "Program");
+  if (ours == 0) return;
+  if (LastVersionPart(prev, "Previous save's program") > ours)
     AddError("Previous save was made with newer version of ZXT than you are using! Use newer version of ZXT, "
              "otherwise you may lose some data! (Previous: " +
              prev + "; Current: " + current + ")");
@@ -821,12 +841,15 @@ void TGWSetupCheck::CheckLogConfValid() {
 
 void TGWSetupCheck::CheckLogLevels() {
   bool trace = false, debug = false, appTrace = false;
+  const TLinuxConfFile* f = conf->LinuxConf().file_log_conf_xml;
+  if (!f) return;
   try {
-    const TLogConfXML* m = conf->LinuxConf().FromLogConf();
-    if (!m) return;
-    trace = m->hasLogLevel("TRACE");
-    debug = m->hasLogLevel("DEBUG");
-    appTrace = m->hasAppenderLevel("TRACE");
+    // A model of its own: the one the user may be editing stays as it is.
+    TLogConfXML m(false, false);
+    m.Setxml(f->content());
+    trace = m.hasLogLevel("TRACE");
+    debug = m.hasLogLevel("DEBUG");
+    appTrace = m.hasAppenderLevel("TRACE");
   } catch (...) {
     // An unreadable file is the validity step's finding.
     return;

@@ -59,9 +59,17 @@ TEST(CheckFrame, UpPortsLeaveOutTheGpsPortAndOtherProtocols) {
   Port* iec = AddPort(*doc, 0);
   iec->SetallowTimeSync(1);
   Port* mb = AddPort(*doc, 2);
+  Port* gps = AddPort(*doc, 0);  // port 3: the RS232 line of a VU6
+  gps->SetallowTimeSync(1);
   AddPort(*doc, 1);
   TStrings dest;
   TGWSetupCheck c;
+  c.Begin(doc.get(), &dest, 10);
+  EXPECT_EQ(c.UpPorts(), (std::vector<Port*>{iec, mb, gps}));
+  EXPECT_EQ(c.TimesyncPorts(), (std::vector<Port*>{iec, gps}));
+  // Once the GPS receiver is on that line, the port is neither an up port nor a time source.
+  doc->GeneralConf->GPSEnabled = 1;
+  doc->GeneralConf->SetGPSPort(gw_gpsRS232);
   c.Begin(doc.get(), &dest, 10);
   EXPECT_EQ(c.UpPorts(), (std::vector<Port*>{iec, mb}));
   EXPECT_EQ(c.TimesyncPorts(), std::vector<Port*>{iec});

@@ -85,6 +85,9 @@ TEST(CheckSteps, ProgramVersionOfThePreviousSave) {
       {"6.0.5.2108", "6.0.5.2210", {}},
       {"6.0.5.2108", "6.0.5.2108", {}},
       {"", "6.0.5.2108", {}},
+      // A program built without a build number (as ours is until one is set) compares by none.
+      {"6.0.5.2108", "0.1.0.0", {}},
+      {"6.0.5.beta", "0.1.0.0", {}},
       // Not a build number: a line of its own, not the end of the run.
       {"6.0.5.beta", "6.0.5.2108",
        {"ERROR: save history: Previous save's program version \"6.0.5.beta\" does not end in a build number"}},
@@ -465,6 +468,25 @@ TEST(CheckSteps, InterfacesOfTheLinuxSide) {
   auto v3 = MakeDoc("VU6");
   v3->LinuxConf().network1()->SetwanInterfaces({"nowhere"});
   EXPECT_EQ(With(Check(*v3), "Invalid"), TStrings{});
+}
+
+// The modem's ppp0 is there only while the modem is on; a product without a modem never has it.
+TEST(CheckSteps, TheModemsInterfaceAsWan) {
+  const struct {
+    const char* product;
+    bool modemOn;
+    TStrings lines;
+  } cases[] = {
+      {"QBM-C1-D", false, {"WARNING: wan interface \"ppp0\" exists only while the GPRS modem is enabled"}},
+      {"QBM-C1-D", true, {}},
+      {"VU6e", false, {"ERROR: Invalid wan interface \"ppp0\""}},
+  };
+  for (const auto& c : cases) {
+    auto doc = MakeDoc(c.product);
+    doc->GeneralConf->GPRSModem_enabled = c.modemOn;
+    doc->LinuxConf().network1()->SetwanInterfaces({"ppp0"});
+    EXPECT_EQ(With(Check(*doc), "wan interface"), c.lines) << c.product << " " << c.modemOn;
+  }
 }
 
 TEST(CheckSteps, IPsecRepeatedAddressesAndDeviceSupport) {

@@ -24,7 +24,7 @@ TStrings With(const TStrings& lines, const std::string& part) {
 
 // Expected: a save between taking the logging model and writing it back keeps the edit
 // made in that model (the model taken stays the one written).
-TEST(OutsideCheck, DISABLED_ASaveKeepsTheLoggingModelBeingEdited) {
+TEST(OutsideCheck, ASaveKeepsTheLoggingModelBeingEdited) {
   auto doc = MakeDoc("QBM-C1-D");
   TLinuxConf& lc = doc->LinuxConf();
   TLogConfXML* editing = lc.FromLogConf();
@@ -37,7 +37,7 @@ TEST(OutsideCheck, DISABLED_ASaveKeepsTheLoggingModelBeingEdited) {
 
 // Expected: the largest error limit (a caller asking for no practical limit) lets the run
 // go on past its first line; its doubled warning limit must not overflow.
-TEST(OutsideCheck, DISABLED_TheLargestErrorLimit) {
+TEST(OutsideCheck, TheLargestErrorLimit) {
   auto doc = MakeDoc("VU6e");
   for (int i = 0; i < 2; ++i) {
     Port* p = AddPort(*doc, 0);
