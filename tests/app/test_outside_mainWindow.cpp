@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <fstream>
 
 #include "gw_file_test_support.h"
@@ -191,6 +193,33 @@ TEST_F(OutsideMainWindow, AnImageNamingNoProductIsNotReadAsTheOpenProduct) {
   const bool opened = m->OpenFile(image);
   EXPECT_FALSE(opened && m->productCode() == "HLK-CL-S4-N" && answers.asked().empty())
       << "read as " << m->productCode() << " without a word";
+}
+
+// Expected: with exit-on-error an error ends the run only once the window has really closed; "Cancel"
+// at the unsaved-changes question keeps both the window and the run.
+TEST_F(OutsideMainWindow, AnErrorEndsTheRunOnlyWhenTheWindowCloses) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  m->SetExitOnError(true);
+  const struct {
+    TMsgButton answer;
+    int status;
+    bool shown;
+  } cases[] = {{mbCancel, 0, true}, {mbNo, 1, false}};
+  for (const auto& c : cases) {
+    m->show();
+    m->ZXTData()->confChange(true);
+    TScriptedResponder script;
+    script.Answer(c.answer);
+    QTimer::singleShot(0, [] { Guarded([] { throw std::runtime_error("device went away"); }); });
+    // The run's own end, had the error not ended it.
+    QTimer::singleShot(200, [] { QApplication::exit(0); });
+    EXPECT_EQ(QApplication::exec(), c.status) << c.answer;
+    EXPECT_EQ(m->isVisible(), c.shown) << c.answer;
+    EXPECT_EQ(script.asked().size(), 1u) << c.answer;
+    QApplication::processEvents();
+  }
+  m->SetExitOnError(false);
 }
 
 // Walking through every Linux file of the "Conf" tab without typing changes nothing: the
