@@ -29,6 +29,8 @@ function(gw_add_test_folder name)
     GW_THIRD_PARTY_DATA="${GW_THIRD_PARTY_DATA}"
     GW_TEST_FIXTURES="${GW_TEST_FIXTURES}"
     GW_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+  # LSAN_OPTIONS only counts under -DGW_ASAN=ON.
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/common/lsan.supp")
 endfunction()

@@ -23,6 +23,7 @@
 #include "setup_orderCodeHelp.h"
 #include "setup_productConfSettings.h"
 #include "setup_saveHistoryData.h"
+#include "setup_main.h"
 #include "setup_startup.h"
 
 namespace {
@@ -346,18 +347,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     // with the row the save adds, which is taken out again.
     TGW_SaveType typ = TypeFromExtension(out);
     if (typ != gw_fileBIN && typ != gw_fileXML) typ = gw_fileCSV;
-    if (typ == gw_fileCSV) {
-      TFileSaveHistoryData rows;
-      rows.CopyData(*doc.saveHistory);
-      TSaveBracket bracket(doc);
-      doc.saveHistory->Setftyp(gw_fileCSV);
-      doc.saveHistory->AddNew();
-      f.SetEncoding(TEncoding::ANSI());
-      f.generateCSV(false, f.minver());
-      doc.saveHistory->CopyData(rows);
-      if (!TEncoding::ANSI().FirstUnencodable(JoinStrings(f.CSVStringList(), "\r\n")).empty())
-        typ = gw_fileCSV_UTF8;
-    }
+    if (typ == gw_fileCSV) typ = CSVSaveTypeFor(ls, doc);
     // Written only once the whole text stands without an error.
     if (errors > 0 || !ls.Save(out, typ)) {
       std::cerr << "gwconf: " << out << ": not saved\n";

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "gw_text.h"
+#include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_UpAddrCounting.h"
 #include "setup_data.h"
 #include "setup_general.h"
@@ -944,6 +945,10 @@ bool TDataToGridMainObj::CellValidate(std::int32_t ACol, std::int32_t ARow, std:
     case gw_offLEDno: return !AsFrm(o) || range(0, 32);
     case gw_of61850:
       if (Value == "No XML loaded!!") Value = o->S61850();
+      return true;
+    case gw_ofComment:
+      // Cut as the editor cuts typing: the file holds no more.
+      if (Utf16Length(Value) > 100) Value = CSVCutChars(Value, 100);
       return true;
     default: return true;
   }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "AppParamsConfig.h"
+#include "gw_text.h"
 #include "setup_CSVFileFormat.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_Constants.h"
@@ -60,7 +61,44 @@ TGW_SaveType SaveTypeOf(const std::string& name, std::int32_t filterIndex) {
   return t;
 }
 
+// Why the load of a CSV file must be refused: records over the limits or lines no section
+// takes would be missing from the document, and its save would lose them. Read into a
+// document of its own so that the open one stays as it is.
+std::string CSVLoadRefusal(const std::string& name, TGW_SaveType typ, const std::string& code) {
+  TGWSetupData doc;
+  TConfLoaderSaver ls;
+  ls.SetGWSetup(&doc);
+  std::vector<std::string> lost;
+  std::int32_t dropped = 0;
+  ls.csv().SetOnCSVNotify([&](TCSVFormat*, std::int32_t t, const std::string& mes1, const std::string&,
+                              std::int32_t& ret) {
+    ret = 0;
+    if (t != csvnWarning || mes1.find(" not read") == std::string::npos) return;
+    if (mes1.find(" not read (over ") != std::string::npos) ++dropped;
+    lost.push_back(mes1);
+  });
+  doc.product()->SetCode(code);
+  if (!ls.Load(name, typ)) return {};  // the real load reports it
+  if (dropped == 0 && ls.csv().UnreadLineCount() == 0) return {};
+  return lost.empty() ? "lines not read" : JoinStrings(lost, "; ");
+}
+
 }  // namespace
+
+TGW_SaveType CSVSaveTypeFor(TConfLoaderSaver& ls, TGWSetupData& doc) {
+  // Tried with the history row the save adds, which is taken out again.
+  TCSVFileFormat& f = ls.csv();
+  TFileSaveHistoryData rows;
+  rows.CopyData(*doc.saveHistory);
+  TSaveBracket bracket(doc);
+  doc.saveHistory->Setftyp(gw_fileCSV);
+  doc.saveHistory->AddNew();
+  f.SetEncoding(TEncoding::ANSI());
+  f.generateCSV(false, f.minver());
+  doc.saveHistory->CopyData(rows);
+  return TEncoding::ANSI().FirstUnencodable(JoinStrings(f.CSVStringList(), "\r\n")).empty() ? gw_fileCSV
+                                                                                             : gw_fileCSV_UTF8;
+}
 
 TMainform_qb5::TMainform_qb5(QWidget* parent)
     : QMainWindow(parent), FZXTData(std::make_unique<TGWSetupData>()) {
@@ -339,10 +377,8 @@ void TMainform_qb5::DocumentDataChanged(std::int32_t data, std::int32_t id1, std
 
 void TMainform_qb5::HandleException(const std::string& message) {
   SetStatus("ERROR " + message);
-  if (FExitOnError) {
-    close();
-    QApplication::exit(1);
-  }
+  // A close refused at the unsaved-changes question keeps the run going.
+  if (FExitOnError && close()) QApplication::exit(1);
 }
 
 void TMainform_qb5::SetCommonDialog(const std::string& caption, std::function<void()> open) {
@@ -455,13 +491,26 @@ bool TMainform_qb5::OpenFile(const std::string& name, const std::string& default
   }
   TProductConfSettings declared;
   declared.SetCode(code);
-  std::string use = declared.isValidCode() ? code : !defaultCode.empty() ? defaultCode : FProductCode;
+  // An image names its product only in its XML part: without one it is read for the product
+  // given with it, never for whatever happens to be open.
+  const bool image = typ == gw_fileBIN || typ == gw_fileXML;
+  std::string use = declared.isValidCode()   ? code
+                    : !defaultCode.empty()   ? defaultCode
+                    : image                  ? std::string()
+                                             : FProductCode;
   TProductConfSettings probe;
   probe.SetCode(use);
   if (!probe.isValidCode()) {
-    ShowMessage(name + ": the file names no product; open it for a product chosen in the launcher.",
+    ShowMessage(name + (typ == gw_fileBIN ? ": the image names no product (it has no XML part)" : ": the file names no product") +
+                    "; open it from the launcher with its order code typed in the order-code field.",
                 "Open Configuration", mtError);
     return false;
+  }
+  if (typ == gw_fileCSV || typ == gw_fileCSV_UTF8) {
+    if (const std::string why = CSVLoadRefusal(name, typ, use); !why.empty()) {
+      ShowMessage(name + ": not opened: " + why + " (a save would lose them)", "Open Configuration", mtError);
+      return false;
+    }
   }
   TGWSetupData* d = FZXTData.get();
   d->product()->SetCode(use);
@@ -489,6 +538,7 @@ bool TMainform_qb5::SaveFile(const std::string& name) {
   FZXTData->saveHistory->Setsettings(&TSettings::Instance());
   // Edits still in the raw editor (a save by shortcut keeps the focus there) go first.
   FLinuxConfFrame1->toLinuxConf();
+  if (typ == gw_fileCSV) typ = CSVSaveTypeFor(FZXTDataLS, *FZXTData);
   FZXTDataLS.bin().IgnoreFormulaErrors = true;
   const bool ok = FZXTDataLS.Save(name, typ);
   FZXTDataLS.bin().IgnoreFormulaErrors = false;
@@ -535,6 +585,9 @@ bool TMainform_qb5::CloseQuery() {
     case mbYes:
       return Save();
     case mbNo:
+      // Dropped: what the launcher does next asks no more.
+      FZXTData->confSaved();
+      UpdateCaption();
       return true;
     default:
       return false;

@@ -129,4 +129,8 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   bool FLoadProblems = false;
 };
 
+// The CSV kind a save of doc writes: UTF-8 once its text holds what the ANSI code page cannot
+// (it would go out as "?"), else the plain one.
+TGW_SaveType CSVSaveTypeFor(TConfLoaderSaver& ls, TGWSetupData& doc);
+
 }  // namespace gw

@@ -83,7 +83,7 @@ TEST_F(MainWindow, ADeviceKindOpensTheMainWindowWithThatKindsNewConfiguration) {
     TMainform_qb5* m = MainConfigForm();
     EXPECT_TRUE(m->isVisible()) << kinds[i].caption;
     EXPECT_EQ(m->ZXTData()->product()->baseForm(), kinds[i].kind) << kinds[i].caption;
-    EXPECT_EQ(m->caption(), std::string("Vanko GW's configurator - ") + m->productCode()) << kinds[i].caption;
+    EXPECT_EQ(m->caption(), std::string("Vanko GW's configurator - ") + kinds[i].code) << kinds[i].caption;
   }
   EXPECT_TRUE(answers.asked().empty()) << answers.texts()[0];
 }
@@ -398,11 +398,21 @@ TEST_F(MainWindow, TheLaunchersOpenConfigurationTakesTheChosenFile) {
 TEST_F(MainWindow, OpeningAskedFirstToSavePendingChangesAndNoKeepsTheOldConfiguration) {
   const std::string file = SavedConfiguration(test::FreshTempDir("mainwindow_pending"), "HLK-CL-S4-N");
   TMainform_qb5* m = MainConfigForm();
-  m->ZXTData()->confChange(true);
-  answers.Answer(mbCancel);
-  EXPECT_FALSE(m->OpenFile(file));
-  EXPECT_EQ(m->productCode(), "QB5");
-  EXPECT_EQ(answers.asked().size(), 1u);
+  const struct {
+    TMsgButton answer;
+    bool opened;
+    const char* product;
+  } cases[] = {{mbCancel, false, "QB5"}, {mbNo, true, "HLK-CL-S4-N"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(m->SetProductCode("QB5"));
+    m->ZXTData()->confChange(true);
+    answers.clear();
+    answers.Answer(c.answer);
+    EXPECT_EQ(m->OpenFile(file), c.opened) << c.product;
+    EXPECT_EQ(m->productCode(), c.product);
+    EXPECT_EQ(answers.asked().size(), 1u) << c.product;
+    EXPECT_EQ(m->ZXTData()->confChanged(), !c.opened) << c.product;
+  }
 }
 
 TEST_F(MainWindow, AFileThatCannotBeReadIsReportedAndTheWindowKeepsItsConfiguration) {

@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <fstream>
 
 #include "gw_file_test_support.h"
@@ -56,13 +58,21 @@ class OutsideMainWindow : public ::testing::Test {
     d.AddFormulasPS(nullptr, -1, 2);
     m->ObjectsToGrids0();
     QAbstractItemModel* om = m->objectsGrid()->model();
-    EXPECT_TRUE(om->setData(om->index(0, 4), QString::fromStdString(comment), Qt::EditRole));
+    EXPECT_TRUE(om->setData(om->index(0, CommentColumn(om)), QString::fromStdString(comment), Qt::EditRole));
     const std::string file = dir + "/conf.csv";
     EXPECT_TRUE(m->SaveFile(file));
     return file;
   }
+  // The objects grid's "Comment" column, found by its header: the columns move with the product.
+  static int CommentColumn(QAbstractItemModel* om) {
+    for (int c = 0; c < om->columnCount(); ++c)
+      if (om->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Comment") return c;
+    ADD_FAILURE() << "no Comment column";
+    return 0;
+  }
   static std::string FirstComment(TMainform_qb5* m) {
-    const auto* o = m->objectsGrid()->RowCount() > 1 ? static_cast<Objekt*>(m->objectsGrid()->Objects(0, 1)) : nullptr;
+    // Column 2 holds each row's object.
+    const auto* o = m->objectsGrid()->RowCount() > 1 ? static_cast<Objekt*>(m->objectsGrid()->Objects(2, 1)) : nullptr;
     return o ? o->Comment() : std::string("(no object)");
   }
 
@@ -74,7 +84,7 @@ class OutsideMainWindow : public ::testing::Test {
 
 // Expected: a comment typed in the grid that the ANSI code page cannot hold is saved (in UTF-8, as the
 // command line saves it) and reads back as typed.
-TEST_F(OutsideMainWindow, DISABLED_ACommentOutsideTheCodePageSurvivesSaveAndOpen) {
+TEST_F(OutsideMainWindow, ACommentOutsideTheCodePageSurvivesSaveAndOpen) {
   const std::string dir = test::FreshTempDir("outside_utf8");
   const std::string typed = "\xD0\x9F\xD1\x80\xD0\xB5\xD0\xBA\xD0\xB8\xD0\xB4\xD0\xB0\xD1\x87 1";  // Cyrillic
   const std::string file = SavedWithObjects(dir, typed);
@@ -86,7 +96,7 @@ TEST_F(OutsideMainWindow, DISABLED_ACommentOutsideTheCodePageSurvivesSaveAndOpen
 
 // Expected: a file the command line refuses to open (lines no section takes, records over the limits:
 // a save would drop them) is refused by the window too: the old configuration and its file name stay.
-TEST_F(OutsideMainWindow, DISABLED_FilesTheCommandLineRefusesAreRefusedByTheWindow) {
+TEST_F(OutsideMainWindow, FilesTheCommandLineRefusesAreRefusedByTheWindow) {
   const std::string dir = test::FreshTempDir("outside_refused");
   const std::string good = SavedWithObjects(dir);
   TMainform_qb5* m = MainConfigForm();
@@ -124,7 +134,7 @@ TEST_F(OutsideMainWindow, DISABLED_FilesTheCommandLineRefusesAreRefusedByTheWind
 
 // Expected: one launcher action over unsaved changes asks once; "No" discards them, and what the
 // launcher does next (open a file, a device kind, close) asks nothing more.
-TEST_F(OutsideMainWindow, DISABLED_TheLauncherAsksOnceAboutUnsavedChanges) {
+TEST_F(OutsideMainWindow, TheLauncherAsksOnceAboutUnsavedChanges) {
   const std::string dir = test::FreshTempDir("outside_ask_once");
   const std::string file = SavedWithObjects(dir);
   const struct {
@@ -143,26 +153,28 @@ TEST_F(OutsideMainWindow, DISABLED_TheLauncherAsksOnceAboutUnsavedChanges) {
     TMainform_qb5* m = MainConfigForm();
     ASSERT_TRUE(m->isVisible()) << c.name;
     m->ZXTData()->confChange(true);
-    answers.clear();
-    answers.Answer(mbNo);
+    // Its own script each case: an answer one case leaves unused must not reach the next.
+    TScriptedResponder script;
+    script.Answer(mbNo);
     if (c.closeFirst) {
       ASSERT_TRUE(m->close()) << c.name;
     }
-    answers.Answer(mbCancel);  // a second question stops the action
+    script.Answer(mbCancel);  // a second question stops the action
     EXPECT_TRUE(c.act(launcher)) << c.name;
-    EXPECT_EQ(answers.asked().size(), 1u) << c.name;
+    EXPECT_EQ(script.asked().size(), 1u) << c.name;
     m->ZXTData()->confSaved();
   }
 }
 
 // Expected: the grid takes no comment longer than the file holds (100 characters), so the save does not
 // cut what the window showed as taken, with its warning filed under the last reading's file name.
-TEST_F(OutsideMainWindow, DISABLED_TheGridTakesNoCommentLongerThanTheFileHolds) {
+TEST_F(OutsideMainWindow, TheGridTakesNoCommentLongerThanTheFileHolds) {
   const std::string dir = test::FreshTempDir("outside_long_comment");
   SavedWithObjects(dir);
   TMainform_qb5* m = MainConfigForm();
   QAbstractItemModel* om = m->objectsGrid()->model();
-  om->setData(om->index(0, 4), QString(150, QChar('c')), Qt::EditRole);
+  ASSERT_TRUE(om->setData(om->index(0, CommentColumn(om)), QString(150, QChar('c')), Qt::EditRole));
+  EXPECT_EQ(FirstComment(m), std::string(100, 'c'));
   EXPECT_LE(FirstComment(m).size(), 100u);
   ASSERT_TRUE(m->SaveFile(dir + "/long.csv"));
   EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << GetConfLoadErrorForm()->Text();
@@ -170,7 +182,7 @@ TEST_F(OutsideMainWindow, DISABLED_TheGridTakesNoCommentLongerThanTheFileHolds) 
 
 // Expected: an image that names no product is not read silently as the product of whatever
 // configuration is open (the command line asks for --setup-form): the window refuses it or asks.
-TEST_F(OutsideMainWindow, DISABLED_AnImageNamingNoProductIsNotReadAsTheOpenProduct) {
+TEST_F(OutsideMainWindow, AnImageNamingNoProductIsNotReadAsTheOpenProduct) {
   const std::string dir = test::FreshTempDir("outside_bin_product");
   TMainform_qb5* m = MainConfigForm();
   ASSERT_TRUE(m->SetProductCode("QB5"));
@@ -181,6 +193,33 @@ TEST_F(OutsideMainWindow, DISABLED_AnImageNamingNoProductIsNotReadAsTheOpenProdu
   const bool opened = m->OpenFile(image);
   EXPECT_FALSE(opened && m->productCode() == "HLK-CL-S4-N" && answers.asked().empty())
       << "read as " << m->productCode() << " without a word";
+}
+
+// Expected: with exit-on-error an error ends the run only once the window has really closed; "Cancel"
+// at the unsaved-changes question keeps both the window and the run.
+TEST_F(OutsideMainWindow, AnErrorEndsTheRunOnlyWhenTheWindowCloses) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  m->SetExitOnError(true);
+  const struct {
+    TMsgButton answer;
+    int status;
+    bool shown;
+  } cases[] = {{mbCancel, 0, true}, {mbNo, 1, false}};
+  for (const auto& c : cases) {
+    m->show();
+    m->ZXTData()->confChange(true);
+    TScriptedResponder script;
+    script.Answer(c.answer);
+    QTimer::singleShot(0, [] { Guarded([] { throw std::runtime_error("device went away"); }); });
+    // The run's own end, had the error not ended it.
+    QTimer::singleShot(200, [] { QApplication::exit(0); });
+    EXPECT_EQ(QApplication::exec(), c.status) << c.answer;
+    EXPECT_EQ(m->isVisible(), c.shown) << c.answer;
+    EXPECT_EQ(script.asked().size(), 1u) << c.answer;
+    QApplication::processEvents();
+  }
+  m->SetExitOnError(false);
 }
 
 // Walking through every Linux file of the "Conf" tab without typing changes nothing: the
