@@ -402,33 +402,46 @@ TEST(XmlFilters, OutputChains) {
 }
 
 // A virtual command sent upward: one branch per VHP-ready input sharing its down
-// address and one to the input it maps to, under a Proxy that takes the filter id.
+// address and one to the input it maps to, under a Proxy that takes the filter id. An
+// input of a real device heads no chain with a filter id: it is named by value only.
 TEST(XmlFilters, VirtualUpOutputBranches) {
-  XmlConf t("VU6-e0112-L1XX-C0", 2);
-  t.P(0).Protocol = 0;
-  t.P(1).Protocol = 5;
-  Device& m = t.AddDev(1);
-  AddObj(t, m, otAI, 50, 1);  // the mapped input: up address = the command's down address
-  Device& v = t.AddDev(102);
-  Objekt& ai = AddObj(t, v, otAI, 31, 50);
-  ai.objectSubTypeDown = 19;
-  Objekt& ao = AddObj(t, v, otAO, 40, 50);
-  ao.objectSubTypeDown = 0x10;
-  ASSERT_TRUE(ai.isVHPReadySubtype());
-  ASSERT_TRUE(ao.isVHPReadySubtype());
-  const pugi::xml_node gw = t.Build();
-  const pugi::xml_node o = ObjectById(DeviceById(gw, "dev_0_0"), "AO_0_1_2");
-  ASSERT_TRUE(o);
-  EXPECT_EQ(Attrs(o.child("MxValue")), "ref=AI_0_1_value");
-  const pugi::xml_node proxy = o.child("Filter");
-  EXPECT_EQ(Attrs(proxy), "class=Proxy id=AO_0_1_2_filter");
-  const std::vector<pugi::xml_node> b = Children(proxy, "Filter");
-  ASSERT_EQ(b.size(), 2U);
-  EXPECT_EQ(Attrs(b[0]), "class=Transform type=VHPReady_t1");
-  EXPECT_EQ(Attrs(b[0].child("Filter")), "class=Ref ref=AI_1_1_filter");
-  EXPECT_EQ(Attrs(b[1]), "class=Ref ref=AI_0_1_filter");
-  // The VHP-ready input's own chain begins with its filter id, which the Ref names.
-  EXPECT_EQ(std::string(ObjectById(gw, "AI_1_1").child("Filter").attribute("id").value()), "AI_1_1_filter");
+  for (const bool mappedOnVirtual : {true, false}) {
+    XmlConf t("VU6-e0112-L1XX-C0", 2);
+    t.P(0).Protocol = 0;
+    t.P(1).Protocol = 5;
+    Device& m = t.AddDev(1);
+    Device& v = t.AddDev(102);
+    Objekt& ai = AddObj(t, v, otAI, 31, 50);
+    ai.objectSubTypeDown = 19;
+    Objekt& ao = AddObj(t, v, otAO, 40, 50);
+    ao.objectSubTypeDown = 0x10;
+    // The mapped input: up address = the command's down address.
+    AddObj(t, mappedOnVirtual ? v : m, otAI, 50, 1);
+    ASSERT_TRUE(ai.isVHPReadySubtype());
+    ASSERT_TRUE(ao.isVHPReadySubtype());
+    const pugi::xml_node gw = t.Build();
+    const pugi::xml_node o = ObjectById(DeviceById(gw, "dev_0_0"), "AO_0_1_2");
+    ASSERT_TRUE(o);
+    EXPECT_EQ(Attrs(o.child("MxValue")), mappedOnVirtual ? "ref=AI_1_3_value" : "ref=AI_0_1_value");
+    if (mappedOnVirtual) {
+      const pugi::xml_node proxy = o.child("Filter");
+      EXPECT_EQ(Attrs(proxy), "class=Proxy id=AO_0_1_2_filter");
+      const std::vector<pugi::xml_node> b = Children(proxy, "Filter");
+      ASSERT_EQ(b.size(), 2U);
+      EXPECT_EQ(Attrs(b[0]), "class=Transform type=VHPReady_t1");
+      EXPECT_EQ(Attrs(b[0].child("Filter")), "class=Ref ref=AI_1_1_filter");
+      EXPECT_EQ(Attrs(b[1]), "class=Ref ref=AI_1_3_filter");
+      EXPECT_EQ(std::string(ObjectById(gw, "AI_1_3").child("Filter").attribute("id").value()), "AI_1_3_filter");
+    } else {
+      // One branch left: no Proxy, the Transform takes the filter id.
+      const pugi::xml_node f = o.child("Filter");
+      EXPECT_EQ(Attrs(f), "class=Transform id=AO_0_1_2_filter type=VHPReady_t1");
+      EXPECT_EQ(Attrs(f.child("Filter")), "class=Ref ref=AI_1_1_filter");
+      EXPECT_FALSE(o.select_node(".//Filter[@ref='AI_0_1_filter']"));
+    }
+    // The VHP-ready input's own chain begins with its filter id, which the Ref names.
+    EXPECT_EQ(std::string(ObjectById(gw, "AI_1_1").child("Filter").attribute("id").value()), "AI_1_1_filter");
+  }
 }
 
 TEST(XmlFilters, DenyAssertsOfTwoFormulas) {
