@@ -67,6 +67,39 @@ TEST(XmlObjects, DownAddressGroupIsOneElement) {
   EXPECT_FALSE(ObjectById(gw, "DI_0_3"));
 }
 
+// Which objects of a device share an element: the same type and down address; on
+// Modbus the same Modbus address, whatever the down address.
+TEST(XmlObjects, DownAddressGroupsByProtocol) {
+  struct Case {
+    const char* name;
+    std::uint8_t protocol;
+    std::uint8_t type2;
+    std::uint32_t down2, modbus2;  // of the second object; the first has 10 and 10
+    std::size_t elements;          // of the three objects
+  };
+  const Case cases[] = {
+      {"DNP3, same type", 5, otDI, 10, 10, 2},
+      {"DNP3, another type", 5, otAI, 10, 10, 3},
+      {"DNP3, another down address", 5, otDI, 12, 10, 3},
+      {"Modbus, same address", 3, otDI, 10, 10, 2},
+      {"Modbus, another Modbus address", 3, otDI, 10, 12, 3},
+      {"Modbus, same Modbus address", 3, otDI, 12, 10, 2},
+  };
+  for (const Case& c : cases) {
+    XmlConf t("QB5", 1);
+    t.P(0).Protocol = c.protocol;
+    Device& d = t.AddDev(0);
+    auto add = [&](std::uint8_t type, std::uint32_t up, std::uint32_t down, std::uint32_t modbus) {
+      AddObj(t, d, type, up, down).SetModbusAddrDown(modbus);
+    };
+    add(otDI, 5, 10, 10);
+    add(c.type2, 6, c.down2, c.modbus2);
+    add(otDI, 7, 11, 11);
+    const pugi::xml_node objs = DeviceById(t.Build(), "dev_0_0").child("Objects");
+    EXPECT_EQ(Children(objs, "Object").size(), c.elements) << c.name;
+  }
+}
+
 TEST(XmlObjects, WhichObjectsGetAnElement) {
   XmlConf t("QB5", 1);
   t.P(0).Protocol = 5;
