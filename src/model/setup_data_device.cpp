@@ -550,7 +550,9 @@ void Device::findDuplicateDownObjectAddresses() {
 void Device::initObjCache() {
   FobjCache->Clear();
   FobjCacheStale = false;
-  std::vector<Objekt*> objs(FObjectList->begin() + FirstFreeIndex(), FObjectList->end());
+  // A device loaded without its status object has fewer objects than the first free index.
+  const std::int32_t first = std::min(FirstFreeIndex(), objectCount());
+  std::vector<Objekt*> objs(FObjectList->begin() + first, FObjectList->end());
   FobjCache->AddAll(objs, Protocol());
 }
 

@@ -317,6 +317,9 @@ void TKalvexXMLConf_DXML::CreateChannels() {
   if (conf.FormulaCount() > 0) AddFormulas(gw);
   for (Device* d : *conf.DeviceList)
     if (d->PortNr() == 102) AddDeviceObjects(gw, d);
+  // Outside a save the port-status device stands apart from the list; the slave ports'
+  // "Status" links name its objects all the same.
+  if (Device* ps = conf.PortStatusDev.get(); ps && conf.DeviceList->IndexOf(ps) < 0) AddDeviceObjects(gw, ps);
   AddInterfaces(gw);
   AddStatusObjects(gw);
 }

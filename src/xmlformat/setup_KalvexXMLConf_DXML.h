@@ -196,6 +196,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void AddFlags(pugi::xml_node elem, const Objekt* o, bool withIfr, bool withFilterChange);
   static void AddDepthBuffer(pugi::xml_node elem, const std::string& id, std::int32_t depth);
   std::vector<Objekt*> DownGroup(Objekt* o);
+  void IndexDownGroups(Device* dev);
   Objekt* MappedInput(const Objekt* o) const;
   pugi::xml_node AddFilter(pugi::xml_node& cursor, const char* cls);
   void AddDownInputChain(pugi::xml_node elem, const std::vector<Objekt*>& group);
@@ -226,6 +227,10 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   // how often, in formula order.
   std::unique_ptr<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>> FFrmRefs;
   std::vector<std::string> FPortProtId;
+  // While a device's objects are written: the objects sharing a down address, found in
+  // one pass over the device's sorted lists, and per object its list and group.
+  std::vector<std::vector<Objekt*>> FDownGroups;
+  std::unordered_map<const Objekt*, std::pair<const void*, std::size_t>> FDownGroupOf;
   // The filter id the next chain filter takes; with FPendingAnyFilter false only a
   // "Proxy" or "Transform" takes it.
   std::string FPendingId;

@@ -40,11 +40,26 @@ void AddIecAddress(pugi::xml_node proto, std::int64_t link, std::int64_t linkLen
 
 void AppendParsedXml(pugi::xml_node parent, const std::string& text, const char* what) {
   pugi::xml_document d;
-  const pugi::xml_parse_result r = d.load_string(text.c_str());
+  // As a fragment, so that text beside the root stays visible instead of being dropped.
+  const pugi::xml_parse_result r = d.load_string(text.c_str(), pugi::parse_default | pugi::parse_fragment);
   if (!r)
     throw EXMLDocError(std::string("The IED's ") + what + " is no XML: " + r.description() + " at offset " +
                        std::to_string(r.offset));
-  if (pugi::xml_node root = d.document_element()) parent.append_copy(root);
+  // The device's reader takes one root element: anything else would be lost there.
+  pugi::xml_node root;
+  for (pugi::xml_node c : d.children()) {
+    if (c.type() == pugi::node_element) {
+      if (root)
+        throw EXMLDocError(std::string("The IED's ") + what + " has a second root element <" + c.name() + ">");
+      root = c;
+    } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      const std::string_view v = c.value();
+      if (v.find_first_not_of(" \t\r\n") != std::string_view::npos)
+        throw EXMLDocError(std::string("The IED's ") + what + " has text outside its root element");
+    }
+  }
+  if (!root) throw EXMLDocError(std::string("The IED's ") + what + " has no root element");
+  parent.append_copy(root);
 }
 
 }  // namespace
@@ -179,10 +194,10 @@ void TKalvexXMLConf_DXML::AddMasterElem(pugi::xml_node proto, TMasterElem e, Dev
       break;
     }
     case meCommunicationDelay:
-      AddCommunicationDelayMs(proto, static_cast<std::int32_t>(prt.pollDelay.val));
+      AddCommunicationDelayMs(proto, std::int64_t{prt.pollDelay.val});
       break;
     case mePollingTimeout:
-      AddPollingTimeoutMs(proto, static_cast<std::int32_t>(prt.queryTimeout.val));
+      AddPollingTimeoutMs(proto, std::int64_t{prt.queryTimeout.val});
       break;
     case meTimeSync:
       AddTimeSync(dev, proto);
@@ -191,7 +206,7 @@ void TKalvexXMLConf_DXML::AddMasterElem(pugi::xml_node proto, TMasterElem e, Dev
       AddTextElem(proto, "TimeoutRemoveCount", Num(prt.timeoutCount));
       break;
     case meTimeoutRemoveTime:
-      AddTimeoutRemoveTimeS(proto, static_cast<std::int32_t>(prt.disableTimeout.val));
+      AddTimeoutRemoveTimeS(proto, std::int64_t{prt.disableTimeout.val});
       break;
     case meReplaceTime:
       AddBool(proto, "ReplaceTime", prt.resetEventHours == 1);
@@ -283,7 +298,9 @@ void TKalvexXMLConf_DXML::AddDevice(pugi::xml_node elem, Device* dev, std::int32
   if (!dev->iec10XExpectActTerm && protocol == 1) AddBool(proto, "ExpectActTerm", false);
   if (dev->All_ClearOutputBufOnEvent) AddBool(proto, "ClearOutputBufOnEvent", true);
   if (!dev->IEC61850_CheckIed && protocol == 13) AddBool(proto, "checkIed", false);
-  if (dev->InUse()) SetAttr(AddElem(proto, "Status"), "ref", "DI_" + Num(dev->id()) + "_0");
+  // A device loaded without its status object has none to name: the status objects
+  // written are those the device holds.
+  if (dev->InUse() && dev->statusObj()) SetAttr(AddElem(proto, "Status"), "ref", "DI_" + Num(dev->id()) + "_0");
   SetAttr(AddElem(proto, "ConfRedirect"), "id", Num(std::int64_t{dev->id()} + 1));
   AddTranslation(proto, dev->PortNr());
   if (dev->ASDUtransfer >= 0) {
@@ -346,10 +363,10 @@ void TKalvexXMLConf_DXML::AddSlaveElem(pugi::xml_node proto, TSlaveElem e, Port*
                     prt->IECobjAddrLength, prt->CauseOfTransmissionLength());
       break;
     case seCommunicationDelay:
-      AddCommunicationDelayMs(proto, static_cast<std::int32_t>(prt->pollDelay.val));
+      AddCommunicationDelayMs(proto, std::int64_t{prt->pollDelay.val});
       break;
     case sePollingTimeout:
-      AddPollingTimeoutMs(proto, static_cast<std::int32_t>(prt->queryTimeout.val));
+      AddPollingTimeoutMs(proto, std::int64_t{prt->queryTimeout.val});
       break;
     case seTimeSync:
       SetAttr(AddElem(proto, "TimeSync"), "isEnabled", BoolText(prt->allowTimeSync() == 1));
@@ -358,7 +375,7 @@ void TKalvexXMLConf_DXML::AddSlaveElem(pugi::xml_node proto, TSlaveElem e, Port*
       AddTextElem(proto, "TimeoutRemoveCount", Num(prt->timeoutCount));
       break;
     case seTimeoutRemoveTime:
-      AddTimeoutRemoveTimeS(proto, static_cast<std::int32_t>(prt->disableTimeout.val));
+      AddTimeoutRemoveTimeS(proto, std::int64_t{prt->disableTimeout.val});
       break;
     case seReplaceTime:
       AddBool(proto, "ReplaceTime", prt->resetEventHours == 1);
@@ -430,6 +447,10 @@ void TKalvexXMLConf_DXML::AddDeviceUp(pugi::xml_node elem, Port* prt, std::int32
     if (prt->httpEnableSms) AddBool(proto, "EnableSms", true);
     // A user without password (or the reverse) is no login: both or neither.
     if (!prt->httpUser.empty() && !prt->httpPassword.empty()) {
+      // An XML reader turns a CR into LF: the device would check another login than the one set.
+      if (prt->httpUser.find('\r') != std::string::npos || prt->httpPassword.find('\r') != std::string::npos)
+        throw EXMLValueError("The web server login of port " + std::to_string(prt->id() + 1) +
+                             " holds a carriage return, which the device would read as a line feed");
       AddCDATA(AddElem(proto, "User"), prt->httpUser);
       AddCDATA(AddElem(proto, "Password"), prt->httpPassword);
     }

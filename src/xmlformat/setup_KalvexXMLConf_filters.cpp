@@ -240,7 +240,10 @@ void TKalvexXMLConf_DXML::AddUpOutputChain(pugi::xml_node elem, Objekt* o, Port*
   std::vector<Objekt*> vhpList;
   for (std::int32_t i = 0; i < vhp.Count(); ++i) vhpList.push_back(vhp.GetItem(i));
   std::sort(vhpList.begin(), vhpList.end(), ObjectIdComparer);
+  // Only an input of the virtual port heads its chain with a filter id; one on a real
+  // device is reached through the command's value alone and takes no branch.
   const Objekt* mapped = MappedInput(o);
+  if (mapped && (!OnVirtualPort(mapped) || mapped->status())) mapped = nullptr;
   const std::size_t branches = vhpList.size() + (mapped ? 1 : 0);
   FPendingAnyFilter = false;
   FPendingId = NumIdOf(o, prt->id(), "_filter");
@@ -285,11 +288,7 @@ void TKalvexXMLConf_DXML::AddUpOutputChain(pugi::xml_node elem, Objekt* o, Port*
     if (mapped) {
       cursor = root;
       AddAOScalingFilters(o, prt, cursor);
-      const TObjOwnerDevice* md = mapped->OwnerDeviceBase();
-      pugi::xml_node r = AddElem(cursor, "Filter");
-      SetAttr(r, "class", "Ref");
-      SetAttr(r, "ref", std::string(o->objectType() == otAO ? "AI" : "DI") + "_" + std::to_string(md ? md->id() : 0) +
-                            "_" + std::to_string(mapped->id()) + "_filter");
+      AddRefFilter(cursor, mapped);
     }
     cursor = elem;
     AddDenyAsserts(cursor, o);

@@ -175,10 +175,61 @@ void TKalvexXMLConf_DXML::AddDepthBuffer(pugi::xml_node elem, const std::string&
 // ---------------------------------------------------------------------------------------
 // Down-direction objects
 
+namespace {
+
+// The sorted list of the device that holds the objects sharing o's down address.
+TGWObjectListSorted& DownAddrList(Device& dev, const Objekt* o) {
+  TGWDeviceSortedObjectsCache& c = dev.objCache();
+  if (dev.PortNr() == 102) return o->isSensorSubType() ? c.downAddr_sens() : c.downAddr();
+  switch (dev.Protocol()) {
+    case 3: return c.downAddr_Modbus();
+    case 11: return c.downAddr_SPA();
+    case 13: return c.downAddr_61850();
+    default: return c.downAddr();
+  }
+}
+
+}  // namespace
+
+// Equal objects stand side by side in a sorted list: each run is one group. Asking the
+// list once per object costs the square of a group's size each time.
+void TKalvexXMLConf_DXML::IndexDownGroups(Device* dev) {
+  FDownGroups.clear();
+  FDownGroupOf.clear();
+  TGWDeviceSortedObjectsCache& c = dev->objCache();
+  for (TGWObjectListSorted* l :
+       {&c.downAddr(), &c.downAddr_sens(), &c.downAddr_Modbus(), &c.downAddr_SPA(), &c.downAddr_61850()}) {
+    const std::int32_t n = l->Count();
+    for (std::int32_t first = 0; first < n;) {
+      std::int32_t last = first + 1;
+      for (std::int32_t r = 0; last < n; ++last) {
+        l->sortComp()(l->GetItem(first), l->GetItem(last), r);
+        if (r != 0) break;
+      }
+      std::vector<Objekt*> g;
+      for (std::int32_t i = first; i < last; ++i) g.push_back(l->GetItem(i));
+      std::sort(g.begin(), g.end(), ObjectIdComparer);
+      for (Objekt* m : g) FDownGroupOf[m] = {l, FDownGroups.size()};
+      FDownGroups.push_back(std::move(g));
+      first = last;
+    }
+  }
+}
+
 void TKalvexXMLConf_DXML::AddDeviceObjects(pugi::xml_node parent, Device* dev) {
-  if (!dev->InUse()) return;
+  // The port-status device is never set in use; the slave ports' "Status" links name its objects.
+  if (!dev->InUse() && !dev->isPortStatusDev()) return;
   dev->initObjCache();
-  for (std::int32_t i = 1; i < dev->objectCount(); ++i) AddObject(parent, dev->ObjectList().Items(i));
+  IndexDownGroups(dev);
+  try {
+    for (std::int32_t i = 1; i < dev->objectCount(); ++i) AddObject(parent, dev->ObjectList().Items(i));
+  } catch (...) {
+    FDownGroups.clear();
+    FDownGroupOf.clear();
+    throw;
+  }
+  FDownGroups.clear();
+  FDownGroupOf.clear();
 }
 
 void TKalvexXMLConf_DXML::AddStatusObjects(pugi::xml_node root) {
@@ -193,6 +244,8 @@ void TKalvexXMLConf_DXML::AddStatusObjects(pugi::xml_node root) {
 std::vector<Objekt*> TKalvexXMLConf_DXML::DownGroup(Objekt* o) {
   if (o->status() || o->isVHPReadySubtype()) return {o};
   Device* dev = o->OwnerDevice();
+  if (const auto it = FDownGroupOf.find(o); it != FDownGroupOf.end() && dev && it->second.first == &DownAddrList(*dev, o))
+    return FDownGroups[it->second.second];
   TGWObjectListSorted found;
   if (dev) dev->findAllObjectsWithDownAddrSimiliarTo(o, found);
   std::vector<Objekt*> g;
@@ -303,10 +356,8 @@ void TKalvexXMLConf_DXML::AddUpObjectOut(pugi::xml_node objs, Objekt* o, Port* p
   if (IsBuiltIn(o) || !OnVirtualPort(o)) {
     SetAttr(AddElem(e, "MxValue"), "ref", ValueIdOf(o));
   } else if (const Objekt* in = MappedInput(o)) {
-    const TObjOwnerDevice* d = in->OwnerDeviceBase();
-    SetAttr(AddElem(e, "MxValue"), "ref",
-            std::string(o->objectType() == otAO ? "AI" : "DI") + "_" + Num(d ? d->id() : 0) + "_" + Num(in->id()) +
-                "_value");
+    // The input's own value, whatever its type.
+    SetAttr(AddElem(e, "MxValue"), "ref", ValueIdOf(in));
   }
   const bool iec104Slave = prt->Protocol == 0 && prt->upProtocolSubVersion() == 4;
   const std::uint8_t devProto = DevProtocol(o);

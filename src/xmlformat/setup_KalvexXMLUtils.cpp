@@ -217,21 +217,21 @@ void MoveChildrenToEnd(pugi::xml_node parent, const char* name) {
   for (pugi::xml_node c : found) parent.append_move(c);
 }
 
-pugi::xml_node AddTimedTags(pugi::xml_node parent, const char* name, const char* unit, std::int32_t amount) {
+pugi::xml_node AddTimedTags(pugi::xml_node parent, const char* name, const char* unit, std::int64_t amount) {
   pugi::xml_node n = AddTextElem(parent, name, std::to_string(amount));
   SetAttr(n, "unit", unit);
   return n;
 }
 
-pugi::xml_node AddPollingTimeoutMs(pugi::xml_node parent, std::int32_t amount) {
+pugi::xml_node AddPollingTimeoutMs(pugi::xml_node parent, std::int64_t amount) {
   return AddTimedTags(parent, "PollingTimeout", "millisecond", amount);
 }
 
-pugi::xml_node AddCommunicationDelayMs(pugi::xml_node parent, std::int32_t amount) {
+pugi::xml_node AddCommunicationDelayMs(pugi::xml_node parent, std::int64_t amount) {
   return AddTimedTags(parent, "CommunicationDelay", "millisecond", amount);
 }
 
-pugi::xml_node AddTimeoutRemoveTimeS(pugi::xml_node parent, std::int32_t amount) {
+pugi::xml_node AddTimeoutRemoveTimeS(pugi::xml_node parent, std::int64_t amount) {
   return AddTimedTags(parent, "TimeoutRemoveTime", "second", amount);
 }
 

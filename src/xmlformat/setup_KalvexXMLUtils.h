@@ -46,10 +46,10 @@ pugi::xml_node AddComment(pugi::xml_node parent, std::string_view text);
 void MoveChildrenToEnd(pugi::xml_node parent, const char* name);
 
 // Timed values: the amount as text, its unit in the attribute "unit".
-pugi::xml_node AddTimedTags(pugi::xml_node parent, const char* name, const char* unit, std::int32_t amount);
-pugi::xml_node AddPollingTimeoutMs(pugi::xml_node parent, std::int32_t amount);
-pugi::xml_node AddCommunicationDelayMs(pugi::xml_node parent, std::int32_t amount);
-pugi::xml_node AddTimeoutRemoveTimeS(pugi::xml_node parent, std::int32_t amount);
+pugi::xml_node AddTimedTags(pugi::xml_node parent, const char* name, const char* unit, std::int64_t amount);
+pugi::xml_node AddPollingTimeoutMs(pugi::xml_node parent, std::int64_t amount);
+pugi::xml_node AddCommunicationDelayMs(pugi::xml_node parent, std::int64_t amount);
+pugi::xml_node AddTimeoutRemoveTimeS(pugi::xml_node parent, std::int64_t amount);
 
 // Readers.
 bool GetBoolValue(pugi::xml_node elem);

@@ -49,16 +49,22 @@ std::string Unresolved(pugi::xml_node root) {
   return s.size() > 400 ? s.substr(0, 400) + "..." : s;
 }
 
-// The device reads "Interval" as a time of day and takes it times a day's seconds: a
-// written interval of a day or more must come back as the same number of seconds.
-TEST(OutsideXm2, DISABLED_TimeSyncIntervalOfADayOrMoreReadsBack) {
-  for (const std::int64_t seconds : {std::int64_t{86399}, std::int64_t{86400}, std::int64_t{90061}, std::int64_t{604800}}) {
-    const std::string text = MsToTimeText(seconds * 1000);
-    const double day = XMLStrToTime(text, "hh:nn:ss.zzz", -1.0);
-    EXPECT_EQ(std::llround(day * 86400.0), seconds) << text;
+// A time-sync interval of a day or more is written with the hours counting on; the
+// document's reader takes back the same number of seconds.
+TEST(OutsideXm2, TimeSyncIntervalOfADayOrMoreReadsBack) {
+  for (const std::int32_t seconds : {86399, 86400, 90061, 604800}) {
+    XmlConf t("QB5", 1);
+    t.P(0).Protocol = 1;
+    Device& d = t.AddDev(0);
+    d.SetminTimeSync(true);
+    d.SetTimeSyncInterval(seconds);
+    const pugi::xml_node proto = t.Build().select_node(".//Channel/Device/Protocol").node();
+    ASSERT_TRUE(proto.select_node("TimeSync/Interval")) << seconds;
+    d.SetTimeSyncInterval(1);
+    t.xml.ReadProtocol(&t.P(0), &d, proto);
+    EXPECT_EQ(d.TimeSyncInterval(), seconds) << proto.select_node("TimeSync/Interval").node().child_value();
   }
 }
-
 
 // A large configuration: slave ports of four kinds, masters of eight, devices that send
 // their data to slave ports and ports paired for direct translation.
@@ -96,7 +102,7 @@ TEST(OutsideXm2, LargeDocumentIdsUniqueAndLinksResolve) {
 // A command of the virtual port sent by a slave port names the input it maps onto (the
 // input whose up address is its down address): its "MxValue" and "Ref" must name that
 // input's value and filter as written, whatever the input's type and device, or be left out.
-TEST(OutsideXm2, DISABLED_VirtualCommandLinksResolve) {
+TEST(OutsideXm2, VirtualCommandLinksResolve) {
   struct Case {
     const char* name;
     std::uint8_t out;    // the virtual command (up 50, down 40)
@@ -128,7 +134,7 @@ TEST(OutsideXm2, DISABLED_VirtualCommandLinksResolve) {
 
 // A CSV file whose device in use has no object lines loads; its document then builds
 // (or the build names the device), and every link of it resolves.
-TEST(OutsideXm2, DISABLED_CsvDeviceWithoutObjectLinesBuilds) {
+TEST(OutsideXm2, CsvDeviceWithoutObjectLinesBuilds) {
   const char* head =
       ";.;74;VU6e;Date:31/12/24 14:05:07\r\n#Port Configuration\r\n#x\r\n'a\r\n#Device Configuration\r\n#x\r\n"
       "'0;'1;'1;'0;'0;'2;'1;'0\r\n";
@@ -164,7 +170,7 @@ TEST(OutsideXm2, DISABLED_CsvDeviceWithoutObjectLinesBuilds) {
 
 // Port timings are unsigned 32-bit values (a CSV file carries the whole range): the
 // document says the same number, never a negative one.
-TEST(OutsideXm2, DISABLED_PortTimingsBeyondInt32Range) {
+TEST(OutsideXm2, PortTimingsBeyondInt32Range) {
   for (const std::uint32_t v : {2147483648u, 4294967295u}) {
     for (const bool slave : {false, true}) {
       XmlConf t("QB5", 1);
@@ -184,7 +190,7 @@ TEST(OutsideXm2, DISABLED_PortTimingsBeyondInt32Range) {
 
 // A slave port with a status address names its status object ("Status" ref): the object
 // is in the document, in the built text and in the saved file alike.
-TEST(OutsideXm2, DISABLED_PortStatusObjectIsWritten) {
+TEST(OutsideXm2, PortStatusObjectIsWritten) {
   XmlConf t("QB5", 2);
   t.P(0).Protocol = 0;
   t.P(0).SetupProtocolSubVersion(4);
@@ -205,7 +211,7 @@ TEST(OutsideXm2, DISABLED_PortStatusObjectIsWritten) {
 
 // A web password the device would read otherwise (an XML reader turns CR into LF inside
 // CDATA) is refused with a configuration error, or written so that xmllint reads it as set.
-TEST(OutsideXm2, DISABLED_WebPasswordWithCarriageReturn) {
+TEST(OutsideXm2, WebPasswordWithCarriageReturn) {
   for (const std::string& pw : {std::string("p\rw"), std::string("p\r\nw")}) {
     XmlConf t("QB5", 1);
     t.P(0).Protocol = 14;
@@ -226,7 +232,7 @@ TEST(OutsideXm2, DISABLED_WebPasswordWithCarriageReturn) {
 // The IED's report-settings text goes into the document whole: a text the device's reader
 // would take only in part (a second root element, text beside the root) ends the build
 // with the reason, as a text that does not parse does.
-TEST(OutsideXm2, DISABLED_IedReportSettingsTakenWholeOrRefused) {
+TEST(OutsideXm2, IedReportSettingsTakenWholeOrRefused) {
   const char* texts[] = {"<ReportSettings/><Rpt id=\"lost\"/>", "<ReportSettings/>tail", "lead<ReportSettings/>"};
   for (const char* text : texts) {
     XmlConf t("QB5", 1);

@@ -22,21 +22,24 @@ pugi::xml_node DeviceById(pugi::xml_node gw, const std::string& id) {
   return {};
 }
 
-// Every protocol link of the document names a "Protocol" element of it; the names
-// that do not resolve, joined by ",".
+// Every protocol link of the document names a "Protocol" element of it, every "ref"
+// (a "Status" one among them) an element of the whole document; the names that do not
+// resolve, joined by ",".
 std::string UnresolvedLinks(pugi::xml_node gw) {
-  std::set<std::string> ids;
+  std::set<std::string> ids, all;
   for (pugi::xpath_node n : gw.select_nodes(".//Protocol")) ids.insert(n.node().attribute("id").value());
+  for (pugi::xpath_node n : gw.root().select_nodes("//*[@id]")) all.insert(n.node().attribute("id").value());
   std::string bad;
-  auto check = [&](const char* xpath, const char* attr) {
+  auto check = [&](const std::set<std::string>& in, const char* xpath, const char* attr) {
     for (pugi::xpath_node n : gw.select_nodes(xpath)) {
       const std::string v = n.node().attribute(attr).value();
-      if (!ids.count(v)) bad += (bad.empty() ? "" : ",") + v;
+      if (!in.count(v)) bad += (bad.empty() ? "" : ",") + std::string(n.node().name()) + ":" + v;
     }
   };
-  check(".//Protocol/Translation", "target");
-  check(".//Protocol/Translate", "target");
-  check(".//Protocol/LinkTranslation/p", "v");
+  check(ids, ".//Protocol/Translation", "target");
+  check(ids, ".//Protocol/Translate", "target");
+  check(ids, ".//Protocol/LinkTranslation/p", "v");
+  check(all, ".//*[@ref]", "ref");  // "Status" and the filters' links among them
   return bad;
 }
 

@@ -67,6 +67,39 @@ TEST(XmlObjects, DownAddressGroupIsOneElement) {
   EXPECT_FALSE(ObjectById(gw, "DI_0_3"));
 }
 
+// Which objects of a device share an element: the same type and down address; on
+// Modbus the same Modbus address, whatever the down address.
+TEST(XmlObjects, DownAddressGroupsByProtocol) {
+  struct Case {
+    const char* name;
+    std::uint8_t protocol;
+    std::uint8_t type2;
+    std::uint32_t down2, modbus2;  // of the second object; the first has 10 and 10
+    std::size_t elements;          // of the three objects
+  };
+  const Case cases[] = {
+      {"DNP3, same type", 5, otDI, 10, 10, 2},
+      {"DNP3, another type", 5, otAI, 10, 10, 3},
+      {"DNP3, another down address", 5, otDI, 12, 10, 3},
+      {"Modbus, same address", 3, otDI, 10, 10, 2},
+      {"Modbus, another Modbus address", 3, otDI, 10, 12, 3},
+      {"Modbus, same Modbus address", 3, otDI, 12, 10, 2},
+  };
+  for (const Case& c : cases) {
+    XmlConf t("QB5", 1);
+    t.P(0).Protocol = c.protocol;
+    Device& d = t.AddDev(0);
+    auto add = [&](std::uint8_t type, std::uint32_t up, std::uint32_t down, std::uint32_t modbus) {
+      AddObj(t, d, type, up, down).SetModbusAddrDown(modbus);
+    };
+    add(otDI, 5, 10, 10);
+    add(c.type2, 6, c.down2, c.modbus2);
+    add(otDI, 7, 11, 11);
+    const pugi::xml_node objs = DeviceById(t.Build(), "dev_0_0").child("Objects");
+    EXPECT_EQ(Children(objs, "Object").size(), c.elements) << c.name;
+  }
+}
+
 TEST(XmlObjects, WhichObjectsGetAnElement) {
   XmlConf t("QB5", 1);
   t.P(0).Protocol = 5;
@@ -402,33 +435,46 @@ TEST(XmlFilters, OutputChains) {
 }
 
 // A virtual command sent upward: one branch per VHP-ready input sharing its down
-// address and one to the input it maps to, under a Proxy that takes the filter id.
+// address and one to the input it maps to, under a Proxy that takes the filter id. An
+// input of a real device heads no chain with a filter id: it is named by value only.
 TEST(XmlFilters, VirtualUpOutputBranches) {
-  XmlConf t("VU6-e0112-L1XX-C0", 2);
-  t.P(0).Protocol = 0;
-  t.P(1).Protocol = 5;
-  Device& m = t.AddDev(1);
-  AddObj(t, m, otAI, 50, 1);  // the mapped input: up address = the command's down address
-  Device& v = t.AddDev(102);
-  Objekt& ai = AddObj(t, v, otAI, 31, 50);
-  ai.objectSubTypeDown = 19;
-  Objekt& ao = AddObj(t, v, otAO, 40, 50);
-  ao.objectSubTypeDown = 0x10;
-  ASSERT_TRUE(ai.isVHPReadySubtype());
-  ASSERT_TRUE(ao.isVHPReadySubtype());
-  const pugi::xml_node gw = t.Build();
-  const pugi::xml_node o = ObjectById(DeviceById(gw, "dev_0_0"), "AO_0_1_2");
-  ASSERT_TRUE(o);
-  EXPECT_EQ(Attrs(o.child("MxValue")), "ref=AI_0_1_value");
-  const pugi::xml_node proxy = o.child("Filter");
-  EXPECT_EQ(Attrs(proxy), "class=Proxy id=AO_0_1_2_filter");
-  const std::vector<pugi::xml_node> b = Children(proxy, "Filter");
-  ASSERT_EQ(b.size(), 2U);
-  EXPECT_EQ(Attrs(b[0]), "class=Transform type=VHPReady_t1");
-  EXPECT_EQ(Attrs(b[0].child("Filter")), "class=Ref ref=AI_1_1_filter");
-  EXPECT_EQ(Attrs(b[1]), "class=Ref ref=AI_0_1_filter");
-  // The VHP-ready input's own chain begins with its filter id, which the Ref names.
-  EXPECT_EQ(std::string(ObjectById(gw, "AI_1_1").child("Filter").attribute("id").value()), "AI_1_1_filter");
+  for (const bool mappedOnVirtual : {true, false}) {
+    XmlConf t("VU6-e0112-L1XX-C0", 2);
+    t.P(0).Protocol = 0;
+    t.P(1).Protocol = 5;
+    Device& m = t.AddDev(1);
+    Device& v = t.AddDev(102);
+    Objekt& ai = AddObj(t, v, otAI, 31, 50);
+    ai.objectSubTypeDown = 19;
+    Objekt& ao = AddObj(t, v, otAO, 40, 50);
+    ao.objectSubTypeDown = 0x10;
+    // The mapped input: up address = the command's down address.
+    AddObj(t, mappedOnVirtual ? v : m, otAI, 50, 1);
+    ASSERT_TRUE(ai.isVHPReadySubtype());
+    ASSERT_TRUE(ao.isVHPReadySubtype());
+    const pugi::xml_node gw = t.Build();
+    const pugi::xml_node o = ObjectById(DeviceById(gw, "dev_0_0"), "AO_0_1_2");
+    ASSERT_TRUE(o);
+    EXPECT_EQ(Attrs(o.child("MxValue")), mappedOnVirtual ? "ref=AI_1_3_value" : "ref=AI_0_1_value");
+    if (mappedOnVirtual) {
+      const pugi::xml_node proxy = o.child("Filter");
+      EXPECT_EQ(Attrs(proxy), "class=Proxy id=AO_0_1_2_filter");
+      const std::vector<pugi::xml_node> b = Children(proxy, "Filter");
+      ASSERT_EQ(b.size(), 2U);
+      EXPECT_EQ(Attrs(b[0]), "class=Transform type=VHPReady_t1");
+      EXPECT_EQ(Attrs(b[0].child("Filter")), "class=Ref ref=AI_1_1_filter");
+      EXPECT_EQ(Attrs(b[1]), "class=Ref ref=AI_1_3_filter");
+      EXPECT_EQ(std::string(ObjectById(gw, "AI_1_3").child("Filter").attribute("id").value()), "AI_1_3_filter");
+    } else {
+      // One branch left: no Proxy, the Transform takes the filter id.
+      const pugi::xml_node f = o.child("Filter");
+      EXPECT_EQ(Attrs(f), "class=Transform id=AO_0_1_2_filter type=VHPReady_t1");
+      EXPECT_EQ(Attrs(f.child("Filter")), "class=Ref ref=AI_1_1_filter");
+      EXPECT_FALSE(o.select_node(".//Filter[@ref='AI_0_1_filter']"));
+    }
+    // The VHP-ready input's own chain begins with its filter id, which the Ref names.
+    EXPECT_EQ(std::string(ObjectById(gw, "AI_1_1").child("Filter").attribute("id").value()), "AI_1_1_filter");
+  }
 }
 
 TEST(XmlFilters, DenyAssertsOfTwoFormulas) {
