@@ -2,8 +2,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <vector>
 
 #include "dialogs_fixture.h"
+#include "setup_addRemove.h"
 #include "setup_forbPorts.h"
 #include "setup_prtGrouping.h"
 
@@ -45,6 +47,30 @@ TEST_F(ForbPortsOutsideNext, DISABLED_BlanksInTheTypedListKeepEveryPort) {
   };
   EXPECT_TRUE(EditForbiddenPorts(obj()));
   EXPECT_EQ(obj().forbiddenPorts2().rangeString(), "1,2");
+}
+
+
+// Removing ports 3..4 of 6 moves the forbidden ports of objects and formulas with their ports (5,6 become 3,4).
+TEST_F(ForbPortsOutsideNext, DISABLED_RemovedPortsRenumberForbiddenPorts) {
+  doc().GetObjF(0, 1)->forbiddenPorts2().SetrangeString("2,5,6");
+  doc().AddFormulasP(nullptr, -1, 1);
+  doc().GetFrmObj(0)->forbiddenPorts2().SetrangeString("3..6");
+  TremovePort* f = GetRemovePort();
+  f->prtId = 2;
+  f->show();
+  f->untilEdit->selectAll();
+  QTest::keyClicks(f->untilEdit, "4");
+  answers.Answer(mbYes);
+  QTest::mouseClick(f->removeButton, Qt::LeftButton);
+  ASSERT_EQ(doc().PortCount(), 4);
+  auto ports = [](const TIntegerRange& r) {
+    std::vector<int> v;
+    for (int p = 1; p <= 256; ++p)
+      if (r.IsInRange(p)) v.push_back(p);
+    return v;
+  };
+  EXPECT_EQ(ports(doc().GetObjF(0, 1)->forbiddenPorts2()), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(ports(doc().GetFrmObj(0)->forbiddenPorts2()), (std::vector<int>{3, 4}));
 }
 
 }  // namespace
