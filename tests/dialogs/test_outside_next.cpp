@@ -6,7 +6,10 @@
 
 #include "dialogs_fixture.h"
 #include "setup_addRemove.h"
+#include "setup_configDialogs.h"
+#include "setup_productConfSettings.h"
 #include "setup_forbPorts.h"
+#include "setup_launchers.h"
 #include "setup_prtGrouping.h"
 
 namespace gw {
@@ -71,6 +74,16 @@ TEST_F(ForbPortsOutsideNext, DISABLED_RemovedPortsRenumberForbiddenPorts) {
   };
   EXPECT_EQ(ports(doc().GetObjF(0, 1)->forbiddenPorts2()), (std::vector<int>{2, 3, 4}));
   EXPECT_EQ(ports(doc().GetFrmObj(0)->forbiddenPorts2()), (std::vector<int>{3, 4}));
+}
+
+
+// OK without an edit in the redundancy pair window keeps the groups past the first two (a file holds three masks).
+TEST_F(ForbPortsOutsideNext, DISABLED_PairWindowKeepsTheGroupsItDoesNotShow) {
+  doc().product()->SetCode("QB5");
+  doc().GeneralConf->portMirroring2().Setlist("1,2\r\n3,4\r\n5,6\r\n");
+  act = [&](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("Button_OK"), Qt::LeftButton); };
+  EditRedundantConnections(doc());
+  EXPECT_EQ(doc().GeneralConf->portMirroring2().list(), "1,2\r\n3,4\r\n5,6\r\n");
 }
 
 }  // namespace
