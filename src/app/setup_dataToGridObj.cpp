@@ -7,6 +7,7 @@
 #include "gw_text.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_UpAddrCounting.h"
+#include "setup_configDialogs.h"
 #include "setup_data.h"
 #include "setup_general.h"
 #include "setup_productConfSettings.h"
@@ -1477,9 +1478,58 @@ void TDataToGridMainObj::ClickCell(std::int32_t ARow, std::int32_t ACol) {
   c->obj_col = ColumnField(ACol);
 }
 
+void TDataToGridMainObj::RightClickCell(std::int32_t ARow, std::int32_t ACol) {
+  TClickedCell* c = ClickedCell();
+  c->reset();
+  Objekt* o;
+  Device* d;
+  Port* p;
+  RowObject(ARow, o, d, p);
+  c->obj = o;
+  c->dev = d;
+  c->prt = p;
+  c->row = ARow;
+  c->col = ACol;
+  c->obj_col = ColumnField(ACol);
+}
+
+void TDataToGridMainObj::DblClickCell(std::int32_t ARow, std::int32_t ACol) {
+  Objekt* o;
+  Device* d;
+  Port* p;
+  TGWSetupData* doc = Doc();
+  if (!RowObject(ARow, o, d, p) || !doc) return;
+  doc->initConfChangedTest();
+  // The launchers mark the document themselves when their dialog accepted a change.
+  EditObjectCell(*doc, *o, ResolveSubTypeField(ColumnField(ACol), o));
+  if (doc->confChangedTest()) grid()->RepaintRow(ARow);
+}
+
+bool TDataToGridMainObj::AddForbPortMenu(TGridPopupMenu& PopupMenu) {
+  const TClickedCell* c = ClickedCell();
+  TGWSetupData* doc = Doc();
+  if (c->col <= 0 || !c->obj || c->obj_col != gw_ofForbPorts || !doc) return false;
+  if (doc->product() && doc->product()->baseForm() == svQB5) return false;
+  const std::string& caption = GetTableHeader(gw_ofForbPorts);
+  PopupMenu.Add("Add to [" + caption + "]", [this] { ForbPortMenuClick(2); });
+  PopupMenu.Add("Set [" + caption + "]", [this] { ForbPortMenuClick(3); });
+  PopupMenu.Add("Remove from [" + caption + "]", [this] { ForbPortMenuClick(1); });
+  return true;
+}
+
+void TDataToGridMainObj::ForbPortMenuClick(std::int32_t Tag) {
+  const TClickedCell c = *ClickedCell();
+  if (dynamic_cast<ObjektFrm*>(c.obj)) OpenAddRemForbPorts(Tag, c.dev, "For all Formula objects", 0);
+  else if (AsZRK(c.obj)) OpenAddRemForbPorts(Tag, c.dev, "For all IO objects", 0);
+  else OpenAddRemForbPorts(Tag, nullptr, {}, c.dev ? c.dev->id() + 1 : 1);
+  RepaintFieldColumn(c.col);
+}
+
 void TDataToGridMainObj::HookGridEvents() {
   TDataToGridMain::HookGridEvents();
   TGridEvents& e = grid()->events();
+  e.OnRightClickCell = [this](std::int32_t r, std::int32_t c) { RightClickCell(r, c); };
+  e.OnDblClickCell = [this](std::int32_t r, std::int32_t c) { DblClickCell(r, c); };
   e.OnEditCellDone = [this](std::int32_t c, std::int32_t r) { FastAutoSizeCol(c, r); };
   e.OnCanEditCell = [this](std::int32_t r, std::int32_t c, bool& can) { can = CanEditCell(r, c); };
   e.OnCellChanging = [this](std::int32_t oldRow, std::int32_t oldCol, std::int32_t newRow, std::int32_t newCol,

@@ -123,6 +123,13 @@ class TDataToGridMainObj : public TDataToGridMain {
   void AutoSizeGrid() override;
   void HookGridEvents() override;
   void ClickCell(std::int32_t ARow, std::int32_t ACol) override;
+  // The right-clicked cell, for the popup menu that follows.
+  void RightClickCell(std::int32_t ARow, std::int32_t ACol);
+  // The cell's own dialog; the row is repainted when the document changed.
+  void DblClickCell(std::int32_t ARow, std::int32_t ACol);
+  // The bulk forbidden-port entries on that column; false when the cell gets none.
+  bool AddForbPortMenu(TGridPopupMenu& PopupMenu);
+  void ForbPortMenuClick(std::int32_t Tag);
   std::int32_t MaxColWidth() const { return FMaxColWidth; }
   std::int32_t MinColWidth() const { return FMinColWidth; }
 

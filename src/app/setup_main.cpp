@@ -313,6 +313,8 @@ void TMainform_qb5::PopupItems(TDataToGridMain* adapter) {
     const std::int32_t frm = c.obj ? FZXTData->FormulaDev()->ObjectList().IndexOf(c.obj) : 0;
     m->Add("Add Formulas", [frm] { OpenAddFormulas(frm); });
     m->Add("Remove Formulas", [frm] { OpenRemoveFormulas(frm); });
+  } else if (adapter == FObjects.get()) {
+    FObjects->AddForbPortMenu(*m);
   }
 }
 

@@ -25,11 +25,13 @@
 #include "setup_cliParams.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
+#include "setup_forbPorts.h"
 #include "setup_forms.h"
 #include "setup_launcher.h"
 #include "setup_main.h"
 #include "setup_messages.h"
 #include "setup_productConfSettings.h"
+#include "setup_prtGrouping.h"
 #include "setup_qtGrid.h"
 #include "setup_startup.h"
 #include "setup_typeDefs_frm.h"
@@ -606,6 +608,134 @@ TEST_F(MainWindow, TheConfigurationMenuOpensTheGroupDeviceAndObjectDialogs) {
   EXPECT_TRUE(m->ZXTData()->confChanged());
   EXPECT_EQ(m->ZXTData()->GeneralConf->portMirroring2().Count(), 3);
   EXPECT_TRUE(answers.asked().empty());
+}
+
+// The objects page's forbidden-ports cell and its bulk entries, with the dialogs acted on.
+class MainWindowForbPorts : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    SetModalRunner([this](QDialog& d) {
+      modals.push_back(d.objectName().toStdString());
+      d.setResult(QDialog::Rejected);
+      d.show();
+      if (act) act(d);
+      const int r = d.result();
+      d.hide();
+      return r;
+    });
+    m = MainConfigForm();
+    ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+    Populate(*m->ZXTData());
+    m->ObjectsToGrids0();
+    m->objectsAdapter().ExpandAll();
+    m->ZXTData()->confSaved();
+    col = m->objectsAdapter().FieldColumn(gw_ofForbPorts);
+    ASSERT_GT(col, 0);
+  }
+  Objekt* RowObj(int row) { return static_cast<Objekt*>(m->objectsGrid()->Objects(m->objectsAdapter().ObjCol, row)); }
+  TGridMenuItem* Entry(const std::string& caption) {
+    for (TGridMenuItem& i : m->objectsGrid()->PopupMenu()->items)
+      if (i.caption == caption) return &i;
+    return nullptr;
+  }
+  std::vector<std::string> ForbEntries() {
+    std::vector<std::string> r;
+    for (const TGridMenuItem& i : m->objectsGrid()->PopupMenu()->items)
+      if (i.caption.ends_with("[Forb. Ports ^]")) r.push_back(i.caption);
+    return r;
+  }
+
+  TMainform_qb5* m = nullptr;
+  int col = -1;
+  std::function<void(QDialog&)> act;
+};
+
+TEST_F(MainWindowForbPorts, DoubleClickOpensTheWindowAndOKStoresTheChoice) {
+  TQtGrid* og = m->objectsGrid();
+  TGWSetupData& d = *m->ZXTData();
+  Objekt* o = RowObj(2);
+  ASSERT_TRUE(o);
+  o->forbiddenPorts2().SetrangeString("4");
+  d.confSaved();
+  struct Case {
+    const char* typed;
+    bool ok;
+    const char* stored;
+  };
+  const Case cases[] = {{"3,5", false, "4"}, {"3,5", true, "3,5"}, {"", true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.ok ? " OK" : " Cancel"));
+    d.confSaved();
+    bool seen = false;
+    act = [&](QDialog& dlg) {
+      auto* f = dynamic_cast<TForm_ForbPorts*>(&dlg);
+      ASSERT_TRUE(f);
+      seen = true;
+      f->Frame_prtGroup1->GEdit1->setText(c.typed);
+      if (c.ok && *c.typed) {
+        EXPECT_FALSE(test::SaveScreenshot(*f, "objects_forbidden_ports").empty());
+      }
+      QTest::mouseClick(f->findChild<QPushButton*>(c.ok ? "Button_OK" : "Button_Cancel"), Qt::LeftButton);
+    };
+    og->Click(2, col);
+    og->DblClick(2, col);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(o->forbiddenPorts2().rangeString(), c.stored);
+    EXPECT_EQ(d.confChanged(), c.ok);
+  }
+  // Another cell opens nothing.
+  modals.clear();
+  d.confSaved();
+  const int comment = m->objectsAdapter().FieldColumn(gw_ofComment);
+  og->Click(2, comment);
+  og->DblClick(2, comment);
+  EXPECT_TRUE(modals.empty());
+  EXPECT_FALSE(d.confChanged());
+}
+
+TEST_F(MainWindowForbPorts, ThePopupEntriesOpenTheAddRemoveWindowForTheClickedDevice) {
+  TQtGrid* og = m->objectsGrid();
+  TGWSetupData& d = *m->ZXTData();
+  og->RightClick(1, m->objectsAdapter().FieldColumn(gw_ofComment));
+  og->PopupMenu()->Popup();
+  EXPECT_TRUE(ForbEntries().empty());
+  og->RightClick(1, col);
+  og->PopupMenu()->Popup();
+  EXPECT_EQ(ForbEntries(), (std::vector<std::string>{"Add to [Forb. Ports ^]", "Set [Forb. Ports ^]",
+                                                      "Remove from [Forb. Ports ^]"}));
+  Device* dev = RowObj(1)->OwnerDevice();
+  ASSERT_TRUE(dev);
+  struct Case {
+    const char* entry;
+    const char* title;
+    const char* ports;
+    const char* stored;
+  };
+  const Case cases[] = {{"Set [Forb. Ports ^]", "Set Forb.Ports", "7", "7"},
+                        {"Add to [Forb. Ports ^]", "Add Forb.Ports", "9", "7,9"},
+                        {"Remove from [Forb. Ports ^]", "Remove Forb.Ports", "7", "9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    og->RightClick(1, col);
+    og->PopupMenu()->Popup();
+    TGridMenuItem* e = Entry(c.entry);
+    ASSERT_TRUE(e && e->onClick);
+    std::string title, devices;
+    act = [&](QDialog& dlg) {
+      auto* f = dynamic_cast<TForm_AddRemForbPorts*>(&dlg);
+      ASSERT_TRUE(f);
+      title = f->windowTitle().toStdString();
+      devices = f->Edit_DeviceList->text().toStdString();
+      f->Edit_PortList->setText(c.ports);
+      QTest::mouseClick(f->Button_OK, Qt::LeftButton);
+    };
+    e->onClick();
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(devices, std::to_string(dev->id() + 1));
+    for (int i = 0; i < dev->objectCount(); ++i) EXPECT_EQ(dev->ObjectList().Items(i)->forbiddenPorts2().rangeString(), c.stored);
+  }
+  EXPECT_TRUE(d.confChanged());
 }
 
 }  // namespace
