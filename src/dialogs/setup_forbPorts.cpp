@@ -1,8 +1,6 @@
 #include "setup_forbPorts.h"
 
 #include <QGridLayout>
-#include <cctype>
-#include <string>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,13 +8,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cctype>
+#include <string>
 
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_messages.h"
 #include "setup_productConfSettings.h"
 #include "setup_prtGrouping.h"
-#include "setup_messages.h"
 
 namespace gw {
 
@@ -198,8 +198,7 @@ void TForm_ForbPorts::Button_OKClick() {
   if (Frame_prtGroup1->EditPending()) {
     TIntegerRange& r = Frame_prtGroup1->range();
     std::string normal, reason;
-    if (!CheckPortsText(Frame_prtGroup1->GEdit1->text().toStdString(), r.minAddVal(), r.maxAddVal(), normal,
-                        reason)) {
+    if (!CheckPortsText(Frame_prtGroup1->GEdit1->text().toStdString(), r.minAddVal(), r.maxAddVal(), normal, reason)) {
       ShowMessage(reason, "Error", mtError);
       return;
     }

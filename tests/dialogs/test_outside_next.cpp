@@ -7,9 +7,9 @@
 #include "dialogs_fixture.h"
 #include "setup_addRemove.h"
 #include "setup_configDialogs.h"
-#include "setup_productConfSettings.h"
 #include "setup_forbPorts.h"
 #include "setup_launchers.h"
+#include "setup_productConfSettings.h"
 #include "setup_prtGrouping.h"
 
 namespace gw {
@@ -57,7 +57,6 @@ TEST_F(ForbPortsOutsideNext, BlanksInTheTypedListKeepEveryPort) {
   EXPECT_EQ(obj().forbiddenPorts2().rangeString(), "1,2");
 }
 
-
 // Removing ports 3..4 of 6 moves the forbidden ports of objects and formulas with their ports (5,6 become 3,4).
 TEST_F(ForbPortsOutsideNext, RemovedPortsRenumberForbiddenPorts) {
   doc().GetObjF(0, 1)->forbiddenPorts2().SetrangeString("2,5,6");
@@ -80,7 +79,6 @@ TEST_F(ForbPortsOutsideNext, RemovedPortsRenumberForbiddenPorts) {
   EXPECT_EQ(ports(doc().GetObjF(0, 1)->forbiddenPorts2()), (std::vector<int>{2, 3, 4}));
   EXPECT_EQ(ports(doc().GetFrmObj(0)->forbiddenPorts2()), (std::vector<int>{3, 4}));
 }
-
 
 // OK without an edit in the redundancy pair window keeps the groups past the first two (a file holds three masks).
 TEST_F(ForbPortsOutsideNext, PairWindowKeepsTheGroupsItDoesNotShow) {
