@@ -89,5 +89,13 @@ TEST_F(ForbPortsOutsideNext, PairWindowKeepsTheGroupsItDoesNotShow) {
   EXPECT_EQ(doc().GeneralConf->portMirroring2().list(), "1,2\r\n3,4\r\n5,6\r\n");
 }
 
+// The snapshot sees fields no dialog check names one by one (the gateway address lives only in the file).
+TEST_F(ForbPortsOutsideNext, SnapshotSeesAFieldOnlyTheFileHolds) {
+  const std::string before = test::Snapshot(doc());
+  EXPECT_EQ(test::Snapshot(doc()), before);
+  doc().GeneralConf->SetGWIpAddress("10.1.2.3");
+  EXPECT_NE(test::Snapshot(doc()), before);
+}
+
 }  // namespace
 }  // namespace gw
