@@ -147,23 +147,30 @@ void TUpDownEdit::stepBy(int steps) {
 void RenumberAfterPortRemoval(TGWSetupBaseData& doc, std::int32_t from, std::int32_t count) {
   if (count <= 0) return;
   const std::int32_t first = from + 1, last = from + count;  // 1-based, removed
+  // Ports past the removed ones move down; a set of all ports stays all ports.
+  auto renumber = [&](TIntegerRange& g) {
+    if (g.isEmpty() || g.isMaxRange()) return;
+    TIntegerRange moved;
+    moved.MinMaxAddVal(g.minAddVal(), g.maxAddVal());
+    for (std::int64_t k = 0; k < g.Count(); ++k) {
+      const std::int32_t n = g.Getnumber(static_cast<std::int32_t>(k));
+      if (n > last)
+        moved.Add(n - count);
+      else if (n < first)
+        moved.Add(n);
+    }
+    g.SetrangeString(moved.rangeString());
+  };
   for (TIntegerRangeList* l :
        {&doc.GeneralConf->portMirroring2(), &doc.GeneralConf->transparent(), &doc.GeneralConf->DirectProtoTrans2()}) {
-    for (std::int32_t i = 0; i < l->Count(); ++i) {
-      TIntegerRange* g = l->GetElem(i);
-      if (!g) continue;
-      TIntegerRange moved;
-      moved.MinMaxAddVal(g->minAddVal(), g->maxAddVal());
-      for (std::int64_t k = 0; k < g->Count(); ++k) {
-        const std::int32_t n = g->Getnumber(static_cast<std::int32_t>(k));
-        if (n > last)
-          moved.Add(n - count);
-        else if (n < first)
-          moved.Add(n);
-      }
-      g->SetrangeString(moved.rangeString());
-    }
+    for (std::int32_t i = 0; i < l->Count(); ++i)
+      if (TIntegerRange* g = l->GetElem(i)) renumber(*g);
   }
+  for (std::int32_t i = 0; i < doc.DeviceCount(); ++i)
+    for (std::int32_t j = 0; j < doc.GetDevF(i)->objectCount(); ++j)
+      if (Objekt* o = doc.GetObjF(i, j)) renumber(o->forbiddenPorts2());
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i)
+    if (Objekt* o = doc.GetFrmObj(i)) renumber(o->forbiddenPorts2());
   for (std::int32_t i = 0; i < doc.DeviceCount(); ++i) {
     Device* d = doc.GetDevF(i);
     const std::int32_t p = d->PortNr();

@@ -8,16 +8,75 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cctype>
+#include <string>
 
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_messages.h"
 #include "setup_productConfSettings.h"
 #include "setup_prtGrouping.h"
 
 namespace gw {
 
 namespace {
+// A typed port list: empty, "none", "all", or items "N" / "A..B" within lo..hi split by commas.
+// Gives the reason when it is none, so that OK does not quietly drop what cannot be read.
+bool CheckPortsText(const std::string& text, std::int32_t lo, std::int32_t hi, std::string& normal,
+                    std::string& reason) {
+  auto trim = [](std::string t) {
+    const auto b = t.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    return t.substr(b, t.find_last_not_of(" \t") - b + 1);
+  };
+  auto number = [&](const std::string& t, std::int64_t& n) {
+    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    n = std::stoll(t);
+    return true;
+  };
+  const std::string whole = trim(text);
+  normal.clear();
+  std::string lower = whole;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "all") {
+    normal = "All";
+    return true;
+  }
+  if (lower == "none") return true;
+  const std::string bounds = " (ports " + std::to_string(lo) + ".." + std::to_string(hi) + ")";
+  std::size_t i = 0;
+  while (i <= whole.size() && !whole.empty()) {
+    std::size_t e = whole.find(',', i);
+    if (e == std::string::npos) e = whole.size();
+    const std::string item = trim(whole.substr(i, e - i));
+    i = e + 1;
+    if (item.empty()) {
+      reason = "\"" + whole + "\" holds an empty item.";
+      return false;
+    }
+    std::int64_t a = 0, b = 0;
+    const std::size_t dots = item.find("..");
+    const bool ok = dots == std::string::npos
+                        ? number(item, a) && (b = a, true)
+                        : number(trim(item.substr(0, dots)), a) && number(trim(item.substr(dots + 2)), b);
+    if (!ok) {
+      reason = "\"" + item + "\" is no port number nor a span A..B" + bounds + ".";
+      return false;
+    }
+    if (a < lo || b > hi || a > hi || b < lo) {
+      reason = "\"" + item + "\" lies outside the ports" + bounds + ".";
+      return false;
+    }
+    if (a > b) {
+      reason = "\"" + item + "\" ends before it starts.";
+      return false;
+    }
+    if (!normal.empty()) normal += ",";
+    normal += a == b ? std::to_string(a) : std::to_string(a) + ".." + std::to_string(b);
+  }
+  return true;
+}
 
 TForm_ForbPorts* MakeForbPorts(bool qb5) {
   auto* f = new TForm_ForbPorts();
@@ -136,7 +195,15 @@ void TForm_ForbPorts::PortClicked(std::int32_t portNr, bool checked) {
 
 void TForm_ForbPorts::Button_OKClick() {
   // Text typed without Enter counts (the QB5 window has no text line).
-  if (!Frame_prtGroup1->Panel_Edit->isHidden()) Frame_prtGroup1->ApplyEditText();
+  if (Frame_prtGroup1->EditPending()) {
+    TIntegerRange& r = Frame_prtGroup1->range();
+    std::string normal, reason;
+    if (!CheckPortsText(Frame_prtGroup1->GEdit1->text().toStdString(), r.minAddVal(), r.maxAddVal(), normal, reason)) {
+      ShowMessage(reason, "Error", mtError);
+      return;
+    }
+    r.SetrangeString(normal);
+  }
   accept();
 }
 

@@ -84,7 +84,12 @@ bool AskSaveName(const char* title, const char* filter, const char* ext, const s
 }  // namespace
 
 bool EditRedundantPortPair(TIntegerRangeList& list) {
-  return EditPortGroups(list, {"Redundant Connections", false, 2, 2, false, false, 0, true});
+  // The window shows the first groups only; those past them are kept as they were.
+  const TIntegerRangeList before(list.list());
+  if (!EditPortGroups(list, {"Redundant Connections", false, 2, 2, false, false, 0, true})) return false;
+  for (std::int32_t i = list.Count(); i < before.Count(); ++i)
+    if (const TIntegerRange* g = before.GetElem(i)) list.Add(g->rangeString());
+  return true;
 }
 bool EditRedundantPortGroups(TIntegerRangeList& list) {
   return EditPortGroups(list, {"Redundant Connections", true, 3, 99, true, true, 4, false});
