@@ -290,7 +290,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     TGW_SaveType typ = kind;
     // What the format refused it has told through its error event.
     if (!ls.GetConfProductCode(in, code, typ)) {
-      std::cerr << "gwconf: " << in << ": not opened\n";
+      if (ls.LastError().empty()) std::cerr << "gwconf: " << in << ": not opened\n";
+      else std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
     TProductConfSettings declared;

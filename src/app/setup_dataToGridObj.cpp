@@ -55,6 +55,11 @@ std::int64_t CellInt(const std::string& v) {
   return end && *end == 0 ? n : 0;
 }
 
+// Plain decimal digits only: the address field holds no sign, blank, exponent or hex.
+bool AllDigits(const std::string& v) {
+  return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string Format2(double v) {
   char b[64];
   std::snprintf(b, sizeof b, "%.2f", v);
@@ -926,7 +931,7 @@ bool TDataToGridMainObj::CellValidate(std::int32_t ACol, std::int32_t ARow, std:
         ok = Value == NormalizeSlashTriple(Value, limit);
         if (!ok) FInvalidEntryText = "Allowed format: onAddr/offAddr/execAddr";
       } else {
-        ok = range(0, limit);
+        ok = AllDigits(Value) && range(0, limit);
       }
       if (!ok) {
         FInvalidEntryTitle = "Error!";

@@ -193,6 +193,10 @@ std::string TConfLoaderSaver::FormatError(const TFileFormat& f, TGW_SaveType typ
   if (typ == gw_file2000CSV) return Fcsv2000Format->LastError();
   if (typ == gw_fileSTCSV) return FcsvSTFormat->LastError();
   if (typ == gw_fileBIN && !FbinFormat->LastError().empty()) return fname + ": " + FbinFormat->LastError();
+  if (typ == gw_fileXML && XMLFormatRegistration().lastError) {
+    const std::string why = XMLFormatRegistration().lastError(f);
+    if (!why.empty()) return fname + ": " + why;
+  }
   return {};
 }
 

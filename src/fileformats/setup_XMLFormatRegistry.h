@@ -20,6 +20,8 @@ struct TXMLFormatRegistration {
   // Replaces the configuration with the one the file holds; false (or gw::Error) leaves
   // it as it was.
   std::function<bool(TFileFormat& xml, const std::string& fileName)> loadConf;
+  // Why the format's last reading of a file's product refused it (parser's words and place).
+  std::function<std::string(const TFileFormat& xml)> lastError;
 };
 
 void RegisterXMLFormat(TXMLFormatRegistration r);

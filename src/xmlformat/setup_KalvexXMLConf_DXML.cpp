@@ -87,14 +87,19 @@ bool TKalvexXMLConf_DXML::LoadInfoStl(const TStrings& lines) { return LoadInfoTe
 
 bool TKalvexXMLConf_DXML::LoadInfoText(const std::string& bytes) {
   saveType().SetCode("");
+  FLoadInfoFailure.clear();
   try {
     LoadST(bytes);
     pugi::xml_node dev = GatewayDevice();
-    if (!dev) return false;
+    if (!dev) {
+      FLoadInfoFailure = "the document holds no gateway device (<Setup><Device id=\"Gateway\">)";
+      return false;
+    }
     getSetupDevice(dev);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     saveType().SetCode("");
+    FLoadInfoFailure = e.what();
     return false;
   }
 }

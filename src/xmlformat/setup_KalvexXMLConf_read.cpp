@@ -588,11 +588,15 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
   TGWSetupData& conf = Conf();
   getSetupDevice(D);
   for (pugi::xml_node C : D.children("Channel")) {
+    bool lead = true;
     for (pugi::xml_node n : C.children()) {
       if (Is(n, "Port")) {
         conf.silent();
         Port* p = conf.AddPortsPS(nullptr, -1, 1);
         if (!p) throw Error("The XML document holds more ports than the configuration can take");
+        // The channel carries its lead port's comment; the ports after it are its group.
+        if (lead && C.attribute("comment")) p->SetComment(AttrText(C, "comment"));
+        lead = false;
         ReadPort(p, n);
       } else if (Is(n, "Device")) {
         pugi::xml_node proto = n.child("Protocol");

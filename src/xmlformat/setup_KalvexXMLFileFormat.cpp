@@ -108,6 +108,7 @@ void RegisterKalvexXMLFormat() {
   r.loadConf = [](TFileFormat& f, const std::string& name) {
     return static_cast<TKalvexXMLFileFormat&>(f).FileLoadC(name);
   };
+  r.lastError = [](const TFileFormat& f) { return static_cast<const TKalvexXMLFileFormat&>(f).LastError(); };
   RegisterXMLFormat(std::move(r));
 }
 
@@ -118,11 +119,17 @@ bool TKalvexXMLFileFormat::LoadInfo(const std::string& fileName) {
   if (r != frOK) throw Error("Cannot read \"" + fileName + "\": " + FileReadFailureText(r, err));
   // Parsed as a file is (a UTF-16 text decoded to lines would still declare UTF-16);
   // a file in the code page without declaration reads through the decoded lines.
+  FLastError.clear();
   if (FxmlParser->LoadInfoText(bytes)) {
     saveType().SetCode(FxmlParser->saveType().code());
     return true;
   }
-  return LoadInfoStl(TextToLines(DecodeTextBytes(bytes, std::nullopt)));
+  // The file's own parse tells where it broke; the decoded retry would only repeat it
+  // with the places of the decoded text.
+  std::string reason = FxmlParser->LoadInfoFailure();
+  if (LoadInfoStl(TextToLines(DecodeTextBytes(bytes, std::nullopt)))) return true;
+  FLastError = reason.empty() ? FxmlParser->LoadInfoFailure() : std::move(reason);
+  return false;
 }
 
 bool TKalvexXMLFileFormat::LoadInfoStl(const TStrings& lines) {

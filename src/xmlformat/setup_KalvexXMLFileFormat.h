@@ -43,6 +43,9 @@ class TKalvexXMLFileFormat : public TFileFormat {
   std::string utf8Text() { return FxmlParser->utf8Text(); }
   void UpdateConfFromXML();
 
+  // Why the last LoadInfo refused the file; empty after one that read it.
+  const std::string& LastError() const { return FLastError; }
+
   std::int32_t GenDepth() const { return FReuse; }
   std::int32_t GenCount() const { return FGenCount; }
 
@@ -50,6 +53,7 @@ class TKalvexXMLFileFormat : public TFileFormat {
   std::unique_ptr<TKalvexXMLParser> FxmlParser;
   std::int32_t FReuse = 0;
   std::int32_t FGenCount = 0;
+  std::string FLastError;
 };
 
 // Every loader/saver made afterwards holds this format for XML files and the BIN image.

@@ -33,6 +33,8 @@ class TKalvexXMLParser : public TFileFormat {
   // As LoadInfoStl, from the bytes of a file: the encoding is taken from the mark or the
   // declaration as a file is parsed (UTF-16 with or without mark too).
   virtual bool LoadInfoText(const std::string& bytes) = 0;
+  // Why the last LoadInfoText/LoadInfoStl refused the text; empty after one that took it.
+  const std::string& LoadInfoFailure() const { return FLoadInfoFailure; }
   virtual void LoadSTL(const TStrings& lines) = 0;
   virtual void LoadST(const std::string& text) = 0;
   virtual void UpdateConfFromXML() = 0;
@@ -47,6 +49,7 @@ class TKalvexXMLParser : public TFileFormat {
   bool FIncludeZXTSection = true;
   bool FDebugXML = false;
   bool FDebugFormula = false;
+  std::string FLoadInfoFailure;
 };
 
 }  // namespace gw

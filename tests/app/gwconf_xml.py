@@ -54,11 +54,11 @@ def sections(path):
 
 
 def model(path):
-    """What the XML keeps of a CSV configuration: ports, device comments, the objects after
+    """What the XML keeps of a CSV configuration: port comments, device comments, the objects after
     each device's status object (which the XML holds among the gateway's own objects and
     reads back flags of only)."""
     s = sections(path)
-    ports = len(s.get("#Port Configuration", []))
+    ports = [r[27] for r in s.get("#Port Configuration", [])]
     devices = [r[10] for r in s.get("#Device Configuration", [])]
     objs, first = [], True
     for r in s.get("#Object Configuration", []):
@@ -94,7 +94,7 @@ check(raw.startswith(b"<Setup") and b"\r\n" in raw and b"\n" not in raw.replace(
 rc, err = run("--setup-file", "x.xml", "--setup-filew", "back.csv", "--exit")
 check(rc == 0 and err == "", f"back.csv from x.xml ({rc}, {err!r})")
 before, after = model("x.csv"), model("back.csv")
-check(before[0] == 2 and len(before[2]) == 4, f"x.csv holds the edit: {before}")
+check(before[0] == ["p0", "p1"] and len(before[2]) == 4, f"x.csv holds the edit: {before}")
 check(after == before, f"CSV -> XML -> CSV keeps ports, devices and objects: {before} != {after}")
 
 # The XML the opened XML gives is a document xmllint reads too.
@@ -106,7 +106,8 @@ check(rc == 0 and p.returncode == 0, f"y.xml from x.xml ({err!r}, {p.stderr!r})"
 open(os.path.join(WORK, "bad.xml"), "wb").write(b"<Setup><Device>")
 open(os.path.join(WORK, "keep.csv"), "wb").write(b"keep")
 rc, err = run("--setup-file", "bad.xml", "--setup-filew", "keep.csv", "--exit")
-check(rc != 0 and "bad.xml" in err and open(os.path.join(WORK, "keep.csv"), "rb").read() == b"keep",
+check(rc != 0 and "bad.xml" in err and "not closed" in err and "line 1" in err
+      and open(os.path.join(WORK, "keep.csv"), "rb").read() == b"keep",
       f"bad.xml refused ({rc}, {err!r})")
 
 # A VU6 image carries its XML part and so names its product: no --setup-form needed.

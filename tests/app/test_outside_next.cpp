@@ -42,7 +42,7 @@ struct GridDoc : AppFirst {
 };
 
 // A down-address cell refuses a text that is not a whole number and keeps the address it had.
-TEST(ObjectGridOutsideNext, DISABLED_DownAddressRefusesTextsThatAreNotNumbers) {
+TEST(ObjectGridOutsideNext, DownAddressRefusesTextsThatAreNotNumbers) {
   GridDoc t;
   QAbstractItemModel* m = t.grid.model();
   auto* o = static_cast<Objekt*>(t.grid.Objects(t.a->ObjCol, t.grid.RowCount() - 1));

@@ -7,7 +7,7 @@ namespace gw::test {
 namespace {
 
 // A configuration created from an XML document keeps each channel's comment as its port's comment.
-TEST(XmlOutsideNext, DISABLED_CreateConfKeepsPortComments) {
+TEST(XmlOutsideNext, CreateConfKeepsPortComments) {
   XmlConf t("VU6", 0);
   t.xml.LoadST(
       "<Setup device='Gateway'><Device id='Gateway'>"
@@ -21,7 +21,7 @@ TEST(XmlOutsideNext, DISABLED_CreateConfKeepsPortComments) {
 }
 
 // An XML file cut short is refused with a reason that says where it broke off, not only that it failed.
-TEST(XmlOutsideNext, DISABLED_ACutFileIsRefusedWithItsReason) {
+TEST(XmlOutsideNext, ACutFileIsRefusedWithItsReason) {
   RegisterKalvexXMLFormat();
   InstallXmlTestSettings();
   const std::string path = FreshDir("cut") + "cut.xml";
@@ -37,6 +37,9 @@ TEST(XmlOutsideNext, DISABLED_ACutFileIsRefusedWithItsReason) {
   EXPECT_FALSE(loaded);
   EXPECT_FALSE(b.ls().LastError().empty());
   EXPECT_NE(b.ls().LastError().find("cut.xml"), std::string::npos) << b.ls().LastError();
+  // The parser's reason with the place: the fourth line, where the text stops.
+  EXPECT_NE(b.ls().LastError().find("not closed"), std::string::npos) << b.ls().LastError();
+  EXPECT_NE(b.ls().LastError().find("line 4"), std::string::npos) << b.ls().LastError();
 }
 
 }  // namespace
