@@ -1469,11 +1469,8 @@ void TDataToGridMainObj::AutoSizeGrid() {
   FastAutoSizeColumns();
 }
 
-void TDataToGridMainObj::ClickCell(std::int32_t ARow, std::int32_t ACol) {
-  Objekt* o;
-  Device* d;
-  Port* p;
-  if (!RowObject(ARow, o, d, p)) return;
+// The clicked cell as the row gives it (null record pointers where the row has none).
+void TDataToGridMainObj::SetClickedCell(std::int32_t ARow, std::int32_t ACol, Objekt* o, Device* d, Port* p) {
   TClickedCell* c = ClickedCell();
   c->prt = p;
   c->dev = d;
@@ -1483,19 +1480,21 @@ void TDataToGridMainObj::ClickCell(std::int32_t ARow, std::int32_t ACol) {
   c->obj_col = ColumnField(ACol);
 }
 
+void TDataToGridMainObj::ClickCell(std::int32_t ARow, std::int32_t ACol) {
+  Objekt* o;
+  Device* d;
+  Port* p;
+  if (RowObject(ARow, o, d, p)) SetClickedCell(ARow, ACol, o, d, p);
+}
+
+// A right click always takes the cell, so the popup that follows works on that cell.
 void TDataToGridMainObj::RightClickCell(std::int32_t ARow, std::int32_t ACol) {
-  TClickedCell* c = ClickedCell();
-  c->reset();
+  ClickedCell()->reset();
   Objekt* o;
   Device* d;
   Port* p;
   RowObject(ARow, o, d, p);
-  c->obj = o;
-  c->dev = d;
-  c->prt = p;
-  c->row = ARow;
-  c->col = ACol;
-  c->obj_col = ColumnField(ACol);
+  SetClickedCell(ARow, ACol, o, d, p);
 }
 
 void TDataToGridMainObj::DblClickCell(std::int32_t ARow, std::int32_t ACol) {

@@ -153,6 +153,7 @@ class TDataToGridMainObj : public TDataToGridMain {
   TSubTypePopup FEditLink = spNone;
 
  private:
+  void SetClickedCell(std::int32_t ARow, std::int32_t ACol, Objekt* o, Device* d, Port* p);
   std::vector<TDataToGridMainObj*> FRelatedRefreshList;
   std::vector<TDataToGridMainObj*>* FRelatedRefreshListU;
   std::string FInvalidEntryTitle, FInvalidEntryText;
