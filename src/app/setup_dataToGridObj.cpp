@@ -5,14 +5,17 @@
 #include <cstdio>
 
 #include "gw_text.h"
+#include "iec61850_filter.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_UpAddrCounting.h"
+#include "setup_checkConf.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
 #include "setup_general.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
+#include "setup_subTypePopup.h"
 
 namespace gw {
 
@@ -284,7 +287,10 @@ std::string TDataToGridMainObj::GetCellText(Objekt* Obj, Port* APort, TGWObjectF
     case gw_ofObjAddrDown:
       if (proto == 9 || proto == 13 || Obj->isSensorSubType()) return Obj->S61850();
       return Obj->objectAddrDownStr();
-    case gw_of61850Dataset: return {};  // filled by the import's dataset lookup once devices hold it
+    case gw_of61850Dataset: {
+      Device* dev = Obj->OwnerDevice();
+      return dev && !Obj->S61850().empty() ? dev->iec61850().GetObjectLNDSByAddr(Obj->S61850()) : std::string();
+    }
     case gw_of61850: return Obj->S61850();
     case gw_ofObjAddrUp: return FormatAddrNumber(Obj->objectAddrUp(), AddrNumberFormat(), 3);
     case gw_ozrkTolerantph: return zrk ? std::to_string(zrk->fDI().tolerantPhase) : std::string();
@@ -885,6 +891,58 @@ void TDataToGridMainObj::SubTypePopupGet(Objekt* Obj, TSubTypePopup popup, const
     if (TGWSetupData* d = Doc()) d->confChange(true);
 }
 
+TSubTypePopupLists TDataToGridMainObj::SubTypePopupLists(Objekt* Obj, TSubTypePopup popup) {
+  TSubTypePopupLists l;
+  Device* dev = Obj ? Obj->OwnerDevice() : nullptr;
+  Port* prt = dev ? dev->OwnerPortQuiet() : nullptr;
+  if (!prt || popup == spNone) return l;
+  if (popup == spFrame2) {
+    l.kinds = {"GI", "Reset process"};
+    return l;
+  }
+  const std::uint8_t pp = prt->protocol();
+  const std::uint8_t t = Obj->objectType();
+  if (t == 100 || t == 103) {
+    l.kinds = {"Single", "Double"};
+    if (t == 100) {
+      l.kinds.emplace_back("Regulating Step");
+      if (CanHaveLEDSubType(Obj)) l.kinds.emplace_back("LED");
+    }
+  } else if (t == 101) {
+    l.kinds = kAOFormats;
+    if (pp == 2 || pp == 3) {
+      l.kinds.emplace_back("Floating Point (Little Endian)");
+      l.kinds.emplace_back("Floating Point (Little Endian - byte swapped)");
+    } else if (popup == spFrame1 && prt->isVirtualPort()) {
+      l.qualifiers = {"default", "VHPReady_vAO1", "VHPReady_vAO2"};
+    }
+  }
+  l.modes = {"Direct Execute", "Select Execute"};
+  if (popup == spFrame1 && (pp == 1 || pp == 5) && !(dev->ProtocolSubVersionNr() == 3 && t != 103))
+    l.qualifiers = {"Inherited", "No additional definition", "Short-pulse duration", "Long-pulse duration",
+                    "Persistent output"};
+  return l;
+}
+
+bool TDataToGridMainObj::EditSubTypeDownCell(std::int32_t ARow, std::int32_t ACol) {
+  Objekt* o;
+  Device* d;
+  Port* p;
+  if (!RowObject(ARow, o, d, p) || com()->EditingDisabled()) return false;
+  if (CellEditorType(ACol, ARow) != oedCustom) return false;
+  const TSubTypePopup link = FEditLink;
+  TSubTypePopupState st = SubTypePopupSet(o, link);
+  const TSubTypePopupLists lists = SubTypePopupLists(o, link);
+  const auto& edit = ObjectCellDialogs().EditSubTypeDown;
+  if (!(edit ? edit(link, lists, st) : RunSubTypeDownPopup(link, lists, st))) return false;
+  const std::uint8_t sub = o->objectSubTypeDown, step = o->steppoint;
+  SubTypePopupGet(o, link, st);
+  if (o->objectSubTypeDown == sub && o->steppoint == step) return false;
+  grid()->RepaintRow(ARow);
+  FastAutoSizeCol(ACol, ARow);
+  return true;
+}
+
 // ---- Editing ----
 
 bool TDataToGridMainObj::IsCellDisabled(std::int32_t ACol, std::int32_t ARow) {
@@ -1073,10 +1131,16 @@ void TDataToGridMainObj::EditChange(std::int32_t ACol, std::int32_t ARow, const 
     case gw_ozrkAvgper: if (zrk) zrk->fAI().averagePeriod = word; break;
     case gw_offOPCLinkID: if (frm) frm->FrmOPCLinkID = static_cast<std::int32_t>(n); break;
     case gw_offLEDno: if (frm) frm->alarmNr = byte; break;
-    case gw_offFormula: if (frm) frm->SetFormula(Value); break;
+    case gw_offFormula:
+      if (frm) {
+        frm->SetFormula(Value);
+        SetEditorColour(doc && doc->formulaToRPN_e(frm), clWhite, clError);
+      }
+      break;
     case gw_offDOaddr:
       if (frm) {
         frm->SetDOAOName(Value);
+        SetEditorColour(frm->FormulaExecutionCount != gw_etNone && frm->objectAddrDown() == 0, clYellow, clWhite);
         grid()->RepaintRow(ARow);
       }
       break;
@@ -1226,6 +1290,43 @@ bool TDataToGridMainObj::CopyObjectField(Objekt* src, Objekt* dst, TGWObjectFiel
   }
 }
 
+bool TDataToGridMainObj::CopyFormulaField(Objekt* src, Objekt* dst, TGWObjectFields f) {
+  ObjektFrm* s = AsFrm(src);
+  ObjektFrm* d = AsFrm(dst);
+  if (!s || !d) return false;
+  switch (f) {
+    case gw_offModule: d->DIDO = s->DIDO; return true;
+    case gw_offLEDno: d->alarmNr = s->alarmNr; return true;
+    case gw_offFormula: d->SetFormula(s->Formula()); return true;
+    case gw_offDOaddr: d->SetDOAOName(s->DOAOName()); return true;
+    case gw_offExecutionCount: d->FormulaExecutionCount = s->FormulaExecutionCount; return true;
+    case gw_offDelay: d->FormulaDelay = s->FormulaDelay; return true;
+    case gw_offDenyDO: d->SetFormulaDenyDOName(s->FormulaDenyDOName()); return true;
+    case gw_offBlinkLED: d->FormulaBlinkLED = s->FormulaBlinkLED; return true;
+    case gw_offEnableFirstControl: d->enableFirstControl = s->enableFirstControl; return true;
+    default: return false;
+  }
+}
+
+bool TDataToGridMainObj::CopyFilterField(Objekt* src, Objekt* dst, TGWObjectFields f) {
+  ObjektZRK* s = AsZRK(src);
+  ObjektZRK* d = AsZRK(dst);
+  if (!s || !d) return false;
+  switch (f) {
+    case gw_ozrkTolerantph: d->fDI().tolerantPhase = s->fDI().tolerantPhase; return true;
+    case gw_ozrkIntolerantph: d->fDI().intolerantPhase = s->fDI().intolerantPhase; return true;
+    case gw_ozrkBaseper: d->fDI().filterBasePeriod = s->fDI().filterBasePeriod; return true;
+    case gw_ozrkChangecnt: d->fDI().bounceCnt = s->fDI().bounceCnt; return true;
+    case gw_ozrkLockoutMult: d->fDI().lockDownMult = s->fDI().lockDownMult; return true;
+    case gw_ozrkImpcnt: d->fDI().counterImpulseCount = s->fDI().counterImpulseCount; return true;
+    case gw_ozrkPulseLen: d->fDO().pulseLength = s->fDO().pulseLength; return true;
+    case gw_ozrkPulseCount: d->fDO().pulseCount = s->fDO().pulseCount; return true;
+    case gw_ozrkAvgper: d->fAI().averagePeriod = s->fAI().averagePeriod; return true;
+    case gw_ozrkZerozone: d->fAI().zeroZone = s->fAI().zeroZone; return true;
+    default: return false;
+  }
+}
+
 bool TDataToGridMainObj::CellChanging(std::int32_t OldRow, std::int32_t /*OldCol*/, std::int32_t NewRow,
                                       std::int32_t NewCol, bool ctrl, bool shift) {
   bool allow = true;
@@ -1239,6 +1340,7 @@ bool TDataToGridMainObj::CellChanging(std::int32_t OldRow, std::int32_t /*OldCol
   if (doc) doc->initConfChangedTest();
   const TGWObjectFields f = ResolveSubTypeField(ColumnField(NewCol), o);
   const bool aboveEnabled = !IsCellDisabled(NewCol, NewRow - 1);
+  bool copied = false;
   if (IsCellDisabled(NewCol, NewRow)) {
     allow = false;
   } else {
@@ -1271,7 +1373,9 @@ bool TDataToGridMainObj::CellChanging(std::int32_t OldRow, std::int32_t /*OldCol
           src = mark && sameType ? globalCopiedObj
                                  : (prev->objectType() == o->objectType() && aboveEnabled ? prev : nullptr);
       }
-      if (src && src != o && CopyObjectField(src, o, f, pp)) {
+      if (src && src != o &&
+          (CopyObjectField(src, o, f, pp) || CopyFormulaField(src, o, f) || CopyFilterField(src, o, f))) {
+        copied = true;
         if (addr) {
           d->findDuplicateDownObjectAddresses();
           RepaintFieldColumn(NewCol);
@@ -1284,6 +1388,8 @@ bool TDataToGridMainObj::CellChanging(std::int32_t OldRow, std::int32_t /*OldCol
     grid()->RepaintCell(NewCol, -1);
     grid()->RepaintRow(NewRow);
   }
+  // A built-in I/O object's up sub-type decides which of the built-in objects are in use.
+  if (copied && f == gw_ofSubTypeUp && AsZRK(o) && doc && doc->updateIOObjectsEnabled()) grid()->Repaint();
   if (OldRow != NewRow) {
     grid()->RepaintRow(OldRow);
     grid()->RepaintRow(NewRow);
@@ -1323,9 +1429,30 @@ void TDataToGridMainObj::GetCellColours(std::int32_t ARow, std::int32_t ACol, st
       if (c && !o->AddrName().empty() && c->GetNameCount(o->AddrFullName()) > 1) BrushColour = clYellow;
     }
     if (frm && f == gw_ofObjAddrUp && o->objectAddrUp() == 0) BrushColour = clYellow;
-    if (frm && f == gw_offFormula) {
-      TGWSetupData* doc = Doc();
-      if (doc && doc->GetFormulaNotInUse().contains(frm)) BrushColour = clYellow;
+    TGWSetupData* doc = Doc();
+    if (frm && doc) {
+      std::string err, warn;
+      switch (f) {
+        case gw_offFormula:
+          if (doc->GetFormulaNotInUse().contains(frm)) BrushColour = clYellow;
+          if (!doc->formulaToRPNTest(frm)) BrushColour = clError;
+          break;
+        case gw_offDOaddr:
+          if (frm->FormulaExecutionCount != gw_etNone && frm->objectAddrDown() == 0) BrushColour = clYellow;
+          CheckFormulaDOAOAddress(doc, frm, err, warn);
+          if (!warn.empty()) BrushColour = clYellow;
+          if (!err.empty()) BrushColour = clError;
+          break;
+        case gw_offExecutionCount:
+          if (frm->objectAddrDown() != 0 && frm->FormulaExecutionCount == gw_etNone) BrushColour = clYellow;
+          break;
+        case gw_offDenyDO:
+          CheckFormulaDenyDOAddress(doc, frm, err, warn);
+          if (!warn.empty()) BrushColour = clYellow;
+          if (!err.empty()) BrushColour = clError;
+          break;
+        default: break;
+      }
     }
   }
   if (o->preCommit() == gw_pcDelete) BrushColour = BlendColors(BrushColour, 0x000000FF, 230);
@@ -1391,8 +1518,30 @@ std::string TDataToGridMainObj::GridHint(std::int32_t ARow, std::int32_t ACol) {
       return pp == 11 ? "2 Optional formats. \"ChNr-EvNr\" or just \"EvNr\" - in that case value in Ch.Nr. field is "
                         "used.\nE.g \"22-33\" or just \"22\""
                       : "";
+    case gw_offFormula: return FormulaErrorText(o);
+    case gw_offDOaddr: case gw_offDenyDO: {
+      ObjektFrm* frm = AsFrm(o);
+      TGWSetupData* doc = Doc();
+      if (!frm || !doc) return {};
+      std::string err, warn;
+      if (f == gw_offDOaddr) CheckFormulaDOAOAddress(doc, frm, err, warn);
+      else CheckFormulaDenyDOAddress(doc, frm, err, warn);
+      return err.empty() ? warn : err;
+    }
     default: return {};
   }
+}
+
+std::string TDataToGridMainObj::FormulaErrorText(Objekt* Obj) {
+  ObjektFrm* frm = AsFrm(Obj);
+  TGWSetupData* doc = Doc();
+  if (!frm || !doc) return {};
+  std::string err;
+  if (!doc->formulaToRPN(frm, err)) return err;
+  const auto& notInUse = doc->GetFormulaNotInUse();
+  if (const auto it = notInUse.find(frm); it != notInUse.end())
+    return "Formula not in use via @" + std::to_string(it->second ? it->second->objectAddrUp() : 0);
+  return {};
 }
 
 void TDataToGridMainObj::UpdateColumnSize(std::int32_t ACol, std::int32_t& AWidth) {
@@ -1480,11 +1629,26 @@ void TDataToGridMainObj::SetClickedCell(std::int32_t ARow, std::int32_t ACol, Ob
   c->obj_col = ColumnField(ACol);
 }
 
+TObjectCellDialogs& ObjectCellDialogs() {
+  static TObjectCellDialogs dialogs;
+  return dialogs;
+}
+
 void TDataToGridMainObj::ClickCell(std::int32_t ARow, std::int32_t ACol) {
   Objekt* o;
   Device* d;
   Port* p;
-  if (RowObject(ARow, o, d, p)) SetClickedCell(ARow, ACol, o, d, p);
+  if (!RowObject(ARow, o, d, p)) return;
+  SetClickedCell(ARow, ACol, o, d, p);
+  // QB5 documents have no in-place editor for the up sub-type: a click opens its dialog.
+  TGWSetupData* doc = Doc();
+  const auto& edit = ObjectCellDialogs().EditObjectSubTypeUp;
+  if (TDataToGridCommonSettings::globalCTRLpressed() || !doc || !edit) return;
+  if (ResolveSubTypeField(ColumnField(ACol), o) != gw_ofSubTypeUp || IsCellDisabled(ACol, ARow)) return;
+  if (doc->gwVersion2() != svQB5 || !edit(*o)) return;
+  doc->confChange(true);
+  grid()->RepaintCell(ACol, ARow);
+  FastAutoSizeCol(ACol, -1);
 }
 
 // A right click always takes the cell, so the popup that follows works on that cell.
@@ -1504,9 +1668,75 @@ void TDataToGridMainObj::DblClickCell(std::int32_t ARow, std::int32_t ACol) {
   TGWSetupData* doc = Doc();
   if (!RowObject(ARow, o, d, p) || !doc) return;
   doc->initConfChangedTest();
-  // The launchers mark the document themselves when their dialog accepted a change.
-  EditObjectCell(*doc, *o, ResolveSubTypeField(ColumnField(ACol), o));
+  const TGWObjectFields f = ResolveSubTypeField(ColumnField(ACol), o);
+  const TObjectCellDialogs& dlg = ObjectCellDialogs();
+  const bool enabled = !IsCellDisabled(ACol, ARow);
+  auto run = [&](const std::function<bool(Objekt&)>& edit) {
+    if (edit && edit(*o)) doc->confChange(true);
+  };
+  switch (f) {
+    case gw_ofObjAddrDown:
+      if (o->MaxDownAddressCount() == 2 && p->protocol() == 11) run(dlg.EditSpabusDataNumbers);
+      else if (o->MaxDownAddressCount() == 3) run(dlg.EditCommandAddress);
+      if (enabled && o->canHaveProfileSubtype(kDIAICN) && o->profile == "cps-api-ai") run(dlg.EditCPSSettings);
+      break;
+    case gw_ofCritMinFsOnEvNr: case gw_ofCritMaxFsOffEvNr: case gw_ofIntermediateEvNr: case gw_ofErrorEvNr:
+      if (enabled && p->protocol() == 11 && dlg.EditSpabusEventNumbers && dlg.EditSpabusEventNumbers(*o, f))
+        doc->confChange(true);
+      break;
+    case gw_ofProps:
+      if (enabled && dlg.EditObjectProperties && dlg.EditObjectProperties(*o, FFS.GetObjectProps(o->objectType())))
+        doc->confChange(true);
+      break;
+    case gw_ofSubTypeDown:
+      if (enabled) EditSubTypeDownCell(ARow, ACol);
+      break;
+    default:
+      // The launchers mark the document themselves when their dialog accepted a change.
+      EditObjectCell(*doc, *o, f);
+      break;
+  }
   if (doc->confChangedTest()) grid()->RepaintRow(ARow);
+}
+
+void TDataToGridMainObj::AddPopupMenuItems() {
+  const TClickedCell* c = ClickedCell();
+  TGridPopupMenu* m = popupMenu();
+  if (!m || !c) return;
+  const TGWObjectFields f = c->obj_col;
+  if (f == gw_ofObjAddrUp || f == gw_offDOaddr) {
+    TGridMenuItem& view = m->Add("Addr. view");
+    const std::pair<const char*, TAddrNumberFormat> kViews[] = {
+        {"hex groups", anf_hexbytegroups}, {"byte groups", anf_bytegroups}, {"value", anf_int}};
+    for (const auto& [caption, format] : kViews) {
+      TGridMenuItem& item = view.items.emplace_back();
+      item.caption = caption;
+      item.checked = AddrNumberFormat() == format;
+      item.onClick = [this, format] { AddrViewClick(format); };
+    }
+  }
+  if (f == gw_ofObjAddrUp && !ShowNames() && FieldColumn(gw_ofObjName) >= 0)
+    m->Add("Show names", [this] { ShowNamesClick(); });
+  if (c->obj && (f == gw_ofObjAddrUp || f == gw_ofObjName || f == gw_ofObjFullName))
+    m->Add("Find by address", [this] { FindByAddressClick(); });
+}
+
+void TDataToGridMainObj::AddrViewClick(TAddrNumberFormat Format) {
+  com()->SetAddrNumberFormat(Format);
+  RepaintFieldColumn(ClickedCell()->col);
+}
+
+void TDataToGridMainObj::ShowNamesClick() {
+  com()->SetShowNames(true);
+  AutoSizeColumnRelated(FieldColumn(gw_ofObjName), true);
+  AutoSizeColumnRelated(FieldColumn(gw_ofObjFullName), true);
+}
+
+void TDataToGridMainObj::FindByAddressClick() {
+  const TClickedCell* c = ClickedCell();
+  if (!c->obj) return;
+  const std::string text = c->obj_col == gw_ofObjAddrUp ? std::to_string(c->obj->objectAddrUp()) : c->obj->AddrName();
+  if (const auto& find = ObjectCellDialogs().FindByAddress) find(text);
 }
 
 bool TDataToGridMainObj::AddForbPortMenu(TGridPopupMenu& PopupMenu) {
@@ -1586,7 +1816,7 @@ void TDataToGridMainObj::HookGridEvents() {
       case oedComboEdit: t = edComboEdit; break;
       case oedComboList: t = edComboList; break;
       case oedDefault: break;
-      // The popup panels of the down sub-type are not there yet: no editor that writes nothing.
+      // The down sub-type popup opens on a double click (EditSubTypeDownCell), not in the cell.
       case oedCustom: t = edNone; break;
       // Number cells take text in this grid; the check refuses what is no value.
       default: t = edNormal; break;

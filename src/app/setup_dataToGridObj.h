@@ -4,6 +4,7 @@
 // the colours and hints that tell the state of a value, and cheap column sizing. The
 // grid keeps no values: every text is asked of the model when a cell is painted.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,26 @@ struct TSubTypePopupState {
   bool modeEnabled = true;
   bool kindHidden = false;
 };
+
+// The lists of a sub-type popup; an empty list is a hidden control.
+struct TSubTypePopupLists {
+  std::vector<std::string> kinds, modes, qualifiers;
+};
+
+// The windows the object cells open that other folders build: each is filled by the folder
+// that builds its window, and an unset one opens nothing. A dialog answers true when the
+// user accepted a change (the grid then marks the document changed).
+struct TObjectCellDialogs {
+  std::function<bool(Objekt&)> EditSpabusDataNumbers, EditCommandAddress, EditCPSSettings, EditObjectSubTypeUp;
+  std::function<bool(Objekt&, TGWObjectFields)> EditSpabusEventNumbers;
+  std::function<bool(Objekt&, const std::vector<TGWObjectFields>&)> EditObjectProperties;
+  // The Find window with its search text set, shown without blocking the main window.
+  std::function<void(const std::string&)> FindByAddress;
+  // The down sub-type popup: the lists, and the controls as the object gives them, which
+  // it changes; true when the user closed it with a new choice. Unset: the popup window.
+  std::function<bool(TSubTypePopup, const TSubTypePopupLists&, TSubTypePopupState&)> EditSubTypeDown;
+};
+TObjectCellDialogs& ObjectCellDialogs();
 
 // RGB bytes of Colour moved toward Tint; Weight 256 keeps Colour, 0 gives Tint.
 std::uint32_t BlendColors(std::uint32_t Colour, std::uint32_t Tint, std::int32_t Weight);
@@ -90,6 +111,9 @@ class TDataToGridMainObj : public TDataToGridMain {
   // The popup's controls from the object, and the object from them.
   TSubTypePopupState SubTypePopupSet(Objekt* Obj, TSubTypePopup popup);
   void SubTypePopupGet(Objekt* Obj, TSubTypePopup popup, const TSubTypePopupState& s);
+  TSubTypePopupLists SubTypePopupLists(Objekt* Obj, TSubTypePopup popup);
+  // The popup of the row's down sub-type, its choice written back; true when it changed the object.
+  bool EditSubTypeDownCell(std::int32_t ARow, std::int32_t ACol);
 
   // ---- Editing ----
   bool CanEditCell(std::int32_t ARow, std::int32_t ACol);
@@ -103,6 +127,9 @@ class TDataToGridMainObj : public TDataToGridMain {
   // The current cell moves: disabled cells refused, Shift marks, Ctrl copies.
   bool CellChanging(std::int32_t OldRow, std::int32_t OldCol, std::int32_t NewRow, std::int32_t NewCol,
                     bool ctrl, bool shift);
+  // Formula fields between two formula objects, filter values between two built-in I/O objects.
+  static bool CopyFormulaField(Objekt* src, Objekt* dst, TGWObjectFields f);
+  static bool CopyFilterField(Objekt* src, Objekt* dst, TGWObjectFields f);
   const std::string& InvalidEntryTitle() const { return FInvalidEntryTitle; }
   const std::string& InvalidEntryText() const { return FInvalidEntryText; }
   std::uint32_t EditorColour() const { return FEditorColour; }
@@ -116,6 +143,8 @@ class TDataToGridMainObj : public TDataToGridMain {
   virtual bool IsCellDisabled(std::int32_t ACol, std::int32_t ARow);
   std::string GridHint(std::int32_t ARow, std::int32_t ACol);
   std::string RepeatingAddressHint(Objekt* Obj);
+  // Why a formula cell is marked: the translation error, or where the formula is not in use.
+  std::string FormulaErrorText(Objekt* Obj);
   virtual void UpdateColumnSize(std::int32_t ACol, std::int32_t& AWidth);
   void FastAutoSizeCol(std::int32_t ACol, std::int32_t ARow);
   void FastAutoSizeColumns();
@@ -127,6 +156,11 @@ class TDataToGridMainObj : public TDataToGridMain {
   void RightClickCell(std::int32_t ARow, std::int32_t ACol);
   // The cell's own dialog; the row is repainted when the document changed.
   void DblClickCell(std::int32_t ARow, std::int32_t ACol);
+  // "Addr. view", "Show names" and "Find by address", by the clicked cell's field.
+  void AddPopupMenuItems() override;
+  void AddrViewClick(TAddrNumberFormat Format);
+  void ShowNamesClick();
+  void FindByAddressClick();
   // The bulk forbidden-port entries on that column; false when the cell gets none.
   bool AddForbPortMenu(TGridPopupMenu& PopupMenu);
   void ForbPortMenuClick(std::int32_t Tag);
