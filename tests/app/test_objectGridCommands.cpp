@@ -2,11 +2,16 @@
 // dialogs a double click or a click opens (through their hooks), the copy of formula and
 // built-in I/O values, and the colours and hints of formula cells.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "iec61850_dataList.h"
+#include "iec61850_filter.h"
 #include "setup_data.h"
 #include "setup_dataToGridObjects.h"
 #include "setup_productConfSettings.h"
@@ -372,6 +377,40 @@ TEST(ObjectGridCommands, FormulaColoursAndHints) {
   EXPECT_EQ(colour(2, gw_offExecutionCount), TDataToGridMainObj::clWhite);
   // Painting asks the parser but leaves the formula as it was.
   EXPECT_EQ(bad->Formula(), "1 +");
+}
+
+TEST(ObjectGridCommands, DatasetColumnNamesTheDatasetOfTheObjectsReference) {
+  char tmpl[] = "/tmp/gw_dsXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string folder = std::string(tmpl) + "/";
+  {
+    std::ofstream f(folder + "plant.scd", std::ios::binary);
+    f << "<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\"><IED name=\"IED1\"><AccessPoint name=\"A\"><Server>"
+         "<LDevice inst=\"LD0\"><LN0 lnClass=\"LLN0\" inst=\"\"><DataSet name=\"DS1\"><FCDA ldInst=\"LD0\" "
+         "lnClass=\"XCBR\" lnInst=\"1\" doName=\"Pos\" daName=\"stVal\" fc=\"ST\"/></DataSet></LN0><LN "
+         "lnClass=\"XCBR\" inst=\"1\" lnType=\"X\"/></LDevice></Server></AccessPoint></IED><DataTypeTemplates>"
+         "<LNodeType id=\"X\" lnClass=\"XCBR\"><DO name=\"Pos\" type=\"P\"/></LNodeType><DOType id=\"P\" "
+         "cdc=\"DPC\"><DA name=\"stVal\" bType=\"Dbpos\" fc=\"ST\"/></DOType></DataTypeTemplates></SCL>";
+  }
+  Doc doc;
+  Device* dev = doc.AddDevice(13, 3);
+  T61850DataList list;
+  list.addSearchFolder(folder);
+  dev->iec61850F().SetFileAndIEDDS("plant.scd->IED1-><DI>+LLN0$DS1");
+  dev->iec61850F().getData(list);
+  ASSERT_TRUE(dev->iec61850().ok());
+  Objekt* in = dev->ObjectList().Items(1);
+  Objekt* out = dev->ObjectList().Items(2);
+  in->SetS61850("IED1LD0/XCBR1$ST$Pos$stVal");
+  out->SetS61850("IED1LD0/XCBR1$CO$Pos");
+  Grid grid(doc.d.get());
+  Port* p = dev->OwnerPortQuiet();
+  EXPECT_EQ(grid.a.GetCellText(in, p, gw_of61850Dataset), "LLN0$DS1");
+  EXPECT_EQ(grid.a.GetCellText(out, p, gw_of61850Dataset), "");  // in no dataset
+  Objekt* none = dev->ObjectList().Items(0);
+  none->SetS61850("");
+  EXPECT_EQ(grid.a.GetCellText(none, p, gw_of61850Dataset), "");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
