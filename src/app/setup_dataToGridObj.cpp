@@ -1209,6 +1209,9 @@ void TDataToGridMainObj::ApplyComboChoice(Objekt* Obj, TGWObjectFields Field, st
         Obj->SetSubTypeUp(static_cast<std::uint8_t>(i - 3));
         Obj->wtime = 1;
       }
+      // A built-in I/O object's up sub-type decides which of the built-in objects are in use.
+      if (AsZRK(Obj))
+        if (TGWSetupData* doc = Doc(); doc && doc->updateIOObjectsEnabled() && grid()) grid()->Repaint();
       break;
     case gw_ofSubTypeDown:
       if (Obj->canHaveProfileSubtype(kDIAICN)) {
