@@ -13,6 +13,7 @@
 #include "setup_data.h"
 #include "setup_general.h"
 #include "setup_productConfSettings.h"
+#include "setup_typeDefs2.h"
 #include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
 #include "setup_subTypePopup.h"
@@ -1145,6 +1146,7 @@ void TDataToGridMainObj::EditChange(std::int32_t ACol, std::int32_t ARow, const 
       }
       break;
     case gw_offDenyDO: if (frm) frm->SetFormulaDenyDOName(Value); break;
+    case gw_offDelay: if (frm) frm->FormulaDelay = ParseDurationMs(Value, "s"); break;
     default: break;
   }
   if ((Value != old || changedElse) && doc) doc->confChange(true);

@@ -331,6 +331,7 @@ TEST(ObjectGridCommands, CtrlCopiesBuiltInIoFiltersAndFormulaFields) {
 struct FrmGrid : TDataToGridMainObj {
   using TDataToGridMainObj::TDataToGridMainObj;
   void Fill(TGWSetupData* d) {
+    HookGridEvents();
     SetZXTData(d);
     FFS.init(frmTable, d);
     SetCaptions();
@@ -377,6 +378,29 @@ TEST(ObjectGridCommands, FormulaColoursAndHints) {
   EXPECT_EQ(colour(2, gw_offExecutionCount), TDataToGridMainObj::clWhite);
   // Painting asks the parser but leaves the formula as it was.
   EXPECT_EQ(bad->Formula(), "1 +");
+}
+
+TEST(ObjectGridCommands, FormulaDelayIsTypedInSeconds) {
+  Doc doc;
+  doc.AddDevice(1, 3);
+  doc.d->AddFormulasPS(nullptr, -1, 1);
+  ObjektFrm* f = doc.d->GetFrmObjX(0);
+  TFakeGrid g;
+  FrmGrid a(&g);
+  a.Fill(doc.d.get());
+  const std::int32_t col = a.FieldColumn(gw_offDelay);
+  ASSERT_GE(col, 0);
+  ASSERT_FALSE(a.IsCellDisabled(col, 1));
+  const struct {
+    const char* typed;
+    std::uint32_t ms;
+    const char* shown;
+  } cases[] = {{"2", 2000, "2s"}, {"1.5", 1500, "1.5s"}, {"300ms", 300, "0.3s"}, {"0", 0, "0"}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(g.CommitEdit(col, 1, c.typed)) << c.typed;
+    EXPECT_EQ(f->FormulaDelay.val, c.ms) << c.typed;
+    EXPECT_EQ(g.DisplayText(col, 1), c.shown) << c.typed;
+  }
 }
 
 TEST(ObjectGridCommands, DatasetColumnNamesTheDatasetOfTheObjectsReference) {
