@@ -1335,7 +1335,9 @@ bool TDataToGridMainObj::CopyFilterField(Objekt* src, Objekt* dst, TGWObjectFiel
 bool TDataToGridMainObj::CellChanging(std::int32_t OldRow, std::int32_t /*OldCol*/, std::int32_t NewRow,
                                       std::int32_t NewCol, bool ctrl, bool shift) {
   bool allow = true;
-  ClickCell(NewRow, NewCol);
+  // Only recorded: a move of the current cell (keys, or the press before a click) opens
+  // nothing; the click that follows runs the click's commands once.
+  RecordClickedCell(NewRow, NewCol);
   auto* o = NewRow > 0 && NewRow < grid()->RowCount() ? static_cast<Objekt*>(grid()->Objects(ObjCol, NewRow)) : nullptr;
   Device* d = o ? o->OwnerDevice() : nullptr;
   if (!d) return allow;
@@ -1639,12 +1641,18 @@ TObjectCellDialogs& ObjectCellDialogs() {
   return dialogs;
 }
 
-void TDataToGridMainObj::ClickCell(std::int32_t ARow, std::int32_t ACol) {
+bool TDataToGridMainObj::RecordClickedCell(std::int32_t ARow, std::int32_t ACol) {
   Objekt* o;
   Device* d;
   Port* p;
-  if (!RowObject(ARow, o, d, p)) return;
+  if (!RowObject(ARow, o, d, p)) return false;
   SetClickedCell(ARow, ACol, o, d, p);
+  return true;
+}
+
+void TDataToGridMainObj::ClickCell(std::int32_t ARow, std::int32_t ACol) {
+  if (!RecordClickedCell(ARow, ACol)) return;
+  Objekt* o = ClickedCell()->obj;
   // QB5 documents have no in-place editor for the up sub-type: a click opens its dialog.
   TGWSetupData* doc = Doc();
   const auto& edit = ObjectCellDialogs().EditObjectSubTypeUp;

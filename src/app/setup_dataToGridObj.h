@@ -152,6 +152,8 @@ class TDataToGridMainObj : public TDataToGridMain {
   void AutoSizeGrid() override;
   void HookGridEvents() override;
   void ClickCell(std::int32_t ARow, std::int32_t ACol) override;
+  // The row's cell becomes the clicked cell; false (and nothing recorded) for a row without object.
+  bool RecordClickedCell(std::int32_t ARow, std::int32_t ACol);
   // The right-clicked cell, for the popup menu that follows.
   void RightClickCell(std::int32_t ARow, std::int32_t ACol);
   // The cell's own dialog; the row is repainted when the document changed.

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QScrollBar>
+#include <QTest>
 
 #include "gw_qt_test_support.h"
 #include "setup_data.h"
@@ -83,6 +84,61 @@ TEST(ObjectGridQt, EightThousandObjectsFillScrollAndTakeAnEdit) {
   EXPECT_EQ(grid.currentIndex(), cell);
   EXPECT_EQ(grid.Col(), comment);
   a.disableEvents();
+}
+
+// A press moves the current cell before the click arrives: the click's commands must run once.
+void ClickAt(TQtGrid& grid, std::int32_t row, std::int32_t col) {
+  const QModelIndex i = grid.model()->index(row - grid.FixedRows(), col - grid.FixedCols());
+  grid.scrollTo(i);
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(i).center());
+  QApplication::processEvents();
+}
+
+TEST(ObjectGridQt, AMouseClickRunsTheCellsCommandOnce) {
+  test::QtApp();
+  ObjectCellDialogs() = TObjectCellDialogs{};
+  int opened = 0;
+  ObjectCellDialogs().EditObjectSubTypeUp = [&](Objekt&) {
+    ++opened;
+    return false;
+  };
+  TGWSetupData doc;
+  doc.product()->SetCode("QB5");
+  doc.initDefaults();
+  doc.ResetArrays();
+  Port* p = doc.AddPortsPS(nullptr, -1, 1);
+  p->SetProtocol(1);
+  Device* dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+  dev->SetPortNr(p->id());
+  dev->SetInUse(true);
+  if (dev->objectCount() < 4) doc.AddObjectsPS(dev, nullptr, -1, 4 - dev->objectCount());
+  dev->nodeOpen = false;
+  TQtGrid grid;
+  grid.resize(900, 400);
+  grid.show();
+  TDataToGridObjects a(&grid);
+  a.dataToGrid(&doc);
+  ASSERT_EQ(grid.RowCount(), 2);
+  // The node button's cell of the closed group: one click opens it.
+  ClickAt(grid, 1, 0);
+  EXPECT_TRUE(dev->nodeOpen);
+  EXPECT_EQ(grid.RowCount(), dev->objectCount() + 1);
+  // The up sub-type of a QB5 object: one click, one dialog.
+  std::int32_t col = a.FieldColumn(gw_ofSubTypeUp);
+  if (col < 0) col = a.FieldColumn(gw_ofSubType);
+  ASSERT_GE(col, 0);
+  Objekt* o = dev->ObjectList().Items(2);
+  o->SetobjectType(0);
+  ASSERT_FALSE(a.IsCellDisabled(col, a.RowOf(o)));
+  ClickAt(grid, a.RowOf(o), col);
+  EXPECT_EQ(opened, 1);
+  // Moving there with the keys opens nothing.
+  grid.setCurrentIndex(grid.model()->index(a.RowOf(o) - 2, col));
+  grid.setCurrentIndex(grid.model()->index(a.RowOf(o) - 1, col));
+  QApplication::processEvents();
+  EXPECT_EQ(opened, 1);
+  a.disableEvents();
+  ObjectCellDialogs() = TObjectCellDialogs{};
 }
 
 }  // namespace
