@@ -292,6 +292,8 @@ void TMainform_qb5::BuildPages() {
   connect(FPages, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
             UpdateSLButton();
             if (FPages->currentWidget() == FTabConf) FLinuxConfFrame1->init();
+            // Changes made without the document's event (silent adds) are caught up here.
+            if (FPages->currentWidget() == FTabObjects && FObjects->needsUpdate()) FObjects->dataToGrid(FZXTData.get());
           }));
 }
 

@@ -452,6 +452,23 @@ TEST_F(MainWindow, ProblemsOfAReadingShowInTheLoadErrorWindowAndTheUserIsTold) {
   EXPECT_NE(answers.texts().back().find("were reset to their defaults"), std::string::npos);
 }
 
+// Objects added without the document's change event show once the objects page is shown.
+TEST_F(MainWindow, TheObjectsPageCatchesUpWithSilentChangesWhenShown) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  m->ObjectsToGrids0();
+  m->pages()->setCurrentIndex(0);
+  QApplication::processEvents();
+  TDataToGridObjects& a = m->objectsAdapter();
+  const std::int32_t before = a.grid()->RowCount();
+  Populate(*m->ZXTData());
+  m->ZXTData()->GetDevF(0)->nodeOpen = true;
+  m->pages()->setCurrentIndex(m->pages()->indexOf(m->findChild<QWidget*>("TabSheet_Objects")));
+  QApplication::processEvents();
+  EXPECT_EQ(a.grid()->RowCount(), m->ZXTData()->GetDevF(0)->objectCount() + 1);
+  EXPECT_NE(a.grid()->RowCount(), before);
+}
+
 TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
   TMainform_qb5* m = MainConfigForm();
   ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
