@@ -469,6 +469,27 @@ TEST_F(MainWindow, TheObjectsPageCatchesUpWithSilentChangesWhenShown) {
   EXPECT_NE(a.grid()->RowCount(), before);
 }
 
+// The window's own entries first, then the object grid's for the right-clicked field.
+TEST_F(MainWindow, TheObjectsPopupEndsWithTheEntriesOfTheClickedField) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  Populate(*m->ZXTData());
+  m->ObjectsToGrids0();
+  m->objectsAdapter().ExpandAll();
+  TDataToGridObjects& a = m->objectsAdapter();
+  a.grid()->RightClick(2, a.FieldColumn(gw_ofObjAddrUp));
+  a.popupMenu()->Popup();
+  std::vector<std::string> captions;
+  for (const TGridMenuItem& i : a.popupMenu()->items) captions.push_back(i.caption);
+  ASSERT_FALSE(captions.empty());
+  EXPECT_EQ(captions.front(), "Refresh");
+  EXPECT_EQ(captions.back(), "Find by address");
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "Addr. view"), captions.end());
+  a.grid()->RightClick(2, a.FieldColumn(gw_ofComment));
+  a.popupMenu()->Popup();
+  for (const TGridMenuItem& i : a.popupMenu()->items) EXPECT_NE(i.caption, "Addr. view");
+}
+
 TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
   TMainform_qb5* m = MainConfigForm();
   ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
