@@ -223,6 +223,7 @@ TtcpIpForm::TtcpIpForm(QWidget* parent) : QDialog(parent) {
   mask->layout()->addWidget(UpDownNetMask);
   mask->layout()->addWidget(LabelNetMask);
   static_cast<QHBoxLayout*>(mask->layout())->addStretch();
+  LabelNetMask->setMinimumWidth(LabelNetMask->fontMetrics().horizontalAdvance("255.255.255.255") + 8);
 
   Panel_Port = panel("Panel_Port");
   QLabel* portLabel = label(Panel_Port, "Port:", "LabelPort");

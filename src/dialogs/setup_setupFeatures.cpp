@@ -210,6 +210,9 @@ void TSetupFeaturesForm::FormShow() {
     FBoxes->insertWidget(static_cast<int>(o - 1), c);
     FCheckList.push_back(c);
   }
+  // Boxes made while the form shows: place them now, not at the next layout pass.
+  FBoxes->activate();
+  ScrollBoxFeatures->widget()->adjustSize();
   FillGrid(KVRowsOf(*d->appConfig));
 }
 
