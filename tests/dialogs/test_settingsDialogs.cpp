@@ -18,6 +18,7 @@
 #include "settings_dialogs_fixture.h"
 #include "setup_CSVFileFormat.h"
 #include "setup_LinuxConf.h"
+#include "setup_data_port.h"
 #include "setup_olderSettings.h"
 #include "setup_options.h"
 #include "setup_setupFeatures.h"
@@ -437,6 +438,33 @@ TEST_F(SettingsDialogs, TimeSettingsWithGPSPortsAndZones) {
   EXPECT_EQ(g.DevInitTimeout, 32767);
   EXPECT_EQ(g.timeZoneCorrection, 2);
   EXPECT_EQ(g.useDaylightSavings, 0);
+  EXPECT_TRUE(doc().confChanged());
+}
+
+// The GPS port goes back to the defaults when the GPS moves: OK without a move keeps it.
+TEST_F(SettingsDialogs, TimeSettingsKeepTheGPSPortsOwnSettings) {
+  Use("VU6");
+  doc().setGPSPort(true, gw_gpsRS232);
+  Port* gps = doc().getActiveGPSPort();
+  ASSERT_TRUE(gps);
+  gps->baudRate = 3;
+  doc().confSaved();
+  const std::string before = SettingsSnapshot(doc());
+  act = [&](QDialog& d) {
+    EXPECT_EQ(Find<QComboBox>(d, "comboGPSPort")->currentText(), "3-RS232");
+    Click(d, "Button1");
+  };
+  EXPECT_TRUE(OpenOlderTimeSettings());
+  EXPECT_EQ(SettingsSnapshot(doc()), before);
+  EXPECT_EQ(gps->baudRate, 3);
+  EXPECT_FALSE(doc().confChanged());
+  act = [&](QDialog& d) {
+    Find<QComboBox>(d, "comboGPSPort")->setCurrentIndex(2);
+    Click(d, "Button1");
+  };
+  EXPECT_TRUE(OpenOlderTimeSettings());
+  EXPECT_EQ(doc().GeneralConf->GPSPortStored(), gw_gpsRS422);
+  EXPECT_NE(gps->baudRate, 3);  // no longer the GPS port: back to the defaults
   EXPECT_TRUE(doc().confChanged());
 }
 
