@@ -165,12 +165,17 @@ TEST_F(OptionsDialog, RefusalsKeepTheDialogOpenAndTheSeparators) {
 }
 
 TEST_F(OptionsDialog, TheResetSwitchLastsForTheRunOnlyAndCancelTakesItBack) {
+  const std::string before = SettingsSnapshot(doc());
   act = [&](QDialog& d) {
     Find<QCheckBox>(d, "chkResetQb5")->setChecked(false);
+    Type(d, "deLimiterE", "x");
     Click(d, "Cancel");
+    EXPECT_EQ(Find<QLineEdit>(d, "deLimiterE")->text(), ";");
   };
-  ShowModal(*GetOptionsForm());
+  EXPECT_EQ(ShowModal(*GetOptionsForm()), QDialog::Rejected);
   EXPECT_TRUE(GetOptionsForm()->ResetAfterWrite());
+  EXPECT_EQ(MainConfigLoaderSaver()->csv().deLimiter(), ';');
+  EXPECT_EQ(SettingsSnapshot(doc()), before);
   act = [&](QDialog& d) {
     Find<QCheckBox>(d, "chkResetQb5")->setChecked(false);
     Click(d, "RegionalDef");  // the system's separators, checked only on OK
