@@ -27,6 +27,9 @@
 #include "setup_fileDialogs.h"
 #include "setup_forms.h"
 #include "setup_messages.h"
+#include "setup_olderSettings.h"
+#include "setup_options.h"
+#include "setup_setupFeatures.h"
 #include "setup_productConfSettings.h"
 #include "setup_qtGrid.h"
 #include "setup_saveHistoryData.h"
@@ -133,6 +136,9 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
   RegisterMainAccess(this);
+  SetCommonDialog("Options", [] { ShowModal(*GetOptionsForm()); });
+  SetCommonDialog("Setup Features", [] { OpenSetupFeatures(); });
+  SetCommonDialog("PriSec", [] { OpenPriSec(); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -199,6 +205,39 @@ void TMainform_qb5::BuildMenus() {
   conf->addAction("Transparent Connections", this, GuardSlot([this] { EditTransparent(*FZXTData); }))
       ->setObjectName("TransparentConnections1");
   connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, direct] { direct->setVisible(HasDirectTranslation(*FZXTData)); }));
+  // The settings of products without the newer Linux settings dialogs, and the reset.
+  conf->addSeparator();
+  QAction* tcpIp = conf->addAction("Tcp/Ip Settings", this, GuardSlot([] { OpenTcpIpSettings(); }));
+  tcpIp->setObjectName("TcpIpSettings1");
+  tcpIp->setToolTip("Edit Tcp/Ip Settings");
+  QAction* timeSettings = conf->addAction("Time settings", this, GuardSlot([] { OpenOlderTimeSettings(); }));
+  timeSettings->setObjectName("TimeSettings1");
+  QAction* modem = conf->addAction("Modem Settings", this, GuardSlot([] { OpenModemSettings(); }));
+  modem->setObjectName("ModemSettings1");
+  modem->setToolTip("Edit Settings for Modem");
+  QAction* analog = conf->addAction("Analog Groups", this, GuardSlot([] { OpenIntervalGroups(); }));
+  analog->setObjectName("AnalogGroups1");
+  QAction* sendReset = conf->addAction("Send Reset", this, GuardSlot([this] { AskAndSendReset(); }));
+  sendReset->setObjectName("SendReset1");
+  connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, tcpIp, timeSettings, modem, analog, sendReset] {
+            const TProductConfSettings* p = FZXTData->product();
+            const TForm_SetupVer k = p->baseForm();
+            tcpIp->setVisible(!p->bsetupGroup_newTCPIP());
+            timeSettings->setVisible(!p->bsetupGroup_newTimeSettings());
+            modem->setVisible(!p->bsetupGroup_GPRSModem() &&
+                              (k == svQB5 || k == svQBMC || k == svQBM || k == svVUV || k == svHLG));
+            analog->setVisible(k == svQB5);
+            sendReset->setVisible(p->bsetupGroup_COM());
+          }));
+
+  QMenu* orderCode = menuBar()->addMenu("&Order Code");
+  orderCode->setObjectName("OrderCode1");
+  orderCode->addAction("Convert to ..", this, GuardSlot([this] {
+              const std::string code = AskOrderCode(FProductCode);
+              // The new product starts from its defaults: unsaved work is offered for saving first.
+              if (!code.empty() && code != FProductCode && CloseQuery()) SetProductCode(code);
+            }))
+      ->setObjectName("ConvertTo1");
 
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("Help1");
@@ -234,6 +273,15 @@ void TMainform_qb5::BuildMenus() {
   tb->addWidget(FToolButton_Debug)->setObjectName("Action_Debug");
   for (QAction* a : tb->actions())
     if (a->objectName().startsWith("Action_")) a->setVisible(false);
+
+  FToolButton_Reset = new QToolButton(tb);
+  FToolButton_Reset->setObjectName("ToolButton_Reset");
+  FToolButton_Reset->setText("Reset");
+  FToolButton_Reset->setToolTip("Send reset to device");
+  connect(FToolButton_Reset, &QToolButton::clicked, this, GuardSlot([this] { AskAndSendReset(); }));
+  QAction* resetAction = tb->addWidget(FToolButton_Reset);
+  resetAction->setObjectName("Action_Reset");
+  resetAction->setVisible(false);
 
   FStatus = new QLabel(this);
   FStatus->setObjectName("StatusBar1");
@@ -401,6 +449,8 @@ void TMainform_qb5::QB51Click() {
       {"L2TP", p->bsetupGroup_L2TP()},
       {"WireGuard", true},
       {"Static Routing", p->bsetupGroup_newLinuxConf()},
+      {"Setup Features", p->bsetupGroup_XML()},
+      {"PriSec", p->bsetupGroup_PriSec()},
   };
   for (const auto& [caption, visible] : rules)
     if (auto it = FCommonEntries.find(caption); it != FCommonEntries.end()) it->second->setVisible(visible);
@@ -615,6 +665,8 @@ void TMainform_qb5::ResetFromProduct() {
   QB51Click();
   UpdateWWWButton();
   UpdateSLButton();
+  for (QAction* a : FToolButton_Reset->parentWidget()->actions())
+    if (a->objectName() == "Action_Reset") a->setVisible(p->bsetupGroup_COM());
 }
 
 void TMainform_qb5::FillIoPage() {
@@ -634,6 +686,16 @@ void TMainform_qb5::ObjectsToGrids0() {
   UpdateWWWButton();
   SetStatus(std::to_string(d->PortCount()) + " ports, " + std::to_string(d->DeviceCount()) + " devices, " +
             std::to_string(d->FormulaCount()) + " formulas");
+}
+
+void TMainform_qb5::AskAndSendReset() {
+  for (TQtGrid* g : {FPortsGrid, FObjectsGrid, FFormulasGrid, FIoGrid})
+    if (g) g->HideInplaceEdit();
+  TResetChoice choice;
+  if (!AskReset(choice)) return;
+  // No serial IEC link is part of this program: say so instead of claiming a reset went out.
+  SetStatus("Reset code " + std::to_string(choice.code) + " for controller " + std::to_string(choice.controller) +
+            " not sent: no serial link");
 }
 
 std::string TMainform_qb5::caption() const {

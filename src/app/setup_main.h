@@ -94,6 +94,8 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   void FillIoPage();
   void OpenDialog();
   void PopupItems(TDataToGridMain* adapter);
+  // The grids' editors closed, the reset dialog shown, the choice handed on.
+  void AskAndSendReset();
 
   std::unique_ptr<TGWSetupData> FZXTData;
   TConfLoaderSaver FZXTDataLS;
@@ -117,6 +119,7 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   QToolButton* FToolButton_WWW = nullptr;
   QToolButton* FToolButton_SL = nullptr;
   QToolButton* FToolButton_Debug = nullptr;
+  QToolButton* FToolButton_Reset = nullptr;
   std::function<void()> FShowOPCObjects;
   std::function<void()> FShowDebug;
   QLabel* FStatus = nullptr;

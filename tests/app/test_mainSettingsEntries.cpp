@@ -1,0 +1,116 @@
+// The main window's entries of the settings dialogs follow the product.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <map>
+
+#include "gw_qt_test_support.h"
+#include "setup_MainAccess.h"
+#include "setup_forms.h"
+#include "setup_main.h"
+#include "setup_messages.h"
+#include "setup_setupFeatures.h"
+#include "setup_startup.h"
+
+namespace gw {
+namespace {
+
+class MainSettingsEntries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::QtApp();
+    InstallMainFormFactory();
+    FOldRunner = SetModalRunner([this](QDialog& d) {
+      modals.push_back(d.objectName().toStdString());
+      return int(QDialog::Accepted);
+    });
+  }
+  void TearDown() override {
+    SetModalRunner(std::move(FOldRunner));
+    if (TMainform_qb5* m = MainConfigForm()) m->ZXTData()->confSaved();
+    DestroyForms();
+    DestroyMainForm();
+  }
+  static QMenu* Menu(TMainform_qb5* m, const char* name) { return m->menuBar()->findChild<QMenu*>(name); }
+  static std::map<std::string, bool> Visible(QMenu* menu, bool byText) {
+    std::map<std::string, bool> v;
+    for (QAction* a : menu->actions())
+      v[(byText ? a->text() : a->objectName()).toStdString()] = a->isVisible();
+    return v;
+  }
+  TScriptedResponder answers;
+  std::vector<std::string> modals;
+
+ private:
+  TModalRunner FOldRunner;
+};
+
+TEST_F(MainSettingsEntries, EntriesShowByTheProductsCapabilitiesAndKind) {
+  struct Case {
+    const char* code;
+    bool tcpIp, time, modem, analog, reset, features, prisec;
+  };
+  const Case cases[] = {
+      {"QB5", true, true, true, true, true, false, false},
+      {"VU6", true, true, false, false, true, true, false},
+      {"VU6e", false, false, false, false, false, true, true},
+  };
+  TMainform_qb5* m = MainConfigForm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(m->SetProductCode(c.code));
+    QMenu* conf = Menu(m, "Configuration1");
+    ASSERT_TRUE(conf);
+    emit conf->aboutToShow();
+    auto v = Visible(conf, false);
+    EXPECT_EQ(v["TcpIpSettings1"], c.tcpIp);
+    EXPECT_EQ(v["TimeSettings1"], c.time);
+    EXPECT_EQ(v["ModemSettings1"], c.modem);
+    EXPECT_EQ(v["AnalogGroups1"], c.analog);
+    EXPECT_EQ(v["SendReset1"], c.reset);
+    m->QB51Click();
+    auto common = Visible(m->commonMenu(), true);
+    EXPECT_TRUE(common["Options"]);
+    EXPECT_EQ(common["Setup Features"], c.features);
+    EXPECT_EQ(common["PriSec"], c.prisec);
+  }
+}
+
+TEST_F(MainSettingsEntries, SendResetSaysThatNoResetWentOut) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  for (QAction* a : Menu(m, "Configuration1")->actions())
+    if (a->objectName() == "SendReset1") a->trigger();
+  EXPECT_EQ(modals, (std::vector<std::string>{"TresetForm"}));
+  EXPECT_NE(m->statusText().find("not sent"), std::string::npos) << m->statusText();
+}
+
+TEST_F(MainSettingsEntries, ConvertToAsksBeforeUnsavedWorkIsLost) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("QB5"));
+  SetModalRunner([](QDialog& d) {
+    auto& f = dynamic_cast<TForm_Code&>(d);
+    EXPECT_EQ(f.Fcode, "QB5");
+    f.Edit_PC->setText("VU6");
+    f.Button_OKClick();
+    return int(QDialog::Accepted);
+  });
+  QMenu* order = Menu(m, "OrderCode1");
+  ASSERT_TRUE(order);
+  m->ZXTData()->confChange(true);
+  answers.Answer(mbCancel);
+  order->actions().front()->trigger();
+  EXPECT_EQ(m->productCode(), "QB5");  // kept: the question was cancelled
+  ASSERT_EQ(answers.asked().size(), 1u);
+  answers.Answer(mbNo);
+  order->actions().front()->trigger();
+  EXPECT_EQ(m->productCode(), "VU6");
+  EXPECT_EQ(answers.asked().size(), 2u);
+}
+
+}  // namespace
+}  // namespace gw
