@@ -2,6 +2,8 @@
 // Settings, scratch folders and file reads for the tests of formats that write files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,9 +13,10 @@
 
 namespace gw::test {
 
-// A new empty folder under the temporary folder, named by what the test is about.
+// A new empty folder under the temporary folder, named by what the test is about. CTest runs
+// each test case as its own process, in parallel: the process id keeps their folders apart.
 inline std::string FreshTempDir(const std::string& name) {
-  const std::string dir = GetTempDir() + "gw_" + name + "/";
+  const std::string dir = GetTempDir() + "gw_" + name + "_" + std::to_string(::getpid()) + "/";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
