@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -177,6 +178,18 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void ReadObjectFlags(Objekt* o, pugi::xml_node elem);
   void UpdateConfDevObjectsFromXML(Device* dev, pugi::xml_node devElem);
   void UpdateConfObjectsFromXML(pugi::xml_node root);
+
+  // ---- Reading a configuration from the document alone ----
+  // Connection class, TCP/IP address and port, serial settings of a "Port".
+  void ReadPortConnection(Port* prt, pugi::xml_node elem);
+  // The protocol code a "Protocol" names by its "Type"; subVer gets the sub-version a
+  // family A master or an IEC 60870 slave names (-1 otherwise).
+  static std::optional<std::uint8_t> ProtocolOfType(pugi::xml_node proto, bool master, std::int32_t* subVer);
+  // The elements of the writer's tables that ReadProtocol and ReadDevice leave out.
+  void ReadMasterElems(pugi::xml_node proto, Device* dev, Port* prt, std::int32_t subVer);
+  void ReadSlaveElems(pugi::xml_node proto, Port* prt, std::int32_t subVer);
+  // The down address of a device object, as AddObjAddress writes it.
+  void ReadObjAddress(Objekt* o, pugi::xml_node elem);
 
  private:
   // What one channel holds, decided before anything is written.
