@@ -688,6 +688,8 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
         conf.silent();
         Device* d = conf.AddDevicesPS(nullptr, false, -1, 1);
         if (!d) throw Error("The XML document holds more devices than the configuration can take");
+        // Only devices in use are written.
+        d->SetInUse(true);
         // The id names the port ("dev_" port "_" position): without it the device would
         // stay on the virtual port, cut off from its channel.
         if (const std::optional<std::int32_t> prt = DevicePortFromId(AttrText(n, "id"));
@@ -706,6 +708,15 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
           if (!obj) throw Error("The XML document holds more objects than the configuration can take");
           ReadObject(obj, o);
           ReadObjAddress(obj, o);
+          // The writer leaves out a dead band of zero: without one the object has none,
+          // not the new object's default.
+          bool deadband = false;
+          for (pugi::xml_node f = o.child("Filter"); f && Is(f, "Filter"); f = f.child("Filter"))
+            deadband = deadband || AttrText(f, "class") == "Deadband";
+          if (!deadband && (obj->objectType() == otAI || obj->objectType() == otCN)) {
+            obj->MidDeadBand = 0;
+            if (obj->objectType() == otAI) obj->HighDeadBand = 0;
+          }
         }
         created.emplace_back(d, n);
       }
