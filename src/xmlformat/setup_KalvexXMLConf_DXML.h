@@ -240,6 +240,13 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   // how often, in formula order.
   std::unique_ptr<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>> FFrmRefs;
   std::vector<std::string> FPortProtId;
+  // The type and base of an object's ids; kept per object while a build runs.
+  struct TIdParts {
+    std::string type, base;
+  };
+  const TIdParts& IdPartsOf(const Objekt* o) const;
+  mutable std::unique_ptr<std::unordered_map<const Objekt*, TIdParts>> FIdParts;
+  mutable TIdParts FIdPartsSpare;
   // While a device's objects are written: the objects sharing a down address, found in
   // one pass over the device's sorted lists, and per object its list and group.
   std::vector<std::vector<Objekt*>> FDownGroups;
