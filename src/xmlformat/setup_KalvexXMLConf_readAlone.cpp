@@ -53,9 +53,11 @@ bool Listed(const std::vector<std::uint8_t>& protocols, bool except, std::uint8_
   return except ? !in : in;
 }
 
-std::optional<std::uint8_t> ShortNameProtocol(const std::string& text) {
+// Master protocols have odd codes, slave protocols even ones; a name may stand for both
+// ("ModBus").
+std::optional<std::uint8_t> ShortNameProtocol(const std::string& text, bool master) {
   if (text.empty()) return std::nullopt;
-  for (std::size_t i = 0; i < GWProtocolCount; ++i)
+  for (std::size_t i = master ? 1 : 0; i < GWProtocolCount; i += 2)
     if (GWProtocolShortNames[i] == text) return static_cast<std::uint8_t>(i);
   return std::nullopt;
 }
@@ -124,10 +126,7 @@ std::optional<std::uint8_t> TKalvexXMLConf_DXML::ProtocolOfType(pugi::xml_node p
         return static_cast<std::uint8_t>(sv <= 4 ? 1 : 11);
       }
     }
-    const std::optional<std::uint8_t> p = ShortNameProtocol(text);
-    // Master protocols have odd codes.
-    if (p && *p % 2 == 1) return p;
-    return std::nullopt;
+    return ShortNameProtocol(text, true);
   }
   pugi::xml_node t = proto.child("Type");
   if (!t) return std::nullopt;
@@ -137,9 +136,7 @@ std::optional<std::uint8_t> TKalvexXMLConf_DXML::ProtocolOfType(pugi::xml_node p
     if (subVer) *subVer = *sv;
     return std::uint8_t{0};
   }
-  const std::optional<std::uint8_t> p = ShortNameProtocol(text);
-  if (p && *p % 2 == 0) return p;
-  return std::nullopt;
+  return ShortNameProtocol(text, false);
 }
 
 void TKalvexXMLConf_DXML::ReadMasterElems(pugi::xml_node proto, Device* dev, Port* prt, std::int32_t subVer) {
