@@ -281,6 +281,11 @@ void TKalvexXMLConf_DXML::CreateChannels() {
   conf.setObjektPosInBin();
   FEthList.clear();
   if (FFrmRefs) IndexFormulaRefs();
+  struct TIdPartsOn {
+    const TKalvexXMLConf_DXML& x;
+    ~TIdPartsOn() { x.FIdParts.reset(); }
+  } idParts{*this};
+  FIdParts = std::make_unique<std::unordered_map<const Objekt*, TIdParts>>();
 
   pugi::xml_node gw = GatewayDevice();
   AddTextElem(gw, "Timezone", conf.TimeZoneList().GetbyName("localtime"));

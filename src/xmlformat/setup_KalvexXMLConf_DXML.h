@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -178,6 +179,18 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void UpdateConfDevObjectsFromXML(Device* dev, pugi::xml_node devElem);
   void UpdateConfObjectsFromXML(pugi::xml_node root);
 
+  // ---- Reading a configuration from the document alone ----
+  // Connection class, TCP/IP address and port, serial settings of a "Port".
+  void ReadPortConnection(Port* prt, pugi::xml_node elem);
+  // The protocol code a "Protocol" names by its "Type"; subVer gets the sub-version a
+  // family A master or an IEC 60870 slave names (-1 otherwise).
+  static std::optional<std::uint8_t> ProtocolOfType(pugi::xml_node proto, bool master, std::int32_t* subVer);
+  // The elements of the writer's tables that ReadProtocol and ReadDevice leave out.
+  void ReadMasterElems(pugi::xml_node proto, Device* dev, Port* prt, std::int32_t subVer);
+  void ReadSlaveElems(pugi::xml_node proto, Port* prt, std::int32_t subVer);
+  // The down address of a device object, as AddObjAddress writes it.
+  void ReadObjAddress(Objekt* o, pugi::xml_node elem);
+
  private:
   // What one channel holds, decided before anything is written.
   struct TChannelPlan {
@@ -227,6 +240,13 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   // how often, in formula order.
   std::unique_ptr<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>> FFrmRefs;
   std::vector<std::string> FPortProtId;
+  // The type and base of an object's ids; kept per object while a build runs.
+  struct TIdParts {
+    std::string type, base;
+  };
+  const TIdParts& IdPartsOf(const Objekt* o) const;
+  mutable std::unique_ptr<std::unordered_map<const Objekt*, TIdParts>> FIdParts;
+  mutable TIdParts FIdPartsSpare;
   // While a device's objects are written: the objects sharing a down address, found in
   // one pass over the device's sorted lists, and per object its list and group.
   std::vector<std::vector<Objekt*>> FDownGroups;

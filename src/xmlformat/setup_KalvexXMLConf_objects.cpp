@@ -78,16 +78,43 @@ TXMLObjKey TKalvexXMLConf_DXML::KeyOf(const Objekt* o) const {
   return k;
 }
 
+const TKalvexXMLConf_DXML::TIdParts& TKalvexXMLConf_DXML::IdPartsOf(const Objekt* o) const {
+  // While a build runs an object's key stays as it is: its parts are made once, not once
+  // per element that names the object.
+  if (FIdParts) {
+    const auto it = FIdParts->find(o);
+    if (it != FIdParts->end()) return it->second;
+  }
+  const TXMLObjKey k = KeyOf(o);
+  TIdParts parts{XMLObjType(k), XMLObjBase(k, *Conf().product())};
+  if (FIdParts) return FIdParts->emplace(o, std::move(parts)).first->second;
+  FIdPartsSpare = std::move(parts);
+  return FIdPartsSpare;
+}
+
+namespace {
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::size_t n = 0;
+  for (std::string_view p : parts) n += p.size();
+  std::string s;
+  s.reserve(n);
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+}  // namespace
+
 std::string TKalvexXMLConf_DXML::IdOf(const Objekt* o, const std::string& suffix) const {
-  return ObjID(KeyOf(o), *Conf().product(), suffix);
+  const TIdParts& p = IdPartsOf(o);
+  return Joined({p.type, "_", p.base, suffix});
 }
 std::string TKalvexXMLConf_DXML::ValueIdOf(const Objekt* o) const { return IdOf(o, "_value"); }
 std::string TKalvexXMLConf_DXML::FilterIdOf(const Objekt* o) const { return IdOf(o, "_filter"); }
 std::string TKalvexXMLConf_DXML::BufIdOf(const Objekt* o, std::int32_t n) const {
-  return ObjBufID(KeyOf(o), *Conf().product(), n);
+  return n <= 0 ? IdOf(o, "_buf") : IdOf(o, "_" + std::to_string(n) + "_buf");
 }
 std::string TKalvexXMLConf_DXML::NumIdOf(const Objekt* o, std::int32_t n, const std::string& suffix) const {
-  return ObjNumID(KeyOf(o), *Conf().product(), n, suffix);
+  const TIdParts& p = IdPartsOf(o);
+  return Joined({p.type, "_", std::to_string(n), "_", p.base, suffix});
 }
 
 // ---------------------------------------------------------------------------------------

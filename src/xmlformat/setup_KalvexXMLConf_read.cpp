@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "gw_error.h"
 #include "gw_text.h"
@@ -492,6 +493,10 @@ void TKalvexXMLConf_DXML::UpdateConfObjectsFromXML(pugi::xml_node root) {
   TGWSetupData& conf = Conf();
   TIdIndex formulas, objects;
   IndexChildren(root.child("Objects"), objects, &formulas);
+  // A formula that is one Python call is written as a function: its flags and filters
+  // would be lost otherwise.
+  for (pugi::xml_node c : root.child("Functions").children("PyFunction"))
+    if (c.attribute("id")) formulas.emplace(AttrText(c, "id"), c);
   if (!formulas.empty()) {
     TGWObjektList& list = conf.FormulaDev()->ObjectList();
     for (std::int32_t i = 0; i < list.Count(); ++i) {
@@ -509,6 +514,8 @@ void TKalvexXMLConf_DXML::UpdateConfObjectsFromXML(pugi::xml_node root) {
     if (s && s->status()) {
       if (pugi::xml_node e = Find(objects, IdOf(s))) {
         ReadObjectFlags(s, e);
+        // The core forms keep no comment of a status object.
+        if (e.attribute("comment")) s->SetComment(AttrText(e, "comment"));
         continue;
       }
     }
@@ -582,44 +589,159 @@ void TKalvexXMLConf_DXML::UpdateConfFromXML() {
   UpdateConfObjectsFromXML(D);
 }
 
+namespace {
+
+// N of "chan_N"; -1 for another id.
+std::int32_t ChannelNumber(const std::string& id) {
+  std::int32_t c = -1;
+  if (!id.starts_with("chan_") || !TryStrToInt(id.substr(5), c) || c < 0) return -1;
+  return c;
+}
+
+// N of "dev_C_N".
+std::int32_t DevicePosition(const std::string& id) {
+  const std::size_t us = id.rfind('_');
+  std::int32_t n = -1;
+  if (!id.starts_with("dev_") || us == std::string::npos || us < 4 || !TryStrToInt(id.substr(us + 1), n) || n < 0)
+    return -1;
+  return n;
+}
+
+// A port number a document may name; past it the number is taken for a wrong one.
+constexpr std::int32_t kMaxDocumentPortNr = 1000;
+
+}  // namespace
+
 void TKalvexXMLConf_DXML::CreateConfFromXML() {
   pugi::xml_node D = GatewayDevice();
   if (!D) return;
   TGWSetupData& conf = Conf();
   getSetupDevice(D);
+  // The port of number nr (from 1), the list grown to it; a new last port for a number
+  // that is none.
+  const auto portOfNumber = [&](std::int32_t nr) -> Port* {
+    if (nr < 1 || nr > kMaxDocumentPortNr) nr = conf.PortCount() + 1;
+    while (conf.PortCount() < nr) {
+      const std::int32_t before = conf.PortCount();
+      conf.silent();
+      conf.AddPortsPS(nullptr, -1, 1);
+      if (conf.PortCount() == before) throw Error("The XML document holds more ports than the configuration can take");
+    }
+    return conf.PortList->Items(nr - 1);
+  };
+  const auto numberOf = [](pugi::xml_node n) -> std::int32_t {
+    const std::string t = n.attribute("name") ? AttrText(n, "name") : Text(n.child("Name"));
+    std::int32_t v = 0;
+    return TryStrToInt(Trim(t), v) ? v : 0;
+  };
+  std::vector<std::pair<Device*, pugi::xml_node>> created;
+  std::vector<pugi::xml_node> upDevices;
   for (pugi::xml_node C : D.children("Channel")) {
-    bool lead = true;
+    const std::string cid = AttrText(C, "id");
+    // The built-in I/O blocks are no ports of the configuration.
+    if (cid == "chan_65534" || cid == "chan_QBM" || cid == "chan_VUV") continue;
+    const std::int32_t c = ChannelNumber(cid);
+    std::vector<Port*> chPorts;
     for (pugi::xml_node n : C.children()) {
       if (Is(n, "Port")) {
-        conf.silent();
-        Port* p = conf.AddPortsPS(nullptr, -1, 1);
-        if (!p) throw Error("The XML document holds more ports than the configuration can take");
+        const std::string cls = AttrText(n, "class");
+        Port* p = nullptr;
+        if (cls == "VirtualPort") {
+          std::int32_t nr = 0;
+          p = portOfNumber(TryStrToInt(Trim(Text(n.child("Ref"))), nr) ? nr : 0);
+        } else if (cls == "DaliPort") {
+          p = portOfNumber(chPorts.empty() && c >= 0 ? c + 1 : 0);
+          p->Protocol = 37;
+          p->portLinkaddress = static_cast<std::uint16_t>(std::clamp(IntDef(Text(n.child("BusNr")), 0) + 1, 0, 65535));
+        } else {
+          // A pseudo port (GPRS modem, built-in board) names another port than its own:
+          // it is put into the list only while saving.
+          if (n.attribute("name") && n.child("Name") && Trim(AttrText(n, "name")) != Trim(Text(n.child("Name"))))
+            continue;
+          p = portOfNumber(numberOf(n));
+          ReadPortConnection(p, n);
+          ReadPort(p, n);
+        }
         // The channel carries its lead port's comment; the ports after it are its group.
-        if (lead && C.attribute("comment")) p->SetComment(AttrText(C, "comment"));
-        lead = false;
-        ReadPort(p, n);
+        if (chPorts.empty() && C.attribute("comment")) p->SetComment(AttrText(C, "comment"));
+        chPorts.push_back(p);
+      } else if (Is(n, "TxPort")) {
+        const std::int32_t nr = numberOf(n);
+        if (nr >= 1 && nr <= conf.PortCount()) ReadPort_PriSec(conf.PortList->Items(nr - 1), n);
       } else if (Is(n, "Device")) {
         pugi::xml_node proto = n.child("Protocol");
         pugi::xml_node type = proto.child("Type");
-        if (AttrText(type, "isMaster") != "true") continue;
+        if (AttrText(type, "isMaster") != "true") {
+          // A slave protocol: the port at its position in the channel.
+          const std::int32_t k = DevicePosition(AttrText(n, "id"));
+          Port* q = nullptr;
+          if (k >= 0 && static_cast<std::size_t>(k) < chPorts.size()) q = chPorts[static_cast<std::size_t>(k)];
+          else if (k == 0 && c >= 0 && Text(type) == "SMS") q = portOfNumber(c + 1);  // it writes no "Port"
+          if (!q) continue;
+          std::int32_t sv = -1;
+          if (const std::optional<std::uint8_t> pr = ProtocolOfType(proto, false, &sv)) q->Protocol = *pr;
+          ReadSlaveElems(proto, q, sv);
+          ReadProtocol(q, nullptr, proto);
+          upDevices.push_back(n);
+          continue;
+        }
         conf.silent();
         Device* d = conf.AddDevicesPS(nullptr, false, -1, 1);
         if (!d) throw Error("The XML document holds more devices than the configuration can take");
+        // Only devices in use are written.
+        d->SetInUse(true);
         // The id names the port ("dev_" port "_" position): without it the device would
         // stay on the virtual port, cut off from its channel.
         if (const std::optional<std::int32_t> prt = DevicePortFromId(AttrText(n, "id"));
             prt && *prt < conf.PortCount())
           d->SetPortNr(*prt);
         ReadDevice(d, proto);
+        if (Port* owner = d->OwnerPortQuiet()) {
+          std::int32_t sv = -1;
+          if (const std::optional<std::uint8_t> pr = ProtocolOfType(proto, true, &sv)) owner->Protocol = *pr;
+          ReadMasterElems(proto, d, owner, sv);
+          ReadProtocol(owner, d, proto);
+        }
         for (pugi::xml_node o : n.child("Objects").children("Object")) {
           conf.silent();
           Objekt* obj = conf.AddObjectsPS(d, nullptr, -1, 1);
           if (!obj) throw Error("The XML document holds more objects than the configuration can take");
           ReadObject(obj, o);
+          ReadObjAddress(obj, o);
+          // The writer leaves out a dead band of zero: without one the object has none,
+          // not the new object's default.
+          bool deadband = false;
+          for (pugi::xml_node f = o.child("Filter"); f && Is(f, "Filter"); f = f.child("Filter"))
+            deadband = deadband || AttrText(f, "class") == "Deadband";
+          if (!deadband && (obj->objectType() == otAI || obj->objectType() == otCN)) {
+            obj->MidDeadBand = 0;
+            if (obj->objectType() == otAI) obj->HighDeadBand = 0;
+          }
         }
+        created.emplace_back(d, n);
       }
     }
   }
+  // Flags and profiles once every device has its id; the up addresses stand with the
+  // slave protocols that send the objects, naming the object's value.
+  std::unordered_map<std::string, Objekt*> byValueId;
+  for (const auto& [d, n] : created) {
+    UpdateConfDevObjectsFromXML(d, n);
+    for (std::int32_t i = 0; i < d->objectCount(); ++i) {
+      Objekt* o = d->ObjectList().Items(i);
+      byValueId.emplace(ValueIdOf(o), o);
+    }
+  }
+  for (pugi::xml_node n : upDevices)
+    for (pugi::xml_node o : n.child("Objects").children("Object")) {
+      const auto it = byValueId.find(o.child("MxValue").attribute("ref").value());
+      if (it == byValueId.end()) continue;
+      std::int32_t up = 0;
+      if (TryStrToInt(Trim(Text(o.child("Address"))), up) && up > 0)
+        it->second->SetobjectAddrUp(static_cast<std::uint32_t>(up));
+    }
+  ReadGeneralSections(D);
+  UpdateConfObjectsFromXML(D);
 }
 
 }  // namespace gw

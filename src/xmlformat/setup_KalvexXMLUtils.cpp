@@ -167,7 +167,9 @@ void SetElemText(pugi::xml_node elem, std::string_view text) {
 
 pugi::xml_node AddTextElem(pugi::xml_node parent, const char* name, std::string_view text) {
   pugi::xml_node n = AddElem(parent, name);
-  SetElemText(n, text);
+  // A new element has no text to replace.
+  CheckValue(n, "text", text);
+  if (!text.empty()) n.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
   return n;
 }
 

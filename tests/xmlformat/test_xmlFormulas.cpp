@@ -222,3 +222,47 @@ TEST(XmlFormulas, SinglePythonCallIsAFunction) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// A formula written as a function and a device's status object take back what the core
+// forms do not carry: flags and filter values, the status object's comment.
+TEST(XmlUpdateConf, FunctionsAndStatusObjectsAreRead) {
+  FrmConf t("HLK-CL-S4-N");
+  TLinuxConf_Py& py = *t.doc->LinuxConf().functionsPy();
+  py.file_functions_py->Setcontent("def pyMean(x, k):\n    return x / k\n");
+  py.toData();
+  ObjektFrm& fr = AddFrm(t, otAI, 10, "pyMean(@1; 2)");
+  ASSERT_TRUE(fr.parser().OK()) << fr.parser().errText();
+  fr.noCsvLog = true;
+  fr.noMainLog = true;
+  fr.LowMax = 40;
+  fr.HiMax = 75;
+  Objekt* st = t.dev->ObjectList().Items(0);
+  ASSERT_TRUE(st->status());
+  st->SetComment("link of meter 1");
+  st->noMainLog = true;
+  t.Build();
+  const std::string text = t.xml.XMLText();
+
+  fr.noCsvLog = false;
+  fr.noMainLog = false;
+  fr.LowMax = 1;
+  fr.HiMax = 2;
+  st->SetComment("");
+  st->noMainLog = false;
+  TKalvexXMLConf_DXML r;
+  r.SetGWSetup(t.doc.get());
+  r.LoadST(text);
+  r.UpdateConfFromXML();
+  EXPECT_TRUE(fr.noCsvLog);
+  EXPECT_TRUE(fr.noMainLog);
+  EXPECT_EQ(fr.LowMax, 40);
+  EXPECT_EQ(fr.HiMax, 75);
+  EXPECT_EQ(st->Comment(), "link of meter 1");
+  EXPECT_TRUE(st->noMainLog);
+}
+
+}  // namespace
+}  // namespace gw::test

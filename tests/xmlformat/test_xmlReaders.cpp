@@ -420,3 +420,85 @@ TEST(XmlReadPort, CDataMarkersSurvive) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// The protocol a "Protocol" names by its "Type", as the writer puts it.
+TEST(XmlReadAlone, ProtocolOfType) {
+  struct Case {
+    const char* proto;
+    bool master;
+    int protocol;  // -1: none
+    int subVer;
+  };
+  const Case cases[] = {
+      {"<Protocol><Type SubVersion='4' isMaster='true'>IEC104</Type></Protocol>", true, 1, 4},
+      {"<Protocol><Type SubVersion='3' isMaster='true'>ModBus</Type></Protocol>", true, 3, -1},
+      {"<Protocol><Type isMaster='false'>ModBus</Type></Protocol>", false, 2, -1},
+      {"<Protocol><Type isMaster='true'>DALI</Type></Protocol>", true, 37, -1},
+      {"<Protocol><Type isMaster='false'>SMS</Type></Protocol>", false, 26, -1},
+      {"<Protocol><Type isMaster='false'>IEC104</Type></Protocol>", false, 0, 4},
+      {"<Protocol><Type isMaster='false'>WebServer</Type></Protocol>", false, 14, -1},
+      // A slave name in a master's "Type", a name of nothing, no "Type".
+      {"<Protocol><Type isMaster='true'>WebServer</Type></Protocol>", true, -1, -1},
+      {"<Protocol><Type isMaster='false'>Nothing</Type></Protocol>", false, -1, -1},
+      {"<Protocol/>", true, -1, -1},
+      // The GPRS modem's "Type" without "isMaster" is passed over for the one with it.
+      {"<Protocol><Type>GPRS Modem</Type><Type isMaster='true'>DNP3 v</Type></Protocol>", true, 5, -1},
+  };
+  for (const Case& c : cases) {
+    Elem e(c.proto);
+    std::int32_t sv = -7;
+    const std::optional<std::uint8_t> p = TKalvexXMLConf_DXML::ProtocolOfType(*e, c.master, &sv);
+    if (c.protocol < 0) {
+      EXPECT_FALSE(p) << c.proto;
+    } else {
+      ASSERT_TRUE(p) << c.proto;
+      EXPECT_EQ(*p, c.protocol) << c.proto;
+    }
+    EXPECT_EQ(sv, c.subVer) << c.proto;
+  }
+}
+
+// The connection of a "Port": its class, and for TCP/IP which of the address and the port
+// number comes first.
+TEST(XmlReadAlone, PortConnection) {
+  struct Case {
+    const char* port;
+    std::uint8_t conn;
+    const char* ip;
+    std::uint16_t tcpPort;
+    std::uint8_t baud;
+    std::uint8_t parity;
+  };
+  const Case cases[] = {
+      {"<Port class='TcpIpClient'><IpAddress>plc.local</IpAddress><PortNumber>502</PortNumber></Port>", gw_pctTcpIP,
+       "plc.local", 502, 6, 0},
+      {"<Port class='TcpIpClient'><PortNumber>2404</PortNumber><IpAddress>10.0.0.5</IpAddress></Port>",
+       gw_pctTcpIPClient, "10.0.0.5", 2404, 6, 0},
+      {"<Port class='TcpIpServer'><PortNumber>2404</PortNumber><ClientIpMask>10.0.0.0</ClientIpMask></Port>",
+       gw_pctTcpIPServer, "0.0.0.0", 2404, 6, 0},
+      // A port number past 16 bits is cut to the largest.
+      {"<Port class='TcpIpServer'><ClientIpMask>10.0.0.0</ClientIpMask><PortNumber>99999</PortNumber></Port>",
+       gw_pctTcpIP, "0.0.0.0", 65535, 6, 0},
+      {"<Port class='SerialPort'><BaudRate>115200</BaudRate><Parity>even</Parity></Port>", gw_pctNoControl,
+       "0.0.0.0", 0, 9, 2},
+      // Texts the tables do not hold leave the settings.
+      {"<Port class='SerialPort'><BaudRate>123</BaudRate><Parity>mark</Parity></Port>", gw_pctNoControl, "0.0.0.0",
+       0, 6, 0},
+  };
+  for (const Case& c : cases) {
+    XmlConf t("QB5", 1);
+    Elem e(c.port);
+    t.xml.ReadPortConnection(&t.P(0), *e);
+    EXPECT_EQ(t.P(0).connectionType(), c.conn) << c.port;
+    EXPECT_EQ(t.P(0).tcp_ip().IPorName(), c.ip) << c.port;
+    EXPECT_EQ(t.P(0).tcp_ip().GetPort(), c.tcpPort) << c.port;
+    EXPECT_EQ(t.P(0).baudRate, c.baud) << c.port;
+    EXPECT_EQ(t.P(0).Parity, c.parity) << c.port;
+  }
+}
+
+}  // namespace
+}  // namespace gw::test

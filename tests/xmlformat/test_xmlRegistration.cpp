@@ -193,3 +193,74 @@ TEST_F(Registered, PropertiesComeBackThroughCoreAndXmlPerKind) {
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// What a configuration read from its XML alone has to show of ports, devices and objects.
+std::vector<std::string> AloneFieldsOf(TGWSetupData& doc) {
+  std::vector<std::string> f;
+  for (const Port* p : *doc.PortList) {
+    const TCPIP& ip = p->tcp_ip();
+    f.push_back("port " + std::to_string(p->id()) + " prot=" + std::to_string(p->Protocol) +
+                " conn=" + std::to_string(p->connectionType()) + " ip=" + ip.IPorName() + ":" +
+                std::to_string(ip.GetPort()) + " baud=" + std::to_string(p->baudRate) +
+                " parity=" + std::to_string(p->Parity) + " link=" + std::to_string(p->portLinkaddress) +
+                " asdu=" + std::to_string(p->IECportASDUaddress) + " sub=" + std::to_string(p->upProtocolSubVersion()) +
+                " comment=" + p->Comment());
+  }
+  for (Device* d : *doc.DeviceList) {
+    f.push_back("dev port=" + std::to_string(d->PortNr()) + " use=" + std::to_string(d->InUse()) +
+                " link=" + std::to_string(d->loDevLINKaddr()) + " asdu=" + std::to_string(d->loDevASDUaddr()) +
+                " sub=" + std::to_string(d->ProtocolSubVersionNr()) + " " + d->Comment());
+    for (const Objekt* o : d->ObjectList())
+      if (!o->status())
+        f.push_back("obj t=" + std::to_string(o->objectType()) + " up=" + std::to_string(o->objectAddrUp()) +
+                    " down=" + std::to_string(o->objectAddrDown()) + " " + o->Comment());
+  }
+  return f;
+}
+
+TEST_F(Registered, XmlAloneGivesPortsDevicesAndAddressesPerKind) {
+  for (const char* code : {"QB5", "VU6", "QBM-C", "HLK-LB-R4-HH", "HLK-CL-S4-N"}) {
+    TGWSetupDataFile a;
+    FillKind(a, code);
+    Port& client = *a.PortList->Items(0);
+    client.SetconnectionType(gw_pctTcpIPClient);
+    client.tcp_ipRef().SetIPOrName("10.1.2.3");
+    client.tcp_ipRef().SetPort(2404);
+    client.SetComment("client");
+    Port& serial = *a.PortList->Items(1);
+    serial.baudRate = 9;
+    serial.Parity = 2;
+    Port& slave = *a.PortList->Items(2);
+    slave.SetupProtocolSubVersion(4);
+    slave.SetconnectionType(gw_pctTcpIP);
+    slave.tcp_ipRef().SetIPText("0.0.0.0");
+    slave.tcp_ipRef().SetPort(2405);
+    slave.portLinkaddress = 7;
+    slave.IECportASDUaddress = 9;
+    Device& d = *a.DeviceList->Items(0);
+    d.SetloDevLINKaddr(3);
+    d.SetloDevASDUaddr(4);
+    d.ProtocolSubVersion().SetSubVerProto1(4);
+    std::vector<std::string> want = AloneFieldsOf(a);
+    // The slave port sends no counter of the event generator: no element holds its up
+    // address.
+    for (std::string& w : want)
+      if (w == "obj t=2 up=6 down=6 o6") w = "obj t=2 up=0 down=6 o6";
+
+    const std::string path = FreshDir(std::string("alone_") + code) + "a.xml";
+    TGW_SaveType typ = gw_fileXML;
+    ASSERT_TRUE(a.ls().Save(path, typ)) << code << ": " << a.ls().LastError();
+    TGWSetupDataFile b;
+    InstallXmlTestSettings();
+    b.product()->SetCode(code);
+    typ = gw_fileAny;
+    ASSERT_TRUE(b.ls().Load(path, typ)) << code << ": " << b.ls().LastError();
+    EXPECT_EQ(AloneFieldsOf(b), want) << code;
+  }
+}
+
+}  // namespace
+}  // namespace gw::test

@@ -1,0 +1,327 @@
+// Reading what only a configuration built from the XML alone needs: the port's connection,
+// its protocol and the protocol elements of the writer's tables. A completed configuration
+// takes these from its core form instead.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "gw_error.h"
+#include "gw_text.h"
+#include "setup_Constants.h"
+#include "setup_KalvexXMLConf_DXML.h"
+#include "setup_KalvexXMLProtocolTables.h"
+#include "setup_KalvexXMLUtils.h"
+#include "setup_data.h"
+#include "setup_data_device.h"
+#include "setup_data_port.h"
+#include "setup_productConfSettings.h"
+#include "setup_typeDefs.h"
+
+namespace gw {
+
+namespace {
+
+std::string Text(pugi::xml_node e) { return e.text().get(); }
+bool FlagText(pugi::xml_node e) { return std::strcmp(e.text().get(), "true") == 0; }
+
+std::int32_t IntDef(const std::string& s, std::int32_t d) {
+  std::int32_t v = 0;
+  return TryStrToInt(Trim(s), v) ? v : d;
+}
+
+template <class T>
+T Clamped(std::int32_t v, std::int32_t lo, std::int32_t hi) {
+  return static_cast<T>(std::clamp(v, lo, hi));
+}
+
+// The position of the text in the writer's table; none when it has no such entry.
+template <std::size_t N>
+std::optional<std::uint8_t> IndexOf(const char* const (&table)[N], const std::string& text) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (text == table[i]) return static_cast<std::uint8_t>(i);
+  return std::nullopt;
+}
+
+constexpr const char* kBaudRates[] = {"300",    "600",    "1200",   "2400",   "4800",   "9600",   "19200", "38400",
+                                      "57600",  "115200", "230400", "460800", "500000", "576000", "921600"};
+constexpr const char* kDataBits[] = {"8", "7"};
+constexpr const char* kStopBits[] = {"1", "2"};
+constexpr const char* kParities[] = {"none", "odd", "even"};
+
+bool Listed(const std::vector<std::uint8_t>& protocols, bool except, std::uint8_t proto) {
+  const bool in = protocols.empty() || std::find(protocols.begin(), protocols.end(), proto) != protocols.end();
+  return except ? !in : in;
+}
+
+// Master protocols have odd codes, slave protocols even ones; a name may stand for both
+// ("ModBus").
+std::optional<std::uint8_t> ShortNameProtocol(const std::string& text, bool master) {
+  if (text.empty()) return std::nullopt;
+  for (std::size_t i = master ? 1 : 0; i < GWProtocolCount; i += 2)
+    if (GWProtocolShortNames[i] == text) return static_cast<std::uint8_t>(i);
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> SubVersionOfName(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < 100; ++i)
+    if (GWProtocolSubVersionNames[i] == text) return static_cast<std::int32_t>(i);
+  return std::nullopt;
+}
+
+// The "Type" of a master protocol: the first one with "isMaster".
+pugi::xml_node MasterType(pugi::xml_node proto) {
+  for (pugi::xml_node t : proto.children("Type"))
+    if (t.attribute("isMaster")) return t;
+  return {};
+}
+
+}  // namespace
+
+void TKalvexXMLConf_DXML::ReadPortConnection(Port* prt, pugi::xml_node elem) {
+  const std::string cls = elem.attribute("class").value();
+  TCPIP& ip = prt->tcp_ipRef();
+  if (cls == "TcpIpClient" || cls == "TcpIpServer") {
+    const bool client = cls == "TcpIpClient";
+    const char* addrName = client ? "IpAddress" : "ClientIpMask";
+    // The plain TCP/IP kind writes the address first, the client and server kinds the
+    // port number first.
+    bool addressFirst = false;
+    for (pugi::xml_node c : elem.children()) {
+      if (std::strcmp(c.name(), addrName) == 0) {
+        addressFirst = true;
+        break;
+      }
+      if (std::strcmp(c.name(), "PortNumber") == 0) break;
+    }
+    prt->SetconnectionType(addressFirst ? gw_pctTcpIP : client ? gw_pctTcpIPClient : gw_pctTcpIPServer);
+    if (pugi::xml_node a = elem.child(addrName)) {
+      if (client) ip.SetIPOrName(Trim(Text(a)));
+      else ip.SetIPText(Trim(Text(a)));
+    }
+    if (pugi::xml_node p = elem.child("PortNumber")) ip.SetPort(Clamped<std::uint16_t>(IntDef(Text(p), 0), 0, 65535));
+    if (Conf().product()->bsetupGroup_newLinuxConf())
+      if (pugi::xml_node i = elem.child("Interface")) prt->ifname = Text(i);
+  } else if (cls == "SerialPort") {
+    prt->SetconnectionType(gw_pctNoControl);
+    if (auto v = IndexOf(kBaudRates, Text(elem.child("BaudRate")))) prt->baudRate = *v;
+    if (auto v = IndexOf(kDataBits, Text(elem.child("DataBits")))) prt->dataBits = *v;
+    if (auto v = IndexOf(kStopBits, Text(elem.child("StopBits")))) prt->stopBits = *v;
+    if (auto v = IndexOf(kParities, Text(elem.child("Parity")))) prt->Parity = *v;
+    if (pugi::xml_node e = elem.child("Echo")) prt->supressEcho = std::strcmp(e.attribute("suppress").value(), "true") == 0;
+  }
+}
+
+std::optional<std::uint8_t> TKalvexXMLConf_DXML::ProtocolOfType(pugi::xml_node proto, bool master,
+                                                                std::int32_t* subVer) {
+  if (subVer) *subVer = -1;
+  if (master) {
+    pugi::xml_node t = MasterType(proto);
+    if (!t) return std::nullopt;
+    const std::string text = Trim(Text(t));
+    if (t.attribute("SubVersion")) {
+      const std::int32_t sv = IntDef(t.attribute("SubVersion").value(), -1);
+      if (IsMasterFamilyA(sv) && SubVersionOfName(text) == sv) {
+        if (subVer) *subVer = sv;
+        return static_cast<std::uint8_t>(sv <= 4 ? 1 : 11);
+      }
+    }
+    return ShortNameProtocol(text, true);
+  }
+  pugi::xml_node t = proto.child("Type");
+  if (!t) return std::nullopt;
+  const std::string text = Trim(Text(t));
+  if (text == "SMS") return std::uint8_t{26};
+  if (const auto sv = SubVersionOfName(text); sv && *sv >= 0 && *sv <= 4) {
+    if (subVer) *subVer = *sv;
+    return std::uint8_t{0};
+  }
+  return ShortNameProtocol(text, false);
+}
+
+void TKalvexXMLConf_DXML::ReadMasterElems(pugi::xml_node proto, Device* dev, Port* prt, std::int32_t subVer) {
+  const auto read = [&](TMasterElem e) {
+    switch (e) {
+      case meAddressIEC:
+        for (pugi::xml_node a : proto.child("Address").children()) {
+          const std::string n = a.name();
+          if (n == "LinkAddress") dev->SetloDevLINKaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+          else if (n == "LinkAddressLength") dev->LinkAddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
+          else if (n == "AsduAddress") dev->SetloDevASDUaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+          else if (n == "AsduAddressLength") dev->ASDUaddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
+          else if (n == "ObjectAddressLength") dev->loDevObjAddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
+          else if (n == "CauseOfTransmissionLength")
+            dev->SetCauseOfTransmissionLength(Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255));
+        }
+        break;
+      case meAddressLink:
+        if (pugi::xml_node a = proto.child("Address"))
+          dev->SetloDevLINKaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+        break;
+      case meMode:
+        if (pugi::xml_node m = proto.child("Mode"); m && prt->Protocol == 9)
+          if (const auto sv = SubVersionOfName(Trim(Text(m)))) dev->ProtocolSubVersion().SetSubVerProto9(*sv);
+        break;
+      case meAddressDNP:
+        for (pugi::xml_node a : proto.child("Address").children()) {
+          if (std::strcmp(a.name(), "Local") == 0)
+            dev->SetloDevASDUaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+          else if (std::strcmp(a.name(), "Remote") == 0)
+            dev->SetloDevLINKaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+        }
+        break;
+      case meCommunicationDelay:
+        if (pugi::xml_node c = proto.child("CommunicationDelay"))
+          prt->pollDelay = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+        break;
+      case mePollingTimeout:
+        if (pugi::xml_node c = proto.child("PollingTimeout"))
+          prt->queryTimeout = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+        break;
+      case meTimeSync:
+        if (pugi::xml_node t = proto.child("TimeSync")) {
+          dev->SetminTimeSync(static_cast<bool>(t.child("Interval")));
+          dev->SettimeSyncForward(FlagText(t.child("Forwarding")));
+        }
+        break;
+      case meTimeoutRemoveCount:
+        if (pugi::xml_node c = proto.child("TimeoutRemoveCount"))
+          prt->timeoutCount = Clamped<std::uint8_t>(IntDef(Text(c), 0), 0, 255);
+        break;
+      case meTimeoutRemoveTime:
+        if (pugi::xml_node c = proto.child("TimeoutRemoveTime"))
+          prt->disableTimeout = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+        break;
+      case meReplaceTime:
+        if (pugi::xml_node c = proto.child("ReplaceTime")) prt->resetEventHours = FlagText(c) ? 1 : 0;
+        break;
+      case meWatchdog:
+        if (pugi::xml_node c = proto.child("Watchdog")) prt->resetEventHours = FlagText(c) ? 1 : 0;
+        break;
+      case meTypeSubVersion:
+        if (prt->Protocol == 1) dev->ProtocolSubVersion().SetSubVerProto1(subVer);
+        else if (prt->Protocol == 11) dev->ProtocolSubVersion().SetSubVerProto11(subVer);
+        break;
+      case meTypeProtocol: {
+        pugi::xml_node t = MasterType(proto);
+        if ((prt->Protocol == 3 || prt->Protocol == 7) && t.attribute("SubVersion")) {
+          const std::int32_t v = Clamped<std::int32_t>(IntDef(t.attribute("SubVersion").value(), 0), 0, 255);
+          dev->SetProtocolSubVersionBin(static_cast<std::uint16_t>((dev->ProtocolSubVersionBin() & 0xFF00) | v));
+        }
+        if (prt->Protocol == 3) {
+          if (t.attribute("rmObjectsOnMissingError"))
+            dev->ProtocolSubVersion().Setmodbus_rmObjectsOnMissingError(
+                std::strcmp(t.attribute("rmObjectsOnMissingError").value(), "true") == 0);
+          if (t.attribute("aoBatchMode"))
+            dev->modbus_AOBatchMode.val = dev->modbus_AOBatchMode.FromText(t.attribute("aoBatchMode").value());
+          if (t.attribute("aoBatchWindowMs"))
+            dev->modbus_AOBatchWindowMs.val =
+                static_cast<std::uint32_t>(std::max(0, IntDef(t.attribute("aoBatchWindowMs").value(), 0)));
+        }
+        break;
+      }
+      // Read by ReadProtocol and ReadDevice, or coming from the IED's SCL data.
+      case meAddressEN62056:
+      case meMCC:
+      case meAddressDali:
+      case mePeriods:
+      case me61850Client:
+        break;
+    }
+  };
+  if (IsMasterFamilyA(subVer)) {
+    for (const TMasterElem e : MasterFamilyA()) read(e);
+  } else {
+    for (const TMasterRow& row : MasterFamilyB())
+      if (Listed(row.protocols, false, prt->Protocol))
+        for (const TMasterElem e : row.elems) read(e);
+  }
+}
+
+void TKalvexXMLConf_DXML::ReadSlaveElems(pugi::xml_node proto, Port* prt, std::int32_t subVer) {
+  for (const TSlaveRow& row : SlaveRows()) {
+    if (!Listed(row.protocols, row.except, prt->Protocol)) continue;
+    switch (row.elem) {
+      case seLCBC:
+        if (pugi::xml_node c = proto.child("LCBC"))
+          prt->portLinkaddress = Clamped<std::uint16_t>(IntDef(Text(c), 0), 0, 65535);
+        break;
+      case seAddressLink:
+        if (pugi::xml_node c = proto.child("Address"))
+          prt->portLinkaddress = Clamped<std::uint16_t>(IntDef(Text(c), 0), 0, 65535);
+        break;
+      case seAddressIEC:
+        for (pugi::xml_node a : proto.child("Address").children()) {
+          const std::string n = a.name();
+          if (n == "AsduAddress") prt->IECportASDUaddress = Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535);
+          else if (n == "AsduAddressLength") prt->ASDUaddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
+          else if (n == "ObjectAddressLength") prt->IECobjAddrLength = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
+        }
+        break;
+      case seCommunicationDelay:
+        if (pugi::xml_node c = proto.child("CommunicationDelay"))
+          prt->pollDelay = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+        break;
+      case sePollingTimeout:
+        if (pugi::xml_node c = proto.child("PollingTimeout"))
+          prt->queryTimeout = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+        break;
+      case seTimeoutRemoveCount:
+        if (pugi::xml_node c = proto.child("TimeoutRemoveCount"))
+          prt->timeoutCount = Clamped<std::uint8_t>(IntDef(Text(c), 0), 0, 255);
+        break;
+      case seTimeoutRemoveTime:
+        if (pugi::xml_node c = proto.child("TimeoutRemoveTime"))
+          prt->disableTimeout = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+        break;
+      case seReplaceTime:
+        if (pugi::xml_node c = proto.child("ReplaceTime")) prt->resetEventHours = FlagText(c) ? 1 : 0;
+        break;
+      case seType:
+        if (prt->Protocol == 0 && subVer >= 0) prt->SetupProtocolSubVersion(static_cast<std::uint16_t>(subVer));
+        break;
+      case seHttpClient:
+        if (pugi::xml_node h = proto.child("HttpClient")) {
+          prt->httpS = FlagText(h.child("Https"));
+          prt->httpIpAddr = Text(h.child("ServerIp"));
+          prt->httpPortNr = IntDef(Text(h.child("ServerPort")), 0);
+          prt->httpResponseInterface = Text(h.child("CheckIface"));
+          prt->httpPeriod = Text(h.child("Period"));
+        }
+        break;
+      case seControllerId:
+        if (pugi::xml_node c = proto.child("ControllerId")) prt->httpControllerID = Text(c);
+        break;
+      // Read by ReadProtocol, or naming the protocol itself.
+      case seTypeSMS:
+      case seAddressPhone:
+      case seSmsPerDay:
+      case seAllowRebootCommands:
+      case seTimeSync:
+        break;
+    }
+  }
+}
+
+void TKalvexXMLConf_DXML::ReadObjAddress(Objekt* o, pugi::xml_node elem) {
+  pugi::xml_node a = elem.child("Address");
+  if (!a) return;
+  Device* dev = o->OwnerDevice();
+  const std::uint8_t proto = dev ? dev->Protocol() : 22;
+  const std::string text = Trim(Text(a));
+  if (proto == 9 || proto == 13) {
+    o->SetS61850(Text(a));
+  } else if (proto == 1 && dev->ProtocolSubVersionNr() == 3) {
+    o->fnCode = Clamped<std::uint8_t>(IntDef(a.attribute("fnCode").value(), 0), 0, 255);
+    o->infoCode = Clamped<std::uint8_t>(IntDef(a.attribute("infoNr").value(), 0), 0, 255);
+    if (a.attribute("index")) o->index = Clamped<std::uint8_t>(IntDef(a.attribute("index").value(), 0), 0, 255);
+  } else if (o->isSensorSubType() && proto != 1 && proto != 3 && proto != 11 && proto != 37) {
+    o->SetS61850(Text(a));
+  } else if (!text.empty()) {
+    o->SetobjectAddrDownStr(text);
+    if (proto == 11 && a.attribute("index"))
+      o->index = Clamped<std::uint8_t>(IntDef(a.attribute("index").value(), 0), 0, 255);
+  }
+}
+
+}  // namespace gw
