@@ -21,6 +21,8 @@
 #include "setup_Constants.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
+#include "setup_VPN_Form.h"
+#include "setup_WG_Form.h"
 #include "setup_about.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
@@ -133,6 +135,8 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
   RegisterMainAccess(this);
+  SetCommonDialog("OpenVPN", [] { ShowModal(*GetForm_VPN()); });
+  SetCommonDialog("WireGuard", [] { ShowModal(*GetForm_WG()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -278,6 +282,9 @@ void TMainform_qb5::BuildPages() {
     QTimer::singleShot(0, [caption, text] { ShowMessage(text, caption, caption == "Error" ? mtError : mtWarning); });
   });
   FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
+  TLinuxConfFrameForms linuxForms;
+  linuxForms.GetForm_VPN = [] { return static_cast<QDialog*>(GetForm_VPN()); };
+  FLinuxConfFrame1->SetForms(linuxForms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
