@@ -21,6 +21,7 @@
 #include "setup_Constants.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
+#include "setup_L2TP_Form.h"
 #include "setup_VPN_Form.h"
 #include "setup_WG_Form.h"
 #include "setup_about.h"
@@ -137,6 +138,7 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   RegisterMainAccess(this);
   SetCommonDialog("OpenVPN", [] { ShowModal(*GetForm_VPN()); });
   SetCommonDialog("WireGuard", [] { ShowModal(*GetForm_WG()); });
+  SetCommonDialog("L2TP", [] { ShowModal(*GetForm_L2TP()); });
   resize(1100, 700);
   UpdateCaption();
 }
