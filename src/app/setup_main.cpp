@@ -21,6 +21,7 @@
 #include "setup_Constants.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
+#include "setup_IPsec_Form.h"
 #include "setup_L2TP_Form.h"
 #include "setup_VPN_Form.h"
 #include "setup_WG_Form.h"
@@ -139,6 +140,7 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   SetCommonDialog("OpenVPN", [] { ShowModal(*GetForm_VPN()); });
   SetCommonDialog("WireGuard", [] { ShowModal(*GetForm_WG()); });
   SetCommonDialog("L2TP", [] { ShowModal(*GetForm_L2TP()); });
+  SetCommonDialog("IPsec", [] { ShowModal(*GetForm_IPsecSS()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -406,6 +408,7 @@ void TMainform_qb5::QB51Click() {
   const std::pair<const char*, bool> rules[] = {
       {"OpenVPN", p->bsetupGroup_OpenVPN()},
       {"L2TP", p->bsetupGroup_L2TP()},
+      {"IPsec", p->bsetupGroup_IPsec()},
       {"WireGuard", true},
       {"Static Routing", p->bsetupGroup_newLinuxConf()},
   };
