@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
 #include "dialogs_fixture.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Frame.h"
 #include "setup_LinuxConf_VPN.h"
 #include "setup_VPN_Form.h"
 #include "setup_fileDialogs.h"
@@ -314,6 +316,28 @@ TEST_F(VpnDialog, ImportReadsTheCertificateBesideTheFile) {
   ASSERT_EQ(lc().VPNList().Count(), 1);
   EXPECT_NE(lc().VPNList().GetItem(0)->ca()->content().find("IMPORTED"), std::string::npos);
   fs::remove_all(dir);
+}
+
+TEST_F(VpnDialog, TheTunnelsConfigurationNodeOpensTheDialog) {
+  lc().ClearVPN();
+  validTunnel(0);
+  TLinuxConfFrame frame;
+  frame.SetLinuxConfSource([this] { return &lc(); });
+  frame.SetModalRunner([](QDialog* d) { return ShowModal(*d); });
+  TLinuxConfFrameForms forms;
+  forms.GetForm_VPN = [] { return static_cast<QDialog*>(GetForm_VPN()); };
+  frame.SetForms(forms);
+  frame.init();
+  TConfigElem* e = frame.findElem("tun0.client.conf");
+  ASSERT_TRUE(e && e->node);
+  frame.findChild<QTreeWidget*>("TreeView_confList")->setCurrentItem(e->node);
+  bool shown = false;
+  act = [&](QDialog& d) {
+    shown = dynamic_cast<TForm_VPN*>(&d) != nullptr;
+    click(d, "Button_Cancel");
+  };
+  frame.Button_OpenFormClick();
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(VpnDialog, Screenshot) {
