@@ -85,15 +85,16 @@ TFrame_LNS::TFrame_LNS(QWidget* parent) : QWidget(parent) {
   f->addRow("Remote Start IP:", Edit_StartIP);
   f->addRow("Remote Stop IP:", Edit_StopIP);
   f->addRow("Local IP:", Edit_LocalIP);
+  // The key's row lines up with the others; the panel is the row's field.
   Panel_IPSec_PSK = new QWidget(GroupBox_PPP);
   Panel_IPSec_PSK->setObjectName("Panel_IPSec_PSK");
-  auto* pf = new QFormLayout(Panel_IPSec_PSK);
+  auto* pf = new QHBoxLayout(Panel_IPSec_PSK);
   pf->setContentsMargins(0, 0, 0, 0);
   Edit_PSK = MakeEdit(Panel_IPSec_PSK, "Edit_PSK");
   Edit_PSK->setEchoMode(QLineEdit::Password);
-  pf->addRow("IPsec pre-shared key:", Edit_PSK);
-  f->addRow(Panel_IPSec_PSK);
-  Panel_IPSec_PSK->hide();
+  pf->addWidget(Edit_PSK);
+  f->addRow("IPsec pre-shared key:", Panel_IPSec_PSK);
+  f->setRowVisible(Panel_IPSec_PSK, false);
   top->addWidget(GroupBox_PPP);
   GroupBox_Users = new QGroupBox("Users", this);
   auto* ul = new QVBoxLayout(GroupBox_Users);
@@ -251,7 +252,9 @@ bool TFrame_LNS::isDataValid() const {
          l2tppage::PlainIPv4(S(Edit_StopIP->text()));
 }
 
-void TFrame_LNS::SetPSKVisible(bool v) { Panel_IPSec_PSK->setVisible(v); }
+void TFrame_LNS::SetPSKVisible(bool v) {
+  static_cast<QFormLayout*>(GroupBox_PPP->layout())->setRowVisible(Panel_IPSec_PSK, v);
+}
 
 void TFrame_LNS::updateVisual() {
   const bool on = CheckBox_EnableLNS->isChecked();
@@ -310,11 +313,11 @@ TFrame_LAC::TFrame_LAC(QWidget* parent) : QWidget(parent), Flac(std::make_unique
   auto* top = new QFormLayout(this);
   Panel_PSK = new QWidget(this);
   Panel_PSK->setObjectName("Panel_PSK");
-  auto* pf = new QFormLayout(Panel_PSK);
+  auto* pf = new QHBoxLayout(Panel_PSK);
   pf->setContentsMargins(0, 0, 0, 0);
   Edit_PSK = MakeEdit(Panel_PSK, "Edit_PSK");
   Edit_PSK->setEchoMode(QLineEdit::Password);
-  pf->addRow("IPsec pre-shared key:", Edit_PSK);
+  pf->addWidget(Edit_PSK);
   Edit_Route = MakeEdit(this, "Edit_Route");
   Edit_Password = MakeEdit(this, "Edit_Password");
   Edit_Password->setEchoMode(QLineEdit::Password);
@@ -332,7 +335,8 @@ TFrame_LAC::TFrame_LAC(QWidget* parent) : QWidget(parent), Flac(std::make_unique
   Edit_LocalInterfaceIndex = MakeEdit(Panel_Index, "Edit_LocalInterfaceIndex", "1");
   xf->addRow("Local Interface Index:", Edit_LocalInterfaceIndex);
   Panel_Index->hide();
-  top->addRow(Panel_PSK);
+  top->addRow("IPsec pre-shared key:", Panel_PSK);
+  top->setRowVisible(Panel_PSK, false);
   top->addRow("Routes via PPP tunnel:", Edit_Route);
   top->addRow("Password:", Edit_Password);
   top->addRow(Panel_RemoteHost);
@@ -469,7 +473,7 @@ std::string TFrame_LAC::InvalidReason() const {
 
 bool TFrame_LAC::isDataValid() const { return InvalidReason().empty(); }
 
-void TFrame_LAC::SetPSKVisible(bool v) { Panel_PSK->setVisible(v); }
+void TFrame_LAC::SetPSKVisible(bool v) { static_cast<QFormLayout*>(layout())->setRowVisible(Panel_PSK, v); }
 
 // ---------------------------------------------------------------- L2TP page
 
