@@ -21,6 +21,10 @@
 #include "setup_Constants.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
+#include "setup_IPsec_Form.h"
+#include "setup_L2TP_Form.h"
+#include "setup_VPN_Form.h"
+#include "setup_WG_Form.h"
 #include "setup_about.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
@@ -139,6 +143,10 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   SetCommonDialog("Options", [] { ShowModal(*GetOptionsForm()); });
   SetCommonDialog("Setup Features", [] { OpenSetupFeatures(); });
   SetCommonDialog("PriSec", [] { OpenPriSec(); });
+  SetCommonDialog("OpenVPN", [] { ShowModal(*GetForm_VPN()); });
+  SetCommonDialog("WireGuard", [] { ShowModal(*GetForm_WG()); });
+  SetCommonDialog("L2TP", [] { ShowModal(*GetForm_L2TP()); });
+  SetCommonDialog("IPsec", [] { ShowModal(*GetForm_IPsecSS()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -326,6 +334,9 @@ void TMainform_qb5::BuildPages() {
     QTimer::singleShot(0, [caption, text] { ShowMessage(text, caption, caption == "Error" ? mtError : mtWarning); });
   });
   FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
+  TLinuxConfFrameForms linuxForms;
+  linuxForms.GetForm_VPN = [] { return static_cast<QDialog*>(GetForm_VPN()); };
+  FLinuxConfFrame1->SetForms(linuxForms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
@@ -447,6 +458,7 @@ void TMainform_qb5::QB51Click() {
   const std::pair<const char*, bool> rules[] = {
       {"OpenVPN", p->bsetupGroup_OpenVPN()},
       {"L2TP", p->bsetupGroup_L2TP()},
+      {"IPsec", p->bsetupGroup_IPsec()},
       {"WireGuard", true},
       {"Static Routing", p->bsetupGroup_newLinuxConf()},
       {"Setup Features", p->bsetupGroup_XML()},

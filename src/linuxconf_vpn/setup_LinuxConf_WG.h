@@ -55,6 +55,10 @@ class TLinuxConf_WG_Conf_List {
   // By name, ordinal: wg10 before wg2.
   void SortByIF();
   void Clear() { FItems.clear(); }
+  // Takes the interface out of the list and frees it.
+  void Remove(const TLinuxConf_WG_Conf* item) {
+    std::erase_if(FItems, [item](const auto& p) { return p.get() == item; });
+  }
   int Count() const { return static_cast<int>(FItems.size()); }
   TLinuxConf_WG_Conf* Items(int index) const { return FItems.at(static_cast<std::size_t>(index)).get(); }
   auto begin() const { return FItems.begin(); }

@@ -25,7 +25,9 @@ inline QApplication& App() {
   static char name[] = "test_linuxui";
   static char* argv[] = {name, nullptr};
   // Never destroyed: a QApplication torn down among the static objects at exit crashes.
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                  ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                  : new QApplication(argc, argv);
   return *app;
 }
 

@@ -1,0 +1,305 @@
+// The IPsec tunnel editor and dialog: choice lists per layout, checks, tabs, OK and Cancel.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "dialogs_fixture.h"
+#include "setup_IPsec_Form.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_IPSec.h"
+#include "setup_ipsecPage.h"
+#include "setup_validColour.h"
+
+namespace gw {
+namespace {
+
+TEST(IpsecPage, KeyLivesKeysAndNames) {
+  struct Life {
+    const char* text;
+    bool valid;
+  } lives[] = {{"3600s", true}, {"60m", true}, {"12h", true}, {"1d", true}, {"3600", true},
+               {"12H", false},  {"1h30m", false}, {"h", false},  {"", false}};
+  for (const Life& l : lives) EXPECT_EQ(ipsecpage::IsTimeValue(l.text), l.valid) << l.text;
+  EXPECT_EQ(ipsecpage::KeylifeShown("3600"), "3600s");
+  EXPECT_EQ(ipsecpage::KeylifeShown("12h"), "12h");
+  EXPECT_TRUE(ipsecpage::PskValid(std::string(256, 'k')));
+  EXPECT_FALSE(ipsecpage::PskValid(std::string(257, 'k')));
+  EXPECT_FALSE(ipsecpage::PskValid(""));
+  EXPECT_EQ(ipsecpage::PskNote("0x1234abCD"), "PSK is hexadecimal encoded.");
+  EXPECT_EQ(ipsecpage::PskNote("0XFF"), "PSK is hexadecimal encoded.");
+  EXPECT_EQ(ipsecpage::PskNote("0sYWJj"), "PSK is base64 encoded.");
+  EXPECT_EQ(ipsecpage::PskNote("0xZZ"), "");
+  EXPECT_EQ(ipsecpage::PskNote("plain"), "");
+  EXPECT_TRUE(ipsecpage::PeerValid("198.51.100.1"));
+  EXPECT_FALSE(ipsecpage::PeerValid("peer.example.org"));
+  EXPECT_FALSE(ipsecpage::PeerValid("010.1.1.1"));
+  EXPECT_EQ(ipsecpage::TypeDisplayName("RACOON"), "Racoon");
+  EXPECT_EQ(ipsecpage::TypeDisplayName("vici"), "VICI");
+  EXPECT_EQ(ipsecpage::TypeDisplayName("cli"), "cli");
+  EXPECT_EQ(ipsecpage::TypeInfo("racoon"), "IPsec-Tools, IKEv1");
+  EXPECT_EQ(ipsecpage::TypeInfo("stroke"), "strongSwan, IKEv1/IKEv2");
+}
+
+TEST(IpsecPage, ChoiceListsPerLayout) {
+  auto captions = [](const std::vector<ipsecpage::TChoice>& l) {
+    std::vector<std::string> out;
+    for (const auto& c : l) out.push_back(c.caption);
+    return out;
+  };
+  EXPECT_EQ(captions(ipsecpage::EncryptionChoices(true)),
+            (std::vector<std::string>{"DES", "3DES", "Blowfish", "AES 128", "AES 256"}));
+  EXPECT_EQ(ipsecpage::EncryptionChoices(false).size(), 16u);
+  EXPECT_EQ(captions(ipsecpage::EncryptionChoices(false)).front(), "3DES");
+  EXPECT_EQ(captions(ipsecpage::Integrity1Choices(false)).back(), "AES-XCBC");
+  EXPECT_EQ(ipsecpage::Integrity1Choices(true).size(), 5u);
+  EXPECT_EQ(captions(ipsecpage::Integrity2Choices(true)),
+            (std::vector<std::string>{"DES", "3DES", "HMAC MD5", "HMAC SHA1", "HMAC SHA256 96bit", "HMAC SHA384",
+                                      "HMAC SHA512"}));
+  EXPECT_EQ(ipsecpage::DHChoices(true).size(), 6u);
+  EXPECT_EQ(ipsecpage::DHChoices(false).size(), 18u);
+  EXPECT_EQ(ipsecpage::EncryptionFallback(ipse_Blowfish256, true), ipse_Blowfish);
+  EXPECT_EQ(ipsecpage::EncryptionFallback(ipse_Blowfish, false), ipse_Blowfish128);
+  EXPECT_EQ(ipsecpage::EncryptionFallback(ipse_DES, false), -1);
+}
+
+class IpsecEditor : public ::testing::Test {
+ protected:
+  void SetUp() override { test::QtApp(); }
+};
+
+TEST_F(IpsecEditor, NewFrameShowsTheNewConnectionsDefaults) {
+  TFrame_IPsecSS f;
+  EXPECT_EQ(f.ComboBox_Encryption1->currentText(), "AES 256");
+  EXPECT_EQ(f.ComboBox_Integrity1->currentText(), "SHA2 256");
+  EXPECT_EQ(f.ComboBox_DHGroup1->currentText(), "14 (modp2048)");
+  EXPECT_EQ(f.ComboBox_Encryption2->currentText(), "AES 256");
+  EXPECT_EQ(f.ComboBox_Integrity2->currentText(), "HMAC SHA384");
+  EXPECT_EQ(f.Edit_Extra1->text(), "default");
+  EXPECT_EQ(f.Edit_Keylife1->text(), "12h");
+  EXPECT_EQ(f.Edit_Keylife2->text(), "1h");
+  EXPECT_FALSE(TagValid(f.Edit_PreSharedKey));
+  EXPECT_EQ(f.Edit_PreSharedKey->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(f.isDataValid());
+}
+
+TEST_F(IpsecEditor, LayoutSwitchKeepsOrReplacesTheEncryption) {
+  TFrame_IPsecSS f;
+  TLinuxConf_IPsecSS_Item item;
+  item.ph1P.SetEncryption(ipse_Blowfish256);
+  item.ph2P.SetEncryption(ipse_DES);
+  f.SetIpsec(item);
+  EXPECT_EQ(f.ComboBox_Encryption1->currentText(), "Blowfish256");
+  // DES is missing from the strongSwan list: the new connection's choice, not DES.
+  EXPECT_EQ(f.ComboBox_Encryption2->currentText(), "AES 256");
+  f.SetisRacoon(true);
+  EXPECT_EQ(f.ComboBox_Encryption1->currentText(), "Blowfish");
+  // AES-XCBC is missing from the racoon list: SHA2 256 stands in, not MD5.
+  TLinuxConf_IPsecSS_Item x;
+  x.ph1P.SetAuthentication(ipsa_AES_XCBC);
+  f.SetIpsec(x);
+  EXPECT_EQ(f.ComboBox_Integrity1->currentText(), "SHA2 256");
+  EXPECT_EQ(f.ph1P().GetAuthentication(), ipsa_SHA2_256);
+  f.SetIKEv("5");
+  EXPECT_EQ(f.ComboBox_IKEv->currentText(), "IKEv2");
+  f.SetIKEv("-1");
+  EXPECT_EQ(f.ComboBox_IKEv->currentText(), "Auto");
+  f.SetIKEv("x");
+  EXPECT_EQ(f.IKEv(), "2");
+}
+
+TEST_F(IpsecEditor, PskNoteAndGridLines) {
+  TFrame_IPsecSS f;
+  f.Edit_PreSharedKey->setText("0x00ff");
+  EXPECT_FALSE(f.Label_KeyNote->isHidden());
+  f.SetisRacoon(true);
+  f.Edit_PreSharedKey->setText("0x00ff");
+  EXPECT_TRUE(f.Label_KeyNote->isHidden());
+  f.SetisRacoon(false);
+  f.Edit_PreSharedKey->setText("k");
+  f.Edit_RemotePeer->setText("198.51.100.1");
+  QTableWidget* g = f.AdvStringGrid_SA;
+  g->item(0, 2)->setText("eth0");
+  g->item(0, 3)->setText("10.20.0.0/16");
+  EXPECT_EQ(g->rowCount(), 2);
+  for (int k = 1; k < 12; ++k) {
+    const int r = g->rowCount() - 1;
+    g->item(r, 2)->setText(QString("eth%1").arg(k));
+    g->item(r, 3)->setText("10.21.0.0/16");
+  }
+  EXPECT_EQ(g->rowCount(), 10) << "ten pairs at most";
+  TLinuxConf_IPsecSS_Item* w = f.ipsec();
+  EXPECT_TRUE(w->ipsec_enabled);
+  EXPECT_EQ(w->ph2SA_net().Count(), 10u);
+  EXPECT_EQ(w->ph2SA_net().Value("eth0"), "10.20.0.0/16");
+  EXPECT_EQ(w->ph2SP_net().Items(), w->ph2SA_net().Items()) << "strongSwan writes one grid for both";
+}
+
+class IpsecDialog : public test::DialogTest {
+ protected:
+  TLinuxConf& lc() { return doc().LinuxConf(); }
+  TLinuxConf_IPsec_strongSwan& ipsec() { return *lc().ipsec(); }
+  void tunnel(const char* peer) {
+    TLinuxConf_IPsecSS_Item* t = ipsec().IPsecList.AddNew();
+    t->ph1PreSharedKey = "s3cret";
+    t->ph1RemotePeer = peer;
+    t->ph2SA_net().SetValue("eth0", "10.30.0.0/16");
+    t->ph2SP_net().SetValue("eth0", "10.30.0.0/16");
+    t->ipsec_enabled = true;
+  }
+  void settle(const char* format) {
+    ipsec().SetsetupFormat(format);
+    ipsec().fromData();
+    lc().toIPtablesFile();
+    lc().fromNetwork1();
+    lc().genFileZXT();
+    doc().confChange(false);
+  }
+  std::string snapshot() {
+    std::string s = test::Snapshot(doc());
+    for (TLinuxConfFile* f : {ipsec().file_ipsec_conf, ipsec().file_ipsec_secrets, ipsec().file_swanctl_conf,
+                              ipsec().file_racoon_conf, ipsec().file_psk_txt, ipsec().file_ipsec_ipup,
+                              ipsec().file_ipsec_ipdown, ipsec().file_ipsec_tools_conf})
+      s += f->LinuxPath() + ":\n" + f->content();
+    return s + "format " + ipsec().setupFormat() + "\n";
+  }
+  static TForm_IPsecSS& form(QDialog& d) { return static_cast<TForm_IPsecSS&>(d); }
+  static void click(QWidget& d, const char* name) {
+    QPushButton* b = d.findChild<QPushButton*>(name);
+    ASSERT_TRUE(b) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+  static std::vector<std::string> visibleTabs(QDialog& d) {
+    QTabWidget* t = form(d).frame()->PageControl_IPSec;
+    std::vector<std::string> out;
+    for (int i = 0; i < t->count(); ++i)
+      if (t->isTabVisible(i)) out.push_back(t->tabText(i).toStdString());
+    return out;
+  }
+  int open() { return ShowModal(*GetForm_IPsecSS()); }
+};
+
+TEST_F(IpsecDialog, OkWithoutEditLeavesTheConfigurationUnchanged) {
+  for (const char* format : {"vici", "stroke", "racoon"}) {
+    SCOPED_TRACE(format);
+    ipsec().IPsecList.Clear();
+    tunnel("198.51.100.1");
+    tunnel("198.51.100.2");
+    settle(format);
+    // The change mark is left out on both sides: the earlier rounds' OK set it.
+    auto unmarked = [](std::string s) {
+      if (auto p = s.find("changed 1"); p != std::string::npos) s.replace(p, 9, "changed 0");
+      return s;
+    };
+    const std::string before = unmarked(snapshot());
+    act = [&](QDialog& d) {
+      EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"IPsec 0", "IPsec 1", "Add"}));
+      EXPECT_EQ(form(d).frame()->tunnels()[1]->Edit_RemotePeer->text(), "198.51.100.2");
+      click(d, "Button_OK");
+    };
+    EXPECT_EQ(open(), QDialog::Accepted);
+    EXPECT_TRUE(answers.asked().empty());
+    EXPECT_TRUE(doc().confChanged());
+    EXPECT_EQ(unmarked(snapshot()), before);
+  }
+}
+
+TEST_F(IpsecDialog, CancelAfterEditsLeavesTheConfigurationUnchanged) {
+  tunnel("198.51.100.1");
+  settle("vici");
+  const std::string before = snapshot();
+  act = [&](QDialog& d) {
+    TFrame_IPsecSS_List* l = form(d).frame();
+    l->tunnels()[0]->Edit_RemotePeer->setText("198.51.100.9");
+    l->ComboBox_Type->setCurrentText("Racoon");
+    EXPECT_FALSE(l->Panel_Log->isHidden());
+    EXPECT_EQ(l->Label_TypeInfo->text(), "IPsec-Tools, IKEv1");
+    EXPECT_FALSE(l->tunnels()[0]->GroupBox_SP->isHidden());
+    click(d, "Button_Cancel");
+  };
+  EXPECT_EQ(open(), QDialog::Rejected);
+  EXPECT_EQ(snapshot(), before) << "the setup format too";
+}
+
+TEST_F(IpsecDialog, EditAndOkReachesTheModel) {
+  tunnel("198.51.100.1");
+  settle("vici");
+  act = [&](QDialog& d) {
+    TFrame_IPsecSS_List* l = form(d).frame();
+    l->tunnels()[0]->Edit_Keylife1->setText("3600");
+    l->ComboBox_Type->setCurrentText("Stroke");
+    click(d, "Button_OK");
+  };
+  EXPECT_EQ(open(), QDialog::Accepted);
+  EXPECT_EQ(ipsec().setupFormat(), "stroke");
+  ASSERT_EQ(ipsec().IPsecList.Count(), 1);
+  EXPECT_EQ(ipsec().IPsecList.GetItems(0)->ph1Keylife, "3600s");
+  EXPECT_TRUE(doc().confChanged());
+  EXPECT_NE(ipsec().file_ipsec_conf->content().find("198.51.100.1"), std::string::npos);
+}
+
+TEST_F(IpsecDialog, OkRefusesAnInvalidTunnelAndKeepsThoseBeyondFour) {
+  for (int i = 0; i < 5; ++i) tunnel(("198.51.100." + std::to_string(i + 1)).c_str());
+  settle("vici");
+  act = [&](QDialog& d) {
+    TFrame_IPsecSS_List* l = form(d).frame();
+    EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"IPsec 0", "IPsec 1", "IPsec 2", "IPsec 3"}));
+    l->tunnels()[2]->Edit_PreSharedKey->setText("");
+    click(d, "Button_OK");
+    EXPECT_EQ(d.result(), QDialog::Rejected) << "the dialog stays open";
+    l->tunnels()[2]->Edit_PreSharedKey->setText("again");
+    click(d, "Button_OK");
+  };
+  EXPECT_EQ(open(), QDialog::Accepted);
+  ASSERT_EQ(answers.texts().size(), 1u);
+  EXPECT_NE(answers.texts()[0].find("IPsec 2: \"Pre-shared Key:\""), std::string::npos) << answers.texts()[0];
+  ASSERT_EQ(ipsec().IPsecList.Count(), 5);
+  EXPECT_EQ(ipsec().IPsecList.GetItems(4)->ph1RemotePeer, "198.51.100.5");
+}
+
+TEST_F(IpsecDialog, TabsComeAndGo) {
+  settle("vici");
+  act = [&](QDialog& d) {
+    TFrame_IPsecSS_List* l = form(d).frame();
+    EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"Add"}));
+    click(d, "Button1");
+    EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"Add"})) << "Remove on Add removes nothing";
+    click(d, "Button_Add");
+    EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"IPsec 0", "Add"}));
+    l->PageControl_IPSec->setCurrentWidget(l->TabSheet_Add);
+    l->PageControl_IPSec->setCurrentWidget(l->TabSheet_Add);
+    l->PageControl_IPSec->setCurrentWidget(l->TabSheet_Add);
+    EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"IPsec 0", "IPsec 1", "IPsec 2", "IPsec 3"}));
+    l->tunnels()[0]->Edit_RemotePeer->setText("198.51.100.10");
+    l->tunnels()[2]->Edit_RemotePeer->setText("198.51.100.12");
+    l->PageControl_IPSec->setCurrentIndex(2);
+    click(d, "Button1");
+    EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"IPsec 0", "IPsec 1", "IPsec 2", "Add"}));
+    EXPECT_EQ(l->tunnels()[1]->Edit_RemotePeer->text(), "198.51.100.12");
+    click(d, "Button_Cancel");
+  };
+  open();
+}
+
+TEST_F(IpsecDialog, Screenshots) {
+  tunnel("198.51.100.1");
+  settle("vici");
+  act = [&](QDialog& d) {
+    QApplication::processEvents();
+    EXPECT_FALSE(test::SaveScreenshot(d, "ipsec_strongswan").empty());
+    form(d).frame()->ComboBox_Type->setCurrentText("Racoon");
+    QApplication::processEvents();
+    EXPECT_FALSE(test::SaveScreenshot(d, "ipsec_racoon").empty());
+    click(d, "Button_Cancel");
+  };
+  open();
+}
+
+}  // namespace
+}  // namespace gw
