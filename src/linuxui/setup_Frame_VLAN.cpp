@@ -29,19 +29,24 @@ QPushButton* DeleteButton(QWidget* parent) {
   return b;
 }
 
-// A group box whose delete button sits at its top right.
-QGroupBox* GroupWithDelete(QWidget* frame, const char* name, const char* caption, QPushButton* del,
-                           QFormLayout*& form) {
+// A group box with a form as its own layout (a nested one would keep stale sizes when
+// the DHCP rows come and go).
+QGroupBox* Group(QWidget* frame, const char* name, const char* caption, QFormLayout*& form) {
   auto* outer = new QVBoxLayout(frame);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* g = new QGroupBox(caption, frame);
   g->setObjectName(name);
   outer->addWidget(g);
-  auto* row = new QHBoxLayout(g);
-  form = new QFormLayout;
-  row->addLayout(form, 1);
-  row->addWidget(del, 0, Qt::AlignTop);
+  form = new QFormLayout(g);
   return g;
+}
+
+// The first row's field with the delete button at the top right.
+QHBoxLayout* WithDelete(QWidget* field, QPushButton* del) {
+  auto* h = new QHBoxLayout;
+  h->addWidget(field, 1);
+  h->addWidget(del);
+  return h;
 }
 
 QHBoxLayout* MaskRow(QWidget* mask, QLabel* dotted) {
@@ -86,6 +91,12 @@ TFrame_DHCPrange::TFrame_DHCPrange(QWidget* parent) : QWidget(parent) {
   connect(CheckBox_enableDHCP, &QCheckBox::clicked, this, [this] { updateVisual(); });
   Edit_StartIPChange(Edit_EndIP);
   Edit_StartIPChange(Edit_StartIP);
+}
+
+void TFrame_DHCPrange::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Rows shown or hidden while the frame was not on screen left stale sizes behind.
+  updateGeometry();
 }
 
 void TFrame_DHCPrange::SetCaption(const QString& caption) { GroupBox_DHCP->setTitle(caption); }
@@ -138,14 +149,14 @@ void TFrame_DHCPrange::SetdhcpRangeString(const std::string& text) {
 TFrame_VLAN::TFrame_VLAN(QWidget* parent) : QWidget(parent) {
   BitBtn_delete = DeleteButton(this);
   QFormLayout* form = nullptr;
-  GroupBox_VLAN0 = GroupWithDelete(this, "GroupBox_VLAN0", "eth0.2", BitBtn_delete, form);
+  GroupBox_VLAN0 = Group(this, "GroupBox_VLAN0", "eth0.2", form);
   Edit_VLAN_id = new TUpDownEdit(GroupBox_VLAN0);
   Edit_VLAN_id->setObjectName("Edit_VLAN_id");
   // Typing may go past the bounds (the change handler brings it back); the arrows not.
   Edit_VLAN_id->setRange(0, 99999);
   Edit_VLAN_id->SetArrowRange(2, kMaxVlanId);
   Edit_VLAN_id->setValue(2);
-  form->addRow("VLAN id:", Edit_VLAN_id);
+  form->addRow("VLAN id:", WithDelete(Edit_VLAN_id, BitBtn_delete));
   Edit_VLAN_IP = new QLineEdit(GroupBox_VLAN0);
   Edit_VLAN_IP->setObjectName("Edit_VLAN_IP");
   form->addRow("IP:", Edit_VLAN_IP);
@@ -165,6 +176,12 @@ TFrame_VLAN::TFrame_VLAN(QWidget* parent) : QWidget(parent) {
   Edit_VLAN_idChange();
   CheckAddressEdit(Edit_VLAN_IP);
   Edit_VLAN_mask->Check(Label_VLAN_mask2);
+}
+
+void TFrame_VLAN::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Its range may have grown while it was hidden; the stack must ask again.
+  updateGeometry();
 }
 
 void TFrame_VLAN::SetName(const std::string& name) {
@@ -251,10 +268,10 @@ bool TFrame_VLAN::AddToList(TLInuxConf_VLANList& list) const {
 TFrame_AdditionalIP::TFrame_AdditionalIP(QWidget* parent) : QWidget(parent) {
   BitBtn_delete = DeleteButton(this);
   QFormLayout* form = nullptr;
-  GroupBox_Additional0 = GroupWithDelete(this, "GroupBox_Additional0", "eth0:1", BitBtn_delete, form);
+  GroupBox_Additional0 = Group(this, "GroupBox_Additional0", "eth0:1", form);
   Edit_IP_eth01 = new QLineEdit(GroupBox_Additional0);
   Edit_IP_eth01->setObjectName("Edit_IP_eth01");
-  form->addRow("IP address:", Edit_IP_eth01);
+  form->addRow("IP address:", WithDelete(Edit_IP_eth01, BitBtn_delete));
   Edit_Mask_eth01 = new TMaskEdit(GroupBox_Additional0);
   Edit_Mask_eth01->setObjectName("Edit_Mask_eth01");
   Label_Mask_eth01b = new QLabel("255.255.255.0", GroupBox_Additional0);

@@ -40,6 +40,9 @@ class TFrame_DHCPrange : public QWidget {
   QLabel* Label_end;
   QLineEdit* Edit_EndIP;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void Edit_StartIPChange(QLineEdit* e);
 };
@@ -73,6 +76,9 @@ class TFrame_VLAN : public QWidget {
   QLabel* Label_VLAN_mask2;
   TFrame_DHCPrange* Frame_DHCPrange1;
   QPushButton* BitBtn_delete;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 
  private:
   void Edit_VLAN_idChange();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -201,8 +202,9 @@ TEST(InterfacePage, OkWithoutEditKeepsTheInterface) {
   p->UpdateVisual();
   p->Apply();
   EXPECT_EQ(StateOf(*e), before);
-  host.resize(520, 620);
+  host.resize(520, 860);
   host.show();
+  QCoreApplication::processEvents();
   test::SaveScreenshot(host, "interface_page");
 }
 
@@ -349,6 +351,7 @@ TEST(TabLists, NamesAndBridgePairs) {
   EXPECT_FALSE(it->eth->isHidden());
   it->br->Frame_STP1->CheckBox_STP->click();
   it->br->Edit_BridgeInterfaces->setText("eth0,eth1");
+  QCoreApplication::processEvents();
   test::SaveScreenshot(tabs, "bridge_tab");
   EXPECT_EQ(brs.isInBridge(eths.items()[0]), it);
   sheets.ClearAndFree();
