@@ -12,6 +12,7 @@
 #include "gw_qt_test_support.h"
 #include "setup_Frame_VirtualInterfaces.h"
 #include "setup_Frame_serialif_list.h"
+#include "setup_NetSettingsFrameClasses.h"
 #include "setup_validColour.h"
 
 namespace gw {
@@ -160,6 +161,56 @@ TEST(SerialLinks, ApplyKeepsValidLinksWithWhatTheyCarry) {
   host.show();
   QCoreApplication::processEvents();
   test::SaveScreenshot(host, "serial_links");
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+std::string AllFiles(TLinuxConf& lc) {
+  lc.network1()->fromData();
+  std::string s;
+  TLinuxConfFileList* files = lc.LinuxConfFileList();
+  for (int i = 0; i < files->Count(); ++i)
+    s += files->GetItems(i)->LinuxPathN() + "\n" + files->GetItems(i)->content() + "\n";
+  for (const auto& x : lc.network1()->sx())
+    s += x->ifname() + " " + x->local_ip() + " " + x->remote_ip() + " " + std::to_string(x->mru()) + "\n";
+  return s;
+}
+
+// Every frame of the network tabs filled from the model and applied without an edit: the
+// device files come out as they were.
+TEST(NetworkTabs, ApplyWithoutEditLeavesTheFilesUnchanged) {
+  test::LinuxDevice d("VU6E");
+  test::App();
+  d.eth(0)->vlan()->Add(5, "10.5.0.1", 24);
+  d.eth(0)->eth_dhcprange.push_back("dhcp-range=eth0.5,10.5.0.10,10.5.0.20,12h");
+  d.eth(1)->aip()->Add(1, "10.6.0.1", 16);
+  d.n.vif().Add(0, "10.9.0.1", 32);
+  TLinuxConf_SerialIF_data s;
+  s.Setid(1);
+  s.Setlocal_ip("10.8.0.1");
+  s.Setremote_ip("10.8.0.2");
+  d.n.sx().AddCopy(s);
+  const std::string before = AllFiles(d.lc);
+  for (const char* part : {"eth0.5", "dhcp-range=eth0.5,10.5.0.10", "eth1:1", "virtual0", "serial1 10.8.0.1"})
+    EXPECT_NE(before.find(part), std::string::npos) << part;
+  QWidget host;
+  TEthTabControlList eths;
+  TBridgeTabControlList brs;
+  for (int i = 0; i < d.n.eth().Count(); ++i) eths.Add(&host, d.eth(i));
+  for (int i = 0; i < d.n.br().Count(); ++i) brs.Add(&host, d.br(i));
+  TFrame_VirtualInterfaces vifs(&host);
+  vifs.SetvifList(&d.n.vif());
+  TFrame_serialif_list sxs(&host);
+  sxs.SetsxList(&d.n.sx());
+  eths.Apply();
+  brs.Apply();
+  vifs.Apply();
+  sxs.Apply();
+  EXPECT_EQ(AllFiles(d.lc), before);
 }
 
 }  // namespace
