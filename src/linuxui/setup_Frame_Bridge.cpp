@@ -25,7 +25,7 @@ QWidget* Row(QWidget* parent, const char* name, const char* caption, QWidget* fi
   auto* h = new QHBoxLayout(p);
   h->setContentsMargins(0, 0, 0, 0);
   auto* l = new QLabel(caption, p);
-  l->setMinimumWidth(110);
+  l->setMinimumWidth(125);
   h->addWidget(l);
   field->setParent(p);
   h->addWidget(field, 1);
@@ -41,14 +41,23 @@ TUpDownEdit* StpNumber(const char* name) {
   return e;
 }
 
-// Typed text that is no number puts back the last accepted value.
-void Number(TUpDownEdit* e, std::int32_t& field) {
+// Typed text that is no number puts back the last accepted value. A value the kernel
+// would refuse is marked; the model then keeps its own.
+void Number(TUpDownEdit* e, std::int32_t& field, void (TLinuxConf_Network_ethBrXSTP::*check)(std::int32_t)) {
   std::int32_t v = 0;
   if (TryStrToInt(e->text().toStdString(), v)) field = v;
   if (e->text() != QString::number(field)) {
     const QSignalBlocker b(e);
     e->setValue(field);
   }
+  TLinuxConf_Network_ethBrXSTP probe;
+  bool ok = true;
+  try {
+    (probe.*check)(field);
+  } catch (const ENetworkValueError&) {
+    ok = false;
+  }
+  SetValidColour(e, ok);
 }
 
 }  // namespace
@@ -80,9 +89,12 @@ TFrame_STP::TFrame_STP(QWidget* parent) : QWidget(parent) {
   connect(ComboBox_Priority, &QComboBox::activated, this, [this] {
     if (ComboBox_Priority->currentIndex() >= 0) Fstp.priority = ComboBox_Priority->currentData().toInt();
   });
-  connect(Edit_ForwardDelay, &QSpinBox::textChanged, this, [this] { Number(Edit_ForwardDelay, Fstp.fd); });
-  connect(Edit_HelloTime, &QSpinBox::textChanged, this, [this] { Number(Edit_HelloTime, Fstp.hello); });
-  connect(Edit_MaxMessageAge, &QSpinBox::textChanged, this, [this] { Number(Edit_MaxMessageAge, Fstp.maxage); });
+  connect(Edit_ForwardDelay, &QSpinBox::textChanged, this,
+          [this] { Number(Edit_ForwardDelay, Fstp.fd, &TLinuxConf_Network_ethBrXSTP::Setfd); });
+  connect(Edit_HelloTime, &QSpinBox::textChanged, this,
+          [this] { Number(Edit_HelloTime, Fstp.hello, &TLinuxConf_Network_ethBrXSTP::Sethello); });
+  connect(Edit_MaxMessageAge, &QSpinBox::textChanged, this,
+          [this] { Number(Edit_MaxMessageAge, Fstp.maxage, &TLinuxConf_Network_ethBrXSTP::Setmaxage); });
   UpdateVisual();
 }
 
@@ -90,10 +102,15 @@ void TFrame_STP::Show() {
   CheckBox_STP->setChecked(Fstp.enabled);
   Fstp.priority = RoundStpPriority(Fstp.priority);
   ComboBox_Priority->setCurrentIndex(ComboBox_Priority->findData(Fstp.priority));
-  const QSignalBlocker b1(Edit_ForwardDelay), b2(Edit_HelloTime), b3(Edit_MaxMessageAge);
-  Edit_ForwardDelay->setValue(Fstp.fd);
-  Edit_HelloTime->setValue(Fstp.hello);
-  Edit_MaxMessageAge->setValue(Fstp.maxage);
+  {
+    const QSignalBlocker b1(Edit_ForwardDelay), b2(Edit_HelloTime), b3(Edit_MaxMessageAge);
+    Edit_ForwardDelay->setValue(Fstp.fd);
+    Edit_HelloTime->setValue(Fstp.hello);
+    Edit_MaxMessageAge->setValue(Fstp.maxage);
+  }
+  Number(Edit_ForwardDelay, Fstp.fd, &TLinuxConf_Network_ethBrXSTP::Setfd);
+  Number(Edit_HelloTime, Fstp.hello, &TLinuxConf_Network_ethBrXSTP::Sethello);
+  Number(Edit_MaxMessageAge, Fstp.maxage, &TLinuxConf_Network_ethBrXSTP::Setmaxage);
 }
 
 void TFrame_STP::Setstp(const TLinuxConf_Network_ethBrXSTP& s) {

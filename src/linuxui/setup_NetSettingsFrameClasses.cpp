@@ -69,9 +69,12 @@ TBridgeTabControlItem* TBridgeTabControlList::Add(QWidget* parent, TLinuxConf_Ne
   it->br->hide();
   it->br->setObjectName(QString("Frame_Bridge%1").arg(NextCompIndex()));
   layout->addWidget(it->br);
-  QObject::connect(it->br->CheckBox_EnableBridge, &QCheckBox::clicked, it->br, [it](bool checked) {
-    it->eth->setVisible(checked);
-    it->br->CheckBox_EnableBridgeClick();
+  // The frames, not the item: the item may be freed before the tab sheet that holds them.
+  TFrame_Bridge* br = it->br;
+  TFrame_InterfaceConfig* eth = it->eth;
+  QObject::connect(br->CheckBox_EnableBridge, &QCheckBox::clicked, br, [br, eth](bool checked) {
+    eth->setVisible(checked);
+    br->CheckBox_EnableBridgeClick();
   });
   it->br->SetbrX(brX);
   it->br->updateVisual();

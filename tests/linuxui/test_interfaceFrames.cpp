@@ -202,6 +202,11 @@ TEST(InterfacePage, OkWithoutEditKeepsTheInterface) {
   p->UpdateVisual();
   p->Apply();
   EXPECT_EQ(StateOf(*e), before);
+  // Edits left without an apply change nothing.
+  p->Edit_IP->setText("10.0.0.1");
+  p->vlans()[0]->Edit_VLAN_IP->clear();
+  p->Button_AddIPClick();
+  EXPECT_EQ(StateOf(*e), before);
   host.resize(520, 860);
   host.show();
   QCoreApplication::processEvents();
@@ -271,6 +276,25 @@ TEST(InterfacePage, DuplicateVlanIdsAreRefused) {
   EXPECT_EQ(names.size(), 3u);
 }
 
+TEST(InterfacePage, RepeatedModelIdsGiveOneChild) {
+  test::LinuxDevice d("VU6E");
+  test::App();
+  TLinuxConf_Network_ethX* e = d.eth(0);
+  e->aip()->ClearAndFree();
+  e->aip()->Add()->Setid(3);
+  e->aip()->Items(0)->ipAddr = "10.0.0.1";
+  e->aip()->Add()->Setid(3);
+  e->aip()->Items(1)->ipAddr = "10.0.0.2";
+  TFrame_InterfaceConfig p;
+  p.SetethX(e);
+  ASSERT_EQ(p.additionalIPs().size(), 1u);
+  EXPECT_EQ(p.additionalIPs()[0]->ip(), "10.0.0.2");
+  Type(p.Edit_Mask, "255.255.0.0");
+  EXPECT_EQ(p.MaskFullLabel->text(), "255.255.0.0");
+  p.Apply();
+  EXPECT_EQ(e->mask, 16) << "a dotted mask is stored as its prefix";
+}
+
 TEST(InterfacePage, BridgedHidesChildren) {
   test::LinuxDevice d("VU6E");
   test::App();
@@ -325,6 +349,25 @@ TEST(BridgeFrame, StpPriorityAndNumbers) {
   EXPECT_EQ(s.ComboBox_Priority->count(), 16);
   Type(s.Edit_ForwardDelay, "9");
   EXPECT_EQ(s.stp().fd, 9);
+  QTest::keyClicks(s.Edit_ForwardDelay, "x");
+  EXPECT_EQ(s.Edit_ForwardDelay->text(), "9");
+  EXPECT_EQ(s.stp().fd, 9);
+}
+
+TEST(BridgeFrame, StpValuesTheKernelRefusesKeepTheModels) {
+  test::LinuxDevice d("VU6E");
+  test::App();
+  TLinuxConf_Network_ethBrX* br = d.br(0);
+  TFrame_Bridge f;
+  f.SetbrX(br);
+  TFrame_STP* s = f.Frame_STP1;
+  Type(s->Edit_ForwardDelay, "100");
+  EXPECT_EQ(s->stp().fd, 100) << "typed values are not limited";
+  EXPECT_EQ(Tag(s->Edit_ForwardDelay), -1);
+  Type(s->Edit_HelloTime, "5");
+  f.Apply();
+  EXPECT_EQ(br->stp.fd, 15);
+  EXPECT_EQ(br->stp.hello, 5);
 }
 
 TEST(TabLists, NamesAndBridgePairs) {
