@@ -221,7 +221,11 @@ void TFrame_VLAN::Setvlan(const TLinuxConf_IpAndMask* v) {
   Fdev = FethBaseName;
   SetName(FethBaseName + "." + Fid);
   Caption();
-  Edit_VLAN_id->setValue(v->id());
+  {
+    // An id read from the files stays as it is until the user edits it.
+    const QSignalBlocker b(Edit_VLAN_id);
+    Edit_VLAN_id->setValue(v->id());
+  }
   SetipAndMask(v->ipAddr + "/" + std::to_string(v->mask));
 }
 
@@ -258,7 +262,7 @@ bool TFrame_VLAN::isDataValid() const {
 }
 
 bool TFrame_VLAN::AddToList(TLInuxConf_VLANList& list) const {
-  if (!isDataValid()) return false;
+  if (!isDataValid() || !list.idRefusal(id()).empty()) return false;
   list.Add(id(), ip(), mask());
   return true;
 }

@@ -1,5 +1,7 @@
 #include "setup_netEdits.h"
 
+#include <algorithm>
+
 #include "setup_general.h"
 #include "setup_netFrameRules.h"
 #include "setup_validColour.h"
@@ -7,7 +9,9 @@
 namespace gw {
 
 TMaskEdit::TMaskEdit(QWidget* parent) : TUpDownEdit(parent) {
-  setRange(1, 32);
+  // 0 can be shown (an interface without an address has it) but is marked invalid.
+  setRange(0, 32);
+  SetArrowRange(1, 32);
   setValue(24);
 }
 
@@ -20,13 +24,13 @@ bool TMaskEdit::Check(QLabel* dotted) {
 }
 
 std::int32_t TMaskEdit::prefix(std::int32_t fallback) const {
-  const std::string t = text().toStdString();
-  return IsValidPrefixText(t) ? PrefixFromMaskText(t, fallback) : fallback;
+  // As the model keeps prefixes: one past a byte stays 255, never wrapping into a valid one.
+  return std::clamp(PrefixFromMaskText(text().toStdString(), fallback), 0, 255);
 }
 
 QValidator::State TMaskEdit::validate(QString& text, int&) const {
   const std::string t = text.toStdString();
-  if (IsValidPrefixText(t)) return QValidator::Acceptable;
+  if (IsValidPrefixText(t) || t == "0") return QValidator::Acceptable;
   if (t.size() > 15) return QValidator::Invalid;
   for (char c : t)
     if ((c < '0' || c > '9') && c != '.') return QValidator::Invalid;

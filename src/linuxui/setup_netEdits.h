@@ -31,7 +31,7 @@ class TMaskEdit : public TUpDownEdit {
   // Valid when the text is a prefix 1..32 or a mask that means one; colours the edit
   // and shows the dotted form in the label (emptied when invalid).
   bool Check(QLabel* dotted);
-  // The prefix the text means; fallback when it means none.
+  // The number typed, or the prefix a dotted mask means; fallback for other texts.
   std::int32_t prefix(std::int32_t fallback) const;
 
  protected:

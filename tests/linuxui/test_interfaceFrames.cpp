@@ -295,6 +295,23 @@ TEST(InterfacePage, RepeatedModelIdsGiveOneChild) {
   EXPECT_EQ(e->mask, 16) << "a dotted mask is stored as its prefix";
 }
 
+TEST(InterfacePage, OddValuesReadFromFilesSurviveAnApply) {
+  test::LinuxDevice d("VU6E");
+  test::App();
+  TLinuxConf_Network_ethX* e = d.eth(1);
+  e->ipAddr.clear();
+  e->mask = 0;
+  e->vlan()->ClearAndFree();
+  e->vlan()->Add(0, "10.0.0.1", 24);
+  e->vlan()->Add(1, "10.0.1.1", 24);
+  const PageState before = StateOf(*e);
+  TFrame_InterfaceConfig p;
+  p.SetethX(e);
+  EXPECT_EQ(p.vlans()[0]->devName(), "eth1.0");
+  p.Apply();
+  EXPECT_EQ(StateOf(*e), before);
+}
+
 TEST(InterfacePage, BridgedHidesChildren) {
   test::LinuxDevice d("VU6E");
   test::App();
