@@ -92,6 +92,7 @@ TEST(DhcpRangeFrame, LinesReadAndBuilt) {
   // Three fields: disabled, the previous addresses kept.
   f.SetdhcpRangeString("dhcp-range=eth0,10.0.0.1,10.0.0.2");
   EXPECT_FALSE(f.CheckBox_enableDHCP->isChecked());
+  EXPECT_TRUE(f.Edit_StartIP->isHidden());
   EXPECT_EQ(f.Edit_StartIP->text(), "192.168.0.10");
   EXPECT_EQ(f.dhcpRangeString(), "");
   f.CheckBox_enableDHCP->setChecked(true);
@@ -273,7 +274,10 @@ TEST(InterfacePage, DuplicateVlanIdsAreRefused) {
   EXPECT_EQ(e->vlan()->Items(0)->ipAddr, "10.2.0.1");
   TStrings names;
   p.tmpIFListA(names, true);
-  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(names, (TStrings{"eth0", "eth0.2", "eth0.2"}));
+  names.clear();
+  p.tmpIFListA(names, false);
+  EXPECT_EQ(names, (TStrings{"eth0", "eth0.2"}));
 }
 
 TEST(InterfacePage, RepeatedModelIdsGiveOneChild) {

@@ -110,6 +110,8 @@ TEST(SerialLinks, AddAndNumbers) {
   TFrame_serialif* e = t.frames()[0]->Frame_serialif1;
   Type(e->Edit_mru, "20000");
   EXPECT_EQ(e->data().mru(), 20000);
+  QTest::keyClicks(e->Edit_mru, "x");
+  EXPECT_EQ(e->Edit_mru->text(), "20000");
   Type(e->Edit_baud, "x");
   EXPECT_EQ(e->Edit_baud->text(), "0");
   EXPECT_EQ(e->data().baudrate(), 0);
