@@ -133,17 +133,6 @@ void EnableOnChoice(QDialog* d, QRadioButton* r, std::initializer_list<QWidget*>
 
 }  // namespace
 
-TUpDownEdit::TUpDownEdit(QWidget* parent) : QSpinBox(parent) {
-  setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  setKeyboardTracking(true);
-}
-
-void TUpDownEdit::stepBy(int steps) {
-  const int v = std::clamp(value() + steps * singleStep(), minimum(), maximum());
-  if (onChanging) onChanging(v);
-  QSpinBox::stepBy(steps);
-}
-
 void RenumberAfterPortRemoval(TGWSetupBaseData& doc, std::int32_t from, std::int32_t count) {
   if (count <= 0) return;
   const std::int32_t first = from + 1, last = from + count;  // 1-based, removed

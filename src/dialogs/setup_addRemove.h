@@ -3,9 +3,10 @@
 // The dialogs change the document only through its list operations, whose change events
 // redraw the grids and set the change mark.
 #include <QDialog>
-#include <QSpinBox>
 #include <cstdint>
 #include <functional>
+
+#include "setup_upDownEdit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,16 +18,6 @@ class QRadioButton;
 namespace gw {
 
 class TGWSetupBaseData;
-
-// A number with arrows. Typed text is brought into the range; stepping (arrows, keys)
-// tells first what value it is about to take, so that a coupled field can follow.
-class TUpDownEdit : public QSpinBox {
-  Q_OBJECT
- public:
-  explicit TUpDownEdit(QWidget* parent = nullptr);
-  void stepBy(int steps) override;
-  std::function<void(int newValue)> onChanging;
-};
 
 // Port numbers (1-based) in the port groups and ports of the devices after ports
 // from..from+count-1 (0-based) left the list: later ports move down, removed ones leave
