@@ -386,7 +386,7 @@ if os.path.exists(archive):
     check(rc == 0 and rc2 == 0, f"archive opened back: ({rc2}, {err2!r})")
     if rc == 0 and rc2 == 0:
         # The rows but for the save history, which the archive's save added to.
-        strip = lambda rows: [r for r in rows if not (r and r[0].startswith(("Date", "History", "SaveHistory")))]
+        strip = lambda rows: [r for r in rows if not (r and r[0].lstrip("'") == "SAVE")]
         direct, back = parse(os.path.join(WORK, "direct.csv")), parse(os.path.join(WORK, "back.csv"))
         check(len(back) >= len(direct), "the archive's configuration has every row")
         check([r for r in strip(direct) if r not in back] == [],
