@@ -328,6 +328,13 @@ bool TTarXzFormat::saveTree() {
     saveTreeFile(f);
 
   writeMd5sum();
+  // The work folder is private, the folders of the tree are the device's: they go into the
+  // archive as the device keeps them.
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(FTempSaveFolder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      fs::permissions(it->path(), fs::perms(0755), fs::perm_options::replace, ec);
   FSavedFilePathList.clear();
   progressReport().done();
   return true;

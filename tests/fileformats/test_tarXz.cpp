@@ -183,6 +183,16 @@ TEST_F(Archive, PackedArchiveIsReadByXzTarAnd7zz) {
   EXPECT_NE(out.find("ZXT/setup.csv\n"), std::string::npos) << out;
   EXPECT_NE(out.find("usr/local/etc/vanko/gwSetup.bin\n"), std::string::npos) << out;
   EXPECT_EQ(out.find(dir), std::string::npos) << out;
+  // Folders as the device keeps them, not as private as the work folder.
+  ASSERT_EQ(RunTool({"tar", "-tvJf", path}, "", &out), 0) << out;
+  std::istringstream listing(out);
+  int folders = 0;
+  for (std::string l; std::getline(listing, l);) {
+    if (l.empty() || l[0] != 'd') continue;
+    ++folders;
+    EXPECT_EQ(l.substr(0, 10), "drwxr-xr-x") << l;
+  }
+  EXPECT_GT(folders, 3);
   // No intermediate file stays beside the target.
   std::vector<std::string> beside;
   for (const auto& e : fs::directory_iterator(dir))
