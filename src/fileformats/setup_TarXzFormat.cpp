@@ -359,20 +359,25 @@ void TTarXzFormat::save61850Files() {
     std::vector<std::string> sources =
         d.fromCache() ? std::vector<std::string>{inOpen, d.FileName()} : std::vector<std::string>{d.FileName(), inOpen};
     std::string source;
+    std::error_code fe;
     for (const std::string& s : sources)
-      if (!s.empty() && IsFile(s)) {
+      if (!s.empty() && fs::is_regular_file(s, fe)) {
         source = s;
         break;
       }
     // The recorded name comes from the configuration: only the file that was parsed (its
     // digest) is copied, never whatever else the name points at.
-    if (!source.empty() && !d.md5sum().empty() && CompareText(FileMD5Hex(source), d.md5sum()) != 0) source.clear();
+    std::string why = source.empty() ? "it was not found" : "";
+    if (!source.empty() && (d.md5sum().empty() || CompareText(FileMD5Hex(source), d.md5sum()) != 0)) {
+      source.clear();
+      why = "the file found there is not the one that was read";
+    }
     const std::string target = savePath(sclDir + name);
     std::error_code ec;
     if (source.empty() || fs::exists(target, ec) || !fs::copy_file(source, target, ec) || ec) {
       if (!fs::exists(target, ec) || source.empty())
         FWarnings += (FWarnings.empty() ? "" : "\n") + std::string("SCL file \"") + d.FileName() +
-                     "\" is not in the archive: " + (source.empty() ? "it was not found" : "it could not be copied");
+                     "\" is not in the archive: " + (why.empty() ? "it could not be copied" : why);
       continue;
     }
     record("/ZXT/files/61850/" + name, target);
@@ -468,6 +473,11 @@ bool TTarXzFormat::readSetupXML(std::string& text) {
   return true;
 }
 
+std::string TTarXzFormat::noConfigurationText() const {
+  return "the archive holds no readable configuration (" + archiveName(kSetupUTF8CSV) + " or " +
+         archiveName(kSetupCSV) + " with " + archiveName(kSetupXML) + ", or " + archiveName(kSetupBin) + ")";
+}
+
 bool TTarXzFormat::loadLinuxFiles() {
   FLastError.clear();
   DoBeforeLoad();
@@ -481,6 +491,20 @@ bool TTarXzFormat::loadLinuxFiles() {
   }
   bool ok = false;
   try {
+    // A tree without any configuration to read is refused before the open one is emptied.
+    const bool csv = IsFile(openPath(kSetupUTF8CSV)) || IsFile(openPath(kSetupCSV));
+    if (!IsFile(openPath(kSetupBin)) && !(FbaseConfType == gw_fileCSV && csv && IsFile(openPath(kSetupXML)))) {
+      startLists();
+      if (IsDir(FTempOpenFolder))
+        for (const char* p : {kSetupUTF8CSV, kSetupCSV, kSetupXML, kSetupBin})
+          if (!IsFile(openPath(p))) FNotLoadedList.push_back(archiveName(p));
+      FLastError = IsDir(FTempOpenFolder) ? noConfigurationText()
+                                          : "the unpacked archive folder \"" + FTempOpenFolder + "\" does not exist";
+      FDocumentUntouched = true;
+      DoFinishLoad();
+      FDocumentUntouched = false;
+      return false;
+    }
     FZXTData->ResetArrays();
     ok = loadTree();
   } catch (const std::exception& e) {
@@ -538,8 +562,7 @@ bool TTarXzFormat::loadTree() {
   if (from == fromNone) {
     // Neither the CSV nor the image could be read: an archive without its configuration
     // is refused instead of silently giving the product's defaults.
-    FLastError = "the archive holds no readable configuration (" + archiveName(kSetupUTF8CSV) + ", " +
-                 archiveName(kSetupCSV) + " with " + archiveName(kSetupXML) + ", or " + archiveName(kSetupBin) + ")";
+    FLastError = noConfigurationText();
     if (FbinFormat && !FbinFormat->LastError().empty()) FLastError += ": " + FbinFormat->LastError();
     return false;
   }

@@ -72,6 +72,7 @@ class TTarXzFormat : public TFileFormat {
   void save61850Files();
   void record(const std::string& archive, const std::string& local);
   void startLists();
+  std::string noConfigurationText() const;
   std::string openPath(const std::string& treePath) const;
   std::string savePath(const std::string& treePath) const;
 

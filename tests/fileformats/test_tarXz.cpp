@@ -258,9 +258,14 @@ TEST_F(Archive, LoadingPrefersTheUtf8CsvAndFallsBackToTheImage) {
     SavedTreeToOpen();
     for (const std::string& r : c.removed) fs::remove(tar().TempOpenFolder() + r);
     auto d = MakeDoc(kProduct);
+    d->AddPortsPS(nullptr, -1, 5);
     auto l = Loader(*d);
     l->tarxz().SetbaseConfType(gw_fileCSV);
     EXPECT_EQ(l->tarxz().loadLinuxFiles(), c.ok) << l->tarxz().LastError();
+    // A tree without a configuration leaves the open one as it was.
+    if (!c.ok) {
+      EXPECT_EQ(d->PortCount(), 5);
+    }
     if (c.loaded) {
       EXPECT_TRUE(Has(l->tarxz().LoadedList(), c.loaded));
     }
