@@ -104,7 +104,11 @@ struct Archive : ::testing::Test {
     doc = MakeDoc(kProduct);
     ls = Loader(*doc);
   }
-  void TearDown() override { RegisterXMLFormat({}); }
+  void TearDown() override {
+    RegisterXMLFormat({});
+    // The other tests of the program see the settings they were written against.
+    TSettings::SetInstance(MakeTestSettings());
+  }
 
   std::unique_ptr<TConfLoaderSaver> Loader(TGWSetupData& d, const std::string& sub = "a") {
     auto l = std::make_unique<TConfLoaderSaver>();
