@@ -1,8 +1,9 @@
 // Saving and opening the setup archive of a configuration at the limits of the limited
 // mode (as bench_binImage's) through the loader/saver, against 7-Zip packing the same
 // tree directly (tar, then xz) and unpacking it (both layers), all in the same iteration.
-// The archive is to cost at most 1.3 times the bare 7-Zip runs plus the tree's own
-// writing and reading; the ratio of the whole against the bare runs is printed beside.
+// The archive is to cost at most 1.3 times the bare 7-Zip runs; printed are that ratio,
+// the tree's own writing and reading alone, and the archive's 7-Zip share (the whole less
+// the tree) against the bare runs.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,7 +96,7 @@ void BM_ArchiveSaveOpenAgainst7zz(benchmark::State& state) {
   TConfLoaderSaver lsBack;
   lsBack.SetGWSetup(back.get());
   const std::string archive = root + "bench.tar.xz";
-  double ours = 0, bare = 0;
+  double ours = 0, bare = 0, treeOnly = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     if (!ls.Save(archive) || !lsBack.Load(archive)) {
@@ -119,16 +120,30 @@ void BM_ArchiveSaveOpenAgainst7zz(benchmark::State& state) {
       state.SkipWithError("7zz failed");
       return;
     }
+    // The tree alone: written and read again without 7-Zip.
+    const bool treeOk = ls.tarxz().saveLinuxFiles() && lsBack.tarxz().loadLinuxFiles();
+    const auto t3 = Clock::now();
+    if (!treeOk) {
+      state.SkipWithError("tree");
+      return;
+    }
     ours += Seconds(t1 - t0);
     bare += Seconds(t2 - t1);
+    treeOnly += Seconds(t3 - t2);
     state.SetIterationTime(Seconds(t2 - t0));
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["archive_s"] = ours / n;
   state.counters["7zz_s"] = bare / n;
+  state.counters["tree_s"] = treeOnly / n;
   state.counters["ratio"] = bare > 0 ? ours / bare : 0;
-  std::printf("archive save+open %.3f s, 7zz pack+unpack alone %.3f s, ratio %.2f (objects %d)\n", ours / n, bare / n,
-              bare > 0 ? ours / bare : 0.0, doc->TotalObjectCount());
+  // The archive's own 7-Zip work (the whole less the tree) against the bare runs.
+  const double packing = bare > 0 ? (ours - treeOnly) / bare : 0;
+  state.counters["packing_ratio"] = packing;
+  std::printf(
+      "archive save+open %.3f s, 7zz pack+unpack alone %.3f s, ratio %.2f; tree alone %.3f s, "
+      "packing ratio %.2f (objects %d)\n",
+      ours / n, bare / n, bare > 0 ? ours / bare : 0.0, treeOnly / n, packing, doc->TotalObjectCount());
   std::error_code ec;
   fs::remove_all(root, ec);
 }
