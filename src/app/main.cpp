@@ -128,11 +128,10 @@ std::string UnsupportedType(const std::string& name) {
     case gw_fileCSV:
     case gw_fileBIN:
     case gw_fileXML:
-      return {};
     case gw_fileTARXZ:
-      return "tar.xz setup archives are not supported yet";
+      return {};
     default:
-      return "unknown file type (the name should end in .csv, .bin or .xml)";
+      return "unknown file type (the name should end in .csv, .bin, .tar.xz or .xml)";
   }
 }
 
@@ -280,7 +279,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       if (dropped == 0 && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
-  } else if (!in.empty() && (TypeFromExtension(in) == gw_fileBIN || TypeFromExtension(in) == gw_fileXML)) {
+  } else if (!in.empty() && (TypeFromExtension(in) == gw_fileBIN || TypeFromExtension(in) == gw_fileXML ||
+                              TypeFromExtension(in) == gw_fileTARXZ)) {
     current = in;
     const TGW_SaveType kind = TypeFromExtension(in);
     // The image names its product only in its XML part; without one the product given
@@ -306,7 +306,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     }
     if (!ls.Load(in, typ)) {
       std::cerr << "gwconf: " << in << ": not opened\n";
-      if (kind == gw_fileXML && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
+      if (kind != gw_fileBIN && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
   } else if (!in.empty()) {
@@ -347,7 +347,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     // "?": the file then goes out in UTF-8, which its first line names. The text is tried
     // with the row the save adds, which is taken out again.
     TGW_SaveType typ = TypeFromExtension(out);
-    if (typ != gw_fileBIN && typ != gw_fileXML) typ = gw_fileCSV;
+    if (typ != gw_fileBIN && typ != gw_fileXML && typ != gw_fileTARXZ) typ = gw_fileCSV;
     if (typ == gw_fileCSV) typ = CSVSaveTypeFor(ls, doc);
     // Written only once the whole text stands without an error.
     if (errors > 0 || !ls.Save(out, typ)) {

@@ -99,10 +99,14 @@ TConfLoaderSaver::TConfLoaderSaver() {
   Fcsv2000Format = std::make_unique<TCSV2000FileFormat>();
   FcsvSTFormat = std::make_unique<TCSVSTFileFormat>();
   FbinFormat = std::make_unique<TBINFileFormat>();
-  FtarxzFormat =
-      std::make_unique<TPendingFileFormat>(gw_fileTARXZ, "tar.xz setup archives are not supported yet");
+  FtarxzFormat = std::make_unique<TTarXzFileFormat>();
   FbinFormat->SetcsvFormat(FcsvFormat.get());
   if (xml.make && xml.binPart) FbinFormat->SetXMLPart(xml.binPart(*FKalvexXML));
+  FtarxzFormat->SetcsvFormat(FcsvFormat.get());
+  FtarxzFormat->SetbinFormat(FbinFormat.get());
+  if (xml.make) FtarxzFormat->SetKalvexXML(FKalvexXML.get());
+  // The archive's CSV is read before its BIN image.
+  FtarxzFormat->SetbaseConfType(gw_fileCSV);
 }
 
 TConfLoaderSaver::~TConfLoaderSaver() {
@@ -181,6 +185,7 @@ TFileFormat& TConfLoaderSaver::formatForType(TGW_SaveType typ) {
 
 bool TConfLoaderSaver::canLoadType(TGW_SaveType typ) const {
   return typ == gw_fileCSV || typ == gw_fileCSV_UTF8 || typ == gw_file2000CSV || typ == gw_fileBIN ||
+         typ == gw_fileTARXZ ||
          (typ == gw_fileXML && !dynamic_cast<const TPendingFileFormat*>(FKalvexXML.get()));
 }
 
@@ -193,6 +198,7 @@ std::string TConfLoaderSaver::FormatError(const TFileFormat& f, TGW_SaveType typ
   if (typ == gw_file2000CSV) return Fcsv2000Format->LastError();
   if (typ == gw_fileSTCSV) return FcsvSTFormat->LastError();
   if (typ == gw_fileBIN && !FbinFormat->LastError().empty()) return fname + ": " + FbinFormat->LastError();
+  if (typ == gw_fileTARXZ && !FtarxzFormat->LastError().empty()) return fname + ": " + FtarxzFormat->LastError();
   if (typ == gw_fileXML && XMLFormatRegistration().lastError) {
     const std::string why = XMLFormatRegistration().lastError(f);
     if (!why.empty()) return fname + ": " + why;
@@ -228,6 +234,7 @@ bool TConfLoaderSaver::Load(const std::string& fname, TGW_SaveType& typ) {
   }
   // A SCADA list whose rows did not all fit is loaded; the caller hears what was left out.
   if (typ == gw_file2000CSV) FLastError = Fcsv2000Format->LastError();
+  if (typ == gw_fileTARXZ) FLastError = FtarxzFormat->LastError();
   AfterLoad(typ);
   return true;
 }
@@ -334,6 +341,8 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
   if (IsExport(typ)) {
     FLastError = FormatError(f, typ, fname);
   } else {
+    // An archive tells of SCL files it could not take in.
+    if (typ == gw_fileTARXZ) FLastError = FtarxzFormat->LastError();
     doc.confSaved();
   }
   return true;

@@ -12,6 +12,7 @@
 #include "setup_CSVFileFormat_file.h"
 #include "setup_Constants.h"
 #include "setup_FileFormat.h"
+#include "setup_TarXzFormat.h"
 #include "setup_csvSTFileFormat.h"
 #include "setup_data.h"
 
@@ -19,8 +20,7 @@ namespace gw {
 
 class TProductConfSettings;
 
-// Stands in for a file type whose format is not built yet (the BIN image, the setup
-// archive, the XML configuration): it refuses every file with its reason. The real
+// Stands in for a file type whose format is not built yet (the XML configuration): it refuses every file with its reason. The real
 // format takes its place in TConfLoaderSaver's constructor.
 class TPendingFileFormat : public TFileFormat {
  public:
@@ -93,7 +93,7 @@ class TConfLoaderSaver {
   TFileFormat& xml() const { return *FKalvexXML; }
   TCSVFileFormat& csv() const { return *FcsvFormat; }
   TBINFileFormat& bin() const { return *FbinFormat; }
-  TFileFormat& tarxz() const { return *FtarxzFormat; }
+  TTarXzFileFormat& tarxz() const { return *FtarxzFormat; }
   TCSV2000FileFormat& csv2000() const { return *Fcsv2000Format; }
   TCSVSTFileFormat& csvST() const { return *FcsvSTFormat; }
   TFileFormat* format() const { return FFileFormat; }
@@ -110,7 +110,7 @@ class TConfLoaderSaver {
   std::unique_ptr<TCSV2000FileFormat> Fcsv2000Format;
   std::unique_ptr<TCSVSTFileFormat> FcsvSTFormat;
   std::unique_ptr<TBINFileFormat> FbinFormat;
-  std::unique_ptr<TFileFormat> FtarxzFormat;
+  std::unique_ptr<TTarXzFileFormat> FtarxzFormat;
   TGWSetupData* FZXTData = nullptr;
   TFileFormat* FFileFormat = nullptr;
   std::string FLastError;
@@ -124,7 +124,7 @@ class TGWSetupDataFile : public TGWSetupData {
   TConfLoaderSaver& ls() const { return *FLS; }
   TCSVFileFormat& csvFormat() const { return FLS->csv(); }
   TBINFileFormat& binFormat() const { return FLS->bin(); }
-  TFileFormat& tarxzFormat() const { return FLS->tarxz(); }
+  TTarXzFileFormat& tarxzFormat() const { return FLS->tarxz(); }
   TFileFormat& KalvexXML() const { return FLS->xml(); }
   TCSV2000FileFormat& csv2000() const { return FLS->csv2000(); }
 

@@ -22,6 +22,15 @@ struct TXMLFormatRegistration {
   std::function<bool(TFileFormat& xml, const std::string& fileName)> loadConf;
   // Why the format's last reading of a file's product refused it (parser's words and place).
   std::function<std::string(const TFileFormat& xml)> lastError;
+  // The generation bracket: inside it the document is built once for every consumer.
+  std::function<void(TFileFormat& xml)> beginGenOnce;
+  std::function<void(TFileFormat& xml)> endGenOnce;
+  // Writes the built document, indented or compact.
+  std::function<bool(TFileFormat& xml, const std::string& fileName, bool indented)> saveFile;
+  // Parses the text and completes the configuration from it.
+  std::function<void(TFileFormat& xml, const std::string& text)> updateFromText;
+  // Empties the format's document.
+  std::function<void(TFileFormat& xml)> clear;
 };
 
 void RegisterXMLFormat(TXMLFormatRegistration r);

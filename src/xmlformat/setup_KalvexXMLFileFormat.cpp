@@ -109,6 +109,17 @@ void RegisterKalvexXMLFormat() {
     return static_cast<TKalvexXMLFileFormat&>(f).FileLoadC(name);
   };
   r.lastError = [](const TFileFormat& f) { return static_cast<const TKalvexXMLFileFormat&>(f).LastError(); };
+  r.beginGenOnce = [](TFileFormat& f) { static_cast<TKalvexXMLFileFormat&>(f).BeginGenOnce(); };
+  r.endGenOnce = [](TFileFormat& f) { static_cast<TKalvexXMLFileFormat&>(f).EndGenOnce(); };
+  r.saveFile = [](TFileFormat& f, const std::string& name, bool indented) {
+    return static_cast<TKalvexXMLFileFormat&>(f).FileSaveF(name, indented);
+  };
+  r.updateFromText = [](TFileFormat& f, const std::string& text) {
+    auto& x = static_cast<TKalvexXMLFileFormat&>(f);
+    x.LoadST(text);
+    x.UpdateConfFromXML();
+  };
+  r.clear = [](TFileFormat& f) { static_cast<TKalvexXMLFileFormat&>(f).Clear(); };
   RegisterXMLFormat(std::move(r));
 }
 

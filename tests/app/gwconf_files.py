@@ -368,10 +368,29 @@ check(p.returncode == 0 and b"Date:31/12/99 23:59:59" in open(os.path.join(WORK,
       f"the last second of 9999 ({p.returncode}, {p.stderr!r})")
 
 # Formats that are not built yet are refused before anything is written.
-for name, why in (("a.tar.xz", "tar.xz setup archives are not supported yet"),
-                  ("a.CSV", "unknown file type")):
+for name, why in (("a.CSV", "unknown file type"),):
     rc, _, err = run("--setup-form", "QB5", "--setup-filew", name, "--exit")
     check(rc != 0 and why in err and not os.path.exists(os.path.join(WORK, name)), f"{name}: {err!r}")
+
+# The setup archive end to end: written headless, read by xz, 7zz and tar, and opened back
+# to the configuration it was written from.
+rc, _, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", "setup.tar.xz", "--exit")
+archive = os.path.join(WORK, "setup.tar.xz")
+check(rc == 0 and os.path.exists(archive), f"archive written: ({rc}, {err!r})")
+if os.path.exists(archive):
+    for tool in (["xz", "-t", archive], ["7zz", "t", archive], ["tar", "-tJf", archive]):
+        p = subprocess.run(tool, capture_output=True)
+        check(p.returncode == 0, f"{tool[0]} reads the archive: {p.stdout[-300:]!r} {p.stderr[-300:]!r}")
+    rc, _, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", "direct.csv", "--exit")
+    rc2, _, err2 = run("--setup-file", "setup.tar.xz", "--setup-filew", "back.csv", "--exit")
+    check(rc == 0 and rc2 == 0, f"archive opened back: ({rc2}, {err2!r})")
+    if rc == 0 and rc2 == 0:
+        # The rows but for the save history, which the archive's save added to.
+        strip = lambda rows: [r for r in rows if not (r and r[0].lstrip("'") == "SAVE")]
+        direct, back = parse(os.path.join(WORK, "direct.csv")), parse(os.path.join(WORK, "back.csv"))
+        check(len(back) >= len(direct), "the archive's configuration has every row")
+        check([r for r in strip(direct) if r not in back] == [],
+              f"rows lost through the archive: {[r for r in strip(direct) if r not in back][:5]}")
 
 # Faults found by trying the program from outside: a VU6 configuration with two ports, two
 # devices and three objects each, edited as a person would, opened and saved again.

@@ -212,7 +212,6 @@ TEST(ConfLoaderSaver, TypesWithoutAFormatAreRefusedWithTheirReasonAndTouchNothin
   } cases[] = {
       {"a.CSV", "unknown file type"},
       {"a.tmp", "unknown file type"},
-      {"a.tar.xz.tmp", "tar.xz setup archives are not supported yet"},
       {"a.xml", "XML configurations are not supported yet"},
   };
   for (const auto& c : cases) {

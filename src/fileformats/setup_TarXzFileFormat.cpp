@@ -1,0 +1,271 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "AppParamsConfig.h"
+#include "gw_error.h"
+#include "gw_text.h"
+#include "setup_DosThread.h"
+#include "setup_TarXzFormat.h"
+#include "setup_fileFunctions.h"
+#include "setup_productConfSettings.h"
+
+namespace gw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::uint64_t SizeOrZero(const std::string& path) {
+  std::error_code ec;
+  const auto n = fs::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+void RemoveFile(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+// 7-Zip's own words about what failed.
+std::string ToolWords(const std::vector<std::string>& lines) {
+  std::vector<std::string> picked;
+  bool on = false;
+  for (const std::string& raw : lines) {
+    const std::string l = Trim(raw);
+    if (l.empty()) continue;
+    if (!on && l.find("ERROR") == std::string::npos && l.find("Error") == std::string::npos) continue;
+    on = true;
+    if (std::find(picked.begin(), picked.end(), l) == picked.end()) picked.push_back(l);
+    if (picked.size() == 3) break;
+  }
+  return JoinStrings(picked, "; ");
+}
+
+}  // namespace
+
+std::string TTarXzFileFormat::rwFolder() const {
+  std::string rw = FTempReadWriteFolder.empty() ? TSettings::Instance().TempRWFolder() : FTempReadWriteFolder;
+  // Without a configured one, a folder beside the save work folder.
+  if (rw.empty()) rw = FTempSaveFolder.substr(0, FTempSaveFolder.size() - 1) + ".rw/";
+  if (!rw.ends_with("/")) rw += '/';
+  return rw;
+}
+
+TTarXzFileFormat::TTarXzFileFormat() : Fa7zThread(std::make_unique<TDosThreadCont>()) {
+  // A setup archive is far below these; anything above is refused before it is unpacked.
+  FLimits.maxTotalBytes = std::uint64_t{512} << 20;
+  FLimits.maxEntries = 20000;
+}
+
+TTarXzFileFormat::~TTarXzFileFormat() = default;
+
+bool TTarXzFileFormat::FileLoad(const std::string& fileName) { return loadLinuxLocal(fileName); }
+
+bool TTarXzFileFormat::FileSave(const std::string& fileName) { return saveLinuxLocal(fileName); }
+
+bool TTarXzFileFormat::run7z(const std::vector<std::string>& args, const std::string& what) {
+  const std::string tool = TSettings::Instance().a7zPath();
+  if (tool.empty()) {
+    FLastError = "7-Zip (\"7zz\") was not found; it is needed to " + what;
+    return false;
+  }
+  std::vector<std::string> argv{tool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  FRunLines.clear();
+  std::mutex lock;
+  TTaskEvents events;
+  TTaskEvents* outer = logt();
+  events.SetonLog([&](void* sender, const std::string& line, std::int32_t typ, std::int32_t process) {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      if (FRunLines.size() < 10000) FRunLines.push_back(line);
+    }
+    if (outer && outer->onLog()) outer->onLog()(sender, line, typ, process);
+  });
+  events.SetonFinish([&](void* sender, const std::string& text, std::int32_t ret) {
+    if (outer && outer->onFinish()) outer->onFinish()(sender, text, ret);
+  });
+  Fa7zThread->Setlogt(&events);
+  Fa7zThread->execThread(argv, 0, 0);
+  TDosThread* th = Fa7zThread->Fth();
+  th->WaitFor();
+  const std::int32_t code = th->exitCode();
+  const std::string startError = th->startError();
+  Fa7zThread->Setlogt(nullptr);
+  if (code == 0) return true;
+  std::lock_guard<std::mutex> g(lock);
+  FLastError = "Cannot " + what + ": ";
+  if (!startError.empty()) {
+    FLastError += startError;
+  } else {
+    FLastError += "7-Zip ended with exit code " + std::to_string(code);
+    const std::string why = ToolWords(FRunLines);
+    if (!why.empty()) FLastError += " (" + why + ")";
+  }
+  return false;
+}
+
+// Lists the archive and refuses it, naming the entry, when an entry would leave the
+// folder, is a link or special file, or the whole is too big; then unpacks it.
+bool TTarXzFileFormat::unpackTo(const std::string& archive, const std::string& folder, bool tarLayer) {
+  if (!run7z({"l", "-slt", "-ba", "-spd", "--", archive}, "read the archive " + Quoted(archive))) return false;
+  std::vector<TArchiveEntry> entries;
+  std::string why;
+  std::vector<std::string> lines;
+  lines.swap(FRunLines);
+  if (!ParseArchiveListing(lines, entries, why)) {
+    FLastError = Quoted(archive) + " is not unpacked: its listing cannot be read (" + why + ")";
+    return false;
+  }
+  why = CheckArchiveEntries(entries, FLimits);
+  if (!why.empty()) {
+    FLastError = Quoted(archive) + " is not unpacked: " + why;
+    return false;
+  }
+  if (!run7z({"x", "-y", "-aoa", "-spd", "-o" + folder, "--", archive}, "unpack " + Quoted(archive))) return false;
+  if (tarLayer) {
+    why = CheckUnpackedTree(folder, FLimits);
+    if (!why.empty()) {
+      FLastError = Quoted(archive) + " is not unpacked: " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TTarXzFileFormat::unpackArchive(const std::string& archive) {
+  std::error_code ec;
+  const std::string abs = fs::absolute(archive, ec).string();
+  if (!fs::is_regular_file(abs, ec)) {
+    FLastError = "The archive " + Quoted(archive) + " does not exist";
+    return false;
+  }
+  // A fresh private folder for the inner tar: its name is the archive's without ".xz".
+  const std::string tarFolder = rwFolder() + "tarxz/";
+  if (IsDirectory(tarFolder)) DeleteDirectoryTree(tarFolder);
+  if (!ForceDirectory(tarFolder)) {
+    FLastError = "Cannot make the work folder " + Quoted(tarFolder);
+    return false;
+  }
+  struct TCleanup {
+    std::string folder;
+    ~TCleanup() {
+      if (!DeleteDirectoryTree(folder)) {
+        std::error_code e;
+        fs::remove_all(folder, e);
+      }
+    }
+  } cleanup{tarFolder};
+  if (!unpackTo(abs, tarFolder, false)) return false;
+  // The xz layer holds one file; what else came out is refused with it.
+  std::vector<std::string> files;
+  for (auto it = fs::directory_iterator(tarFolder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    files.push_back(it->path().string());
+  if (files.size() != 1 || !fs::is_regular_file(fs::symlink_status(files[0], ec))) {
+    FLastError = Quoted(archive) + " is not a setup archive: its xz layer does not hold one tar file";
+    return false;
+  }
+  if (SizeOrZero(files[0]) > FLimits.maxTotalBytes) {
+    FLastError = Quoted(archive) + " is not unpacked: it unpacks to more than " +
+                 std::to_string(FLimits.maxTotalBytes) + " bytes";
+    return false;
+  }
+  return unpackTo(files[0], FTempOpenFolder, true);
+}
+
+bool TTarXzFileFormat::prepareOpenFolder() {
+  if (IsDirectory(FTempOpenFolder)) DeleteDirectoryTree(FTempOpenFolder);
+  if (!ForceDirectory(FTempOpenFolder)) {
+    FLastError = "Cannot make the work folder " + Quoted(FTempOpenFolder);
+    return false;
+  }
+  return true;
+}
+
+bool TTarXzFileFormat::loadLinuxLocal(const std::string& fileName) {
+  FLastError.clear();
+  try {
+    if (!prepareOpenFolder()) return false;
+    if (!unpackArchive(fileName)) {
+      // Nothing of a refused archive stays to be read later.
+      prepareOpenFolder();
+      return false;
+    }
+    return loadLinuxFiles();
+  } catch (const std::exception& e) {
+    FLastError = e.what();
+    return false;
+  }
+}
+
+bool TTarXzFileFormat::LoadInfo(const std::string& fileName) {
+  FLastError.clear();
+  try {
+    saveType().SetCode("");
+    if (!prepareOpenFolder()) return false;
+    if (!unpackArchive(fileName)) {
+      prepareOpenFolder();
+      return false;
+    }
+    return readTreeProductCode();
+  } catch (const std::exception& e) {
+    FLastError = e.what();
+    return false;
+  }
+}
+
+bool TTarXzFileFormat::saveLinuxLocal(const std::string& fileName) {
+  FLastError.clear();
+  if (!saveLinuxFiles()) return false;
+  const std::string warnings = FLastError;
+  std::error_code ec;
+  const fs::path target = fs::absolute(fileName, ec);
+  const std::string rw = rwFolder();
+  if (!ForceDirectory(rw)) {
+    FLastError = "Cannot make the work folder " + Quoted(rw);
+    return false;
+  }
+  const std::string tarFile = rw + "setup.tar";
+  // Written beside the target and moved over it only when both steps succeeded: a
+  // failed pack keeps the previous archive.
+  const std::string part = target.string() + ".part" + std::to_string(::getpid());
+  RemoveFile(tarFile);
+  RemoveFile(part);
+  // The tree's top entries by name, so that no name is taken as a pattern.
+  std::vector<std::string> top;
+  for (auto it = fs::directory_iterator(FTempSaveFolder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    top.push_back(it->path().string());
+  std::sort(top.begin(), top.end());
+  std::vector<std::string> tarArgs{"a", "-ttar", "-spd", "--", tarFile};
+  tarArgs.insert(tarArgs.end(), top.begin(), top.end());
+  bool ok = run7z(tarArgs, "pack the setup archive " + Quoted(fileName)) &&
+            run7z({"a", "-txz", "-spd", "--", part, tarFile}, "pack the setup archive " + Quoted(fileName));
+  RemoveFile(tarFile);
+  if (ok) {
+    fs::rename(part, target, ec);
+    if (ec) {
+      FLastError = "Cannot replace " + Quoted(fileName) + ": " + ec.message();
+      ok = false;
+    }
+  }
+  if (!ok) {
+    RemoveFile(part);
+    return false;
+  }
+  FLastError = warnings;
+  return true;
+}
+
+}  // namespace gw
