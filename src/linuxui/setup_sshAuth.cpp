@@ -144,7 +144,6 @@ TSSHAuthForm::TSSHAuthForm(QWidget* parent) : QDialog(parent) {
   top->addWidget(GrdAuthKeys);
   Label_HiddenKeys = new QLabel(this);
   Label_HiddenKeys->setObjectName("Label_HiddenKeys");
-  Label_HiddenKeys->setWordWrap(true);
   top->addWidget(Label_HiddenKeys);
   auto* group = new QGroupBox("New SSH Public Key", this);
   auto* gl = new QVBoxLayout(group);
@@ -159,7 +158,6 @@ TSSHAuthForm::TSSHAuthForm(QWidget* parent) : QDialog(parent) {
   gl->addLayout(row);
   Label_Check = new QLabel(group);
   Label_Check->setObjectName("Label_Check");
-  Label_Check->setWordWrap(true);
   gl->addWidget(Label_Check);
   top->addWidget(group);
   connect(btnAddKey, &QPushButton::clicked, this, GuardSlot([this] { btnAddKeyClick(); }));
@@ -207,12 +205,15 @@ void TSSHAuthForm::rebuild() {
   GrdAuthKeys->setColumnWidth(3, 22);
   GrdAuthKeys->setColumnWidth(4, 22);
   GrdAuthKeys->resizeRowsToContents();
+  // As tall as its rows: the grid never scrolls.
+  int h = GrdAuthKeys->horizontalHeader()->sizeHint().height() + 2 * GrdAuthKeys->frameWidth() + 2;
+  for (int r = 0; r < rows; ++r) h += GrdAuthKeys->rowHeight(r);
+  GrdAuthKeys->setFixedHeight(h);
+  GrdAuthKeys->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const int hidden = static_cast<int>(lines.size()) - kMaxRows;
   Label_HiddenKeys->setVisible(hidden > 0);
   if (hidden > 0)
-    Label_HiddenKeys->setText(QString("%1 more key line(s) of the file are not shown here; edit them in the file's "
-                                      "text on the tab \"Conf\".")
-                                  .arg(hidden));
+    Label_HiddenKeys->setText(QString("%1 more key line(s) in the file are not shown here.").arg(hidden));
   Frebuilding = false;
 }
 

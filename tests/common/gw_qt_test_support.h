@@ -12,6 +12,8 @@ inline QApplication& QtApp() {
   static char name[] = "gw_gui_test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
+    // Another helper of the same test program may have made it already.
+    if (auto* made = qobject_cast<QApplication*>(QCoreApplication::instance())) return made;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return new QApplication(argc, argv);
   }();

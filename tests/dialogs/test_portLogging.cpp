@@ -62,7 +62,7 @@ TEST_F(PortLogging, ClosingWithoutAnEditStillWritesTheEntryAndMarksTheChange) {
   act = [](QDialog& d) { d.close(); };
   EditPortLogging(*doc().GetPrt(0));
   EXPECT_EQ(doc().GetPrt(0)->loggingMode, 0);
-  EXPECT_TRUE(doc().confChanged());
+  EXPECT_TRUE(doc().confChangedTest());
   EXPECT_FALSE(form()->edtIP->isEnabled());
 }
 
