@@ -117,7 +117,9 @@ void TLoggingForm::closeEvent(QCloseEvent* event) {
     return;
   }
   Guarded([this] { FormHide(); });
-  QDialog::closeEvent(event);
+  event->accept();
+  // Ends the modal loop; QDialog's own close handling would call our reject again.
+  QDialog::reject();
 }
 
 void TLoggingForm::reject() { close(); }

@@ -59,7 +59,10 @@ TEST(PortLoggingEntry, EachModeGivesItsKindWithThePortsIdFromZero) {
 }
 
 TEST_F(PortLogging, ClosingWithoutAnEditStillWritesTheEntryAndMarksTheChange) {
-  act = [](QDialog& d) { d.close(); };
+  act = [](QDialog& d) {
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+  };
   EditPortLogging(*doc().GetPrt(0));
   EXPECT_EQ(doc().GetPrt(0)->loggingMode, 0);
   EXPECT_TRUE(doc().confChangedTest());
