@@ -22,6 +22,10 @@
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_about.h"
+#include "setup_comtrade.h"
+#include "setup_logConf.h"
+#include "setup_modemSettings.h"
+#include "setup_sshAuth.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
@@ -133,6 +137,11 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
   RegisterMainAccess(this);
+  SetCommonDialog("Modem Settings", [this] {
+    // Products without the newer modem settings have the older modem dialog instead.
+    if (FZXTData->product()->bsetupGroup_GPRSModem()) ShowModal(*GetForm_QBM_Modem_Settings());
+  });
+  SetCommonDialog("Comtrade", [] { ShowModal(*GetForm_Comtrade()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -278,6 +287,11 @@ void TMainform_qb5::BuildPages() {
     QTimer::singleShot(0, [caption, text] { ShowMessage(text, caption, caption == "Error" ? mtError : mtWarning); });
   });
   FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
+  TLinuxConfFrameForms forms;
+  forms.GetForm_QBM_Modem_Settings = [] { return static_cast<QDialog*>(GetForm_QBM_Modem_Settings()); };
+  forms.GetLogConfForm = [] { return static_cast<QDialog*>(GetLogConfForm()); };
+  forms.GetSSHAuthForm = [] { return static_cast<QDialog*>(GetSSHAuthForm()); };
+  FLinuxConfFrame1->SetForms(forms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
@@ -394,11 +408,15 @@ void TMainform_qb5::SetCommonDialog(const std::string& caption, std::function<vo
 
 void TMainform_qb5::QB51Click() {
   const TProductConfSettings* p = FZXTData->product();
+  const TForm_SetupVer kind = FZXTData->gwVersion2();
+  const bool modemKind = kind == svQB5 || kind == svQBMC || kind == svQBM || kind == svVUV || kind == svHLG;
   const std::pair<const char*, bool> rules[] = {
       {"OpenVPN", p->bsetupGroup_OpenVPN()},
       {"L2TP", p->bsetupGroup_L2TP()},
       {"WireGuard", true},
       {"Static Routing", p->bsetupGroup_newLinuxConf()},
+      {"Modem Settings", modemKind},
+      {"Comtrade", p->bsetupGroup_61850() && p->v4()},
   };
   for (const auto& [caption, visible] : rules)
     if (auto it = FCommonEntries.find(caption); it != FCommonEntries.end()) it->second->setVisible(visible);
