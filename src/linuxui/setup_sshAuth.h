@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include "setup_sshAuthKeys.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,23 +17,6 @@ class QTableWidget;
 namespace gw {
 
 class TLinuxConfFile;
-
-// ---- the file's lines, without a window ----
-struct TSSHKeyRow {
-  std::string type;
-  std::string comment;
-  bool active = true;
-};
-// The words of a line, split at single blanks.
-std::vector<std::string> SSHKeyWords(const std::string& line);
-// What the grid shows of a line: the third word from the end (without "#"), the last
-// word, and whether the line is not commented out.
-TSSHKeyRow SSHKeyRowOf(const std::string& line);
-// Empty when the text is a key line sshd takes ("[options] type blob comment" with a known
-// key type, a blob of that type and a comment); otherwise why not.
-std::string CheckSSHKeyLine(const std::string& text);
-// Line r (from 0) commented out or active again; false when the file has no such line.
-bool SSHKeySetActive(std::vector<std::string>& lines, std::size_t r, bool active);
 
 class TSSHAuthForm : public QDialog {
  public:
