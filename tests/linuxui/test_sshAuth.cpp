@@ -6,6 +6,8 @@
 #include <QtTest/QTest>
 
 #include "../dialogs/dialogs_fixture.h"
+#include "gw_test_support.h"
+#include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
 #include "setup_productConfSettings.h"
 #include "setup_sshAuth.h"
@@ -192,6 +194,31 @@ TEST_F(SSHAuthWindow, KeysPastTheNinthStayInTheFileAndAreCounted) {
   ShowModal(*form());
   EXPECT_EQ(file()->data().size(), 10u);
   EXPECT_EQ(file()->data().back(), "ssh-dss " + kDss + " tenth");
+}
+
+// sshd's own parser (ssh-keygen reads authorized_keys as sshd does) takes every active key
+// the window wrote, and none of the switched-off ones.
+TEST_F(SSHAuthWindow, TheWrittenFileIsReadBySshKeygen) {
+  setKeys({});
+  act = [&](QDialog& d) {
+    for (const std::string& k : {"ssh-ed25519 " + kEd + " carol", "no-pty,from=\"10.0.0.0/8\" ssh-ed25519 " + kEd +
+                                     " dave", "ssh-ed25519 " + kEd + " erin"}) {
+      form()->EdtAddKey->setText(QString::fromStdString(k));
+      QTest::mouseClick(form()->btnAddKey, Qt::LeftButton);
+    }
+    grid()->item(2, 3)->setCheckState(Qt::Unchecked);
+    d.close();
+  };
+  ShowModal(*form());
+  test::TempDir dir;
+  ASSERT_TRUE(file()->SaveAsLinuxFileD(dir.folder()));
+  const std::string path = dir.path(DevicePathToLocal(file()->LinuxPath()));
+  const test::TToolRun r = test::RunTool({"ssh-keygen", "-l", "-f", path}, true);
+  ASSERT_TRUE(r.started) << "ssh-keygen (openssh-client) is not installed";
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find(" carol (ED25519)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" dave (ED25519)"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("erin"), std::string::npos) << r.output;
 }
 
 }  // namespace
