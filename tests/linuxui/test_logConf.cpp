@@ -217,5 +217,23 @@ TEST_F(LogConfWindow, WithoutStoredGroupsOneEmptyGroupIsShownAndNothingStored) {
   ShowModal(*form());
 }
 
+TEST_F(LogConfWindow, TwoGroupsOfOneNameWriteOneAppenderWithTheLaterSettings) {
+  act = [&](QDialog& d) {
+    group(0)->edtConfName->setText("Same");
+    group(0)->spnSize->setValue(3);
+    item(0, 0)->setCheckState(Qt::Checked);
+    TLogConfFrame* g = list()->AddGroup();
+    g->edtConfName->setText("Same");
+    g->spnSize->setValue(7);
+    g->chkLstConfPorts->item(1)->setCheckState(Qt::Checked);
+    d.close();
+  };
+  ShowModal(*form());
+  EXPECT_EQ(appenders(), TStrings{"Same"});
+  const TLogConf a = stored("Same");
+  EXPECT_EQ(a.MaxSize, "7MB");
+  EXPECT_EQ(a.PortCommentLines(), (TStrings{"Line1", "Line2"}));
+}
+
 }  // namespace
 }  // namespace gw
