@@ -26,6 +26,10 @@
 #include "setup_VPN_Form.h"
 #include "setup_WG_Form.h"
 #include "setup_about.h"
+#include "setup_comtrade.h"
+#include "setup_logConf.h"
+#include "setup_modemSettings.h"
+#include "setup_sshAuth.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
@@ -147,6 +151,11 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   SetCommonDialog("WireGuard", [] { ShowModal(*GetForm_WG()); });
   SetCommonDialog("L2TP", [] { ShowModal(*GetForm_L2TP()); });
   SetCommonDialog("IPsec", [] { ShowModal(*GetForm_IPsecSS()); });
+  SetCommonDialog("Modem Settings", [this] {
+    // Products without the newer modem settings have the older modem dialog instead.
+    if (FZXTData->product()->bsetupGroup_GPRSModem()) ShowModal(*GetForm_QBM_Modem_Settings());
+  });
+  SetCommonDialog("Comtrade", [] { ShowModal(*GetForm_Comtrade()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -336,6 +345,9 @@ void TMainform_qb5::BuildPages() {
   FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
   TLinuxConfFrameForms linuxForms;
   linuxForms.GetForm_VPN = [] { return static_cast<QDialog*>(GetForm_VPN()); };
+  linuxForms.GetForm_QBM_Modem_Settings = [] { return static_cast<QDialog*>(GetForm_QBM_Modem_Settings()); };
+  linuxForms.GetLogConfForm = [] { return static_cast<QDialog*>(GetLogConfForm()); };
+  linuxForms.GetSSHAuthForm = [] { return static_cast<QDialog*>(GetSSHAuthForm()); };
   FLinuxConfFrame1->SetForms(linuxForms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
@@ -455,6 +467,8 @@ void TMainform_qb5::SetCommonDialog(const std::string& caption, std::function<vo
 
 void TMainform_qb5::QB51Click() {
   const TProductConfSettings* p = FZXTData->product();
+  const TForm_SetupVer kind = FZXTData->gwVersion2();
+  const bool modemKind = kind == svQB5 || kind == svQBMC || kind == svQBM || kind == svVUV || kind == svHLG;
   const std::pair<const char*, bool> rules[] = {
       {"OpenVPN", p->bsetupGroup_OpenVPN()},
       {"L2TP", p->bsetupGroup_L2TP()},
@@ -463,6 +477,8 @@ void TMainform_qb5::QB51Click() {
       {"Static Routing", p->bsetupGroup_newLinuxConf()},
       {"Setup Features", p->bsetupGroup_XML()},
       {"PriSec", p->bsetupGroup_PriSec()},
+      {"Modem Settings", modemKind},
+      {"Comtrade", p->bsetupGroup_61850() && p->v4()},
   };
   for (const auto& [caption, visible] : rules)
     if (auto it = FCommonEntries.find(caption); it != FCommonEntries.end()) it->second->setVisible(visible);

@@ -113,6 +113,8 @@ TLinuxConf_Comtrade::TLinuxConf_Comtrade()
       Fsettings(std::make_unique<TLinuxConf_Comtrade_settings>()) {
   Fcomtrade_id = AddConfFile("etc\\comtrade_id", "");
   Fcomtrade_id->Setmode(lcm_Manual);
+  // A private key: ssh refuses an identity file others can read.
+  Fcomtrade_id->Setsecret(true);
   LoadFileDefaults(Fcomtrade_id);
 }
 

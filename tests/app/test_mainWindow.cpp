@@ -280,6 +280,36 @@ TEST_F(MainWindow, TheCommonMenuShowsItsEntriesByTheProductsCapabilities) {
   }
 }
 
+TEST_F(MainWindow, TheModemAndComtradeEntriesFollowTheDeviceKindAndCapabilities) {
+  TMainform_qb5* m = MainConfigForm();
+  const struct {
+    const char* code;
+    bool modem;
+  } products[] = {{"QB5", true}, {"QBM-C", true}, {"HLK-LB-R4-HH", true}, {"VU6", false}, {"ZRK-A", false}};
+  for (const auto& p : products) {
+    ASSERT_TRUE(m->SetProductCode(p.code));
+    m->QB51Click();
+    const TProductConfSettings* s = m->ZXTData()->product();
+    std::map<std::string, bool> visible;
+    for (QAction* a : m->commonMenu()->actions()) visible[a->text().toStdString()] = a->isVisible();
+    EXPECT_EQ(visible["Modem Settings"], p.modem) << p.code;
+    EXPECT_EQ(visible["Comtrade"], s->bsetupGroup_61850() && s->v4()) << p.code;
+  }
+}
+
+TEST_F(MainWindow, TheLinuxFilesTreeOpensTheModemLoggingAndSSHKeyWindows) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_Conf"));
+  TLinuxConfFrame* f = MainLinuxConfFrame();
+  f->init();
+  for (const char* node : {"log-conf.xml", "ssh_auth_keys", "sim1_chat (new)"}) {
+    TConfigElem* e = f->findElem(node);
+    ASSERT_TRUE(e) << node;
+    EXPECT_TRUE(e->modalFormGetFunction) << node;
+  }
+}
+
 TEST_F(MainWindow, TheConfTabAndTheIOPageFollowTheProduct) {
   TMainform_qb5* m = MainConfigForm();
   QTabWidget* t = m->pages();

@@ -83,6 +83,8 @@ TEST(SecretFiles, PasswordsAndKeysAreForTheOwnerOnlyOtherFilesKeepTheirModes) {
       "etc\\openvpn\\tun0\\t.key",
       "etc\\ssl\\private\\443_web_server_key.pem",
       "etc\\wireguard\\wg0.conf",
+      // The COMTRADE collector's SSH identity: ssh refuses a private key others can read.
+      "etc\\comtrade_id",
   };
   test::ProductDoc doc;
   TLinuxConf lc(&doc);
