@@ -21,6 +21,9 @@
 #include "setup_Constants.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
+#include "setup_RemoteSyslog.h"
+#include "setup_SNMP_Form.h"
+#include "setup_TimeSettings.h"
 #include "setup_about.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
@@ -133,6 +136,9 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
   RegisterMainAccess(this);
+  SetCommonDialog("Time settings", [] { ShowModal(*GetForm_Time_Settings()); });
+  SetCommonDialog("Timing settings", [] { ShowModal(*GetClockTimezone_Settings()); });
+  SetCommonDialog("SNMP", [] { ShowModal(*GetFormSNMP()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -278,6 +284,11 @@ void TMainform_qb5::BuildPages() {
     QTimer::singleShot(0, [caption, text] { ShowMessage(text, caption, caption == "Error" ? mtError : mtWarning); });
   });
   FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
+  TLinuxConfFrameForms forms;
+  forms.GetForm_Time_Settings = [] { return static_cast<QDialog*>(GetForm_Time_Settings()); };
+  forms.GetFormSNMP = [] { return static_cast<QDialog*>(GetFormSNMP()); };
+  forms.GetRemoteSyslogForm = [] { return static_cast<QDialog*>(GetRemoteSyslogForm()); };
+  FLinuxConfFrame1->SetForms(forms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
@@ -399,6 +410,9 @@ void TMainform_qb5::QB51Click() {
       {"L2TP", p->bsetupGroup_L2TP()},
       {"WireGuard", true},
       {"Static Routing", p->bsetupGroup_newLinuxConf()},
+      {"Time settings", p->bsetupGroup_newTimeSettings()},
+      {"Timing settings", p->bsetupGroup_Timezone()},
+      {"SNMP", p->bsetupGroup_newLinuxConf()},
   };
   for (const auto& [caption, visible] : rules)
     if (auto it = FCommonEntries.find(caption); it != FCommonEntries.end()) it->second->setVisible(visible);

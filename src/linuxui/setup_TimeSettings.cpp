@@ -30,6 +30,7 @@
 #include "setup_messages.h"
 #include "setup_productConfSettings.h"
 #include "setup_validColour.h"
+#include "setup_TimezoneEditor.h"
 
 namespace gw {
 namespace {
@@ -253,6 +254,34 @@ TFrame_TImezoneList::TFrame_TImezoneList(QWidget* parent) : QWidget(parent) {
   AdvStringGrid_TZList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   AdvStringGrid_TZList->installEventFilter(this);
   v->addWidget(AdvStringGrid_TZList);
+  connect(AdvStringGrid_TZList, &QTableWidget::cellDoubleClicked, this, GuardSlot([this](int r) { EditRow(r); }));
+}
+
+void TFrame_TImezoneList::EditRow(int row) {
+  TGWSetupData* d = MainConfigData();
+  if (!d || row < 0 || row > static_cast<int>(Fnames.size())) return;
+  TTimeZoneList& list = d->TimeZoneList();
+  const bool isNew = row == static_cast<int>(Fnames.size());
+  TTimezoneForm* form = GetTimezoneForm();
+  if (isNew) {
+    form->SetStrName("TZ" + std::to_string(row) + "\r\nUTC");
+  } else {
+    const TPosixTimezoneString* z = list.GetbyNameObj(Fnames[static_cast<std::size_t>(row)]);
+    form->SetStrName(Fnames[static_cast<std::size_t>(row)] + "\r\n" + (z ? z->str() : std::string()));
+  }
+  if (ShowModal(*form) == QDialog::Accepted) {
+    // Each name is held once: a zone the editor stored under a name already listed fills no new row.
+    const std::string name = form->tz().name();
+    const bool stored = list.hasName(name) && TimezoneNameStorable(name);
+    const bool listed = std::any_of(Fnames.begin(), Fnames.end(), [&](const std::string& n) { return Lower(n) == Lower(name); });
+    if (stored && !listed) {
+      if (isNew)
+        Fnames.push_back(name);
+      else
+        Fnames[static_cast<std::size_t>(row)] = name;
+    }
+  }
+  refresh();
 }
 
 void TFrame_TImezoneList::init() {
@@ -543,6 +572,8 @@ TForm_Time_Settings::TForm_Time_Settings(QWidget* parent) : QDialog(parent) {
   for (QCheckBox* c : {Frame_NTP_Client_Server1->CheckBox_NTPClient_enable, Frame_NTP_Client_Server1->CheckBox_NTPServer_enable})
     connect(c, &QCheckBox::clicked, this, GuardSlot([this] { refresh(); }));
 }
+
+TForm_Time_Settings::~TForm_Time_Settings() = default;
 
 void TForm_Time_Settings::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

@@ -71,6 +71,8 @@ class TFrame_TImezoneList : public QWidget {
   void refresh();
   // The Delete key on a row: refused for the "new" row and the local zone's row.
   bool DeleteRow(int row);
+  // A double click on a row: the zone editor, modally; the "new" row adds a zone.
+  void EditRow(int row);
 
   QGroupBox* GroupBox1 = nullptr;
   QComboBox* ComboBox_TZList = nullptr;
@@ -115,6 +117,7 @@ class TForm_Time_Settings : public QDialog {
   Q_OBJECT
  public:
   explicit TForm_Time_Settings(QWidget* parent = nullptr);
+  ~TForm_Time_Settings() override;
   void FormShow();
   void Button_OKClick();
   void refresh();
