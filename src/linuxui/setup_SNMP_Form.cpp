@@ -294,7 +294,7 @@ TFormSNMP::TFormSNMP(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(Button_OK);
   buttons->addWidget(Button_Cancel);
   v->addLayout(buttons);
-  resize(480, 520);
+  resize(560, 580);
   connect(Button_OK, &QPushButton::clicked, this, GuardSlot([this] { Button_OKClick(); }));
   connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

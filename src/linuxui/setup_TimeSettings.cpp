@@ -157,9 +157,13 @@ void TFrame_NTP_Client_Server::renumber() {
   FitHeight(AdvStringGrid_servers);
 }
 
-void TFrame_NTP_Client_Server::Setntp(TLinuxConf_NTP* ntp) {
+void TFrame_NTP_Client_Server::Setntp(TLinuxConf_NTP* ntp, const void* owner) {
   Fntp = ntp;
   if (!ntp) return;
+  if (owner != FkeptOwner || !ntp->clientlist.empty()) {
+    FkeptOwner = owner;
+    FkeptAddresses.clear();
+  }
   Floading = true;
   CheckBox_NTPClient_enable->setChecked(!ntp->clientlist.empty());
   CheckBox_NTPServer_enable->setChecked(ntp->server_enabled);
@@ -170,6 +174,13 @@ void TFrame_NTP_Client_Server::Setntp(TLinuxConf_NTP* ntp) {
     if (i == 0) CheckBoxPrimary->setChecked(line.ends_with("true"));
     AdvStringGrid_servers->insertRow(static_cast<int>(i));
     setRow(static_cast<int>(i), Q(NTPServerAddress(line)));
+  }
+  if (ntp->clientlist.empty()) {
+    CheckBoxPrimary->setChecked(FkeptPrimary && !FkeptAddresses.empty());
+    for (const std::string& a : FkeptAddresses) {
+      AdvStringGrid_servers->insertRow(AdvStringGrid_servers->rowCount());
+      setRow(AdvStringGrid_servers->rowCount() - 1, Q(a));
+    }
   }
   AdvStringGrid_servers->insertRow(AdvStringGrid_servers->rowCount());
   setRow(AdvStringGrid_servers->rowCount() - 1, {});
@@ -190,8 +201,13 @@ TLinuxConf_NTP* TFrame_NTP_Client_Server::ntp() {
   if (!Fntp) return nullptr;
   const TStrings lines = CheckBox_NTPClient_enable->isChecked() ? NTPClientLines(addresses(), CheckBoxPrimary->isChecked())
                                                                 : TStrings{};
-  // An unchecked client keeps the device's server list for the next time it is switched on.
-  if (CheckBox_NTPClient_enable->isChecked() || Fntp->clientlist.empty()) Fntp->clientlist = lines;
+  if (!CheckBox_NTPClient_enable->isChecked()) {
+    FkeptAddresses.clear();
+    for (const std::string& a : addresses())
+      if (!a.empty()) FkeptAddresses.push_back(a);
+    FkeptPrimary = CheckBoxPrimary->isChecked();
+  }
+  Fntp->clientlist = lines;
   Fntp->client_enabled = !lines.empty();
   UpDown_Timeout->interpretText();
   UpDown_Stratum->interpretText();
@@ -606,7 +622,7 @@ void TForm_Time_Settings::FormShow() {
     FntpCopy->client_enabled = false;
     FntpCopy->clientlist.clear();
   }
-  Frame_NTP_Client_Server1->Setntp(FntpCopy.get());
+  Frame_NTP_Client_Server1->Setntp(FntpCopy.get(), lc);
   Frame_PTP1->init();
   refresh();
 }

@@ -39,7 +39,8 @@ class TFrame_NTP_Client_Server : public QWidget {
   Q_OBJECT
  public:
   explicit TFrame_NTP_Client_Server(QWidget* parent = nullptr);
-  void Setntp(TLinuxConf_NTP* ntp);
+  // owner: what the model belongs to; the addresses of a client switched off are kept for it.
+  void Setntp(TLinuxConf_NTP* ntp, const void* owner = nullptr);
   // Writes the controls into the model and returns it.
   TLinuxConf_NTP* ntp();
   void CheckBox_NTPClient_enableClick();
@@ -60,6 +61,11 @@ class TFrame_NTP_Client_Server : public QWidget {
   void renumber();
   TLinuxConf_NTP* Fntp = nullptr;
   bool Floading = false;
+  // The server list of a client the user switched off: the device files cannot hold it
+  // without ntpd using it, so the frame keeps it for the rest of the run.
+  const void* FkeptOwner = nullptr;
+  std::vector<std::string> FkeptAddresses;
+  bool FkeptPrimary = false;
 };
 
 class TFrame_TImezoneList : public QWidget {
