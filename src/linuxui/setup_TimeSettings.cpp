@@ -414,7 +414,15 @@ TFrame_PTP::TFrame_PTP(QWidget* parent) : QWidget(parent) {
 
 TFrame_PTP::~TFrame_PTP() = default;
 
-int TFrame_PTP::instanceRows() const { return AdvStringGrid_PTP->rowCount() - 1; }
+bool TFrame_PTP::rowHasInstance(int row) const {
+  const auto& p = Frows.at(static_cast<std::size_t>(row));
+  return p && !p->ptp4l().eth().empty();
+}
+
+int TFrame_PTP::instanceRows() const {
+  const int rows = AdvStringGrid_PTP->rowCount();
+  return rows > 0 && rowHasInstance(rows - 1) ? rows : rows - 1;
+}
 
 TLinuxConf_PTP& TFrame_PTP::instance(int row) {
   auto& p = Frows.at(static_cast<std::size_t>(row));
@@ -458,6 +466,7 @@ void TFrame_PTP::init() {
 }
 
 void TFrame_PTP::SetCell(int row, int col, const std::string& text) {
+  const bool wasInstance = rowHasInstance(row);
   TLinuxConf_PTP& p = instance(row);
   TPTP4LConf& c = p.ptp4l();
   try {
@@ -471,21 +480,16 @@ void TFrame_PTP::SetCell(int row, int col, const std::string& text) {
   } catch (const Error& e) {
     ShowMessage(e.what(), "Error", mtError);
   }
-  const bool last = row == AdvStringGrid_PTP->rowCount() - 1;
-  Floading = true;
-  if (col == 0 && last && !c.eth().empty()) {
-    // The device runs ten instances at most: no entry row past the tenth.
-    if (instanceRows() + 1 < TLinuxConf_PTP_List::MaxInstances + 1) {
-      Frows.emplace_back();
-      AdvStringGrid_PTP->insertRow(AdvStringGrid_PTP->rowCount());
-      showRow(AdvStringGrid_PTP->rowCount() - 1);
-    }
-  } else if (col == 0 && !last && c.eth().empty()) {
-    Frows.erase(Frows.begin() + row);
-    AdvStringGrid_PTP->removeRow(row);
-    Floading = false;
-    resizeGrid();
+  if (col == 0 && wasInstance && c.eth().empty()) {
+    DeleteRow(row);
     return;
+  }
+  Floading = true;
+  // The device runs ten instances at most: no entry row past the tenth.
+  if (col == 0 && !wasInstance && !c.eth().empty() && AdvStringGrid_PTP->rowCount() < TLinuxConf_PTP_List::MaxInstances) {
+    Frows.emplace_back();
+    AdvStringGrid_PTP->insertRow(AdvStringGrid_PTP->rowCount());
+    showRow(AdvStringGrid_PTP->rowCount() - 1);
   }
   showRow(row);
   Floading = false;
@@ -493,17 +497,18 @@ void TFrame_PTP::SetCell(int row, int col, const std::string& text) {
 }
 
 bool TFrame_PTP::DeleteRow(int row) {
-  if (row < 0 || row >= AdvStringGrid_PTP->rowCount() - 1) return false;
+  if (row < 0 || row >= AdvStringGrid_PTP->rowCount() || row >= instanceRows()) return false;
+  const bool was = Floading;
+  Floading = true;
   Frows.erase(Frows.begin() + row);
   AdvStringGrid_PTP->removeRow(row);
-  // Below ten instances an entry row is back.
-  if (!Frows.back() || !Frows.back()->ptp4l().eth().empty()) {
-    if (Frows.back() && !Frows.back()->ptp4l().eth().empty()) {
-      Frows.emplace_back();
-      AdvStringGrid_PTP->insertRow(AdvStringGrid_PTP->rowCount());
-      showRow(AdvStringGrid_PTP->rowCount() - 1);
-    }
+  // Below ten instances the entry row is back.
+  if (Frows.empty() || rowHasInstance(static_cast<int>(Frows.size()) - 1)) {
+    Frows.emplace_back();
+    AdvStringGrid_PTP->insertRow(AdvStringGrid_PTP->rowCount());
+    showRow(AdvStringGrid_PTP->rowCount() - 1);
   }
+  Floading = was;
   resizeGrid();
   return true;
 }

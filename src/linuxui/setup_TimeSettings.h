@@ -113,6 +113,7 @@ class TFrame_PTP : public QWidget {
 
  private:
   TLinuxConf_PTP& instance(int row);
+  bool rowHasInstance(int row) const;
   void showRow(int row);
   void resizeGrid();
   std::vector<std::unique_ptr<TLinuxConf_PTP>> Frows;
