@@ -115,7 +115,8 @@ bool SameMoment(TDateTimeD a, TDateTimeD b) { return std::fabs(a - b) < 1.157407
 int YearOfDate(TDateTimeD x) { return static_cast<int>(CivilOf(x).year()); }
 
 TDateTimeD NthWeekdayOfMonth(int y, int m, int n, int w) {
-  if (m < 1 || m > 12) return 0;
+  // A rule read from outside may hold any numbers: no such day, no transition.
+  if (m < 1 || m > 12 || w < 1 || w > 7 || y < 1 || y > 9999) return 0;
   const year_month ym{year{y}, month{static_cast<unsigned>(m)}};
   if (n >= 1 && n <= 4) {
     int d = w - WeekdayOf(ym / day{1}) + 1;
@@ -139,7 +140,7 @@ TDateTimeD TransitionDateTime(const TSystemTimeRule& r, int y) {
     const TDateTimeD date = NthWeekdayOfMonth(y, r.wMonth, r.wDay, r.wDayOfWeek + 1);
     return date == 0 ? 0 : date + time;
   }
-  if (r.wYear == y && r.wMonth <= 12 && r.wDay >= 1) {
+  if (r.wYear == y && r.wMonth <= 12 && r.wDay >= 1 && r.wDay <= 31) {
     const year_month_day ymd{year{y} / month{r.wMonth} / day{r.wDay}};
     return ymd.ok() ? DateOf(ymd) + time : 0;
   }

@@ -584,7 +584,7 @@ TForm_Time_Settings::TForm_Time_Settings(QWidget* parent) : QDialog(parent) {
   b->addWidget(Button_OK);
   b->addWidget(Button_Cancel);
   v->addLayout(b);
-  resize(640, 760);
+  resize(720, 780);
   connect(Button_OK, &QPushButton::clicked, this, GuardSlot([this] { Button_OKClick(); }));
   connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(CheckBox_GPS_enabled, &QCheckBox::clicked, this, GuardSlot([this] { CheckBox_GPS_enabledMouseUp(); }));

@@ -120,6 +120,19 @@ TEST(LocalTimeUTC, ZonesWithoutUsableRulesUseTheBiasAlone) {
   EXPECT_NEAR(LocalToUTCByRules(thisYear, july), july - 120 * kMinute, 1e-9);
 }
 
+TEST(LocalTimeUTC, RulesOutsideTheirRangesGiveNoTransition) {
+  const TSystemTimeRule rules[] = {
+      {0, 13, 0, 1, 2, 0, 0, 0},   // month 13
+      {0, 3, 9, 1, 2, 0, 0, 0},    // weekday 9
+      {0, 3, 0, 0, 2, 0, 0, 0},    // week 0
+      {2026, 2, 0, 30, 2, 0, 0, 0},  // 30 February
+      {2026, 3, 0, 40, 2, 0, 0, 0},
+  };
+  for (const TSystemTimeRule& r : rules) EXPECT_DOUBLE_EQ(TransitionDateTime(r, 2026), 0);
+  EXPECT_DOUBLE_EQ(NthWeekdayOfMonth(2026, 3, 1, 0), 0);
+  EXPECT_DOUBLE_EQ(NthWeekdayOfMonth(2026, 3, 1, 8), 0);
+}
+
 class LocalTimeText : public testing::Test {
  protected:
   void SetUp() override {

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog fixture over a document of one product, with its Linux side from defaults.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -35,6 +36,11 @@ class SettingsTest : public DialogTest {
   static std::string CellOf(QTableWidget* g, int row, int col) {
     QTableWidgetItem* it = g->item(row, col);
     return it ? it->text().toStdString() : std::string();
+  }
+  // A screenshot once the layouts have followed the last edits.
+  static void Shot(QWidget& w, const char* name) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(SaveScreenshot(w, name).empty()) << name;
   }
   // The snapshot once the change mark is set: dialogs that store on close set it.
   std::string MarkedSnapshot() {

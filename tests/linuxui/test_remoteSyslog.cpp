@@ -88,7 +88,7 @@ TEST_F(RemoteSyslog, ClosingWithoutEditKeepsTheFileAndMarksTheDocumentChanged) {
   act = [&](QDialog& d) {
     EXPECT_FALSE(form()->ChkEnable->isChecked());
     EXPECT_EQ(form()->edtIP->text(), "192.0.2.7");
-    test::SaveScreenshot(d, "remote_syslog");
+    Shot(d, "remote_syslog");
     d.close();
   };
   ShowModal(*form());
@@ -166,7 +166,7 @@ TEST_F(TimingSettings, ShowsAndStoresTheTimeoutOnClose) {
   TClockTimezone_Settings* f = GetClockTimezone_Settings();
   act = [&](QDialog& d) {
     EXPECT_EQ(f->UpDown_InitTimeout->value(), 120);
-    test::SaveScreenshot(d, "timing_settings");
+    Shot(d, "timing_settings");
     d.close();
   };
   ShowModal(*f);

@@ -86,7 +86,7 @@ TEST_F(SNMPForm, OkWithoutEditLeavesTheConfigurationUnchanged) {
     EXPECT_EQ(CellOf(grid(), 0, 0), "1.");
     EXPECT_EQ(CellOf(grid(), 0, 1), "X");
     EXPECT_EQ(CellOf(grid(), 1, 0), "");
-    test::SaveScreenshot(d, "snmp");
+    Shot(d, "snmp");
     Press(d, "Button_OK");
   };
   EXPECT_EQ(ShowModal(*form()), QDialog::Accepted);
@@ -137,7 +137,7 @@ TEST_F(SNMPForm, UncheckedDisablesTheControlsCommentsTheFilesOutAndKeepsTheField
                                                       fr()->Edit_Community, grid()})
       EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     fr()->Edit_Community->setText("ignored");
-    test::SaveScreenshot(d, "snmp_off");
+    Shot(d, "snmp_off");
     Press(d, "Button_OK");
   };
   ShowModal(*form());

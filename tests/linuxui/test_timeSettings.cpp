@@ -90,7 +90,7 @@ TEST_F(TimeSettings, OkWithoutEditLeavesTheConfigurationUnchanged) {
     act = [&](QDialog& d) {
       EXPECT_EQ(ntpf()->addresses(), (std::vector<std::string>{"192.0.2.1", "192.0.2.2", ""}));
       EXPECT_TRUE(ntpf()->CheckBoxPrimary->isChecked());
-      if (std::string(code) == "VU6E") test::SaveScreenshot(d, "time_settings");
+      if (std::string(code) == "VU6E") Shot(d, "time_settings");
       Press(d, "Button_OK");
     };
     EXPECT_EQ(ShowModal(*form()), QDialog::Accepted);
@@ -308,7 +308,7 @@ TEST_F(TimeSettings, TheNewRowOpensTheEditorAndAddsTheZone) {
   act = [&](QDialog& d) {
     if (&d == GetTimezoneForm()) {
       EXPECT_EQ(d.windowTitle().toStdString(), "TZ" + std::to_string(count));
-      test::SaveScreenshot(d, "time_zone_editor");
+      Shot(d, "time_zone_editor");
       Press(d, "Button_OK");
       return;
     }
@@ -389,7 +389,7 @@ TEST_F(TimeSettings, PtpCellsAreNormalisedAndTheGridStopsAtTenInstances) {
     EXPECT_EQ(ptp()->instanceRows(), TLinuxConf_PTP_List::MaxInstances);
     EXPECT_EQ(g->rowCount(), TLinuxConf_PTP_List::MaxInstances);
     EXPECT_EQ(CellOf(g, 9, 0), "eth9");
-    test::SaveScreenshot(d, "time_settings_ptp");
+    Shot(d, "time_settings_ptp");
     // Three kept, the middle one deleted: numbered 0 and 1 on OK.
     while (ptp()->instanceRows() > 3) EXPECT_TRUE(ptp()->DeleteRow(ptp()->instanceRows() - 1));
     EXPECT_EQ(g->rowCount(), 4);
