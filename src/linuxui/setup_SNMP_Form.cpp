@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
 
 #include "gw_error.h"
 #include "setup_LinuxConf.h"
@@ -79,6 +81,26 @@ bool TrapSinkCellValid(bool ipColumn, const std::string& ip, const std::string& 
   if (Trimmed(ip).empty() && Trimmed(community).empty()) return true;
   return ipColumn ? IsValidIPv4(ip) : !Trimmed(community).empty();
 }
+
+namespace {
+bool IsWriteCommunityLine(const std::string& line) {
+  std::string w;
+  for (char c : line) {
+    if (c == ' ' || c == '\t') {
+      if (w.empty()) continue;
+      break;
+    }
+    w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return w == "rwcommunity" || w == "rwcommunity6";
+}
+}  // namespace
+
+bool SNMPConfHasWriteCommunity(const TStrings& lines) {
+  return std::any_of(lines.begin(), lines.end(), IsWriteCommunityLine);
+}
+
+void RemoveWriteCommunity(TStrings& lines) { std::erase_if(lines, IsWriteCommunityLine); }
 
 bool SNMPManagersValid(const std::string& text) { return IsValidIPv4List(text, 7); }
 
@@ -309,6 +331,7 @@ void TFormSNMP::FormShow() {
   TLinuxConf* lc = MainLinuxConf();
   if (!lc) return;
   TLinuxConf_SNMP& s = *lc->snmp();
+  FwriteInFile = SNMPConfHasWriteCommunity(s.file_snmpd_conf->data());
   s.toData();
   TFrame_SNMP& fr = *Frame_SNMP1;
   fr.CheckBoxEnable->setChecked(s.enabled);
@@ -354,6 +377,8 @@ void TFormSNMP::Button_OKClick() {
     ShowMessage(e.what(), "Error", mtError);
     return;
   }
+  // The one community reads; write access stays only where the file already gave it.
+  if (s.enabled && !FwriteInFile) RemoveWriteCommunity(s.file_snmpd_conf->data());
   lc->toIPtablesFile();
   if (TLinuxConfFrame* f = MainLinuxConfFrame()) f->fromLinuxConf();
   if (TGWSetupData* d = MainConfigData()) d->confChange(true);

@@ -25,6 +25,10 @@ std::string TrapSinkLine(const std::string& ip, const std::string& community);
 // Whether a sink's cell is painted valid: an address cell holds a dotted address, a
 // community cell is not blank; a row with both cells blank is valid.
 bool TrapSinkCellValid(bool ipColumn, const std::string& ip, const std::string& community);
+// Whether snmpd.conf grants write access: an rwcommunity line, in any letter case.
+bool SNMPConfHasWriteCommunity(const TStrings& lines);
+// The rwcommunity lines taken out: the agent then answers reads only.
+void RemoveWriteCommunity(TStrings& lines);
 // The manager field's check: addresses, addresses with prefix or networks, comma-separated.
 bool SNMPManagersValid(const std::string& text);
 
@@ -76,6 +80,10 @@ class TFormSNMP : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+
+ private:
+  // The file granted write access when the dialog opened; without it none is added.
+  bool FwriteInFile = false;
 };
 
 TFormSNMP* GetFormSNMP();

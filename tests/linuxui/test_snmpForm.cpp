@@ -1,5 +1,6 @@
 // The SNMP dialog: its rules, the trap-sink grid and what OK and Cancel store.
 #include <QLineEdit>
+#include <algorithm>
 
 #include "setup_LinuxConf_SNMP.h"
 #include "setup_SNMP_Form.h"
@@ -146,6 +147,43 @@ TEST_F(SNMPForm, UncheckedDisablesTheControlsCommentsTheFilesOutAndKeepsTheField
   EXPECT_EQ(s.Community, "public");
   for (const TLinuxConfFile* f : {lc().snmp()->file_snmpd_conf, lc().snmp()->file_snmpd})
     for (const std::string& l : f->data()) EXPECT_TRUE(l.empty() || l[0] == '#') << l;
+}
+
+TEST(SNMPRules, WriteCommunityLines) {
+  EXPECT_TRUE(SNMPConfHasWriteCommunity({"rocommunity a", "  RWCommunity b 10.0.0.0/8"}));
+  EXPECT_FALSE(SNMPConfHasWriteCommunity({"rocommunity a", "#rwcommunity b", "syslocation rwcommunity"}));
+  TStrings l{"rocommunity a", "rwcommunity a", "rwcommunity6 a", "disk /"};
+  RemoveWriteCommunity(l);
+  EXPECT_EQ(l, (TStrings{"rocommunity a", "disk /"}));
+}
+
+TEST_F(SNMPForm, TheCommunityGetsWriteAccessOnlyWhereTheFileGaveIt) {
+  struct Case {
+    TStrings conf;
+    bool rw;
+  };
+  const Case cases[] = {
+      {{"# nothing yet"}, false},
+      {{"rocommunity public"}, false},
+      {{"rocommunity public", "rwcommunity public 10.0.0.0/8"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.conf.back());
+    lc().snmp()->file_snmpd_conf->Setdata(c.conf);
+    lc().snmp()->file_snmpd->Setdata({"SNMPDRUN=yes"});
+    act = [&](QDialog& d) {
+      fr()->CheckBoxEnable->setChecked(true);
+      fr()->CheckBoxEnable->click();
+      fr()->CheckBoxEnable->click();
+      fr()->Edit_Community->setText("public");
+      fr()->Edit_ManagementIP1->setText("192.0.2.0/24");
+      Press(d, "Button_OK");
+    };
+    ASSERT_EQ(ShowModal(*form()), QDialog::Accepted);
+    const TStrings& out = lc().snmp()->file_snmpd_conf->data();
+    EXPECT_NE(std::find(out.begin(), out.end(), "rocommunity public"), out.end());
+    EXPECT_EQ(SNMPConfHasWriteCommunity(out), c.rw);
+  }
 }
 
 TEST_F(SNMPForm, AnEmptyManagerListIsReported) {
