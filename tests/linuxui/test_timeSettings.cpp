@@ -410,3 +410,25 @@ TEST_F(TimeSettings, PtpCellsAreNormalisedAndTheGridStopsAtTenInstances) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(TimeSettings, AnInterfaceListPtp4lCannotReadIsRefusedWithItsReason) {
+  Open("QBM-C");
+  act = [&](QDialog& d) {
+    QTableWidget* g = ptp()->AdvStringGrid_PTP;
+    TypeCell(g, 0, 0, "eth0");
+    TypeCell(g, 0, 0, "eth0]\n[global");
+    EXPECT_EQ(CellOf(g, 0, 0), "eth0");
+    Press(d, "Button_OK");
+  };
+  ShowModal(*form());
+  ASSERT_EQ(answers.asked().size(), 1u);
+  EXPECT_EQ(answers.asked()[0].title, "Error");
+  ASSERT_EQ(lc().PTPList()->Count(), 1);
+  EXPECT_EQ(lc().PTPList()->Items(0)->ptp4l().eth(), "eth0");
+}
+
+}  // namespace
+}  // namespace gw
