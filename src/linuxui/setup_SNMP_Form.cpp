@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <algorithm>
 #include <cctype>
 
@@ -57,6 +58,19 @@ TStrings SplitQuoted(const std::string& line) {
   if (any || !cur.empty()) out.push_back(cur);
   return out;
 }
+
+// The interface list is refilled each time it opens: interfaces may have come or gone.
+class TRefillCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> onOpen;
+  void showPopup() override {
+    Guarded([this] {
+      if (onOpen) onOpen();
+    });
+    QComboBox::showPopup();
+  }
+};
 
 QString CellText(const QTableWidget* g, int r, int c) {
   const QTableWidgetItem* it = g->item(r, c);
@@ -119,7 +133,9 @@ TFrame_SNMP::TFrame_SNMP(QWidget* parent) : QWidget(parent) {
   pv->setContentsMargins(0, 0, 0, 0);
   auto* form = new QFormLayout;
   pv->addLayout(form);
-  ComboBox_Interface1 = new QComboBox(PanelMain);
+  auto* combo = new TRefillCombo(PanelMain);
+  combo->onOpen = [this] { init(); };
+  ComboBox_Interface1 = combo;
   ComboBox_Interface1->setObjectName("ComboBox_Interface1");
   ComboBox_Interface1->setEditable(true);
   ComboBox_Interface1->addItems({"any", "eth0"});

@@ -213,3 +213,27 @@ TEST_F(SNMPForm, AValueTheFileCannotHoldIsRefusedWithTheReason) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(SNMPForm, OpeningTheInterfaceListRefillsItFromTheDocumentAndKeepsTheText) {
+  TStrings names;
+  doc().getIfnameListStl(names);
+  ASSERT_FALSE(names.empty());
+  act = [&](QDialog& d) {
+    QComboBox* c = fr()->ComboBox_Interface1;
+    c->clear();
+    c->setCurrentText("br7");
+    c->showPopup();
+    c->hidePopup();
+    EXPECT_EQ(c->count(), static_cast<int>(names.size()));
+    EXPECT_EQ(c->itemText(0).toStdString(), names[0]);
+    EXPECT_EQ(c->currentText(), "br7");
+    Press(d, "Button_Cancel");
+  };
+  ShowModal(*form());
+}
+
+}  // namespace
+}  // namespace gw
