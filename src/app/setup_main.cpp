@@ -25,6 +25,9 @@
 #include "setup_L2TP_Form.h"
 #include "setup_VPN_Form.h"
 #include "setup_WG_Form.h"
+#include "setup_RemoteSyslog.h"
+#include "setup_SNMP_Form.h"
+#include "setup_TimeSettings.h"
 #include "setup_about.h"
 #include "setup_comtrade.h"
 #include "setup_logConf.h"
@@ -151,11 +154,22 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   SetCommonDialog("WireGuard", [] { ShowModal(*GetForm_WG()); });
   SetCommonDialog("L2TP", [] { ShowModal(*GetForm_L2TP()); });
   SetCommonDialog("IPsec", [] { ShowModal(*GetForm_IPsecSS()); });
+  // Products without the newer modem and time settings get the older dialogs from the same entries.
   SetCommonDialog("Modem Settings", [this] {
-    // Products without the newer modem settings have the older modem dialog instead.
-    if (FZXTData->product()->bsetupGroup_GPRSModem()) ShowModal(*GetForm_QBM_Modem_Settings());
+    if (FZXTData->product()->bsetupGroup_GPRSModem())
+      ShowModal(*GetForm_QBM_Modem_Settings());
+    else
+      OpenModemSettings();
   });
   SetCommonDialog("Comtrade", [] { ShowModal(*GetForm_Comtrade()); });
+  SetCommonDialog("Time settings", [this] {
+    if (FZXTData->product()->bsetupGroup_newTimeSettings())
+      ShowModal(*GetForm_Time_Settings());
+    else
+      OpenOlderTimeSettings();
+  });
+  SetCommonDialog("Timing settings", [] { ShowModal(*GetClockTimezone_Settings()); });
+  SetCommonDialog("SNMP", [] { ShowModal(*GetFormSNMP()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -227,22 +241,14 @@ void TMainform_qb5::BuildMenus() {
   QAction* tcpIp = conf->addAction("Tcp/Ip Settings", this, GuardSlot([] { OpenTcpIpSettings(); }));
   tcpIp->setObjectName("TcpIpSettings1");
   tcpIp->setToolTip("Edit Tcp/Ip Settings");
-  QAction* timeSettings = conf->addAction("Time settings", this, GuardSlot([] { OpenOlderTimeSettings(); }));
-  timeSettings->setObjectName("TimeSettings1");
-  QAction* modem = conf->addAction("Modem Settings", this, GuardSlot([] { OpenModemSettings(); }));
-  modem->setObjectName("ModemSettings1");
-  modem->setToolTip("Edit Settings for Modem");
   QAction* analog = conf->addAction("Analog Groups", this, GuardSlot([] { OpenIntervalGroups(); }));
   analog->setObjectName("AnalogGroups1");
   QAction* sendReset = conf->addAction("Send Reset", this, GuardSlot([this] { AskAndSendReset(); }));
   sendReset->setObjectName("SendReset1");
-  connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, tcpIp, timeSettings, modem, analog, sendReset] {
+  connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, tcpIp, analog, sendReset] {
             const TProductConfSettings* p = FZXTData->product();
             const TForm_SetupVer k = p->baseForm();
             tcpIp->setVisible(!p->bsetupGroup_newTCPIP());
-            timeSettings->setVisible(!p->bsetupGroup_newTimeSettings());
-            modem->setVisible(!p->bsetupGroup_GPRSModem() &&
-                              (k == svQB5 || k == svQBMC || k == svQBM || k == svVUV || k == svHLG));
             analog->setVisible(k == svQB5);
             sendReset->setVisible(p->bsetupGroup_COM());
           }));
@@ -348,6 +354,9 @@ void TMainform_qb5::BuildPages() {
   linuxForms.GetForm_QBM_Modem_Settings = [] { return static_cast<QDialog*>(GetForm_QBM_Modem_Settings()); };
   linuxForms.GetLogConfForm = [] { return static_cast<QDialog*>(GetLogConfForm()); };
   linuxForms.GetSSHAuthForm = [] { return static_cast<QDialog*>(GetSSHAuthForm()); };
+  linuxForms.GetForm_Time_Settings = [] { return static_cast<QDialog*>(GetForm_Time_Settings()); };
+  linuxForms.GetFormSNMP = [] { return static_cast<QDialog*>(GetFormSNMP()); };
+  linuxForms.GetRemoteSyslogForm = [] { return static_cast<QDialog*>(GetRemoteSyslogForm()); };
   FLinuxConfFrame1->SetForms(linuxForms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
@@ -479,6 +488,9 @@ void TMainform_qb5::QB51Click() {
       {"PriSec", p->bsetupGroup_PriSec()},
       {"Modem Settings", modemKind},
       {"Comtrade", p->bsetupGroup_61850() && p->v4()},
+      {"Time settings", true},
+      {"Timing settings", p->bsetupGroup_Timezone()},
+      {"SNMP", p->bsetupGroup_newLinuxConf()},
   };
   for (const auto& [caption, visible] : rules)
     if (auto it = FCommonEntries.find(caption); it != FCommonEntries.end()) it->second->setVisible(visible);

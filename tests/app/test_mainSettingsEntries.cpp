@@ -68,8 +68,6 @@ TEST_F(MainSettingsEntries, EntriesShowByTheProductsCapabilitiesAndKind) {
     emit conf->aboutToShow();
     auto v = Visible(conf, false);
     EXPECT_EQ(v["TcpIpSettings1"], c.tcpIp);
-    EXPECT_EQ(v["TimeSettings1"], c.time);
-    EXPECT_EQ(v["ModemSettings1"], c.modem);
     EXPECT_EQ(v["AnalogGroups1"], c.analog);
     EXPECT_EQ(v["SendReset1"], c.reset);
     m->QB51Click();
@@ -77,6 +75,39 @@ TEST_F(MainSettingsEntries, EntriesShowByTheProductsCapabilitiesAndKind) {
     EXPECT_TRUE(common["Options"]);
     EXPECT_EQ(common["Setup Features"], c.features);
     EXPECT_EQ(common["PriSec"], c.prisec);
+    EXPECT_EQ(common["Time settings"], c.time);
+    EXPECT_EQ(common["Modem Settings"], c.modem);
+  }
+}
+
+// One entry each: the product's capability picks the newer Linux dialog or the older one.
+TEST_F(MainSettingsEntries, TimeAndModemEntriesOpenTheDialogOfTheProduct) {
+  struct Case {
+    const char* code;
+    const char* entry;
+    const char* dialog;
+  };
+  const Case cases[] = {
+      {"QB5", "Time settings", "TFormGeneralSettings"},
+      {"QB5", "Modem Settings", "TFormModemSettings"},
+      {"HLK-CL-S4-N", "Time settings", "Form_Time_Settings"},
+      {"HLK-CL-S4-N", "Modem Settings", "Form_QBM_Modem_Settings"},
+  };
+  TMainform_qb5* m = MainConfigForm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.entry);
+    ASSERT_TRUE(m->SetProductCode(c.code));
+    m->QB51Click();
+    modals.clear();
+    QAction* entry = nullptr;
+    for (QAction* a : m->commonMenu()->actions())
+      if (a->text() == c.entry) entry = a;
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isVisible());
+    entry->trigger();
+    ASSERT_EQ(modals.size(), 1u);
+    EXPECT_EQ(modals[0], c.dialog);
+    m->ZXTData()->confSaved();
   }
 }
 

@@ -19,6 +19,9 @@
 #include <QTreeWidget>
 
 #include "setup_LinuxConf_Frame.h"
+#include "setup_RemoteSyslog.h"
+#include "setup_SNMP_Form.h"
+#include "setup_TimeSettings.h"
 #include "setup_LinuxConf.h"
 #include "setup_MainAccess.h"
 #include "setup_about.h"
@@ -804,6 +807,40 @@ TEST_F(MainWindowForbPorts, ThePopupEntriesOpenTheAddRemoveWindowForTheClickedDe
     for (int i = 0; i < dev->objectCount(); ++i) EXPECT_EQ(dev->ObjectList().Items(i)->forbiddenPorts2().rangeString(), c.stored);
   }
   EXPECT_TRUE(d.confChanged());
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(MainWindow, TimeSnmpAndSyslogDialogsHaveTheirMenuEntriesAndTreeNodes) {
+  TMainform_qb5* m = MainConfigForm();
+  for (const char* code : {"HLK-CL-S4-N", "VU6", "QB5"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(m->SetProductCode(code));
+    m->QB51Click();
+    const TProductConfSettings* s = m->ZXTData()->product();
+    std::map<std::string, bool> visible;
+    for (QAction* a : m->commonMenu()->actions()) visible[a->text().toStdString()] = a->isVisible();
+    EXPECT_TRUE(visible.at("Time settings"));  // the older dialog where the newer one is missing
+    EXPECT_EQ(visible.at("Timing settings"), s->bsetupGroup_Timezone());
+    EXPECT_EQ(visible.at("SNMP"), s->bsetupGroup_newLinuxConf());
+  }
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_Conf"));
+  TLinuxConfFrame* f = MainLinuxConfFrame();
+  const struct {
+    const char* node;
+    QDialog* form;
+  } nodes[] = {{"ntp.conf", GetForm_Time_Settings()}, {"TZ", GetForm_Time_Settings()},
+               {"snmpd.conf", GetFormSNMP()},         {"syslogd", GetRemoteSyslogForm()}};
+  for (const auto& n : nodes) {
+    TConfigElem* e = f->findElem(n.node);
+    ASSERT_TRUE(e && e->modalFormGetFunction) << n.node;
+    EXPECT_EQ(e->modalFormGetFunction(), n.form) << n.node;
+  }
 }
 
 }  // namespace
