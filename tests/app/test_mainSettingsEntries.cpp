@@ -52,12 +52,12 @@ class MainSettingsEntries : public ::testing::Test {
 TEST_F(MainSettingsEntries, EntriesShowByTheProductsCapabilitiesAndKind) {
   struct Case {
     const char* code;
-    bool tcpIp, time, modem, analog, reset, features, prisec;
+    bool tcpIp, time, modem, analog, reset, features, prisec;  // time: the entry shows for every product
   };
   const Case cases[] = {
       {"QB5", true, true, true, true, true, false, false},
       {"VU6", true, true, false, false, true, true, false},
-      {"VU6e", false, false, false, false, false, true, true},
+      {"VU6e", false, true, false, false, false, true, true},
   };
   TMainform_qb5* m = MainConfigForm();
   for (const Case& c : cases) {
