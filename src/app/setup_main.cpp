@@ -19,6 +19,7 @@
 #include "setup_CSVFileFormat.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_Constants.h"
+#include "setup_FindRef.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_about.h"
@@ -132,6 +133,11 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
     }
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
+  ObjectCellDialogs().FindByAddress = [](const std::string& text) {
+    TFindRefForm* f = GetFindRefForm();
+    f->SetfindAddr(text);
+    ShowModeless(*f);
+  };
   RegisterMainAccess(this);
   resize(1100, 700);
   UpdateCaption();
