@@ -286,6 +286,7 @@ void TMainform_qb5::BuildPages() {
   FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
+  FPorts->SetOnUpdtateWWW([this](TDataToGridMain*) { UpdateWWWButton(); });
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
   FFormulas = std::make_unique<TDataToGridFormulas>(FFormulasGrid);
   FIoAdapter = std::make_unique<TDataToGridObjectsList>(FIoGrid);

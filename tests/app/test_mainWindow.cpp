@@ -129,12 +129,13 @@ TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
   Populate(d);
   m->ObjectsToGrids0();
   d.confSaved();
-  EXPECT_EQ(m->portsGrid()->RowCount(), d.PortCount() + 1);
+  // The ports grid is transposed: a column per port.
+  EXPECT_EQ(m->portsGrid()->ColCount(), d.PortCount() + 1);
   EXPECT_EQ(m->formulasGrid()->RowCount(), d.FormulaCount() + 1);
   ASSERT_GE(d.PortCount(), 2);
   ASSERT_EQ(d.FormulaCount(), 2);
-  EXPECT_EQ(Cell(m->portsGrid(), 0, 0), "Port");
-  EXPECT_EQ(Cell(m->portsGrid(), 0, 2), "2");
+  EXPECT_EQ(Cell(m->portsGrid(), 0, 1), "Protocol");
+  EXPECT_EQ(Cell(m->portsGrid(), 2, 0), "Port 2");
   // Closed devices: one row each, their first object.
   const int objects = m->objectsGrid()->RowCount() - 1;
   EXPECT_EQ(objects, d.DeviceCount());
@@ -256,7 +257,7 @@ TEST_F(MainWindow, ARemovalThroughTheDocumentAsksThenRedrawsAndMarks) {
   answers.Answer(mbYes);
   d.RemovePorts(0, 1);
   EXPECT_EQ(d.PortCount(), ports - 1);
-  EXPECT_EQ(m->portsGrid()->RowCount(), ports);
+  EXPECT_EQ(m->portsGrid()->ColCount(), ports);
   EXPECT_TRUE(d.confChanged());
   EXPECT_EQ(answers.texts()[0], "Port 1 is about to be deleted. Are you sure?");
 }
@@ -374,7 +375,7 @@ TEST_F(MainWindow, TheCommandLineOpensItsFileInTheMainWindow) {
   EXPECT_TRUE(m->isVisible());
   EXPECT_EQ(m->fileName(), file);
   EXPECT_EQ(m->productCode(), "HLK-CL-S4-N");
-  EXPECT_EQ(m->portsGrid()->RowCount(), 4);
+  EXPECT_EQ(m->portsGrid()->ColCount(), 4);
   const TZXT_CLIparams form(std::vector<std::string>{"--setup-form", "VU6"});
   RunCommandLineActions(form);
   EXPECT_EQ(m->productCode(), "VU6");
