@@ -123,36 +123,4 @@ void TDataToGridObjectsList::ClickCell(std::int32_t ARow, std::int32_t ACol) {
   ClickedCell()->obj = Doc()->GetObjF(i, j);
 }
 
-// ---- Formulas ----
-
-std::vector<TListColumn> TDataToGridFormulas::Columns() const {
-  return {{"Formula", 70}, {"^Address", 90}, {"Expression", 360}, {"Comment", 220}};
-}
-
-std::int32_t TDataToGridFormulas::ItemCount() {
-  TGWSetupData* d = Doc();
-  return d ? d->FormulaCount() : 0;
-}
-
-std::string TDataToGridFormulas::Text(std::int32_t item, std::int32_t col) {
-  ObjektFrm* f = Doc()->GetFrmObjX(item);
-  if (!f) return {};
-  switch (col) {
-    case 0: return ObjectDisplayId(*f);
-    case 1: return FormatAddrNumber(f->CounterAddrUp(), com()->AddrNumberFormat(), 3);
-    case 2: return f->Formula();
-    case 3: return f->Comment();
-    default: return {};
-  }
-}
-
-bool TDataToGridFormulas::Write(std::int32_t item, std::int32_t col, const std::string& value) {
-  ObjektFrm* f = Doc()->GetFrmObjX(item);
-  if (!f || col != 3) return false;
-  f->SetComment(value);
-  return true;
-}
-
-void* TDataToGridFormulas::RowObject(std::int32_t item) { return Doc()->GetFrmObjX(item); }
-
 }  // namespace gw

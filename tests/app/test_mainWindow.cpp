@@ -140,7 +140,7 @@ TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
   const int objects = m->objectsGrid()->RowCount() - 1;
   EXPECT_EQ(objects, d.DeviceCount());
   EXPECT_GE(d.GetDevF(0)->objectCount(), 3);
-  EXPECT_EQ(Cell(m->formulasGrid(), 0, 1), ObjectDisplayId(*d.GetFrmObjX(0)));
+  EXPECT_EQ(Cell(m->formulasGrid(), m->formulasAdapter().FieldColumn(gw_offFormula), 1), d.GetFrmObjX(0)->Formula());
 
   // An edit typed into the objects grid goes into the object and marks the document.
   TQtGrid* og = m->objectsGrid();
