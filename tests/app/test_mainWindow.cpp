@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "setup_FindRef.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_LinuxConf.h"
 #include "setup_MainAccess.h"
@@ -489,6 +490,63 @@ TEST_F(MainWindow, TheObjectsPopupEndsWithTheEntriesOfTheClickedField) {
   a.grid()->RightClick(2, a.FieldColumn(gw_ofComment));
   a.popupMenu()->Popup();
   for (const TGridMenuItem& i : a.popupMenu()->items) EXPECT_NE(i.caption, "Addr. view");
+}
+
+TEST_F(MainWindow, ThePortsPageEditsAPortThroughItsCells) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  Populate(d);
+  m->ObjectsToGrids0();
+  d.confSaved();
+  TQtGrid* g = m->portsGrid();
+  TDataToGridPorts& a = m->portsAdapter();
+  QAbstractItemModel* pm = g->model();
+  // Model rows and columns start after the fixed ones: row 0 / column 0 are the first port field of port 1.
+  const int comment = a.FieldRow(gw_pfComment) - 1, parity = a.FieldRow(gw_pfParity) - 1;
+  ASSERT_GE(comment, 0);
+  ASSERT_TRUE(pm->flags(pm->index(comment, 0)).testFlag(Qt::ItemIsEditable));
+  EXPECT_TRUE(pm->setData(pm->index(comment, 0), "Line A", Qt::EditRole));
+  EXPECT_EQ(d.GetPrt(0)->Comment(), "Line A");
+  EXPECT_TRUE(d.confChanged());
+  d.GetPrt(0)->SetconnectionType(gw_pctNoControl);
+  EXPECT_TRUE(pm->setData(pm->index(parity, 0), "Even", Qt::EditRole));
+  EXPECT_EQ(d.GetPrt(0)->Parity, 2);
+  EXPECT_FALSE(pm->setData(pm->index(parity, 0), "Sometimes", Qt::EditRole));
+  EXPECT_EQ(d.GetPrt(0)->Parity, 2);
+}
+
+TEST_F(MainWindow, FindByAddressOpensTheFindWindowWithTheClickedText) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  Populate(*m->ZXTData());
+  m->ObjectsToGrids0();
+  m->objectsAdapter().ExpandAll();
+  TDataToGridObjects& a = m->objectsAdapter();
+  Objekt* o = static_cast<Objekt*>(a.grid()->Objects(a.ObjCol, 2));
+  ASSERT_NE(o, nullptr);
+  o->SetobjectAddrUp(4711);
+  o->SetAddrName("");
+  struct Case {
+    TGWObjectFields field;
+    std::string text;
+  } cases[] = {{gw_ofObjAddrUp, "4711"}, {gw_ofObjName, ""}};
+  for (const auto& c : cases) {
+    const std::int32_t col = a.FieldColumn(c.field);
+    if (col < 0) continue;  // the name column is shown only with names
+    GetFindRefForm()->SetfindAddr("x");
+    a.grid()->RightClick(2, col);
+    a.popupMenu()->Popup();
+    TGridMenuItem* find = nullptr;
+    for (TGridMenuItem& i : a.popupMenu()->items)
+      if (i.caption == "Find by address") find = &i;
+    ASSERT_NE(find, nullptr);
+    find->onClick();
+    EXPECT_EQ(GetFindRefForm()->findAddr(), c.text);
+    EXPECT_TRUE(GetFindRefForm()->isVisible());
+    EXPECT_FALSE(GetFindRefForm()->isModal());
+    GetFindRefForm()->hide();
+  }
 }
 
 TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {
