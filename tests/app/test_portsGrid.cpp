@@ -267,3 +267,83 @@ TEST(PortsGrid, TypedNumbersAreCheckedAgainstTheirLengths) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(PortsGridMore, CommunicationModeListsFollowTheMask) {
+  Doc doc("VU6", 14);
+  Grid g(doc.d.get());
+  EXPECT_EQ(g.Items(0, gw_pfCommunicationMode), (std::vector<std::string>{"RS422/485"}));
+  EXPECT_EQ(g.Items(4, gw_pfCommunicationMode),
+            (std::vector<std::string>{"RS422", "RS485", "Tcp/Ip Legacy", "Tcp/Ip Client", "Tcp/Ip Server"}));
+  EXPECT_EQ(g.Items(13, gw_pfCommunicationMode),
+            (std::vector<std::string>{"Tcp/Ip Legacy", "Tcp/Ip Client", "Tcp/Ip Server"}));
+  EXPECT_EQ(g.a.EditorCodes(), (std::vector<std::int32_t>{3, 4, 5}));
+  Port* p = doc.d->GetPrt(13);
+  p->SetProtocol(2);
+  EXPECT_TRUE(g.Choose(13, gw_pfCommunicationMode, "Tcp/Ip Client"));
+  EXPECT_EQ(p->connectionType(), gw_pctTcpIPClient);
+  EXPECT_EQ(g.Text(13, gw_pfCommunicationMode), "Tcp/Ip Client");
+}
+
+TEST(PortsGridMore, TimeZoneChoices) {
+  Doc doc("VU6", 1);
+  Grid g(doc.d.get());
+  Port* p = doc.d->GetPrt(0);
+  p->SetProtocol(2);
+  const std::int32_t r = g.Row(gw_pfTimezone);
+  ASSERT_GT(r, 0);
+  struct Case {
+    std::string text;
+    std::string stored;
+    bool ok;
+  } cases[] = {{"LOCALTIME", "localtime", true}, {"EET-2EEST,M3.5.0/3,M10.5.0/4", "EET-2EEST,M3.5.0/3,M10.5.0/4", true},
+               {"not a zone!", "not a zone!", false}};
+  for (const auto& c : cases) {
+    p->TimezoneName = "x";
+    g.a.ComboChoice(1, r, -1, c.text);
+    EXPECT_EQ(p->TimezoneName, c.stored) << c.text;
+    EXPECT_EQ(p->TZ_OK, c.ok) << c.text;
+  }
+  const auto items = g.Items(0, gw_pfTimezone);
+  EXPECT_EQ(items.front(), "localtime");
+  EXPECT_EQ(items[std::size_t(g.a.EditorSelected())], p->TimezoneName);  // its own value added and chosen
+}
+
+TEST(PortsGridMore, ClicksOpenTheDialogOfTheCellAndAProtocolChangeTellsTheWindow) {
+  Doc doc("VU6", 2);
+  Grid g(doc.d.get());
+  std::vector<std::string> opened;
+  auto& dlg = TDataToGridPorts::Dialogs();
+  dlg.EditIPSettings = [&](Port&) { opened.push_back("ip"); return true; };
+  dlg.EditSMS = [&](Port&) { opened.push_back("sms"); return false; };
+  dlg.EditPortLogging = [&](Port&) { opened.push_back("log"); return false; };
+  Port* p = doc.d->GetPrt(1);
+  p->SetProtocol(2);
+  p->SetconnectionType(gw_pctTcpIPServer);
+  doc.d->confSaved();
+  g.g.RightClick(g.Row(gw_pfTcpIP), 2);
+  EXPECT_EQ(g.a.ClickedCell()->prt, p);
+  EXPECT_TRUE(doc.d->confChanged());
+  g.g.Click(g.Row(gw_pfLogging), 2);
+  p->SetProtocol(26);
+  doc.d->confSaved();
+  g.g.Click(g.Row(gw_pfTcpIP), 2);
+  EXPECT_FALSE(doc.d->confChanged());
+  g.g.Click(0, 2);  // the header row opens nothing
+  EXPECT_EQ(opened, (std::vector<std::string>{"ip", "log", "sms"}));
+  dlg = {};
+
+  int www = 0;
+  g.a.SetOnUpdtateWWW([&](TDataToGridMain*) { ++www; });
+  p->SetProtocol(2);
+  p->SetComment("mine");
+  EXPECT_TRUE(g.Choose(1, gw_pfProtocol, std::string(GWProtocolNames[0])));
+  EXPECT_EQ(www, 1);
+  EXPECT_EQ(p->Comment(), "mine");  // a typed comment stays
+  EXPECT_NE(p->tcp_ip().GetPort(), 0);
+}
+
+}  // namespace
+}  // namespace gw
