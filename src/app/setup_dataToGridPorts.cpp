@@ -222,7 +222,12 @@ std::string TDataToGridPorts::PortText(Port* p, TGWPortFields f) {
     case gw_pfDataBits: return Caption(DataBitNames, p->dataBits);
     case gw_pfModemChatFile: return p->chatFileText().empty() ? "-" : "+";
     case gw_pfCommunicationMode:
-      if (proto == 27 && d) return d->LinuxConf().terminals()->Add(p->id() + 1)->terminal();
+      if (proto == 27 && d) {
+        // Read only: a paint must not add a terminal file to the configuration.
+        for (const auto& t : *d->LinuxConf().terminals())
+          if (t->port() == p->id() + 1) return t->terminal();
+        return {};
+      }
       return PortConnTypeCaption(p->connectionType(), p->id(), d ? d->gwVersion2() : svNone);
     case gw_pfTcpIP:
       if (proto == 26) return p->SMSData.PhoneNumber.empty() ? "Add Phone" : p->SMSData.PhoneNumber;

@@ -347,3 +347,23 @@ TEST(PortsGridMore, ClicksOpenTheDialogOfTheCellAndAProtocolChangeTellsTheWindow
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(PortsGridMore, ATerminalPortsCellAddsNoTerminalFileWhenPainted) {
+  Doc doc("HLK-CL-S4-N", 1);
+  Grid g(doc.d.get());
+  Port* p = doc.d->GetPrt(0);
+  p->SetProtocol(27);  // as loaded, without its terminal file
+  TlinuxConf_TerminalList* terms = doc.d->LinuxConf().terminals();
+  const std::int32_t before = terms->Count();
+  EXPECT_EQ(g.Text(0, gw_pfCommunicationMode), "");
+  EXPECT_EQ(terms->Count(), before);
+  EXPECT_TRUE(g.Choose(0, gw_pfCommunicationMode, "xterm"));
+  EXPECT_EQ(terms->Count(), before + 1);
+  EXPECT_EQ(g.Text(0, gw_pfCommunicationMode), "xterm");
+}
+
+}  // namespace
+}  // namespace gw
