@@ -16,6 +16,7 @@
 #include "setup_FindRef.h"
 #include "setup_data.h"
 #include "setup_productConfSettings.h"
+#include "setup_data_pseudo.h"
 #include "setup_externalAppTimer.h"
 #include "setup_findAddrRef.h"
 #include "setup_typeDefs_frm.h"
@@ -166,6 +167,30 @@ TEST(AddrRefFinder, AFilledTargetMapRefusesAnItemItHolds) {
   TAddrRef<Objekt>::TSetMap sets{{f.Obj(f.dev0, 0), 1}};
   TAddrRef<Objekt>::TStrMap map{{f.Obj(f.dev0, 0), "x"}};
   EXPECT_THROW(TAddrRef<Objekt>::AddrRefDictToDictStr(&sets, &map), std::invalid_argument);
+}
+
+TEST(AddrRefFinder, ObjectsAreOrderedByDeviceThenFormulasThenBuiltInIo) {
+  TGWSetupData doc;
+  doc.product()->SetCode("QBM-C1-D-M1");
+  doc.initDefaults();
+  doc.ResetArrays();
+  ASSERT_NE(doc.xio(), nullptr);
+  Port* p = doc.AddPortsPS(nullptr, -1, 1);
+  Device* dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+  dev->SetPortNr(p->id());
+  if (dev->objectCount() < 2) doc.AddObjectsPS(dev, nullptr, -1, 2 - dev->objectCount());
+  doc.AddFormulasPS(nullptr, -1, 1);
+  Objekt* io = doc.xio()->obj().Items(1);
+  Objekt* frm = doc.GetFrmObj(doc.FormulaCount() - 1);
+  Objekt* o1 = dev->ObjectList().Items(1);
+  Objekt* o0 = dev->ObjectList().Items(0);
+  for (Objekt* o : {io, frm, o1, o0}) o->SetAddrName("tag7");
+  TAddrRefResult<Objekt> list;
+  FindAllReferencesToObjUpAddrObj(doc, "TAG7", &list);
+  std::vector<Objekt*> got;
+  for (const auto& r : list) got.push_back(r.Key);
+  EXPECT_EQ(got, (std::vector<Objekt*>{o0, o1, frm, io}));
+  for (const auto& r : list) EXPECT_EQ(r.Value, "Name");
 }
 
 // ---- Find window ----
