@@ -142,15 +142,18 @@ void TDataToGridPorts::dataToGrid(TGWSetupData* data, const TProgressStep& progr
     }
     for (std::int32_t i = 0; i < ports; ++i) {
       Port* p = d->GetPrt(i);
-      // The one place a GPS port or a former one is brought to what it is now.
+      // The one place a GPS port or a former one is brought to what it is now; the
+      // document shows it as changed, since a save writes the new port.
       if (d->isConfiguredAsGPSPort(p) || p->id() == d->product()->GetGPSPorts(gw_gpsHLKOptical)) {
         if (p->protocol() != 31) {
           p->CopyPrt(d->defaultPort());
           p->SetProtocol(31);
+          d->confChange(true);
         }
       } else if (p->protocol() == 31) {
         p->CopyPrt(d->product()->serialifPorts().Contains(static_cast<std::uint8_t>(p->id())) ? d->defaultPort()
                                                                                            : d->defaultPortIEC104());
+        d->confChange(true);
       }
       g->SetObjects(i + 1, 0, p);
       if (progressReport) progressReport();

@@ -134,13 +134,16 @@ TEST(PortsGrid, PaintingNeverChangesAPort) {
   Port* q = doc.d->GetPrt(1);
   q->SetProtocol(31);
   q->SetComment("gps");
+  doc.d->confSaved();
   std::uint32_t brush = 0, font = 0;
   bool fontSet = false;
   g.a.CellColours(2, g.Row(gw_pfComment), brush, font, fontSet);
   EXPECT_EQ(q->protocol(), 31);
   EXPECT_EQ(q->Comment(), "gps");
-  g.a.dataToGrid(doc.d.get());  // the rebuild is where it is reset
+  EXPECT_FALSE(doc.d->confChanged());
+  g.a.dataToGrid(doc.d.get());  // the rebuild is where it is reset, and says so
   EXPECT_NE(q->protocol(), 31);
+  EXPECT_TRUE(doc.d->confChanged());
 }
 
 TEST(PortsGrid, ColoursAndHintsOfComments) {
