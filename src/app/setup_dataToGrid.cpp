@@ -71,45 +71,6 @@ void TDataToGridList::ShowItem(std::int32_t index) {
 
 void TDataToGridList::ClickCell(std::int32_t ARow, std::int32_t ACol) { TDataToGridMain::ClickCell(ARow, ACol); }
 
-// ---- Ports ----
-
-std::vector<TListColumn> TDataToGridPorts::Columns() const {
-  return {{"Port", 50}, {"Protocol", 220}, {"Devices", 70}, {"Comment", 260}};
-}
-
-std::int32_t TDataToGridPorts::ItemCount() {
-  TGWSetupData* d = Doc();
-  return d ? d->PortCount() : 0;
-}
-
-std::string TDataToGridPorts::Text(std::int32_t item, std::int32_t col) {
-  Port* p = Doc()->GetPrt(item);
-  switch (col) {
-    case 0: return std::to_string(item + 1);
-    case 1: return p->protocol() < GWProtocolCount ? std::string(GWProtocolNames[p->protocol()]) : std::string();
-    case 2: {
-      std::vector<Device*> devs;
-      Doc()->getPortDeviceList(p, devs);
-      return std::to_string(devs.size());
-    }
-    case 3: return p->Comment();
-    default: return {};
-  }
-}
-
-bool TDataToGridPorts::Write(std::int32_t item, std::int32_t col, const std::string& value) {
-  if (col != 3) return false;
-  Doc()->GetPrt(item)->SetComment(value);
-  return true;
-}
-
-void* TDataToGridPorts::RowObject(std::int32_t item) { return Doc()->GetPrt(item); }
-
-void TDataToGridPorts::ClickCell(std::int32_t ARow, std::int32_t ACol) {
-  TDataToGridList::ClickCell(ARow, ACol);
-  if (ARow >= 1 && ARow <= ItemCount()) ClickedCell()->prt = Doc()->GetPrt(ARow - 1);
-}
-
 // ---- Objects ----
 
 std::vector<TListColumn> TDataToGridObjectsList::Columns() const {
@@ -161,37 +122,5 @@ void TDataToGridObjectsList::ClickCell(std::int32_t ARow, std::int32_t ACol) {
   ClickedCell()->dev = Doc()->GetDevF(i);
   ClickedCell()->obj = Doc()->GetObjF(i, j);
 }
-
-// ---- Formulas ----
-
-std::vector<TListColumn> TDataToGridFormulas::Columns() const {
-  return {{"Formula", 70}, {"^Address", 90}, {"Expression", 360}, {"Comment", 220}};
-}
-
-std::int32_t TDataToGridFormulas::ItemCount() {
-  TGWSetupData* d = Doc();
-  return d ? d->FormulaCount() : 0;
-}
-
-std::string TDataToGridFormulas::Text(std::int32_t item, std::int32_t col) {
-  ObjektFrm* f = Doc()->GetFrmObjX(item);
-  if (!f) return {};
-  switch (col) {
-    case 0: return ObjectDisplayId(*f);
-    case 1: return FormatAddrNumber(f->CounterAddrUp(), com()->AddrNumberFormat(), 3);
-    case 2: return f->Formula();
-    case 3: return f->Comment();
-    default: return {};
-  }
-}
-
-bool TDataToGridFormulas::Write(std::int32_t item, std::int32_t col, const std::string& value) {
-  ObjektFrm* f = Doc()->GetFrmObjX(item);
-  if (!f || col != 3) return false;
-  f->SetComment(value);
-  return true;
-}
-
-void* TDataToGridFormulas::RowObject(std::int32_t item) { return Doc()->GetFrmObjX(item); }
 
 }  // namespace gw

@@ -45,20 +45,6 @@ class TDataToGridList : public TDataToGridMain {
   void ClickCell(std::int32_t ARow, std::int32_t ACol) override;
 };
 
-class TDataToGridPorts : public TDataToGridList {
- public:
-  using TDataToGridList::TDataToGridList;
-
- protected:
-  std::vector<TListColumn> Columns() const override;
-  std::int32_t ItemCount() override;
-  std::string Text(std::int32_t item, std::int32_t col) override;
-  bool Editable(std::int32_t col) const override { return col == 3; }
-  bool Write(std::int32_t item, std::int32_t col, const std::string& value) override;
-  void* RowObject(std::int32_t item) override;
-  void ClickCell(std::int32_t ARow, std::int32_t ACol) override;
-};
-
 // Every object of every device in one flat list: the built-in I/O page until it has its own grid.
 class TDataToGridObjectsList : public TDataToGridList {
  public:
@@ -78,17 +64,5 @@ class TDataToGridObjectsList : public TDataToGridList {
   std::vector<std::pair<std::int32_t, std::int32_t>> FRows;  // (device, object)
 };
 
-class TDataToGridFormulas : public TDataToGridList {
- public:
-  using TDataToGridList::TDataToGridList;
-
- protected:
-  std::vector<TListColumn> Columns() const override;
-  std::int32_t ItemCount() override;
-  std::string Text(std::int32_t item, std::int32_t col) override;
-  bool Editable(std::int32_t col) const override { return col == 3; }
-  bool Write(std::int32_t item, std::int32_t col, const std::string& value) override;
-  void* RowObject(std::int32_t item) override;
-};
 
 }  // namespace gw

@@ -19,6 +19,7 @@
 #include "setup_CSVFileFormat.h"
 #include "setup_CSVFileFormat_file.h"
 #include "setup_Constants.h"
+#include "setup_FindRef.h"
 #include "setup_IntegerRange.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_IPsec_Form.h"
@@ -146,6 +147,11 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
     }
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
+  ObjectCellDialogs().FindByAddress = [](const std::string& text) {
+    TFindRefForm* f = GetFindRefForm();
+    f->SetfindAddr(text);
+    ShowModeless(*f);
+  };
   RegisterMainAccess(this);
   SetCommonDialog("Options", [] { ShowModal(*GetOptionsForm()); });
   SetCommonDialog("Setup Features", [] { OpenSetupFeatures(); });
@@ -360,6 +366,7 @@ void TMainform_qb5::BuildPages() {
   FLinuxConfFrame1->SetForms(linuxForms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);
+  FPorts->SetOnUpdtateWWW([this](TDataToGridMain*) { UpdateWWWButton(); });
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
   FFormulas = std::make_unique<TDataToGridFormulas>(FFormulasGrid);
   FIoAdapter = std::make_unique<TDataToGridObjectsList>(FIoGrid);

@@ -11,6 +11,8 @@
 #include "setup_ConfLoaderSaver.h"
 #include "setup_MainAccess.h"
 #include "setup_dataToGrid.h"
+#include "setup_dataToGridFormulas.h"
+#include "setup_dataToGridPorts.h"
 #include "setup_dataToGridObjects.h"
 
 class QAction;

@@ -33,6 +33,13 @@ std::int32_t TExternalApp0::Exec(const std::vector<std::string>& argv, std::int3
     FStartError = "no program to start";
     return -1;
   }
+  std::size_t length = 0;
+  for (const auto& a : argv) length += a.size() + (length ? 1 : 0);
+  if (length > MaxCommandLine) {
+    FStartError = "the command line of " + argv[0] + " is longer than " + std::to_string(MaxCommandLine) +
+                  " characters";
+    return -1;
+  }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);

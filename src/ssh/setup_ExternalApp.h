@@ -5,6 +5,7 @@
 // program has gone. The program gets an argument vector, never a shell string.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ class TExternalApp0 {
   static constexpr std::int32_t PollIntervalMs = 1000;
   // How long Close waits for the program after SIGTERM before it sends SIGKILL.
   static constexpr std::int32_t CloseGraceMs = 1000;
+  // The longest command line (arguments joined by one blank) the runner starts; a longer
+  // one is refused whole rather than cut.
+  static constexpr std::size_t MaxCommandLine = 512;
 
   TExternalApp0() = default;
   // argv[0] is the program: a path, or a name looked up on PATH.

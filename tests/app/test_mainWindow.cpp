@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "setup_FindRef.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_RemoteSyslog.h"
 #include "setup_SNMP_Form.h"
@@ -132,17 +133,18 @@ TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
   Populate(d);
   m->ObjectsToGrids0();
   d.confSaved();
-  EXPECT_EQ(m->portsGrid()->RowCount(), d.PortCount() + 1);
+  // The ports grid is transposed: a column per port.
+  EXPECT_EQ(m->portsGrid()->ColCount(), d.PortCount() + 1);
   EXPECT_EQ(m->formulasGrid()->RowCount(), d.FormulaCount() + 1);
   ASSERT_GE(d.PortCount(), 2);
   ASSERT_EQ(d.FormulaCount(), 2);
-  EXPECT_EQ(Cell(m->portsGrid(), 0, 0), "Port");
-  EXPECT_EQ(Cell(m->portsGrid(), 0, 2), "2");
+  EXPECT_EQ(Cell(m->portsGrid(), 0, 1), "Protocol");
+  EXPECT_EQ(Cell(m->portsGrid(), 2, 0), "Port 2");
   // Closed devices: one row each, their first object.
   const int objects = m->objectsGrid()->RowCount() - 1;
   EXPECT_EQ(objects, d.DeviceCount());
   EXPECT_GE(d.GetDevF(0)->objectCount(), 3);
-  EXPECT_EQ(Cell(m->formulasGrid(), 0, 1), ObjectDisplayId(*d.GetFrmObjX(0)));
+  EXPECT_EQ(Cell(m->formulasGrid(), m->formulasAdapter().FieldColumn(gw_offFormula), 1), d.GetFrmObjX(0)->Formula());
 
   // An edit typed into the objects grid goes into the object and marks the document.
   TQtGrid* og = m->objectsGrid();
@@ -259,7 +261,7 @@ TEST_F(MainWindow, ARemovalThroughTheDocumentAsksThenRedrawsAndMarks) {
   answers.Answer(mbYes);
   d.RemovePorts(0, 1);
   EXPECT_EQ(d.PortCount(), ports - 1);
-  EXPECT_EQ(m->portsGrid()->RowCount(), ports);
+  EXPECT_EQ(m->portsGrid()->ColCount(), ports);
   EXPECT_TRUE(d.confChanged());
   EXPECT_EQ(answers.texts()[0], "Port 1 is about to be deleted. Are you sure?");
 }
@@ -407,7 +409,7 @@ TEST_F(MainWindow, TheCommandLineOpensItsFileInTheMainWindow) {
   EXPECT_TRUE(m->isVisible());
   EXPECT_EQ(m->fileName(), file);
   EXPECT_EQ(m->productCode(), "HLK-CL-S4-N");
-  EXPECT_EQ(m->portsGrid()->RowCount(), 4);
+  EXPECT_EQ(m->portsGrid()->ColCount(), 4);
   const TZXT_CLIparams form(std::vector<std::string>{"--setup-form", "VU6"});
   RunCommandLineActions(form);
   EXPECT_EQ(m->productCode(), "VU6");
@@ -521,6 +523,63 @@ TEST_F(MainWindow, TheObjectsPopupEndsWithTheEntriesOfTheClickedField) {
   a.grid()->RightClick(2, a.FieldColumn(gw_ofComment));
   a.popupMenu()->Popup();
   for (const TGridMenuItem& i : a.popupMenu()->items) EXPECT_NE(i.caption, "Addr. view");
+}
+
+TEST_F(MainWindow, ThePortsPageEditsAPortThroughItsCells) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  Populate(d);
+  m->ObjectsToGrids0();
+  d.confSaved();
+  TQtGrid* g = m->portsGrid();
+  TDataToGridPorts& a = m->portsAdapter();
+  QAbstractItemModel* pm = g->model();
+  // Model rows and columns start after the fixed ones: row 0 / column 0 are the first port field of port 1.
+  const int comment = a.FieldRow(gw_pfComment) - 1, parity = a.FieldRow(gw_pfParity) - 1;
+  ASSERT_GE(comment, 0);
+  ASSERT_TRUE(pm->flags(pm->index(comment, 0)).testFlag(Qt::ItemIsEditable));
+  EXPECT_TRUE(pm->setData(pm->index(comment, 0), "Line A", Qt::EditRole));
+  EXPECT_EQ(d.GetPrt(0)->Comment(), "Line A");
+  EXPECT_TRUE(d.confChanged());
+  d.GetPrt(0)->SetconnectionType(gw_pctNoControl);
+  EXPECT_TRUE(pm->setData(pm->index(parity, 0), "Even", Qt::EditRole));
+  EXPECT_EQ(d.GetPrt(0)->Parity, 2);
+  EXPECT_FALSE(pm->setData(pm->index(parity, 0), "Sometimes", Qt::EditRole));
+  EXPECT_EQ(d.GetPrt(0)->Parity, 2);
+}
+
+TEST_F(MainWindow, FindByAddressOpensTheFindWindowWithTheClickedText) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  Populate(*m->ZXTData());
+  m->ObjectsToGrids0();
+  m->objectsAdapter().ExpandAll();
+  TDataToGridObjects& a = m->objectsAdapter();
+  Objekt* o = static_cast<Objekt*>(a.grid()->Objects(a.ObjCol, 2));
+  ASSERT_NE(o, nullptr);
+  o->SetobjectAddrUp(4711);
+  o->SetAddrName("");
+  struct Case {
+    TGWObjectFields field;
+    std::string text;
+  } cases[] = {{gw_ofObjAddrUp, "4711"}, {gw_ofObjName, ""}};
+  for (const auto& c : cases) {
+    const std::int32_t col = a.FieldColumn(c.field);
+    if (col < 0) continue;  // the name column is shown only with names
+    GetFindRefForm()->SetfindAddr("x");
+    a.grid()->RightClick(2, col);
+    a.popupMenu()->Popup();
+    TGridMenuItem* find = nullptr;
+    for (TGridMenuItem& i : a.popupMenu()->items)
+      if (i.caption == "Find by address") find = &i;
+    ASSERT_NE(find, nullptr);
+    find->onClick();
+    EXPECT_EQ(GetFindRefForm()->findAddr(), c.text);
+    EXPECT_TRUE(GetFindRefForm()->isVisible());
+    EXPECT_FALSE(GetFindRefForm()->isModal());
+    GetFindRefForm()->hide();
+  }
 }
 
 TEST_F(MainWindow, ScreenshotOfADefaultHLKConfiguration) {

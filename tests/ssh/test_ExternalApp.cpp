@@ -42,6 +42,9 @@ TEST(ExternalApp, EndIsReportedOnceWithTheExitCode) {
       {{"sh", "-c", "exit 0"}, 0, 0},  // looked up on PATH
       {{"/nonexistent/editor", "x"}, -1, -1},
       {{}, -1, -1},
+      // "/bin/sh -c exit 0 #..." is 512 characters, then 513: the longer one is refused, not cut.
+      {{"/bin/sh", "-c", "exit 0 #" + std::string(512 - 19, 'x')}, 0, 0},
+      {{"/bin/sh", "-c", "exit 0 #" + std::string(513 - 19, 'x')}, -1, -1},
   };
   for (const auto& c : cases) {
     TExternalApp0 app(c.argv, 1);
