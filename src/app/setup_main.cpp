@@ -24,6 +24,7 @@
 #include "setup_about.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
+#include "setup_objDialogs.h"
 #include "setup_fileDialogs.h"
 #include "setup_forms.h"
 #include "setup_messages.h"
@@ -133,6 +134,7 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
   RegisterMainAccess(this);
+  RegisterObjectCellDialogs(ObjectCellDialogs());
   resize(1100, 700);
   UpdateCaption();
 }
