@@ -422,7 +422,17 @@ void TChatFileForm::Button1Click() {
 // An empty period keeps the one the port has: the edit takes digits only.
 void TChatFileForm::Button2Click() {
   if (Fport) {
-    Fport->SetchatFileText(S(Memo1->toPlainText()));
+    // The memo shows lines with "\n" only: a text that came with "\r\n" keeps them.
+    std::string text = S(Memo1->toPlainText());
+    if (Ftext.find("\r\n") != std::string::npos) {
+      std::string crlf;
+      for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+      }
+      text = crlf;
+    }
+    Fport->SetchatFileText(text);
     Fport->chatFile = Fname;
     Fport->UseDtrAsPower = CheckBox1->isChecked();
     Fport->ConnectionCheckPeriod = StrToIntDef(Trim(S(Edit1->text())), Fport->ConnectionCheckPeriod);
