@@ -267,6 +267,7 @@ void TTcpIpForm2::FormShow() {
   EditNetMask->setText(QString::number(t.GetMaskBits()));
   LabelNetMask->setText(Q(MaskBitsText(t.GetMaskBits())));
   EditPort->setText(QString::number(t.GetPort()));
+  FShownPort = S(EditPort->text());
   const std::uint8_t proto = Fprt->protocol();
   IEC61850UsedPrts = {7001};
   if (doc)
@@ -304,6 +305,7 @@ void TTcpIpForm2::MaskChange() {
 }
 
 void TTcpIpForm2::PortChange() {
+  if (S(EditPort->text()) == FShownPort) return;
   const std::string t = ClampedPortText(S(EditPort->text()));
   if (S(EditPort->text()) != t) EditPort->setText(Q(t));
 }
@@ -341,7 +343,9 @@ void TTcpIpForm2::ButtonOKClick() {
   TCPIP& t = Fprt->tcp_ipRef();
   t.SetIPText(NoBlanks(S(MaskEditIPAddress->text())));
   t.SetMaskBits(static_cast<std::uint8_t>(MaskBitsFromText(S(EditNetMask->text()))));
-  t.SetPort(static_cast<std::uint16_t>(StrToIntDef(ClampedPortText(S(EditPort->text())), 1)));
+  // A port the user did not touch keeps its number, also 0 or 65535 that the edit would not take.
+  if (S(EditPort->text()) != FShownPort)
+    t.SetPort(static_cast<std::uint16_t>(StrToIntDef(ClampedPortText(S(EditPort->text())), 1)));
   t.SetNetworkText(NoBlanks(S(MaskEditGWIPAddress->text())));
   if (WebOptionsShown()) Frame_HTTP_Options1->Apply(*Fprt);
   if (TGWSetupData* d = MainConfigData()) d->confChange(true);

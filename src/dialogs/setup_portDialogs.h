@@ -97,6 +97,7 @@ class TTcpIpForm2 : public QDialog {
 
  private:
   Port* Fprt = nullptr;
+  std::string FShownPort;
 };
 TTcpIpForm2* GetTcpIpForm2();
 // The ports grid's TCP/IP cell of an older product; true on OK (the change is marked).

@@ -113,6 +113,22 @@ TEST_F(PortDialogs, IPSettingsOKWithoutAnEditAndCancel) {
   EXPECT_EQ(p.tcp_ip().GetPort(), 65534);
 }
 
+// The edit takes 1..65534 only; a port the user leaves alone keeps its number.
+TEST_F(PortDialogs, IPSettingsKeepAnUntouchedPortNumber) {
+  for (const std::uint16_t n : {std::uint16_t{0}, std::uint16_t{65535}}) {
+    Port& p = Prt(0, 3);
+    p.tcp_ipRef().SetPort(n);
+    act = [&](QDialog& d) {
+      auto& f = static_cast<TTcpIpForm2&>(d);
+      f.PortChange();  // leaving the edit
+      EXPECT_EQ(f.EditPort->text().toStdString(), std::to_string(n));
+      Click(d, "ButtonOK");
+    };
+    EXPECT_TRUE(EditPortIPSettings(doc(), p));
+    EXPECT_EQ(p.tcp_ip().GetPort(), n);
+  }
+}
+
 TEST_F(PortDialogs, IPSettingsRefuseAnAddressWithoutItsDots) {
   Port& p = Prt(0, 3);
   const char* bad[] = {"10", "255.255.255.255", "1.2.3"};
