@@ -168,6 +168,7 @@ TForm_IPSettings3::TForm_IPSettings3(QWidget* parent) : QDialog(parent) {
   ComboBox_interface->setEditable(true);
   Label_interface_ip = new QLabel(GroupBox_IP);
   Label_interface_ip->setObjectName("Label_interface_ip");
+  Label_interface_ip->setMinimumWidth(Label_interface_ip->fontMetrics().horizontalAdvance("255.255.255.255") + 4);
   auto* ifRow = new QHBoxLayout();
   ifRow->addWidget(ComboBox_interface);
   ifRow->addWidget(Label_interface_ip);
