@@ -606,6 +606,7 @@ void RegisterObjectCellDialogs(TObjectCellDialogs& hooks) {
   hooks.EditObjectProperties = [](Objekt& o, const std::vector<TGWObjectFields>& f) {
     return EditObjectProperties(o, f);
   };
+  hooks.CommentPrefix = [](std::int32_t devID) { OpenCommentPrefix(devID); };
 }
 
 }  // namespace gw

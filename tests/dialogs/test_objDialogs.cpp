@@ -401,7 +401,8 @@ TEST_F(ObjDialogs, TheGridHooksAreFilled) {
   TObjectCellDialogs hooks;
   RegisterObjectCellDialogs(hooks);
   EXPECT_TRUE(hooks.EditSpabusDataNumbers && hooks.EditCommandAddress && hooks.EditCPSSettings &&
-              hooks.EditObjectSubTypeUp && hooks.EditSpabusEventNumbers && hooks.EditObjectProperties);
+              hooks.EditObjectSubTypeUp && hooks.EditSpabusEventNumbers && hooks.EditObjectProperties &&
+              hooks.CommentPrefix);
   EXPECT_FALSE(hooks.EditSubTypeDown);  // the grid's own popup window
 }
 
