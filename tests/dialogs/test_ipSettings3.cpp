@@ -65,7 +65,9 @@ class IPSettings3 : public DialogTest {
     ASSERT_TRUE(doc().product()->bsetupGroup_newTCPIP());
     // The files that follow the ports, as every OK writes them.
     RegeneratePortLinuxFiles(doc());
-    dir = std::filesystem::path(GW_SCREENSHOT_DIR).parent_path() / "ipsettings3_test";
+    // One folder per test: ctest runs them side by side.
+    dir = std::filesystem::path(GW_SCREENSHOT_DIR).parent_path() /
+          (std::string("ipsettings3_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "empty");
     std::ofstream(dir / "cert.pem") << "-----BEGIN CERTIFICATE-----\n";
