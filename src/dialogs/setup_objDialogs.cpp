@@ -419,6 +419,10 @@ void TFormObjProperties::ShowForObj(Objekt& obj, const std::vector<TGWObjectFiel
   }
   gridProps->resizeColumnsToContents();
   gridProps->resizeRowsToContents();
+  // A drop-down needs room for its arrow next to "Yes".
+  for (int r = 0; r < gridProps->rowCount(); ++r)
+    if (QWidget* w = gridProps->cellWidget(r, 1))
+      gridProps->setColumnWidth(1, std::max(gridProps->columnWidth(1), w->sizeHint().width()));
   int w = 4, h = 4;
   for (int c = 0; c < 2; ++c) w += gridProps->columnWidth(c);
   for (int r = 0; r < gridProps->rowCount(); ++r) h += gridProps->rowHeight(r);
