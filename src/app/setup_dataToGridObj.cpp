@@ -1732,6 +1732,15 @@ void TDataToGridMainObj::AddPopupMenuItems() {
     m->Add("Show names", [this] { ShowNamesClick(); });
   if (c->obj && (f == gw_ofObjAddrUp || f == gw_ofObjName || f == gw_ofObjFullName))
     m->Add("Find by address", [this] { FindByAddressClick(); });
+  TGWSetupData* doc = Doc();
+  if (f == gw_ofComment && ObjectCellDialogs().CommentPrefix && doc && doc->product() &&
+      doc->product()->baseForm() != svQB5)
+    m->Add("Comment Prefix", [this] {
+      const TClickedCell* cc = ClickedCell();
+      const std::int32_t col = cc->col;
+      if (const auto& open = ObjectCellDialogs().CommentPrefix) open(cc->dev ? cc->dev->id() + 1 : 1);
+      RepaintFieldColumn(col);
+    });
 }
 
 void TDataToGridMainObj::AddrViewClick(TAddrNumberFormat Format) {

@@ -54,6 +54,8 @@ struct TObjectCellDialogs {
   std::function<bool(Objekt&, const std::vector<TGWObjectFields>&)> EditObjectProperties;
   // The Find window with its search text set, shown without blocking the main window.
   std::function<void(const std::string&)> FindByAddress;
+  // The comment prefix of a device's objects (devID from 1), the popup's "Comment Prefix".
+  std::function<void(std::int32_t)> CommentPrefix;
   // The down sub-type popup: the lists, and the controls as the object gives them, which
   // it changes; true when the user closed it with a new choice. Unset: the popup window.
   std::function<bool(TSubTypePopup, const TSubTypePopupLists&, TSubTypePopupState&)> EditSubTypeDown;

@@ -36,6 +36,10 @@
 #include "setup_sshAuth.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
+#include "setup_ipSettings3.h"
+#include "setup_objDialogs.h"
+#include "setup_portDialogs.h"
+#include "setup_portLogging.h"
 #include "setup_fileDialogs.h"
 #include "setup_forms.h"
 #include "setup_messages.h"
@@ -176,6 +180,19 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetCommonDialog("Timing settings", [] { ShowModal(*GetClockTimezone_Settings()); });
   SetCommonDialog("SNMP", [] { ShowModal(*GetFormSNMP()); });
+  RegisterObjectCellDialogs(ObjectCellDialogs());
+  TDataToGridPorts::TPortDialogs& portDialogs = TDataToGridPorts::Dialogs();
+  portDialogs.EditIPSettings = [this](Port& p) {
+    return FZXTData->product()->bsetupGroup_newTCPIP() ? EditPortIPSettings3(*FZXTData, p)
+                                                       : EditPortIPSettings(*FZXTData, p);
+  };
+  portDialogs.EditSMS = [this](Port& p) { return EditPortSMS(*FZXTData, p); };
+  portDialogs.EditChatFile = [this](Port& p) { return EditPortChatFile(*FZXTData, p); };
+  portDialogs.EditPortLogging = [](Port& p) {
+    const auto before = p.loggingMode;
+    EditPortLogging(p);
+    return p.loggingMode != before;
+  };
   resize(1100, 700);
   UpdateCaption();
 }

@@ -93,6 +93,36 @@ TEST(ObjectGridCommands, PopupEntriesFollowTheRightClickedField) {
   EXPECT_FALSE(Has(grid.Menu(grid.g.RowCount() + 5, gw_ofObjAddrUp), "Find by address"));
 }
 
+// The comment prefix entry: on the comment column of products other than QB5, for the
+// right-clicked object's device.
+TEST(ObjectGridCommands, CommentPrefixEntryOpensForTheClickedDevice) {
+  struct Case {
+    const char* code;
+    bool offered;
+  };
+  int opens = 0;
+  for (const Case& c : {Case{"HLK-CL-S4-N", true}, Case{"QB5", false}}) {
+    SCOPED_TRACE(c.code);
+    Hooks hooks;
+    std::vector<std::int32_t> opened;
+    hooks.dlg.CommentPrefix = [&](std::int32_t devID) { opened.push_back(devID); };
+    Doc doc(c.code);
+    doc.AddDevice(1, 2);
+    Device* second = doc.AddDevice(1, 2);
+    Grid grid(doc.d.get());
+    if (grid.Col(gw_ofComment) < 0) continue;
+    const std::int32_t row = grid.Row(second->ObjectList().Items(1));
+    EXPECT_EQ(Has(grid.Menu(row, gw_ofComment), "Comment Prefix"), c.offered);
+    EXPECT_FALSE(Has(grid.Menu(row, gw_ofType), "Comment Prefix"));
+    if (!c.offered) continue;
+    grid.Menu(row, gw_ofComment);
+    grid.Item("Comment Prefix")->onClick();
+    EXPECT_EQ(opened, std::vector<std::int32_t>{second->id() + 1});
+    ++opens;
+  }
+  EXPECT_EQ(opens, 1);
+}
+
 TEST(ObjectGridCommands, AddrViewSwitchesTheFormatOfEveryRelatedGrid) {
   Doc doc;
   Device* dev = doc.AddDevice(1, 3);
