@@ -75,7 +75,7 @@ std::string ClampedPortText(const std::string& text) {
   return std::to_string(std::min<std::int64_t>(v, 65534));
 }
 
-bool IsDottedIPv4(const std::string& text) {
+bool IsMaskEditIPv4(const std::string& text) {
   const std::string t = NoBlanks(text);
   return std::count(t.begin(), t.end(), '.') == 3 && IPv4TextToAddr(t) != kINADDR_NONE;
 }
@@ -313,7 +313,7 @@ void TTcpIpForm2::PortChange() {
 void TTcpIpForm2::AddressChange(QLineEdit* e) {
   // The colour alone: the verdict is taken again at OK.
   QPalette pal = e->palette();
-  pal.setColor(QPalette::Base, IsDottedIPv4(S(e->text())) ? QColor(Qt::white) : QColor(0xFF, 0x6E, 0x4A));
+  pal.setColor(QPalette::Base, IsMaskEditIPv4(S(e->text())) ? QColor(Qt::white) : QColor(0xFF, 0x6E, 0x4A));
   e->setPalette(pal);
 }
 
@@ -334,7 +334,7 @@ void TTcpIpForm2::ProviderAddressExit() {
 // An address needs its three dots: "10" would be read as 0.0.0.10.
 void TTcpIpForm2::ButtonOKClick() {
   if (!Fprt) return;
-  if (!IsDottedIPv4(S(MaskEditIPAddress->text())) || !IsDottedIPv4(S(MaskEditGWIPAddress->text()))) {
+  if (!IsMaskEditIPv4(S(MaskEditIPAddress->text())) || !IsMaskEditIPv4(S(MaskEditGWIPAddress->text()))) {
     ShowMessage("Illegal IP Address!", "Error", mtError);
     return;
   }

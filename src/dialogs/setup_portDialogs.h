@@ -29,7 +29,7 @@ std::int32_t MaskBitsFromText(const std::string& text);
 // The port edit's text: 1..65534, 1 when it is no number.
 std::string ClampedPortText(const std::string& text);
 // A dotted IPv4 address with exactly three dots (blanks removed), not 255.255.255.255.
-bool IsDottedIPv4(const std::string& text);
+bool IsMaskEditIPv4(const std::string& text);
 // A WebSocket port 1..65535 written without sign, blanks or leading zeros.
 bool IsPlainPortNumber(const std::string& text);
 // The next free provider port of an IEC 61850 port: used holds the taken numbers.

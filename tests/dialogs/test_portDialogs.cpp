@@ -34,7 +34,7 @@ TEST(PortIPRules, MaskPortAndAddressTexts) {
   const std::pair<const char*, bool> addrs[] = {{"10.0.0.5", true}, {" 10.0.0. 5", true}, {"10", false},
                                                 {"10.1", false},    {"255.255.255.255", false},
                                                 {"0.0.0.0", true},  {"1.2.3.256", false}, {"a.b.c.d", false}};
-  for (const auto& [text, ok] : addrs) EXPECT_EQ(IsDottedIPv4(text), ok) << text;
+  for (const auto& [text, ok] : addrs) EXPECT_EQ(IsMaskEditIPv4(text), ok) << text;
   const std::pair<const char*, bool> ws[] = {{"90", true}, {"65535", true}, {"65536", false}, {"0", false},
                                              {"090", false}, {"+90", false}, {" 90", false}, {"", false}};
   for (const auto& [text, ok] : ws) EXPECT_EQ(IsPlainPortNumber(text), ok) << text;
