@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -272,9 +273,14 @@ std::string QualifiedInOwner(pugi::xml_node owner, std::string_view tag) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+// Appends to the caller's string, so that a document is written where it goes, once;
+// looks for carriage returns in each piece while it is at hand.
 struct StringWriter : pugi::xml_writer {
-  std::string out;
+  explicit StringWriter(std::string& target) : out(target) {}
+  std::string& out;
+  bool carriageReturn = false;
   void write(const void* data, std::size_t size) override {
+    if (!carriageReturn && std::memchr(data, '\r', size)) carriageReturn = true;
     out.append(static_cast<const char*>(data), size);
   }
 };
@@ -283,8 +289,7 @@ struct StringWriter : pugi::xml_writer {
 // it into a line break: written as a character reference, it reads back as it was.
 // Attribute values have theirs escaped already; comments, processing instructions and
 // CDATA sections cannot hold references and keep theirs.
-std::string CarriageReturnsEscaped(std::string s) {
-  if (s.find('\r') == std::string::npos) return s;
+std::string CarriageReturnsEscaped(std::string_view s) {
   enum { sText, sTag, sComment, sCData, sPI } st = sText;
   char quote = 0;
   std::string out;
@@ -324,11 +329,21 @@ std::string CarriageReturnsEscaped(std::string s) {
   return out;
 }
 
-std::string PrintNode(pugi::xml_node n) {
-  StringWriter w;
+// Appends the node's text to out.
+void PrintNodeTo(pugi::xml_node n, std::string& out) {
+  const std::size_t from = out.size();
+  StringWriter w(out);
   n.print(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  if (n.type() == pugi::node_element) return CarriageReturnsEscaped(std::move(w.out));
-  return std::move(w.out);
+  if (n.type() == pugi::node_element && w.carriageReturn) {
+    std::string escaped = CarriageReturnsEscaped(std::string_view(out).substr(from));
+    out.replace(from, std::string::npos, escaped);
+  }
+}
+
+std::string PrintNode(pugi::xml_node n) {
+  std::string out;
+  PrintNodeTo(n, out);
+  return out;
 }
 
 bool IsTextNode(pugi::xml_node n) {
@@ -413,6 +428,9 @@ std::string FormatRoot(pugi::xml_node root, const std::string& lineEnd) {
   Reindent(copy, ns, lineEnd);
   return PrintNode(copy);
 }
+
+// From this size on, a text whose caller keeps it is checked beside its parse.
+constexpr std::size_t kCheckBesideParseBytes = 1 << 20;
 
 // All whitespace is kept while parsing; StripIndentation then drops what only indents.
 constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_ws_pcdata;
@@ -1763,6 +1781,12 @@ void TXMLDocument::LoadFromFile(const std::filesystem::path& file, const TXMLRea
 void TXMLDocument::LoadFromText(std::string_view text, const TXMLReadLimits& limits) {
   if (limits.MaxBytes && text.size() > limits.MaxBytes) ThrowTooLarge("The XML text", text.size(), limits.MaxBytes);
   TOwnedBuffer buffer = CopyToBuffer(text);
+  // The caller's text stays as it is while the copy is parsed: a large one is checked
+  // meanwhile, beside the parse, instead of before it.
+  if (text.size() >= kCheckBesideParseBytes) {
+    LoadChecked(buffer.Release(), buffer.size, "XML text", limits, nullptr, text);
+    return;
+  }
   LoadOwnedBuffer(buffer.Release(), buffer.size, "XML text", limits);
 }
 
@@ -1777,15 +1801,32 @@ void TXMLDocument::LoadOwnedBuffer(char* bufferIn, std::size_t size, const std::
 }
 
 void TXMLDocument::LoadChecked(char* bufferIn, std::size_t size, const std::string& where,
-                               const TXMLReadLimits& limits, const TXMLCheckResult* checked) {
+                               const TXMLReadLimits& limits, const TXMLCheckResult* checked, std::string_view intact) {
   TOwnedBuffer buffer = AsUtf8(TOwnedBuffer(bufferIn, size), where);
-  if (buffer.p != bufferIn) checked = nullptr;  // converted: these are other bytes
-  const TXMLCheckResult r = checked ? *checked : CheckXMLWellFormed(buffer.View(), limits.MaxDepth);
-  if (!r.WellFormed()) ThrowFault(where, r);
+  if (buffer.p != bufferIn) {  // converted: these are other bytes
+    checked = nullptr;
+    intact = {};
+  }
+  std::future<TXMLCheckResult> beside;
+  if (!checked && intact.data()) {
+    try {
+      beside = std::async(std::launch::async,
+                          [intact, depth = limits.MaxDepth] { return CheckXMLWellFormed(intact, depth); });
+    } catch (const std::system_error&) {
+      // No thread to be had: checked first, as a small text is.
+    }
+  }
+  if (!beside.valid()) {
+    const TXMLCheckResult r = checked ? *checked : CheckXMLWellFormed(buffer.View(), limits.MaxDepth);
+    if (!r.WellFormed()) ThrowFault(where, r);
+  }
   pugi::xml_document doc;
   const std::size_t n = buffer.size;
   const unsigned flags = FOptions.BlankTextOnlyAlone ? kParseFlagsBlankAlone : kParseFlags;
   pugi::xml_parse_result res = doc.load_buffer_inplace_own(buffer.Release(), n, flags, pugi::encoding_utf8);
+  // The check's fault is the one told, whatever the parse made of the text.
+  if (beside.valid())
+    if (const TXMLCheckResult r = beside.get(); !r.WellFormed()) ThrowFault(where, r);
   if (!res) throw EXMLDocError(where + ": " + res.description());
   if (!doc.document_element()) throw EXMLDocError(where + ": no document element");
   // The text is held, and written, as UTF-8 whatever it was read from.
@@ -2091,7 +2132,7 @@ std::string TXMLDocument::SaveToString(const TXMLSaveOptions& options) const {
     if (c.type() == pugi::node_element && options.Indent) {
       out += FormatRoot(c, options.LineEnd);
     } else {
-      out += PrintNode(c);
+      PrintNodeTo(c, out);
     }
     if (options.Indent) out += options.LineEnd;
   }

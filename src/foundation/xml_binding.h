@@ -589,8 +589,9 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
 
  private:
   explicit TXMLDocument(const TXMLDocOptions& options) : FOptions(options) {}
+  // intact: the same bytes, kept unchanged by the caller while the load runs (none: empty).
   void LoadChecked(char* buffer, std::size_t size, const std::string& where, const TXMLReadLimits& limits,
-                   const TXMLCheckResult* checked);
+                   const TXMLCheckResult* checked, std::string_view intact = {});
   void Adopt(pugi::xml_document&& doc);
   void EnsureDocumentElement(std::string_view tag, std::string_view namespaceURI);
 

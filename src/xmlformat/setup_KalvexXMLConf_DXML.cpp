@@ -283,9 +283,13 @@ void TKalvexXMLConf_DXML::CreateChannels() {
   if (FFrmRefs) IndexFormulaRefs();
   struct TIdPartsOn {
     const TKalvexXMLConf_DXML& x;
-    ~TIdPartsOn() { x.FIdParts.reset(); }
+    ~TIdPartsOn() {
+      x.FIdParts.reset();
+      x.FIdPartsLast = {};
+    }
   } idParts{*this};
   FIdParts = std::make_unique<std::unordered_map<const Objekt*, TIdParts>>();
+  FIdPartsLast = {};
 
   pugi::xml_node gw = GatewayDevice();
   AddTextElem(gw, "Timezone", conf.TimeZoneList().GetbyName("localtime"));

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "setup_Constants.h"
@@ -247,6 +248,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   const TIdParts& IdPartsOf(const Objekt* o) const;
   mutable std::unique_ptr<std::unordered_map<const Objekt*, TIdParts>> FIdParts;
   mutable TIdParts FIdPartsSpare;
+  mutable std::pair<const Objekt*, const TIdParts*> FIdPartsLast{};
   // While a device's objects are written: the objects sharing a down address, found in
   // one pass over the device's sorted lists, and per object its list and group.
   std::vector<std::vector<Objekt*>> FDownGroups;

@@ -81,13 +81,23 @@ TXMLObjKey TKalvexXMLConf_DXML::KeyOf(const Objekt* o) const {
 const TKalvexXMLConf_DXML::TIdParts& TKalvexXMLConf_DXML::IdPartsOf(const Objekt* o) const {
   // While a build runs an object's key stays as it is: its parts are made once, not once
   // per element that names the object.
+  // An object's elements ask for its ids one after the other: the last one found is
+  // tried first (the map's entries stay where they are while it grows).
   if (FIdParts) {
+    if (FIdPartsLast.first == o) return *FIdPartsLast.second;
     const auto it = FIdParts->find(o);
-    if (it != FIdParts->end()) return it->second;
+    if (it != FIdParts->end()) {
+      FIdPartsLast = {o, &it->second};
+      return it->second;
+    }
   }
   const TXMLObjKey k = KeyOf(o);
   TIdParts parts{XMLObjType(k), XMLObjBase(k, *Conf().product())};
-  if (FIdParts) return FIdParts->emplace(o, std::move(parts)).first->second;
+  if (FIdParts) {
+    TIdParts& made = FIdParts->emplace(o, std::move(parts)).first->second;
+    FIdPartsLast = {o, &made};
+    return made;
+  }
   FIdPartsSpare = std::move(parts);
   return FIdPartsSpare;
 }

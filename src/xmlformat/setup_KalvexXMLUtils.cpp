@@ -175,7 +175,16 @@ pugi::xml_node AddTextElem(pugi::xml_node parent, const char* name, std::string_
 
 void SetAttr(pugi::xml_node elem, const char* name, std::string_view value) {
   if (!PlainAscii(value)) CheckValue(elem, (std::string("attribute \"") + name + "\"").c_str(), value);
-  pugi::xml_attribute a = elem.attribute(name);
+  // Most attributes go on an element that has few or none: its own are looked through
+  // here, the first letter compared before the name.
+  pugi::xml_attribute a;
+  for (pugi::xml_attribute e = elem.first_attribute(); e; e = e.next_attribute()) {
+    const char* n = e.name();
+    if (n[0] == name[0] && std::strcmp(n, name) == 0) {
+      a = e;
+      break;
+    }
+  }
   if (!a) a = elem.append_attribute(name);
   a.set_value(value.data(), value.size());
 }

@@ -669,6 +669,49 @@ TEST(XmlBinding, LoadRefusesWhatIsNotWellFormed) {
   }
 }
 
+// A large text is checked beside its parse: the check's fault is still the one told, at
+// its place, also where the parser would have taken the text or failed elsewhere.
+TEST(XmlBinding, LargeTextRefusedAsASmallOne) {
+  constexpr std::size_t kItems = 50000;  // 24 bytes each: beyond a mebibyte
+  std::string head = "<Root>";
+  for (std::size_t i = 0; i < kItems; ++i) head += "<Item a='1'>text</Item>\n";
+  ASSERT_GT(head.size(), std::size_t{1} << 20);
+  const std::size_t line = kItems + 1;  // the line after the items
+  struct Case {
+    std::string tail;
+    std::int32_t code;
+    std::size_t column;
+  } cases[] = {
+      {"<x a='1' a='2'/></Root>", xfDuplicateAttribute, 10},
+      {"<x a='<'/></Root>", xfLtInAttribute, 7},
+      {"<x a='\xC0\xAF'/></Root>", xfInvalidUtf8, 7},
+      {"<x>&foo;</x></Root>", xfBadReference, 4},
+      {"<p:x/></Root>", xfUndeclaredPrefix, 2},
+      {"</Other>", xfTagMismatch, 1},
+      {"<x>", xfUnexpectedEnd, 4},
+      {"<a><a></a></a></Root>", xfTooDeep, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    auto doc = TXMLDocument::Create();
+    try {
+      doc->LoadFromText(head + c.tail, TXMLReadLimits{0, 2});
+      ADD_FAILURE() << "loaded";
+    } catch (const EXMLParseError& e) {
+      EXPECT_EQ(e.Code(), c.code) << e.what();
+      EXPECT_EQ(e.Line(), line) << e.what();
+      EXPECT_EQ(e.Column(), c.column) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("XML text: ", 0), 0u) << e.what();
+    }
+  }
+  auto doc = TXMLDocument::Create();
+  doc->LoadFromText(head + "<x a='&lt;'/></Root>", TXMLReadLimits{0, 2});
+  EXPECT_STREQ(doc->Doc().document_element().last_child().attribute("a").value(), "<");
+  std::size_t items = 0;
+  for (pugi::xml_node n = doc->Doc().document_element().first_child(); n; n = n.next_sibling()) ++items;
+  EXPECT_EQ(items, kItems + 1);
+}
+
 TEST(XmlBinding, LoadReadsWideEncodings) {
   auto wide = [](const std::string& ascii, int width, bool big, bool bom) {
     std::string out;

@@ -1,5 +1,9 @@
 // Value formats and the small element writers and readers of the XML document.
 #include <cmath>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "xml_fixture.h"
 #include "gw_error.h"
@@ -121,6 +125,28 @@ TEST(XmlValues, CommentsAreEscaped) {
   }
   doc += "</r>";
   EXPECT_TRUE(XmllintAcceptsText(doc, "comments")) << doc;
+}
+
+TEST(XmlValues, SetAttrReplacesTheAttributeOfThatNameOnly) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> sets;
+    const char* xml;
+  } cases[] = {
+      {{{"id", "1"}}, "<e id=\"1\"/>"},
+      {{{"id", "1"}, {"id", "2"}}, "<e id=\"2\"/>"},
+      // Names that share a first letter, or where one begins the other.
+      {{{"id", "1"}, {"idx", "2"}, {"i", "3"}, {"idx", "4"}}, "<e id=\"1\" idx=\"4\" i=\"3\"/>"},
+      {{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"a", ""}}, "<e a=\"\" b=\"2\" c=\"3\"/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    pugi::xml_document d;
+    pugi::xml_node e = d.append_child("e");
+    for (const auto& [name, value] : c.sets) SetAttr(e, name, std::string_view(value));
+    std::ostringstream out;
+    d.print(out, "", pugi::format_raw | pugi::format_no_declaration);
+    EXPECT_EQ(out.str(), c.xml);
+  }
 }
 
 TEST(XmlValues, ValuesXmlCannotHoldAreRefused) {
