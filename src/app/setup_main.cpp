@@ -23,6 +23,8 @@
 #include "setup_LinuxConf_Frame.h"
 #include "setup_IPsec_Form.h"
 #include "setup_L2TP_Form.h"
+#include "setup_NetworkSettings_Form.h"
+#include "setup_StaticRouting_Form.h"
 #include "setup_VPN_Form.h"
 #include "setup_WG_Form.h"
 #include "setup_about.h"
@@ -147,6 +149,7 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   SetCommonDialog("WireGuard", [] { ShowModal(*GetForm_WG()); });
   SetCommonDialog("L2TP", [] { ShowModal(*GetForm_L2TP()); });
   SetCommonDialog("IPsec", [] { ShowModal(*GetForm_IPsecSS()); });
+  SetCommonDialog("Static Routing", [] { ShowModal(*GetForm_StaticRouting()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -215,7 +218,10 @@ void TMainform_qb5::BuildMenus() {
   connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, direct] { direct->setVisible(HasDirectTranslation(*FZXTData)); }));
   // The settings of products without the newer Linux settings dialogs, and the reset.
   conf->addSeparator();
-  QAction* tcpIp = conf->addAction("Tcp/Ip Settings", this, GuardSlot([] { OpenTcpIpSettings(); }));
+  QAction* tcpIp = conf->addAction("Tcp/Ip Settings", this, GuardSlot([this] {
+    if (FZXTData->product()->bsetupGroup_newTCPIP()) ShowModal(*GetNetworkSettingsForm());
+    else OpenTcpIpSettings();
+  }));
   tcpIp->setObjectName("TcpIpSettings1");
   tcpIp->setToolTip("Edit Tcp/Ip Settings");
   QAction* timeSettings = conf->addAction("Time settings", this, GuardSlot([] { OpenOlderTimeSettings(); }));
@@ -227,10 +233,9 @@ void TMainform_qb5::BuildMenus() {
   analog->setObjectName("AnalogGroups1");
   QAction* sendReset = conf->addAction("Send Reset", this, GuardSlot([this] { AskAndSendReset(); }));
   sendReset->setObjectName("SendReset1");
-  connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, tcpIp, timeSettings, modem, analog, sendReset] {
+  connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, timeSettings, modem, analog, sendReset] {
             const TProductConfSettings* p = FZXTData->product();
             const TForm_SetupVer k = p->baseForm();
-            tcpIp->setVisible(!p->bsetupGroup_newTCPIP());
             timeSettings->setVisible(!p->bsetupGroup_newTimeSettings());
             modem->setVisible(!p->bsetupGroup_GPRSModem() &&
                               (k == svQB5 || k == svQBMC || k == svQBM || k == svVUV || k == svHLG));
@@ -336,6 +341,7 @@ void TMainform_qb5::BuildPages() {
   FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
   TLinuxConfFrameForms linuxForms;
   linuxForms.GetForm_VPN = [] { return static_cast<QDialog*>(GetForm_VPN()); };
+  linuxForms.GetNetworkSettingsForm = [] { return static_cast<QDialog*>(GetNetworkSettingsForm()); };
   FLinuxConfFrame1->SetForms(linuxForms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);

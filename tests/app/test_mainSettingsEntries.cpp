@@ -57,7 +57,8 @@ TEST_F(MainSettingsEntries, EntriesShowByTheProductsCapabilitiesAndKind) {
   const Case cases[] = {
       {"QB5", true, true, true, true, true, false, false},
       {"VU6", true, true, false, false, true, true, false},
-      {"VU6e", false, false, false, false, false, true, true},
+      // The newer products open the newer TCP/IP dialog from the same entry.
+      {"VU6e", true, false, false, false, false, true, true},
   };
   TMainform_qb5* m = MainConfigForm();
   for (const Case& c : cases) {
