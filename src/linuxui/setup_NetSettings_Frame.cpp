@@ -372,7 +372,7 @@ TLinuxConf_Network1* TNetSettingsFrame::linuxConfNet() {
   net->Setnameservers(ns);
   const std::string leaseText = S(Edit_MaxLeaseCount0->text());
   net->Seteth0_dhcp_count(Edit_MaxLeaseCount0->value() == FleaseShown && leaseText == std::to_string(FleaseShown)
-                              ? (LeaseCountValid(FleaseRead) ? FleaseRead : LeaseCountToStore(FleaseRead))
+                              ? FleaseRead
                               : LeaseCountToStore(leaseText));
 
   ethXX.Apply();
@@ -512,6 +512,8 @@ void TNetSettingsFrame::LoadManagement() {
     const QSignalBlocker block(e);
     e->setText(nv.Count() > i ? Q(nv.Values(S(ComboBox_Interface[static_cast<std::size_t>(i)]->currentText())))
                               : QString());
+    FmgmtLoaded[static_cast<std::size_t>(i)] = {S(ComboBox_Interface[static_cast<std::size_t>(i)]->currentText()),
+                                                !e->text().isEmpty()};
   }
   for (int i = 0; i < 3; ++i) {
     Edit_ManagementIP1Change(i);
@@ -528,7 +530,11 @@ void TNetSettingsFrame::StoreManagement() {
     if (i > 0 && (name.empty() || !box->isEnabled())) continue;
     ifs.push_back(name);
     QLineEdit* e = Edit_ManagementIP[static_cast<std::size_t>(i)];
-    const std::string value = Tag(e) == 2 ? NetworkAndMask(name) : S(e->text());
+    // An interface read without a manager list stays open to every manager until the row
+    // is edited: the default shown is not written then.
+    const auto& [loadedName, hadValue] = FmgmtLoaded[static_cast<std::size_t>(i)];
+    const bool untouchedOpen = Tag(e) == 2 && !hadValue && SameText(loadedName, name);
+    const std::string value = untouchedOpen ? std::string() : Tag(e) == 2 ? NetworkAndMask(name) : S(e->text());
     if (!value.empty() && !name.empty()) nv.SetValues(name, value);
   }
   // A first box left empty names no interface.

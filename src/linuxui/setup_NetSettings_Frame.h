@@ -129,6 +129,8 @@ class TNetSettingsFrame : public QWidget {
   // The lease count as read: shown as a number, written back as read while untouched.
   std::string FleaseRead;
   int FleaseShown = 0;
+  // Per management row: the interface read and whether it came with a manager list.
+  std::array<std::pair<std::string, bool>, 3> FmgmtLoaded;
 };
 
 }  // namespace gw

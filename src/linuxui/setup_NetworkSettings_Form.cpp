@@ -23,6 +23,7 @@
 #include "setup_data.h"
 #include "setup_data_port.h"
 #include "setup_forms.h"
+#include "setup_general.h"
 #include "setup_generalConf.h"
 #include "setup_messages.h"
 
@@ -80,8 +81,9 @@ void TNetworkSettingsForm::FormShow() {
   NetSettingsFrame1->SetifUseList(d ? d->getIFNamePortNrPairs() : std::string());
   if (d && d->GeneralConf && d->GeneralConf->setupVer() <= 3 && net->eth().Count() > 0) {
     TLinuxConf_Network_ethX* e = net->eth().Items(0);
-    e->ipAddr = NoBlanks(d->GeneralConf->IpAddress);
-    e->mask = d->GeneralConf->netMaskBitCount;
+    // Only what the interface can carry: a mask of 0 would drop its address line.
+    if (const std::string ip = NoBlanks(d->GeneralConf->IpAddress); IsValidIPv4(ip)) e->ipAddr = ip;
+    if (const std::uint8_t m = d->GeneralConf->netMaskBitCount; m >= 1 && m <= 32) e->mask = m;
     const std::string g = NoBlanks(d->GeneralConf->GWIpAddress());
     if (g.empty() || IsValidGatewayText(g)) net->Setgwip(g);
   }

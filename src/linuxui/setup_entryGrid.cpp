@@ -130,6 +130,7 @@ void TEntryGrid::CellEdited(int row, int col) {
       for (int c = FDataCol; c < columnCount(); ++c) empty = empty && Trim(Cell(row, c)).empty();
     if (empty) removeRow(row);
   }
+  EnsureEntryRow();
   FBusy = false;
   Decorate();
   if (OnChanged) OnChanged();
@@ -139,9 +140,21 @@ void TEntryGrid::CellClicked(int row, int col) {
   if (!FDeleteColumn || col != 1 || row < 0 || row >= rowCount() - 1) return;
   FBusy = true;
   removeRow(row);
+  EnsureEntryRow();
   FBusy = false;
   Decorate();
   if (OnChanged) OnChanged();
+}
+
+void TEntryGrid::EnsureEntryRow() {
+  // A full grid that lost a row gets its entry row back.
+  if (rowCount() == 0) {
+    insertRow(0);
+    return;
+  }
+  bool lastEmpty = true;
+  for (int c = FDataCol; c < columnCount(); ++c) lastEmpty = lastEmpty && Trim(Cell(rowCount() - 1, c)).empty();
+  if (!lastEmpty && (FMaxEntries <= 0 || rowCount() < FMaxEntries)) insertRow(rowCount());
 }
 
 void TEntryGrid::Decorate() {

@@ -43,6 +43,7 @@ class TEntryGrid : public QTableWidget {
 
  private:
   void Decorate();
+  void EnsureEntryRow();
   int FDataCol;
   bool FDeleteColumn;
   int FMaxEntries;
