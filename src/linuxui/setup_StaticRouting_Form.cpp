@@ -128,7 +128,7 @@ TForm_StaticRouting::TForm_StaticRouting(QWidget* parent) : QDialog(parent) {
   b->addWidget(Button_OK);
   b->addWidget(Button_Cancel);
   l->addWidget(panel);
-  resize(480, 520);
+  resize(540, 520);
   connect(Button_OK, &QPushButton::clicked, this, GuardSlot([this] { Button_OKClick(); }));
   connect(Button_Cancel, &QPushButton::clicked, this, GuardSlot([this] { reject(); }));
   Frame_StaticRouting1->InterfaceNames = [] {

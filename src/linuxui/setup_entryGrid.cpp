@@ -208,7 +208,8 @@ int TEntryGrid::FirstInvalid(int& col) const {
 }
 
 void TEntryGrid::FitHeight() {
-  const int h = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+  // The header's own size: a grid on a hidden page has no laid-out header yet.
+  const int h = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
   setFixedHeight(rowCount() * verticalHeader()->defaultSectionSize() + h + 3);
 }
 

@@ -335,7 +335,9 @@ TEST_F(NetSettingsDialog, NatTableLimitsAndRows) {
     g->CellEdited(19, 2);
     f.Frame_routing1->Getroutes(out);
     EXPECT_EQ(out.Count(), 19);
-    test::SaveScreenshot(d, "netsettings_nat");
+    f.RadioButton_FW_Automatic->setChecked(true);
+    QApplication::processEvents();
+    test::SaveScreenshot(*f.GroupBox_nat11, "netsettings_nat");
     ok(d);
   };
   EXPECT_EQ(open(), QDialog::Accepted);

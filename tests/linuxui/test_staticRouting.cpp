@@ -63,6 +63,7 @@ TEST_F(StaticRoutingDialog, OkWithoutEditLeavesTheConfigurationUnchanged) {
     EXPECT_EQ(frame(d).AdvStringGrid_Gateways->Entries(), 1);
     EXPECT_EQ(frame(d).AdvStringGrid_StaticRoutes->Entries(), 2);
     EXPECT_EQ(frame(d).GatewayList(), (std::vector<std::string>{"192.168.0.1", "192.168.0.2"}));
+    QApplication::processEvents();
     test::SaveScreenshot(d, "static_routing");
     click(d, "Button_OK");
   };
