@@ -53,10 +53,17 @@ class NetSettingsDialog : public test::DialogTest {
   static void ok(QDialog& d) { QTest::mouseClick(form(d).Button1, Qt::LeftButton); }
   static void cancel(QDialog& d) { QTest::mouseClick(form(d).Button_Cancel, Qt::LeftButton); }
   int open() { return ShowModal(*GetNetworkSettingsForm()); }
+  // The time stamp the main key=value file gets at each write.
+  static std::string unstamped(std::string s) {
+    for (std::size_t t = s.find("\ntime="); t != std::string::npos; t = s.find("\ntime=", t + 1))
+      s.erase(t + 6, s.find('\r', t) - (t + 6));
+    return s;
+  }
+  // That and the change mark.
   static std::string unmarked(std::string s) {
     const std::size_t i = s.find("changed 1");
     if (i != std::string::npos) s.replace(i, 9, "changed 0");
-    return s;
+    return unstamped(s);
   }
 };
 
@@ -143,7 +150,7 @@ TEST_F(NetSettingsDialog, CancelAfterEditsLeavesTheConfigurationUnchanged) {
     cancel(d);
   };
   EXPECT_EQ(open(), QDialog::Rejected);
-  EXPECT_SAME(test::Snapshot(doc()), before);
+  EXPECT_SAME(unstamped(test::Snapshot(doc())), unstamped(before));
   EXPECT_NE(net().eth().Items(0)->ipAddr, "10.10.10.10") << "Cancel reads the files again";
 }
 
@@ -297,7 +304,7 @@ TEST_F(NetSettingsDialog, OkRefusesInvalidRowsNamingTheField) {
     open();
     ASSERT_EQ(answers.texts().size(), 1u) << c.named;
     EXPECT_NE(answers.texts()[0].find(c.named), std::string::npos) << answers.texts()[0];
-    EXPECT_SAME(test::Snapshot(doc()), before) << c.named;
+    EXPECT_SAME(unstamped(test::Snapshot(doc())), unstamped(before)) << c.named;
   }
 }
 
