@@ -90,6 +90,20 @@ TEST_F(MainSettingsEntries, SendResetSaysThatNoResetWentOut) {
   EXPECT_NE(m->statusText().find("not sent"), std::string::npos) << m->statusText();
 }
 
+TEST_F(MainSettingsEntries, TcpIpEntryAndStaticRoutingOpenTheNewerDialogs) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("VU6e"));
+  for (QAction* a : Menu(m, "Configuration1")->actions())
+    if (a->objectName() == "TcpIpSettings1") a->trigger();
+  m->QB51Click();
+  for (QAction* a : m->commonMenu()->actions())
+    if (a->text() == "Static Routing") {
+      EXPECT_TRUE(a->isVisible());
+      a->trigger();
+    }
+  EXPECT_EQ(modals, (std::vector<std::string>{"NetworkSettingsForm", "Form_StaticRouting"}));
+}
+
 TEST_F(MainSettingsEntries, ConvertToAsksBeforeUnsavedWorkIsLost) {
   TMainform_qb5* m = MainConfigForm();
   ASSERT_TRUE(m->SetProductCode("QB5"));
