@@ -104,6 +104,9 @@ TNetSettingsFrame::TNetSettingsFrame(QWidget* parent) : QWidget(parent) {
 }
 
 TNetSettingsFrame::~TNetSettingsFrame() {
+  // Freeing a page moves the current tab: nothing may look at the pages meanwhile.
+  PageControl1->disconnect(this);
+  const QSignalBlocker block(PageControl1);
   tabs.ClearAndFree();
   ethXX.Clear();
   brXX.ClearAndFreeItems();
@@ -597,9 +600,14 @@ bool TNetSettingsFrame::isWANInterface(const std::string& name) const {
 // ---------------------------------------------------------------- pages
 
 void TNetSettingsFrame::RebuildPages() {
-  tabs.ClearAndFree();
-  ethXX.Clear();
-  brXX.ClearAndFreeItems();
+  {
+    // Freeing a page moves the current tab while the lists still hold the freed frames.
+    const QSignalBlocker block(PageControl1);
+    PageControl1->setCurrentIndex(0);
+    tabs.ClearAndFree();
+    ethXX.Clear();
+    brXX.ClearAndFreeItems();
+  }
   VIFFrame = nullptr;
   SXFrame = nullptr;
   VIFsheet = SXsheet = nullptr;

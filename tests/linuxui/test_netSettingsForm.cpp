@@ -499,3 +499,58 @@ TEST_F(NetSettingsDialog, Screenshots) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(NetSettingsDialog, BridgeMembersAndInterfaceLists) {
+  doc().GeneralConf->SetsetupVer(4);
+  for (const char* name : {"eth1", "eth2"}) {
+    TLinuxConf_Network_ethX* e = net().AddEth();
+    e->Setifname(name);
+    e->ipAddr = name == std::string("eth1") ? "10.1.0.1" : "10.2.0.1";
+    e->mask = 24;
+  }
+  TLinuxConf_Network_ethBrX* br = net().AddBr();
+  br->Setifname("br0");
+  br->enabled = true;
+  br->Setinterfaces({"eth1", "eth2"});
+  br->ipAddr = "10.5.0.1";
+  br->mask = 24;
+  settle();
+  act = [&](QDialog& d) {
+    TNetSettingsFrame& f = frame(d);
+    QTabWidget* tabs = f.PageControl1;
+    int eth1 = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == "eth1") eth1 = i;
+    ASSERT_GE(eth1, 0);
+    tabs->setCurrentIndex(eth1);
+    EXPECT_FALSE(tabs->widget(eth1)->isEnabled()) << "a bridge member's page";
+    TFrame_InterfaceConfig* page = f.getEthFrame(tabs->widget(eth1));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Label_DisabledInfo->text(), "Bridge (br0)");
+    const TStrings all = f.ifList();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "eth1"), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "br0"), 1);
+    EXPECT_EQ(all.front(), "any");
+    const TStrings valid = f.ifList_valid();
+    EXPECT_EQ(std::count(valid.begin(), valid.end(), "eth1"), 0);
+    const TStrings nat = f.ifNATCheckList_valid();
+    EXPECT_EQ(std::count(nat.begin(), nat.end(), "eth1=10.1.0.1/24"), 1) << "members stay in the NAT check list";
+    EXPECT_EQ(f.NetworkAndMask("br0"), "10.5.0.0/24");
+    const std::vector<std::string> wan = f.WANCandidates();
+    EXPECT_NE(std::find(wan.begin(), wan.end(), "br0"), wan.end());
+    cancel(d);
+  };
+  open();
+  // Shown again while a member's page was the current one: the pages are rebuilt safely.
+  act = [&](QDialog& d) {
+    EXPECT_EQ(frame(d).PageControl1->currentIndex(), 0);
+    cancel(d);
+  };
+  EXPECT_EQ(open(), QDialog::Rejected);
+}
+
+}  // namespace
+}  // namespace gw
