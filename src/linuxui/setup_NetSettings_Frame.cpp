@@ -463,7 +463,9 @@ void TNetSettingsFrame::Edit_ManagementIP1Change(int row) {
 }
 
 void TNetSettingsFrame::Edit_ManagementIP1Exit(int row) {
-  if (Edit_ManagementIP[static_cast<std::size_t>(row)]->text().isEmpty()) RefreshManagementEdit(row);
+  QLineEdit* e = Edit_ManagementIP[static_cast<std::size_t>(row)];
+  // An empty row that admits every address stays so.
+  if (e->text().isEmpty() && e->placeholderText().isEmpty()) RefreshManagementEdit(row);
 }
 
 void TNetSettingsFrame::ComboBox_InterfaceChange(int row) {
@@ -519,8 +521,13 @@ void TNetSettingsFrame::LoadManagement() {
                                                 !e->text().isEmpty()};
   }
   for (int i = 0; i < 3; ++i) {
+    QLineEdit* e = Edit_ManagementIP[static_cast<std::size_t>(i)];
     Edit_ManagementIP1Change(i);
-    Edit_ManagementIP1Exit(i);
+    // An interface read without a manager list admits every address: shown as such, not
+    // as its network, which the device would not apply.
+    const bool open = !FmgmtLoaded[static_cast<std::size_t>(i)].first.empty() && e->text().isEmpty();
+    e->setPlaceholderText(open ? "every address" : QString());
+    if (!open) Edit_ManagementIP1Exit(i);
   }
 }
 
@@ -533,11 +540,7 @@ void TNetSettingsFrame::StoreManagement() {
     if (i > 0 && (name.empty() || !box->isEnabled())) continue;
     ifs.push_back(name);
     QLineEdit* e = Edit_ManagementIP[static_cast<std::size_t>(i)];
-    // An interface read without a manager list stays open to every manager until the row
-    // is edited: the default shown is not written then.
-    const auto& [loadedName, hadValue] = FmgmtLoaded[static_cast<std::size_t>(i)];
-    const bool untouchedOpen = Tag(e) == 2 && !hadValue && SameText(loadedName, name);
-    const std::string value = untouchedOpen ? std::string() : Tag(e) == 2 ? NetworkAndMask(name) : S(e->text());
+    const std::string value = Tag(e) == 2 ? NetworkAndMask(name) : S(e->text());
     if (!value.empty() && !name.empty()) nv.SetValues(name, value);
   }
   // A first box left empty names no interface.

@@ -25,6 +25,7 @@
 #include "setup_NetworkSettings_Form.h"
 #include "setup_data_port.h"
 #include "setup_generalConf.h"
+#include "setup_netSettingsRules.h"
 #include "setup_validColour.h"
 #include "gw_text.h"
 
@@ -392,6 +393,25 @@ TEST_F(NetSettingsDialog, DeletingAnInterfaceUsedByPortsOffersAReplacement) {
   }
 }
 
+TEST_F(NetSettingsDialog, ManagementRowWithoutListAdmitsEveryAddress) {
+  doc().GeneralConf->SetsetupVer(4);
+  net().SetsshInterface({"eth0"});
+  net().SetsshManagerNetIP_NVPL({});
+  settle();
+  act = [&](QDialog& d) {
+    QLineEdit* e = frame(d).Edit_ManagementIP[0];
+    EXPECT_EQ(e->text(), "") << "not the network, which the device would not apply";
+    EXPECT_EQ(e->placeholderText(), "every address");
+    frame(d).Edit_ManagementIP1Exit(0);
+    EXPECT_EQ(e->text(), "");
+    test::SaveScreenshot(*frame(d).Panel_FWAuto, "netsettings_management");
+    ok(d);
+  };
+  EXPECT_EQ(open(), QDialog::Accepted);
+  EXPECT_EQ(net().sshInterface(), (TStrings{"eth0"}));
+  EXPECT_TRUE(net().sshManagerNetIP_NVPL().empty());
+}
+
 TEST_F(NetSettingsDialog, ManagementRowsStoreTheCurrentNetwork) {
   doc().GeneralConf->SetsetupVer(4);
   TNameValueStrings managers;
@@ -550,6 +570,43 @@ TEST_F(NetSettingsDialog, BridgeMembersAndInterfaceLists) {
     cancel(d);
   };
   EXPECT_EQ(open(), QDialog::Rejected);
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST_F(NetSettingsDialog, ReplacementTargets) {
+  struct Case {
+    const char* target;
+    bool accepted;
+    const char* after;
+  } cases[] = {
+      {"eth0", true, "eth0=1,3,5\r\n"},
+      {"eth1", true, "eth0=1\r\neth1=3,5\r\n"},
+      // Its own name: the list stays, the deletion goes ahead.
+      {"eth0:1", true, "eth0=1\r\neth0:1=3,5\r\n"},
+      // No name at all would leave the ports without an interface: OK does nothing.
+      {"  ", false, "eth0=1\r\neth0:1=3,5\r\n"},
+  };
+  for (const Case& c : cases) {
+    TNameValueStrings list = UseListFromText("eth0=1\r\neth0:1=3,5\r\n");
+    const TStrings all = {"any", "eth0", "eth0:1", "eth1"};
+    TForm_ReplaceIF* f = GetForm_ReplaceIF();
+    f->SetIFPortList(&list);
+    f->SetallInterfaces(&all);
+    f->Setifname("eth0:1");
+    act = [&](QDialog& d) {
+      auto& r = static_cast<TForm_ReplaceIF&>(d);
+      EXPECT_EQ(r.ComboBox_Interface->count(), 3);
+      r.ComboBox_Interface->setCurrentText(c.target);
+      QTest::mouseClick(r.Button_OK, Qt::LeftButton);
+    };
+    EXPECT_EQ(ShowModal(*f) == QDialog::Accepted, c.accepted) << c.target;
+    EXPECT_EQ(UseListToText(list), c.after) << c.target;
+  }
 }
 
 }  // namespace
