@@ -404,6 +404,9 @@ TEST_F(NetSettingsDialog, ManagementRowWithoutListAdmitsEveryAddress) {
     EXPECT_EQ(e->placeholderText(), "every address");
     frame(d).Edit_ManagementIP1Exit(0);
     EXPECT_EQ(e->text(), "");
+    frame(d).RadioButton_FW_Automatic->setChecked(true);
+    frame(d).CheckBox_enableNAT->setChecked(false);
+    QApplication::processEvents();
     test::SaveScreenshot(*frame(d).Panel_FWAuto, "netsettings_management");
     ok(d);
   };
