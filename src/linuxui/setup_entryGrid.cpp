@@ -26,10 +26,22 @@ class TEntryDelegate : public QStyledItemDelegate {
         auto* box = new QComboBox(parent);
         box->setEditable(true);
         for (const std::string& s : c) box->addItem(QString::fromStdString(s));
+        Follow(box->lineEdit(), index);
         return box;
       }
     }
-    return QStyledItemDelegate::createEditor(parent, o, index);
+    QWidget* w = QStyledItemDelegate::createEditor(parent, o, index);
+    Follow(qobject_cast<QLineEdit*>(w), index);
+    return w;
+  }
+  // The editor takes the cell's colour with every keystroke.
+  void Follow(QLineEdit* e, const QModelIndex& index) const {
+    if (!e) return;
+    TEntryGrid* grid = FGrid;
+    const int row = index.row(), col = index.column();
+    QObject::connect(e, &QLineEdit::textChanged, e, [grid, e, row, col](const QString& text) {
+      SetValidColour(e, grid->EditorVerdict(row, col, text.toStdString()) >= 0);
+    });
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     const QString raw = index.data(kRawRole).toString();
@@ -193,6 +205,13 @@ void TEntryGrid::Recolour() {
       if (QTableWidgetItem* it = item(r, c)) it->setBackground(v < 0 ? kInvalidColour : WindowColour());
     }
   FBusy = was;
+}
+
+int TEntryGrid::EditorVerdict(int row, int col, const std::string& text) const {
+  if (!Verdict || row < 0 || row >= rowCount() || col < FDataCol) return 0;
+  TRow cells;
+  for (int c = FDataCol; c < columnCount(); ++c) cells.push_back(c == col ? text : Cell(row, c));
+  return Verdict(row, col, cells);
 }
 
 int TEntryGrid::FirstInvalid(int& col) const {

@@ -35,6 +35,8 @@ class TEntryGrid : public QTableWidget {
 
   // The first row whose cells carry an invalid verdict (-1: none), its column in col.
   int FirstInvalid(int& col) const;
+  // The verdict of the row with the cell's text as typed so far.
+  int EditorVerdict(int row, int col, const std::string& text) const;
   void Recolour();
   void FitHeight();
 

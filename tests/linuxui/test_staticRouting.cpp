@@ -1,6 +1,7 @@
 // The static routing dialog: gateways per interface and the networks routed through them.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -145,6 +146,15 @@ TEST_F(StaticRoutingDialog, ColoursOfCells) {
     type(r, 0, 2, "192.168.0.1");
     type(r, 0, 3, "10.0.0.1");
     EXPECT_EQ(r->item(0, 3)->background().color(), kInvalidColour) << "a host address without prefix";
+    // The in-place editor, opened as the cell is selected, follows every keystroke.
+    r->setCurrentCell(0, 3);
+    QLineEdit* editor = r->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText("10.0.0.0/8");
+    EXPECT_EQ(Tag(editor), 1);
+    editor->setText("10.0.0.0/8,10.1");
+    EXPECT_EQ(Tag(editor), -1);
+    r->closePersistentEditor(r->item(0, 3));
     type(r, 0, 2, "");
     EXPECT_EQ(r->item(0, 2)->background().color(), kInvalidColour) << "an entry row without gateway";
     EXPECT_NE(r->item(r->rowCount() - 1, 2)->background().color(), kInvalidColour) << "the entry row is not coloured";
