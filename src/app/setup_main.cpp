@@ -24,6 +24,8 @@
 #include "setup_LinuxConf_Frame.h"
 #include "setup_IPsec_Form.h"
 #include "setup_L2TP_Form.h"
+#include "setup_NetworkSettings_Form.h"
+#include "setup_StaticRouting_Form.h"
 #include "setup_VPN_Form.h"
 #include "setup_WG_Form.h"
 #include "setup_RemoteSyslog.h"
@@ -193,6 +195,7 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
     EditPortLogging(p);
     return p.loggingMode != before;
   };
+  SetCommonDialog("Static Routing", [] { ShowModal(*GetForm_StaticRouting()); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -261,17 +264,19 @@ void TMainform_qb5::BuildMenus() {
   connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, direct] { direct->setVisible(HasDirectTranslation(*FZXTData)); }));
   // The settings of products without the newer Linux settings dialogs, and the reset.
   conf->addSeparator();
-  QAction* tcpIp = conf->addAction("Tcp/Ip Settings", this, GuardSlot([] { OpenTcpIpSettings(); }));
+  QAction* tcpIp = conf->addAction("Tcp/Ip Settings", this, GuardSlot([this] {
+    if (FZXTData->product()->bsetupGroup_newTCPIP()) ShowModal(*GetNetworkSettingsForm());
+    else OpenTcpIpSettings();
+  }));
   tcpIp->setObjectName("TcpIpSettings1");
   tcpIp->setToolTip("Edit Tcp/Ip Settings");
   QAction* analog = conf->addAction("Analog Groups", this, GuardSlot([] { OpenIntervalGroups(); }));
   analog->setObjectName("AnalogGroups1");
   QAction* sendReset = conf->addAction("Send Reset", this, GuardSlot([this] { AskAndSendReset(); }));
   sendReset->setObjectName("SendReset1");
-  connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, tcpIp, analog, sendReset] {
+  connect(conf, &QMenu::aboutToShow, this, GuardSlot([this, analog, sendReset] {
             const TProductConfSettings* p = FZXTData->product();
             const TForm_SetupVer k = p->baseForm();
-            tcpIp->setVisible(!p->bsetupGroup_newTCPIP());
             analog->setVisible(k == svQB5);
             sendReset->setVisible(p->bsetupGroup_COM());
           }));
@@ -380,6 +385,7 @@ void TMainform_qb5::BuildPages() {
   linuxForms.GetForm_Time_Settings = [] { return static_cast<QDialog*>(GetForm_Time_Settings()); };
   linuxForms.GetFormSNMP = [] { return static_cast<QDialog*>(GetFormSNMP()); };
   linuxForms.GetRemoteSyslogForm = [] { return static_cast<QDialog*>(GetRemoteSyslogForm()); };
+  linuxForms.GetNetworkSettingsForm = [] { return static_cast<QDialog*>(GetNetworkSettingsForm()); };
   FLinuxConfFrame1->SetForms(linuxForms);
 
   FPorts = std::make_unique<TDataToGridPorts>(FPortsGrid);

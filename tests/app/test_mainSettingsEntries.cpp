@@ -57,7 +57,8 @@ TEST_F(MainSettingsEntries, EntriesShowByTheProductsCapabilitiesAndKind) {
   const Case cases[] = {
       {"QB5", true, true, true, true, true, false, false},
       {"VU6", true, true, false, false, true, true, false},
-      {"VU6e", false, true, false, false, false, true, true},
+      // The newer products open the newer TCP/IP dialog from the same entry.
+      {"VU6e", true, true, false, false, false, true, true},
   };
   TMainform_qb5* m = MainConfigForm();
   for (const Case& c : cases) {
@@ -118,6 +119,20 @@ TEST_F(MainSettingsEntries, SendResetSaysThatNoResetWentOut) {
     if (a->objectName() == "SendReset1") a->trigger();
   EXPECT_EQ(modals, (std::vector<std::string>{"TresetForm"}));
   EXPECT_NE(m->statusText().find("not sent"), std::string::npos) << m->statusText();
+}
+
+TEST_F(MainSettingsEntries, TcpIpEntryAndStaticRoutingOpenTheNewerDialogs) {
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("VU6e"));
+  for (QAction* a : Menu(m, "Configuration1")->actions())
+    if (a->objectName() == "TcpIpSettings1") a->trigger();
+  m->QB51Click();
+  for (QAction* a : m->commonMenu()->actions())
+    if (a->text() == "Static Routing") {
+      EXPECT_TRUE(a->isVisible());
+      a->trigger();
+    }
+  EXPECT_EQ(modals, (std::vector<std::string>{"NetworkSettingsForm", "Form_StaticRouting"}));
 }
 
 TEST_F(MainSettingsEntries, ConvertToAsksBeforeUnsavedWorkIsLost) {

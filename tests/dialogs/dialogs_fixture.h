@@ -54,6 +54,16 @@ inline std::string CsvText(TGWSetupData &d) {
   return out;
 }
 
+// The main key=value file stamps the time of each write: two writes a second apart
+// are the same configuration.
+inline std::string WithoutTimeStamp(std::string s) {
+  for (std::size_t t = s.find("\ntime="); t != std::string::npos; t = s.find("\ntime=", t + 1)) {
+    const std::size_t end = s.find_first_of("\r\n", t + 1);
+    s.erase(t + 6, (end == std::string::npos ? s.size() : end) - (t + 6));
+  }
+  return s;
+}
+
 // Everything of the document these dialogs read or write, as text.
 inline std::string Snapshot(TGWSetupData &d) {
   std::ostringstream s;
@@ -72,7 +82,7 @@ inline std::string Snapshot(TGWSetupData &d) {
   for (int i = 0; i < d.FormulaCount(); ++i) s << " [" << d.GetFrmObj(i)->forbiddenPorts2().rangeString() << "]";
   s << "\nchanged " << d.confChanged() << "\n";
   if (TLinuxConfFileList *files = d.LinuxConf().LinuxConfFileList())
-    for (TLinuxConfFile *f : *files) s << f->LinuxPath() << ":\n" << f->content();
+    for (TLinuxConfFile *f : *files) s << f->LinuxPath() << ":\n" << WithoutTimeStamp(f->content());
   s << "csv:\n" << CsvText(d);
   return s.str();
 }
