@@ -369,3 +369,24 @@ TEST(CompareLogic, HoldsAHundredThousandRows) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(IedPickLogic, OkKeepsTheNameOfAFileThatIsNotLoaded) {
+  TestDoc doc("VU6");
+  doc.AddPortsPS(nullptr, -1, 1)->Protocol = 13;
+  Device* dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+  dev->iec61850().SetFileAndIEDDS("/nowhere/missing.scd->IED1-><DO>");
+  T61850IEDPickPresenter p(doc);
+  // The missing file is looked for and not found; the device keeps what it names.
+  p.Setdev(dev);
+  p.Show();
+  EXPECT_EQ(p.fileIndex(), 0);
+  auto r = p.Ok();
+  EXPECT_FALSE(r.bound);
+  EXPECT_EQ(dev->iec61850().FileAndIEDDS(), "/nowhere/missing.scd->IED1-><DO>");
+}
+
+}  // namespace
+}  // namespace gw

@@ -282,7 +282,9 @@ T61850IEDPickPresenter::TResult T61850IEDPickPresenter::Ok() {
   const std::string before = f.FileAndIEDDS();
   const T61850Data* oldData = f.data;
   const TIEDItem* oldIed = f.ied;
-  f.setDatIED(FDat, FIed);
+  // The same file and IED again keep the names the filter holds: a bare file name stays bare,
+  // and a file that is not loaded is not forgotten.
+  if (f.data != FDat || f.ied != FIed) f.setDatIED(FDat, FIed);
   controlsToSelection(FDev->iec61850F().dsList());
   r.bound = f.FileAndIEDDS() != before || f.data != oldData || f.ied != oldIed;
   if (createObjects) {

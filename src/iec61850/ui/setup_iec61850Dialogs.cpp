@@ -592,10 +592,26 @@ void TBRCBConf::Button_OKClick() {
 
 TBRCBConf* GetBRCBConf() { return GetForm<TBRCBConf>(); }
 
+namespace {
+std::string RCText(const T61850RCList& l) {
+  std::string s = std::to_string(l.createFirstRPC()) + std::to_string(l.IEDSettings()) + std::to_string(l.pollingMode());
+  for (std::int32_t i = 0; i < l.Count(); ++i) {
+    const T61850RCItem* it = l.Items(i);
+    s += "\n" + it->RCBPath() + "\t" + it->DSPath() + "\t" + std::to_string(it->dataChange()) +
+         std::to_string(it->qualityChange()) + std::to_string(it->dataUpdate()) +
+         std::to_string(it->generalInterrogation()) + "\t" + std::to_string(it->integrityPeriod());
+  }
+  return s;
+}
+}  // namespace
+
 bool EditBRCB(Device& dev) {
   TBRCBConf* f = GetBRCBConf();
   f->Setdev(&dev);
+  const std::string before = RCText(dev.iec61850RCList());
   if (ShowModal(*f) != QDialog::Accepted) return false;
+  // OK without an edit is no change of the configuration.
+  if (RCText(dev.iec61850RCList()) == before) return false;
   if (TGWSetupData* d = Doc()) d->confChange(true);
   return true;
 }
