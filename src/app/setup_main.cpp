@@ -36,6 +36,8 @@
 #include "setup_configDialogs.h"
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
+#include "setup_formulaHelp.h"
+#include "setup_iec61850Dialogs.h"
 #include "setup_forms.h"
 #include "setup_messages.h"
 #include "setup_olderSettings.h"
@@ -170,6 +172,10 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetCommonDialog("Timing settings", [] { ShowModal(*GetClockTimezone_Settings()); });
   SetCommonDialog("SNMP", [] { ShowModal(*GetFormSNMP()); });
+  SetCommonDialog("Load ICD/SCD", [this] {
+    if (ShowModal(*GetForm_iec61850Load()) == QDialog::Accepted) ObjectsToGrids0();
+  });
+  SetCommonDialog("Compare All devices with ICD/SCD", [] { OpenCompare61850(nullptr); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -491,6 +497,8 @@ void TMainform_qb5::QB51Click() {
       {"Time settings", true},
       {"Timing settings", p->bsetupGroup_Timezone()},
       {"SNMP", p->bsetupGroup_newLinuxConf()},
+      {"Load ICD/SCD", p->bsetupGroup_61850()},
+      {"Compare All devices with ICD/SCD", p->bsetupGroup_61850() && Has61850Device(*FZXTData)},
   };
   for (const auto& [caption, visible] : rules)
     if (auto it = FCommonEntries.find(caption); it != FCommonEntries.end()) it->second->setVisible(visible);

@@ -505,7 +505,7 @@ class TBRCBDelegate : public QStyledItemDelegate {
 TBRCBConf::TBRCBConf(QWidget* parent) : QDialog(parent) {
   setObjectName("BRCBConf");
   setWindowTitle("BRCBConf");
-  resize(780, 230);
+  resize(900, 230);
   auto* v = new QVBoxLayout(this);
   AdvStringGrid1 = new QTableWidget(this);
   AdvStringGrid1->setObjectName("AdvStringGrid1");
@@ -723,5 +723,23 @@ void TForm_Compare61850::Button_openClick() {
 }
 
 TForm_Compare61850* GetForm_Compare61850() { return GetForm<TForm_Compare61850>(); }
+
+bool EditIEDPick(Device& dev) {
+  TForm_iec61850IEDPick* f = GetForm_iec61850IEDPick();
+  f->Setdev(&dev);
+  return ShowModal(*f) == QDialog::Accepted;
+}
+
+void OpenCompare61850(Device* dev) {
+  TForm_Compare61850* f = GetForm_Compare61850();
+  f->Setgdev(dev);
+  ShowModeless(*f);
+}
+
+bool Has61850Device(TGWSetupBaseData& doc) {
+  for (std::int32_t i = 0; i < doc.DeviceCount(); ++i)
+    if (doc.GetDevF(i)->GetProtocol() == 13) return true;
+  return false;
+}
 
 }  // namespace gw

@@ -157,4 +157,11 @@ class TForm_Compare61850 : public QDialog {
 };
 TForm_Compare61850* GetForm_Compare61850();
 
+// The device grid's and device menu's entries. EditIEDPick: true when the dialog ended
+// with OK (the caller repaints when the object count changed).
+bool EditIEDPick(Device& dev);
+// dev none: every IEC 61850 client device.
+void OpenCompare61850(Device* dev);
+bool Has61850Device(TGWSetupBaseData& doc);
+
 }  // namespace gw
