@@ -340,6 +340,28 @@ TEST(CompareLogic, RowsPairDeviceAndFileObjects) {
   EXPECT_EQ(m.FileListText(), "station.scd");
 }
 
+TEST(CompareLogic, FiltersOnDeviceAndIed) {
+  Station s;
+  T61850CompareModel m;
+  m.SetFile(*s.dat);
+  m.Build(s.doc, nullptr);
+  ASSERT_EQ(m.RowCount(), 6u);  // five device objects (two devices) and the AO nobody holds
+  EXPECT_EQ(m.FilterValues(1), (std::vector<std::string>{"(All)", "", "1", "2"}));
+  EXPECT_EQ(m.FilterValues(5), (std::vector<std::string>{"(All)", "IED1", "IED1/DS1", "IED1/DS2", "IED2/Events"}));
+  EXPECT_TRUE(m.FilterValues(4).empty());
+  m.SetFilter(1, "2");
+  ASSERT_EQ(m.RowCount(), 1u);
+  EXPECT_EQ(m.Text(0, 4), "IED2CTRL/GGIO1$ST$Ind1");
+  EXPECT_EQ(m.Text(0, 0), "1");
+  m.SetFilter(1, "(All)");
+  m.SetFilter(5, "IED1");
+  ASSERT_EQ(m.RowCount(), 2u);
+  m.SortBy(2, false);  // sorting keeps the filter
+  EXPECT_EQ(m.RowCount(), 2u);
+  EXPECT_EQ(m.Text(0, 4), "IED1LD0/XCBR1$CO$Pos");
+  EXPECT_EQ(m.Text(1, 4), "IED1LD0/ATCC1$SP$Setp");
+}
+
 TEST(CompareLogic, WithoutFilesEveryDeviceObjectIsColoured) {
   Station s;
   T61850CompareModel m;

@@ -451,6 +451,7 @@ bool T61850CompareModel::deviceSide(const TRow& r) const { return r.obj && r.obj
 
 void T61850CompareModel::Build(TGWSetupBaseData& doc, Device* dev) {
   FRows.clear();
+  FVisible.clear();
   std::unordered_set<std::string_view> refs;
   auto collect = [&](Device* d) {
     TGWObjektList& l = d->ObjectList();
@@ -488,7 +489,10 @@ void T61850CompareModel::Build(TGWSetupBaseData& doc, Device* dev) {
 
 std::string T61850CompareModel::Text(std::size_t row, int col) const {
   if (col == 0) return std::to_string(row + 1);
-  const TRow& r = FRows.at(row);
+  return rowText(Row(row), col);
+}
+
+std::string T61850CompareModel::rowText(const TRow& r, int col) const {
   if (r.file) {
     switch (col) {
       case 4: return r.file->addr();
@@ -513,14 +517,14 @@ std::string T61850CompareModel::Text(std::size_t row, int col) const {
 }
 
 bool T61850CompareModel::Coloured(std::size_t row) const {
-  const TRow& r = FRows.at(row);
+  const TRow& r = Row(row);
   return deviceSide(r) != (r.file != nullptr);
 }
 
 void T61850CompareModel::SortBy(int col, bool ascending) {
   if (!CanSort(col)) return;
   std::vector<std::pair<std::string, std::size_t>> keys(FRows.size());
-  for (std::size_t i = 0; i < FRows.size(); ++i) keys[i] = {Text(i, col), i};
+  for (std::size_t i = 0; i < FRows.size(); ++i) keys[i] = {rowText(FRows[i], col), i};
   const bool numeric = col == 1 || col == 2;
   std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
     int c;
@@ -536,6 +540,38 @@ void T61850CompareModel::SortBy(int col, bool ascending) {
   out.reserve(FRows.size());
   for (const auto& k : keys) out.push_back(FRows[k.second]);
   FRows = std::move(out);
+  applyFilter();
+}
+
+void T61850CompareModel::applyFilter() {
+  FVisible.clear();
+  FVisible.reserve(FRows.size());
+  for (std::size_t i = 0; i < FRows.size(); ++i) {
+    if (!FFilterDev.empty() && rowText(FRows[i], 1) != FFilterDev) continue;
+    if (!FFilterIED.empty() && rowText(FRows[i], 5) != FFilterIED) continue;
+    FVisible.push_back(i);
+  }
+}
+
+std::vector<std::string> T61850CompareModel::FilterValues(int col) const {
+  if (!HasFilter(col)) return {};
+  std::vector<std::string> v;
+  for (const TRow& r : FRows) v.push_back(rowText(r, col));
+  std::sort(v.begin(), v.end(), [col](const std::string& a, const std::string& b) {
+    if (col == 1 && a.size() != b.size()) return a.size() < b.size();  // device numbers as numbers
+    return CompareText(a, b) < 0;
+  });
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  v.insert(v.begin(), "(All)");
+  return v;
+}
+
+void T61850CompareModel::SetFilter(int col, const std::string& value) {
+  const std::string v = value == "(All)" ? std::string() : value;
+  if (col == 1) FFilterDev = v;
+  else if (col == 5) FFilterIED = v;
+  else return;
+  applyFilter();
 }
 
 std::string T61850CompareModel::FileListText() const {

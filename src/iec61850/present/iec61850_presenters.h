@@ -186,8 +186,9 @@ class T61850CompareModel {
     Objekt* obj = nullptr;
     T61850Obj* file = nullptr;
   };
-  std::size_t RowCount() const { return FRows.size(); }
-  const TRow& Row(std::size_t i) const { return FRows.at(i); }
+  // The rows the filters let through, in their order.
+  std::size_t RowCount() const { return FVisible.size(); }
+  const TRow& Row(std::size_t i) const { return FRows.at(FVisible.at(i)); }
   std::string Text(std::size_t row, int col) const;
   // The "61850" cell of a row with one side only.
   bool Coloured(std::size_t row) const;
@@ -196,10 +197,20 @@ class T61850CompareModel {
   void SortBy(int col, bool ascending);
   std::string FileListText() const;
 
+  // Filter drop-downs of "Dev" and "IED/dataset": "(All)" first, then the values.
+  static bool HasFilter(int col) { return col == 1 || col == 5; }
+  std::vector<std::string> FilterValues(int col) const;
+  // "(All)" or an empty text clears the column's filter.
+  void SetFilter(int col, const std::string& value);
+
  private:
   bool deviceSide(const TRow& r) const;
+  std::string rowText(const TRow& r, int col) const;
+  void applyFilter();
   std::unique_ptr<T61850DataList> FList;
   std::vector<TRow> FRows;
+  std::vector<std::size_t> FVisible;
+  std::string FFilterDev, FFilterIED;
 };
 
 }  // namespace gw

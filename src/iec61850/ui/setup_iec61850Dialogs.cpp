@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -678,6 +679,16 @@ TForm_Compare61850::TForm_Compare61850(QWidget* parent) : QDialog(parent) {
   grid->horizontalHeader()->setSortIndicator(4, Qt::AscendingOrder);
   v->addWidget(grid, 1);
   connect(Button_open, &QPushButton::clicked, this, GuardSlot([this] { Button_openClick(); }));
+  // The filter drop-downs of "Dev" and "IED/dataset": a menu of their values on the header.
+  grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid->horizontalHeader(), &QWidget::customContextMenuRequested, this, GuardSlot([this](const QPoint& at) {
+            const int col = grid->horizontalHeader()->logicalIndexAt(at);
+            if (!T61850CompareModel::HasFilter(col)) return;
+            QMenu menu(this);
+            for (const auto& v : FModel->FilterValues(col)) menu.addAction(Q(v));
+            if (QAction* a = menu.exec(grid->horizontalHeader()->mapToGlobal(at)))
+              FTable->Reset([&] { FModel->SetFilter(col, a->text().toStdString()); });
+          }));
 }
 
 TForm_Compare61850::~TForm_Compare61850() = default;
