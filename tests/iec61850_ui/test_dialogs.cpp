@@ -168,7 +168,7 @@ TEST_F(Iec61850Dialogs, BrcbOkWithoutEditCancelAndEdit) {
     f.grid().AddEmptyRow();
     f.fillGrid();
     f.CheckIEDSettings->setChecked(false);
-    d.resize(900, 230);
+    d.resize(1000, 230);
     EXPECT_FALSE(test::SaveScreenshot(d, "iec61850_brcb").empty());
     Click(d, "Button_OK");
   };

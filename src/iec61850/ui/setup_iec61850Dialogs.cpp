@@ -506,7 +506,7 @@ class TBRCBDelegate : public QStyledItemDelegate {
 TBRCBConf::TBRCBConf(QWidget* parent) : QDialog(parent) {
   setObjectName("BRCBConf");
   setWindowTitle("BRCBConf");
-  resize(900, 230);
+  resize(1000, 230);
   auto* v = new QVBoxLayout(this);
   AdvStringGrid1 = new QTableWidget(this);
   AdvStringGrid1->setObjectName("AdvStringGrid1");
