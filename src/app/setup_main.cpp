@@ -43,6 +43,8 @@
 #include "setup_portDialogs.h"
 #include "setup_portLogging.h"
 #include "setup_fileDialogs.h"
+#include "setup_formulaHelp.h"
+#include "setup_iec61850Dialogs.h"
 #include "setup_forms.h"
 #include "setup_messages.h"
 #include "setup_olderSettings.h"
@@ -196,6 +198,10 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
     return p.loggingMode != before;
   };
   SetCommonDialog("Static Routing", [] { ShowModal(*GetForm_StaticRouting()); });
+  SetCommonDialog("Load ICD/SCD", [this] {
+    if (ShowModal(*GetForm_iec61850Load()) == QDialog::Accepted) ObjectsToGrids0();
+  });
+  SetCommonDialog("Compare All devices with ICD/SCD", [] { OpenCompare61850(nullptr); });
   resize(1100, 700);
   UpdateCaption();
 }
@@ -521,6 +527,8 @@ void TMainform_qb5::QB51Click() {
       {"Time settings", true},
       {"Timing settings", p->bsetupGroup_Timezone()},
       {"SNMP", p->bsetupGroup_newLinuxConf()},
+      {"Load ICD/SCD", p->bsetupGroup_61850()},
+      {"Compare All devices with ICD/SCD", p->bsetupGroup_61850() && Has61850Device(*FZXTData)},
   };
   for (const auto& [caption, visible] : rules)
     if (auto it = FCommonEntries.find(caption); it != FCommonEntries.end()) it->second->setVisible(visible);

@@ -86,4 +86,29 @@ std::string AskFileName(TFileDialogRequest& r, QWidget* parent) {
   return name.toStdString();
 }
 
+std::vector<std::string> AskFileNames(TFileDialogRequest& r, QWidget* parent) {
+  std::vector<std::string> out;
+  if (gRunner) {
+    const std::string all = gRunner(r);
+    std::size_t i = 0;
+    while (i < all.size()) {
+      std::size_t j = all.find('\n', i);
+      if (j == std::string::npos) j = all.size();
+      if (j > i) out.push_back(all.substr(i, j - i));
+      i = j + 1;
+    }
+    return out;
+  }
+  const auto entries = QtFileFilters(r.filter);
+  QString selected;
+  if (r.filterIndex >= 1 && r.filterIndex <= int(entries.size()))
+    selected = QString::fromStdString(entries[std::size_t(r.filterIndex - 1)]);
+  const QStringList names =
+      QFileDialog::getOpenFileNames(parent, QString::fromStdString(r.title), QString::fromStdString(r.fileName),
+                                    QString::fromStdString(QtFileFilter(r.filter)), &selected);
+  r.filterIndex = std::max(FilterIndexOf(r.filter, selected.toStdString()), 1);
+  for (const QString& n : names) out.push_back(n.toStdString());
+  return out;
+}
+
 }  // namespace gw

@@ -29,5 +29,7 @@ struct TFileDialogRequest {
 using TFileDialogRunner = std::function<std::string(TFileDialogRequest& request)>;
 TFileDialogRunner SetFileDialogRunner(TFileDialogRunner runner);
 std::string AskFileName(TFileDialogRequest& request, QWidget* parent = nullptr);
+// Several files to open; a runner answers them one a line.
+std::vector<std::string> AskFileNames(TFileDialogRequest& request, QWidget* parent = nullptr);
 
 }  // namespace gw
