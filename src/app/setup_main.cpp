@@ -41,6 +41,8 @@
 #include "setup_olderSettings.h"
 #include "setup_options.h"
 #include "setup_setupFeatures.h"
+#include "setup_templateMaker.h"
+#include "setup_templateMenu.h"
 #include "setup_productConfSettings.h"
 #include "setup_qtGrid.h"
 #include "setup_saveHistoryData.h"
@@ -273,6 +275,16 @@ void TMainform_qb5::BuildMenus() {
   tb->setMovable(false);
   tb->addAction(open);
   tb->addAction(save);
+  // "Add": the device templates, the menu rebuilt each time it opens.
+  auto* addButton = new QToolButton(tb);
+  addButton->setObjectName("ToolButton_Add");
+  addButton->setText("Add");
+  addButton->setPopupMode(QToolButton::InstantPopup);
+  auto* templates = new QMenu(addButton);
+  templates->setObjectName("PopupMenu_Templates");
+  connect(templates, &QMenu::aboutToShow, this, GuardSlot([this, templates] { FillTemplateMenu(*templates, *FZXTData); }));
+  addButton->setMenu(templates);
+  tb->addWidget(addButton)->setObjectName("AddTemplates1");
   FToolButton_WWW = new QToolButton(tb);
   FToolButton_WWW->setObjectName("ToolButton_WWW");
   FToolButton_WWW->setText("WWW");
@@ -391,12 +403,22 @@ void TMainform_qb5::PopupItems(TDataToGridMain* adapter) {
     const std::int32_t prt = c.prt ? FZXTData->PortList->IndexOf(c.prt) : 0;
     m->Add("Add Ports", [] { OpenAddPorts(); });
     m->Add("Remove Ports", [prt] { OpenRemovePorts(prt); });
+    if (c.prt && c.prt->protocol() == 0)
+      m->Add("Create Template", [p = c.prt] {
+        GetForm_TemplateMaker()->Setprt(p);
+        ShowModeless(*GetForm_TemplateMaker());
+      });
   } else if (adapter == FFormulas.get()) {
     const std::int32_t frm = c.obj ? FZXTData->FormulaDev()->ObjectList().IndexOf(c.obj) : 0;
     m->Add("Add Formulas", [frm] { OpenAddFormulas(frm); });
     m->Add("Remove Formulas", [frm] { OpenRemoveFormulas(frm); });
   } else if (adapter == FObjects.get()) {
     FObjects->AddForbPortMenu(*m);
+    if (c.dev)
+      m->Add("Create Template", [d = c.dev] {
+        GetForm_TemplateMaker()->Setdev(d);
+        ShowModeless(*GetForm_TemplateMaker());
+      });
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
@@ -15,6 +16,7 @@
 #include "setup_data_port.h"
 #include "setup_deviceTemplate.h"
 #include "setup_templateMaker.h"
+#include "setup_templateMenu.h"
 
 namespace gw {
 namespace {
@@ -153,6 +155,29 @@ TEST_F(TemplateMaker, VirtualDeviceHidesPortCreation) {
   TForm_TemplateMaker* f = GetForm_TemplateMaker();
   f->show();
   EXPECT_FALSE(f->GroupBox_PortType->isVisible());
+}
+
+TEST_F(TemplateMaker, TemplateMenuOffersTheUsersTemplatesAndInsertsOne) {
+  TForm_TemplateMaker* f = GetForm_TemplateMaker();
+  f->show();
+  answers.Answer(mbOK);
+  Click(f->Button_OK);
+  f->close();
+  fs::create_directories(dir + "mine/relays");
+  fs::copy_file(dir + "mine/template.csv", dir + "mine/relays/bay.csv");
+  QMenu menu;
+  FillTemplateMenu(menu, doc());
+  std::vector<std::string> captions;
+  for (QAction* a : menu.actions()) captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Create Template", "-", "-", "relays", "template"}));
+  const int devices = doc().DeviceCount();
+  menu.actions().back()->trigger();
+  EXPECT_EQ(doc().DeviceCount(), devices + 1);
+
+  answers.Answer(mbYes);
+  doc().RemoveDevices(0, doc().DeviceCount());
+  FillTemplateMenu(menu, doc());
+  EXPECT_NE(menu.actions().front()->text().toStdString(), "Create Template");
 }
 
 }  // namespace
