@@ -41,6 +41,7 @@
 #include "setup_olderSettings.h"
 #include "setup_options.h"
 #include "setup_setupFeatures.h"
+#include "setup_debugTest.h"
 #include "setup_templateMaker.h"
 #include "setup_templateMenu.h"
 #include "setup_productConfSettings.h"
@@ -149,6 +150,10 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
   RegisterMainAccess(this);
+  SetDebugWindow([this] {
+    GetForm_DebugTest()->SetZXTDataLSObj(&FZXTDataLS);
+    ShowModeless(*GetForm_DebugTest());
+  });
   SetCommonDialog("Options", [] { ShowModal(*GetOptionsForm()); });
   SetCommonDialog("Setup Features", [] { OpenSetupFeatures(); });
   SetCommonDialog("PriSec", [] { OpenPriSec(); });
