@@ -42,6 +42,7 @@
 #include "setup_options.h"
 #include "setup_setupFeatures.h"
 #include "setup_debugTest.h"
+#include "setup_slObjForm.h"
 #include "setup_templateMaker.h"
 #include "setup_templateMenu.h"
 #include "setup_productConfSettings.h"
@@ -150,6 +151,7 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   });
   SetExceptionHandler([this](const std::string& m) { HandleException(m); });
   RegisterMainAccess(this);
+  SetOPCObjectsWindow([] { ShowModeless(*GetFStreetLightObjForm()); });
   SetDebugWindow([this] {
     GetForm_DebugTest()->SetZXTDataLSObj(&FZXTDataLS);
     ShowModeless(*GetForm_DebugTest());

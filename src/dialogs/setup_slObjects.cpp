@@ -67,6 +67,42 @@ int compareNodeID(const TSLObject& a, const TSLObject& b) {
   return compareSource(a, b);
 }
 
+bool SLAlarmCheckValid(const std::string& raw) {
+  const auto b = raw.find_first_not_of(' ');
+  if (b == std::string::npos) return true;
+  const std::string t = raw.substr(b, raw.find_last_not_of(' ') - b + 1);
+  if (IntOr0(t) != 0 || t == "0") return true;
+  int parts[3] = {0, 0, 0}, n = 0;
+  std::size_t at = 0;
+  while (n < 3) {
+    const std::size_t colon = t.find(':', at);
+    const std::string piece = t.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+    if (piece.empty() || piece.size() > 2 || piece.find_first_not_of("0123456789") != std::string::npos) return false;
+    parts[n++] = IntOr0(piece);
+    if (colon == std::string::npos) break;
+    at = colon + 1;
+    if (n == 3) return false;
+  }
+  return n >= 2 && parts[0] < 24 && parts[1] < 60 && parts[2] < 60;
+}
+
+bool SLFieldEditable(const TSLObject& r, SLObjectFields f) {
+  switch (f) {
+    case sl_ofSource:
+    case sl_ofBaseType:
+    case sl_ofAddrUp: return false;
+    case sl_ofFeedback: return r.FBaseType == sl_btDO || r.FBaseType == sl_btAO;
+    default: return true;
+  }
+}
+
+std::vector<std::pair<int, std::string>> SLSubtypeChoices(SLObjectBaseTypes t) {
+  std::vector<std::pair<int, std::string>> v{{0, "None"}};
+  for (int p = 1; p < static_cast<int>(SLPositionCount); ++p)
+    if (SLPositionsByBaseType[t].Contains(static_cast<std::uint8_t>(p))) v.emplace_back(p, SLSignalName(t, static_cast<std::uint8_t>(p)));
+  return v;
+}
+
 std::uint8_t TSLObjectList::defaultBrowsePos(SLObjectBaseTypes t) {
   switch (t) {
     case sl_btTX:

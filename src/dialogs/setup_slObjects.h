@@ -50,6 +50,13 @@ int compareFeederPos(const TSLObject& a, const TSLObject& b);
 int compareAddrUp(const TSLObject& a, const TSLObject& b);
 int compareNodeID(const TSLObject& a, const TSLObject& b);
 
+// An alarm valid time the window takes: empty, a time of day "h:nn" or "h:nn:ss", or an integer.
+bool SLAlarmCheckValid(const std::string& text);
+// Whether a field of the row may be edited; asking changes nothing.
+bool SLFieldEditable(const TSLObject& row, SLObjectFields field);
+// The choices of the "Subtype" list: "None" (0), then the positions the base type allows.
+std::vector<std::pair<int, std::string>> SLSubtypeChoices(SLObjectBaseTypes t);
+
 class TSLObjectList {
  public:
   explicit TSLObjectList(TGWSetupData* doc = nullptr) : FDoc(doc) {}
