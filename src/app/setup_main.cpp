@@ -472,6 +472,10 @@ void TMainform_qb5::DocumentBeforeDelete(std::int32_t data, std::int32_t index, 
 
 void TMainform_qb5::DocumentDataChanged(std::int32_t data, std::int32_t id1, std::int32_t /*id2*/) {
   FZXTData->confChange(true);
+  // The OPC objects window's rows name objects by their place: added or removed devices,
+  // objects and formulas move them.
+  if (data == dkAll || data == dkDevices || data == dkObjects || data == dkFormulas)
+    if (TFStreetLightObjForm* opc = FStreetLightObjFormIfAny()) opc->synchronizeWithRegularObjects();
   if (data == dkAll || data == dkPorts) {
     if (data == dkPorts) FLinuxConfFrame1->fromLinuxConf();
     FPorts->dataToGrid(FZXTData.get());
