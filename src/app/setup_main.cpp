@@ -50,6 +50,10 @@
 #include "setup_olderSettings.h"
 #include "setup_options.h"
 #include "setup_setupFeatures.h"
+#include "setup_debugTest.h"
+#include "setup_slObjForm.h"
+#include "setup_templateMaker.h"
+#include "setup_templateMenu.h"
 #include "setup_productConfSettings.h"
 #include "setup_qtGrid.h"
 #include "setup_saveHistoryData.h"
@@ -161,6 +165,11 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
     ShowModeless(*f);
   };
   RegisterMainAccess(this);
+  SetOPCObjectsWindow([] { ShowModeless(*GetFStreetLightObjForm()); });
+  SetDebugWindow([this] {
+    GetForm_DebugTest()->SetZXTDataLSObj(&FZXTDataLS);
+    ShowModeless(*GetForm_DebugTest());
+  });
   SetCommonDialog("Options", [] { ShowModal(*GetOptionsForm()); });
   SetCommonDialog("Setup Features", [] { OpenSetupFeatures(); });
   SetCommonDialog("PriSec", [] { OpenPriSec(); });
@@ -307,6 +316,16 @@ void TMainform_qb5::BuildMenus() {
   tb->setMovable(false);
   tb->addAction(open);
   tb->addAction(save);
+  // "Add": the device templates, the menu rebuilt each time it opens.
+  auto* addButton = new QToolButton(tb);
+  addButton->setObjectName("ToolButton_Add");
+  addButton->setText("Add");
+  addButton->setPopupMode(QToolButton::InstantPopup);
+  auto* templates = new QMenu(addButton);
+  templates->setObjectName("PopupMenu_Templates");
+  connect(templates, &QMenu::aboutToShow, this, GuardSlot([this, templates] { FillTemplateMenu(*templates, *FZXTData); }));
+  addButton->setMenu(templates);
+  tb->addWidget(addButton)->setObjectName("AddTemplates1");
   FToolButton_WWW = new QToolButton(tb);
   FToolButton_WWW->setObjectName("ToolButton_WWW");
   FToolButton_WWW->setText("WWW");
@@ -427,12 +446,22 @@ void TMainform_qb5::PopupItems(TDataToGridMain* adapter) {
     const std::int32_t prt = c.prt ? FZXTData->PortList->IndexOf(c.prt) : 0;
     m->Add("Add Ports", [] { OpenAddPorts(); });
     m->Add("Remove Ports", [prt] { OpenRemovePorts(prt); });
+    if (c.prt && c.prt->protocol() == 0)
+      m->Add("Create Template", [p = c.prt] {
+        GetForm_TemplateMaker()->Setprt(p);
+        ShowModeless(*GetForm_TemplateMaker());
+      });
   } else if (adapter == FFormulas.get()) {
     const std::int32_t frm = c.obj ? FZXTData->FormulaDev()->ObjectList().IndexOf(c.obj) : 0;
     m->Add("Add Formulas", [frm] { OpenAddFormulas(frm); });
     m->Add("Remove Formulas", [frm] { OpenRemoveFormulas(frm); });
   } else if (adapter == FObjects.get()) {
     FObjects->AddForbPortMenu(*m);
+    if (c.dev)
+      m->Add("Create Template", [d = c.dev] {
+        GetForm_TemplateMaker()->Setdev(d);
+        ShowModeless(*GetForm_TemplateMaker());
+      });
   }
 }
 
@@ -479,6 +508,10 @@ void TMainform_qb5::DocumentBeforeDelete(std::int32_t data, std::int32_t index, 
 
 void TMainform_qb5::DocumentDataChanged(std::int32_t data, std::int32_t id1, std::int32_t /*id2*/) {
   FZXTData->confChange(true);
+  // The OPC objects window's rows name objects by their place: added or removed devices,
+  // objects and formulas move them.
+  if (data == dkAll || data == dkDevices || data == dkObjects || data == dkFormulas)
+    if (TFStreetLightObjForm* opc = FStreetLightObjFormIfAny()) opc->synchronizeWithRegularObjects();
   if (data == dkAll || data == dkPorts) {
     if (data == dkPorts) FLinuxConfFrame1->fromLinuxConf();
     FPorts->dataToGrid(FZXTData.get());
