@@ -1,0 +1,63 @@
+// Settings dialogs tried from outside: faults shown by disabled tests until they are mended.
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+
+#include "settings_dialogs_fixture.h"
+#include "setup_LinuxConf.h"
+#include "setup_modemSetup.h"
+#include "setup_olderSettings.h"
+#include "setup_productConfSettings.h"
+
+namespace gw {
+namespace {
+
+class OutsideSettings : public test::DialogTest {
+ protected:
+  void Use(const char* code) {
+    doc().product()->SetCode(code);
+    doc().confSaved();
+  }
+  static void Click(QDialog& d, const char* name) {
+    if (auto* b = d.findChild<QPushButton*>(name)) b->click();
+  }
+};
+
+// Expected: on a product without GPS ports OK keeps the local zone, also after the dialog was shown
+// earlier for a product with GPS (the hidden zone list must not bring back the zone it showed then).
+TEST_F(OutsideSettings, DISABLED_OlderTimeWithoutGPSKeepsTheZoneChosenSince) {
+  Use("VU6");
+  TTimeZoneList& zones = doc().TimeZoneList();
+  const int a = zones.Add("Firstzone##ABC1");
+  const int b = zones.Add("Secondzone##DEF2");
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  zones.SetlocaltimeObj(zones.GetTz(a));
+  act = [](QDialog& d) { Click(d, "Button1"); };
+  ASSERT_TRUE(OpenOlderTimeSettings());
+  ASSERT_EQ(zones.localtimeObj(), zones.GetTz(a));
+
+  // The zone changes elsewhere, then the product becomes one without GPS ports.
+  zones.SetlocaltimeObj(zones.GetTz(b));
+  Use("QB5");
+  ASSERT_LE(doc().product()->GPSPortCount(), 0);
+  ASSERT_TRUE(OpenOlderTimeSettings());
+  EXPECT_EQ(zones.localtimeObj(), zones.GetTz(b));
+  EXPECT_FALSE(doc().confChanged());
+}
+
+// Expected: a national number of 14 digits that begins with 0 fits the record (its leading part
+// stays below 10000) and the 14-character field takes it; it is stored and shown again unchanged.
+TEST(OutsideModem, DISABLED_FourteenDigitNationalNumberWithLeadingZeroIsKept) {
+  const std::string numbers[] = {"01234567890123", "00000000000001", "09999999999999"};
+  for (const std::string& nr : numbers) {
+    ModemSetup m;
+    TModemEntry e = ModemEntryOf(m);
+    e.numbers[0] = nr;
+    EXPECT_TRUE(ApplyModemEntry(e, m)) << nr;
+    EXPECT_EQ(m.GetCallOutNr(), nr);
+  }
+}
+
+}  // namespace
+}  // namespace gw
