@@ -46,6 +46,29 @@ TEST_F(OutsideSettings, DISABLED_OlderTimeWithoutGPSKeepsTheZoneChosenSince) {
   EXPECT_FALSE(doc().confChanged());
 }
 
+// Expected: the zone list of an earlier showing is not used once the zones were read anew
+// (a configuration opened since): OK on a product without GPS ports keeps the new local zone.
+// Under AddressSanitizer the stale item is a heap use after free.
+TEST_F(OutsideSettings, DISABLED_OlderTimeWithoutGPSAfterTheZonesWereReadAnew) {
+  Use("VU6");
+  TTimeZoneList& zones = doc().TimeZoneList();
+  const int a = zones.Add("Firstzone##ABC1");
+  ASSERT_GE(a, 0);
+  zones.SetlocaltimeObj(zones.GetTz(a));
+  act = [](QDialog& d) { Click(d, "Button1"); };
+  ASSERT_TRUE(OpenOlderTimeSettings());
+
+  zones.Clear();
+  ASSERT_GE(zones.Add("Otherzone##GHI3"), 0);
+  const int b = zones.Add("Secondzone##DEF2");
+  ASSERT_GE(b, 0);
+  zones.SetlocaltimeObj(zones.GetTz(b));
+  Use("QB5");
+  ASSERT_TRUE(OpenOlderTimeSettings());
+  ASSERT_TRUE(zones.localtimeObj());
+  EXPECT_EQ(zones.localtimeObj()->name(), "Secondzone");
+}
+
 // Expected: a national number of 14 digits that begins with 0 fits the record (its leading part
 // stays below 10000) and the 14-character field takes it; it is stored and shown again unchanged.
 TEST(OutsideModem, DISABLED_FourteenDigitNationalNumberWithLeadingZeroIsKept) {
