@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include "AppParamsConfig.h"
+#include "gw_file_test_support.h"
 #include "settings_dialogs_fixture.h"
 #include "setup_LinuxConf.h"
 #include "setup_modemSetup.h"
@@ -79,6 +81,30 @@ TEST(OutsideModem, DISABLED_FourteenDigitNationalNumberWithLeadingZeroIsKept) {
     e.numbers[0] = nr;
     EXPECT_TRUE(ApplyModemEntry(e, m)) << nr;
     EXPECT_EQ(m.GetCallOutNr(), nr);
+  }
+}
+
+// Expected: a separator the options dialog takes (any code 1..255, the tab and the blank among them)
+// is read back the same from the settings file at the next start.
+TEST(OutsideOptions, DISABLED_SeparatorsComeBackFromTheSettingsFile) {
+  const std::string dir = test::FreshTempDir("outside_options");
+  TSettingsStartup start;
+  start.exeName = dir + "gwconf";
+  start.tempDir = dir;
+  start.exeDirWritable = true;
+  const char cases[][2] = {{'\t', ','}, {' ', ','}, {';', ' '}, {'#', '.'}, {'=', ','}, {'[', ']'}};
+  for (const auto& c : cases) {
+    {
+      TSettings s(start);
+      s.Load();
+      s.Options().SetListSeparator(c[0]);
+      s.Options().SetDecimalSeparator(c[1]);
+      s.Options().Save();
+    }
+    TSettings again(start);
+    again.Load();
+    EXPECT_EQ(again.Options().ListSeparator(), c[0]) << int(c[0]);
+    EXPECT_EQ(again.Options().DecimalSeparator(), c[1]) << int(c[1]);
   }
 }
 
