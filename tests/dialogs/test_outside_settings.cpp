@@ -71,6 +71,21 @@ TEST_F(OutsideSettings, DISABLED_OlderTimeWithoutGPSAfterTheZonesWereReadAnew) {
   EXPECT_EQ(zones.localtimeObj()->name(), "Secondzone");
 }
 
+// Expected: OK without an edit keeps a modem record read from a device whose number words lie
+// outside what the dialog writes (leading part 65535: "+" and 14 digits); now the 14-character
+// edit cuts the number and OK stores the shorter one without a word.
+TEST_F(OutsideSettings, DISABLED_ModemOkWithoutEditKeepsAnOddNumberRecord) {
+  Use("QB5");
+  doc().ModemStp.Data[1] = 65535;
+  doc().confSaved();
+  const std::string before = test::SettingsSnapshot(doc());
+  act = [](QDialog& d) { Click(d, "ButtonOK"); };
+  EXPECT_TRUE(OpenModemSettings());
+  EXPECT_TRUE(answers.asked().empty());
+  EXPECT_EQ(doc().ModemStp.GetCallOutNr(), "+55535000000000");
+  EXPECT_TRUE(test::SettingsSnapshot(doc()) == before);
+}
+
 // Expected: a national number of 14 digits that begins with 0 fits the record (its leading part
 // stays below 10000) and the 14-character field takes it; it is stored and shown again unchanged.
 TEST(OutsideModem, DISABLED_FourteenDigitNationalNumberWithLeadingZeroIsKept) {
