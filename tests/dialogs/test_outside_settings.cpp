@@ -86,6 +86,25 @@ TEST_F(OutsideSettings, DISABLED_ModemOkWithoutEditKeepsAnOddNumberRecord) {
   EXPECT_TRUE(test::SettingsSnapshot(doc()) == before);
 }
 
+// Expected: on a new QB5 configuration (its defaults hold the port 0, TCP/IP not used) OK
+// without an edit leaves the configuration unchanged and unmarked; now the disabled port
+// field turns 0 into 1 and the document is marked changed.
+TEST_F(OutsideSettings, DISABLED_TcpIpOkWithoutEditKeepsThePortOfTheDefaults) {
+  Use("QB5");
+  TGeneralConf& g = *doc().GeneralConf;
+  g.TcpIPConfigured = false;
+  g.IpAddress = "0.0.0.0";
+  g.XPortPort = 0;
+  g.netMaskBitCount = 0;
+  doc().confSaved();
+  const std::string before = test::SettingsSnapshot(doc());
+  act = [](QDialog& d) { Click(d, "ButtonOK"); };
+  EXPECT_TRUE(OpenTcpIpSettings());
+  EXPECT_EQ(g.XPortPort, 0);
+  EXPECT_TRUE(test::SettingsSnapshot(doc()) == before);
+  EXPECT_FALSE(doc().confChanged());
+}
+
 // Expected: a national number of 14 digits that begins with 0 fits the record (its leading part
 // stays below 10000) and the 14-character field takes it; it is stored and shown again unchanged.
 TEST(OutsideModem, DISABLED_FourteenDigitNationalNumberWithLeadingZeroIsKept) {
