@@ -54,5 +54,34 @@ TEST(OutsideObjectGrid, DISABLED_DelayConfirmedUnchangedKeepsTheDelay) {
   }
 }
 
+// Expected: an AI's scaling value confirmed unchanged in its cell keeps its value; the cell shows
+// six decimals, so a small factor read from a file (1.5e-7) now turns into 0.
+TEST(OutsideObjectGrid, DISABLED_ScaleConfirmedUnchangedKeepsASmallValue) {
+  auto d = std::make_unique<TGWSetupData>();
+  d->product()->SetCode("HLK-CL-S4-N");
+  d->initDefaults();
+  d->ResetArrays();
+  Port* p = d->AddPortsPS(nullptr, -1, 1);
+  p->SetProtocol(1);
+  Device* dev = d->AddDevicesPS(nullptr, false, -1, 1);
+  dev->SetPortNr(p->id());
+  if (dev->objectCount() < 3) d->AddObjectsPS(dev, nullptr, -1, 3 - dev->objectCount());
+  dev->nodeOpen = true;
+  dev->SetInUse(true);
+  Objekt* o = dev->ObjectList().Items(1);
+  o->SetobjectType(1);
+  o->HiMax = 1.5e-7f;
+  TFakeGrid g;
+  TDataToGridObjects a(&g);
+  a.dataToGrid(d.get());
+  const std::int32_t col = a.FieldColumn(gw_ofScaleMax);
+  const std::int32_t row = a.RowOf(o);
+  ASSERT_GE(col, 0);
+  ASSERT_GE(row, 1);
+  const std::string text = g.EditText(col, row);
+  EXPECT_TRUE(g.CommitEdit(col, row, text));
+  EXPECT_EQ(o->HiMax, 1.5e-7f) << "edited as \"" << text << "\"";
+}
+
 }  // namespace
 }  // namespace gw
