@@ -1,5 +1,6 @@
 // Settings dialogs tried from outside: faults shown by disabled tests until they are mended.
 #include <QComboBox>
+#include <fstream>
 #include <QDialog>
 #include <QPushButton>
 
@@ -140,6 +141,24 @@ TEST(OutsideOptions, DISABLED_SeparatorsComeBackFromTheSettingsFile) {
     EXPECT_EQ(again.Options().ListSeparator(), c[0]) << int(c[0]);
     EXPECT_EQ(again.Options().DecimalSeparator(), c[1]) << int(c[1]);
   }
+}
+
+// Expected: a hand-edited settings file that gives both separators the same character is not
+// taken as it stands (the options dialog refuses that pair); now both read as ",", and the
+// options dialog hands that pair to the CSV reader and writer on its next show.
+TEST(OutsideOptions, DISABLED_HandEditedSettingsWithOneCharacterForBothSeparators) {
+  const std::string dir = test::FreshTempDir("outside_options_clash");
+  TSettingsStartup start;
+  start.exeName = dir + "gwconf";
+  start.tempDir = dir;
+  start.exeDirWritable = true;
+  {
+    std::ofstream f(dir + "viroZevid.ini");
+    f << "[Options]\nListSeparator=,\nDecimalSeparator=,\n";
+  }
+  TSettings s(start);
+  s.Load();
+  EXPECT_NE(s.Options().ListSeparator(), s.Options().DecimalSeparator());
 }
 
 }  // namespace
