@@ -28,7 +28,7 @@ class OutsideSettings : public test::DialogTest {
 
 // Expected: on a product without GPS ports OK keeps the local zone, also after the dialog was shown
 // earlier for a product with GPS (the hidden zone list must not bring back the zone it showed then).
-TEST_F(OutsideSettings, DISABLED_OlderTimeWithoutGPSKeepsTheZoneChosenSince) {
+TEST_F(OutsideSettings, OlderTimeWithoutGPSKeepsTheZoneChosenSince) {
   Use("VU6");
   TTimeZoneList& zones = doc().TimeZoneList();
   const int a = zones.Add("Firstzone##ABC1");
@@ -52,7 +52,7 @@ TEST_F(OutsideSettings, DISABLED_OlderTimeWithoutGPSKeepsTheZoneChosenSince) {
 // Expected: the zone list of an earlier showing is not used once the zones were read anew
 // (a configuration opened since): OK on a product without GPS ports keeps the new local zone.
 // Under AddressSanitizer the stale item is a heap use after free.
-TEST_F(OutsideSettings, DISABLED_OlderTimeWithoutGPSAfterTheZonesWereReadAnew) {
+TEST_F(OutsideSettings, OlderTimeWithoutGPSAfterTheZonesWereReadAnew) {
   Use("VU6");
   TTimeZoneList& zones = doc().TimeZoneList();
   const int a = zones.Add("Firstzone##ABC1");
@@ -75,7 +75,7 @@ TEST_F(OutsideSettings, DISABLED_OlderTimeWithoutGPSAfterTheZonesWereReadAnew) {
 // Expected: OK without an edit keeps a modem record read from a device whose number words lie
 // outside what the dialog writes (leading part 65535: "+" and 14 digits); now the 14-character
 // edit cuts the number and OK stores the shorter one without a word.
-TEST_F(OutsideSettings, DISABLED_ModemOkWithoutEditKeepsAnOddNumberRecord) {
+TEST_F(OutsideSettings, ModemOkWithoutEditKeepsAnOddNumberRecord) {
   Use("QB5");
   doc().ModemStp.Data[1] = 65535;
   doc().confSaved();
@@ -90,7 +90,7 @@ TEST_F(OutsideSettings, DISABLED_ModemOkWithoutEditKeepsAnOddNumberRecord) {
 // Expected: on a new QB5 configuration (its defaults hold the port 0, TCP/IP not used) OK
 // without an edit leaves the configuration unchanged and unmarked; now the disabled port
 // field turns 0 into 1 and the document is marked changed.
-TEST_F(OutsideSettings, DISABLED_TcpIpOkWithoutEditKeepsThePortOfTheDefaults) {
+TEST_F(OutsideSettings, TcpIpOkWithoutEditKeepsThePortOfTheDefaults) {
   Use("QB5");
   TGeneralConf& g = *doc().GeneralConf;
   g.TcpIPConfigured = false;
@@ -108,7 +108,7 @@ TEST_F(OutsideSettings, DISABLED_TcpIpOkWithoutEditKeepsThePortOfTheDefaults) {
 
 // Expected: a national number of 14 digits that begins with 0 fits the record (its leading part
 // stays below 10000) and the 14-character field takes it; it is stored and shown again unchanged.
-TEST(OutsideModem, DISABLED_FourteenDigitNationalNumberWithLeadingZeroIsKept) {
+TEST(OutsideModem, FourteenDigitNationalNumberWithLeadingZeroIsKept) {
   const std::string numbers[] = {"01234567890123", "00000000000001", "09999999999999"};
   for (const std::string& nr : numbers) {
     ModemSetup m;
@@ -121,7 +121,7 @@ TEST(OutsideModem, DISABLED_FourteenDigitNationalNumberWithLeadingZeroIsKept) {
 
 // Expected: a separator the options dialog takes (any code 1..255, the tab and the blank among them)
 // is read back the same from the settings file at the next start.
-TEST(OutsideOptions, DISABLED_SeparatorsComeBackFromTheSettingsFile) {
+TEST(OutsideOptions, SeparatorsComeBackFromTheSettingsFile) {
   const std::string dir = test::FreshTempDir("outside_options");
   TSettingsStartup start;
   start.exeName = dir + "gwconf";
@@ -146,7 +146,7 @@ TEST(OutsideOptions, DISABLED_SeparatorsComeBackFromTheSettingsFile) {
 // Expected: a hand-edited settings file that gives both separators the same character is not
 // taken as it stands (the options dialog refuses that pair); now both read as ",", and the
 // options dialog hands that pair to the CSV reader and writer on its next show.
-TEST(OutsideOptions, DISABLED_HandEditedSettingsWithOneCharacterForBothSeparators) {
+TEST(OutsideOptions, HandEditedSettingsWithOneCharacterForBothSeparators) {
   const std::string dir = test::FreshTempDir("outside_options_clash");
   TSettingsStartup start;
   start.exeName = dir + "gwconf";
@@ -159,6 +159,38 @@ TEST(OutsideOptions, DISABLED_HandEditedSettingsWithOneCharacterForBothSeparator
   TSettings s(start);
   s.Load();
   EXPECT_NE(s.Options().ListSeparator(), s.Options().DecimalSeparator());
+}
+
+// The refused pair is reported, both defaults are kept, and a good pair reports nothing.
+TEST(OutsideOptions, OneCharacterForBothSeparatorsIsReportedAndTheDefaultsKept) {
+  const struct {
+    const char* file;
+    char list, dec;
+    bool reported;
+  } cases[] = {
+      {"[Options]\nListSeparator=,\nDecimalSeparator=,\n", ';', '.', true},
+      {"[Options]\nListSeparator=.\n", ';', '.', true},  // against the default decimal separator
+      {"[Options]\nListSeparator=|\nDecimalSeparator=,\n", '|', ',', false},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = test::FreshTempDir("outside_options_report");
+    TSettingsStartup start;
+    start.exeName = dir + "gwconf";
+    start.tempDir = dir;
+    start.exeDirWritable = true;
+    {
+      std::ofstream f(dir + "viroZevid.ini");
+      f << c.file;
+    }
+    TSettings s(start);
+    s.Load();
+    EXPECT_EQ(s.Options().ListSeparator(), c.list) << c.file;
+    EXPECT_EQ(s.Options().DecimalSeparator(), c.dec) << c.file;
+    EXPECT_EQ(!s.LoadProblem().empty(), c.reported) << c.file;
+    if (c.reported) {
+      EXPECT_NE(s.LoadProblem().find("ListSeparator"), std::string::npos) << s.LoadProblem();
+    }
+  }
 }
 
 }  // namespace
