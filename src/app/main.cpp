@@ -212,6 +212,8 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   TSettings& settings = TSettings::Instance();
   if (const std::string& why = settings.IniFile().ReadProblem(); !why.empty())
     std::cerr << "gwconf: WARNING: the settings file " << settings.IniFilename() << " was not read: " << why << "\n";
+  if (const std::string& why = settings.LoadProblem(); !why.empty())
+    std::cerr << "gwconf: WARNING: the settings file " << settings.IniFilename() << ": " << why << "\n";
   TGWSetupData doc;
   TConfLoaderSaver ls;
   ls.SetGWSetup(&doc);

@@ -1026,6 +1026,9 @@ void TDataToGridMainObj::EditChange(std::int32_t ACol, std::int32_t ARow, const 
   if (!RowObject(ARow, o, d, p)) return;
   const TGWObjectFields f = ResolveSubTypeField(ColumnField(ACol), o);
   const std::string old = GetCellText(o, p, f);
+  // A text confirmed as it was shown is no edit: the shown text may be rounded (delays in
+  // tenths, factors in six decimals), and writing it back would lose the stored value.
+  if (Value == old) return;
   const bool slash = Value.find('/') != std::string::npos;
   const std::int64_t n = slash ? 0 : CellInt(Value);
   const double r = slash ? 0.0 : CellTextToFloat(Value, 0);

@@ -291,6 +291,8 @@ void TtcpIpForm::LoadControls() {
   MaskEditGWIPAddress->setText(Q(g.GWIpAddress()));
   UpDownNetMask->SetPosition(g.netMaskBitCount);
   EditPort->setText(QString::number(g.XPortPort));
+  // The edit shows a stored port outside 1..65534 mended; untouched, the port stays as stored.
+  FShownPortText = S(EditPort);
 }
 
 void TtcpIpForm::showEvent(QShowEvent* e) {
@@ -341,7 +343,9 @@ void TtcpIpForm::ButtonOKClick() {
   const bool configured = RadioButtonConfiguredAs->isChecked();
   const std::string ip = configured ? S(MaskEditIPAddress) : "0.0.0.0";
   const auto mask = static_cast<std::uint8_t>(NetMaskPosition(S(EditNetMask)));
-  const auto port = static_cast<std::uint16_t>(IntOf(Trim(PortText(S(EditPort)))).value_or(1));
+  const auto port = S(EditPort) == FShownPortText
+                        ? g.XPortPort
+                        : static_cast<std::uint16_t>(IntOf(Trim(PortText(S(EditPort)))).value_or(1));
   const bool changed = g.TcpIPConfigured != configured || g.IpAddress != ip ||
                        g.GWIpAddress() != (S(MaskEditGWIPAddress).empty() ? "0.0.0.0" : S(MaskEditGWIPAddress)) ||
                        g.netMaskBitCount != mask || (d->gwVersion() != 6 && g.XPortPort != port);
@@ -463,11 +467,11 @@ void TFormGeneralSettings::FormShow() {
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxTimeZoneCorrection, CheckBoxDaylightSavings, Label3})
       w->setEnabled(true);
   } else {
+    // Items hold names, not zone pointers: the zone list may be read anew between shows.
     ComboBox_TZList->clear();
     TTimeZoneList& zones = d->TimeZoneList();
     for (int i = 0; i < zones.Count(); ++i)
-      if (TPosixTimezoneString* z = zones.GetTz(i))
-        ComboBox_TZList->addItem(Q(z->name()), QVariant::fromValue(static_cast<void*>(z)));
+      if (TPosixTimezoneString* z = zones.GetTz(i)) ComboBox_TZList->addItem(Q(z->name()));
     if (TPosixTimezoneString* local = zones.localtimeObj()) {
       ComboBox_TZList->setCurrentIndex(ComboBox_TZList->findText(Q(local->name())));
       ComboBox_TZList->setToolTip(Q(local->TZFileFormat()));
@@ -486,7 +490,8 @@ void TFormGeneralSettings::FormShow() {
 
 void TFormGeneralSettings::ComboBox_TZListChange() {
   if (ComboBox_TZList->currentIndex() < 0) return;
-  auto* z = static_cast<TPosixTimezoneString*>(ComboBox_TZList->currentData().value<void*>());
+  const TPosixTimezoneString* z =
+      MainConfigData()->TimeZoneList().GetbyNameObj(ComboBox_TZList->currentText().toStdString());
   if (!z) return;
   ComboBox_TZList->setToolTip(Q(z->TZFileFormat()));
   CheckBoxDaylightSavings->setChecked(!z->dst().empty());
@@ -519,10 +524,13 @@ void TFormGeneralSettings::Button1Click() {
     // The GPS port's own settings go back to the defaults on a switch: only a real change does it.
     if (enable != (g.GPSEnabled == 1) || (enable && port != g.GPSPortStored())) d->setGPSPort(enable, port);
   }
-  if (ComboBox_TZList->currentIndex() >= 0)
-    if (auto* z = static_cast<TPosixTimezoneString*>(ComboBox_TZList->currentData().value<void*>()))
-      zones.SetlocaltimeObj(z);
-  if (lc && lc->file_TZ && zones.localtimeObj()) lc->file_TZ->Setcontent(zones.localtimeObj()->TZFileFormat());
+  // The zone list is shown only with GPS ports; without them its last choice is stale.
+  if (gps > 0) {
+    if (ComboBox_TZList->currentIndex() >= 0)
+      if (const TPosixTimezoneString* z = zones.GetbyNameObj(ComboBox_TZList->currentText().toStdString()))
+        zones.SetlocaltimeObj(z);
+    if (lc && lc->file_TZ && zones.localtimeObj()) lc->file_TZ->Setcontent(zones.localtimeObj()->TZFileFormat());
+  }
   if (TLinuxConfFrame* f = MainLinuxConfFrame()) f->fromLinuxConf();
   const bool changed = oldTimeout != g.DevInitTimeout || oldCorr != g.timeZoneCorrection ||
                        oldDst != g.useDaylightSavings || oldGPS != g.GPSEnabled || oldPort != g.GPSPortStored() ||
@@ -546,6 +554,20 @@ bool PhoneNumberText(const std::string& text) {
   return true;
 }
 
+namespace {
+
+// The digit count of the number at word w: bits 4-7 of word 0 for the first, else bits 0-3
+// of the word before it.
+void SetModemDigitCount(ModemSetup& m, std::size_t w, std::size_t count) {
+  const auto c = static_cast<std::uint16_t>(count & 0xFU);
+  if (w == 1)
+    m.Data[0] = static_cast<std::uint16_t>((m.Data[0] & ~0x00F0U) | (c << 4));
+  else
+    m.Data[w - 1] = static_cast<std::uint16_t>((m.Data[w - 1] & ~0x000FU) | c);
+}
+
+}  // namespace
+
 bool ApplyModemEntry(const TModemEntry& e, ModemSetup& m) {
   // Built on a copy and stored whole: a bad field leaves the record as it was.
   ModemSetup n = m;
@@ -566,9 +588,17 @@ bool ApplyModemEntry(const TModemEntry& e, ModemSetup& m) {
   n.SetMinCallLen(static_cast<std::uint8_t>(minLen));
   static constexpr std::size_t kWords[6] = {1, 7, 11, 15, 19, 23};
   for (std::size_t i = 0; i < 6; ++i) {
-    if (!PhoneNumberText(e.numbers[i])) return false;
+    const std::string& t = e.numbers[i];
+    if (t == m.GetPhoneNr(kWords[i])) continue;
+    if (!PhoneNumberText(t)) return false;
     try {
-      n.SetPhoneNr(kWords[i], e.numbers[i]);
+      // Fourteen digits fit while the leading part stays below the "+" mark: the first is 0.
+      if (t.size() == ModemSetup::kMaxDigits + 1 && t[0] == '0') {
+        n.SetPhoneNr(kWords[i], std::string_view(t).substr(1));
+        SetModemDigitCount(n, kWords[i], t.size());
+      } else {
+        n.SetPhoneNr(kWords[i], t);
+      }
     } catch (const Error&) {
       return false;
     }
@@ -659,7 +689,11 @@ void TFormModemSettings::FormShow() {
   CheckBoxNRCheckingEnabled->setChecked(e.nrChecking);
   CheckBoxNRCheckingEnabledClick();
   const auto edits = Numbers();
-  for (std::size_t i = 0; i < 6; ++i) edits[i]->setText(Q(e.numbers[i]));
+  for (std::size_t i = 0; i < 6; ++i) {
+    edits[i]->setText(Q(e.numbers[i]));
+    FShownNumbers[i] = e.numbers[i];
+    FEditNumbers[i] = S(edits[i]);
+  }
 }
 
 void TFormModemSettings::CheckBoxNRCheckingEnabledClick() {
@@ -675,7 +709,11 @@ TModemEntry TFormModemSettings::Entry() const {
   e.minCallLen = S(LabeledEditMinCallLen);
   e.nrChecking = CheckBoxNRCheckingEnabled->isChecked();
   const auto edits = Numbers();
-  for (std::size_t i = 0; i < 6; ++i) e.numbers[i] = S(edits[i]);
+  for (std::size_t i = 0; i < 6; ++i) {
+    e.numbers[i] = S(edits[i]);
+    // A number longer than its edit is not stored cut unless the user changed it.
+    if (e.numbers[i] == FEditNumbers[i]) e.numbers[i] = FShownNumbers[i];
+  }
   return e;
 }
 

@@ -92,6 +92,7 @@ class TtcpIpForm : public QDialog {
   void EnableConfigured(bool on);
   QWidget* FConfiguredParts[7] = {};
   bool prevRadioBtnNotUsed = true;
+  std::string FShownPortText;
 };
 
 // ---- Older time settings ----
@@ -138,6 +139,8 @@ std::string ClampNumberText(const std::string& text, long max);
 bool PhoneNumberText(const std::string& text);
 // Every field into the record, or none: false (and the record as it was) when a number
 // field is empty or no number, or a phone number is not digits after an optional "+".
+// A number as the record shows it keeps the record's words (a device may hold one the
+// dialog would not write); fourteen digits are taken when the first is 0.
 bool ApplyModemEntry(const TModemEntry& e, ModemSetup& m);
 TModemEntry ModemEntryOf(const ModemSetup& m);
 
@@ -167,6 +170,9 @@ class TFormModemSettings : public QDialog {
  private:
   TModemEntry Entry() const;
   std::array<QLineEdit*, 6> Numbers() const;
+  // The record's number texts at the show and what the edits made of them (cut to their
+  // length): an edit still holding the latter is untouched.
+  std::array<std::string, 6> FShownNumbers, FEditNumbers;
 };
 
 // ---- Interval groups ----

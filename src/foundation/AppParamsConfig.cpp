@@ -219,6 +219,17 @@ void TSettings::Load() {
   const auto snap = FIniFile->Snapshot();
   FCommunication->TIniConfiguration::Load(*snap);
   FOptions->TIniConfiguration::Load(*snap);
+  // The options dialog refuses one character for both separators; a hand-edited file
+  // that has it gets the defaults, as a CSV file could not be read back otherwise.
+  FLoadProblem.clear();
+  if (FOptions->ListSeparator() == FOptions->DecimalSeparator()) {
+    FLoadProblem = "[Options] ListSeparator and DecimalSeparator are both code " +
+                   std::to_string(static_cast<unsigned char>(FOptions->ListSeparator())) + ": the defaults \"" +
+                   TZXTOptionsIni::DefaultListSeparator + "\" and \"" + TZXTOptionsIni::DefaultDecimalSeparator +
+                   "\" are used";
+    FOptions->SetListSeparator(TZXTOptionsIni::DefaultListSeparator);
+    FOptions->SetDecimalSeparator(TZXTOptionsIni::DefaultDecimalSeparator);
+  }
   FInternal->TIniConfiguration::Load(*snap);
   FExperiment->TIniConfiguration::Load(*snap);
   Fcmd->ApplyDefaultPassword(FCommunication->ssh_pw());

@@ -130,6 +130,8 @@ class TSettings {
 
   // Loads the four sections in the order Communication, Options, Internal, Experimental.
   void Load();
+  // What the last Load refused of the file's values (and kept the default of); empty when nothing.
+  const std::string& LoadProblem() const { return FLoadProblem; }
   // Computes the folders and reads the tool digest list.
   void Load2();
   // Saves the four sections in the same order; keys it does not know stay in the file.
@@ -210,7 +212,7 @@ class TSettings {
   std::string FKalvexTempFolder, FTempOpenFolder, FTempSaveFolder, FTempRWFolder, FKalvexBackupFolder;
   std::string FTemplateDir, FTemplateDirBuiltIn, FCacheFolder;
   std::string FFileVersion, Fbuild, FFilePlatform = "Win64", FUserName, FComputerNetName;
-  std::string FSearchPath;
+  std::string FSearchPath, FLoadProblem;
   const std::string& CachedToolPath(std::optional<std::string>& slot, const char* tool);
   std::optional<std::string> FPlinkPath, FPscpPath, FPuttyPath, Fa7zPath;
   std::optional<std::vector<std::string>> FzxtBuildList, FQB5ErrorList;

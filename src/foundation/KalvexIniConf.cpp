@@ -428,9 +428,10 @@ void TIniConfiguration::LoadInteger(const std::string& prop, const std::string& 
 }
 
 void TIniConfiguration::LoadChar(const std::string& prop, const std::string& text) {
-  std::string t = Trim(text);
-  // The separators are single bytes; a character beyond ASCII cannot be one.
-  if (!t.empty() && static_cast<unsigned char>(t[0]) < 0x80) SetValue(prop, t[0]);
+  // The reader has trimmed the value outside its quotes already: a tab or blank written
+  // in quotes is the value itself. The separators are single bytes; a character beyond
+  // ASCII cannot be one.
+  if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80) SetValue(prop, text[0]);
 }
 
 void TIniConfiguration::LoadString(const std::string& prop, const std::string& text) { SetValue(prop, text); }

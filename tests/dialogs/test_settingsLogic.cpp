@@ -1,6 +1,9 @@
 // The rules of the settings dialogs, without a window.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "setup_TSSDictionary.h"
 #include "setup_modemSetup.h"
 #include "setup_olderSettings.h"
@@ -61,21 +64,19 @@ TEST(SettingsLogic, SeparatorChecksFollowTheModesOfBothGroups) {
 }
 
 TEST(SettingsLogic, FeaturesShownAndStored) {
-  const struct {
-    TGWSetupFeature f;
-    const char* caption;
-  } captions[] = {{sf_None, nullptr},
-                  {sf_AOScalingFilters104S_R4637, "New AO Filters (R4637)"},
-                  {sf_AOScalingFiltersMB_R5394, nullptr},
-                  {sf_ForbidSpecialEvgenCounterTypes_R4912, "Forbid all Event generator counters (R4912)"},
-                  {sf_AllowSpecialEvgenCounterTypesInWebServer_R4912,
-                   "Allow Event generator counters only on WebServer (R4912)"},
-                  {sf_FormulaIFNoZeroDB_R5112, "Remove zero deadband filter in AI formula with if-function (R5112)"},
-                  {sf_AINoZeroDB_R5416, "Remove zero deadband filter from all AI (R5416)"}};
-  for (const auto& c : captions) {
-    const char* got = SetupFeatureCaption(c.f);
-    EXPECT_EQ(got ? std::string(got) : "-", c.caption ? std::string(c.caption) : "-") << int(c.f);
-  }
+  // Every feature code, in the dialog's order: the ones with a check box and their captions.
+  std::vector<std::string> shown;
+  for (std::size_t o = 0; o < TGWSetupFeatureCount; ++o)
+    if (const char* c = SetupFeatureCaption(static_cast<TGWSetupFeature>(o)))
+      shown.push_back(std::to_string(o) + ": " + c);
+  const std::vector<std::string> expected = {
+      "1: New AO Filters (R4637)",
+      "3: Forbid all Event generator counters (R4912)",
+      "4: Allow Event generator counters only on WebServer (R4912)",
+      "5: Remove zero deadband filter in AI formula with if-function (R5112)",
+      "6: Remove zero deadband filter from all AI (R5416)",
+  };
+  EXPECT_EQ(shown, expected);
   TGWSetupFeatureSet s{sf_None, sf_AINoZeroDB_R5416};
   EXPECT_TRUE(ApplySetupFeatures(s, {{sf_AINoZeroDB_R5416, true}}));  // sf_None goes
   EXPECT_EQ(s, (TGWSetupFeatureSet{sf_AINoZeroDB_R5416}));
@@ -199,7 +200,7 @@ TEST(SettingsLogic, PhoneNumbersPackAndComeBack) {
     bool taken;
   } cases[] = {{"+12345678901", true},   {"0012345678901", true}, {"12034567890", true}, {"", true},
                {"1234567890123", true},  {"+1234567890123", true}, {"12+34", false},    {"+", false},
-               {"01234567890123", false}, {"1 2", false}};
+               {"01234567890123", true}, {"11234567890123", false}, {"1 2", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     ModemSetup m;

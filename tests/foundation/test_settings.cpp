@@ -108,7 +108,8 @@ TEST(Settings, SaveWritesEverySectionAndRoundTrips) {
     s->Communication().SetBaudRate(115200);
     s->Communication().SetParity("Even");
     s->Communication().SetUseSSH(false);
-    s->Options().SetListSeparator(',');
+    // Two characters: one for both is refused on read.
+    s->Options().SetListSeparator('|');
     s->Options().SetDecimalSeparator(',');
     s->Options().SetCacheFolder("/var/cache/gw");
     s->Internal().SetAutoInternalTab(true);
@@ -119,7 +120,7 @@ TEST(Settings, SaveWritesEverySectionAndRoundTrips) {
   EXPECT_EQ(r->Communication().BaudRate(), 115200);
   EXPECT_EQ(r->Communication().ParityIndex(), 2);
   EXPECT_FALSE(r->Communication().UseSSH());
-  EXPECT_EQ(r->Options().ListSeparator(), ',');
+  EXPECT_EQ(r->Options().ListSeparator(), '|');
   EXPECT_EQ(r->Options().DecimalSeparator(), ',');
   EXPECT_EQ(r->CacheFolder(), "/var/cache/gw");
   EXPECT_TRUE(r->Internal().AutoInternalTab());
