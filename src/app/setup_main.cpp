@@ -714,6 +714,8 @@ bool TMainform_qb5::SaveFile(const std::string& name) {
   }
   FFileName = name;
   FZXTData->confSaved();
+  // The save's after-steps may have moved OPC attributes: the window shows what was saved.
+  if (TFStreetLightObjForm* opc = FStreetLightObjFormIfAny()) opc->synchronizeWithRegularObjects();
   UpdateCaption();
   SetStatus("Saved " + name);
   return true;

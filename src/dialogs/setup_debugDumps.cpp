@@ -3,7 +3,12 @@
 
 #include <algorithm>
 
+#include "AppParamsConfig.h"
+#include "setup_ConfLoaderSaver.h"
 #include "setup_UpAddrCounting.h"
+#include "setup_checkConf.h"
+#include "setup_productConfSettings.h"
+#include "gw_text.h"
 #include "setup_data.h"
 #include "setup_data_device.h"
 #include "setup_general.h"
@@ -17,7 +22,9 @@ TDebugServices& DebugServices() {
   static TDebugThreadRegistry threads;
   static TDebugUpdateChecker updates;
   static TDebugLogTargets logs;
-  static TDebugServices s{&query, &threads, &updates, &logs};
+  static TDebugTestDialogs dialogs;
+  static TDebugFormulaEditor formulaEditor;
+  static TDebugServices s{&query, &threads, &updates, &logs, &dialogs, &formulaEditor};
   return s;
 }
 
@@ -93,6 +100,99 @@ std::int32_t DeleteObjectsUpAddr0(TGWSetupData& doc) {
 
 std::int32_t DeleteFormulasUpAddr0(TGWSetupData& doc) {
   return doc.RemoveObjectsP(doc.FormulaDev(), [](Objekt* o, bool& ret) { ret = o->objectAddrUp() == 0; });
+}
+
+TLines DumpForms(std::size_t componentCount, const std::vector<TDebugFormInfo>& forms) {
+  TLines out{"Application.ComponentCount: " + std::to_string(componentCount)};
+  for (const TDebugFormInfo& f : forms) out.push_back(f.name + " size:" + std::to_string(f.size) + " Bytes");
+  return out;
+}
+
+TLines DumpAppParams(TSettings& s) {
+  const std::pair<const char*, std::string> rows[] = {
+      {"CMDLine:", s.exeName() + (s.cmd().Arguments().empty() ? "" : " " + s.cmd().MaskedCommandLine())},
+      {"exeName:", s.exeName()},
+      {"ExeDir:", s.ExeDir()},
+      {"WorkingDir:", s.WorkingDir()},
+      {"IniFilename:", s.IniFilename()},
+      {"KalvexTempFolder:", s.KalvexTempFolder()},
+      {"TemplateDir:", s.TemplateDir()},
+      {"WinTempDir:", s.WinTempDir()},
+      {"PscpPath:", s.PscpPath()},
+      {"PlinkPath:", s.PlinkPath()},
+      {"PuttyPath:", s.PuttyPath()},
+      {"a7zPath:", s.a7zPath()}};
+  TLines out;
+  for (const auto& [label, value] : rows) {
+    out.push_back(label);
+    out.push_back("  " + value);
+  }
+  return out;
+}
+
+TLines DumpLoadedLinuxFiles(const std::vector<std::string>& loaded, const std::vector<std::string>& notLoaded) {
+  TLines out{"Loaded1:"};
+  out.insert(out.end(), loaded.begin(), loaded.end());
+  out.push_back("");
+  out.push_back("NotLoaded1:");
+  out.insert(out.end(), notLoaded.begin(), notLoaded.end());
+  out.push_back("");
+  return out;
+}
+
+TLines DumpTestFile(const std::string& fileName) {
+  TGWSetupDataFile scratch;
+  std::string code;
+  TGW_SaveType typ = gw_fileAny;
+  if (!scratch.ls().GetConfProductCode(fileName, code, typ)) code.clear();
+  // A file that names no product we know holds no product code.
+  const TProductConfSettings& p = scratch.ls().formatForType(typ).saveType();
+  if (p.baseForm() == svNone || p.baseForm() == svUnknown) code.clear();
+  return {fileName, "Device=" + code};
+}
+
+TLines DumpConfCheck(TGWSetupData& doc) {
+  TGWSetupCheck check;
+  TStrings lines;
+  check.checkConf(&doc, &lines, 1000);
+  TLines out(lines.begin(), lines.end());
+  if (check.CErrors() == 0 && check.CFatalErrors() == 0) out.push_back("No errors detected, but there may be some.");
+  return out;
+}
+
+std::optional<TLines> RunTestDialogs(const TLines& memo, TDebugTestDialogs& dialogs) {
+  bool ran = false;
+  int last = 0;
+  for (const std::string& line : memo) {
+    std::int32_t n = 0;
+    if (!TryStrToInt(line, n)) break;
+    last = dialogs.TestApplyDialogs(n, DebugDialogTick);
+    ran = true;
+  }
+  if (ran && last >= 0) return std::nullopt;
+  return TLines{"Type numbers 0 to 8 here, to select dialog.", "Each line can have one number."};
+}
+
+std::string MaskXMLPasswords(const std::string& xml) {
+  static const std::string open = "<Password>", close = "</Password>";
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t p = xml.find(open); p != std::string::npos; p = xml.find(open, at)) {
+    const std::size_t start = p + open.size();
+    const std::size_t end = xml.find(close, start);
+    out.append(xml, at, start - at);
+    out += " * ";
+    // An element left open hides the rest: better than showing a password.
+    if (end == std::string::npos) return out;
+    at = end;
+  }
+  out.append(xml, at, std::string::npos);
+  return out;
+}
+
+void DebugDialogTick(TDebugTimedDialog& d, std::int64_t openMs) {
+  d.text = "Tick: " + std::to_string(openMs / 1000);
+  if (openMs > 5000) d.result = 2;
 }
 
 }  // namespace gw

@@ -7,7 +7,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <limits>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -32,6 +37,26 @@ const int kWidths[SLObjectFieldsCount] = {61, 51, 57, 65, 59, 120, 40, 70, 82, 6
 
 bool IsChoice(SLObjectFields f) { return f == sl_ofFeederType || f == sl_ofUsed || f == sl_ofPeriodicSave; }
 
+bool IsNumber(SLObjectFields f) {
+  return f == sl_ofFeeder || f == sl_ofPosition || f == sl_ofNodeID || f == sl_ofFeedback || f == sl_ofAlarmDown ||
+         f == sl_ofAlarmUp;
+}
+
+// A number editor whose arrow steps go to the row at once; typed text goes the usual way.
+class TSLSpin : public QSpinBox {
+ public:
+  TSLSpin(QWidget* parent, TFStreetLightObjForm* form, int gridRow, int col)
+      : QSpinBox(parent), FForm(form), FRow(gridRow), FCol(col) {}
+  void stepBy(int steps) override {
+    QSpinBox::stepBy(steps);
+    Guarded([&] { FForm->SpinCell(FRow, FCol, value()); });
+  }
+
+ private:
+  TFStreetLightObjForm* FForm;
+  int FRow, FCol;
+};
+
 // Choice lists for the three choice columns; text editors elsewhere.
 class TSLDelegate : public QStyledItemDelegate {
  public:
@@ -39,7 +64,20 @@ class TSLDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     TSLObject* r = nullptr;
     const SLObjectFields f = TSLObjectList::colToField(i.column());
-    if (!IsChoice(f) || !FForm->SLObjectList.findSLObject(i.row() + 1, r)) return QStyledItemDelegate::createEditor(parent, o, i);
+    if (!FForm->SLObjectList.findSLObject(i.row() + 1, r)) return QStyledItemDelegate::createEditor(parent, o, i);
+    if (IsNumber(f)) {
+      auto* sp = new TSLSpin(parent, FForm, i.row() + 1, i.column());
+      sp->setObjectName("SLSpinEditor");
+      if (f == sl_ofFeeder || f == sl_ofPosition) sp->setRange(-9999, 99999);  // five characters
+      else if (f == sl_ofNodeID) sp->setRange(0, std::numeric_limits<int>::max());
+      else sp->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+      return sp;
+    }
+    if (!IsChoice(f)) {
+      QWidget* e = QStyledItemDelegate::createEditor(parent, o, i);
+      if (auto* le = qobject_cast<QLineEdit*>(e); le && f == sl_ofBrowseName) le->setObjectName("SLBrowseEditor");
+      return e;
+    }
     auto* c = new QComboBox(parent);
     if (f == sl_ofFeederType) {
       for (const auto& [pos, name] : SLSubtypeChoices(r->FBaseType)) c->addItem(QString::fromStdString(name), pos);
@@ -48,9 +86,33 @@ class TSLDelegate : public QStyledItemDelegate {
       c->addItems({"No", "Yes"});
       c->setCurrentIndex((f == sl_ofUsed ? r->FUsed : r->FPeriodicSave) == 1 ? 1 : 0);
     }
+    // The columns are narrow: the open list shows the whole names.
+    c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 24);
     return c;
   }
+  void setEditorData(QWidget* editor, const QModelIndex& i) const override {
+    TSLObject* r = nullptr;
+    const SLObjectFields f = TSLObjectList::colToField(i.column());
+    if (auto* sp = qobject_cast<QSpinBox*>(editor)) {
+      const QSignalBlocker block(sp);
+      if (FForm->SLObjectList.findSLObject(i.row() + 1, r))
+        sp->setValue(std::stoi(TSLObjectList::SLObjGetDisplText(*r, f)));
+      return;
+    }
+    if (auto* le = qobject_cast<QLineEdit*>(editor);
+        le && f == sl_ofBrowseName && FForm->SLObjectList.findSLObject(i.row() + 1, r)) {
+      le->setText(QString::fromStdString(r->FBrowseName).trimmed());
+      return;
+    }
+    if (qobject_cast<QComboBox*>(editor)) return;  // chosen when made
+    QStyledItemDelegate::setEditorData(editor, i);
+  }
   void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override {
+    if (auto* sp = qobject_cast<QSpinBox*>(editor)) {
+      // An emptied cell stores 0.
+      FForm->EditCell(i.row() + 1, i.column(), sp->cleanText().trimmed().toStdString());
+      return;
+    }
     if (auto* c = qobject_cast<QComboBox*>(editor)) {
       const SLObjectFields f = TSLObjectList::colToField(i.column());
       FForm->ChooseCell(i.row() + 1, i.column(), f == sl_ofFeederType ? c->currentData().toInt() : c->currentIndex());
@@ -192,6 +254,17 @@ void TFStreetLightObjForm::ChooseCell(int gridRow, int col, int itemIndex) {
   SLObjectList.SLObjComboObjectChange(*r, f, itemIndex);
   if (TSLObjectList::SLObjChangeID(*r, f) != before && SLObjectList.Document()) SLObjectList.Document()->confChange(true);
   Refill();
+}
+
+void TFStreetLightObjForm::SpinCell(int gridRow, int col, int value) {
+  TSLObject* r = nullptr;
+  if (!SLObjectList.findSLObject(gridRow, r)) return;
+  const SLObjectFields f = TSLObjectList::colToField(col);
+  if (!IsNumber(f) || !SLFieldEditable(*r, f)) return;
+  SLObjectList.SLObjEditChange(*r, f, std::to_string(value));
+  if (SLObjectList.Document()) SLObjectList.Document()->confChange(true);
+  if (f == sl_ofNodeID) Refill();
+  else PaintRow(gridRow);
 }
 
 void TFStreetLightObjForm::ClickCell(int gridRow, int col, bool ctrl, bool shift) {

@@ -26,6 +26,8 @@ class TFStreetLightObjForm : public QWidget {
   // A typed edit and a choice, as the grid's editors deliver them.
   void EditCell(int gridRow, int col, const std::string& text);
   void ChooseCell(int gridRow, int col, int itemIndex);
+  // An arrow step of a number editor: the value is stored at once.
+  void SpinCell(int gridRow, int col, int value);
   // A click; ctrl without shift pastes down from the remembered row.
   void ClickCell(int gridRow, int col, bool ctrl, bool shift);
   bool CanEditCell(int gridRow, int col) const;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <iostream>
+#include <map>
 #include <vector>
 
 namespace gw {
@@ -17,6 +18,23 @@ TExceptionHandler gHandler;
 }  // namespace
 
 void RegisterForm(std::function<void()> destroy) { Forms().push_back(std::move(destroy)); }
+
+namespace {
+std::map<const void*, std::size_t>& FormSizes() {
+  static std::map<const void*, std::size_t> sizes;
+  return sizes;
+}
+}  // namespace
+
+void NoteFormSize(const void* form, std::size_t size) {
+  if (size == 0) FormSizes().erase(form);
+  else FormSizes()[form] = size;
+}
+
+std::size_t FormInstanceSize(const void* form) {
+  const auto it = FormSizes().find(form);
+  return it == FormSizes().end() ? 0 : it->second;
+}
 
 void DestroyForms() {
   auto& forms = Forms();

@@ -4,6 +4,7 @@
 // that keeps exceptions out of Qt's event loop and reports them to the registered handler
 // (the main window's HandleException).
 #include <concepts>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
@@ -19,13 +20,18 @@ namespace gw {
 // (before the application object goes).
 void RegisterForm(std::function<void()> destroy);
 void DestroyForms();
+// The size of a getter-made form's class, for the debug window; 0 for any other.
+void NoteFormSize(const void* form, std::size_t size);
+std::size_t FormInstanceSize(const void* form);
 
 template <class T>
 T* GetForm() {
   static T* form = nullptr;
   if (!form) {
     form = new T();
+    NoteFormSize(form, sizeof(T));
     RegisterForm([] {
+      NoteFormSize(form, 0);
       delete form;
       form = nullptr;
     });

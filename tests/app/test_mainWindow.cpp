@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +38,9 @@
 #include "setup_productConfSettings.h"
 #include "setup_prtGrouping.h"
 #include "setup_qtGrid.h"
+#include "setup_slObjForm.h"
+#include "setup_data_device.h"
+#include <QTableWidget>
 #include "setup_startup.h"
 #include "setup_typeDefs_frm.h"
 #include "setup_validColour.h"
@@ -186,6 +190,31 @@ TEST_F(MainWindow, AConfigurationIsShownEditedSavedAndOpenedUnchanged) {
   EXPECT_EQ(body(reread), body(saved));
   EXPECT_EQ(rows(reread), rows(saved) + 1);
   EXPECT_TRUE(answers.asked().empty()) << answers.texts()[0];
+}
+
+TEST_F(MainWindow, SavingToAFileResynchronisesTheOpenOPCWindow) {
+  const std::string dir = test::FreshTempDir("mainwindow_opc_save");
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  Populate(d);
+  d.GetDevF(0)->SetOPCLinkID(1);
+  d.GetObjF(0, 1)->SetComment("Lamp A");
+  TFStreetLightObjForm* opc = GetFStreetLightObjForm();
+  opc->show();
+  opc->FormShow();
+  const auto has = [opc](const std::string& name) {
+    for (int r = 0; r < opc->StreetLightObjGrid->rowCount(); ++r)
+      if (QTableWidgetItem* it = opc->StreetLightObjGrid->item(r, sl_ofName); it && it->text().toStdString() == name)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(has("Lamp A"));
+  // Changed behind the window's back, as the objects grid does.
+  d.GetObjF(0, 1)->SetComment("Lamp B");
+  ASSERT_TRUE(m->SaveFile(dir + "/conf.csv"));
+  EXPECT_TRUE(has("Lamp B"));
+  EXPECT_FALSE(has("Lamp A"));
 }
 
 TEST_F(MainWindow, ClosingWithChangesAsksAndCancelKeepsTheWindow) {
