@@ -3,10 +3,13 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QtTest/QTest>
 
 #include "frame_test_support.h"
 #include "gw_qt_test_support.h"
 #include "setup_Frame_Bridge.h"
+#include "setup_Frame_VLAN.h"
+#include "setup_upDownEdit.h"
 #include "setup_netFrameRules.h"
 #include "setup_validColour.h"
 
@@ -41,6 +44,21 @@ TEST(OutsideBridgeLists, DISABLED_ApplyOfABlankSeparatedListDoesNotThrow) {
   EXPECT_TRUE(f.isValidData()) << "shown valid, so the tab must count it";
   EXPECT_NO_THROW(f.Apply());
   EXPECT_EQ(br->interfaces(), (TStrings{"eth0", "eth1"}));
+}
+
+// A VLAN id edit left at "1" shows an id the frame does not hold (it keeps the one before).
+// Expected: the edit is marked invalid, so the frame is not applied as another id silently.
+TEST(OutsideVlanFrame, DISABLED_AnIdLeftAtOneIsMarkedInvalid) {
+  test::App();
+  TFrame_VLAN v;
+  v.init("eth0", "5");
+  v.Edit_VLAN_id->setFocus();
+  QTest::keyClick(v.Edit_VLAN_id, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(v.Edit_VLAN_id, Qt::Key_Delete);
+  QTest::keyClicks(v.Edit_VLAN_id, "1");
+  ASSERT_EQ(v.Edit_VLAN_id->text(), "1");
+  ASSERT_EQ(v.id(), 5);
+  EXPECT_FALSE(TagValid(v.Edit_VLAN_id)) << "shows 1, holds 5";
 }
 
 }  // namespace
