@@ -11,6 +11,7 @@
 
 #include "dialogs_fixture.h"
 #include "setup_L2TP_Form.h"
+#include "setup_WG_Form.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_IPSec.h"
 #include "setup_LinuxConf_L2TP.h"
@@ -128,6 +129,23 @@ TEST_F(OutsideL2tpDialog, DISABLED_APageCaptionNamesTheUnitItEdits) {
   std::vector<int> ids = indexes();
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<int>{101, 102, 103, 104, 105})) << ::testing::PrintToString(tabs);
+}
+
+// The L2TP model left holding a refused edit is written by the next dialog that writes the
+// L2TP scripts. Expected: WireGuard's OK without an edit is accepted with no message.
+TEST_F(OutsideL2tpDialog, DISABLED_ARefusedL2tpEditDoesNotBreakTheNextDialogsOk) {
+  server();
+  settle();
+  act = [&](QDialog& d) {
+    form(d).frame()->Frame_LNS1->AdvStringGrid_Users->item(0, 4)->setText("10.7.0.999");
+    click(d, "Button_OK");
+    click(d, "Button_Cancel");
+  };
+  EXPECT_EQ(open(), QDialog::Rejected);
+  ASSERT_EQ(answers.texts().size(), 1u);
+  act = [&](QDialog& d) { click(d, "Button_OK"); };
+  EXPECT_EQ(ShowModal(*GetForm_WG()), QDialog::Accepted);
+  EXPECT_EQ(answers.texts().size(), 1u) << ::testing::PrintToString(answers.texts());
 }
 
 // A connection without a page keeps its unit number: a page added after a removal must
