@@ -61,5 +61,16 @@ TEST(OutsideVlanFrame, DISABLED_AnIdLeftAtOneIsMarkedInvalid) {
   EXPECT_FALSE(TagValid(v.Edit_VLAN_id)) << "shows 1, holds 5";
 }
 
+// dnsmasq serves a range without a lease time (its default applies), so the range a hand
+// edit left that way is on. Expected: shown enabled and written back as a range, not dropped.
+TEST(OutsideDhcpRange, DISABLED_ARangeWithoutLeaseTimeStaysOn) {
+  test::App();
+  TFrame_DHCPrange f;
+  f.SetdhcpRangeString("dhcp-range=eth0,10.0.0.10,10.0.0.20");
+  EXPECT_TRUE(f.CheckBox_enableDHCP->isChecked());
+  const std::string line = f.dhcpRangeString();
+  EXPECT_EQ(line.rfind("dhcp-range=eth0,10.0.0.10,10.0.0.20", 0), 0u) << line;
+}
+
 }  // namespace
 }  // namespace gw
