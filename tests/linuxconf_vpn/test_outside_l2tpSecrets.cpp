@@ -17,7 +17,7 @@ bool Has(const Lines& lines, const std::string& l) { return std::find(lines.begi
 
 // Two tunnels to one peer address under different local names: pppd picks the secret by
 // the client name, so each line belongs to its own tunnel. Expected: both passwords read back.
-TEST(OutsideL2TPSecrets, DISABLED_TunnelsSharingARemoteAddressKeepTheirOwnPasswords) {
+TEST(OutsideL2TPSecrets, TunnelsSharingARemoteAddressKeepTheirOwnPasswords) {
   TLinuxConf_L2TP m;
   AddTunnel(m, 101, "192.0.2.1", "", "gw-a", "alpha");
   AddTunnel(m, 102, "192.0.2.1", "", "gw-b", "bravo");
@@ -38,7 +38,7 @@ TEST(OutsideL2TPSecrets, DISABLED_TunnelsSharingARemoteAddressKeepTheirOwnPasswo
 // A dial-in user whose fixed address equals a tunnel's peer address is still a user of the
 // server: pppd's server side matches its own name (column one), never the tunnel's.
 // Expected: alice stays a server user, the tunnel keeps its own password.
-TEST(OutsideL2TPSecrets, DISABLED_AServerUserIsNotTakenForATunnelOfTheSameAddress) {
+TEST(OutsideL2TPSecrets, AServerUserIsNotTakenForATunnelOfTheSameAddress) {
   TLinuxConf_L2TP m;
   m.file_xl2tpd_conf->Setdata({"[global]", "[lns default]", "local ip = 10.8.0.1", "ip range = 10.8.0.10-10.8.0.20",
                                "[lac far]", "lns = 10.8.0.5", "hostname = gw"});
@@ -51,7 +51,7 @@ TEST(OutsideL2TPSecrets, DISABLED_AServerUserIsNotTakenForATunnelOfTheSameAddres
 
 // pppd takes "#" after the address as the start of a comment: the line still holds a user.
 // Expected: the user is listed and her ip-up route survives a load and a save without edit.
-TEST(OutsideL2TPSecrets, DISABLED_AUserLineWithATrailingCommentStaysAUser) {
+TEST(OutsideL2TPSecrets, AUserLineWithATrailingCommentStaysAUser) {
   TLinuxConf_L2TP m;
   m.file_xl2tpd_conf->Setdata({"[global]", "[lns default]", "local ip = 10.8.0.1", "ip range = 10.8.0.10-10.8.0.20"});
   m.file_chap_secrets->Setdata({"alice * \"a pw\" 10.8.0.5 # branch office"});
@@ -67,7 +67,7 @@ TEST(OutsideL2TPSecrets, DISABLED_AUserLineWithATrailingCommentStaysAUser) {
 
 // A tunnel section with its own "name" key: xl2tpd hands that name to pppd, which looks up
 // its secret under it. Expected: the written chap-secrets line starts with that name.
-TEST(OutsideL2TPSecrets, DISABLED_TheSecretLineFollowsTheAuthenticationName) {
+TEST(OutsideL2TPSecrets, TheSecretLineFollowsTheAuthenticationName) {
   TLinuxConf_L2TP m;
   m.file_xl2tpd_conf->Setdata({"[global]", "[lac office]", "lns = 192.0.2.1", "hostname = gw1", "name = gw1-auth",
                                "pppoptfile = /etc/l2tp/ppp101_options"});

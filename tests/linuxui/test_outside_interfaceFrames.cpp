@@ -18,7 +18,7 @@ namespace {
 
 // The check takes blanks as separators, so the list it accepts must give the same members.
 // Expected: "eth0 eth1" gives the members eth0 and eth1.
-TEST(OutsideBridgeLists, DISABLED_BlankSeparatedNamesGiveTheMembersTheCheckAccepted) {
+TEST(OutsideBridgeLists, BlankSeparatedNamesGiveTheMembersTheCheckAccepted) {
   struct Case {
     const char* text;
     std::vector<std::string> members;
@@ -31,7 +31,7 @@ TEST(OutsideBridgeLists, DISABLED_BlankSeparatedNamesGiveTheMembersTheCheckAccep
 
 // A list the edit shows as valid must not throw out of OK. Expected: no exception, the
 // bridge gets eth0 and eth1.
-TEST(OutsideBridgeLists, DISABLED_ApplyOfABlankSeparatedListDoesNotThrow) {
+TEST(OutsideBridgeLists, ApplyOfABlankSeparatedListDoesNotThrow) {
   test::LinuxDevice d("VU6E");
   test::App();
   TLinuxConf_Network_ethBrX* br = d.br(0);
@@ -48,7 +48,7 @@ TEST(OutsideBridgeLists, DISABLED_ApplyOfABlankSeparatedListDoesNotThrow) {
 
 // A VLAN id edit left at "1" shows an id the frame does not hold (it keeps the one before).
 // Expected: the edit is marked invalid, so the frame is not applied as another id silently.
-TEST(OutsideVlanFrame, DISABLED_AnIdLeftAtOneIsMarkedInvalid) {
+TEST(OutsideVlanFrame, AnIdLeftAtOneIsMarkedInvalid) {
   test::App();
   TFrame_VLAN v;
   v.init("eth0", "5");
@@ -63,7 +63,7 @@ TEST(OutsideVlanFrame, DISABLED_AnIdLeftAtOneIsMarkedInvalid) {
 
 // dnsmasq serves a range without a lease time (its default applies), so the range a hand
 // edit left that way is on. Expected: shown enabled and written back as a range, not dropped.
-TEST(OutsideDhcpRange, DISABLED_ARangeWithoutLeaseTimeStaysOn) {
+TEST(OutsideDhcpRange, ARangeWithoutLeaseTimeStaysOn) {
   test::App();
   TFrame_DHCPrange f;
   f.SetdhcpRangeString("dhcp-range=eth0,10.0.0.10,10.0.0.20");

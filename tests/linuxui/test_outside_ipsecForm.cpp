@@ -27,7 +27,7 @@ class OutsideIpsecDialog : public test::DialogTest {
 
 // The page takes a key with a tab, racoon's writer refuses it: OK is refused. Expected:
 // Cancel then leaves the tunnel as it was before the dialog (peer and key).
-TEST_F(OutsideIpsecDialog, DISABLED_CancelAfterARefusedOkLeavesTheTunnelUnchanged) {
+TEST_F(OutsideIpsecDialog, CancelAfterARefusedOkLeavesTheTunnelUnchanged) {
   TLinuxConf_IPsecSS_Item* t = ipsec().IPsecList.AddNew();
   t->ph1PreSharedKey = "s3cret";
   t->ph1RemotePeer = "198.51.100.1";

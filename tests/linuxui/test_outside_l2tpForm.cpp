@@ -68,7 +68,7 @@ class OutsideL2tpDialog : public test::DialogTest {
 // A user address the scripts refuse passes the page check and fails in the files: the
 // first OK is refused, the second (after the fix) must still keep both connections that
 // have no page. Expected: 101, 103, 104, 105, 106 after the second OK.
-TEST_F(OutsideL2tpDialog, DISABLED_ARefusedOkDoesNotDropAConnectionWithoutAPage) {
+TEST_F(OutsideL2tpDialog, ARefusedOkDoesNotDropAConnectionWithoutAPage) {
   server();
   for (int i : {101, 102, 103, 104, 105, 106}) addLac(i);
   settle();
@@ -89,7 +89,7 @@ TEST_F(OutsideL2tpDialog, DISABLED_ARefusedOkDoesNotDropAConnectionWithoutAPage)
 
 // An OK the files refuse, then Cancel. Expected: the model holds what it held before the
 // dialog (the server address and the connection that was removed on the page).
-TEST_F(OutsideL2tpDialog, DISABLED_CancelAfterARefusedOkLeavesTheModelUnchanged) {
+TEST_F(OutsideL2tpDialog, CancelAfterARefusedOkLeavesTheModelUnchanged) {
   server();
   addLac(101);
   addLac(102);
@@ -112,7 +112,7 @@ TEST_F(OutsideL2tpDialog, DISABLED_CancelAfterARefusedOkLeavesTheModelUnchanged)
 // Five connections whose files list 105 before 104: the four pages show four of them and
 // the fifth is kept. Expected: each page's caption names its own unit; OK without an edit
 // leaves the units as they were.
-TEST_F(OutsideL2tpDialog, DISABLED_APageCaptionNamesTheUnitItEdits) {
+TEST_F(OutsideL2tpDialog, APageCaptionNamesTheUnitItEdits) {
   for (int i : {101, 102, 103, 105, 104}) addLac(i);
   settle();
   std::vector<std::string> tabs;
@@ -133,7 +133,7 @@ TEST_F(OutsideL2tpDialog, DISABLED_APageCaptionNamesTheUnitItEdits) {
 
 // The L2TP model left holding a refused edit is written by the next dialog that writes the
 // L2TP scripts. Expected: WireGuard's OK without an edit is accepted with no message.
-TEST_F(OutsideL2tpDialog, DISABLED_ARefusedL2tpEditDoesNotBreakTheNextDialogsOk) {
+TEST_F(OutsideL2tpDialog, ARefusedL2tpEditDoesNotBreakTheNextDialogsOk) {
   server();
   settle();
   act = [&](QDialog& d) {
@@ -150,7 +150,7 @@ TEST_F(OutsideL2tpDialog, DISABLED_ARefusedL2tpEditDoesNotBreakTheNextDialogsOk)
 
 // A connection without a page keeps its unit number: a page added after a removal must
 // not take it. Expected: no unit twice after OK.
-TEST_F(OutsideL2tpDialog, DISABLED_ANewPageDoesNotTakeTheUnitOfAConnectionWithoutAPage) {
+TEST_F(OutsideL2tpDialog, ANewPageDoesNotTakeTheUnitOfAConnectionWithoutAPage) {
   for (int i : {101, 102, 103, 105, 104}) addLac(i);
   settle();
   std::vector<std::string> tabs;
