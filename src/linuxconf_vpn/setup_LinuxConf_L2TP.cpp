@@ -12,6 +12,8 @@ namespace gw {
 namespace {
 
 const char kIndent[] = "    ";
+// Marks an entry of the chap-secrets order list as "a user's line stood before kept line k".
+constexpr std::size_t kUserSlot = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
 
 // ---- named values ----
 
@@ -567,7 +569,19 @@ void TLinuxConf_L2TP::fromData() {
   // password is unchanged; the line of a tunnel that is gone or renamed goes with it.
   TStrings chap;
   std::vector<bool> placed(static_cast<std::size_t>(FlaclnsListd->Count()), false);
+  // The users go back between the kept lines where they were read while their number is
+  // the same; otherwise after them.
+  const std::size_t slots = static_cast<std::size_t>(
+      std::count_if(Fchap_tunnel_lines.begin(), Fchap_tunnel_lines.end(), [](std::size_t v) { return (v & kUserSlot) != 0; }));
+  const bool inPlace = Flns->enabled && slots == Flns->chap_entries.size();
+  std::size_t nextUser = 0;
+  auto usersBefore = [&](std::size_t k) {
+    if (!inPlace) return;
+    for (std::size_t v : Fchap_tunnel_lines)
+      if (v == (kUserSlot | k)) chap.push_back(Flns->chap_entries[nextUser++]);
+  };
   for (std::size_t k = 0; k < chap_kept.size(); ++k) {
+    usersBefore(k);
     const std::string& line = chap_kept[k];
     if (std::find(Fchap_tunnel_lines.begin(), Fchap_tunnel_lines.end(), k) == Fchap_tunnel_lines.end()) {
       chap.push_back(line);
@@ -584,7 +598,8 @@ void TLinuxConf_L2TP::fromData() {
     else if (!e->chap_entry.empty())
       chap.push_back(e->chap_entry);
   }
-  if (Flns->enabled) chap.insert(chap.end(), Flns->chap_entries.begin(), Flns->chap_entries.end());
+  usersBefore(chap_kept.size());
+  if (Flns->enabled && !inPlace) chap.insert(chap.end(), Flns->chap_entries.begin(), Flns->chap_entries.end());
   for (int i = 0; i < FlaclnsListd->Count(); ++i) {
     TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i);
     if (!e) continue;
@@ -672,6 +687,7 @@ void TLinuxConf_L2TP::toData() {
     const int owner = TunnelOfChapWords(words, taken);
     if (owner < 0) {
       Flns->chap_entries.push_back(line);
+      Fchap_tunnel_lines.push_back(kUserSlot | chap_kept.size());
       continue;
     }
     taken[static_cast<std::size_t>(owner)] = true;
