@@ -497,7 +497,10 @@ TLinuxConf_Network_VifX* TLinuxConf_VifList::Add(std::int32_t id, const std::str
 
 std::string TDHCP_range::toLine() const {
   if (Fifname.empty() || start_IP.empty() || end_IP.empty() || !enabled) return {};
-  return "dhcp-range=" + Fifname + "," + start_IP + "," + end_IP + "," + (options.empty() ? "12h" : options);
+  const std::string base = "dhcp-range=" + Fifname + "," + start_IP + "," + end_IP;
+  // A range read without a lease time keeps dnsmasq's default.
+  if (noLeaseTime && options.empty()) return base;
+  return base + "," + (options.empty() ? "12h" : options);
 }
 
 void TDHCP_range::Setifname(const std::string& name) {
@@ -518,14 +521,16 @@ void TDHCP_range::fromLine(std::string_view line) {
   if (!line.starts_with(kKey)) return;
   TStrings parts = SplitString(line.substr(kKey.size()), ",");
   if (!parts.empty() && parts.back().empty()) parts.pop_back();
-  if (parts.size() < 4) return;
+  // Three fields are a range too: dnsmasq gives it its default lease time.
+  if (parts.size() < 3) return;
   enabled = true;
+  noLeaseTime = parts.size() == 3;
   Setifname(parts[0] == "lan" ? std::string("eth0") : parts[0]);
   start_IP = parts[1];
   end_IP = parts[2];
   // Four fields end in the lease time, which is always written as 12h; longer lines keep
   // what follows the end address.
-  options = parts.size() == 4 ? std::string() : JoinStrings(TStrings(parts.begin() + 3, parts.end()), ",");
+  options = parts.size() <= 4 ? std::string() : JoinStrings(TStrings(parts.begin() + 3, parts.end()), ",");
 }
 
 }  // namespace gw

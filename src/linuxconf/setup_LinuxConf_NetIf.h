@@ -264,13 +264,16 @@ struct TDHCP_range {
   // What a line holds after the end address when it has more than the lease time
   // (a netmask, a broadcast address, then the lease time); written back as it was.
   std::string options;
+  // Read as "name,start,end": written back so, without a lease time.
+  bool noLeaseTime = false;
 
   const std::string& ifname() const { return Fifname; }
-  // Empty unless enabled with a name and both addresses; the lease time is 12h.
+  // Empty unless enabled with a name and both addresses; the lease time is 12h (none for
+  // a range read without one).
   std::string toLine() const;
   void Setifname(const std::string& name);
-  // Takes "dhcp-range=name,start,end,lease" and longer forms; shorter ones leave the
-  // record disabled.
+  // Takes "dhcp-range=name,start,end", the form with a lease time and longer forms;
+  // shorter ones leave the record disabled.
   void fromLine(std::string_view line);
 };
 

@@ -12,6 +12,8 @@ namespace gw {
 namespace {
 
 const char kIndent[] = "    ";
+// Marks an entry of the chap-secrets order list as "a user's line stood before kept line k".
+constexpr std::size_t kUserSlot = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
 
 // ---- named values ----
 
@@ -174,6 +176,9 @@ void SecretWords(const std::string& line, TStrings& words) {
       c = ' ';
   }
   SplitQuotedWords(t, words);
+  // An unquoted word that starts with "#" begins a comment up to the line's end.
+  const auto comment = std::find_if(words.begin(), words.end(), [](const std::string& w) { return StartsWith(w, "#"); });
+  words.erase(comment, words.end());
 }
 
 // A line of xl2tpd.conf as xl2tpd reads it: a ";" starts a comment, blanks and tabs
@@ -240,6 +245,7 @@ void TLinuxConf_L2TP_LAC::CheckValues() const {
   const std::string t = "tunnel " + ifname() + ":";
   CheckName(t + " the remote name", RemoteHostUserName());
   CheckName(t + " the local name", LocalHostUserName);
+  CheckName(t + " the authentication name", AuthName());
   CheckAddressOrHost(t + " the remote address", RemoteIP);
   CheckSecret(t + " the password", password);
   RouteNetworks(t + " the route", route);
@@ -273,9 +279,7 @@ void TLinuxConf_L2TP_LAC::fromData() {
   // pppd reads an empty field as none: the line would be read shifted. A tunnel without a
   // password gets no line: an empty secret would let any peer in under a "*" name.
   chap_entry.clear();
-  if (!password.empty())
-    chap_entry = (LocalHostUserName.empty() ? "*" : LocalHostUserName) + " * \"" + password + "\" " +
-                 (RemoteIP.empty() ? "*" : RemoteIP);
+  if (!password.empty()) chap_entry = ChapClient() + " * \"" + password + "\" " + ChapAddress();
   dialer_entry = ifname() + " " + RemoteHostUserName();
   if (model && model->ipsec_enabled()) dialer_entry += " " + RemoteIP;
 
@@ -283,6 +287,21 @@ void TLinuxConf_L2TP_LAC::fromData() {
   SetNamedValue(options, "unit", std::to_string(FIfIndex), ' ');
   file_pppX_options->Setdata(options);
 }
+
+std::string TLinuxConf_L2TP_LAC::AuthName() const {
+  const TStrings plain = WithoutBlanksAroundEquals(xl2tpd_section);
+  const std::string name = Trim(GetNamedValue(plain, "name"));
+  // A name equal to the section's hostname follows the hostname (see fromData).
+  if (name.empty() || name == Trim(GetNamedValue(plain, "hostname"))) return LocalHostUserName;
+  return name;
+}
+
+std::string TLinuxConf_L2TP_LAC::ChapClient() const {
+  const std::string name = AuthName();
+  return name.empty() ? "*" : name;
+}
+
+std::string TLinuxConf_L2TP_LAC::ChapAddress() const { return RemoteIP.empty() ? "*" : RemoteIP; }
 
 void TLinuxConf_L2TP_LAC::from_xl2tpd() {
   if (xl2tpd_section.empty()) return;
@@ -465,6 +484,7 @@ void TLinuxConf_L2TP::loadDefaults() {
   udpPort = 1701;
   xl2tpd_global.clear();
   chap_kept.clear();
+  Fchap_tunnel_lines.clear();
   Setipsec_enabled(false);
   persistRegions.clear();
   for (TLinuxConfFile* f : {file_l2tp_secrets, file_chap_secrets, file_pap_secrets, file_xl2tpd_conf,
@@ -531,14 +551,12 @@ void TLinuxConf_L2TP::fromData() {
     conf.push_back(line);
   }
   conf.emplace_back();
-  TStrings chap = chap_kept;
   TStrings dialer;
 
   FlaclnsList->ClearF(true);
   if (Flns->enabled) {
     Flns->fromData();
     conf.insert(conf.end(), Flns->xl2tpd_section.begin(), Flns->xl2tpd_section.end());
-    chap.insert(chap.end(), Flns->chap_entries.begin(), Flns->chap_entries.end());
   }
   for (int i = 0; i < FlaclnsListd->Count(); ++i) {
     TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i);
@@ -546,9 +564,48 @@ void TLinuxConf_L2TP::fromData() {
     e->model = this;
     e->fromData();
     e->model = nullptr;
+  }
+  // A tunnel's line read from the file stays where it stood, as written while its
+  // password is unchanged; the line of a tunnel that is gone or renamed goes with it.
+  TStrings chap;
+  std::vector<bool> placed(static_cast<std::size_t>(FlaclnsListd->Count()), false);
+  // The users go back between the kept lines where they were read while their number is
+  // the same; otherwise after them.
+  const std::size_t slots = static_cast<std::size_t>(
+      std::count_if(Fchap_tunnel_lines.begin(), Fchap_tunnel_lines.end(), [](std::size_t v) { return (v & kUserSlot) != 0; }));
+  const bool inPlace = Flns->enabled && slots == Flns->chap_entries.size();
+  std::size_t nextUser = 0;
+  auto usersBefore = [&](std::size_t k) {
+    if (!inPlace) return;
+    for (std::size_t v : Fchap_tunnel_lines)
+      if (v == (kUserSlot | k)) chap.push_back(Flns->chap_entries[nextUser++]);
+  };
+  for (std::size_t k = 0; k < chap_kept.size(); ++k) {
+    usersBefore(k);
+    const std::string& line = chap_kept[k];
+    if (std::find(Fchap_tunnel_lines.begin(), Fchap_tunnel_lines.end(), k) == Fchap_tunnel_lines.end()) {
+      chap.push_back(line);
+      continue;
+    }
+    TStrings words;
+    SecretWords(line, words);
+    const int owner = words.size() == 4 ? TunnelOfChapWords(words, placed) : -1;
+    if (owner < 0) continue;
+    placed[static_cast<std::size_t>(owner)] = true;
+    const TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(owner);
+    if (e->password == Unquoted(words[2]))
+      chap.push_back(line);
+    else if (!e->chap_entry.empty())
+      chap.push_back(e->chap_entry);
+  }
+  usersBefore(chap_kept.size());
+  if (Flns->enabled && !inPlace) chap.insert(chap.end(), Flns->chap_entries.begin(), Flns->chap_entries.end());
+  for (int i = 0; i < FlaclnsListd->Count(); ++i) {
+    TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i);
+    if (!e) continue;
     FlaclnsList->AddLACLNSObject("", new TLinuxConf_L2TP_LAC(e));
     conf.insert(conf.end(), e->xl2tpd_section.begin(), e->xl2tpd_section.end());
-    if (!e->chap_entry.empty()) chap.push_back(e->chap_entry);
+    if (!placed[static_cast<std::size_t>(i)] && !e->chap_entry.empty()) chap.push_back(e->chap_entry);
     dialer.push_back(e->dialer_entry);
   }
   conf.insert(conf.end(), xl2tpd_other.begin(), xl2tpd_other.end());
@@ -614,11 +671,12 @@ void TLinuxConf_L2TP::toData() {
 
   Flns->chap_entries.clear();
   chap_kept.clear();
-  // A tunnel's password stands on the line of its remote address (the last tunnel of an
-  // address takes it); every other line is a user of the server.
-  std::unordered_map<std::string, TLinuxConf_L2TP_LAC*> byRemote;
-  for (int i = 0; i < FlaclnsListd->Count(); ++i)
-    if (TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(i)) byRemote[e->RemoteIP] = e;
+  // pppd finds a tunnel's secret by the client name (the tunnel's authentication name);
+  // the writer puts the remote address in the last column, "*" takes any. A line of a
+  // tunnel's name and address belongs to the first such tunnel still without one and
+  // stays in its place; every other line is a user of the server.
+  Fchap_tunnel_lines.clear();
+  std::vector<bool> taken(static_cast<std::size_t>(FlaclnsListd->Count()), false);
   for (const std::string& line : file_chap_secrets->data()) {
     TStrings words;
     SecretWords(line, words);
@@ -626,17 +684,29 @@ void TLinuxConf_L2TP::toData() {
       chap_kept.push_back(line);
       continue;
     }
-    // "*" stands for a tunnel's empty field.
-    const std::string remote = words[3] == "*" ? std::string() : words[3];
-    const auto known = byRemote.find(remote);
-    TLinuxConf_L2TP_LAC* e = known == byRemote.end() ? nullptr : known->second;
-    if (e && remote.empty() && words[0] != (e->LocalHostUserName.empty() ? "*" : e->LocalHostUserName)) e = nullptr;
-    if (e)
-      e->password = Unquoted(words[2]);
-    else
+    const int owner = TunnelOfChapWords(words, taken);
+    if (owner < 0) {
       Flns->chap_entries.push_back(line);
+      Fchap_tunnel_lines.push_back(kUserSlot | chap_kept.size());
+      continue;
+    }
+    taken[static_cast<std::size_t>(owner)] = true;
+    FlaclnsListd->GetLACLNSObjects(owner)->password = Unquoted(words[2]);
+    Fchap_tunnel_lines.push_back(chap_kept.size());
+    chap_kept.push_back(line);
   }
   from_ipup();
+}
+
+int TLinuxConf_L2TP::TunnelOfChapWords(const TStrings& words, const std::vector<bool>& taken) const {
+  int loose = -1;
+  for (int i = 0; i < FlaclnsListd->Count(); ++i) {
+    const TLinuxConf_L2TP_LAC* c = FlaclnsListd->GetLACLNSObjects(i);
+    if (!c || taken[static_cast<std::size_t>(i)] || words[0] != c->ChapClient()) continue;
+    if (words[3] == c->ChapAddress()) return i;
+    if (words[3] == "*" && loose < 0) loose = i;
+  }
+  return loose;
 }
 
 void TLinuxConf_L2TP::gen_ip_updown() {

@@ -59,6 +59,12 @@ class TLinuxConf_L2TP_LAC : public TLinuxConfGeneralMain {
   // "lns" followed by IfIndex when none is set.
   std::string RemoteHostUserName() const;
   void SetRemoteHostUserName(const std::string& v) { FRemoteHostUserName = v; }
+  // What pppd authenticates as: the section's own "name" when it has one, else the
+  // local host name.
+  std::string AuthName() const;
+  // The first and last column of the tunnel's chap-secrets line ("*" for an empty value).
+  std::string ChapClient() const;
+  std::string ChapAddress() const;
   // The unit's interface name, "ppp<IfIndex>".
   std::string ifname() const;
 
@@ -198,11 +204,15 @@ class TLinuxConf_L2TP : public TLinuxConfGeneralMain {
   TStrings xl2tpd_global;
   // Sections of kinds xl2tpd does not know, as read.
   TStrings xl2tpd_other;
-  // Lines of chap-secrets the model holds no entry for (comments, lines of other forms),
-  // written back before the entries.
+  // Lines of chap-secrets the model holds no entry for (comments, lines of other forms)
+  // and the tunnels' lines as read, written back in their places before the users.
   TStrings chap_kept;
 
  private:
+  // The first tunnel not yet taken whose line those four words are, -1 when none.
+  int TunnelOfChapWords(const TStrings& words, const std::vector<bool>& taken) const;
+  // Which of chap_kept are tunnels' lines.
+  std::vector<std::size_t> Fchap_tunnel_lines;
   void CheckValues() const;
   std::unique_ptr<TLACLNSStringList> ReplaceList(std::unique_ptr<TLACLNSStringList>& mine,
                                                  std::unique_ptr<TLACLNSStringList> list);

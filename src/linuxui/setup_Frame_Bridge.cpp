@@ -199,7 +199,11 @@ void TFrame_Bridge::Apply() {
   // A list the model would refuse keeps the one it has (the edit shows it as invalid).
   if (validateIfList(Edit_BridgeInterfaces->text().toStdString())) {
     TStrings members = BridgeMembers(Edit_BridgeInterfaces->text().toStdString());
-    FbrX->Setinterfaces(members);
+    try {
+      FbrX->Setinterfaces(members);
+    } catch (const ENetworkValueError&) {
+      // Apply runs from OK: a list the model still refuses keeps the one it has.
+    }
   }
   // Each spanning-tree value the kernel would refuse keeps the model's.
   const TLinuxConf_Network_ethBrXSTP& s = Frame_STP1->stp();

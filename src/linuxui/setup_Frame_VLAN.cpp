@@ -131,7 +131,7 @@ std::string TFrame_DHCPrange::dhcpRangeString() {
 }
 
 void TFrame_DHCPrange::SetdhcpRangeString(const std::string& text) {
-  // The model's reader: four fields and longer lines (whose netmask and further fields
+  // The model's reader: three fields and longer lines (whose netmask and further fields
   // are written back as they were) enable the range; anything else only disables it.
   FDhcpRange.fromLine(text);
   CheckBox_enableDHCP->setChecked(FDhcpRange.enabled);
@@ -203,6 +203,7 @@ void TFrame_VLAN::Edit_VLAN_idChange() {
     }
     SetName(Fdev + "." + Fid);
   }
+  UpdateIdColour();
   Caption();
 }
 
@@ -226,6 +227,7 @@ void TFrame_VLAN::Setvlan(const TLinuxConf_IpAndMask* v) {
     const QSignalBlocker b(Edit_VLAN_id);
     Edit_VLAN_id->setValue(v->id());
   }
+  UpdateIdColour();
   SetipAndMask(v->ipAddr + "/" + std::to_string(v->mask));
 }
 
@@ -253,7 +255,14 @@ void TFrame_VLAN::Setportlist(const std::string& p) {
 
 void TFrame_VLAN::SetDuplicate(bool dup) {
   Fduplicate = dup;
-  SetValidColour(Edit_VLAN_id, !dup);
+  UpdateIdColour();
+}
+
+void TFrame_VLAN::UpdateIdColour() {
+  // A typed id the frame cannot take (such as 1) is marked: the frame still holds the one
+  // before. An id read from the files is what the frame holds.
+  const std::string text = Edit_VLAN_id->text().toStdString();
+  SetValidColour(Edit_VLAN_id, !Fduplicate && (VlanIdFromText(text).has_value() || text == Fid));
 }
 
 bool TFrame_VLAN::isDataValid() const {

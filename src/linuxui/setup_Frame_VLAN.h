@@ -82,6 +82,7 @@ class TFrame_VLAN : public QWidget {
 
  private:
   void Edit_VLAN_idChange();
+  void UpdateIdColour();
   void Caption();
   void SetName(const std::string& name);
 

@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "gw_text.h"
 #include "setup_LinuxConf.h"
@@ -673,11 +675,22 @@ void TForm_IPsecSS::Button_OKClick() {
     ShowMessage(why + ".", "IPsec", mtError);
     return;
   }
+  // What the model held, put back when the files refuse the edit: Cancel then changes
+  // nothing and the next dialog writing the IPsec files finds the model sound.
+  TLinuxConf_IPsec_strongSwan& model = *lc->ipsec();
+  std::vector<std::unique_ptr<TLinuxConf_IPsecSS_Item>> held;
+  for (int i = 0; i < model.IPsecList.Count(); ++i) held.push_back(model.IPsecList.GetItems(i)->Clone());
+  const std::string format = model.setupFormat();
+  const std::string log = model.log();
   Frame_IPsecSS_List1->update_ipsec();
   try {
-    lc->ipsec()->fromData();
+    model.fromData();
   } catch (const EIPsecValueError& e) {
-    // No file changed; the next show reads them again.
+    // No file changed.
+    model.IPsecList.Clear();
+    for (auto& item : held) model.IPsecList.Add(std::move(item));
+    model.SetsetupFormat(format);
+    model.Setlog(log);
     ShowMessage(e.what(), "IPsec", mtError);
     return;
   }

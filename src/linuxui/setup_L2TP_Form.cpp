@@ -544,7 +544,8 @@ TFrame_LAC* TFrame_L2TP::AddLAC(QWidget* sheet) {
     return nullptr;
   }
   if (pages == 6) PageControl_L2TP->setTabVisible(addIndex, false);
-  std::vector<std::int32_t> used;
+  // Connections without a page keep their units.
+  std::vector<std::int32_t> used = FUnpagedUnits;
   for (TFrame_LAC* f : FLACList) used.push_back(f->ifIndex());
   auto* page = new QWidget();
   page->setObjectName(QString("TabSheet_LAC%1").arg(frameID_LAC + 10));
@@ -564,6 +565,7 @@ TFrame_LAC* TFrame_L2TP::AddLAC(QWidget* sheet) {
       if (o != self) names.push_back(S(o->Edit_LocalHostUserName->text()));
   };
   FLACList.push_back(f);
+  connect(f->Edit_LocalInterfaceIndex, &QLineEdit::textChanged, this, GuardSlot([this, f] { UpdateCaption(f); }));
   FBusy = true;
   PageControl_L2TP->insertTab(PageControl_L2TP->indexOf(TabSheet_AddLAC), page, QString("LAC %1").arg(index));
   PageControl_L2TP->setCurrentWidget(page);
@@ -576,9 +578,17 @@ TFrame_LAC* TFrame_L2TP::AddLAC(const TLinuxConf_L2TP_LAC* lac) {
   PageControl_L2TP->setCurrentWidget(TabSheet_AddLAC);
   FBusy = false;
   TFrame_LAC* f = AddLAC(TabSheet_AddLAC);
-  if (f) f->SetLac(lac);
+  if (f) {
+    f->SetLac(lac);
+    UpdateCaption(f);
+  }
   if (OnPageChange) OnPageChange();
   return f;
+}
+
+void TFrame_L2TP::UpdateCaption(TFrame_LAC* f) {
+  const int i = PageControl_L2TP->indexOf(f->parentWidget());
+  if (i >= 0) PageControl_L2TP->setTabText(i, QString("LAC %1").arg(f->ifIndex()));
 }
 
 void TFrame_L2TP::RemoveLAC(QWidget* sheet) {
@@ -618,15 +628,20 @@ void TFrame_L2TP::SetL2tp(TLinuxConf_L2TP* l2tp) {
     }
   }
   FLACList.clear();
+  Commit();
   PageControl_L2TP->setTabVisible(PageControl_L2TP->indexOf(TabSheet_AddLAC), true);
   Fl2tp = l2tp;
+  FShown = 0;
+  FUnpagedUnits.clear();
   if (!l2tp) return;
+  FShown = std::min(l2tp->laclnsListd().Count(), 4);
+  for (int i = FShown; i < l2tp->laclnsListd().Count(); ++i)
+    if (const TLinuxConf_L2TP_LAC* e = l2tp->laclnsListd().GetLACLNSObjects(i)) FUnpagedUnits.push_back(e->IfIndex());
   Edit_UDP_port->setText(QString::number(l2tp->udpPort));
   CheckBox_IPSec->setChecked(l2tp->ipsec_enabled());
   Frame_LNS1->SetLns(&l2tp->lns());
-  const int shown = std::min(l2tp->laclnsListd().Count(), 4);
-  for (int i = 0; i < shown; ++i) AddLAC(l2tp->laclnsListd().GetLACLNSObjects(i));
-  if (shown == 0 && PageControl_L2TP->currentWidget() == TabSheet_LAC1) PageControl_L2TP->setCurrentWidget(TabSheet_LNS);
+  for (int i = 0; i < FShown; ++i) AddLAC(l2tp->laclnsListd().GetLACLNSObjects(i));
+  if (FShown == 0 && PageControl_L2TP->currentWidget() == TabSheet_LAC1) PageControl_L2TP->setCurrentWidget(TabSheet_LNS);
   updateVisual();
 }
 
@@ -637,28 +652,65 @@ std::string TFrame_L2TP::InvalidReason() const {
   return {};
 }
 
+TFrame_L2TP::~TFrame_L2TP() { Commit(); }
+
 TLinuxConf_L2TP* TFrame_L2TP::GetL2tp() {
   if (!Fl2tp) return nullptr;
+  Commit();
+  auto undo = std::make_unique<TUndo>();
+  undo->udpPort = Fl2tp->udpPort;
+  undo->ipsec = Fl2tp->laclnsListd().ipsec_enabled;
+  const TLinuxConf_L2TP_LNS& lns = Fl2tp->lns();
+  undo->lnsEnabled = lns.enabled;
+  undo->localIP = lns.localIP;
+  undo->remoteIPRange = lns.remoteIPRange;
+  undo->ipsec_psk = lns.ipsec_psk;
+  undo->chap_entries = lns.chap_entries;
+  undo->routes = lns.routes;
   Fl2tp->udpPort = StrToIntDef(S(Edit_UDP_port->text()), 1701);
-  Fl2tp->Setipsec_enabled(CheckBox_IPSec->isChecked());
   if (Frame_LNS1->isDataValid()) Frame_LNS1->update_lns();
-  // Connections past the four pages have no page; they stay as they were.
+  // Connections past the pages have no page; they stay as they were (the same entries
+  // stand in both lists until Commit or Restore).
   auto fresh = std::make_unique<TLACLNSStringList>();
   for (TFrame_LAC* f : FLACList)
     if (f->isDataValid()) fresh->AddLACLNSObject("", f->GetLac().release());
-  std::unique_ptr<TLACLNSStringList> old = Fl2tp->SetlaclnsListd(std::make_unique<TLACLNSStringList>());
-  for (int i = 0; i < old->Count(); ++i) {
-    if (i < 4)
-      delete old->GetLACLNSObjects(i);
-    else
-      fresh->AddLACLNSObject(old->Strings(i), old->GetLACLNSObjects(i));
-  }
-  old->ClearF(false);
-  fresh->ipsec_enabled = CheckBox_IPSec->isChecked();
-  std::unique_ptr<TLACLNSStringList> empty = Fl2tp->SetlaclnsListd(std::move(fresh));
-  empty->ClearF(true);
+  undo->paged = fresh->Count();
+  const TLACLNSStringList& old = Fl2tp->laclnsListd();
+  for (int i = FShown; i < old.Count(); ++i) fresh->AddLACLNSObject(old.Strings(i), old.GetLACLNSObjects(i));
+  undo->list = Fl2tp->SetlaclnsListd(std::move(fresh));
   Fl2tp->Setipsec_enabled(CheckBox_IPSec->isChecked());
+  FUndo = std::move(undo);
   return Fl2tp;
+}
+
+void TFrame_L2TP::Commit() {
+  if (!FUndo) return;
+  std::unique_ptr<TUndo> undo = std::move(FUndo);
+  // The replaced entries that had pages go; those without stand in the new list now.
+  for (int i = 0; i < std::min(FShown, undo->list->Count()); ++i) delete undo->list->GetLACLNSObjects(i);
+  undo->list->ClearF(false);
+  if (Fl2tp) FShown = undo->paged;
+  FUnpagedUnits.clear();
+  if (Fl2tp)
+    for (int i = FShown; i < Fl2tp->laclnsListd().Count(); ++i)
+      if (const TLinuxConf_L2TP_LAC* e = Fl2tp->laclnsListd().GetLACLNSObjects(i)) FUnpagedUnits.push_back(e->IfIndex());
+}
+
+void TFrame_L2TP::Restore() {
+  if (!FUndo || !Fl2tp) return;
+  std::unique_ptr<TUndo> undo = std::move(FUndo);
+  std::unique_ptr<TLACLNSStringList> mine = Fl2tp->SetlaclnsListd(std::move(undo->list));
+  for (int i = 0; i < undo->paged; ++i) delete mine->GetLACLNSObjects(i);
+  mine->ClearF(false);
+  Fl2tp->udpPort = undo->udpPort;
+  Fl2tp->Setipsec_enabled(undo->ipsec);
+  TLinuxConf_L2TP_LNS& lns = Fl2tp->lns();
+  lns.enabled = undo->lnsEnabled;
+  lns.localIP = undo->localIP;
+  lns.remoteIPRange = undo->remoteIPRange;
+  lns.ipsec_psk = undo->ipsec_psk;
+  lns.chap_entries = undo->chap_entries;
+  lns.routes = undo->routes;
 }
 
 // ---------------------------------------------------------------- dialog
@@ -722,10 +774,13 @@ void TForm_L2TP::Button_OKClick() {
   try {
     lc->l2tp()->fromData();
   } catch (const EL2TPValueError& e) {
-    // The files stay as they were; the next show reads them again.
+    // The files stay as they were, and the model is put back as it was: Cancel then
+    // changes nothing and other dialogs writing the L2TP files find it sound.
+    Frame_L2TP1->Restore();
     ShowMessage(e.what(), "L2TP", mtError);
     return;
   }
+  Frame_L2TP1->Commit();
   lc->ipsec()->fromData();
   lc->toIPtablesFile();
   lc->fromNetwork1();

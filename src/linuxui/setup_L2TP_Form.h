@@ -22,6 +22,7 @@ namespace gw {
 class TLinuxConf_L2TP;
 class TLinuxConf_L2TP_LAC;
 class TLinuxConf_L2TP_LNS;
+class TLACLNSStringList;
 
 class TFrame_LNS : public QWidget {
  public:
@@ -98,9 +99,13 @@ class TFrame_LAC : public QWidget {
 class TFrame_L2TP : public QWidget {
  public:
   explicit TFrame_L2TP(QWidget* parent = nullptr);
+  ~TFrame_L2TP() override;
   void SetL2tp(TLinuxConf_L2TP* l2tp);
-  // Writes the pages into the model shown; none when no model is shown.
+  // Writes the pages into the model shown; none when no model is shown. What the model
+  // held is kept until Commit (the write stands) or Restore (it is undone).
   TLinuxConf_L2TP* GetL2tp();
+  void Commit();
+  void Restore();
   // The first reason a page cannot be stored, empty when all can.
   std::string InvalidReason() const;
   TFrame_LAC* AddLAC(QWidget* sheet = nullptr);
@@ -120,7 +125,22 @@ class TFrame_L2TP : public QWidget {
   std::function<void()> OnPageChange;
 
  private:
+  // What GetL2tp replaced in the model.
+  struct TUndo {
+    std::int32_t udpPort = 1701;
+    bool ipsec = false;
+    bool lnsEnabled = false;
+    std::string localIP, remoteIPRange, ipsec_psk;
+    std::vector<std::string> chap_entries, routes;
+    std::unique_ptr<TLACLNSStringList> list;
+    int paged = 0;  // entries of the new list made from pages (the first ones)
+  };
+  void UpdateCaption(TFrame_LAC* f);
   int frameID_LAC = 0;
+  // How many of the model's connections (the first ones) have a page; the units of the others.
+  int FShown = 0;
+  std::vector<std::int32_t> FUnpagedUnits;
+  std::unique_ptr<TUndo> FUndo;
   std::vector<TFrame_LAC*> FLACList;
   TLinuxConf_L2TP* Fl2tp = nullptr;
   bool FBusy = false;

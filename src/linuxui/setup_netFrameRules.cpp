@@ -36,16 +36,7 @@ std::int32_t PrefixFromMaskText(std::string_view text, std::int32_t fallback) {
 }
 
 std::vector<std::string> BridgeMembers(std::string_view text) {
-  std::vector<std::string> out;
-  for (const std::string& item : SplitCommaList(text)) {
-    std::string t = Trim(item);
-    if (!t.empty()) out.push_back(std::move(t));
-  }
-  return out;
-}
-
-bool ValidateBridgeIfList(std::string_view text) {
-  // Blanks separate names as commas do.
+  // The device's bridge script splits the list at blanks and commas alike.
   std::vector<std::string> items;
   std::string cur;
   auto flush = [&] {
@@ -59,6 +50,11 @@ bool ValidateBridgeIfList(std::string_view text) {
       cur += c;
   }
   flush();
+  return items;
+}
+
+bool ValidateBridgeIfList(std::string_view text) {
+  const std::vector<std::string> items = BridgeMembers(text);
   if (items.empty()) return false;
   return std::all_of(items.begin(), items.end(),
                      [](const std::string& n) { return n.starts_with("eth") && IsValidIfName(n); });

@@ -23,7 +23,7 @@ bool IsValidPrefixText(std::string_view text);
 // The prefix a mask text means (a number or a dotted mask); fallback when it is neither.
 std::int32_t PrefixFromMaskText(std::string_view text, std::int32_t fallback);
 
-// Members of a comma list with the blanks around each name dropped; empty items left out.
+// Members of a list separated by commas, blanks or tabs (as the bridge script splits it); empty items left out.
 std::vector<std::string> BridgeMembers(std::string_view text);
 // At least one member, every one an interface name beginning with "eth".
 bool ValidateBridgeIfList(std::string_view text);

@@ -336,9 +336,14 @@ TEST(DhcpRange, LinesBothWays) {
       // More fields than the lease time: kept as written.
       {"dhcp-range=eth0,10.0.0.10,10.0.0.20,255.255.255.0,10.0.0.255,4h", true, "eth0", "eth0", 0, "10.0.0.10",
        "10.0.0.20", "dhcp-range=eth0,10.0.0.10,10.0.0.20,255.255.255.0,10.0.0.255,4h"},
-      // Three fields, with or without a trailing ",": disabled, the rest as it was.
-      {"dhcp-range=eth2,10.0.0.10,10.0.0.20", false, "old", "oldb", 9, "s", "e", ""},
-      {"dhcp-range=eth2,10.0.0.10,10.0.0.20,", false, "old", "oldb", 9, "s", "e", ""},
+      // Three fields, with or without a trailing ",": a range dnsmasq serves with its
+      // default lease time, written back without one.
+      {"dhcp-range=eth2,10.0.0.10,10.0.0.20", true, "eth2", "eth2", 2, "10.0.0.10", "10.0.0.20",
+       "dhcp-range=eth2,10.0.0.10,10.0.0.20"},
+      {"dhcp-range=eth2,10.0.0.10,10.0.0.20,", true, "eth2", "eth2", 2, "10.0.0.10", "10.0.0.20",
+       "dhcp-range=eth2,10.0.0.10,10.0.0.20"},
+      // Two fields: disabled, the rest as it was.
+      {"dhcp-range=eth2,10.0.0.10", false, "old", "oldb", 9, "s", "e", ""},
       {" dhcp-range=eth2,10.0.0.10,10.0.0.20,1h", false, "old", "oldb", 9, "s", "e", ""},
       {"DHCP-RANGE=eth2,10.0.0.10,10.0.0.20,1h", false, "old", "oldb", 9, "s", "e", ""},
   };

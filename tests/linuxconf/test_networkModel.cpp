@@ -151,9 +151,10 @@ TEST(NetworkModel, DnsAndDhcpFile) {
                         "dhcp-range=eth1,192.168.1.50,192.168.1.60,12h",
                         "dhcp-range=eth0.5,10.5.0.50,10.5.0.60,255.255.255.0,2h",  // kept with its netmask
                         "dhcp-range=br0,10.9.0.50,10.9.0.60,12h",    // the bridge does not work: dropped, reported
-                        // Not an interface's: kept where they stand (dnsmasq takes the first
+                        // Not an interface's: kept where it stands (dnsmasq takes the first
                         // field for a tag).
                         "dhcp-range=eth7,10.7.0.50,10.7.0.60,12h",
+                        // No lease time: still eth2's range (dnsmasq's default lease time).
                         "dhcp-range=eth2,192.168.2.50,192.168.2.60"})
     dns.push_back(r);
   SetKeyLineValue(dns, "dhcp-lease-max", "150");
@@ -183,11 +184,11 @@ TEST(NetworkModel, DnsAndDhcpFile) {
   for (const std::string& l : out)
     if (l.starts_with("dhcp-range=")) ranges.push_back(l);
   // eth1 has no address but is a valid port: its range is written.
-  EXPECT_EQ(ranges, Lines({"dhcp-range=eth7,10.7.0.50,10.7.0.60,12h", "dhcp-range=eth2,192.168.2.50,192.168.2.60",
-                           "dhcp-range=eth0,192.168.0.50,192.168.0.60,12h",
+  EXPECT_EQ(ranges, Lines({"dhcp-range=eth7,10.7.0.50,10.7.0.60,12h", "dhcp-range=eth0,192.168.0.50,192.168.0.60,12h",
                            "dhcp-range=lan,192.168.0.70,192.168.0.80,1h",
                            "dhcp-range=eth0.5,10.5.0.50,10.5.0.60,255.255.255.0,2h",
-                           "dhcp-range=eth1,192.168.1.50,192.168.1.60,12h"}));
+                           "dhcp-range=eth1,192.168.1.50,192.168.1.60,12h",
+                           "dhcp-range=eth2,192.168.2.50,192.168.2.60"}));
 
   // One name server points dnsmasq at the resolver file; no domain gives "//".
   n.Setnameservers(Lines({"10.0.0.53"}));

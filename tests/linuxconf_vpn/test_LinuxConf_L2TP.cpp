@@ -164,7 +164,10 @@ TEST(L2TPFiles, ChapSecretsLinesAndTheServerState) {
   EXPECT_EQ(e->LocalHostUserName, "gw");
   EXPECT_EQ(e->password, "tunnel secret");
   EXPECT_EQ(e->udpPort, 1702);
-  EXPECT_EQ(m.lns().chap_entries, (Lines{"carol * \"c\" 10.8.0.9", "# client server secret"}));
+  EXPECT_EQ(m.lns().chap_entries, (Lines{"carol * \"c\" 10.8.0.9"}));
+  // A comment line is kept as written, with the lines of other forms.
+  EXPECT_EQ(m.chap_kept, (Lines{"gw * \"tunnel secret\" 192.0.2.1", "three words only", "one two three four five",
+                                "# client server secret"}));
   EXPECT_TRUE(m.lns().enabled) << "no [lns] section leaves the server as it was";
 
   // A four-word comment is kept in the file but is no user: no interface, no branch.

@@ -89,12 +89,16 @@ TEST(DhcpRangeFrame, LinesReadAndBuilt) {
   EXPECT_TRUE(f.CheckBox_enableDHCP->isChecked());
   EXPECT_EQ(f.FDhcpRange.ifname(), "eth0");
   EXPECT_EQ(f.dhcpRangeString(), "dhcp-range=eth0,192.168.0.10,192.168.0.20,12h");
-  // Three fields: disabled, the previous addresses kept.
-  f.SetdhcpRangeString("dhcp-range=eth0,10.0.0.1,10.0.0.2");
+  // Two fields: disabled, the previous addresses kept.
+  f.SetdhcpRangeString("dhcp-range=eth0,10.0.0.1");
   EXPECT_FALSE(f.CheckBox_enableDHCP->isChecked());
   EXPECT_TRUE(f.Edit_StartIP->isHidden());
   EXPECT_EQ(f.Edit_StartIP->text(), "192.168.0.10");
   EXPECT_EQ(f.dhcpRangeString(), "");
+  // Three fields: on, written back without a lease time.
+  f.SetdhcpRangeString("dhcp-range=eth0,10.0.0.1,10.0.0.2");
+  EXPECT_TRUE(f.CheckBox_enableDHCP->isChecked());
+  EXPECT_EQ(f.dhcpRangeString(), "dhcp-range=eth0,10.0.0.1,10.0.0.2");
   f.CheckBox_enableDHCP->setChecked(true);
   f.Edit_EndIP->clear();
   EXPECT_EQ(f.dhcpRangeString(), "");
