@@ -40,7 +40,7 @@ struct OutsideGrid {
 
 // A sub-version choice that makes the link address one byte long clamps a larger address to 255,
 // as the length cell's own choice does.
-TEST(PortsGridOutside, DISABLED_SubVersionThatShortensTheLinkLengthClampsTheAddress) {
+TEST(PortsGridOutside, SubVersionThatShortensTheLinkLengthClampsTheAddress) {
   for (const char* choice : {"101 b", "104"}) {
     SCOPED_TRACE(choice);
     OutsideDoc doc("VU6", 3);
@@ -68,7 +68,7 @@ TEST(PortsGridOutside, DISABLED_SubVersionThatShortensTheLinkLengthClampsTheAddr
 }
 
 // Shortening the ASDU address to one byte clamps an address above 255, like the link address.
-TEST(PortsGridOutside, DISABLED_ShorterASDULengthClampsTheASDUAddress) {
+TEST(PortsGridOutside, ShorterASDULengthClampsTheASDUAddress) {
   OutsideDoc doc("VU6", 3);
   OutsideGrid g(doc.d.get());
   Port* p = doc.d->GetPrt(1);
