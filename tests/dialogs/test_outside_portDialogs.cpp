@@ -27,7 +27,7 @@ class PortDialogsOutside : public test::DialogTest {
 
 // OK without an edit leaves a chat text byte for byte: bytes that are no UTF-8 and a mix of
 // line ends are what the modem's chat script holds.
-TEST_F(PortDialogsOutside, DISABLED_ChatFileOKWithoutAnEditKeepsTheText) {
+TEST_F(PortDialogsOutside, ChatFileOKWithoutAnEditKeepsTheText) {
   const char* texts[] = {"ABORT BUSY\n# caf\xE9\n''ATZ\n",  // a Latin-1 byte from a hand-written file
                          "ATZ\r\nOK\nATD*99#\n",            // CRLF and LF lines mixed
                          "ATZ\rOK\r"};                      // CR alone
@@ -44,7 +44,7 @@ TEST_F(PortDialogsOutside, DISABLED_ChatFileOKWithoutAnEditKeepsTheText) {
 
 // OK without an edit keeps the port's GPRS device identification; one the six-digit field
 // cannot show is not replaced by 0.
-TEST_F(PortDialogsOutside, DISABLED_IPSettingsOKWithoutAnEditKeepsTheGprsIdentification) {
+TEST_F(PortDialogsOutside, IPSettingsOKWithoutAnEditKeepsTheGprsIdentification) {
   for (std::int32_t id : {123456, 1234567}) {
     SCOPED_TRACE(id);
     Port& p = Prt(2, 0);
