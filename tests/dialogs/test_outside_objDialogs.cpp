@@ -26,7 +26,7 @@ class ObjDialogsOutside : public test::DialogTest {
 
 // OK without an edit keeps an up sub-type whose time bits (5..7) or AI type bits (0..2) the
 // lists have no item for, instead of storing 0 for the part that showed blank.
-TEST_F(ObjDialogsOutside, DISABLED_SubTypeUpOKWithoutAnEditKeepsValuesTheListsCannotShow) {
+TEST_F(ObjDialogsOutside, SubTypeUpOKWithoutAnEditKeepsValuesTheListsCannotShow) {
   doc().product()->SetCode("QB5");
   struct Case {
     std::uint8_t type, subType;
