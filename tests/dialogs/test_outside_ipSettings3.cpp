@@ -36,7 +36,7 @@ class IPSettings3Outside : public test::DialogTest {
 
 // OK with timers that break t2 < t1 < t3 is refused (the dialog stays open): the typed timers
 // must not vanish behind an OK that looks successful.
-TEST_F(IPSettings3Outside, DISABLED_OKWithInvalidTimersIsRefusedNotSilentlyDropped) {
+TEST_F(IPSettings3Outside, OKWithInvalidTimersIsRefusedNotSilentlyDropped) {
   Port& p = IEC104Port();
   ASSERT_TRUE(p.canHaveIEC104Params());
   const std::string before = test::Snapshot(doc());
@@ -48,11 +48,14 @@ TEST_F(IPSettings3Outside, DISABLED_OKWithInvalidTimersIsRefusedNotSilentlyDropp
   };
   EXPECT_FALSE(EditPortIPSettings3(doc(), p));
   EXPECT_EQ(test::Snapshot(doc()), before);
+  // The reason names the timers that break the order.
+  ASSERT_EQ(answers.texts().size(), 1u);
+  EXPECT_NE(answers.texts()[0].find("(t1, t2)"), std::string::npos) << answers.texts()[0];
 }
 
 // The partner address of the redundancy box is refused on OK when it is no address or host
 // name, as the other two addresses of the dialog are.
-TEST_F(IPSettings3Outside, DISABLED_ARedundancyPartnerAddressThatIsNoAddressIsRefused) {
+TEST_F(IPSettings3Outside, ARedundancyPartnerAddressThatIsNoAddressIsRefused) {
   Port& p = IEC104Port();
   for (const char* text : {"a b", "10.0.0.2;x", "-"}) {
     SCOPED_TRACE(text);
@@ -63,6 +66,25 @@ TEST_F(IPSettings3Outside, DISABLED_ARedundancyPartnerAddressThatIsNoAddressIsRe
     };
     EditPortIPSettings3(doc(), p);
     EXPECT_EQ(p.prisec.wsip, "10.0.0.2");
+  }
+}
+
+// OK without an edit keeps the GPRS device identification, also one the six-digit field
+// cannot show.
+TEST_F(IPSettings3Outside, OKWithoutAnEditKeepsTheGprsIdentification) {
+  Port& p = IEC104Port();
+  for (std::int32_t id : {123456, 1234567}) {
+    SCOPED_TRACE(id);
+    p.GprsDeviceIdentification = id;
+    bool closed = false;
+    act = [&](QDialog& d) {
+      QTest::mouseClick(F(d).Button_OK, Qt::LeftButton);
+      closed = !d.isVisible();
+      if (d.isVisible()) d.reject();
+    };
+    EditPortIPSettings3(doc(), p);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(p.GprsDeviceIdentification, id);
   }
 }
 
