@@ -1707,6 +1707,14 @@ void TDataToGridMainObj::DblClickCell(std::int32_t ARow, std::int32_t ACol) {
     case gw_ofSubTypeDown:
       if (enabled) EditSubTypeDownCell(ARow, ACol);
       break;
+    case gw_offFormula:
+      if (auto* frm = dynamic_cast<ObjektFrm*>(o); frm && enabled && dlg.EditFormula) {
+        // The in-place editor the double click opened would write its older text over the window's.
+        grid()->HideInplaceEdit();
+        doc->initConfChangedTest();
+        if (dlg.EditFormula(*frm)) doc->confChange(true);
+      }
+      break;
     default:
       // The launchers mark the document themselves when their dialog accepted a change.
       EditObjectCell(*doc, *o, f);

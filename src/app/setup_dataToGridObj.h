@@ -14,6 +14,7 @@
 namespace gw {
 
 class Objekt;
+class ObjektFrm;
 class Port;
 class TGWSetupData;
 
@@ -52,6 +53,8 @@ struct TObjectCellDialogs {
   std::function<bool(Objekt&)> EditSpabusDataNumbers, EditCommandAddress, EditCPSSettings, EditObjectSubTypeUp;
   std::function<bool(Objekt&, TGWObjectFields)> EditSpabusEventNumbers;
   std::function<bool(Objekt&, const std::vector<TGWObjectFields>&)> EditObjectProperties;
+  // The formula editor window of a formula object's "Formula" cell.
+  std::function<bool(ObjektFrm&)> EditFormula;
   // The Find window with its search text set, shown without blocking the main window.
   std::function<void(const std::string&)> FindByAddress;
   // The comment prefix of a device's objects (devID from 1), the popup's "Comment Prefix".

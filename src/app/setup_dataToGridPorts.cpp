@@ -530,6 +530,14 @@ void TDataToGridPorts::ProtocolFollowUps(Port* p) {
   if (FOnUpdtateWWW) FOnUpdtateWWW(this);
 }
 
+namespace {
+// A one-byte length cannot carry an address above 255; every path that shortens one clamps it.
+void ClampAddressesToLength(Port* p) {
+  if (p->portLinkaddressLength == 1 && p->portLinkaddress > 255) p->portLinkaddress = 255;
+  if (p->ASDUaddrLen == 1 && p->IECportASDUaddress > 255) p->IECportASDUaddress = 255;
+}
+}  // namespace
+
 bool TDataToGridPorts::ComboChoice(std::int32_t ACol, std::int32_t ARow, std::int32_t ItemIndex,
                                    const std::string& Selection) {
   Port* p = ColPort(ACol);
@@ -617,9 +625,6 @@ bool TDataToGridPorts::ComboChoice(std::int32_t ACol, std::int32_t ARow, std::in
       case gw_pfCommunicationMode:
         if (p->protocol() != 27) LinuxFollowUps(p);
         break;
-      case gw_pfPortLinkAddressLength:
-        if (p->portLinkaddressLength == 1 && p->portLinkaddress >= 256) p->portLinkaddress = 255;
-        break;
       case gw_pfUpProtocolSubVersion:
         if (p->upProtocolSubVersion() == 4) {
           p->IECobjAddrLength = 3;
@@ -628,6 +633,7 @@ bool TDataToGridPorts::ComboChoice(std::int32_t ACol, std::int32_t ARow, std::in
         break;
       default: break;
     }
+    ClampAddressesToLength(p);
     Changed();
   }
   grid()->AutoSizeCol(ACol);
@@ -689,7 +695,10 @@ bool TDataToGridPorts::EditChange(std::int32_t ACol, std::int32_t ARow, const st
     case gw_pfPortLinkAddress: p->portLinkaddress = static_cast<std::uint16_t>(v); break;
     case gw_pfIECPortASDUAddress: p->IECportASDUaddress = static_cast<std::uint16_t>(v); break;
     case gw_pfCauseOfTransmissionLength: p->SetCauseOfTransmissionLength(static_cast<std::uint8_t>(v)); break;
-    case gw_pfUpProtocolSubVersion: p->SetupProtocolSubVersion(static_cast<std::uint16_t>(v)); break;
+    case gw_pfUpProtocolSubVersion:
+      p->SetupProtocolSubVersion(static_cast<std::uint16_t>(v));
+      ClampAddressesToLength(p);
+      break;
     case gw_pfFailedQueryCountfordisablingcontr: p->timeoutCount = static_cast<std::uint8_t>(v); break;
     default: break;
   }

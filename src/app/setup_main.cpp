@@ -194,6 +194,7 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
   SetCommonDialog("Timing settings", [] { ShowModal(*GetClockTimezone_Settings()); });
   SetCommonDialog("SNMP", [] { ShowModal(*GetFormSNMP()); });
   RegisterObjectCellDialogs(ObjectCellDialogs());
+  ObjectCellDialogs().EditFormula = [](ObjektFrm& f) { return EditFormula(f); };
   TDataToGridPorts::TPortDialogs& portDialogs = TDataToGridPorts::Dialogs();
   portDialogs.EditIPSettings = [this](Port& p) {
     return FZXTData->product()->bsetupGroup_newTCPIP() ? EditPortIPSettings3(*FZXTData, p)
@@ -462,6 +463,25 @@ void TMainform_qb5::PopupItems(TDataToGridMain* adapter) {
         GetForm_TemplateMaker()->Setdev(d);
         ShowModeless(*GetForm_TemplateMaker());
       });
+    if (c.dev) AddDeviceEntries(*m, c.dev);
+  }
+}
+
+// The device's own settings windows, named as the device's cells are.
+void TMainform_qb5::AddDeviceEntries(TGridPopupMenu& m, Device* dev) {
+  const std::uint8_t proto = dev->GetProtocol();
+  if (proto == 13 && FZXTData->product()->bsetupGroup_61850()) {
+    m.Add("Load XML", [this, dev] {
+      const std::int32_t before = dev->objectCount();
+      // The pick may replace the device's objects: the grids follow.
+      if (EditIEDPick(*dev) && dev->objectCount() != before) ObjectsToGrids0();
+    });
+    m.Add("BRCB Conf/ DNP Scan periods", [this, dev] {
+      if (EditBRCB(*dev)) FObjects->grid()->Repaint();
+    });
+    m.Add("Compare with ICD/SCD", [dev] { OpenCompare61850(dev); });
+  } else if (proto == 5) {
+    m.Add("BRCB Conf/ DNP Scan periods", [this, dev] { EditDevicePeriodsDNP(*FZXTData, *dev); });
   }
 }
 

@@ -24,7 +24,9 @@ class QWidget;
 
 namespace gw {
 
+class Device;
 class TGWSetupData;
+class TGridPopupMenu;
 class TQtGrid;
 
 class TMainform_qb5 : public QMainWindow, public TMainAccess {
@@ -96,6 +98,7 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   void FillIoPage();
   void OpenDialog();
   void PopupItems(TDataToGridMain* adapter);
+  void AddDeviceEntries(TGridPopupMenu& m, Device* dev);
   // The grids' editors closed, the reset dialog shown, the choice handed on.
   void AskAndSendReset();
 

@@ -390,6 +390,7 @@ void TForm_IPSettings3::FormShow() {
   MaskEditIPAddress->setText(Q(p.tcp_ip().IPorName()));
   EditPort->setText(QString::number(p.tcp_ip().GetPort()));
   Edit_gprsID->setText(Q(p.GprsDeviceIdentificationStr()));
+  FShownGprsID = S(Edit_gprsID->text());
   CheckBox_gprsID->setChecked(p.useGprsDeviceIdentification);
   const bool opc = proto == 34;
   GroupBox_Other->setVisible(opc);
@@ -587,9 +588,29 @@ void TForm_IPSettings3::Button_OKClick() {
     ShowMessage("Illegal IP Address!", "Error", mtError);
     return;
   }
+  // The partner address is written as well, so it is checked as the other two are.
+  if (!GroupBox_PriSec_sec->isHidden() && !Edit_ps_wsip->text().isEmpty() &&
+      !IsValidIPv4OrHostName(S(Edit_ps_wsip->text()))) {
+    ShowMessage("Illegal IP Address of the redundancy partner!", "Error", mtError);
+    return;
+  }
+  // Timers the gateway would refuse are not dropped behind an OK that looks successful.
+  if (p.canHaveIEC104Params() && !IEC104Valid()) {
+    std::string wrong;
+    const std::pair<QLineEdit*, const char*> fields[] = {{Edit_104_t0, "t0"}, {Edit_104_t1, "t1"},
+                                                         {Edit_104_t2, "t2"}, {Edit_104_t3, "t3"},
+                                                         {Edit_104_w, "w"},   {Edit_104_k, "k"}};
+    for (const auto& [e, name] : fields)
+      if (!TagValid(e)) wrong += (wrong.empty() ? "" : ", ") + std::string(name);
+    ShowMessage("Invalid IEC 104 parameters (" + wrong +
+                    "): t0, t1, t2 must be 1..255 s, t3 1..172800 s with t2 < t1 < t3, w and k 1..32767.",
+                "Error", mtError);
+    return;
+  }
   const std::string ifname = S(ComboBox_interface->currentText());
   p.ifname = ifname;
-  p.SetGprsDeviceIdentificationStr(S(Edit_gprsID->text()));
+  // An untouched field keeps the number, also one longer than the field shows.
+  if (S(Edit_gprsID->text()) != FShownGprsID) p.SetGprsDeviceIdentificationStr(S(Edit_gprsID->text()));
   p.useGprsDeviceIdentification = CheckBox_gprsID->isChecked();
   p.tcp_ipRef().SetIPOrName(S(MaskEditIPAddress->text()));
   const TIPv4_Network net = doc->LinuxConf().getIFnet(ifname);

@@ -132,6 +132,7 @@ class TForm_IPSettings3 : public QDialog {
   bool WebServerPort() const;
   void ApplyLinux(TGWSetupData& doc, std::int32_t port);
   Port* Fprt = nullptr;
+  std::string FShownGprsID;
   TNameValueStrings tmpStl;
   // The certificate and key texts the set is to get; taken from the set on show.
   std::optional<std::pair<std::string, std::string>> FSSL;

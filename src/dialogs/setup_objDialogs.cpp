@@ -207,15 +207,26 @@ bool TobjectSybTypeUpForm::Prepare(Objekt& obj) {
     cmbType->setCurrentIndex(SubTypeUpTypeIndex(t, obj.objectSubTypeUp()));
     cmbTime->setCurrentIndex(SubTypeUpTimeIndex(obj.objectSubTypeUp()));
   }
+  FShownSubType = obj.objectSubTypeUp();
+  FShownTypeIndex = cmbType->currentIndex();
+  FShownTimeIndex = cmbTime->currentIndex();
   objektLocal = &obj;
   adjustSize();
   return true;
 }
 
+// A list that had no item for its part of the sub-type and still shows none keeps that part:
+// storing 0 for a blank would lose a value the lists cannot show.
 void TobjectSybTypeUpForm::btnOKClick() {
-  if (objektLocal)
-    objektLocal->SetobjectSubTypeUp(
-        SubTypeUpFromChoice(std::max(0, cmbType->currentIndex()), std::max(0, cmbTime->currentIndex())));
+  if (objektLocal) {
+    std::uint8_t v =
+        SubTypeUpFromChoice(std::max(0, cmbType->currentIndex()), std::max(0, cmbTime->currentIndex()));
+    if (FShownTypeIndex < 0 && cmbType->currentIndex() < 0)
+      v = static_cast<std::uint8_t>((v & 0xE0) | (FShownSubType & 0x1F));
+    if (FShownTimeIndex < 0 && cmbTime->currentIndex() < 0)
+      v = static_cast<std::uint8_t>((v & 0x1F) | (FShownSubType & 0xE0));
+    objektLocal->SetobjectSubTypeUp(v);
+  }
   accept();
 }
 

@@ -74,6 +74,9 @@ class TobjectSybTypeUpForm : public QDialog {
   QComboBox* cmbTime = nullptr;
   QPushButton* btnOK = nullptr;
   Objekt* objektLocal = nullptr;
+  // What the lists showed: a blank one keeps its part of the sub-type.
+  std::uint8_t FShownSubType = 0;
+  std::int32_t FShownTypeIndex = -1, FShownTimeIndex = -1;
 };
 TobjectSybTypeUpForm* GetObjectSybTypeUpForm();
 bool EditObjectSubTypeUp(Objekt& obj);

@@ -277,6 +277,7 @@ void TTcpIpForm2::FormShow() {
     }
   if (proto == 13 && NoBlanks(S(MaskEditGWIPAddress->text())) == "0.0.0.0") EditPort->setText("7001");
   Edit_gprsID->setText(Q(Fprt->GprsDeviceIdentificationStr()));
+  FShownGprsID = S(Edit_gprsID->text());
   CheckBox_gprsID->setChecked(Fprt->useGprsDeviceIdentification);
   GroupBox1->setTitle(QString("Port %1").arg(Fprt->id() + 1));
   const bool iec61850 = proto == 13;
@@ -338,7 +339,9 @@ void TTcpIpForm2::ButtonOKClick() {
     ShowMessage("Illegal IP Address!", "Error", mtError);
     return;
   }
-  Fprt->SetGprsDeviceIdentificationStr(std::to_string(StrToIntDef(Trim(S(Edit_gprsID->text())), 0)));
+  // An untouched field keeps the number, also one longer than the field shows.
+  if (S(Edit_gprsID->text()) != FShownGprsID)
+    Fprt->SetGprsDeviceIdentificationStr(std::to_string(StrToIntDef(Trim(S(Edit_gprsID->text())), 0)));
   Fprt->useGprsDeviceIdentification = CheckBox_gprsID->isChecked();
   TCPIP& t = Fprt->tcp_ipRef();
   t.SetIPText(NoBlanks(S(MaskEditIPAddress->text())));
@@ -399,6 +402,7 @@ void TChatFileForm::FormShow() {
   Ftext = Fport->chatFileText();
   Fname = Fport->chatFile;
   Memo1->setPlainText(Q(Ftext));
+  FShownText = S(Memo1->toPlainText());
   Edit1->setText(QString::number(Fport->ConnectionCheckPeriod));
   setWindowTitle(Q("Modem Settings: " + Fname));
   CheckBox1->setChecked(Fport->UseDtrAsPower);
@@ -421,14 +425,18 @@ void TChatFileForm::Button1Click() {
   s << in.rdbuf();
   Ftext = s.str();
   Memo1->setPlainText(Q(Ftext));
+  FShownText = S(Memo1->toPlainText());
 }
 
 // An empty period keeps the one the port has: the edit takes digits only.
 void TChatFileForm::Button2Click() {
   if (Fport) {
-    // The memo shows lines with "\n" only: a text that came with "\r\n" keeps them.
+    // The memo cannot show every byte nor line end of a chat script: an unedited text is
+    // written back as it came. An edited one has lines with "\n" only, or "\r\n" if it came so.
     std::string text = S(Memo1->toPlainText());
-    if (Ftext.find("\r\n") != std::string::npos) {
+    if (text == FShownText) {
+      text = Ftext;
+    } else if (Ftext.find("\r\n") != std::string::npos) {
       std::string crlf;
       for (char c : text) {
         if (c == '\n') crlf += '\r';

@@ -98,6 +98,7 @@ class TTcpIpForm2 : public QDialog {
  private:
   Port* Fprt = nullptr;
   std::string FShownPort;
+  std::string FShownGprsID;
 };
 TTcpIpForm2* GetTcpIpForm2();
 // The ports grid's TCP/IP cell of an older product; true on OK (the change is marked).
@@ -128,6 +129,7 @@ class TChatFileForm : public QDialog {
  private:
   Port* Fport = nullptr;
   std::string Ftext, Fname;
+  std::string FShownText;  // the memo as shown, to tell an edit
 };
 TChatFileForm* GetChatFileForm();
 // The ports grid's chat-file cell; true when OK changed the port (the change is marked).

@@ -239,8 +239,11 @@ TEST_F(IPSettings3, IEC104ParametersAndRedundancy) {
     EXPECT_EQ(Tag(f.Edit_104_t2), -1);
     EXPECT_FALSE(f.IEC104Valid());
     Click(f.Button_OK);
+    // Refused with the reason: the dialog stays open.
+    EXPECT_TRUE(d.isVisible());
+    if (d.isVisible()) d.reject();
   };
-  EXPECT_TRUE(EditPortIPSettings3(doc(), p));
+  EXPECT_FALSE(EditPortIPSettings3(doc(), p));
   EXPECT_EQ(p.iec104Params.t2.val, 10u);  // not stored
   act = [&](QDialog& d) {
     TForm_IPSettings3& f = F(d);
