@@ -1,0 +1,96 @@
+// Tried from outside: the TCP/IP settings and static routing dialogs on configurations
+// larger than anyone types by hand.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "dialogs_fixture.h"
+#include "linux_test_doc.h"
+#include "setup_Frame_routing.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Net.h"
+#include "setup_NetSettings_Frame.h"
+#include "setup_NetworkSettings_Form.h"
+#include "setup_StaticRouting_Form.h"
+#include "gw_text.h"
+
+namespace gw {
+namespace {
+
+class OutsideNetSettings : public test::DialogTest {
+ protected:
+  void SetUp() override {
+    test::DialogTest::SetUp();
+    doc().product()->SetCode("VU6e");
+    doc().GeneralConf->SetsetupVer(4);
+    lc().toNetwork1();
+    net().eth().Items(0)->ipAddr = "192.168.0.111";
+    net().eth().Items(0)->mask = 24;
+    settle();
+  }
+  TLinuxConf& lc() { return doc().LinuxConf(); }
+  TLinuxConf_Network1& net() { return *lc().network1(); }
+  void settle() {
+    lc().fromNetwork1();
+    lc().toIPtablesFile();
+    lc().genFileZXT();
+    doc().confChange(false);
+  }
+};
+
+// A routes file with more 1:1 NAT pairs than the table lets one type: OK without an edit keeps them all.
+TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsMoreThanTwentyNatPairs) {
+  TNameValueStrings nat;
+  for (int i = 0; i < 25; ++i) nat.Add("192.168.0." + std::to_string(10 + i), "1.2.3." + std::to_string(10 + i));
+  net().Setnat1to1(nat);
+  settle();
+  ASSERT_EQ(net().nat1to1().Count(), 25);
+  act = [&](QDialog& d) {
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button1, Qt::LeftButton);
+  };
+  EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Accepted);
+  EXPECT_TRUE(answers.texts().empty()) << answers.texts().front();
+  EXPECT_EQ(net().nat1to1().Count(), 25);
+}
+
+// More static routes than the grid lets one type survive OK without an edit.
+TEST_F(OutsideNetSettings, OkWithoutEditKeepsMoreThan32StaticRoutes) {
+  TNameValueStrings routes;
+  for (int i = 0; i < 40; ++i) routes.Add("192.168.0.1", "10." + std::to_string(i) + ".0.0/16");
+  TNameValueStrings gws;
+  gws.Add("eth0", "192.168.0.1");
+  net().Setgateways(gws);
+  net().Setroutes(routes);
+  settle();
+  const auto before = net().routes().Count();
+  ASSERT_GE(before, 1);
+  act = [&](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("Button_OK"), Qt::LeftButton); };
+  EXPECT_EQ(ShowModal(*GetForm_StaticRouting()), QDialog::Accepted);
+  EXPECT_TRUE(answers.texts().empty()) << answers.texts().front();
+  // One route per subnet, however the pairs are grouped.
+  std::size_t subnets = 0;
+  for (const auto& [gw, list] : net().routes()) subnets += SplitString(list, ",").size();
+  EXPECT_EQ(subnets, 40u) << before;
+}
+
+// Two management rows, only the second with a manager list: OK without an edit keeps that list
+// (it was dropped, so the second interface admitted every address).
+TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsTheSecondRowsManagerList) {
+  net().SetsshInterface({"eth0", "eth1"});
+  TNameValueStrings nv;
+  nv.Add("eth1", "10.0.0.0/8");
+  net().SetsshManagerNetIP_NVPL(nv);
+  settle();
+  act = [&](QDialog& d) {
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button1, Qt::LeftButton);
+  };
+  EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Accepted);
+  EXPECT_TRUE(answers.texts().empty()) << answers.texts().front();
+  EXPECT_EQ(net().sshInterface(), (TStrings{"eth0", "eth1"}));
+  EXPECT_EQ(net().sshManagerNetIP_NVPL().Values("eth1"), "10.0.0.0/8");
+  EXPECT_EQ(net().sshManagerNetIP_NVPL().Values("eth0"), "");
+}
+
+}  // namespace
+}  // namespace gw
