@@ -92,5 +92,20 @@ TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsTheSecondRowsManagerList) 
   EXPECT_EQ(net().sshManagerNetIP_NVPL().Values("eth0"), "");
 }
 
+// A hand-edited file naming four management interfaces: OK without an edit keeps the fourth.
+TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsAFourthManagementInterface) {
+  net().SetsshInterface({"eth0", "eth1", "eth2", "eth3"});
+  TNameValueStrings nv;
+  nv.Add("eth3", "10.3.0.0/16");
+  net().SetsshManagerNetIP_NVPL(nv);
+  settle();
+  act = [&](QDialog& d) {
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button1, Qt::LeftButton);
+  };
+  EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Accepted);
+  EXPECT_EQ(net().sshInterface(), (TStrings{"eth0", "eth1", "eth2", "eth3"}));
+  EXPECT_EQ(net().sshManagerNetIP_NVPL().Values("eth3"), "10.3.0.0/16");
+}
+
 }  // namespace
 }  // namespace gw
