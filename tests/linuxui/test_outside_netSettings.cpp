@@ -2,7 +2,11 @@
 // larger than anyone types by hand.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "dialogs_fixture.h"
@@ -105,6 +109,49 @@ TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsAFourthManagementInterface
   EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Accepted);
   EXPECT_EQ(net().sshInterface(), (TStrings{"eth0", "eth1", "eth2", "eth3"}));
   EXPECT_EQ(net().sshManagerNetIP_NVPL().Values("eth3"), "10.3.0.0/16");
+}
+
+// Loaded 1:1 NAT pairs: the table's group is tall enough to show every row.
+TEST_F(OutsideNetSettings, DISABLED_NatGroupShowsEveryLoadedPair) {
+  TNameValueStrings nat;
+  for (int i = 0; i < 8; ++i) nat.Add("192.168.0." + std::to_string(10 + i), "1.2.3." + std::to_string(10 + i));
+  net().Setnat1to1(nat);
+  lc().file_S39iptables->Setmode(lcm_FullAutomatic);
+  settle();
+  act = [&](QDialog& d) {
+    TNetSettingsFrame& f = *static_cast<TNetworkSettingsForm&>(d).NetSettingsFrame1;
+    f.RadioButton_FW_Automatic->setChecked(true);
+    f.CheckBox_enableNAT->setChecked(true);
+    d.resize(600, 1400);
+    QApplication::processEvents();
+    test::SaveScreenshot(d, "outside_nat_loaded");
+    TEntryGrid* g = f.Frame_routing1->AdvStringGrid_Routes;
+    EXPECT_EQ(g->rowCount(), 9);
+    EXPECT_GE(f.Frame_routing1->height(), g->height());
+    EXPECT_GE(f.GroupBox_nat11->height(), g->height());
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button_Cancel, Qt::LeftButton);
+  };
+  ShowModal(*GetNetworkSettingsForm());
+}
+
+// Loaded static hosts and name servers: their groups show every row.
+TEST_F(OutsideNetSettings, HostGroupsShowEveryLoadedRow) {
+  net().Setstatichosts({"192.168.0.5 scada", "192.168.0.6 hmi", "192.168.0.7 plc", "192.168.0.8 rtu"});
+  net().Setnameservers({"10.0.0.53", "10.0.0.54", "10.0.0.55"});
+  settle();
+  act = [&](QDialog& d) {
+    TNetSettingsFrame& f = *static_cast<TNetworkSettingsForm&>(d).NetSettingsFrame1;
+    d.resize(600, 1400);
+    QApplication::processEvents();
+    test::SaveScreenshot(d, "outside_hosts_loaded");
+    for (TEntryGrid* g : {f.StaticHostsGrid, f.NameServersGrid}) {
+      EXPECT_GE(g->rowCount(), 4) << g->objectName().toStdString();
+      EXPECT_GE(g->parentWidget()->height(), g->height()) << g->objectName().toStdString();
+      EXPECT_EQ(g->visibleRegion().boundingRect().height(), g->height()) << g->objectName().toStdString();
+    }
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button_Cancel, Qt::LeftButton);
+  };
+  ShowModal(*GetNetworkSettingsForm());
 }
 
 }  // namespace
