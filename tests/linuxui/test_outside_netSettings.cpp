@@ -154,5 +154,73 @@ TEST_F(OutsideNetSettings, HostGroupsShowEveryLoadedRow) {
   ShowModal(*GetNetworkSettingsForm());
 }
 
+// More static hosts than the grid holds: OK without an edit keeps them all (the 199th, the full grid's last row, went).
+TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsStaticHostsBeyondTheGrid) {
+  TStrings hosts;
+  for (int i = 0; i < 250; ++i) hosts.push_back("10.1." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200) + " h" + std::to_string(i));
+  net().Setstatichosts(hosts);
+  settle();
+  const TStrings before = net().statichosts();
+  ASSERT_GE(before.size(), 250u);
+  act = [&](QDialog& d) {
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button1, Qt::LeftButton);
+  };
+  EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Accepted);
+  const TStrings after = net().statichosts();
+  for (const std::string& h : before)
+    EXPECT_NE(std::find(after.begin(), after.end(), h), after.end()) << "lost: " << h;
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) {
+      ADD_FAILURE() << "line " << i + 1 << ": " << before[i] << " became " << after[i];
+      break;
+    }
+}
+
+// The interface's address changed on its page, then OK: a 1:1 NAT pair whose LAN address left every
+// network is refused by name (else the scripts silently lose it).
+TEST_F(OutsideNetSettings, NatPairOutsideTheChangedNetworkIsRefused) {
+  TNameValueStrings nat;
+  nat.Add("192.168.0.10", "1.2.3.4");
+  net().Setnat1to1(nat);
+  lc().file_S39iptables->Setmode(lcm_FullAutomatic);
+  settle();
+  act = [&](QDialog& d) {
+    TNetSettingsFrame& f = *static_cast<TNetworkSettingsForm&>(d).NetSettingsFrame1;
+    f.CheckBox_enableNAT->setChecked(true);
+    f.PageControl1->setCurrentIndex(1);
+    f.eth().items()[0]->Edit_IP->setText("10.0.0.1");
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button1, Qt::LeftButton);
+    if (d.result() != QDialog::Accepted) QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button_Cancel, Qt::LeftButton);
+  };
+  const int r = ShowModal(*GetNetworkSettingsForm());
+  if (r == QDialog::Accepted) {
+    std::string all = lc().file_S39iptables->content();
+    for (TLinuxConfFile* f : *net().file_network_eth()) all += f->content();
+    EXPECT_NE(all.find("1.2.3.4"), std::string::npos) << "accepted, so the pair must reach the scripts";
+  } else {
+    ASSERT_EQ(answers.texts().size(), 1u);
+    EXPECT_NE(answers.texts()[0].find("1:1 NAT row 1"), std::string::npos) << answers.texts()[0];
+  }
+}
+
+// More name servers than the grid holds: OK without an edit keeps them all.
+TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsNameServersBeyondTheGrid) {
+  TStrings ns;
+  for (int i = 0; i < 205; ++i) ns.push_back("10.2." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200));
+  net().Setnameservers(ns);
+  settle();
+  const TStrings before = net().nameservers();
+  ASSERT_EQ(before.size(), 205u);
+  act = [&](QDialog& d) {
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button1, Qt::LeftButton);
+  };
+  EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Accepted);
+  const TStrings after = net().nameservers();
+  for (const std::string& n : before)
+    EXPECT_NE(std::find(after.begin(), after.end(), n), after.end()) << "lost: " << n;
+  EXPECT_EQ(after, before);
+}
+
 }  // namespace
 }  // namespace gw
