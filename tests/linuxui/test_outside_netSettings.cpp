@@ -222,5 +222,19 @@ TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsNameServersBeyondTheGrid) 
   EXPECT_EQ(after, before);
 }
 
+// A hand-edited hosts file: OK without an edit keeps the lines' order (the resolver answers a name
+// with its first line; comments belong above the line they describe).
+TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsTheHostsOrder) {
+  const TStrings hosts = {"# cabinet 3", "10.0.0.6 printer printer.plant", "10.0.0.5 printer", "10.0.0.7 plc"};
+  net().Setstatichosts(hosts);
+  settle();
+  const TStrings before = net().statichosts();
+  act = [&](QDialog& d) {
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button1, Qt::LeftButton);
+  };
+  EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Accepted);
+  EXPECT_EQ(net().statichosts(), before);
+}
+
 }  // namespace
 }  // namespace gw
