@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,7 +12,9 @@
 
 #include "dialogs_fixture.h"
 #include "linux_test_doc.h"
+#include "setup_Form_ReplaceIF.h"
 #include "setup_Frame_routing.h"
+#include "setup_data_port.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Net.h"
 #include "setup_NetSettings_Frame.h"
@@ -234,6 +237,28 @@ TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsTheHostsOrder) {
   };
   EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Accepted);
   EXPECT_EQ(net().statichosts(), before);
+}
+
+// A replacement taken, then the TCP/IP dialog cancelled: the ports keep their interfaces.
+TEST_F(OutsideNetSettings, CancelAfterAReplacementLeavesThePorts) {
+  for (int i = 0; i < 6; ++i) doc().GetPrt(i)->ifname = i == 2 || i == 4 ? "eth0.7" : "eth0";
+  doc().confChange(false);
+  act = [&](QDialog& d) {
+    if (auto* r = qobject_cast<TForm_ReplaceIF*>(&d)) {
+      r->ComboBox_Interface->setCurrentText("eth1");
+      QTest::mouseClick(r->Button_OK, Qt::LeftButton);
+      return;
+    }
+    TNetSettingsFrame& f = *static_cast<TNetworkSettingsForm&>(d).NetSettingsFrame1;
+    bool allow = true;
+    f.onBeforeDelete(nullptr, nullptr, "eth0.7", allow);
+    EXPECT_TRUE(allow);
+    QTest::mouseClick(static_cast<TNetworkSettingsForm&>(d).Button_Cancel, Qt::LeftButton);
+  };
+  EXPECT_EQ(ShowModal(*GetNetworkSettingsForm()), QDialog::Rejected);
+  EXPECT_EQ(doc().GetPrt(2)->ifname, "eth0.7");
+  EXPECT_EQ(doc().GetPrt(4)->ifname, "eth0.7");
+  EXPECT_FALSE(doc().confChanged());
 }
 
 }  // namespace
