@@ -47,7 +47,7 @@ class OutsideNetSettings : public test::DialogTest {
 };
 
 // A routes file with more 1:1 NAT pairs than the table lets one type: OK without an edit keeps them all.
-TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsMoreThanTwentyNatPairs) {
+TEST_F(OutsideNetSettings, OkWithoutEditKeepsMoreThanTwentyNatPairs) {
   TNameValueStrings nat;
   for (int i = 0; i < 25; ++i) nat.Add("192.168.0." + std::to_string(10 + i), "1.2.3." + std::to_string(10 + i));
   net().Setnat1to1(nat);
@@ -83,7 +83,7 @@ TEST_F(OutsideNetSettings, OkWithoutEditKeepsMoreThan32StaticRoutes) {
 
 // Two management rows, only the second with a manager list: OK without an edit keeps that list
 // (it was dropped, so the second interface admitted every address).
-TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsTheSecondRowsManagerList) {
+TEST_F(OutsideNetSettings, OkWithoutEditKeepsTheSecondRowsManagerList) {
   net().SetsshInterface({"eth0", "eth1"});
   TNameValueStrings nv;
   nv.Add("eth1", "10.0.0.0/8");
@@ -100,7 +100,7 @@ TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsTheSecondRowsManagerList) 
 }
 
 // A hand-edited file naming four management interfaces: OK without an edit keeps the fourth.
-TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsAFourthManagementInterface) {
+TEST_F(OutsideNetSettings, OkWithoutEditKeepsAFourthManagementInterface) {
   net().SetsshInterface({"eth0", "eth1", "eth2", "eth3"});
   TNameValueStrings nv;
   nv.Add("eth3", "10.3.0.0/16");
@@ -115,7 +115,7 @@ TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsAFourthManagementInterface
 }
 
 // Loaded 1:1 NAT pairs: the table's group is tall enough to show every row.
-TEST_F(OutsideNetSettings, DISABLED_NatGroupShowsEveryLoadedPair) {
+TEST_F(OutsideNetSettings, NatGroupShowsEveryLoadedPair) {
   TNameValueStrings nat;
   for (int i = 0; i < 8; ++i) nat.Add("192.168.0." + std::to_string(10 + i), "1.2.3." + std::to_string(10 + i));
   net().Setnat1to1(nat);
@@ -158,7 +158,7 @@ TEST_F(OutsideNetSettings, HostGroupsShowEveryLoadedRow) {
 }
 
 // More static hosts than the grid holds: OK without an edit keeps them all (the 199th, the full grid's last row, went).
-TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsStaticHostsBeyondTheGrid) {
+TEST_F(OutsideNetSettings, OkWithoutEditKeepsStaticHostsBeyondTheGrid) {
   TStrings hosts;
   for (int i = 0; i < 250; ++i) hosts.push_back("10.1." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200) + " h" + std::to_string(i));
   net().Setstatichosts(hosts);
@@ -208,7 +208,7 @@ TEST_F(OutsideNetSettings, NatPairOutsideTheChangedNetworkIsRefused) {
 }
 
 // More name servers than the grid holds: OK without an edit keeps them all.
-TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsNameServersBeyondTheGrid) {
+TEST_F(OutsideNetSettings, OkWithoutEditKeepsNameServersBeyondTheGrid) {
   TStrings ns;
   for (int i = 0; i < 205; ++i) ns.push_back("10.2." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200));
   net().Setnameservers(ns);
@@ -227,7 +227,7 @@ TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsNameServersBeyondTheGrid) 
 
 // A hand-edited hosts file: OK without an edit keeps the lines' order (the resolver answers a name
 // with its first line; comments belong above the line they describe).
-TEST_F(OutsideNetSettings, DISABLED_OkWithoutEditKeepsTheHostsOrder) {
+TEST_F(OutsideNetSettings, OkWithoutEditKeepsTheHostsOrder) {
   const TStrings hosts = {"# cabinet 3", "10.0.0.6 printer printer.plant", "10.0.0.5 printer", "10.0.0.7 plc"};
   net().Setstatichosts(hosts);
   settle();
