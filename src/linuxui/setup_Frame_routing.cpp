@@ -37,10 +37,8 @@ int TFrame_routing::Verdict(int col, const TEntryGrid::TRow& cells) const {
 
 void TFrame_routing::Setroutes(const TNameValueStrings& list) {
   std::vector<TEntryGrid::TRow> rows;
-  for (const auto& [lan, wan] : list) {
-    if (static_cast<int>(rows.size()) >= kMaxNatPairs) break;
-    rows.push_back({lan, wan});
-  }
+  // Every pair read is shown and kept: the limit only stops typing new ones.
+  for (const auto& [lan, wan] : list) rows.push_back({lan, wan});
   AdvStringGrid_Routes->SetEntries(rows);
 }
 

@@ -315,11 +315,19 @@ void TNetSettingsFrame::SetlinuxConfNet(TLinuxConf_Network1* net) {
   RebuildPages();
 
   std::vector<TEntryGrid::TRow> hostRows;
-  for (const std::string& h : net->statichosts()) {
-    const TStrings w = HostWords(h);
-    if (w.size() == 2 && static_cast<int>(hostRows.size()) < kMaxGridEntries) hostRows.push_back({w[0], w[1]});
+  std::vector<int> hostOrigins;
+  FhostsRead = net->statichosts();
+  FhostShown.assign(FhostsRead.size(), false);
+  for (std::size_t i = 0; i < FhostsRead.size(); ++i) {
+    const TStrings w = HostWords(FhostsRead[i]);
+    if (w.size() == 2 && static_cast<int>(hostRows.size()) < kMaxGridEntries) {
+      hostRows.push_back({w[0], w[1]});
+      hostOrigins.push_back(static_cast<int>(i));
+      FhostShown[i] = true;
+    }
   }
   StaticHostsGrid->SetEntries(hostRows);
+  for (std::size_t r = 0; r < hostOrigins.size(); ++r) StaticHostsGrid->SetRowOrigin(static_cast<int>(r), hostOrigins[r]);
   std::vector<TEntryGrid::TRow> nsRows;
   for (const std::string& n : net->nameservers())
     if (static_cast<int>(nsRows.size()) < kMaxGridEntries) nsRows.push_back({n});
@@ -352,23 +360,14 @@ TLinuxConf_Network1* TNetSettingsFrame::linuxConfNet() {
   net->Setgwip(CheckBox_UseGPRSModem->isChecked() ? std::string() : Trim(S(Edit_GWIP->text())));
   net->Setdomain(S(DomainEdit->text()));
 
-  // Host lines the grid cannot show (aliases, beyond its size) stay as they were.
-  TStrings hosts;
-  int shown = 0;
-  for (const std::string& h : net->statichosts())
-    if (HostWords(h).size() != 2 || shown++ >= kMaxGridEntries) hosts.push_back(h);
-  const std::vector<TEntryGrid::TRow> rows = StaticHostsGrid->Rows();
-  TStrings grid;
-  for (std::size_t r = 0; r + 1 < rows.size(); ++r)
-    if (!Trim(rows[r][0]).empty() || !Trim(rows[r][1]).empty()) grid.push_back(Trim(rows[r][0]) + " " + Trim(rows[r][1]));
-  grid.insert(grid.end(), hosts.begin(), hosts.end());
-  net->Setstatichosts(grid);
+  net->Setstatichosts(HostsToStore());
 
   TStrings ns;
   if (!UseISPNameserversCheckBox->isChecked()) {
+    // A full grid has no entry row: every row counts.
     const std::vector<TEntryGrid::TRow> nsRows = NameServersGrid->Rows();
-    for (std::size_t r = 0; r + 1 < nsRows.size(); ++r)
-      if (!Trim(nsRows[r][0]).empty()) ns.push_back(Trim(nsRows[r][0]));
+    for (const TEntryGrid::TRow& r : nsRows)
+      if (!Trim(r[0]).empty()) ns.push_back(Trim(r[0]));
     // Beyond the grid's size: kept.
     for (std::size_t i = kMaxGridEntries; i < net->nameservers().size(); ++i) ns.push_back(net->nameservers()[i]);
   }
@@ -389,6 +388,42 @@ TLinuxConf_Network1* TNetSettingsFrame::linuxConfNet() {
   net->blockWANLeak = CheckBox_BlockLeakToWAN->isChecked();
   net->FWLogging = CheckBox_FWLogging->isChecked();
   return net;
+}
+
+// Each line in its place: the resolver answers a name with its first line and comments sit
+// above the line they describe. Lines the grid cannot show (aliases, comments, beyond its
+// size) stay as read; a row left as loaded keeps its line's spelling; new rows follow the
+// last line the grid showed.
+TStrings TNetSettingsFrame::HostsToStore() const {
+  std::vector<std::string> edited(FhostsRead.size());
+  std::vector<bool> kept(FhostsRead.size(), false);
+  TStrings added;
+  const std::vector<TEntryGrid::TRow> rows = StaticHostsGrid->Rows();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::string ip = Trim(rows[r][0]), name = Trim(rows[r][1]);
+    if (ip.empty() && name.empty()) continue;
+    const std::string line = ip + " " + name;
+    const int origin = StaticHostsGrid->RowOrigin(static_cast<int>(r));
+    if (origin < 0 || origin >= static_cast<int>(FhostsRead.size()) || !FhostShown[static_cast<std::size_t>(origin)] ||
+        kept[static_cast<std::size_t>(origin)]) {
+      added.push_back(line);
+      continue;
+    }
+    const std::size_t o = static_cast<std::size_t>(origin);
+    kept[o] = true;
+    edited[o] = HostWords(FhostsRead[o]) == TStrings{rows[r][0], rows[r][1]} ? FhostsRead[o] : line;
+  }
+  std::size_t last = FhostsRead.size();
+  for (std::size_t i = 0; i < FhostsRead.size(); ++i)
+    if (FhostShown[i]) last = i;
+  TStrings out;
+  for (std::size_t i = 0; i < FhostsRead.size(); ++i) {
+    if (!FhostShown[i]) out.push_back(FhostsRead[i]);
+    else if (kept[i]) out.push_back(edited[i]);
+    if (i == last) out.insert(out.end(), added.begin(), added.end());
+  }
+  if (last == FhostsRead.size()) out.insert(out.end(), added.begin(), added.end());
+  return out;
 }
 
 std::string TNetSettingsFrame::FirstInvalidField() {
@@ -512,11 +547,14 @@ void TNetSettingsFrame::LoadManagement() {
     box->setCurrentText(i < static_cast<int>(ifs.size()) ? Q(ifs[static_cast<std::size_t>(i)]) : QString());
   }
   ComboBox_Interface1DropDown();
+  FmgmtExtra.clear();
+  for (std::size_t i = 3; i < ifs.size(); ++i) FmgmtExtra.emplace_back(ifs[i], nv.Values(ifs[i]));
   for (int i = 0; i < 3; ++i) {
     QLineEdit* e = Edit_ManagementIP[static_cast<std::size_t>(i)];
     const QSignalBlocker block(e);
-    e->setText(nv.Count() > i ? Q(nv.Values(S(ComboBox_Interface[static_cast<std::size_t>(i)]->currentText())))
-                              : QString());
+    // Each row's list by its own interface, wherever it stands in the list.
+    const std::string name = S(ComboBox_Interface[static_cast<std::size_t>(i)]->currentText());
+    e->setText(name.empty() ? QString() : Q(nv.Values(name)));
     FmgmtLoaded[static_cast<std::size_t>(i)] = {S(ComboBox_Interface[static_cast<std::size_t>(i)]->currentText()),
                                                 !e->text().isEmpty()};
   }
@@ -543,6 +581,13 @@ void TNetSettingsFrame::StoreManagement() {
     const std::string value = Tag(e) == 2 ? NetworkAndMask(name) : S(e->text());
     if (!value.empty() && !name.empty()) nv.SetValues(name, value);
   }
+  // Interfaces beyond the rows go back as read, as the rows after the first do.
+  if (ComboBox_Interface[1]->isEnabled())
+    for (const auto& [name, value] : FmgmtExtra) {
+      if (std::find(ifs.begin(), ifs.end(), name) != ifs.end()) continue;
+      ifs.push_back(name);
+      if (!value.empty() && !name.empty()) nv.SetValues(name, value);
+    }
   // A first box left empty names no interface.
   if (!ifs.empty() && ifs.front().empty()) ifs.erase(ifs.begin());
   FLinuxConf->SetsshInterface(ifs);

@@ -131,6 +131,12 @@ class TNetSettingsFrame : public QWidget {
   int FleaseShown = 0;
   // Per management row: the interface read and whether it came with a manager list.
   std::array<std::pair<std::string, bool>, 3> FmgmtLoaded;
+  // Management interfaces read beyond the three rows, with their manager lists: written back as read.
+  std::vector<std::pair<std::string, std::string>> FmgmtExtra;
+  // The hosts lines as read; the grid's rows carry the index of the line they show.
+  TStrings FhostsRead;
+  std::vector<bool> FhostShown;
+  TStrings HostsToStore() const;
 };
 
 }  // namespace gw

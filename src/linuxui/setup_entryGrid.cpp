@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -14,6 +15,7 @@ namespace gw {
 namespace {
 
 constexpr int kRawRole = Qt::UserRole + 1;
+constexpr int kOriginRole = Qt::UserRole + 2;
 
 // Drop-down editors where the grid offers choices; the raw text is edited, not the label.
 class TEntryDelegate : public QStyledItemDelegate {
@@ -105,6 +107,18 @@ void TEntryGrid::SetCell(int row, int col, const std::string& text) {
     FBusy = was;
   }
   it->setData(kRawRole, QString::fromStdString(text));
+}
+
+void TEntryGrid::SetRowOrigin(int row, int origin) {
+  if (row < 0 || row >= rowCount()) return;
+  if (!item(row, FDataCol)) SetCell(row, FDataCol, std::string());
+  item(row, FDataCol)->setData(kOriginRole, origin);
+}
+
+int TEntryGrid::RowOrigin(int row) const {
+  const QTableWidgetItem* it = row >= 0 && row < rowCount() ? item(row, FDataCol) : nullptr;
+  const QVariant v = it ? it->data(kOriginRole) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
 }
 
 void TEntryGrid::SetEntries(const std::vector<TRow>& rows) {
@@ -230,6 +244,12 @@ void TEntryGrid::FitHeight() {
   // The header's own size: a grid on a hidden page has no laid-out header yet.
   const int h = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
   setFixedHeight(rowCount() * verticalHeader()->defaultSectionSize() + h + 3);
+  // Under a hidden group the layouts keep the old height cached and would not grow when it
+  // is shown: every enclosing layout learns the new one now.
+  for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
+    w->updateGeometry();
+    if (QLayout* l = w->parentWidget() ? w->parentWidget()->layout() : nullptr) l->invalidate();
+  }
 }
 
 }  // namespace gw

@@ -24,6 +24,9 @@ class TEntryGrid : public QTableWidget {
   int Entries() const { return rowCount() - 1; }
   std::string Cell(int row, int col) const;
   void SetCell(int row, int col, const std::string& text);
+  // A number the caller ties to a row (where it came from); it moves with the row. -1: none.
+  void SetRowOrigin(int row, int origin);
+  int RowOrigin(int row) const;
 
   // 1 valid, -1 invalid, 0 uncoloured; the row's data cells as typed.
   std::function<int(int row, int col, const TRow& cells)> Verdict;

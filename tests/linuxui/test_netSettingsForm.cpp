@@ -251,6 +251,8 @@ TEST_F(NetSettingsDialog, WanSelectionWithNoneCheckedStoresADash) {
 
 // What ends up in device scripts is refused while marked invalid, with the field named.
 TEST_F(NetSettingsDialog, OkRefusesInvalidRowsNamingTheField) {
+  net().eth().Items(0)->ipAddr = "192.168.0.111";
+  net().eth().Items(0)->mask = 24;
   settle();
   const std::string before = test::Snapshot(doc());
   struct Case {
@@ -277,9 +279,7 @@ TEST_F(NetSettingsDialog, OkRefusesInvalidRowsNamingTheField) {
        },
        "1:1 NAT row 1: LAN IP"},
       {[](TNetSettingsFrame& f) {
-         const std::string lan = f.ifNATCheckList_valid().empty() ? "" : f.ifNATCheckList_valid()[0];
-         const std::string addr = lan.substr(lan.find('=') + 1, lan.find('/') - lan.find('=') - 1);
-         f.Frame_routing1->AdvStringGrid_Routes->SetCell(0, 2, addr);
+         f.Frame_routing1->AdvStringGrid_Routes->SetCell(0, 2, "192.168.0.111");
          f.Frame_routing1->AdvStringGrid_Routes->SetCell(0, 3, "1.2.3.4,1.2.4.0/24");
          f.Frame_routing1->AdvStringGrid_Routes->CellEdited(0, 3);
        },
@@ -313,8 +313,11 @@ TEST_F(NetSettingsDialog, NatTableLimitsAndRows) {
   settle();
   act = [&](QDialog& d) {
     TNetSettingsFrame& f = frame(d);
+    f.RadioButton_FW_Automatic->setChecked(true);
+    f.CheckBox_enableNAT->setChecked(false);
+    EXPECT_FALSE(f.GroupBox_nat11->isVisibleTo(&d));
     f.CheckBox_enableNAT->setChecked(true);
-    EXPECT_TRUE(f.GroupBox_nat11->isVisibleTo(&d) || !f.Panel_FWAuto->isVisibleTo(&d));
+    EXPECT_TRUE(f.GroupBox_nat11->isVisibleTo(&d));
     TEntryGrid* g = f.Frame_routing1->AdvStringGrid_Routes;
     EXPECT_EQ(g->rowCount(), 1) << "only the entry row";
     TNameValueStrings out;
@@ -458,6 +461,8 @@ TEST_F(NetSettingsDialog, WrittenFilesPassTheirReaders) {
   const std::string dash = test::FindTool("dash");
   ASSERT_FALSE(dnsmasq.empty()) << "dnsmasq is installed by scripts/deps";
   ASSERT_FALSE(dash.empty());
+  net().eth().Items(0)->ipAddr = "192.168.0.111";
+  net().eth().Items(0)->mask = 24;
   settle();
   act = [&](QDialog& d) {
     TNetSettingsFrame& f = frame(d);
@@ -468,9 +473,7 @@ TEST_F(NetSettingsDialog, WrittenFilesPassTheirReaders) {
     f.Edit_MaxLeaseCount0->setValue(77);
     f.RadioButton_FW_Automatic->setChecked(true);
     f.CheckBox_enableNAT->setChecked(true);
-    const std::string lan = f.ifNATCheckList_valid().at(0);
-    const std::string addr = lan.substr(lan.find('=') + 1, lan.find('/') - lan.find('=') - 1);
-    f.Frame_routing1->AdvStringGrid_Routes->SetCell(0, 2, addr);
+    f.Frame_routing1->AdvStringGrid_Routes->SetCell(0, 2, "192.168.0.111");
     f.Frame_routing1->AdvStringGrid_Routes->SetCell(0, 3, "1.2.3.4");
     f.Frame_routing1->AdvStringGrid_Routes->CellEdited(0, 3);
     f.CheckBox_UseGPRSModem->setChecked(false);
@@ -497,6 +500,80 @@ TEST_F(NetSettingsDialog, WrittenFilesPassTheirReaders) {
     EXPECT_EQ(s.exitCode, 0) << s.output << f->content();
   }
   EXPECT_NE(lc().file_S39iptables->content().find("1.2.3.4"), std::string::npos) << "the NAT pair";
+}
+
+// Edited hosts rows stay where their lines stood; lines the grid does not show keep their places.
+TEST_F(NetSettingsDialog, EditedHostsKeepTheLinesPlaces) {
+  const TStrings hosts = {"# cabinet 3", "10.0.0.6 printer printer.plant", "10.0.0.5 printer", "# the plc",
+                          "10.0.0.7 plc"};
+  struct Case {
+    const char* what;
+    std::function<void(TEntryGrid&)> edit;
+    TStrings expected;  // then added, then the model's own lines
+    TStrings added = {};
+  } cases[] = {
+      {"a name changed",
+       [](TEntryGrid& g) {
+         g.SetCell(0, 2, "printer2");
+         g.CellEdited(0, 2);
+       },
+       {"# cabinet 3", "10.0.0.6 printer printer.plant", "10.0.0.5 printer2", "# the plc", "10.0.0.7 plc"}},
+      {"the first row removed",
+       [](TEntryGrid& g) {
+         g.SetCell(0, 1, "");
+         g.CellEdited(0, 1);
+       },
+       {"# cabinet 3", "10.0.0.6 printer printer.plant", "# the plc", "10.0.0.7 plc"}},
+      {"a row typed",
+       [](TEntryGrid& g) {
+         const int row = g.rowCount() - 1;
+         g.SetCell(row, 1, "10.0.0.8");
+         g.SetCell(row, 2, "rtu");
+         g.CellEdited(row, 2);
+       },
+       {"# cabinet 3", "10.0.0.6 printer printer.plant", "10.0.0.5 printer", "# the plc", "10.0.0.7 plc"},
+       {"10.0.0.8 rtu"}},
+  };
+  for (const Case& c : cases) {
+    net().Setstatichosts(hosts);
+    settle();
+    // The lines the model keeps of its own (localhost and the like) stay last.
+    const TStrings read = net().statichosts();
+    ASSERT_GE(read.size(), hosts.size());
+    ASSERT_TRUE(std::equal(hosts.begin(), hosts.end(), read.begin()));
+    TStrings expected = c.expected;
+    expected.insert(expected.end(), c.added.begin(), c.added.end());
+    expected.insert(expected.end(), read.begin() + static_cast<std::ptrdiff_t>(hosts.size()), read.end());
+    act = [&](QDialog& d) {
+      c.edit(*frame(d).StaticHostsGrid);
+      ok(d);
+    };
+    EXPECT_EQ(open(), QDialog::Accepted) << c.what;
+    EXPECT_EQ(net().statichosts(), expected) << c.what;
+  }
+}
+
+// Pairs read beyond what one may type are shown and kept; removing one keeps the rest.
+TEST_F(NetSettingsDialog, NatPairsBeyondTheLimitStayEditable) {
+  net().eth().Items(0)->ipAddr = "192.168.0.111";
+  net().eth().Items(0)->mask = 24;
+  TNameValueStrings nat;
+  for (int i = 0; i < 22; ++i) nat.Add("192.168.0." + std::to_string(10 + i), "1.2.3." + std::to_string(10 + i));
+  net().Setnat1to1(nat);
+  lc().file_S39iptables->Setmode(lcm_FullAutomatic);
+  settle();
+  act = [&](QDialog& d) {
+    TEntryGrid* g = frame(d).Frame_routing1->AdvStringGrid_Routes;
+    EXPECT_EQ(g->rowCount(), 22) << "every pair, no entry row";
+    EXPECT_EQ(g->item(21, 0)->text(), "22.");
+    g->CellClicked(0, 1);
+    EXPECT_EQ(g->rowCount(), 21) << "still more than may be typed: no entry row";
+    ok(d);
+  };
+  EXPECT_EQ(open(), QDialog::Accepted);
+  ASSERT_EQ(net().nat1to1().Count(), 21);
+  EXPECT_EQ(net().nat1to1().Values("192.168.0.10"), "");
+  EXPECT_EQ(net().nat1to1().Values("192.168.0.31"), "1.2.3.31");
 }
 
 TEST_F(NetSettingsDialog, Screenshots) {
