@@ -293,20 +293,45 @@ void TConfSection::SetDefault2(const std::string& keyPath, const std::string& ex
   if (!HasKey(keyPath) || GetKVP(keyPath) == expected) SetKVP(keyPath, value);
 }
 
-void TConfSection::Remove(const std::string& keyPath) {
-  std::string sectionPath, key;
-  const TConfSection* found = nullptr;
-  TConfSection* s = nullptr;
-  if (IsComment(keyPath)) {
-    key = keyPath;
-  } else if (FindDelimitedKey(keyPath, found, key)) {
-    s = const_cast<TConfSection*>(found);
-  } else {
-    SplitPath(keyPath, sectionPath, key);
+bool TConfSection::RemoveEverywhere(std::string_view rest) {
+  bool removed = false;
+  const std::size_t first = Fdelim.empty() ? std::string_view::npos : rest.find(Fdelim);
+  if (first != std::string_view::npos) {
+    // The name up to the first delimiter (none: this section), then the rest within it.
+    const std::string head = Trim(rest.substr(0, first));
+    TConfSection* child = head.empty() ? this : const_cast<TConfSection*>(FindLocalSection(head));
+    if (child && child->RemoveEverywhere(rest.substr(first + Fdelim.size()))) removed = true;
+    // A child read from a file with the delimiter in its name takes more of the path.
+    std::size_t lead = 0;
+    while (lead < rest.size() && static_cast<unsigned char>(rest[lead]) <= ' ') ++lead;
+    for (auto& [name, section] : FSections) {
+      if (name.find(Fdelim) == std::string::npos || rest.substr(lead).substr(0, name.size()) != name) continue;
+      std::size_t p = lead + name.size();
+      while (p < rest.size() && static_cast<unsigned char>(rest[p]) <= ' ' && rest.substr(p, Fdelim.size()) != Fdelim)
+        ++p;
+      if (rest.substr(p, Fdelim.size()) == Fdelim && section->RemoveEverywhere(rest.substr(p + Fdelim.size())))
+        removed = true;
+    }
   }
-  if (!s && !TryGetSection(sectionPath, s)) return;
-  s->DropRepeats(key);
-  s->EraseName(key);
+  const std::string key(rest);
+  if (FKVP.count(key) != 0) {
+    DropRepeats(key);
+    EraseName(key);
+    removed = true;
+  }
+  return removed;
+}
+
+void TConfSection::Remove(const std::string& keyPath) {
+  if (IsComment(keyPath)) {
+    DropRepeats(keyPath);
+    EraseName(keyPath);
+    return;
+  }
+  // A name read from a file may hold the delimiter ("connections.office {" beside
+  // "connections { office {"): the path then reaches more than one entry, and the daemon
+  // reads the nested one where this tree finds the dotted one first. All of them go.
+  RemoveEverywhere(keyPath);
 }
 
 void TConfSection::CopyConf(const TConfSection& source) {

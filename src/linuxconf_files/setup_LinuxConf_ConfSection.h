@@ -41,6 +41,8 @@ class TConfSection {
   bool TryGetValue(const std::string& key, std::string& value) const;
   void SetDefault(const std::string& keyPath, const std::string& value);
   void SetDefault2(const std::string& keyPath, const std::string& expected, const std::string& value);
+  // Every entry the path names goes: a name with the delimiter read from a file and the
+  // nested sections of the same path are both reached by it.
   void Remove(const std::string& keyPath);
   bool HasKey(const std::string& keyPath) const;
   // Copies through the text: the source generates, this object parses.
@@ -76,6 +78,8 @@ class TConfSection {
   // the section that holds that name and the name. False when the path names no such entry.
   bool FindDelimitedKey(const std::string& keyPath, const TConfSection*& section, std::string& key) const;
   std::string LocalValue(const std::string& key) const;
+  // Removes every entry the path reaches, by any split at the delimiter; false when none.
+  bool RemoveEverywhere(std::string_view rest);
   void DropRepeats(const std::string& key);
   void EraseName(const std::string& name);
 

@@ -115,6 +115,52 @@ TEST(ConfSection, RemoveAndDefaults) {
   EXPECT_EQ(t.GetKVP("d/k"), "dv");
 }
 
+// A name with the delimiter read from a file and nested sections of the same path: the
+// path reaches each of them, so removing it removes them all.
+TEST(ConfSection, RemoveReachesDottedNamesAndNestedSectionsAlike) {
+  struct Case {
+    const char* what;
+    bool nestedFirst;
+    const char* removed;
+    Keys rootAfter;
+    Keys connectionsAfter;
+  } cases[] = {
+      {"nested section, then a dotted one", true, "connections.office", {"connections"}, {"keep"}},
+      {"dotted section, then a nested one", false, "connections.office", {"connections"}, {"keep"}},
+      {"a key of both", true, "connections.office.remote_addrs", {"connections", "connections.office"},
+       {"office", "keep"}},
+  };
+  for (const auto& c : cases) {
+    TConfSection t(".");
+    const auto nested = [&t] {
+      TConfSection* office = t.GetLocalSection("connections")->GetLocalSection("office");
+      office->AddLocalKVP("remote_addrs", "192.0.2.1");
+      t.GetLocalSection("connections")->GetLocalSection("keep")->AddLocalKVP("version", "2");
+    };
+    const auto dotted = [&t] { t.GetLocalSection("connections.office")->AddLocalKVP("remote_addrs", "192.0.2.2"); };
+    if (c.nestedFirst) {
+      nested();
+      dotted();
+    } else {
+      dotted();
+      nested();
+    }
+    ASSERT_TRUE(t.HasKey(c.removed)) << c.what;
+    t.Remove(c.removed);
+    EXPECT_FALSE(t.HasKey(c.removed)) << c.what;
+    EXPECT_EQ(t.GetKVP(c.removed), "") << c.what;
+    EXPECT_EQ(t.keys(), c.rootAfter) << c.what;
+    EXPECT_EQ(KeysAt(t, "connections"), c.connectionsAfter) << c.what;
+    EXPECT_EQ(t.GetKVP("connections.keep.version"), "2") << c.what;
+    const TConfSection* connections = t.FindLocalSection("connections");
+    for (const TConfSection* office :
+         {connections ? connections->FindLocalSection("office") : nullptr, t.FindLocalSection("connections.office")})
+      if (office) {
+        EXPECT_EQ(office->LocalEntry("remote_addrs"), nullptr) << c.what;
+      }
+  }
+}
+
 TEST(ConfSection, SplittingHelpers) {
   std::string h, tl;
   TConfSection::SplitFirst("a=b=c", "=", h, tl);

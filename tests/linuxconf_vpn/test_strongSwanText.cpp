@@ -394,6 +394,17 @@ TEST(VICIFormat, PathsEndingInANameWithADot) {
   EXPECT_EQ(out, (Lines{"", "conn b", "\tk = v"}));
 }
 
+TEST(VICIFormat, RemovedConnectionLeavesNoSectionOfItsPath) {
+  TVICIFormat f;
+  f.SetStrings({"connections {", "  office {", "    remote_addrs = 192.0.2.1", "  }", "  keep {", "    version = 2",
+                "  }", "}", "connections.office {", "  version = 1", "}"});
+  f.Remove("connections.office");
+  EXPECT_FALSE(f.HasKey("connections.office"));
+  Lines out;
+  f.GetStrings(out);
+  EXPECT_EQ(out, (Lines{"connections {", "  keep {", "    version = 2", "  }", "}"}));
+}
+
 TEST(StrongSwanValues, Predicates) {
   struct Case {
     const char* text;
