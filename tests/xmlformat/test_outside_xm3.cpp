@@ -1,0 +1,69 @@
+// A configuration from its XML alone, tried from outside: values near the limits of their
+// fields, and hand-edited values the fields cannot hold.
+#include <gtest/gtest.h>
+
+#include "xml_fixture.h"
+#include "setup_dataLists.h"
+
+namespace {
+
+using namespace gw;
+using namespace gw::test;
+
+// One IEC 101 master port with one device, built, written and read back from the XML alone.
+struct AloneTrip {
+  XmlConf from{"VU6", 1};
+  XmlConf back{"VU6", 0};
+  AloneTrip() {
+    from.P(0).SetProtocol(1);
+    from.AddDev(0).SetloDevLINKaddr(1);
+  }
+  std::string Text() {
+    from.Build();
+    return from.xml.XMLText();
+  }
+  void Read(const std::string& text) {
+    back.xml.LoadST(text);
+    back.xml.CreateConfFromXML();
+  }
+};
+
+// Delays and timeouts above 2^31 ms are taken by CSV and written to the XML: the XML alone
+// reads them back as written instead of 0.
+TEST(OutsideXmlAlone, DISABLED_PortTimesAbove31BitsComeBack) {
+  const struct {
+    const char* what;
+    std::uint32_t& (*field)(Port&);
+    std::uint32_t value;
+  } cases[] = {
+      {"CommunicationDelay", [](Port& p) -> std::uint32_t& { return p.pollDelay.val; }, 3000000000u},
+      {"PollingTimeout", [](Port& p) -> std::uint32_t& { return p.queryTimeout.val; }, 2500000000u},
+      {"TimeoutRemoveTime", [](Port& p) -> std::uint32_t& { return p.disableTimeout.val; }, 4294967295u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AloneTrip t;
+    c.field(t.from.P(0)) = c.value;
+    const std::string text = t.Text();
+    ASSERT_NE(text.find(std::to_string(c.value)), std::string::npos) << "written";
+    t.Read(text);
+    ASSERT_EQ(t.back.doc->PortCount(), 1);
+    EXPECT_EQ(c.field(t.back.P(0)), c.value);
+  }
+}
+
+// A hand-edited link address above 65535 must not turn into another valid address
+// (70000 became 4464, 70000 - 65536, without a word).
+TEST(OutsideXmlAlone, DISABLED_LinkAddressAbove16BitsIsNotWrapped) {
+  AloneTrip t;
+  std::string text = t.Text();
+  const std::string from = "<LinkAddress>1</LinkAddress>";
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, from.size(), "<LinkAddress>70000</LinkAddress>");
+  t.Read(text);
+  ASSERT_EQ(t.back.doc->DeviceCount(), 1);
+  EXPECT_NE(t.back.doc->DeviceList->Items(0)->loDevLINKaddr(), 70000 - 65536);
+}
+
+}  // namespace
