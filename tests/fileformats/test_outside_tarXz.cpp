@@ -139,31 +139,43 @@ TEST_F(OutsideArchive, DISABLED_OpcUaClientKeyIsPrivateInTheTree) {
   }
 }
 
-// A file of the device tree that no model holds (a person's own script) vanishes on load then
-// save: it is kept in the saved tree or the load names it.
-TEST_F(OutsideArchive, DISABLED_UnknownTreeFileIsKeptOrReported) {
+// What a person added to the device tree that no model holds (a file of their own, a key of
+// the main configuration) vanishes on load then save: it is kept in the saved tree or the load
+// names it.
+TEST_F(OutsideArchive, DISABLED_HandAddedTreeContentIsKeptOrReported) {
   const std::string first = dir + "first.tar.xz";
   ASSERT_TRUE(ls->Save(first)) << ls->LastError();
-  const std::string tree = dir + "tree/";
-  fs::create_directories(tree);
-  ASSERT_EQ(RunArgv({"tar", "-xJf", first, "-C", tree}), 0);
-  std::ofstream(tree + "etc/custom.conf") << "custom=1\n";
-  const std::string edited = dir + "edited.tar.xz";
-  ASSERT_EQ(RunArgv({"tar", "-cJf", edited, "-C", tree, "."}), 0);
+  const struct {
+    const char* file;  // below the tree root
+    const char* added;
+    const char* word;  // kept as this text, or named by it
+  } cases[] = {
+      {"etc/custom.conf", "custom=1\n", "custom.conf"},
+      {"ZXT/zxt.conf.txt", "MyKey=1\n", "MyKey"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string tree = dir + "tree" + std::to_string(n) + "/";
+    fs::create_directories(tree);
+    ASSERT_EQ(RunArgv({"tar", "-xJf", first, "-C", tree}), 0);
+    std::ofstream(tree + c.file, std::ios::app) << c.added;
+    const std::string edited = dir + "edited" + std::to_string(n) + ".tar.xz";
+    ASSERT_EQ(RunArgv({"tar", "-cJf", edited, "-C", tree, "."}), 0);
 
-  auto doc2 = MakeDoc(kProduct);
-  TConfLoaderSaver ls2;
-  ls2.SetGWSetup(doc2.get());
-  ls2.tarxz().SetTempFolders(dir + "save2/", dir + "open2/");
-  ASSERT_TRUE(ls2.Load(edited)) << ls2.LastError();
-  const std::string loadWords = ls2.LastError();
-  const TStrings& notLoaded = ls2.tarxz().NotLoadedList();
-  const bool named = loadWords.find("custom.conf") != std::string::npos ||
-                     std::any_of(notLoaded.begin(), notLoaded.end(),
-                                 [](const std::string& s) { return s.find("custom.conf") != std::string::npos; });
-  ASSERT_TRUE(ls2.Save(dir + "second.tar.xz")) << ls2.LastError();
-  const bool kept = fs::is_regular_file(ls2.tarxz().TempSaveFolder() + "etc/custom.conf");
-  EXPECT_TRUE(kept || named) << "etc/custom.conf was dropped without a word";
+    auto doc2 = MakeDoc(kProduct);
+    TConfLoaderSaver ls2;
+    ls2.SetGWSetup(doc2.get());
+    ls2.tarxz().SetTempFolders(dir + "save_" + std::to_string(n) + "/", dir + "open_" + std::to_string(n) + "/");
+    ASSERT_TRUE(ls2.Load(edited)) << ls2.LastError();
+    bool named = ls2.LastError().find(c.word) != std::string::npos;
+    for (const std::string& s : ls2.tarxz().NotLoadedList()) named = named || s.find(c.word) != std::string::npos;
+    ASSERT_TRUE(ls2.Save(dir + "second" + std::to_string(n) + ".tar.xz")) << ls2.LastError();
+    const std::string saved = ls2.tarxz().TempSaveFolder() + c.file;
+    const bool kept = fs::is_regular_file(saved) && FileBytes(saved).find(c.added) != std::string::npos;
+    EXPECT_TRUE(kept || named) << c.added << " was dropped without a word";
+    ++n;
+  }
 }
 
 }  // namespace
