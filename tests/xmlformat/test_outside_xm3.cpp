@@ -66,4 +66,20 @@ TEST(OutsideXmlAlone, DISABLED_LinkAddressAbove16BitsIsNotWrapped) {
   EXPECT_NE(t.back.doc->DeviceList->Items(0)->loDevLINKaddr(), 70000 - 65536);
 }
 
+// The setup version of the newer products (4, what gwconf --setup-form gives them) comes back
+// from the XML alone; it became 0, and a CSV saved from it then says 0.
+TEST(OutsideXmlAlone, DISABLED_SetupVersionOfTheNewerProductsComesBack) {
+  for (const char* product : {"VU6e", "QBM-C", "QB7", "HLK-CL-S4-N"}) {
+    SCOPED_TRACE(product);
+    XmlConf from{product, 1};
+    const std::uint16_t version = 4;
+    from.doc->GeneralConf->SetsetupVer(version);
+    from.Build();
+    XmlConf back{product, 0};
+    back.xml.LoadST(from.xml.XMLText());
+    back.xml.CreateConfFromXML();
+    EXPECT_EQ(back.doc->GeneralConf->setupVer(), version);
+  }
+}
+
 }  // namespace
