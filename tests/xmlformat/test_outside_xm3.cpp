@@ -82,4 +82,40 @@ TEST(OutsideXmlAlone, DISABLED_SetupVersionOfTheNewerProductsComesBack) {
   }
 }
 
+// A SPA-bus object's event numbers and channel stand in the attributes of its "Address"; the
+// XML alone takes only "index" and leaves the events at their defaults (0 became 65).
+TEST(OutsideXmlAlone, DISABLED_SpaBusObjectEventsComeBack) {
+  XmlConf from{"VU6", 1};
+  from.P(0).SetProtocol(11);
+  Device& dev = from.AddDev(0);
+  Objekt* o = from.doc->AddObjectsPS(&dev, nullptr, -1, 1);
+  ASSERT_NE(o, nullptr);
+  o->SetioType(otDI);
+  o->SetobjectAddrUp(1);
+  o->SetobjectAddrDown(5);
+  o->SetComment("spa");
+  o->SetonEvNrStr("0");
+  o->SetoffEvNrStr("3");
+  o->SetmedEvNrStr("4");
+  o->SeterrEvNrStr("5");
+  o->channelNr = 2;
+  from.Build();
+  const std::string text = from.xml.XMLText();
+  ASSERT_NE(text.find("offEvent=\"3\""), std::string::npos) << text.substr(text.find("<Channel"), 2500);
+  XmlConf back{"VU6", 0};
+  back.xml.LoadST(text);
+  back.xml.CreateConfFromXML();
+  ASSERT_EQ(back.doc->DeviceCount(), 1);
+  const Device& d = *back.doc->DeviceList->Items(0);
+  const Objekt* r = nullptr;
+  for (std::int32_t i = 0; i < d.objectCount(); ++i)
+    if (d.ObjectList().Items(i)->Comment() == "spa") r = d.ObjectList().Items(i);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->onEvNrStr(), "0");
+  EXPECT_EQ(r->offEvNrStr(), "3");
+  EXPECT_EQ(r->medEvNrStr(), "4");
+  EXPECT_EQ(r->errEvNrStr(), "5");
+  EXPECT_EQ(r->channelNr, 2);
+}
+
 }  // namespace
