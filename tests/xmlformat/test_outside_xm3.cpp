@@ -118,4 +118,27 @@ TEST(OutsideXmlAlone, DISABLED_SpaBusObjectEventsComeBack) {
   EXPECT_EQ(r->channelNr, 2);
 }
 
+// The comment of a port is its channel's "comment"; an SMS channel, written without a "Port"
+// element, came back with a made-up "Port1" instead.
+TEST(OutsideXmlAlone, DISABLED_SmsPortKeepsItsComment) {
+  const struct {
+    const char* what;
+    std::uint8_t protocol;
+  } cases[] = {{"IEC 101 slave", 0}, {"SMS", 26}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    XmlConf from{"VU6", 1};
+    from.P(0).SetProtocol(c.protocol);
+    from.P(0).SetComment("north modem");
+    from.Build();
+    const std::string text = from.xml.XMLText();
+    ASSERT_NE(text.find("comment=\"north modem\""), std::string::npos);
+    XmlConf back{"VU6", 0};
+    back.xml.LoadST(text);
+    back.xml.CreateConfFromXML();
+    ASSERT_EQ(back.doc->PortCount(), 1);
+    EXPECT_EQ(back.P(0).Comment(), "north modem");
+  }
+}
+
 }  // namespace
