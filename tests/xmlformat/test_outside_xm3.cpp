@@ -2,6 +2,7 @@
 // fields, and hand-edited values the fields cannot hold.
 #include <gtest/gtest.h>
 
+#include "gw_error.h"
 #include "xml_fixture.h"
 #include "setup_dataLists.h"
 
@@ -30,7 +31,7 @@ struct AloneTrip {
 
 // Delays and timeouts above 2^31 ms are taken by CSV and written to the XML: the XML alone
 // reads them back as written instead of 0.
-TEST(OutsideXmlAlone, DISABLED_PortTimesAbove31BitsComeBack) {
+TEST(OutsideXmlAlone, PortTimesAbove31BitsComeBack) {
   const struct {
     const char* what;
     std::uint32_t& (*field)(Port&);
@@ -53,22 +54,41 @@ TEST(OutsideXmlAlone, DISABLED_PortTimesAbove31BitsComeBack) {
 }
 
 // A hand-edited link address above 65535 must not turn into another valid address
-// (70000 became 4464, 70000 - 65536, without a word).
-TEST(OutsideXmlAlone, DISABLED_LinkAddressAbove16BitsIsNotWrapped) {
-  AloneTrip t;
-  std::string text = t.Text();
-  const std::string from = "<LinkAddress>1</LinkAddress>";
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << text;
-  text.replace(at, from.size(), "<LinkAddress>70000</LinkAddress>");
-  t.Read(text);
-  ASSERT_EQ(t.back.doc->DeviceCount(), 1);
-  EXPECT_NE(t.back.doc->DeviceList->Items(0)->loDevLINKaddr(), 70000 - 65536);
+// (70000 became 4464, 70000 - 65536, without a word): it is refused naming the value.
+TEST(OutsideXmlAlone, LinkAddressAbove16BitsIsNotWrapped) {
+  const struct {
+    const char* text;
+    bool taken;
+    std::uint16_t address;
+  } cases[] = {{"65535", true, 65535}, {"0", true, 0}, {"70000", false, 0}, {"-1", false, 0},
+               {"99999999999999999999", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    AloneTrip t;
+    std::string text = t.Text();
+    const std::string from = "<LinkAddress>1</LinkAddress>";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), std::string("<LinkAddress>") + c.text + "</LinkAddress>");
+    if (c.taken) {
+      t.Read(text);
+      ASSERT_EQ(t.back.doc->DeviceCount(), 1);
+      EXPECT_EQ(t.back.doc->DeviceList->Items(0)->loDevLINKaddr(), c.address);
+      continue;
+    }
+    try {
+      t.Read(text);
+      ADD_FAILURE() << "taken";
+    } catch (const EConvertError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("'") + c.text + "'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("LinkAddress"), std::string::npos) << e.what();
+    }
+  }
 }
 
 // The setup version of the newer products (4, what gwconf --setup-form gives them) comes back
 // from the XML alone; it became 0, and a CSV saved from it then says 0.
-TEST(OutsideXmlAlone, DISABLED_SetupVersionOfTheNewerProductsComesBack) {
+TEST(OutsideXmlAlone, SetupVersionOfTheNewerProductsComesBack) {
   for (const char* product : {"VU6e", "QBM-C", "QB7", "HLK-CL-S4-N"}) {
     SCOPED_TRACE(product);
     XmlConf from{product, 1};
@@ -84,7 +104,7 @@ TEST(OutsideXmlAlone, DISABLED_SetupVersionOfTheNewerProductsComesBack) {
 
 // A SPA-bus object's event numbers and channel stand in the attributes of its "Address"; the
 // XML alone takes only "index" and leaves the events at their defaults (0 became 65).
-TEST(OutsideXmlAlone, DISABLED_SpaBusObjectEventsComeBack) {
+TEST(OutsideXmlAlone, SpaBusObjectEventsComeBack) {
   XmlConf from{"VU6", 1};
   from.P(0).SetProtocol(11);
   Device& dev = from.AddDev(0);
@@ -120,7 +140,7 @@ TEST(OutsideXmlAlone, DISABLED_SpaBusObjectEventsComeBack) {
 
 // The comment of a port is its channel's "comment"; an SMS channel, written without a "Port"
 // element, came back with a made-up "Port1" instead.
-TEST(OutsideXmlAlone, DISABLED_SmsPortKeepsItsComment) {
+TEST(OutsideXmlAlone, SmsPortKeepsItsComment) {
   const struct {
     const char* what;
     std::uint8_t protocol;
