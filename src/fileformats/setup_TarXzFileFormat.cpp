@@ -108,7 +108,11 @@ bool TTarXzFileFormat::run7z(const std::vector<std::string>& args, const std::st
   std::mutex lock;
   TTaskEvents events;
   TTaskEvents* outer = logt();
-  events.SetonLog([&](void* sender, const std::string& line, std::int32_t typ, std::int32_t process) {
+  events.SetonLog([&](void* sender, const std::string& raw, std::int32_t typ, std::int32_t process) {
+    // A progress display rubs itself out with backspaces: what stays is the text after them.
+    const std::size_t b = raw.find_last_of('\b');
+    const std::string line = b == std::string::npos ? raw : raw.substr(b + 1);
+    if (b != std::string::npos && Trim(line).empty()) return;
     {
       std::lock_guard<std::mutex> g(lock);
       if (FRunLines.size() < 10000) FRunLines.push_back(line);
