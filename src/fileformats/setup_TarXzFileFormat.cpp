@@ -38,6 +38,19 @@ void RemoveFile(const std::string& path) {
   fs::remove(path, ec);
 }
 
+// What the unpacked files weigh so far; stops counting once over the limit.
+std::uint64_t TreeBytes(const std::string& folder, std::uint64_t limit) {
+  std::uint64_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code ec2;
+    if (it->is_regular_file(ec2) && !it->is_symlink(ec2)) total += it->file_size(ec2);
+    if (total > limit) break;
+  }
+  return total;
+}
+
 // 7-Zip's own words about what failed.
 std::string ToolWords(const std::vector<std::string>& lines) {
   std::vector<std::string> picked;
@@ -75,19 +88,31 @@ bool TTarXzFileFormat::FileLoad(const std::string& fileName) { return loadLinuxL
 
 bool TTarXzFileFormat::FileSave(const std::string& fileName) { return saveLinuxLocal(fileName); }
 
-bool TTarXzFileFormat::run7z(const std::vector<std::string>& args, const std::string& what) {
+bool TTarXzFileFormat::run7z(const std::vector<std::string>& args, const std::string& what,
+                             const std::string& watched) {
   const std::string tool = TSettings::Instance().a7zPath();
   if (tool.empty()) {
     FLastError = "7-Zip (\"7zz\") was not found; it is needed to " + what;
     return false;
   }
-  std::vector<std::string> argv{tool};
+  std::vector<std::string> argv;
+  // An unpacking may not write one file past the limit: 7-Zip finishes an xz block before it
+  // heeds a stop, which lets a forged one write on for the stop's whole grace time.
+  constexpr const char* kPrlimit = "/usr/bin/prlimit";
+  std::error_code pe;
+  if (!watched.empty() && fs::is_regular_file(kPrlimit, pe))
+    argv = {kPrlimit, "--fsize=" + std::to_string(FLimits.maxTotalBytes + 1), "--"};
+  argv.push_back(tool);
   argv.insert(argv.end(), args.begin(), args.end());
   FRunLines.clear();
   std::mutex lock;
   TTaskEvents events;
   TTaskEvents* outer = logt();
-  events.SetonLog([&](void* sender, const std::string& line, std::int32_t typ, std::int32_t process) {
+  events.SetonLog([&](void* sender, const std::string& raw, std::int32_t typ, std::int32_t process) {
+    // A progress display rubs itself out with backspaces: what stays is the text after them.
+    const std::size_t b = raw.find_last_of('\b');
+    const std::string line = b == std::string::npos ? raw : raw.substr(b + 1);
+    if (b != std::string::npos && Trim(line).empty()) return;
     {
       std::lock_guard<std::mutex> g(lock);
       if (FRunLines.size() < 10000) FRunLines.push_back(line);
@@ -100,10 +125,33 @@ bool TTarXzFileFormat::run7z(const std::vector<std::string>& args, const std::st
   Fa7zThread->Setlogt(&events);
   Fa7zThread->execThread(argv, 0, 0);
   TDosThread* th = Fa7zThread->Fth();
-  th->WaitFor();
+  bool tooBig = false;
+  if (watched.empty()) {
+    th->WaitFor();
+  } else {
+    using namespace std::chrono_literals;
+    while (!th->WaitFor(2ms)) {
+      if (!tooBig && TreeBytes(watched, FLimits.maxTotalBytes) > FLimits.maxTotalBytes) {
+        tooBig = true;
+        Fa7zThread->Stop();
+      }
+    }
+    tooBig = tooBig || TreeBytes(watched, FLimits.maxTotalBytes) > FLimits.maxTotalBytes;
+  }
   const std::int32_t code = th->exitCode();
   const std::string startError = th->startError();
   Fa7zThread->Setlogt(nullptr);
+  if (tooBig) {
+    // What it wrote goes at once, not with the next load.
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(watched, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::error_code e2;
+      fs::remove_all(it->path(), e2);
+    }
+    FLastError = Quoted(args.back()) + " is not unpacked: it unpacks to more than " +
+                 std::to_string(FLimits.maxTotalBytes) + " bytes";
+    return false;
+  }
   if (code == 0) return true;
   std::lock_guard<std::mutex> g(lock);
   FLastError = "Cannot " + what + ": ";
@@ -134,7 +182,9 @@ bool TTarXzFileFormat::unpackTo(const std::string& archive, const std::string& f
     FLastError = Quoted(archive) + " is not unpacked: " + why;
     return false;
   }
-  if (!run7z({"x", "-y", "-aoa", "-spd", "-o" + folder, "--", archive}, "unpack " + Quoted(archive))) return false;
+  // -bsp1: its progress keeps the watch and a stop prompt.
+  if (!run7z({"x", "-y", "-aoa", "-spd", "-bsp1", "-o" + folder, "--", archive}, "unpack " + Quoted(archive), folder))
+    return false;
   if (tarLayer) {
     why = CheckUnpackedTree(folder, FLimits);
     if (!why.empty()) {

@@ -1,6 +1,7 @@
 #include "setup_TarXzFormat.h"
 
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <system_error>
 
@@ -78,9 +79,9 @@ std::string Hex(std::string s) {
   return s;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
+void WriteText(const std::string& path, const std::string& text, int mode = -1) {
   int err = 0;
-  const TFileWriteResult r = WriteFileReplacing(path, text, &err);
+  const TFileWriteResult r = WriteFileReplacing(path, text, &err, mode);
   if (r != fwOK) throw Error(WriteFailureText(path, r, err));
 }
 
@@ -216,7 +217,8 @@ bool TTarXzFormat::saveTree() {
       record(archiveName(base + "crt"), savePath(base + "crt"));
     }
     if (!p->httpkey.empty()) {
-      WriteText(savePath(base + "key"), CRLFText(p->httpkey));
+      // A private key: its owner's only, as the other secret files of the tree.
+      WriteText(savePath(base + "key"), CRLFText(p->httpkey), 0600);
       record(archiveName(base + "key"), savePath(base + "key"));
     }
   }
@@ -710,8 +712,44 @@ bool TTarXzFormat::loadTree() {
   lc.fromFiles();
   UpdatePortNetworks(doc);
   doc.updateComtradeToPorts();
+  reportUnreadFiles();
   progressReport().done();
   return true;
+}
+
+// Files of the tree that no model read (added by hand, or by a newer program) are not in
+// the next save: the load names them rather than lose them unseen.
+void TTarXzFormat::reportUnreadFiles() {
+  // Read elsewhere or written anew by every save: the configuration files, the digests,
+  // the SCL files and caches, the OPC UA certificates, the web servers' content and the
+  // firewall script's older name.
+  static constexpr const char* kOwned[] = {"ZXT/files/", "etc/protocol/opc-ua/https-client/", "var/www-",
+                                           "ZXT/md5sum.txt", "ZXT/check.txt", "etc/init.d/S82iptables"};
+  std::set<std::string> read;
+  for (const std::string& s : FLoadedList) read.insert(s);
+  for (const char* p : {kZxtInfo, kSetupCSV, kSetupUTF8CSV, kSetupBin, kSetupXML}) read.insert(archiveName(p));
+  TStrings unread;
+  std::size_t more = 0;
+  std::error_code ec;
+  const fs::path root(FTempOpenFolder);
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    std::error_code e2;
+    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+    const std::string rel = it->path().lexically_relative(root).generic_string();
+    if (read.count("/" + rel)) continue;
+    if (std::any_of(std::begin(kOwned), std::end(kOwned), [&](const char* o) { return rel.starts_with(o); }))
+      continue;
+    if (unread.size() < 10) unread.push_back(rel);
+    else ++more;
+  }
+  if (unread.empty()) return;
+  std::sort(unread.begin(), unread.end());
+  std::string text = "the archive holds files this program does not read; they are not in the next save: " +
+                     JoinStrings(unread, ", ");
+  if (more > 0) text += " and " + std::to_string(more) + " more";
+  FZXTData->LinuxConf().addTreeProblem(text);
+  FLastError += (FLastError.empty() ? "" : "\n") + text;
 }
 
 bool TTarXzFormat::readTreeProductCode() {

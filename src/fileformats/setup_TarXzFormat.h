@@ -52,7 +52,7 @@ class TTarXzFormat : public TFileFormat {
   const TStrings& LoadedList() const { return FLoadedList; }
   const TStrings& NotLoadedList() const { return FNotLoadedList; }
   // Why the last call failed, or after a success what it left out (SCL files it could
-  // not take into the tree); empty otherwise.
+  // not take into the tree, files of a loaded tree no model reads); empty otherwise.
   const std::string& LastError() const { return FLastError; }
 
   // The work folders (ending in "/"); the settings give them, tests may move them.
@@ -72,6 +72,7 @@ class TTarXzFormat : public TFileFormat {
   void save61850Files();
   void record(const std::string& archive, const std::string& local);
   void startLists();
+  void reportUnreadFiles();
   std::string noConfigurationText() const;
   std::string openPath(const std::string& treePath) const;
   std::string savePath(const std::string& treePath) const;
@@ -112,8 +113,10 @@ class TTarXzFileFormat : public TTarXzFormat {
  private:
   bool unpackArchive(const std::string& archive);
   bool unpackTo(const std::string& archive, const std::string& folder, bool tarLayer);
-  // Runs 7-Zip to its end; false with the reason in FLastError.
-  bool run7z(const std::vector<std::string>& args, const std::string& what);
+  // Runs 7-Zip to its end; false with the reason in FLastError. With a watched folder
+  // (an unpacking) the run is stopped once the folder outgrows the total limit: a forged
+  // listing must not let it write on.
+  bool run7z(const std::vector<std::string>& args, const std::string& what, const std::string& watched = "");
   bool prepareOpenFolder();
   std::string rwFolder() const;
 

@@ -64,6 +64,7 @@ TLinuxConf::TLinuxConf(TLinuxConfDocument* owner) {
   file_check = Ffile_check.get();
   for (const FileRow& r : kFiles) this->*r.field = AddConfFile(r.path, r.res);
   file_S39iptables->addAlterPath("etc\\init.d\\S82iptables");
+  file_S39iptables->Setexecutable(true);
   Ffile_WebServer_SSL_list = std::make_unique<TLinuxConf_WebServerSSLList>();
   AddWebServerSSL(80);
   Ffile_WebServerFiles_list = std::make_unique<TLinuxConf_WebServerFilesList>();
@@ -96,6 +97,7 @@ TLinuxConf::~TLinuxConf() {
 const TProductConfSettings* TLinuxConf::product() const { return ZXTData() ? ZXTData()->GetProduct() : nullptr; }
 
 void TLinuxConf::loadDefaults() {
+  FkeptZXTKeys.clear();
   Fnetwork1->LoadDefaults();
   // The default chat scripts unlock the SIM with the PIN of the settings.
   file_modem_chat->defaults().SetValue(kSIMPINPlaceholder, SIMDefaultPIN(false));

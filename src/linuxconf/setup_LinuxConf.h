@@ -54,6 +54,8 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   // COMTRADE settings and terminal files. The single reading steps (toNTP, toChatFiles) add
   // theirs, and so does the last firewall script written.
   const TStrings& problems() const { return Fproblems; }
+  // A warning about the tree the files came from (read after fromFiles).
+  void addTreeProblem(const std::string& text) { Fproblems.push_back("WARNING: " + text); }
   // Makes this a copy of the source through the file texts.
   void CopyByFiles(const TLinuxConf& source);
 
@@ -176,11 +178,13 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
 
   // ---- the device main configuration text ----
   // The information text from the program's facts, then the main text from the models,
-  // both from scratch: keys added by hand are dropped.
+  // both from scratch; keys added by hand (no setting of the models) follow the models'
+  // keys as they were read.
   void genFileZXT();
   // The main text into the aggregate and its models. A value the network model refuses, or
   // a port the product lacks, is left out with a line in problems; so are unknown keys,
-  // repeated keys (the first line counts) and lines that are no key=value. A missing, cut
+  // repeated keys (the first line counts) and lines that are no key=value; the unknown keys
+  // are kept for the next write. A missing, cut
   // or binary text keeps the product's default firewall mode, with a warning.
   void fromZXTConfFile();
 
@@ -267,6 +271,9 @@ class TLinuxConf : public TLinuxConfGeneralMain, public TLinuxConfVPNParent, pub
   std::unique_ptr<TLogConfXML> FlogConfXML;
   // Appenders selected in the main text that log-conf.xml lacked when the model was taken.
   TStrings FkeptAppenders;
+  // Keys of the main text no model reads (added by hand, or by a newer program), with their
+  // values as read.
+  std::vector<std::pair<std::string, std::string>> FkeptZXTKeys;
 };
 
 }  // namespace gw

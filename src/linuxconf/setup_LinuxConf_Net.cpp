@@ -250,6 +250,7 @@ TLinuxConf_Network_ethX* TLinuxConf_Network1::AddEth() {
                                                    Fparent->ZXTData());
   if (n != 0) script->defaults().SetValue("[XYZ]", Str(n));
   script->Setmode(lcm_SAutomatic);
+  script->Setexecutable(true);
   return FEthList.Add(std::move(e));
 }
 

@@ -46,6 +46,7 @@ class TKeyList {
       FItems.emplace_back(std::in_place, key, std::move(v));
     }
   }
+  bool Has(const std::string& key) const { return FIndex.count(LowerCase(key)) != 0; }
   TStrings Lines() const {
     TStrings r;
     r.reserve(FIndex.size());
@@ -149,6 +150,11 @@ class TKeyValues {
       if (!FAsked.count(lower)) r.push_back(key);
     return r;
   }
+  // The value as read, of a key of the text.
+  std::string Raw(const std::string& key) const {
+    auto it = FMap.find(LowerCase(key));
+    return it == FMap.end() ? std::string() : it->second;
+  }
 
  private:
   std::string Ask(const std::string& key) const {
@@ -228,6 +234,8 @@ void TLinuxConf::genFileZXT() {
   }
   k.Set("ntp.server", Fntp->server_enabled ? "True" : "False");
   k.Set("logconf.appenders", FconfiguredAppenders);
+  for (const auto& [key, value] : FkeptZXTKeys)
+    if (!k.Has(key)) k.Set(key, value);
   file_zxt_info_txt->Setcontent(LinesToText(info));
   const bool updated = file_zxt_conf_txt->updated();
   file_zxt_conf_txt->Setdata(k.Lines());
@@ -366,10 +374,13 @@ void TLinuxConf::fromZXTConfFile() {
   some(v.OddLines(), [&](const std::string& l) { problem(f, "line " + l); });
   TStrings unknown = v.Unasked();
   std::erase_if(unknown, IsIPsecRouteKey);
+  // Kept as written for the next write: what reads this text beside us may use them.
+  FkeptZXTKeys.clear();
+  for (const std::string& k : unknown) FkeptZXTKeys.emplace_back(k, v.Raw(k));
   some(unknown, [&](const std::string& k) {
     problem(f, "key " + ShownValue(k) +
                    " is no setting of this configuration (or names an interface or port it lacks); it is ignored "
-                   "and dropped on the next write");
+                   "and kept as it stands");
   });
 }
 

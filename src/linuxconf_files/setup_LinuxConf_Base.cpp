@@ -294,7 +294,7 @@ bool TLinuxConfFile::SaveAsLinuxFile(const std::string& fileName, const std::opt
   if (enc.Kind() != ek_UTF8 || bytes.rfind(enc.Preamble(), 0) == 0) bytes.insert(0, enc.Preamble());
   // A replaced file keeps its permissions (an init script stays executable); passwords
   // and keys are for the owner only, from the moment the file exists.
-  if (WriteFileReplacing(fileName, bytes, nullptr, Fsecret ? 0600 : -1) != fwOK)
+  if (WriteFileReplacing(fileName, bytes, nullptr, Fsecret ? 0600 : Fexecutable ? 0755 : -1) != fwOK)
     throw Error("Cannot write file \"" + fileName + "\"");
   return true;
 }

@@ -150,6 +150,10 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   // mode a file it replaces had.
   bool secret() const { return Fsecret; }
   void Setsecret(bool v) { Fsecret = v; }
+  // A script the device runs (an init script, a ppp hook): saved 0755, as the device's
+  // init and pppd run only what is executable.
+  bool executable() const { return Fexecutable; }
+  void Setexecutable(bool v) { Fexecutable = v; }
 
   TConfDestroyEvent onDestroy_F;
   TConfDestroyEvent onDestroy_LCF;
@@ -197,6 +201,7 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   TStrings FalternativePaths;
   TLinuxConfFileMode FMode = lcm_Manual;
   bool Fsecret = false;
+  bool Fexecutable = false;
   std::optional<TEncoding> FReadEncoding;
 };
 

@@ -111,6 +111,7 @@ TLinuxConf_IPsec_strongSwan::TLinuxConf_IPsec_strongSwan(TLinuxConfIPsecParent* 
   file_ipsec_tools_conf = AddConfFile("etc\\ipsec-tools.conf", "IPSECTOOLSCONF");
   // The pre-shared keys (racoon refuses a psk.txt that others may read).
   for (TLinuxConfFile* f : {file_ipsec_secrets, file_swanctl_conf, file_psk_txt}) f->Setsecret(true);
+  for (TLinuxConfFile* f : {file_ipsec_ipup, file_ipsec_ipdown}) f->Setexecutable(true);
   initRacoonTables();
   loadDefaults();
 }

@@ -471,6 +471,7 @@ TLinuxConf_L2TP::TLinuxConf_L2TP(TLinuxConfDocument* doc, TLinuxConfVPNParent* p
   file_l2tp_ipup = AddConfFile("etc\\ppp\\l2tp-ip-up", "");
   file_l2tp_ipdown = AddConfFile("etc\\ppp\\l2tp-ip-down", "");
   for (TLinuxConfFile* f : {file_l2tp_secrets, file_chap_secrets, file_pap_secrets}) f->Setsecret(true);
+  for (TLinuxConfFile* f : {file_l2tp_ipup, file_l2tp_ipdown}) f->Setexecutable(true);
   loadDefaults();
 }
 

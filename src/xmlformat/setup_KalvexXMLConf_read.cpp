@@ -272,9 +272,9 @@ void TKalvexXMLConf_DXML::ReadProtocol(Port* prt, Device* dev, pugi::xml_node el
         for (pugi::xml_node a : c.children()) {
           if (a.type() != pugi::node_element) continue;
           if (Is(a, "LinkAddress")) {
-            const std::int32_t v = IntDef(Text(a), 0);
-            if (withDevice) dev->SetloDevLINKaddr(static_cast<std::uint16_t>(v));
-            else prt->portLinkaddress = static_cast<std::uint16_t>(v);
+            const std::uint16_t v = XMLLinkAddress(Text(a));
+            if (withDevice) dev->SetloDevLINKaddr(v);
+            else prt->portLinkaddress = v;
           } else if (Is(a, "LinkAddressLength")) {
             const std::int32_t v = IntDef(Text(a), 1);
             if (withDevice) dev->LinkAddrLen = static_cast<std::uint8_t>(v);
@@ -676,7 +676,11 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
           const std::int32_t k = DevicePosition(AttrText(n, "id"));
           Port* q = nullptr;
           if (k >= 0 && static_cast<std::size_t>(k) < chPorts.size()) q = chPorts[static_cast<std::size_t>(k)];
-          else if (k == 0 && c >= 0 && Text(type) == "SMS") q = portOfNumber(c + 1);  // it writes no "Port"
+          else if (k == 0 && c >= 0 && Text(type) == "SMS") {
+            // It writes no "Port": the channel's comment is the port's.
+            q = portOfNumber(c + 1);
+            if (chPorts.empty() && C.attribute("comment")) q->SetComment(AttrText(C, "comment"));
+          }
           if (!q) continue;
           std::int32_t sv = -1;
           if (const std::optional<std::uint8_t> pr = ProtocolOfType(proto, false, &sv)) q->Protocol = *pr;
@@ -722,6 +726,40 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
       }
     }
   }
+  // A device's first object (its status object; on a QBM0 an object of any type) stands with
+  // the gateway: found by the id it has under its written type.
+  TIdIndex gwObjects;
+  IndexChildren(D.child("Objects"), gwObjects, nullptr);
+  std::vector<std::uint8_t> gwTypes;
+  for (const auto& [id, e] : gwObjects)
+    for (std::size_t i = 0; i < GWObjectTypeCount; ++i)
+      if (GWObjectTypeNames[i] == AttrText(e, "type") &&
+          std::find(gwTypes.begin(), gwTypes.end(), static_cast<std::uint8_t>(i)) == gwTypes.end())
+        gwTypes.push_back(static_cast<std::uint8_t>(i));
+  for (const auto& [d, n] : created) {
+    Objekt* first = d->objectCount() > 0 ? d->ObjectList().Items(0) : nullptr;
+    if (!first || gwTypes.empty()) continue;
+    const std::uint8_t was = first->objectType();
+    pugi::xml_node e = Find(gwObjects, IdOf(first));
+    for (const std::uint8_t t : gwTypes) {
+      if (e) break;
+      first->SetioType(t);
+      e = Find(gwObjects, IdOf(first));
+    }
+    if (!e) {
+      first->SetioType(was);
+      continue;
+    }
+    ReadObject(first, e);
+    ReadObjectFlags(first, e);
+    bool deadband = false;
+    for (pugi::xml_node f = e.child("Filter"); f && Is(f, "Filter"); f = f.child("Filter"))
+      deadband = deadband || AttrText(f, "class") == "Deadband";
+    if (!deadband && (first->objectType() == otAI || first->objectType() == otCN)) {
+      first->MidDeadBand = 0;
+      if (first->objectType() == otAI) first->HighDeadBand = 0;
+    }
+  }
   // Flags and profiles once every device has its id; the up addresses stand with the
   // slave protocols that send the objects, naming the object's value.
   std::unordered_map<std::string, Objekt*> byValueId;
@@ -742,6 +780,9 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
     }
   ReadGeneralSections(D);
   UpdateConfObjectsFromXML(D);
+  // The document holds no setup version: the kinds with the new Linux configuration are
+  // always on 4, as every save of theirs leaves them.
+  if (conf.product()->bsetupGroup_newLinuxConf()) conf.GeneralConf->StoresetupVer(4);
 }
 
 }  // namespace gw

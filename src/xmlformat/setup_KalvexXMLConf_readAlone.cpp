@@ -2,6 +2,8 @@
 // its protocol and the protocol elements of the writer's tables. A completed configuration
 // takes these from its core form instead.
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <cstring>
 #include <optional>
 
@@ -27,6 +29,19 @@ bool FlagText(pugi::xml_node e) { return std::strcmp(e.text().get(), "true") == 
 std::int32_t IntDef(const std::string& s, std::int32_t d) {
   std::int32_t v = 0;
   return TryStrToInt(Trim(s), v) ? v : d;
+}
+
+// A time of the port (a Cardinal): the full unsigned range, larger values held at its top.
+std::uint32_t CardinalDef(const std::string& s, std::uint32_t d) {
+  const std::string t = Trim(s);
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (end != t.data() + t.size() || t.empty()) {
+    if (!t.empty() && t[0] == '-') return 0;
+    if (ec != std::errc::result_out_of_range) return d;
+    return std::numeric_limits<std::uint32_t>::max();
+  }
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::uint32_t>::max()));
 }
 
 template <class T>
@@ -145,7 +160,7 @@ void TKalvexXMLConf_DXML::ReadMasterElems(pugi::xml_node proto, Device* dev, Por
       case meAddressIEC:
         for (pugi::xml_node a : proto.child("Address").children()) {
           const std::string n = a.name();
-          if (n == "LinkAddress") dev->SetloDevLINKaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+          if (n == "LinkAddress") dev->SetloDevLINKaddr(XMLLinkAddress(Text(a)));
           else if (n == "LinkAddressLength") dev->LinkAddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
           else if (n == "AsduAddress") dev->SetloDevASDUaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
           else if (n == "AsduAddressLength") dev->ASDUaddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
@@ -172,11 +187,11 @@ void TKalvexXMLConf_DXML::ReadMasterElems(pugi::xml_node proto, Device* dev, Por
         break;
       case meCommunicationDelay:
         if (pugi::xml_node c = proto.child("CommunicationDelay"))
-          prt->pollDelay = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+          prt->pollDelay = CardinalDef(Text(c), 0);
         break;
       case mePollingTimeout:
         if (pugi::xml_node c = proto.child("PollingTimeout"))
-          prt->queryTimeout = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+          prt->queryTimeout = CardinalDef(Text(c), 0);
         break;
       case meTimeSync:
         if (pugi::xml_node t = proto.child("TimeSync")) {
@@ -190,7 +205,7 @@ void TKalvexXMLConf_DXML::ReadMasterElems(pugi::xml_node proto, Device* dev, Por
         break;
       case meTimeoutRemoveTime:
         if (pugi::xml_node c = proto.child("TimeoutRemoveTime"))
-          prt->disableTimeout = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+          prt->disableTimeout = CardinalDef(Text(c), 0);
         break;
       case meReplaceTime:
         if (pugi::xml_node c = proto.child("ReplaceTime")) prt->resetEventHours = FlagText(c) ? 1 : 0;
@@ -260,11 +275,11 @@ void TKalvexXMLConf_DXML::ReadSlaveElems(pugi::xml_node proto, Port* prt, std::i
         break;
       case seCommunicationDelay:
         if (pugi::xml_node c = proto.child("CommunicationDelay"))
-          prt->pollDelay = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+          prt->pollDelay = CardinalDef(Text(c), 0);
         break;
       case sePollingTimeout:
         if (pugi::xml_node c = proto.child("PollingTimeout"))
-          prt->queryTimeout = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+          prt->queryTimeout = CardinalDef(Text(c), 0);
         break;
       case seTimeoutRemoveCount:
         if (pugi::xml_node c = proto.child("TimeoutRemoveCount"))
@@ -272,7 +287,7 @@ void TKalvexXMLConf_DXML::ReadSlaveElems(pugi::xml_node proto, Port* prt, std::i
         break;
       case seTimeoutRemoveTime:
         if (pugi::xml_node c = proto.child("TimeoutRemoveTime"))
-          prt->disableTimeout = static_cast<std::uint32_t>(std::max(0, IntDef(Text(c), 0)));
+          prt->disableTimeout = CardinalDef(Text(c), 0);
         break;
       case seReplaceTime:
         if (pugi::xml_node c = proto.child("ReplaceTime")) prt->resetEventHours = FlagText(c) ? 1 : 0;
@@ -303,6 +318,21 @@ void TKalvexXMLConf_DXML::ReadSlaveElems(pugi::xml_node proto, Port* prt, std::i
   }
 }
 
+namespace {
+
+// The index, event numbers and channel a SPA-bus object's "Address" carries.
+void ReadSpaBusAddress(Objekt* o, pugi::xml_node a) {
+  if (a.attribute("index")) o->index = Clamped<std::uint8_t>(IntDef(a.attribute("index").value(), 0), 0, 255);
+  if (a.attribute("onEvent")) o->SetonEvNrStr(Trim(a.attribute("onEvent").value()));
+  if (a.attribute("offEvent")) o->SetoffEvNrStr(Trim(a.attribute("offEvent").value()));
+  if (a.attribute("medEvent")) o->SetmedEvNrStr(Trim(a.attribute("medEvent").value()));
+  if (a.attribute("errorEvent")) o->SeterrEvNrStr(Trim(a.attribute("errorEvent").value()));
+  if (a.attribute("channelNumber"))
+    o->channelNr = Clamped<std::uint16_t>(IntDef(a.attribute("channelNumber").value(), 0), 0, 65535);
+}
+
+}  // namespace
+
 void TKalvexXMLConf_DXML::ReadObjAddress(Objekt* o, pugi::xml_node elem) {
   pugi::xml_node a = elem.child("Address");
   if (!a) return;
@@ -319,8 +349,7 @@ void TKalvexXMLConf_DXML::ReadObjAddress(Objekt* o, pugi::xml_node elem) {
     o->SetS61850(Text(a));
   } else if (!text.empty()) {
     o->SetobjectAddrDownStr(text);
-    if (proto == 11 && a.attribute("index"))
-      o->index = Clamped<std::uint8_t>(IntDef(a.attribute("index").value(), 0), 0, 255);
+    if (proto == 11) ReadSpaBusAddress(o, a);
   }
 }
 

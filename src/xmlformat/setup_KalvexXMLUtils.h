@@ -20,6 +20,9 @@ double XMLStrToFloat(std::string_view text);
 // The time of day (fraction of a day) of text read with a format such as "hh:nn:ss.zzz";
 // def when the parts do not match the format or the time is not a time of day.
 TDateTime XMLStrToTime(std::string_view text, std::string_view format, TDateTime def);
+// A "LinkAddress" (a Word): text that is no number gives 0; a number outside 0..65535
+// raises EConvertError naming it, as it would wrap into another device's address.
+std::uint16_t XMLLinkAddress(std::string_view text);
 // A prefix length as dotted netmask; lengths above 32 count as 32.
 std::string BitCountToNetmask(std::int32_t bits);
 // Blanks and full stops become "_".

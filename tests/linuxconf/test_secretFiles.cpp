@@ -86,6 +86,11 @@ TEST(SecretFiles, PasswordsAndKeysAreForTheOwnerOnlyOtherFilesKeepTheirModes) {
       // The COMTRADE collector's SSH identity: ssh refuses a private key others can read.
       "etc\\comtrade_id",
   };
+  // The scripts the device runs (init, pppd and racoon hooks): executable whatever they replace.
+  const std::set<std::string> executable{
+      "etc\\init.d\\S39iptables",  "etc\\init.d\\S40network",    "etc\\ppp\\l2tp-ip-up",
+      "etc\\ppp\\l2tp-ip-down",    "etc\\racoon\\ipsec-ip-up",   "etc\\racoon\\ipsec-ip-down",
+  };
   test::ProductDoc doc;
   TLinuxConf lc(&doc);
   lc.loadDefaults();
@@ -101,14 +106,16 @@ TEST(SecretFiles, PasswordsAndKeysAreForTheOwnerOnlyOtherFilesKeepTheirModes) {
     f->Setdata({"line"});
     ASSERT_TRUE(f->SaveAsLinuxFileD(tree.folder())) << f->LinuxPath();
     const bool isSecret = secret.count(f->LinuxPath()) > 0;
-    EXPECT_EQ(ModeOf(local), isSecret ? 0600u : 0644u) << f->LinuxPath();
+    const bool isScript = executable.count(f->LinuxPath()) > 0 || f->LinuxPath().starts_with("etc\\init.d\\network_eth");
+    EXPECT_EQ(ModeOf(local), isSecret ? 0600u : isScript ? 0755u : 0644u) << f->LinuxPath();
     // Written anew.
     fs::remove(local);
     ASSERT_TRUE(f->SaveAsLinuxFileD(tree.folder())) << f->LinuxPath();
-    EXPECT_EQ(ModeOf(local), isSecret ? 0600u : plain) << f->LinuxPath();
+    EXPECT_EQ(ModeOf(local), isSecret ? 0600u : isScript ? 0755u : plain) << f->LinuxPath();
     seen.insert(f->LinuxPath());
   }
   for (const std::string& s : secret) EXPECT_TRUE(seen.count(s)) << s << " was not among the files";
+  for (const std::string& s : executable) EXPECT_TRUE(seen.count(s)) << s << " was not among the files";
 }
 
 // A file replaced by a save never passes through a mode that lets others read it.

@@ -339,7 +339,7 @@ TEST(CheckSteps, LinuxFileFindingsAreWarnings) {
   const TStrings lines = Check(*doc);
   EXPECT_EQ(With(lines, "zxt.conf.txt"),
             TStrings{"WARNING: ZXT\\zxt.conf.txt: key \"bogus.key\" is no setting of this configuration (or names an "
-                     "interface or port it lacks); it is ignored and dropped on the next write"});
+                     "interface or port it lacks); it is ignored and kept as it stands"});
   // The limit holds for them too.
   EXPECT_EQ(With(Check(*doc, 1), "zxt.conf.txt"), TStrings{});
 }
