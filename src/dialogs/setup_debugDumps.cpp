@@ -173,21 +173,35 @@ std::optional<TLines> RunTestDialogs(const TLines& memo, TDebugTestDialogs& dial
   return TLines{"Type numbers 0 to 8 here, to select dialog.", "Each line can have one number."};
 }
 
-std::string MaskXMLPasswords(const std::string& xml) {
-  static const std::string open = "<Password>", close = "</Password>";
+namespace {
+
+// Replaces every text between an opening and a closing mark by " * ". A mark left open
+// hides the rest: better than showing a secret.
+std::string MaskBetween(const std::string& text, const std::string& open, const std::string& close, bool wordStart) {
   std::string out;
   std::size_t at = 0;
-  for (std::size_t p = xml.find(open); p != std::string::npos; p = xml.find(open, at)) {
+  for (std::size_t p = text.find(open); p != std::string::npos; p = text.find(open, p + 1)) {
+    if (p < at) continue;
+    if (wordStart && p > 0) {
+      const unsigned char c = static_cast<unsigned char>(text[p - 1]);
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') continue;
+    }
     const std::size_t start = p + open.size();
-    const std::size_t end = xml.find(close, start);
-    out.append(xml, at, start - at);
+    const std::size_t end = text.find(close, start);
+    out.append(text, at, start - at);
     out += " * ";
-    // An element left open hides the rest: better than showing a password.
     if (end == std::string::npos) return out;
     at = end;
   }
-  out.append(xml, at, std::string::npos);
+  out.append(text, at, std::string::npos);
   return out;
+}
+
+}  // namespace
+
+std::string MaskXMLPasswords(const std::string& xml) {
+  // The HTTP login's password, and the price server's API key, an attribute.
+  return MaskBetween(MaskBetween(xml, "<Password>", "</Password>", false), "apikey=\"", "\"", true);
 }
 
 void DebugDialogTick(TDebugTimedDialog& d, std::int64_t openMs) {

@@ -117,7 +117,7 @@ TLines DumpConfCheck(TGWSetupData& doc);
 // Test dialog n for each leading integer line; the hint when none ran or the last
 // answered negative, nothing otherwise.
 std::optional<TLines> RunTestDialogs(const TLines& memo, TDebugTestDialogs& dialogs);
-// The XML text with every <Password> element's content replaced by " * ".
+// The XML text with every <Password> element's content and apikey attribute replaced by " * ".
 std::string MaskXMLPasswords(const std::string& xml);
 // "Tick: s" with the whole seconds; result 2 after more than five seconds.
 void DebugDialogTick(TDebugTimedDialog& dialog, std::int64_t openMs);

@@ -36,6 +36,21 @@ TEST(DebugDumps, MaskXMLPasswordsHidesEveryPasswordElement) {
   for (const auto& c : cases) EXPECT_EQ(MaskXMLPasswords(c.in), c.out) << c.in;
 }
 
+// The price server's API key is an attribute, masked in its dialog as a password is.
+TEST(DebugDumps, MaskXMLPasswordsHidesApiKeys) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"<p url=\"u\" apikey=\"k-123\" period=\"60\"/>", "<p url=\"u\" apikey=\" * \" period=\"60\"/>"},
+      {"<p apikey=\"\"/><q apikey=\"a&quot;b\"/>", "<p apikey=\" * \"/><q apikey=\" * \"/>"},
+      {"<p apikey=\"left open", "<p apikey=\" * "},
+      {"<p xapikey=\"shown\"/>", "<p xapikey=\"shown\"/>"},
+      {"<Password>pw</Password><p apikey=\"k\"/>", "<Password> * </Password><p apikey=\" * \"/>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskXMLPasswords(c.in), c.out) << c.in;
+}
+
 TEST(DebugDumps, DialogTickCountsWholeSecondsAndEndsAfterFive) {
   const struct {
     std::int64_t ms;
