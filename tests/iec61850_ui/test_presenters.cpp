@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "doc_fixture.h"
@@ -408,6 +409,82 @@ TEST(IedPickLogic, OkKeepsTheNameOfAFileThatIsNotLoaded) {
   auto r = p.Ok();
   EXPECT_FALSE(r.bound);
   EXPECT_EQ(dev->iec61850().FileAndIEDDS(), "/nowhere/missing.scd->IED1-><DO>");
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// Public SCL files: devices made from each, then the IED pick closed with OK and no edit,
+// and the compare rows of what was made.
+TEST(RealSclFiles, PickWithoutEditKeepsTheDevicesAndCompareFindsEveryObject) {
+  const char* files[] = {"beagle_demo.icd",  "complexModel.icd",        "inverter_with_report.icd",
+                         "sampleModel_with_dataset.icd", "sclbasics.scd", "simpleIO_direct_control.icd",
+                         "simpleIO_direct_control_goose.scd", "valid-addresses-104.scd", "valid2007B4.scd",
+                         "wtur.cid"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    TestDoc doc{"VU6"};
+    T61850Data* dat = doc.iec61850List->AddFromXML(std::string(GW_THIRD_PARTY_DATA) + "/scl/" + name);
+    ASSERT_NE(dat, nullptr);
+    TLoadChoice c;
+    c.create = true;
+    c.files = {dat};
+    ASSERT_TRUE(LoadApply(doc, c).ok);
+    std::vector<Device*> devs;
+    for (std::int32_t i = 0; i < doc.DeviceCount(); ++i)
+      if (doc.GetDevF(i)->GetProtocol() == 13) devs.push_back(doc.GetDevF(i));
+    // An IED without data objects gets no device.
+    std::size_t withObjects = 0;
+    for (const auto& ied : dat->iedList()) withObjects += ied->objList().empty() ? 0 : 1;
+    ASSERT_EQ(devs.size(), withObjects);
+    for (Device* dev : devs) {
+      auto refs = [dev] {
+        std::vector<std::string> v;
+        for (std::int32_t i = 1; i < dev->ObjectList().Count(); ++i) v.push_back(dev->ObjectList().Items(i)->S61850());
+        return v;
+      };
+      const std::vector<std::string> before = refs();
+      const std::string sel = dev->iec61850().dsList().stl().Text();
+      const std::string bound = dev->iec61850().FileAndIEDDS();
+      const Port* prt = dev->OwnerPortQuiet();
+      ASSERT_NE(prt, nullptr);
+      const std::string ip = prt->tcp_ip().GetIPText();
+      for (bool create : {false, true}) {
+        SCOPED_TRACE(create ? "Create objects" : "no Create objects");
+        T61850IEDPickPresenter p(doc);
+        p.createObjects = create;
+        p.Setdev(dev);
+        p.Show();
+        ASSERT_NE(p.ied(), nullptr);
+        doc.initConfChangedTest();
+        const auto r = p.Ok();
+        EXPECT_FALSE(r.bound);
+        EXPECT_FALSE(r.networkUpdated);
+        if (!create) {
+          EXPECT_FALSE(doc.confChangedTest());
+        }
+        EXPECT_EQ(refs(), before);
+        EXPECT_EQ(dev->iec61850().dsList().stl().Text(), sel);
+        EXPECT_EQ(dev->iec61850().FileAndIEDDS(), bound);
+        EXPECT_EQ(prt->tcp_ip().GetIPText(), ip);
+      }
+    }
+    T61850CompareModel m;
+    m.SetFile(*dat);
+    m.Build(doc, nullptr);
+    std::size_t deviceRows = 0;
+    for (std::size_t i = 0; i < m.RowCount(); ++i) {
+      if (!m.Row(i).obj) continue;
+      ++deviceRows;
+      EXPECT_NE(m.Row(i).file, nullptr) << m.Text(i, 4);
+    }
+    std::size_t objects = 0;
+    for (Device* dev : devs) objects += static_cast<std::size_t>(dev->ObjectList().Count() - 1);
+    EXPECT_EQ(deviceRows, objects);
+  }
 }
 
 }  // namespace
