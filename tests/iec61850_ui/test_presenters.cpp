@@ -290,6 +290,46 @@ TEST(BrcbGridLogic, RowsRulesAndStore) {
   EXPECT_EQ(h.Text(5, 1), "No");
 }
 
+// Stored again without an edit, every named control block is kept as it was; a row without
+// a block name is left out, as the grid always has done.
+TEST(BrcbGridLogic, StoreWithoutEditKeepsEveryBlock) {
+  struct Case {
+    const char* rcb;
+    const char* ds;
+    std::int32_t period;
+    bool kept;
+  } cases[] = {
+      {"IED1LD0/LLN0$BR$brcbA01", "IED1LD0/LLN0$DS1", 1000, true},
+      {"IED1LD0/LLN0$RP$urcb01", "", 0, true},
+      {"", "IED1LD0/LLN0$DS2", 5000, false},
+      {"IED1LD0/LLN0$BR$brcbB01", "IED1LD0/LLN0$DS3", -1, true},
+  };
+  T61850RCList list;
+  list.SetIEDSettings(false);
+  for (const Case& c : cases) {
+    T61850RCItem* it = list.AddNew();
+    it->SetRCBPath(c.rcb);
+    it->SetDSPath(c.ds);
+    it->SetdataChange(false);
+    it->SetintegrityPeriod(c.period);
+  }
+  TBRCBGrid g;
+  g.Load(list);
+  g.Store(list);
+  std::vector<const Case*> kept;
+  for (const Case& c : cases)
+    if (c.kept) kept.push_back(&c);
+  ASSERT_EQ(list.Count(), static_cast<std::int32_t>(kept.size()));
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    const Case& c = *kept[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(c.rcb);
+    EXPECT_EQ(list.Items(i)->RCBPath(), c.rcb);
+    EXPECT_EQ(list.Items(i)->DSPath(), c.ds);
+    EXPECT_FALSE(list.Items(i)->dataChange());
+    EXPECT_EQ(list.Items(i)->integrityPeriod(), c.period);
+  }
+}
+
 TEST(BrcbGridLogic, PeriodAndEditRules) {
   struct Case {
     const char* text;
