@@ -146,5 +146,28 @@ TEST_F(FormulaHelp, TwoLinesComeBackAsOneAndMarkTheDocument) {
   EXPECT_TRUE(doc().confChangedTest());
 }
 
+// OK without an edit gives back what the formula held, but for the line breaks it joins.
+TEST_F(FormulaHelp, OkWithoutEditKeepsUnusualCharacters) {
+  struct Case {
+    const char* stored;
+    const char* after;
+  } cases[] = {
+      {"@101+\xC2\xA0" "2.5", "@101+\xC2\xA0" "2.5"},  // no-break space
+      {"@101+\t2.5", "@101+\t2.5"},
+      {"@101+ \xE2\x80\xA8" "2.5", "@101+ 2.5"},  // a line separator is a line break
+      {"@101+\xEF\xBB\xBF" "2.5", "@101+\xEF\xBB\xBF" "2.5"},
+      {"@101+\r2.5", "@101+2.5"},
+      {"@101+\r\n2.5", "@101+2.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::string text = c.stored;
+    act = [](QDialog& d) { d.accept(); };
+    const bool changed = EditFormulaText(text);
+    EXPECT_EQ(text, c.after);
+    EXPECT_EQ(changed, std::string(c.stored) != c.after);
+  }
+}
+
 }  // namespace
 }  // namespace gw

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "doc_fixture.h"
@@ -289,6 +290,46 @@ TEST(BrcbGridLogic, RowsRulesAndStore) {
   EXPECT_EQ(h.Text(5, 1), "No");
 }
 
+// Stored again without an edit, every named control block is kept as it was; a row without
+// a block name is left out, as the grid always has done.
+TEST(BrcbGridLogic, StoreWithoutEditKeepsEveryBlock) {
+  struct Case {
+    const char* rcb;
+    const char* ds;
+    std::int32_t period;
+    bool kept;
+  } cases[] = {
+      {"IED1LD0/LLN0$BR$brcbA01", "IED1LD0/LLN0$DS1", 1000, true},
+      {"IED1LD0/LLN0$RP$urcb01", "", 0, true},
+      {"", "IED1LD0/LLN0$DS2", 5000, false},
+      {"IED1LD0/LLN0$BR$brcbB01", "IED1LD0/LLN0$DS3", -1, true},
+  };
+  T61850RCList list;
+  list.SetIEDSettings(false);
+  for (const Case& c : cases) {
+    T61850RCItem* it = list.AddNew();
+    it->SetRCBPath(c.rcb);
+    it->SetDSPath(c.ds);
+    it->SetdataChange(false);
+    it->SetintegrityPeriod(c.period);
+  }
+  TBRCBGrid g;
+  g.Load(list);
+  g.Store(list);
+  std::vector<const Case*> kept;
+  for (const Case& c : cases)
+    if (c.kept) kept.push_back(&c);
+  ASSERT_EQ(list.Count(), static_cast<std::int32_t>(kept.size()));
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    const Case& c = *kept[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(c.rcb);
+    EXPECT_EQ(list.Items(i)->RCBPath(), c.rcb);
+    EXPECT_EQ(list.Items(i)->DSPath(), c.ds);
+    EXPECT_FALSE(list.Items(i)->dataChange());
+    EXPECT_EQ(list.Items(i)->integrityPeriod(), c.period);
+  }
+}
+
 TEST(BrcbGridLogic, PeriodAndEditRules) {
   struct Case {
     const char* text;
@@ -408,6 +449,82 @@ TEST(IedPickLogic, OkKeepsTheNameOfAFileThatIsNotLoaded) {
   auto r = p.Ok();
   EXPECT_FALSE(r.bound);
   EXPECT_EQ(dev->iec61850().FileAndIEDDS(), "/nowhere/missing.scd->IED1-><DO>");
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// Public SCL files: devices made from each, then the IED pick closed with OK and no edit,
+// and the compare rows of what was made.
+TEST(RealSclFiles, PickWithoutEditKeepsTheDevicesAndCompareFindsEveryObject) {
+  const char* files[] = {"beagle_demo.icd",  "complexModel.icd",        "inverter_with_report.icd",
+                         "sampleModel_with_dataset.icd", "sclbasics.scd", "simpleIO_direct_control.icd",
+                         "simpleIO_direct_control_goose.scd", "valid-addresses-104.scd", "valid2007B4.scd",
+                         "wtur.cid"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    TestDoc doc{"VU6"};
+    T61850Data* dat = doc.iec61850List->AddFromXML(std::string(GW_THIRD_PARTY_DATA) + "/scl/" + name);
+    ASSERT_NE(dat, nullptr);
+    TLoadChoice c;
+    c.create = true;
+    c.files = {dat};
+    ASSERT_TRUE(LoadApply(doc, c).ok);
+    std::vector<Device*> devs;
+    for (std::int32_t i = 0; i < doc.DeviceCount(); ++i)
+      if (doc.GetDevF(i)->GetProtocol() == 13) devs.push_back(doc.GetDevF(i));
+    // An IED without data objects gets no device.
+    std::size_t withObjects = 0;
+    for (const auto& ied : dat->iedList()) withObjects += ied->objList().empty() ? 0 : 1;
+    ASSERT_EQ(devs.size(), withObjects);
+    for (Device* dev : devs) {
+      auto refs = [dev] {
+        std::vector<std::string> v;
+        for (std::int32_t i = 1; i < dev->ObjectList().Count(); ++i) v.push_back(dev->ObjectList().Items(i)->S61850());
+        return v;
+      };
+      const std::vector<std::string> before = refs();
+      const std::string sel = dev->iec61850().dsList().stl().Text();
+      const std::string bound = dev->iec61850().FileAndIEDDS();
+      const Port* prt = dev->OwnerPortQuiet();
+      ASSERT_NE(prt, nullptr);
+      const std::string ip = prt->tcp_ip().GetIPText();
+      for (bool create : {false, true}) {
+        SCOPED_TRACE(create ? "Create objects" : "no Create objects");
+        T61850IEDPickPresenter p(doc);
+        p.createObjects = create;
+        p.Setdev(dev);
+        p.Show();
+        ASSERT_NE(p.ied(), nullptr);
+        doc.initConfChangedTest();
+        const auto r = p.Ok();
+        EXPECT_FALSE(r.bound);
+        EXPECT_FALSE(r.networkUpdated);
+        if (!create) {
+          EXPECT_FALSE(doc.confChangedTest());
+        }
+        EXPECT_EQ(refs(), before);
+        EXPECT_EQ(dev->iec61850().dsList().stl().Text(), sel);
+        EXPECT_EQ(dev->iec61850().FileAndIEDDS(), bound);
+        EXPECT_EQ(prt->tcp_ip().GetIPText(), ip);
+      }
+    }
+    T61850CompareModel m;
+    m.SetFile(*dat);
+    m.Build(doc, nullptr);
+    std::size_t deviceRows = 0;
+    for (std::size_t i = 0; i < m.RowCount(); ++i) {
+      if (!m.Row(i).obj) continue;
+      ++deviceRows;
+      EXPECT_NE(m.Row(i).file, nullptr) << m.Text(i, 4);
+    }
+    std::size_t objects = 0;
+    for (Device* dev : devs) objects += static_cast<std::size_t>(dev->ObjectList().Count() - 1);
+    EXPECT_EQ(deviceRows, objects);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -97,9 +98,20 @@ TFormulaHelpForm::TFormulaHelpForm(QWidget* parent) : QDialog(parent) {
           }));
 }
 
-std::string TFormulaHelpForm::formula() const {
-  return TFormulaHelpLogic::JoinLines(FormulaEdit->toPlainText().toStdString());
+namespace {
+
+// The edit box's text with its line breaks as "\n". toPlainText() would also turn a
+// no-break space into a blank, and OK without an edit would change the formula.
+std::string EditText(const QTextEdit* e) {
+  QString t = e->document()->toRawText();
+  t.replace(QChar::ParagraphSeparator, u'\n');
+  t.replace(QChar::LineSeparator, u'\n');
+  return t.toStdString();
 }
+
+}  // namespace
+
+std::string TFormulaHelpForm::formula() const { return TFormulaHelpLogic::JoinLines(EditText(FormulaEdit)); }
 
 void TFormulaHelpForm::Setformula(const std::string& text) {
   FLogic.SetFormula(MainConfigData(), text);
@@ -112,7 +124,7 @@ void TFormulaHelpForm::Setformula(const std::string& text) {
 
 void TFormulaHelpForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (FormulaEdit->toPlainText().toStdString() != FLogic.editorText()) FormulaEdit->setPlainText(Q(FLogic.editorText()));
+  if (EditText(FormulaEdit) != FLogic.editorText()) FormulaEdit->setPlainText(Q(FLogic.editorText()));
   colour();
 }
 
@@ -130,7 +142,7 @@ bool TFormulaHelpForm::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TFormulaHelpForm::FormulaEditKeyUp() {
-  if (FLogic.EditorChanged(MainConfigData(), FormulaEdit->toPlainText().toStdString())) {
+  if (FLogic.EditorChanged(MainConfigData(), EditText(FormulaEdit))) {
     rebuildTable();
     colour();
   }
