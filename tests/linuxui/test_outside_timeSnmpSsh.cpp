@@ -40,6 +40,18 @@ TEST(SSHKeyLinesOutside, DISABLED_AcceptedLinesAreTheLinesSshKeygenReads) {
   for (const std::string& l : lines) EXPECT_EQ(CheckSSHKeyLine(l).empty(), SshKeygenReads(l)) << l;
 }
 
+// Keys as ssh-keygen -C writes them (a comment with blanks) or with tabs between the words
+// are read by sshd: they can be added, and the grid shows their type, not the key.
+TEST(SSHKeyLinesOutside, DISABLED_KeysWithABlankInTheCommentOrTabsAreTakenAndShown) {
+  const std::string lines[] = {"ssh-ed25519 " + kEd + " carol laptop", "ssh-ed25519\t" + kEd + "\tcarol",
+                               "no-pty ssh-ed25519 " + kEd + " carol at home"};
+  for (const std::string& l : lines) {
+    ASSERT_TRUE(SshKeygenReads(l)) << l;
+    EXPECT_EQ(CheckSSHKeyLine(l), "") << l;
+    EXPECT_EQ(SSHKeyRowOf(l).type, "ssh-ed25519") << l;
+  }
+}
+
 // sshd skips a key line whose options it does not know ("bad options"): refused here too.
 TEST(SSHKeyLinesOutside, DISABLED_OptionsSshdDoesNotKnowAreRefused) {
   for (const char* o : {"bogus", "no-pty,nonsense", "from=\"10.0.0.0/8\",frm=\"x\""})
