@@ -1,6 +1,7 @@
 // Tried from outside: SSH key lines against ssh-keygen, the SNMP dialog over a
 // disable and enable, remote syslog values as the shell reads them.
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "gw_test_support.h"
@@ -8,6 +9,7 @@
 #include "setup_LinuxConf_SNMP.h"
 #include "setup_RemoteSyslog.h"
 #include "setup_SNMP_Form.h"
+#include "setup_generalConf.h"
 #include "setup_sshAuthKeys.h"
 #include "settings_fixture.h"
 
@@ -132,6 +134,24 @@ TEST(RemoteSyslogOutside, DISABLED_TheSwitchIsReadAsTheShellReadsIt) {
 TEST(RemoteSyslogOutside, DISABLED_APortOutsideOneTo65535IsAProblem) {
   for (const char* port : {"0", "65536", "99999999999"})
     EXPECT_FALSE(RemoteSyslogProblem({true, "192.0.2.7", port}).empty()) << port;
+}
+
+class TimingOutside : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    Use("HLK-CL-S4-N");
+  }
+};
+
+// A time-out a loaded file holds above the spin range (the field holds up to 65535) is
+// not cut to 32767 by a close without an edit; it stays, or the user is told.
+TEST_F(TimingOutside, DISABLED_ACloseWithoutEditKeepsATimeoutAboveTheSpinRange) {
+  doc().GeneralConf->DevInitTimeout = 40000;
+  act = [&](QDialog& d) { d.close(); };
+  ShowModal(*GetClockTimezone_Settings());
+  EXPECT_TRUE(doc().GeneralConf->DevInitTimeout == 40000 || !answers.asked().empty())
+      << doc().GeneralConf->DevInitTimeout;
 }
 
 }  // namespace
