@@ -119,7 +119,7 @@ TEST_F(SNMPOutside, DISABLED_AManagerListWithoutOneUsableEntryIsReported) {
 // What the shell that starts syslogd takes for the switch: a quoted "no" is off too.
 TEST(RemoteSyslogOutside, DISABLED_TheSwitchIsReadAsTheShellReadsIt) {
   const char* lines[] = {"SYSLOGD_REMOTE=\"no\"", "SYSLOGD_REMOTE='no'", "SYSLOGD_REMOTE=no # off for now",
-                         "SYSLOGD_REMOTE=yes"};
+                         "export SYSLOGD_REMOTE=no", "SYSLOGD_REMOTE=yes"};
   for (const char* l : lines) {
     test::TempDir dir;
     dir.write("syslogd", std::string(l) + "\n");
