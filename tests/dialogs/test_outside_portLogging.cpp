@@ -23,7 +23,7 @@ class PortLoggingOutside : public DialogTest {
 };
 
 // A receiver port the device cannot connect to keeps the window open like an illegal address.
-TEST_F(PortLoggingOutside, DISABLED_AReceiverPortOutsideOneTo65535IsRefused) {
+TEST_F(PortLoggingOutside, AReceiverPortOutsideOneTo65535IsRefused) {
   for (const char* port : {"", "0", "65536", "123456789012"}) {
     SCOPED_TRACE(port);
     bool stayed = false;
