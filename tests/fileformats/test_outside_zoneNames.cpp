@@ -11,7 +11,7 @@ using test::CSVSectionTrip;
 
 // A name the zone editor stores ("#" in it) reads back as it was written, with its rule,
 // and as the local zone too; or the list refuses it up front.
-TEST(CSVZoneNamesOutside, DISABLED_ANameWithAHashReadsBackAsWritten) {
+TEST(CSVZoneNamesOutside, ANameWithAHashReadsBackAsWritten) {
   for (const char* name : {"Plant #2", "Zone#", "A#B,C"}) {
     SCOPED_TRACE(name);
     CSVSectionTrip t("VU6");
