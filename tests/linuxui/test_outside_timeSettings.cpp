@@ -28,7 +28,7 @@ class TimeSettingsOutside : public SettingsTest {
 // An OK refused for a server address the files cannot hold stores nothing: the PTP
 // instance, the GPS switch and the zone list typed before it are not stored either, and
 // Cancel then leaves the configuration as it was.
-TEST_F(TimeSettingsOutside, DISABLED_ARefusedOkStoresNothingOfTheOtherFrames) {
+TEST_F(TimeSettingsOutside, ARefusedOkStoresNothingOfTheOtherFrames) {
   const std::string before = test::Snapshot(doc());
   const int zones = doc().TimeZoneList().Count();
   bool stayed = false;
@@ -50,7 +50,7 @@ TEST_F(TimeSettingsOutside, DISABLED_ARefusedOkStoresNothingOfTheOtherFrames) {
 }
 
 // glibc reads TZ=UTC as offset 0: a zone of the abbreviation alone is no 2-hour correction.
-TEST(TimeRulesOutside, DISABLED_AZoneWithoutOffsetIsCorrectionZero) {
+TEST(TimeRulesOutside, AZoneWithoutOffsetIsCorrectionZero) {
   for (const char* rule : {"UTC", "GMT"}) {
     TPosixTimezoneString z;
     ASSERT_TRUE(z.Setstr(rule)) << rule;
