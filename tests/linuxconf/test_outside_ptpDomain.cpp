@@ -12,7 +12,7 @@ namespace {
 
 // ptp4l takes domainNumber 0 to 127 and refuses the whole file otherwise: a domain the
 // instance file is written with is one ptp4l starts with (or the setter refuses it).
-TEST(PTPOutside, DISABLED_EveryStoredDomainIsOnePtp4lStartsWith) {
+TEST(PTPOutside, EveryStoredDomainIsOnePtp4lStartsWith) {
   const std::string ptp4l = test::FindTool("ptp4l");
   ASSERT_FALSE(ptp4l.empty()) << "ptp4l (linuxptp) is not installed";
   for (const char* domain : {"0", "127", "128", "200", "255", "300"}) {
