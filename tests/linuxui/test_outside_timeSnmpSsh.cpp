@@ -31,7 +31,7 @@ bool SshKeygenReads(const std::string& line) {
 
 // A line the window accepts is a line ssh-keygen reads: a blob holding only the type
 // name, an ed25519 key of 16 bytes or an RSA modulus of 72 bits are no keys.
-TEST(SSHKeyLinesOutside, DISABLED_AcceptedLinesAreTheLinesSshKeygenReads) {
+TEST(SSHKeyLinesOutside, AcceptedLinesAreTheLinesSshKeygenReads) {
   const std::string lines[] = {
       "ssh-ed25519 " + kEd + " good",
       "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5 typeonly",
@@ -44,7 +44,7 @@ TEST(SSHKeyLinesOutside, DISABLED_AcceptedLinesAreTheLinesSshKeygenReads) {
 
 // Keys as ssh-keygen -C writes them (a comment with blanks) or with tabs between the words
 // are read by sshd: they can be added, and the grid shows their type, not the key.
-TEST(SSHKeyLinesOutside, DISABLED_KeysWithABlankInTheCommentOrTabsAreTakenAndShown) {
+TEST(SSHKeyLinesOutside, KeysWithABlankInTheCommentOrTabsAreTakenAndShown) {
   const std::string lines[] = {"ssh-ed25519 " + kEd + " carol laptop", "ssh-ed25519\t" + kEd + "\tcarol",
                                "no-pty ssh-ed25519 " + kEd + " carol at home"};
   for (const std::string& l : lines) {
@@ -55,7 +55,7 @@ TEST(SSHKeyLinesOutside, DISABLED_KeysWithABlankInTheCommentOrTabsAreTakenAndSho
 }
 
 // sshd skips a key line whose options it does not know ("bad options"): refused here too.
-TEST(SSHKeyLinesOutside, DISABLED_OptionsSshdDoesNotKnowAreRefused) {
+TEST(SSHKeyLinesOutside, OptionsSshdDoesNotKnowAreRefused) {
   for (const char* o : {"bogus", "no-pty,nonsense", "from=\"10.0.0.0/8\",frm=\"x\""})
     EXPECT_FALSE(CheckSSHKeyLine(std::string(o) + " ssh-ed25519 " + kEd + " x").empty()) << o;
 }
@@ -81,7 +81,7 @@ class SNMPOutside : public SettingsTest {
 
 // Switched off and on again: community, location, contact and sinks are still there
 // (off keeps the other fields), not read back empty from the commented-out file.
-TEST_F(SNMPOutside, DISABLED_OffThenOnAgainKeepsCommunityLocationAndSinks) {
+TEST_F(SNMPOutside, OffThenOnAgainKeepsCommunityLocationAndSinks) {
   act = [&](QDialog& d) {
     fr()->CheckBoxEnable->click();
     Press(d, "Button_OK");
@@ -102,7 +102,7 @@ TEST_F(SNMPOutside, DISABLED_OffThenOnAgainKeepsCommunityLocationAndSinks) {
 
 // A manager list of which the firewall can use nothing admits no manager, as an empty
 // one does: reported as well.
-TEST_F(SNMPOutside, DISABLED_AManagerListWithoutOneUsableEntryIsReported) {
+TEST_F(SNMPOutside, AManagerListWithoutOneUsableEntryIsReported) {
   for (const char* text : {"192.0.2.0/24;10.0.0.5", "host", "10.0.0.300"}) {
     SCOPED_TRACE(text);
     answers.clear();
@@ -117,7 +117,7 @@ TEST_F(SNMPOutside, DISABLED_AManagerListWithoutOneUsableEntryIsReported) {
 }
 
 // What the shell that starts syslogd takes for the switch: a quoted "no" is off too.
-TEST(RemoteSyslogOutside, DISABLED_TheSwitchIsReadAsTheShellReadsIt) {
+TEST(RemoteSyslogOutside, TheSwitchIsReadAsTheShellReadsIt) {
   const char* lines[] = {"SYSLOGD_REMOTE=\"no\"", "SYSLOGD_REMOTE='no'", "SYSLOGD_REMOTE=no # off for now",
                          "export SYSLOGD_REMOTE=no", "SYSLOGD_REMOTE=yes"};
   for (const char* l : lines) {
@@ -131,7 +131,7 @@ TEST(RemoteSyslogOutside, DISABLED_TheSwitchIsReadAsTheShellReadsIt) {
 }
 
 // A port syslogd cannot send to is a problem like a missing one.
-TEST(RemoteSyslogOutside, DISABLED_APortOutsideOneTo65535IsAProblem) {
+TEST(RemoteSyslogOutside, APortOutsideOneTo65535IsAProblem) {
   for (const char* port : {"0", "65536", "99999999999"})
     EXPECT_FALSE(RemoteSyslogProblem({true, "192.0.2.7", port}).empty()) << port;
 }
@@ -146,7 +146,7 @@ class TimingOutside : public SettingsTest {
 
 // A time-out a loaded file holds above the spin range (the field holds up to 65535) is
 // not cut to 32767 by a close without an edit; it stays, or the user is told.
-TEST_F(TimingOutside, DISABLED_ACloseWithoutEditKeepsATimeoutAboveTheSpinRange) {
+TEST_F(TimingOutside, ACloseWithoutEditKeepsATimeoutAboveTheSpinRange) {
   doc().GeneralConf->DevInitTimeout = 40000;
   act = [&](QDialog& d) { d.close(); };
   ShowModal(*GetClockTimezone_Settings());
