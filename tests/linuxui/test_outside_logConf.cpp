@@ -39,7 +39,7 @@ class LogConfOutside : public SettingsTest {
 // Closing without an edit leaves the Linux files as they were, whatever second it is:
 // the information file's "time" line is rewritten on every close (the builder's test of
 // this fails when its run crosses a second, as under load).
-TEST_F(LogConfOutside, DISABLED_ClosingWithoutAnEditASecondLaterLeavesTheFilesUnchanged) {
+TEST_F(LogConfOutside, ClosingWithoutAnEditASecondLaterLeavesTheFilesUnchanged) {
   std::map<std::string, std::string> before;
   for (TLinuxConfFile* f : *doc().LinuxConf().LinuxConfFileList()) before[f->LinuxPath()] = f->content();
   act = [&](QDialog& d) {
