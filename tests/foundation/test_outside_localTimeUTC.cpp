@@ -13,7 +13,7 @@ namespace {
 
 // The fraction of a second is dropped as "hh:nn:ss" shows a time: rounding up would turn
 // 23:59:59.6 into the next day's 00:00:00.
-TEST(LocalTimeOutside, DISABLED_MillisecondsAreCutNotRoundedIntoTheNextSecond) {
+TEST(LocalTimeOutside, MillisecondsAreCutNotRoundedIntoTheNextSecond) {
   TTimeZoneInformation utc;  // no offset, no daylight saving
   TTimeZoneInformation east;
   east.Bias = -120;
