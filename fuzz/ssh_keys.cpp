@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TSSHKeyRow row = SSHKeyRowOf(line);
     GW_FUZZ_CHECK(row.active == !line.starts_with("#"), "line " + fuzz::Shown(line) + " activity");
     if (CheckSSHKeyLine(line).empty()) {
-      const std::vector<std::string> w = SSHKeyWords(line);
-      GW_FUZZ_CHECK(w.size() == 3 || w.size() == 4, "accepted line " + fuzz::Shown(line) + " word count");
-      GW_FUZZ_CHECK(row.type == w[w.size() - 3] && row.comment == w.back() && row.active,
+      const TSSHKeyParts k = SSHKeyPartsOf(line);
+      GW_FUZZ_CHECK(!k.type.empty() && !k.blob.empty() && !k.comment.empty(),
+                    "accepted line " + fuzz::Shown(line) + " lacks a part");
+      GW_FUZZ_CHECK(row.type == k.type && row.comment == k.comment && row.active,
                     "accepted line " + fuzz::Shown(line) + " shows another key");
     }
     GW_FUZZ_CHECK(SSHKeySetActive(lines, i, false), "line " + std::to_string(i) + " missing");

@@ -6,21 +6,35 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <regex>
 
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_general.h"
 #include "setup_messages.h"
 
 namespace gw {
 
+// Four decimal parts 0..255, no leading zeros (inet_aton would read those as octal).
 bool IsDottedIPv4(const std::string& text) {
-  static const std::regex re(
-      R"(^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\.){3}([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])$)");
-  return std::regex_match(text, re);
+  int parts = 0;
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t start = i;
+    int value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3) {
+      value = value * 10 + (text[i] - '0');
+      ++i;
+    }
+    const std::size_t len = i - start;
+    if (len == 0 || value > 255 || (len > 1 && text[start] == '0')) return false;
+    ++parts;
+    if (i == text.size()) return parts == 4;
+    if (text[i] != '.' || parts == 4) return false;
+    ++i;
+  }
 }
 
 TLogConf PortLoggingEntry(std::int32_t portId, const std::string& comment, int mode, const std::string& ip,
@@ -88,9 +102,17 @@ void TLoggingForm::FormActivate() {
 }
 
 bool TLoggingForm::FormCloseQuery() {
-  if (cmbMode->currentIndex() != 2 || IsDottedIPv4(edtIP->text().toStdString())) return true;
-  ShowMessage("Illegal IP Address!", "Error", mtError);
-  return false;
+  if (cmbMode->currentIndex() != 2) return true;
+  if (!IsDottedIPv4(edtIP->text().toStdString())) {
+    ShowMessage("Illegal IP Address!", "Error", mtError);
+    return false;
+  }
+  // The device connects to the receiver: a port it cannot use is refused here.
+  if (!IsValidPortText(edtPrt->text().toStdString())) {
+    ShowMessage("Illegal port: give 1 to 65535!", "Error", mtError);
+    return false;
+  }
+  return true;
 }
 
 void TLoggingForm::FormHide() {

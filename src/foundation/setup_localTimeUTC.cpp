@@ -79,8 +79,11 @@ std::string ConvertText(const std::string& s, TDateTimeD (*convert)(TDateTimeD))
   if (t.empty() || !ReadTimeOfDay(t, fraction)) return t;
   const TDateTimeD x = std::floor(NowLocal()) + fraction;
   const TDateTimeD y = convert(x);
-  long long secs = std::llround((y - std::floor(y)) * 86400.0);
-  secs = ((secs % 86400) + 86400) % 86400;
+  // Rounded to the millisecond (the double is not exact), then the fraction of the second
+  // dropped as "hh:nn:ss" shows a time: 23:59:59.6 stays in its day.
+  long long ms = std::llround((y - std::floor(y)) * 86400000.0);
+  ms = ((ms % 86400000) + 86400000) % 86400000;
+  const long long secs = ms / 1000;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
   return buf;

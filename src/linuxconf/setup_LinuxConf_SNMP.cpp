@@ -71,6 +71,19 @@ const char* const kDefaultOptionsStart = "-Lsd -p /var/run/snmpd.pid";
 
 }  // namespace
 
+TStrings SNMPLinesSwitchedOn(const TStrings& lines) {
+  for (const std::string& line : lines) {
+    const std::string t = Trim(line);
+    if (!t.empty() && t[0] != '#') return lines;
+  }
+  TStrings out = lines;
+  for (std::string& line : out) {
+    const std::string t = Trim(line);
+    if (t.size() > 1 && t[0] == '#' && t[1] != '#' && t[1] != ' ' && t[1] != '\t') line = t.substr(1);
+  }
+  return out;
+}
+
 TLinuxConf_SNMP::TLinuxConf_SNMP(TLinuxConf* vparent) : Fparent(vparent) {
   file_snmpd_conf = Fparent->LinuxConfFileList()->AddLinuxConfFile("etc\\snmp\\snmpd.conf", "SNMPDCONF",
                                                                     Fparent->ZXTData());
@@ -179,7 +192,7 @@ void TLinuxConf_SNMP::toFile() {
     CheckWordValue("trap sink community", items[1]);
     conf.push_back("trap2sink " + items[0] + " " + items[1]);
   }
-  const TStrings kept = UnownedLines(file_snmpd_conf->data());
+  const TStrings kept = UnownedLines(SNMPLinesSwitchedOn(file_snmpd_conf->data()));
   if (!kept.empty()) {
     conf.emplace_back();
     conf.insert(conf.end(), kept.begin(), kept.end());
@@ -189,7 +202,7 @@ void TLinuxConf_SNMP::toFile() {
   TStrings def{"SNMPDRUN=yes", "SNMPDOPTS='-Lsd -p /var/run/snmpd.pid" + TrimRight(" " + ip) + "'"};
   // A later assignment of the two (even with "export") would override the written ones:
   // the lines that assign them go.
-  const TStrings& old = file_snmpd->data();
+  const TStrings old = SNMPLinesSwitchedOn(file_snmpd->data());
   const TShellScript script = ScanShell(old);
   std::vector<bool> assigns(old.size());
   const auto lineAt = [&](std::size_t at) {
@@ -210,6 +223,13 @@ void TLinuxConf_SNMP::toFile() {
 void TLinuxConf_SNMP::toData() {
   Fproblems.clear();
   const TStrings& conf = file_snmpd_conf->data();
+  // Switched off, every line is commented out: the values the agent had stay as they are
+  // in the model, so that switching on again brings them back.
+  const bool off = ShellKeyValue(file_snmpd->data(), "SNMPDRUN") != "yes";
+  if (off && SNMPLinesSwitchedOn(conf) != conf) {
+    enabled = false;
+    return;
+  }
   // A value the writer would refuse is left out, so that reading a hand-edited file
   // never keeps the configuration from being written.
   auto refused = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view)) {

@@ -18,6 +18,11 @@ class ESNMPValueError : public Error {
   using Error::Error;
 };
 
+// Switching the agent off comments every line out ("#" before the line); such a file (no
+// line left that is read) is read as the lines were before, so that switching on again
+// brings back what was there. A comment of its own ("# text") stays a comment.
+TStrings SNMPLinesSwitchedOn(const TStrings& lines);
+
 class TLinuxConf_SNMP {
  public:
   // The files are registered in the aggregate's list, with its document, and freed here.

@@ -370,7 +370,14 @@ std::string TTimeZoneList::GetbyNameD(const std::string& name) const {
   return z ? z->str() : name;
 }
 
+std::string TimeZoneNameRefusal(const std::string& name) {
+  if (name.find('#') != std::string::npos)
+    return "Zone name \"" + name + "\" holds \"#\", which the configuration file reads back as a comma";
+  return {};
+}
+
 TPosixTimezoneString* TTimeZoneList::SetbyNameObj(const std::string& name, const std::string& rule) {
+  if (!TimeZoneNameRefusal(name).empty()) return nullptr;
   const int i = IndexOf(name);
   if (i < 0) return GetTz(Add(name + "##" + rule));
   Item& it = FItems[static_cast<std::size_t>(i)];
@@ -409,6 +416,7 @@ int TTimeZoneList::AddNotFoundAt(const std::string& text, int at) {
 }
 
 void TTimeZoneList::ReplaceOrAdd(const std::string& oldName, const TPosixTimezoneString& zone) {
+  if (!TimeZoneNameRefusal(zone.name()).empty()) return;
   const int i = IndexOf(oldName);
   if (i < 0 || hasName(zone.name())) {
     SetbyName(zone.name(), zone.str());

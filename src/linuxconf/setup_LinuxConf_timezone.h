@@ -84,6 +84,10 @@ class TPosixTimezoneString {
 
 // The named zones of a configuration, one line each ("Tallinn,Estonia##EET+2EEST+1,...").
 // Lookups go by the zones' names; one zone may be the device's local time.
+// Why a zone name cannot be stored; empty when it can. The configuration file writes a
+// zone's commas as "#", so a "#" of the name would read back as a comma.
+std::string TimeZoneNameRefusal(const std::string& name);
+
 class TTimeZoneList {
  public:
   TTimeZoneList();
@@ -101,13 +105,15 @@ class TTimeZoneList {
   TPosixTimezoneString* GetbyNameObj(const std::string& name) const;
   std::string GetbyName(const std::string& name) const;
   std::string GetbyNameD(const std::string& name) const;
-  // A refused rule changes nothing and answers false (nullptr).
+  // A refused rule or name (see TimeZoneNameRefusal) changes nothing and answers false
+  // (nullptr).
   bool SetbyName(const std::string& name, const std::string& rule);
   TPosixTimezoneString* SetbyNameObj(const std::string& name, const std::string& rule);
   bool AddNotFound(const std::string& text);
   // As AddNotFound, with the zone put at place at (or left where it is when it is there
   // already): a list read in order keeps its order. The zone's place, -1 when not taken.
   int AddNotFoundAt(const std::string& text, int at);
+  // A name TimeZoneNameRefusal refuses changes nothing.
   void ReplaceOrAdd(const std::string& oldName, const TPosixTimezoneString& zone);
 
   std::string localtime() const;

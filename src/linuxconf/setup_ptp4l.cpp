@@ -163,8 +163,15 @@ void TPTP4LConf::SetdelayMechanism(const std::string& text) {
 }
 
 void TPTP4LConf::SetdomainNr(const std::string& text) {
-  const std::int32_t n = StrToIntDef(text, 0);
-  FDomainNr = n < 0 ? 0 : n > 255 ? 255 : n;
+  const std::string t = Trim(text);
+  std::int32_t n = 0;
+  const std::size_t digits = t.find_first_not_of("+-") == std::string::npos ? 0 : t.find_first_not_of("+-");
+  const bool number = TryStrToInt(t, n) || (!t.empty() && digits <= 1 && digits < t.size() &&
+                                            t.find_first_not_of("0123456789", digits) == std::string::npos);
+  // ptp4l refuses the whole file for a domainNumber outside 0..127.
+  if (number && (!TryStrToInt(t, n) || n < 0 || n > 127))
+    throw EPTPValueError("PTP domain \"" + t + "\" is outside 0..127, which ptp4l refuses");
+  FDomainNr = number ? n : 0;
 }
 
 std::string TPTP4LConf::NTPStratum() const { return FNTPStratum < 0 ? "Off" : std::to_string(FNTPStratum); }
@@ -197,7 +204,13 @@ void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
     g->TryGetValue("delay_mechanism", v);
     SetdelayMechanism(v);
     g->TryGetValue("domainNumber", v);
-    SetdomainNr(v);
+    // A file ptp4l refuses anyway keeps its domain as far as the field holds it.
+    try {
+      SetdomainNr(v);
+    } catch (const EPTPValueError&) {
+      const std::int32_t n = StrToIntDef(Trim(v), 0);
+      FDomainNr = n < 0 ? 0 : n > 255 ? 255 : n;
+    }
     FNTPStratum = -1;
     if (g->TryGetValue("clock_servo", v) && v == "ntpshm") {
       FNTPStratum = 0;

@@ -46,7 +46,8 @@ class TPTP4LConf {
   const std::string& delayMechanism() const { return FDelayMechanism; }
   void SetdelayMechanism(const std::string& text);
   std::string domainNr() const { return std::to_string(FDomainNr); }
-  // 0..255; text that is no number gives 0.
+  // 0..127 (what ptp4l takes); EPTPValueError, changing nothing, for a number outside.
+  // Text that is no number gives 0.
   void SetdomainNr(const std::string& text);
   // "Off" when negative.
   std::string NTPStratum() const;

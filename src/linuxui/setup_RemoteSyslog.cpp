@@ -15,9 +15,11 @@
 
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Frame.h"
+#include "setup_LinuxConf_Strings.h"
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_general.h"
 #include "setup_generalConf.h"
 #include "setup_messages.h"
 
@@ -41,19 +43,12 @@ const QString kSyslogIpPattern =
 }  // namespace
 
 TRemoteSyslogEntry ReadRemoteSyslog(const TStrings& lines) {
+  // As the shell that starts syslogd reads them: quotes, comments, "export", last wins.
   TRemoteSyslogEntry e;
-  for (const std::string& line : lines) {
-    const auto eq = line.find('=');
-    const std::string key = line.substr(0, eq);
-    const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-    // Any letter case of "no" is off: a hand-edited "No" must not switch forwarding on.
-    if (key == "SYSLOGD_REMOTE")
-      e.enabled = !IsNo(value);
-    else if (key == "SYSLOGD_REMOTE_SERVER")
-      e.ip = value;
-    else if (key == "SYSLOGD_REMOTE_PORT")
-      e.port = value;
-  }
+  // Any letter case of "no" is off: a hand-edited "No" must not switch forwarding on.
+  e.enabled = !IsNo(ShellKeyValue(lines, "SYSLOGD_REMOTE"));
+  e.ip = ShellKeyValue(lines, "SYSLOGD_REMOTE_SERVER");
+  e.port = ShellKeyValue(lines, "SYSLOGD_REMOTE_PORT");
   return e;
 }
 
@@ -70,6 +65,7 @@ std::string RemoteSyslogProblem(const TRemoteSyslogEntry& e) {
   if (port.empty()) return "Server Port: no port is given.";
   if (port.find_first_not_of("0123456789") != std::string::npos)
     return "Server Port: \"" + e.port + "\" is not a number.";
+  if (!IsValidPortText(port)) return "Server Port: \"" + e.port + "\" is outside 1 to 65535.";
   return {};
 }
 
@@ -186,14 +182,19 @@ void TClockTimezone_Settings::showEvent(QShowEvent* e) {
 }
 
 void TClockTimezone_Settings::FormShow() {
-  if (TGWSetupData* d = MainConfigData(); d && d->GeneralConf) UpDown_InitTimeout->setValue(d->GeneralConf->DevInitTimeout);
+  if (TGWSetupData* d = MainConfigData(); d && d->GeneralConf) {
+    UpDown_InitTimeout->setValue(d->GeneralConf->DevInitTimeout);
+    FshownTimeout = UpDown_InitTimeout->value();
+  }
 }
 
 void TClockTimezone_Settings::FormClose() {
   TGWSetupData* d = MainConfigData();
   if (!d || !d->GeneralConf) return;
   UpDown_InitTimeout->interpretText();
-  d->GeneralConf->DevInitTimeout = static_cast<std::uint16_t>(UpDown_InitTimeout->value());
+  // A loaded time-out above the spin range is shown cut; unedited it stays as loaded.
+  if (UpDown_InitTimeout->value() != FshownTimeout)
+    d->GeneralConf->DevInitTimeout = static_cast<std::uint16_t>(UpDown_InitTimeout->value());
   d->confChange(true);
 }
 

@@ -62,6 +62,9 @@ class TClockTimezone_Settings : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+
+ private:
+  int FshownTimeout = -1;  // what the spin showed on opening
 };
 
 TClockTimezone_Settings* GetClockTimezone_Settings();

@@ -18,6 +18,7 @@
 #include "gw_error.h"
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Frame.h"
+#include "setup_LinuxConf_NetValues.h"
 #include "setup_LinuxConf_SNMP.h"
 #include "setup_MainAccess.h"
 #include "setup_data.h"
@@ -149,6 +150,7 @@ TFrame_SNMP::TFrame_SNMP(QWidget* parent) : QWidget(parent) {
   Edit_SystemLocation->setObjectName("Edit_SystemLocation");
   Edit_Community = new QLineEdit(PanelMain);
   Edit_Community->setObjectName("Edit_Community");
+  Edit_Community->setEchoMode(QLineEdit::Password);  // the community is the agent's password
   form->addRow("Interface: ", ComboBox_Interface1);
   form->addRow("Manager IPs/subnets: ", Edit_ManagementIP1);
   form->addRow("System Contact:", Edit_SystemContact);
@@ -347,7 +349,7 @@ void TFormSNMP::FormShow() {
   TLinuxConf* lc = MainLinuxConf();
   if (!lc) return;
   TLinuxConf_SNMP& s = *lc->snmp();
-  FwriteInFile = SNMPConfHasWriteCommunity(s.file_snmpd_conf->data());
+  FwriteInFile = SNMPConfHasWriteCommunity(SNMPLinesSwitchedOn(s.file_snmpd_conf->data()));
   s.toData();
   TFrame_SNMP& fr = *Frame_SNMP1;
   fr.CheckBoxEnable->setChecked(s.enabled);
@@ -398,10 +400,17 @@ void TFormSNMP::Button_OKClick() {
   lc->toIPtablesFile();
   if (TLinuxConfFrame* f = MainLinuxConfFrame()) f->fromLinuxConf();
   if (TGWSetupData* d = MainConfigData()) d->confChange(true);
-  // No manager admitted: the firewall keeps every manager away from the agent.
+  // No manager admitted: the firewall keeps every manager away from the agent, also
+  // when none of the entries is an address or network it can use.
+  const bool usable = std::any_of(s.ManagerNetblocks.begin(), s.ManagerNetblocks.end(),
+                                  [](const std::string& m) { return IsValidIPv4AddressOrNetwork(Trimmed(m)); });
   if (s.enabled && s.ManagerNetblocks.empty())
     ShowMessage("SNMP is enabled but \"Manager IPs/subnets: \" is empty: the firewall admits no manager.", "SNMP",
                 mtWarning);
+  else if (s.enabled && !usable)
+    ShowMessage("SNMP is enabled but \"Manager IPs/subnets: \" holds no IPv4 address or network: the firewall "
+                "admits no manager.",
+                "SNMP", mtWarning);
   accept();
 }
 

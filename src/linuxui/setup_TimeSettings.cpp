@@ -80,6 +80,8 @@ TStrings NTPClientLines(const std::vector<std::string>& rows, bool primary) {
 }
 
 int TimeZoneCorrection(const std::string& offset1) {
+  // No offset ("UTC") is offset 0, as glibc reads the zone.
+  if (offset1.empty()) return 0;
   std::size_t i = 0;
   if (i < offset1.size() && (offset1[i] == '+' || offset1[i] == '-')) ++i;
   if (i == offset1.size() || offset1.find_first_not_of("0123456789", i) != std::string::npos) return 2;
@@ -675,15 +677,8 @@ void TForm_Time_Settings::Button_OKClick() {
   TLinuxConf* lc = MainLinuxConf();
   if (!d || !lc) return reject();
   TTimeZoneList& zones = d->TimeZoneList();
-  Frame_TImezoneList1->Apply();
-  if (const TPosixTimezoneString* z = zones.localtimeObj()) {
-    d->GeneralConf->timeZoneCorrection = static_cast<std::int8_t>(TimeZoneCorrection(z->offset1()));
-    d->GeneralConf->useDaylightSavings = UseDaylightSavingsFlag(*z);
-  }
-  if (ComboBox_GPS_Port->currentIndex() >= d->product()->GPSPortCount() && ComboBox_GPS_Port->count())
-    ComboBox_GPS_Port->setCurrentIndex(0);
-  d->setGPSPort(CheckBox_GPS_enabled->isChecked(), static_cast<TGWGeneralGPSPort>(selectedGPSPort()));
-  Frame_PTP1->Apply();
+  // The servers are what the files may refuse: tried first, so that a refused OK stores
+  // nothing of the other frames either.
   const TLinuxConf_NTP before = *lc->ntp();
   *lc->ntp() = *Frame_NTP_Client_Server1->ntp();
   try {
@@ -693,6 +688,16 @@ void TForm_Time_Settings::Button_OKClick() {
     ShowMessage(e.what(), "Error", mtError);
     return;
   }
+  Frame_TImezoneList1->Apply();
+  if (const TPosixTimezoneString* z = zones.localtimeObj()) {
+    d->GeneralConf->timeZoneCorrection = static_cast<std::int8_t>(TimeZoneCorrection(z->offset1()));
+    d->GeneralConf->useDaylightSavings = UseDaylightSavingsFlag(*z);
+  }
+  if (ComboBox_GPS_Port->currentIndex() >= d->product()->GPSPortCount() && ComboBox_GPS_Port->count())
+    ComboBox_GPS_Port->setCurrentIndex(0);
+  d->setGPSPort(CheckBox_GPS_enabled->isChecked(), static_cast<TGWGeneralGPSPort>(selectedGPSPort()));
+  Frame_PTP1->Apply();
+  lc->fromNTP();  // again: the GPS and PTP settings take part in the files
   if (const TPosixTimezoneString* z = zones.localtimeObj()) lc->file_TZ->Setcontent(z->TZFileFormat());
   lc->toIPtablesFile();
   lc->toGPSConf();

@@ -14,6 +14,7 @@
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_messages.h"
 
 namespace gw {
 namespace {
@@ -259,6 +260,10 @@ void TTimezoneForm::SetStrName(const std::string& v) {
 }
 
 void TTimezoneForm::Button_OKClick() {
+  if (const std::string why = TimeZoneNameRefusal(TimeZone_Frame1->Edit_name->text().toStdString()); !why.empty()) {
+    ShowMessage(why + ".", "Error", mtError);
+    return;
+  }
   if (TimeZone_Frame1->Apply())
     if (TGWSetupData* d = MainConfigData()) d->confChange(true);
   accept();

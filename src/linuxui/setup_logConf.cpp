@@ -378,7 +378,11 @@ void TLogConfForm::FormHide() {
   TLogConfXML* xml = lc->FromLogConf();
   std::vector<TLogGroupData> groups;
   for (TLogConfFrame* g : Frame_LogConfList->Loggers()) groups.push_back(g->data());
+  const std::string before = xml->xmlfs();
   StoreLogGroups(*xml, groups);
+  // Nothing changed: the files stay as they are (the information file would get a new
+  // time line).
+  if (xml->xmlfs() == before) return;
   lc->ToLogConf();
   if (TLinuxConfFrame* f = MainLinuxConfFrame()) f->fromLinuxConf();
   if (TGWSetupData* d = MainConfigData()) d->confChange(true);

@@ -212,8 +212,8 @@ TEST(PTP4LConf, SettersNormalise) {
       {&TPTP4LConf::Setid, id, "x", "-1"},          {&TPTP4LConf::Setrole, role, "mASTER", "Master"},
       {&TPTP4LConf::Setrole, role, "slave", "Slave"}, {&TPTP4LConf::Setrole, role, "boss", "Auto"},
       {&TPTP4LConf::SetdelayMechanism, dm, "p2p", "P2P"}, {&TPTP4LConf::SetdelayMechanism, dm, "e2e", "E2E"},
-      {&TPTP4LConf::SetdelayMechanism, dm, "x", "Auto"}, {&TPTP4LConf::SetdomainNr, dom, "300", "255"},
-      {&TPTP4LConf::SetdomainNr, dom, "-4", "0"},   {&TPTP4LConf::SetdomainNr, dom, "x", "0"},
+      {&TPTP4LConf::SetdelayMechanism, dm, "x", "Auto"}, {&TPTP4LConf::SetdomainNr, dom, "127", "127"},
+      {&TPTP4LConf::SetdomainNr, dom, "0", "0"},   {&TPTP4LConf::SetdomainNr, dom, "x", "0"},
       {&TPTP4LConf::SetNTPStratum, st, "Off", "Off"}, {&TPTP4LConf::SetNTPStratum, st, "99", "15"},
       {&TPTP4LConf::SetNTPStratum, st, "0", "0"},   {&TPTP4LConf::Seteth, eth, "eth0, eth1", "eth0,eth1"},
   };
@@ -221,6 +221,16 @@ TEST(PTP4LConf, SettersNormalise) {
     TPTP4LConf p;
     (p.*c.set)(c.in);
     EXPECT_EQ(c.get(p), c.out) << c.in;
+  }
+}
+
+// ptp4l refuses the file for a domain outside 0..127: refused, the old domain stays.
+TEST(PTP4LConf, ADomainOutsideWhatPtp4lTakesIsRefusedChangingNothing) {
+  for (const char* in : {"128", "255", "300", "-1", "-4", "99999999999", " 200 "}) {
+    TPTP4LConf p;
+    p.SetdomainNr("24");
+    EXPECT_THROW(p.SetdomainNr(in), EPTPValueError) << in;
+    EXPECT_EQ(p.domainNr(), "24") << in;
   }
 }
 

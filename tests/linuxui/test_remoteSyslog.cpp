@@ -26,8 +26,11 @@ TEST(RemoteSyslogRules, FileLinesTable) {
       {{"SYSLOGD_REMOTE=No"}, false, "", ""},
       {{"SYSLOGD_REMOTE=NO "}, false, "", ""},
       {{"SYSLOGD_REMOTE=maybe", "OTHER=1", "SYSLOGD_REMOTE_SERVER"}, true, "", ""},
-      // Keys are compared exactly.
-      {{"syslogd_remote=no", " SYSLOGD_REMOTE_PORT=9"}, true, "", ""},
+      // Keys are compared exactly; the shell skips the blank before one.
+      {{"syslogd_remote=no", " SYSLOGD_REMOTE_PORT=9"}, true, "", "9"},
+      // Quotes, a comment and "export" as the shell reads them.
+      {{"export SYSLOGD_REMOTE='no'", "SYSLOGD_REMOTE_SERVER=\"10.0.0.2\" # lab", "SYSLOGD_REMOTE_PORT=514"},
+       false, "10.0.0.2", "514"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.empty() ? "empty" : c.file[0]);

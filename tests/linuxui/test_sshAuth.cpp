@@ -18,10 +18,22 @@ namespace {
 
 using test::DialogTest;
 
-// Blobs made by hand: the type string with its length, then key material.
+// The ed25519 blob made by hand: the type string with its length, then 32 bytes. The
+// others are public keys ssh-keygen made (RSA of 1024 bits, DSA, ECDSA P-256).
 const std::string kEd = "AAAAC3NzaC1lZDI1NTE5AAAAIAABAgMEBQYHCAkKCwwNDg8QERITFBUWFxgZGhscHR4f";
-const std::string kRsa = "AAAAB3NzaC1yc2EAAAADAQABAAAACQABAgMEBQYHCA==";
-const std::string kDss = "AAAAB3NzaC1kc3MAAAAEAAAAAA==";
+const std::string kRsa =
+    "AAAAB3NzaC1yc2EAAAADAQABAAAAgQDSKEJdjrDn3tkm7Y0kcLi6aGM5iqDHo5ULiG0sGvUnNxpdq7b/jnHEPnECXZTKgmOoM20j4OyBL6t/"
+    "dW4LuBdKDXG27P9HfENIYpyvgfXBWCiORiq7LU/z0Lxeg7R0aKML8VnkSScqYMDxWKOG1WGoUp4UmJaLyPeRuNLLe56vmQ==";
+const std::string kDss =
+    "AAAAB3NzaC1kc3MAAACBAPa8xHTlZ2tX7nGgraDkrN4KrLTJ6GPWHsyTZpZYN749Rf74E8LZ/x0/2vuI/zHMBGM8PnQkdAdlxOO5xyxyRR8WOojGh+"
+    "yaiVlKeIQJAVNeSUI4eQf94u2E+qzngucJp4i4+ltTtTz2Fg1LByNON5nUSstY6sf0LmWzI+GzFFexAAAAFQD5/cpgvaYl5ElGcjMw+E9xTYzY6QAA"
+    "AIEAquZqdpexGiSSw+rV6v5PVb1TDDZ7ArR/MYy/D4i/fpuLTSdobyRLdyAZ/7h/flrCHBozI+zg76F1KEkwenHqZff5f0ZrKBZ+zLRmDyofkg/"
+    "mRkq93/QhC/hbhbBCPHYHLMKfY5D8O5TJ0rk34v5sMmWe/78+wu/ZbDooRCSYuBcAAACBAKyRTGjACGF/0oEf9qy+79Pq9vumxcUiIivHIlnSGO1Q"
+    "pKK0YQt4Spp8YPXCyWqDuC4hGKsbkB2hvpE6LQsD0oiwphSdkxiyfyIjFsO9jUADeV4e6uu0zuWFnJ0eI4aQWU/Sa+4jb/LZLcZCzNTA3/A9GhOR"
+    "5air2XDcbwZWn9l+";
+const std::string kEc =
+    "AAAAE2VjZHNhLXNoYTItbmlzdHAyNTYAAAAIbmlzdHAyNTYAAABBBHMg+16ZCi5uBIrgUyT/Dy26n+jSKveq91bIseQmONBKK7LTu7nBH6T/"
+    "Z+E/k5zMmncWq0UuSRoPfCFgpk3a8Ek=";
 
 TEST(SSHKeyLines, OnlyWhatSshdTakesIsAccepted) {
   const std::pair<std::string, bool> cases[] = {
@@ -35,7 +47,14 @@ TEST(SSHKeyLines, OnlyWhatSshdTakesIsAccepted) {
       {"ssh-ed25519 " + kEd.substr(1) + " cut", false},
       {"ssh-foo " + kEd + " x", false},
       {"ssh-ed25519 " + kEd, false},                   // no comment
-      {"ssh-ed25519  " + kEd + " x", false},           // two blanks
+      {"ssh-ed25519  " + kEd + " x", true},            // sshd skips any blanks
+      {"ecdsa-sha2-nistp256 " + kEc + " frank", true},
+      {"ecdsa-sha2-nistp384 " + kEc + " frank", false},  // a P-256 key
+      {"ssh-ed25519\t" + kEd + "\tgrace at work", true},
+      {"restrict,PTY,command=\"echo \\\"hi there\\\"\" ssh-ed25519 " + kEd + " heidi", true},
+      {"no-pty=\"1\" ssh-ed25519 " + kEd + " x", false},  // a flag takes no value
+      {"command=echo ssh-ed25519 " + kEd + " x", false},    // a value is quoted
+      {"no-pty, ssh-ed25519 " + kEd + " x", false},
       {"a b ssh-ed25519 " + kEd + " x", false},        // five words
       {"no pty ssh-ed25519 " + kEd + " x", false},
       {"command=\"rm ssh-ed25519 " + kEd + " x", false},  // an open quote
@@ -57,6 +76,7 @@ TEST(SSHKeyLines, TheGridShowsTypeCommentAndWhetherActive) {
       {"ssh-rsa " + kRsa + " alice", "ssh-rsa", "alice", true},
       {"#ssh-rsa " + kRsa + " alice", "ssh-rsa", "alice", false},
       {"no-pty ssh-ed25519 " + kEd + " bob", "ssh-ed25519", "bob", true},
+      {"command=\"a b\" ssh-ed25519\t" + kEd + " bob at home ", "ssh-ed25519", "bob at home", true},
       {"", "", "", true},
   };
   for (const Case& c : cases) {

@@ -27,7 +27,7 @@ TEST(TimeRules, ZoneCorrectionDaylightFlagAndFileForm) {
   const Case cases[] = {
       {"EET+2EEST+1,M3.5.0/03:00:00,M10.5.0/04:00:00", 2, 0, "EET-2EEST-3,M3.5.0/03:00:00,M10.5.0/04:00:00"},
       {"CET+1CEST+1,M3.5.0/02:00:00,M10.5.0/03:00:00", 1, 0, "CET-1CEST-2,M3.5.0/02:00:00,M10.5.0/03:00:00"},
-      {"UTC", 2, 1, "UTC0"},
+      {"UTC", 0, 1, "UTC0"},
       {"WET-1", -1, 1, "WET1"},
       {"IST+5:30", 2, 1, "IST-5:30"},
   };
@@ -257,7 +257,7 @@ TEST_F(TimeSettings, TheLocalZoneSetsCorrectionDaylightFlagAndTheTZFile) {
   };
   const Case cases[] = {
       {"EET+2EEST+1,M3.5.0/03:00:00,M10.5.0/04:00:00", 2, 0, "EET-2EEST-3,M3.5.0/03:00:00,M10.5.0/04:00:00\r\n"},
-      {"UTC", 2, 1, "UTC0\r\n"},
+      {"UTC", 0, 1, "UTC0\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -375,7 +375,7 @@ TEST_F(TimeSettings, PtpCellsAreNormalisedAndTheGridStopsAtTenInstances) {
       const char* typed;
       const char* shown;
     } cells[] = {{1, "master", "Master"}, {1, "boss", "Auto"},  {2, "p2p", "P2P"}, {2, "x", "Auto"},
-                 {3, "300", "255"},       {3, "abc", "0"},      {4, "20", "15"},   {4, "Off", "Off"},
+                 {3, "127", "127"},       {3, "300", "127"},     {3, "abc", "0"},      {4, "20", "15"},   {4, "Off", "Off"},
                  {4, "-", "Off"},         {4, "4", "4"}};
     for (const auto& c : cells) {
       SCOPED_TRACE(c.typed);
