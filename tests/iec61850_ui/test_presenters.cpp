@@ -529,3 +529,18 @@ TEST(RealSclFiles, PickWithoutEditKeepsTheDevicesAndCompareFindsEveryObject) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// A grid asked for its entry row before anything was loaded has none to look at.
+TEST(BrcbGridLogic, AnEntryRowOnAGridNeverLoaded) {
+  TBRCBGrid g;
+  g.AddEmptyRow();
+  EXPECT_EQ(g.RowCount(), 2);  // the header and the one entry row
+  g.AddEmptyRow();
+  EXPECT_EQ(g.RowCount(), 2);
+}
+
+}  // namespace
+}  // namespace gw

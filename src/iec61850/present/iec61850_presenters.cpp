@@ -388,7 +388,7 @@ void TBRCBGrid::ClickCell(int col, std::int32_t row) {
 }
 
 void TBRCBGrid::AddEmptyRow() {
-  if (!FRows.back()[2].empty()) FRows.emplace_back();
+  if (FRows.empty() || !FRows.back()[2].empty()) FRows.emplace_back();
 }
 
 std::vector<std::string> TBRCBGrid::EditorItems(int col) const {
