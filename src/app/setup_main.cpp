@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -33,6 +34,7 @@
 #include "setup_TimeSettings.h"
 #include "setup_about.h"
 #include "setup_comtrade.h"
+#include "setup_ioFrames.h"
 #include "setup_logConf.h"
 #include "setup_modemSettings.h"
 #include "setup_sshAuth.h"
@@ -219,9 +221,11 @@ TMainform_qb5::TMainform_qb5(QWidget* parent)
 TMainform_qb5::~TMainform_qb5() {
   UnregisterMainAccess(this);
   SetExceptionHandler({});
-  for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get(),
-                                                                   FIoAdapter.get()})
+  for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get()})
     if (a) a->disableEvents();
+  // The frames outlive the document (they go with the widgets): no grid event may reach it.
+  for (TFrame_IO* f : std::initializer_list<TFrame_IO*>{FFrame_QBMio, FFrame_SLCio, FFrame_ZRKio})
+    if (f) f->disableEvents();
   if (FZXTData) {
     FZXTData->SetOnBeforeDelete({});
     FZXTData->SetOnDataChanged({});
@@ -340,8 +344,7 @@ void TMainform_qb5::BuildMenus() {
   FToolButton_Debug->setObjectName("ToolButton_Debug");
   FToolButton_Debug->setText("Debug");
   connect(FToolButton_Debug, &QToolButton::clicked, this, GuardSlot([this] {
-            for (TQtGrid* g : {FPortsGrid, FObjectsGrid, FFormulasGrid, FIoGrid})
-              if (g) g->HideInplaceEdit();
+            for (TQtGrid* g : AllGrids()) g->HideInplaceEdit();
             if (FShowDebug) FShowDebug();
           }));
   // Tool bars hide a widget through its action.
@@ -387,8 +390,26 @@ void TMainform_qb5::BuildPages() {
   FObjectsGrid->setObjectName("AdvStringGrid_Objects");
   FTabFormulas = page("TabSheet_Formulas", "Formulas", &FFormulasGrid);
   FFormulasGrid->setObjectName("AdvStringGrid_Formulas");
-  FTabIO = page("TabSheet_IO", "Built-in I/O", &FIoGrid);
-  FIoGrid->setObjectName("AdvStringGrid_IO");
+  FTabIO = page("TabSheet_IO", "Built-in I/O", nullptr);
+  // The frames stack their grids at full height: the page scrolls.
+  FIoScroll = new QScrollArea(FTabIO);
+  FIoScroll->setObjectName("ScrollBox_IO");
+  FIoScroll->setWidgetResizable(true);
+  FIoScroll->setFrameShape(QFrame::NoFrame);
+  auto* ioBox = new QWidget(FIoScroll);
+  auto* ioLayout = new QVBoxLayout(ioBox);
+  ioLayout->setContentsMargins(0, 0, 0, 0);
+  FFrame_QBMio = new TFrame_QBMio(ioBox);
+  FFrame_SLCio = new TFrame_SLCio(ioBox);
+  FFrame_ZRKio = new TFrame_ZRKio(ioBox);
+  for (TFrame_IO* f : std::initializer_list<TFrame_IO*>{FFrame_QBMio, FFrame_SLCio, FFrame_ZRKio}) {
+    f->hide();
+    f->Setcom(&FCom);
+    ioLayout->addWidget(f);
+  }
+  ioLayout->addStretch(1);
+  FIoScroll->setWidget(ioBox);
+  FTabIO->layout()->addWidget(FIoScroll);
   FTabConf = page("TabSheet_Conf", "Conf", nullptr);
   FLinuxConfFrame1 = new TLinuxConfFrame(FTabConf);
   FLinuxConfFrame1->setObjectName("LinuxConfFrame1");
@@ -418,9 +439,7 @@ void TMainform_qb5::BuildPages() {
   FPorts->SetOnUpdtateWWW([this](TDataToGridMain*) { UpdateWWWButton(); });
   FObjects = std::make_unique<TDataToGridObjects>(FObjectsGrid);
   FFormulas = std::make_unique<TDataToGridFormulas>(FFormulasGrid);
-  FIoAdapter = std::make_unique<TDataToGridObjectsList>(FIoGrid);
-  for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get(),
-                                                                   FIoAdapter.get()})
+  for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get()})
     a->Setcom(&FCom);
   for (TDataToGridMain* a : std::initializer_list<TDataToGridMain*>{FPorts.get(), FObjects.get(), FFormulas.get()})
     a->SetonGetPopupMenuItems([this](TDataToGridMain* s) { PopupItems(s); });
@@ -430,6 +449,8 @@ void TMainform_qb5::BuildPages() {
             if (FPages->currentWidget() == FTabConf) FLinuxConfFrame1->init();
             // Changes made without the document's event (silent adds) are caught up here.
             if (FPages->currentWidget() == FTabObjects && FObjects->needsUpdate()) FObjects->dataToGrid(FZXTData.get());
+            // The OPC column follows the document's ability to save OPC settings.
+            if (FPages->currentWidget() == FTabIO) FillIoPage(true);
           }));
 }
 
@@ -542,6 +563,7 @@ void TMainform_qb5::DocumentDataChanged(std::int32_t data, std::int32_t id1, std
     FFormulas->dataToGrid(FZXTData.get());
     if (data == dkFormulas) FFormulas->ShowItem(id1);
   }
+  if (data == dkAll) FillIoPage();
   UpdateWWWButton();
   UpdateCaption();
   SetStatus(std::to_string(FZXTData->PortCount()) + " ports, " + std::to_string(FZXTData->DeviceCount()) +
@@ -793,7 +815,6 @@ void TMainform_qb5::closeEvent(QCloseEvent* e) {
 void TMainform_qb5::ResetFromProduct() {
   const TProductConfSettings* p = FZXTData->product();
   if (p->bsetupGroup_newLinuxConf()) FLinuxConfFrame1->init();
-  FPages->setTabVisible(FPages->indexOf(FTabIO), p->ioType() != gw_iotNone);
   FPages->setTabVisible(FPages->indexOf(FTabConf), p->bsetupGroup_newLinuxConf());
   QB51Click();
   UpdateWWWButton();
@@ -802,9 +823,34 @@ void TMainform_qb5::ResetFromProduct() {
     if (a->objectName() == "Action_Reset") a->setVisible(p->bsetupGroup_COM());
 }
 
-void TMainform_qb5::FillIoPage() {
-  // The built-in I/O device's objects, as the objects grid shows them.
-  FIoAdapter->dataToGrid(FZXTData.get());
+void TMainform_qb5::FillIoPage(bool colChangeOnly) {
+  TGWSetupData* d = FZXTData.get();
+  const TProductConfSettings* p = d->product();
+  const TConf_ioType t = p->ioType();
+  TFrame_IO* frame = p->hasQBMio()                          ? static_cast<TFrame_IO*>(FFrame_QBMio)
+                     : p->hasSLCio()                        ? static_cast<TFrame_IO*>(FFrame_SLCio)
+                     : t == gw_iotZRK || t == gw_iotZRKA    ? static_cast<TFrame_IO*>(FFrame_ZRKio)
+                                                            : nullptr;
+  if (frame != FIoFrame) colChangeOnly = false;
+  for (TFrame_IO* f : std::initializer_list<TFrame_IO*>{FFrame_QBMio, FFrame_SLCio, FFrame_ZRKio}) {
+    if (f == frame) continue;
+    // A frame not shown keeps no rows: its objects may be gone with the product.
+    if (!colChangeOnly) f->ClearGridObjects();
+    f->hide();
+  }
+  FIoFrame = frame;
+  // ZRK-XA's I/O has no grid here: no empty page either.
+  FPages->setTabVisible(FPages->indexOf(FTabIO), frame != nullptr);
+  if (!frame) return;
+  frame->dataToGrid(d, colChangeOnly);
+  frame->show();
+}
+
+std::vector<TQtGrid*> TMainform_qb5::AllGrids() const {
+  std::vector<TQtGrid*> r{FPortsGrid, FObjectsGrid, FFormulasGrid};
+  for (TFrame_IO* f : std::initializer_list<TFrame_IO*>{FFrame_QBMio, FFrame_SLCio, FFrame_ZRKio})
+    for (const TFrame_IO::TSection& s : f->Sections()) r.push_back(s.grid);
+  return r;
 }
 
 void TMainform_qb5::ObjectsToGrids0() {
@@ -822,8 +868,7 @@ void TMainform_qb5::ObjectsToGrids0() {
 }
 
 void TMainform_qb5::AskAndSendReset() {
-  for (TQtGrid* g : {FPortsGrid, FObjectsGrid, FFormulasGrid, FIoGrid})
-    if (g) g->HideInplaceEdit();
+  for (TQtGrid* g : AllGrids()) g->HideInplaceEdit();
   TResetChoice choice;
   if (!AskReset(choice)) return;
   // No serial IEC link is part of this program: say so instead of claiming a reset went out.

@@ -7,16 +7,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup_ConfLoaderSaver.h"
 #include "setup_MainAccess.h"
-#include "setup_dataToGrid.h"
 #include "setup_dataToGridFormulas.h"
 #include "setup_dataToGridPorts.h"
 #include "setup_dataToGridObjects.h"
 
 class QAction;
 class QLabel;
+class QScrollArea;
 class QMenu;
 class QTabWidget;
 class QToolButton;
@@ -28,6 +29,10 @@ class Device;
 class TGWSetupData;
 class TGridPopupMenu;
 class TQtGrid;
+class TFrame_IO;
+class TFrame_QBMio;
+class TFrame_SLCio;
+class TFrame_ZRKio;
 
 class TMainform_qb5 : public QMainWindow, public TMainAccess {
   Q_OBJECT
@@ -84,6 +89,8 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   TQtGrid* portsGrid() const { return FPortsGrid; }
   TQtGrid* objectsGrid() const { return FObjectsGrid; }
   TQtGrid* formulasGrid() const { return FFormulasGrid; }
+  // The built-in I/O page's frame for the product's I/O layout; null when it has none.
+  TFrame_IO* ioFrame() const { return FIoFrame; }
   QTabWidget* pages() const { return FPages; }
   QMenu* commonMenu() const { return FCommonMenu; }
 
@@ -95,7 +102,9 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   void BuildPages();
   void HookDocument();
   void ResetFromProduct();
-  void FillIoPage();
+  void FillIoPage(bool colChangeOnly = false);
+  // The grids of every page, for closing their editors.
+  std::vector<TQtGrid*> AllGrids() const;
   void OpenDialog();
   void PopupItems(TDataToGridMain* adapter);
   void AddDeviceEntries(TGridPopupMenu& m, Device* dev);
@@ -111,8 +120,11 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   TQtGrid* FPortsGrid = nullptr;
   TQtGrid* FObjectsGrid = nullptr;
   TQtGrid* FFormulasGrid = nullptr;
-  TQtGrid* FIoGrid = nullptr;
-  std::unique_ptr<TDataToGridObjectsList> FIoAdapter;
+  QScrollArea* FIoScroll = nullptr;
+  TFrame_QBMio* FFrame_QBMio = nullptr;
+  TFrame_SLCio* FFrame_SLCio = nullptr;
+  TFrame_ZRKio* FFrame_ZRKio = nullptr;
+  TFrame_IO* FIoFrame = nullptr;  // the one shown
   QTabWidget* FPages = nullptr;
   QWidget* FTabPorts = nullptr;
   QWidget* FTabObjects = nullptr;
