@@ -28,6 +28,7 @@
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
 #include "setup_forms.h"
+#include "setup_namedWidgets.h"
 #include "setup_general.h"
 #include "setup_messages.h"
 #include "setup_portDialogs.h"
@@ -39,26 +40,10 @@ namespace gw {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  return e;
-}
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(name);
-  return c;
-}
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
-QGroupBox* Group(QWidget* parent, const char* name, const char* caption) {
-  auto* g = new QGroupBox(caption, parent);
-  g->setObjectName(name);
-  return g;
-}
+constexpr auto Edit = NamedEdit;
+constexpr auto Check = NamedCheck;
+constexpr auto Button = NamedButton;
+constexpr auto Group = NamedGroup;
 void Digits(QLineEdit* e, int maxLength) {
   e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
   e->setMaxLength(maxLength);

@@ -24,6 +24,7 @@
 #include "setup_data.h"
 #include "setup_fileDialogs.h"
 #include "setup_forms.h"
+#include "setup_namedWidgets.h"
 #include "setup_messages.h"
 #include "setup_validColour.h"
 
@@ -36,21 +37,9 @@ std::string NoBlanks(std::string t) {
   std::erase_if(t, [](char c) { return c == ' ' || c == '\t'; });
   return t;
 }
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  return e;
-}
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(name);
-  return c;
-}
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
+constexpr auto Edit = NamedEdit;
+constexpr auto Check = NamedCheck;
+constexpr auto Button = NamedButton;
 void DigitsOnly(QLineEdit* e) {
   e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
 }

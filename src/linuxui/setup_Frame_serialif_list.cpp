@@ -188,27 +188,8 @@ bool TFrame_serialif_item::AddToList(TLinuxConf_serialXList& list) const {
 // ---- the tab ----
 
 TFrame_serialif_list::TFrame_serialif_list(QWidget* parent) : QWidget(parent) {
-  auto* outer = new QVBoxLayout(this);
-  Panel_Buttons = new QWidget(this);
-  Panel_Buttons->setObjectName("Panel_Buttons");
-  auto* buttons = new QHBoxLayout(Panel_Buttons);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  Button_Add = new QPushButton("Add Serial PPP Interface", Panel_Buttons);
-  Button_Add->setObjectName("Button_Add");
-  buttons->addWidget(Button_Add);
-  buttons->addStretch(1);
-  outer->addWidget(Panel_Buttons);
-  ScrollBox1 = new QScrollArea(this);
-  ScrollBox1->setObjectName("ScrollBox1");
-  ScrollBox1->setWidgetResizable(true);
-  outer->addWidget(ScrollBox1, 1);
-  auto* inner = new QWidget(ScrollBox1);
-  auto* v = new QVBoxLayout(inner);
-  auto* stack = new QVBoxLayout;
-  stack->setContentsMargins(3, 0, 3, 0);
-  v->addLayout(stack);
-  v->addStretch(1);
-  ScrollBox1->setWidget(inner);
+  QVBoxLayout* stack = nullptr;
+  QWidget* inner = BuildFrameStackTab(this, "Add Serial PPP Interface", Panel_Buttons, Button_Add, ScrollBox1, stack);
   FList = std::make_unique<TChildFrameStack<TFrame_serialif_item>>(inner, stack);
   connect(Button_Add, &QPushButton::clicked, this, [this] { Button_AddClick(); });
 }

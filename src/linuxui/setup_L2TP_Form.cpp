@@ -26,6 +26,7 @@
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_namedWidgets.h"
 #include "setup_messages.h"
 #include "setup_validColour.h"
 
@@ -721,22 +722,7 @@ TForm_L2TP::TForm_L2TP(QWidget* parent) : QDialog(parent) {
   auto* top = new QVBoxLayout(this);
   Frame_L2TP1 = new TFrame_L2TP(this);
   top->addWidget(Frame_L2TP1, 1);
-  auto* panel = new QWidget(this);
-  panel->setObjectName("Panel1");
-  auto* bar = new QHBoxLayout(panel);
-  bar->setContentsMargins(0, 0, 0, 0);
-  Button_Delete = new QPushButton("Remove", panel);
-  Button_Delete->setObjectName("Button_Delete");
-  Button_OK = new QPushButton("OK", panel);
-  Button_OK->setObjectName("Button_OK");
-  Button_OK->setDefault(true);
-  Button_Cancel = new QPushButton("Cancel", panel);
-  Button_Cancel->setObjectName("Button_Cancel");
-  bar->addWidget(Button_Delete);
-  bar->addStretch(1);
-  bar->addWidget(Button_OK);
-  bar->addWidget(Button_Cancel);
-  top->addWidget(panel);
+  top->addWidget(RemoveOkCancelBar(this, Button_Delete, Button_OK, Button_Cancel));
   resize(560, 600);
   Frame_L2TP1->OnPageChange = [this] { PageChange(); };
   connect(Button_OK, &QPushButton::clicked, this, GuardSlot([this] { Button_OKClick(); }));

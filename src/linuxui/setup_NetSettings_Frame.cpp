@@ -36,6 +36,7 @@
 #include "setup_forms.h"
 #include "setup_general.h"
 #include "setup_generalConf.h"
+#include "setup_namedWidgets.h"
 #include "setup_netSettingsRules.h"
 #include "setup_productConfSettings.h"
 #include "setup_upDownEdit.h"
@@ -75,17 +76,8 @@ TStrings HostWords(const std::string& line) {
   return words;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  return e;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(name);
-  return c;
-}
+constexpr auto Edit = NamedEdit;
+constexpr auto Check = NamedCheck;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_namedWidgets.h"
 #include "setup_messages.h"
 #include "setup_validColour.h"
 #include "setup_wgPage.h"
@@ -240,22 +241,7 @@ TForm_WG::TForm_WG(QWidget* parent) : QDialog(parent) {
   gl->addStretch(1);
   top->addWidget(GridPanel_Add);
   GridPanel_Add->hide();
-  auto* panel = new QWidget(this);
-  panel->setObjectName("Panel1");
-  auto* bar = new QHBoxLayout(panel);
-  bar->setContentsMargins(0, 0, 0, 0);
-  Button_Delete = new QPushButton("Remove", panel);
-  Button_Delete->setObjectName("Button_Delete");
-  Button_OK = new QPushButton("OK", panel);
-  Button_OK->setObjectName("Button_OK");
-  Button_OK->setDefault(true);
-  Button_Cancel = new QPushButton("Cancel", panel);
-  Button_Cancel->setObjectName("Button_Cancel");
-  bar->addWidget(Button_Delete);
-  bar->addStretch(1);
-  bar->addWidget(Button_OK);
-  bar->addWidget(Button_Cancel);
-  top->addWidget(panel);
+  top->addWidget(RemoveOkCancelBar(this, Button_Delete, Button_OK, Button_Cancel));
   resize(520, 560);
   connect(TabControl_WG, &QTabBar::currentChanged, this, GuardSlot([this](int i) {
             if (!FBusy) TabControl_WGChange(i);

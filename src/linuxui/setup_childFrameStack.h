@@ -2,6 +2,9 @@
 // The growing stacks of child frames on the network pages (aliases, VLANs, virtual and
 // serial interfaces): each child is created hidden, named from a fixed prefix, "_n" and
 // a counter that only grows, and stacked in creation order.
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -73,5 +76,33 @@ class TChildFrameStack {
   std::vector<T*> Fitems;
   int Fcounter = 0;
 };
+
+// The tab that holds such a stack: a button bar with the add button on top, below it a
+// scroll box whose page keeps the stack at the top. Returns the page; `stack` gets its layout.
+inline QWidget* BuildFrameStackTab(QWidget* tab, const char* addCaption, QWidget*& panel, QPushButton*& add,
+                                   QScrollArea*& scroll, QVBoxLayout*& stack) {
+  auto* outer = new QVBoxLayout(tab);
+  panel = new QWidget(tab);
+  panel->setObjectName("Panel_Buttons");
+  auto* buttons = new QHBoxLayout(panel);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  add = new QPushButton(addCaption, panel);
+  add->setObjectName("Button_Add");
+  buttons->addWidget(add);
+  buttons->addStretch(1);
+  outer->addWidget(panel);
+  scroll = new QScrollArea(tab);
+  scroll->setObjectName("ScrollBox1");
+  scroll->setWidgetResizable(true);
+  outer->addWidget(scroll, 1);
+  auto* inner = new QWidget(scroll);
+  auto* v = new QVBoxLayout(inner);
+  stack = new QVBoxLayout;
+  stack->setContentsMargins(3, 0, 3, 0);
+  v->addLayout(stack);
+  v->addStretch(1);
+  scroll->setWidget(inner);
+  return inner;
+}
 
 }  // namespace gw
