@@ -309,7 +309,10 @@ void TLinuxConf_IPsec_strongSwan::genStroke(TStrings& lines) {
 // sections with it); those of connections gone go.
 void TLinuxConf_IPsec_strongSwan::RenumberStroke() {
   TStrokeFormat& s = FStroke;
-  const std::string parked = "conn \x7F";  // not the mark of a repeated key
+  // A line break is in no name read from a file, nor is it the mark of a repeated key; and
+  // only the sections parked here are named back.
+  const std::string parked = "conn \n";
+  std::vector<std::string> moved;
   for (std::int32_t k : MainNumbers(s)) {
     const std::int32_t to = NewNumber(k);
     if (to == k) continue;
@@ -321,15 +324,14 @@ void TLinuxConf_IPsec_strongSwan::RenumberStroke() {
       TConfSection* sub = s.GetLocalSection(SubConn(k, m));
       const std::string* also = sub->LocalEntry("also");
       if (also && Trim(*also) == Fmt("con%d", k)) sub->SetLocalKVP("also", Fmt("con%d", to));
-      s.RenameLocalSection(SubConn(k, m), parked + Fmt("con%d_%d", to, m));
+      if (s.RenameLocalSection(SubConn(k, m), parked + Fmt("con%d_%d", to, m))) moved.push_back(Fmt("con%d_%d", to, m));
     }
     if (to < 0)
       s.Remove(Conn(k));
-    else
-      s.RenameLocalSection(Conn(k), parked + Fmt("con%d", to));
+    else if (s.RenameLocalSection(Conn(k), parked + Fmt("con%d", to)))
+      moved.push_back(Fmt("con%d", to));
   }
-  for (const std::string& name : TStrings(s.keys()))
-    if (name.rfind(parked, 0) == 0) s.RenameLocalSection(name, "conn " + name.substr(parked.size()));
+  for (const std::string& name : moved) s.RenameLocalSection(parked + name, "conn " + name);
 }
 
 void TLinuxConf_IPsec_strongSwan::fromStroke(const TStrings& lines) {

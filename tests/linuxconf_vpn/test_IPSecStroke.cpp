@@ -214,6 +214,34 @@ TEST(IPsecStroke, HandSetKeysFollowTheirConnectionWhenOneBeforeIsDeleted) {
   EXPECT_EQ(back.IPsecList.GetItems(1)->ph1PreSharedKey, "key C");
 }
 
+// Renumbering parks sections under a name of its own: a user's section whose name starts
+// like that is no section of ours and comes back as it stood.
+TEST(IPsecStroke, RenumberingLeavesAUsersSectionOfAnyName) {
+  StrokeModel s;
+  AddConnection(s.m, "192.0.2.10", "eth0", "10.0.0.0/24", "key A");
+  AddConnection(s.m, "192.0.2.20", "eth0", "10.1.0.0/24", "key B");
+  Lines l = s.Write();
+  for (const char* name : {"conn \x7F", "conn \x7F" "con5"}) {
+    l.push_back(name);
+    l.push_back("\tauto=ignore");
+  }
+  auto r = std::make_unique<TLinuxConf_IPsec_strongSwan>(&s.parent);
+  r->file_ipsec_conf->Setdata(l);
+  r->file_ipsec_secrets->Setdata(s.m.file_ipsec_secrets->data());
+  r->toData();
+  ASSERT_EQ(r->IPsecList.Count(), 2);
+  r->IPsecList.Delete(0);
+  r->fromData();
+  const Lines out = r->file_ipsec_conf->data();
+  EXPECT_TRUE(HasSection(out, "conn \x7F")) << ::testing::PrintToString(out);
+  EXPECT_TRUE(HasSection(out, "conn \x7F" "con5")) << ::testing::PrintToString(out);
+  EXPECT_FALSE(HasLine(out, "conn ")) << ::testing::PrintToString(out);
+  EXPECT_FALSE(HasSection(out, "conn con5"));
+  EXPECT_EQ(std::count(out.begin(), out.end(), "\tauto = ignore"), 2);
+  EXPECT_TRUE(HasSection(out, "conn con0"));
+  EXPECT_FALSE(HasSection(out, "conn con1"));
+}
+
 // A connection that carries its selectors itself stays one connection while it has one
 // pair of networks; with more, its subnet sections are loaded in its place, never beside it.
 TEST(IPsecStroke, AConnectionWithItsOwnSelectorsIsLoadedOnce) {
