@@ -293,14 +293,7 @@ TForm_IPSettings3::TForm_IPSettings3(QWidget* parent) : QDialog(parent) {
   pp->addRow("Pri Sec ID:", Edit_ps_idp);
   top->addWidget(GroupBox_PriSec_pri);
 
-  auto* b = new QHBoxLayout();
-  b->addStretch();
-  Button_OK = Button(this, "Button_OK", "OK");
-  Button_OK->setDefault(true);
-  Button_Cancel = Button(this, "Button_Cancel", "Cancel");
-  b->addWidget(Button_OK);
-  b->addWidget(Button_Cancel);
-  top->addLayout(b);
+  top->addLayout(OkCancelRow(this, Button_OK, Button_Cancel));
 
   connect(Button_OK, &QPushButton::clicked, this, GuardSlot([this] { Button_OKClick(); }));
   connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -492,14 +492,7 @@ TForm_SMS::TForm_SMS(QWidget* parent) : QDialog(parent) {
   CheckBox_ForbPort = Check(this, "CheckBox_ForbPort", "Forbid this port for all objects");
   CheckBox_ForbPort->setChecked(true);
   top->addWidget(CheckBox_ForbPort);
-  auto* b = new QHBoxLayout();
-  b->addStretch();
-  Button_OK = Button(this, "Button_OK", "OK");
-  Button_OK->setDefault(true);
-  Button_Cancel = Button(this, "Button_Cancel", "Cancel");
-  b->addWidget(Button_OK);
-  b->addWidget(Button_Cancel);
-  top->addLayout(b);
+  top->addLayout(OkCancelRow(this, Button_OK, Button_Cancel));
   connect(Button_OK, &QPushButton::clicked, this, GuardSlot([this] { Button_OKClick(); }));
   connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -51,4 +51,16 @@ inline QWidget* RemoveOkCancelBar(QWidget* parent, QPushButton*& remove, QPushBu
   return panel;
 }
 
+// The row of OK (the default button) and Cancel at a dialog's foot, to the right.
+inline QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {
+  auto* row = new QHBoxLayout();
+  row->addStretch();
+  ok = NamedButton(parent, "Button_OK", "OK");
+  ok->setDefault(true);
+  cancel = NamedButton(parent, "Button_Cancel", "Cancel");
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
 }  // namespace gw
