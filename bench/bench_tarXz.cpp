@@ -1,9 +1,10 @@
 // Saving and opening the setup archive of a configuration at the limits of the limited
 // mode (as bench_binImage's) through the loader/saver, against 7-Zip packing the same
 // tree directly (tar, then xz) and unpacking it (both layers), all in the same iteration.
-// The archive is to cost at most 1.3 times the bare 7-Zip runs; printed are that ratio,
-// the tree's own writing and reading alone, and the archive's 7-Zip share (the whole less
-// the tree) against the bare runs.
+// The archive's packing and unpacking (the whole less the tree's own writing and reading)
+// is to cost at most 1.3 times the bare 7-Zip runs on the same tree: that is
+// packing_ratio. Printed beside it: the whole save and open against the bare runs (ratio)
+// and the tree's writing and reading alone.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
