@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <system_error>
 #include <utility>
 
 #include "gw_error.h"
@@ -1310,7 +1311,13 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   const bool trimmable = G.setupVer() <= 3;
   std::string packed;
   std::future<std::string> packing;
-  if (!trimmable) packing = std::async(std::launch::async, [&text] { return Bzip2Compress(text); });
+  if (!trimmable) {
+    try {
+      packing = std::async(std::launch::async, [&text] { return Bzip2Compress(text); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the text is packed here at the join.
+    }
+  }
   FPositions.clear();
   if (R > 0 && !PrepareFormulas(U)) return false;
   const std::size_t K = G.formulaMemberCount;
@@ -1724,8 +1731,8 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
           .t(lost);
   }
   log(pos, "compressed data");
-  if (packing.valid()) {
-    packed = packing.get();
+  if (!trimmable) {
+    packed = packing.valid() ? packing.get() : Bzip2Compress(text);
     text.resize(textOnly);
   }
   size += (packed.size() + 1) / 2;
