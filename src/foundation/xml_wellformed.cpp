@@ -671,16 +671,18 @@ std::size_t PlainValueEnd(const unsigned char* b, std::size_t n, std::size_t i) 
   return i;
 }
 
-// The end of the ASCII name characters from i.
-std::size_t PlainNameEnd(const unsigned char* b, std::size_t n, std::size_t i) {
+// The len bytes at a and at b (b before a) are the same; a short name by one compare
+// of sixteen bytes where they are there.
+bool SameName(const unsigned char* t, std::size_t n, std::size_t a, std::size_t b, std::size_t len) {
 #if defined(__SSE2__)
-  while (n - i >= 16) {
-    if (const unsigned m = NotNameMask(b + i)) return i + static_cast<std::size_t>(__builtin_ctz(m));
-    i += 16;
+  if (len <= 16 && n - a >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b));
+    const unsigned differ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFu;
+    return (differ & ((1u << len) - 1)) == 0;
   }
 #endif
-  while (i < n && kPlain.name[b[i]]) ++i;
-  return i;
+  return std::memcmp(t + a, t + b, len) == 0;
 }
 
 // A qualified name of ASCII name characters at i: one colon at most, not first, with a
@@ -689,14 +691,36 @@ std::size_t PlainNameEnd(const unsigned char* b, std::size_t n, std::size_t i) {
 bool PlainQName(const unsigned char* b, std::size_t n, std::size_t& i, std::size_t& len, std::size_t& colon) {
   if (i >= n || !kPlain.nameStart[b[i]] || b[i] == ':') return false;
   const std::size_t at = i;
-  const std::size_t k = PlainNameEnd(b, n, i + 1);
-  if (k < n && b[k] >= 0x80) return false;
+  std::size_t k = i + 1;
   std::size_t c = kNone;
-  for (std::size_t j = at + 1; j < k; ++j) {
-    if (b[j] != ':') continue;
-    if (c != kNone || j + 1 >= k || !kPlain.nameStart[b[j + 1]] || b[j + 1] == ':') return false;
-    c = j - at;
+  bool ended = false;
+#if defined(__SSE2__)
+  while (n - k >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    const unsigned stop = NotNameMask(b + k);
+    unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(':'))));
+    if (stop) colons &= (stop & (0u - stop)) - 1;  // those before the name ends
+    if (colons) {
+      if (c != kNone || (colons & (colons - 1)) != 0) return false;
+      c = k + static_cast<std::size_t>(__builtin_ctz(colons)) - at;
+    }
+    if (stop) {
+      k += static_cast<std::size_t>(__builtin_ctz(stop));
+      ended = true;
+      break;
+    }
+    k += 16;
   }
+#endif
+  if (!ended) {
+    for (; k < n && kPlain.name[b[k]]; ++k) {
+      if (b[k] != ':') continue;
+      if (c != kNone) return false;
+      c = k - at;
+    }
+  }
+  if (k < n && b[k] >= 0x80) return false;
+  if (c != kNone && (at + c + 1 >= k || !kPlain.nameStart[b[at + c + 1]] || b[at + c + 1] == ':')) return false;
   colon = c;
   len = k - at;
   i = k;
@@ -734,7 +758,8 @@ bool TChecker::StartTagPlain(std::size_t lt, bool& done) {
       break;
     }
     if (i == before) return false;  // no blank before the attribute
-    TAttr a{};
+    // Made in place (the full reading starts the list again).
+    TAttr& a = FAttrs.emplace_back();
     a.name = i;
     if (!PlainQName(b, n, i, a.nameLen, a.colon)) return false;
     if (a.colon != kNone || (a.nameLen == 5 && std::memcmp(b + a.name, "xmlns", 5) == 0)) namespaces = true;
@@ -753,7 +778,6 @@ bool TChecker::StartTagPlain(std::size_t lt, bool& done) {
     }
     a.valueLen = i - a.value;
     ++i;
-    FAttrs.push_back(a);
   }
   done = true;
   FI = i;
@@ -831,8 +855,8 @@ bool TChecker::StartTag() {
 
 bool TChecker::EndTag() {
   // The open element's name followed by ">": nothing else to look at.
-  if (const TOpen& open = FOpen.back(); FN - FI >= open.len + 3 && FP[FI + 2 + open.len] == '>' &&
-                                        std::memcmp(FP + FI + 2, FP + open.name, open.len) == 0) {
+  if (const TOpen& open = FOpen.back();
+      FN - FI >= open.len + 3 && FP[FI + 2 + open.len] == '>' && SameName(FP, FN, FI + 2, open.name, open.len)) {
     FI += open.len + 3;
     PopDeclarations(open.declMark);
     FOpen.pop_back();
