@@ -289,6 +289,8 @@ void TKalvexXMLConf_DXML::CreateChannels() {
     }
   } idParts{*this};
   FIdParts = std::make_unique<std::unordered_map<const Objekt*, TIdParts>>();
+  // Every object and formula gets its entry: the table is made at its size once.
+  FIdParts->reserve(static_cast<std::size_t>(std::max(0, conf.TotalObjectCount() + conf.FormulaCount())));
   FIdPartsLast = {};
 
   pugi::xml_node gw = GatewayDevice();
