@@ -2134,6 +2134,7 @@ bool TXMLDocument::IsDead(pugi::xml_node node) const {
 
 std::string TXMLDocument::SaveToString(const TXMLSaveOptions& options) const {
   std::string out;
+  out.reserve(options.SizeHint);
   for (pugi::xml_node c : FDoc.children()) {
     if (c == FRemovedHolder) continue;
     if (c.type() == pugi::node_declaration && !options.Declaration) continue;

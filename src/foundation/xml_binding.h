@@ -480,6 +480,7 @@ struct TXMLSaveOptions {
   bool Declaration = true;  // write the XML declaration the document holds
   bool Indent = false;      // two spaces per level, mixed and foreign content kept
   const char* LineEnd = "\n";
+  std::size_t SizeHint = 0;  // the bytes the text is expected to take: reserved at once
 };
 
 // One XML document with its options, its document bindings and the item caches of

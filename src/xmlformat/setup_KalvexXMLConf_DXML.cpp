@@ -117,7 +117,12 @@ std::string TKalvexXMLConf_DXML::XMLText() {
   TXMLSaveOptions o;
   o.Declaration = true;
   o.Indent = false;
-  return FDoc->SaveToString(o);
+  // The text of the last build is about as long as this one: no string grown step by step.
+  o.SizeHint = FLastTextSize + FLastTextSize / 16;
+  std::string text = FDoc->SaveToString(o);
+  FLastTextSize = text.size();
+  if (text.capacity() > 2 * text.size()) text.shrink_to_fit();
+  return text;
 }
 
 std::string TKalvexXMLConf_DXML::utf8Text() {

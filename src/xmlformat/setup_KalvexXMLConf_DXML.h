@@ -243,6 +243,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   // how often, in formula order.
   std::unique_ptr<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>> FFrmRefs;
   std::vector<std::string> FPortProtId;
+  std::size_t FLastTextSize = 0;  // of the last XMLText
   // The type and base of an object's ids, and the texts its elements repeat once per
   // slave port (made when first asked for); kept per object while a build runs.
   struct TIdParts {
