@@ -132,8 +132,9 @@ void TLinuxConf_SerialIF_data::readLines(const TStrings& lines) {
   auto address = [&](const char* key) {
     std::string v = text(key);
     if (v.empty() || IsValidIPv4Address(v)) return v;
-    Fproblems.push_back("WARNING: " + path + ": " + key + " \"" + v +
-                        "\" is not an IPv4 address; it is left empty");
+    // A quote may take line breaks into the value: shown escaped.
+    Fproblems.push_back("WARNING: " + path + ": " + key + " " + ShownValue(v) +
+                        " is not an IPv4 address; it is left empty");
     return std::string();
   };
   Ftty = num("PORT_TTY", 0);

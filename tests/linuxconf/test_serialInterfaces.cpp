@@ -295,6 +295,22 @@ TEST(SerialInterface, AnOpenQuoteIsKeptLastAndTheModelsLinesGoBeforeIt) {
   EXPECT_EQ(s.conf()->data(), once);
 }
 
+// A quote over two lines makes one value of both: the second line is no command, and the
+// write that replaces the value leaves none behind.
+TEST(SerialInterface, AValueQuotedOverLinesIsReplacedWhole) {
+  TLinuxConf_SerialIF_data s;
+  s.conf()->Setdata(Lines({"SERIALIF_LOCAL_IP=\"10.0.0.1", "reboot\"", "MTU=1500"}));
+  s.toData();
+  EXPECT_EQ(s.local_ip(), "");
+  EXPECT_EQ(s.mtu(), 1500);
+  EXPECT_EQ(s.problems(), Lines({R"(WARNING: etc\ppp\serial0.conf: SERIALIF_LOCAL_IP "10.0.0.1\nreboot" is not an IPv4 address; it is left empty)"}));
+  s.fromData();
+  const L& d = s.conf()->data();
+  ASSERT_GE(d.size(), 2U);
+  EXPECT_EQ(L(d.begin(), d.begin() + 2), Lines({"SERIALIF_LOCAL_IP=\"\"", "MTU=\"1500\""}));
+  EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const std::string& l) { return l.find("reboot") != l.npos; }), 0);
+}
+
 TEST(SerialInterface, TheShellReadsTheValuesWritten) {
   if (!test::ToolOnPath("dash")) GTEST_SKIP() << "dash is not installed";
   TLinuxConf_SerialIF_data s;
