@@ -17,6 +17,7 @@
 
 #include "setup_MainAccess.h"
 #include "setup_data.h"
+#include "setup_data_pseudo.h"
 #include "setup_forms.h"
 #include "setup_launchers.h"
 
@@ -160,6 +161,13 @@ void RenumberAfterPortRemoval(TGWSetupBaseData& doc, std::int32_t from, std::int
       if (Objekt* o = doc.GetObjF(i, j)) renumber(o->forbiddenPorts2());
   for (std::int32_t i = 0; i < doc.FormulaCount(); ++i)
     if (Objekt* o = doc.GetFrmObj(i)) renumber(o->forbiddenPorts2());
+  // The modem's and the built-in I/O's objects are held outside the lists between saves.
+  for (const TSpecialPort* h : {static_cast<const TSpecialPort*>(doc.gprs.get()),
+                                static_cast<const TSpecialPort*>(doc.qbmio0.get()),
+                                static_cast<const TSpecialPort*>(doc.slcio0.get())}) {
+    if (!h || !h->dev() || doc.DeviceList->IndexOf(h->dev()) >= 0) continue;
+    for (Objekt* o : h->obj()) renumber(o->forbiddenPorts2());
+  }
   for (std::int32_t i = 0; i < doc.DeviceCount(); ++i) {
     Device* d = doc.GetDevF(i);
     const std::int32_t p = d->PortNr();

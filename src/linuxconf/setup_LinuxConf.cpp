@@ -200,13 +200,15 @@ void TLinuxConf::writeFiles() {
   fromNTP();
   fromNetwork1();
   fromChatFiles();
+  // WireGuard leaves out the interfaces it cannot write: the firewall opens only the ports
+  // of those written.
+  Fwg->fromData();
   toIPtablesFile();
   toGPSConf();
   // L2TP and IPsec check every value before their files change and raise for one their
   // files cannot hold.
   Fl2tp->fromData();
   Fipsec->fromData();
-  Fwg->fromData();
   Fsnmp->toFile();
   Fcomtrade->fromData();
   Fterminals->fromData();

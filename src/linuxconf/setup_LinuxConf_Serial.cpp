@@ -1,7 +1,10 @@
 #include "setup_LinuxConf_Serial.h"
 
+#include <algorithm>
+
 #include "gw_text.h"
 #include "setup_LinuxConf_NetValues.h"
+#include "setup_LinuxConf_Strings.h"
 
 namespace gw {
 
@@ -18,79 +21,59 @@ void CheckOptionalAddress(const std::string& v, const char* what) {
   if (!v.empty()) CheckIPv4Address(v, what);
 }
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+// The file is sourced by dash and read as dash reads it: the model holds the assignments at
+// its top level (the last one of a key wins; keys compared without regard to case, as the
+// files were always read). Commands, blocks and what an open quote swallows are kept as
+// written.
+const TShellAssignment* LastAssignment(const TShellScript& s, std::string_view key) {
+  for (std::size_t i = s.top.size(); i-- > 0;)
+    if (SameText(s.top[i].key, key)) return &s.top[i];
+  return nullptr;
+}
 
-// One "KEY=VALUE" line of the file as the shell that sources it reads it: blanks, tabs
-// and an "export" may stand before the key, the value is one word (quoted parts
-// included) right after the "=" and a "# comment" may follow it; a blank or ";" ends the word.
-struct TShellAssignment {
-  std::size_t valueBegin = 0;
-  std::size_t valueEnd = 0;
-  bool ok = false;
-};
+// The value as the shell assigns it; empty when the key has no assignment.
+std::string AssignmentValue(const TShellScript& s, std::string_view key) {
+  const TShellAssignment* a = LastAssignment(s, key);
+  return a ? a->value : std::string();
+}
 
-TShellAssignment ParseAssignment(std::string_view line, std::string_view key) {
-  TShellAssignment a;
-  std::size_t i = 0;
-  while (i < line.size() && IsBlankOrTab(line[i])) ++i;
-  if (line.substr(i).starts_with("export") && i + 6 < line.size() && IsBlankOrTab(line[i + 6])) {
-    i += 6;
-    while (i < line.size() && IsBlankOrTab(line[i])) ++i;
+TStrings LinesOf(std::string_view text) {
+  TStrings out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = text.find('\n', i);
+    if (j == std::string_view::npos) j = text.size();
+    out.emplace_back(text.substr(i, j - i));
+    i = j + 1;
   }
-  const std::size_t eq = line.find('=', i);
-  if (eq == std::string_view::npos || !SameText(Trim(line.substr(i, eq - i)), key)) return a;
-  // The word starts right after "=": in "KEY= x" the key is set empty and "x" runs as a
-  // command, so "x" is never the value.
-  const std::size_t v = eq + 1;
-  std::size_t e = v;
-  char quote = 0;
-  for (; e < line.size(); ++e) {
-    const char c = line[e];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (IsBlankOrTab(c) || c == ';') {
-      break;
-    }
-  }
-  a.valueBegin = v;
-  a.valueEnd = e;
-  a.ok = true;
-  return a;
+  return out;
 }
 
-// The last line assigning the key: the one whose value the shell keeps.
-int AssignmentIndex(const TStrings& lines, std::string_view key) {
-  for (std::size_t i = lines.size(); i-- > 0;)
-    if (ParseAssignment(lines[i], key).ok) return static_cast<int>(i);
-  return -1;
-}
-
-// The value with its quotes removed; empty when the key has no line.
-std::string AssignmentValue(const TStrings& lines, std::string_view key) {
-  const int i = AssignmentIndex(lines, key);
-  if (i < 0) return {};
-  const std::string& line = lines[static_cast<std::size_t>(i)];
-  const TShellAssignment a = ParseAssignment(line, key);
-  std::string v = line.substr(a.valueBegin, a.valueEnd - a.valueBegin);
-  std::erase_if(v, [](char c) { return c == '"' || c == '\''; });
-  return v;
-}
-
-// Replaces the value of every line assigning the key (what stands before it and a comment
-// after it stay; no other line would win in the shell), or appends "KEY=value".
+// Replaces the value of every assignment of the key where it stands (what shares its line
+// stays), or adds "KEY=value" on a line of its own.
 void SetAssignment(TStrings& lines, const std::string& key, const std::string& value) {
+  const TShellScript s = ScanShell(lines);
+  std::string text = s.text;
   bool found = false;
-  for (std::string& line : lines) {
-    const TShellAssignment a = ParseAssignment(line, key);
-    if (!a.ok) continue;
+  for (std::size_t i = s.top.size(); i-- > 0;) {  // from the end: the offsets before stay
+    const TShellAssignment& a = s.top[i];
+    if (!SameText(a.key, key)) continue;
     found = true;
-    const std::string rest = line.substr(a.valueEnd);
-    const std::string t = Trim(rest);
-    line = line.substr(0, a.valueBegin) + value + (t.empty() || t.front() == '#' ? rest : std::string());
+    const std::size_t v = a.begin + a.key.size() + 1;
+    text.replace(v, a.end - v, value);
   }
-  if (!found) lines.push_back(key + "=" + value);
+  if (!found) {
+    // Past an open quote the shell takes nothing. A command naming the key ("KEY= word" runs
+    // the word with KEY set for it alone) runs after the new line, as it did before.
+    std::size_t at = std::min(s.openAt, text.size());
+    const std::string named = UpperCase(key + "=");
+    for (const TShellSpan& o : s.other)
+      if (o.begin < at && UpperCase(text.substr(o.begin, o.end - o.begin)).find(named) != std::string::npos) {
+        at = 0;
+        break;
+      }
+    text.insert(at, key + "=" + value + "\n");
+  }
+  lines = LinesOf(text);
 }
 
 }  // namespace
@@ -132,13 +115,26 @@ void TLinuxConf_SerialIF_data::writeLines(TStrings& lines) {
 
 void TLinuxConf_SerialIF_data::readLines(const TStrings& lines) {
   Fproblems.clear();
-  auto text = [&](const char* key) { return AssignmentValue(lines, key); };
+  const TShellScript script = ScanShell(lines);
+  const std::string path = conf() ? conf()->LinuxPath() : std::string();
+  int last = -1;
+  for (const TShellSpan& o : script.other) {
+    if (o.line == last) continue;
+    last = o.line;
+    std::string shown = script.text.substr(o.begin, o.end - o.begin);
+    shown = shown.substr(0, shown.find('\n'));
+    if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+    Fproblems.push_back("WARNING: " + path + ": line " + std::to_string(o.line + 1) + " " + ShownValue(shown) +
+                        " is a command or a block the shell runs; no value is read from it and it is kept as written");
+  }
+  auto text = [&](const char* key) { return AssignmentValue(script, key); };
   auto num = [&](const char* key, std::int32_t def) { return StrToIntDef(text(key), def); };
   auto address = [&](const char* key) {
     std::string v = text(key);
     if (v.empty() || IsValidIPv4Address(v)) return v;
-    Fproblems.push_back("WARNING: " + (conf() ? conf()->LinuxPath() : std::string()) + ": " + key + " \"" + v +
-                        "\" is not an IPv4 address; it is left empty");
+    // A quote may take line breaks into the value: shown escaped.
+    Fproblems.push_back("WARNING: " + path + ": " + key + " " + ShownValue(v) +
+                        " is not an IPv4 address; it is left empty");
     return std::string();
   };
   Ftty = num("PORT_TTY", 0);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,6 +25,7 @@
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_maskedDelegate.h"
 #include "setup_namedWidgets.h"
 #include "setup_messages.h"
 #include "setup_validColour.h"
@@ -47,20 +47,6 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* initial = "")
   e->setObjectName(QString::fromUtf8(name));
   return e;
 }
-
-// Passwords show one mask character per character, and are typed into masked.
-class TMaskedDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QString displayText(const QVariant& value, const QLocale&) const override {
-    return QString(value.toString().size(), QChar(0x25CF));
-  }
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    QWidget* w = QStyledItemDelegate::createEditor(parent, o, i);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setEchoMode(QLineEdit::Password);
-    return w;
-  }
-};
 
 void SetGrey(QLineEdit* e, bool grey) {
   QPalette p = e->palette();

@@ -24,6 +24,7 @@
 #include "setup_data.h"
 #include "setup_forms.h"
 #include "setup_general.h"
+#include "setup_maskedDelegate.h"
 #include "setup_messages.h"
 #include "setup_validColour.h"
 
@@ -167,6 +168,8 @@ TFrame_SNMP::TFrame_SNMP(QWidget* parent) : QWidget(parent) {
   AdvStringGrid_TrapSinks->setColumnWidth(0, 40);
   AdvStringGrid_TrapSinks->setColumnWidth(1, 24);
   AdvStringGrid_TrapSinks->setColumnWidth(kColIP, 140);
+  // A community is the trap sink's password, masked as the agent's is.
+  AdvStringGrid_TrapSinks->setItemDelegateForColumn(kColCommunity, new TMaskedDelegate(AdvStringGrid_TrapSinks));
   AdvStringGrid_TrapSinks->horizontalHeader()->setStretchLastSection(true);
   AdvStringGrid_TrapSinks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   gl->addWidget(AdvStringGrid_TrapSinks);

@@ -8,6 +8,8 @@
 
 #include "dialogs_fixture.h"
 #include "setup_addRemove.h"
+#include "setup_data_pseudo.h"
+#include "setup_productConfSettings.h"
 
 namespace gw {
 namespace {
@@ -66,6 +68,43 @@ TEST_F(AddRemove, RemovingPorts3To4Of6RenumbersDevicesAndGroups) {
   EXPECT_EQ(doc().GeneralConf->DirectProtoTrans2().list(), "2,3\r\n");
   // The grids learn of the moved devices too.
   EXPECT_EQ(notified, (std::vector<int>{dkPorts, dkAll}));
+}
+
+// The modem's and the built-in I/O's objects wait outside the lists between saves; their
+// forbidden ports follow a removal as the listed objects' do.
+TEST(PortRemoval, ForbiddenPortsOfObjectsHeldOutsideTheListsFollow) {
+  struct Case {
+    const char* code;
+    const char* holder;
+    std::int32_t from, count;  // from 0
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"QBM-C1-D-M1", "modem", 2, 2, "2,4,6", "2,4"},
+      {"QBM-C1-D-M1", "QBM I/O", 0, 1, "1..3,6", "1,2,5"},
+      {"VUV", "modem", 5, 1, "6", ""},
+      {"VUV", "SLC I/O", 1, 3, "1,5,6", "1..3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.holder);
+    TGWSetupData doc;
+    doc.product()->SetCode(c.code);
+    doc.initDefaults();
+    doc.ResetArrays();
+    doc.AddPortsPS(nullptr, -1, 6);
+    const std::string_view h = c.holder;
+    const TSpecialPort* holder = h == "modem" ? static_cast<const TSpecialPort*>(doc.gprs.get())
+                                 : h == "QBM I/O" ? static_cast<const TSpecialPort*>(doc.qbmio0.get())
+                                                  : static_cast<const TSpecialPort*>(doc.slcio0.get());
+    ASSERT_TRUE(holder && holder->dev());
+    ASSERT_LT(doc.DeviceList->IndexOf(holder->dev()), 0);
+    ASSERT_GT(holder->obj().Count(), 0);
+    for (Objekt* o : holder->obj()) o->forbiddenPorts2().SetrangeString(c.before);
+    const std::int32_t removed = doc.RemovePorts(c.from, c.count);
+    ASSERT_EQ(removed, c.count);
+    RenumberAfterPortRemoval(doc, c.from, removed);
+    for (Objekt* o : holder->obj()) EXPECT_EQ(o->forbiddenPorts2().rangeString(), c.after);
+  }
 }
 
 TEST_F(AddRemove, ADeclinedRemovalLeavesTheDocumentAndTheDialogOpen) {

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gw_text.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Strings.h"
 #include "setup_productConfSettings.h"
 
 namespace gw::fuzz {
@@ -74,6 +76,7 @@ inline int NetworkFiles(const std::uint8_t* data, std::size_t size) {
   n.file_hosts->Setcontent(parts[4]);
   n.file_hostname->Setcontent(parts[5]);
   n.AddSX()->conf()->Setcontent(parts[6]);
+  const TStrings serialRead = n.sx().Items(0)->conf()->data();
 
   lc.fromFiles();
   lc.toFiles();
@@ -85,20 +88,22 @@ inline int NetworkFiles(const std::uint8_t* data, std::size_t size) {
       Require(IsPlainCommandLine(line), "start script line not of the model's own: " + line);
     }
   }
-  for (const std::string& line : n.sx().Items(0)->conf()->data()) {
-    for (std::string_view key : {"SERIALIF_LOCAL_IP=", "SERIALIF_REMOTE_IP="}) {
-      if (!line.starts_with(key)) continue;
-      // The shell reads the file: between the quotes only an address, after them at most
-      // a comment.
-      const std::string_view v = std::string_view(line).substr(key.size());
-      const std::size_t close = v.size() >= 2 && v.front() == '"' ? v.find('"', 1) : std::string_view::npos;
-      Require(close != std::string_view::npos &&
-                  v.substr(1, close - 1).find_first_not_of("0123456789.") == std::string_view::npos,
-              "serial address: " + line);
-      const std::string_view rest = v.substr(close + 1);
-      const std::size_t text = rest.find_first_not_of(" \t");
-      Require(text == std::string_view::npos || (text > 0 && rest[text] == '#'), "serial address: " + line);
-    }
+  // The shell that sources the serial file runs no command of the model's: what it runs
+  // besides assignments stood in the file read, and the addresses are assigned in quotes.
+  auto commands = [](const TStrings& lines) {
+    const TShellScript sh = ScanShell(lines);
+    std::vector<std::string> r;
+    for (const TShellSpan& o : sh.other) r.push_back(sh.text.substr(o.begin, o.end - o.begin));
+    return r;
+  };
+  const std::vector<std::string> read = commands(serialRead);
+  const TStrings& written = n.sx().Items(0)->conf()->data();
+  for (const std::string& c : commands(written))
+    Require(std::find(read.begin(), read.end(), c) != read.end(), "serial file runs what it did not: " + c);
+  for (const TShellAssignment& a : ScanShell(written).top) {
+    if (!SameText(a.key, "SERIALIF_LOCAL_IP") && !SameText(a.key, "SERIALIF_REMOTE_IP")) continue;
+    Require(a.raw == "\"" + a.value + "\"" && a.value.find_first_not_of("0123456789.") == std::string::npos,
+            "serial address: " + a.key + "=" + a.raw);
   }
   // What was written reads back to the same files, once a first round has dropped what
   // the files hold and the model cannot write (a 1:1 NAT address in no network).

@@ -212,6 +212,36 @@ TEST(FirewallScript, ToFilesGeneratesItInAutomaticModeOnly) {
       << v.lc.file_S39iptables->content();
 }
 
+// A WireGuard interface the write leaves out (no usable private key) has no port opened:
+// the rules written are those a second load and save writes again.
+TEST(FirewallScript, WireGuardPortsFollowTheInterfacesWritten) {
+  const std::string rule = kIn + "-p udp --dport 51820 -m conntrack --ctstate NEW -j ACCEPT";
+  struct Case {
+    const char* keyLine;
+    bool written;
+  } cases[] = {
+      {"PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=", true},
+      {"PrivateKey < yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=", false},
+      {"# no key yet", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyLine);
+    Fw t;
+    t.lc.file_S39iptables->Setmode(lcm_FullAutomatic);
+    TLinuxConf_WG_Conf* f = t.lc.wg()->List().AddWG("wg0");
+    f->Setdata(Lines({"[Interface]", c.keyLine, "Address = 10.1.0.1/24", "ListenPort = 51820"}));
+    t.lc.wg()->toData();
+    t.lc.toFiles();
+    EXPECT_EQ(t.lc.wg()->List().Count(), c.written ? 1 : 0);
+    EXPECT_EQ(Has(t.lc.file_S39iptables->data(), rule), c.written) << t.lc.file_S39iptables->content();
+    // Written again from the WireGuard files as they now stand.
+    const L once = t.lc.file_S39iptables->data();
+    t.lc.wg()->toData();
+    t.lc.toFiles();
+    EXPECT_EQ(t.lc.file_S39iptables->data(), once);
+  }
+}
+
 TEST(FirewallScript, MarkerReplacement) {
   L t = Lines({"a", "    # GENERATION", "b", "    # GENERATION"});
   EXPECT_TRUE(InsertFirewallRules(t, Lines({"x", "y"})));

@@ -136,7 +136,8 @@ TEST(SerialInterface, HandWrittenShellFormsAreReadAndWrittenInPlace) {
       {"  MTU=\"1500\"", 1500, "  MTU=\"1400\""},
       {"\tMTU=1500 # tab", 1500, "\tMTU=\"1400\" # tab"},
       {"export MTU=1500", 1500, "export MTU=\"1400\""},
-      {"MTU=\"1500\"; reboot", 1500, "MTU=\"1400\""},
+      // The command after it is the user's: it stays, the value changes.
+      {"MTU=\"1500\"; reboot", 1500, "MTU=\"1400\"; reboot"},
   };
   for (const Case& c : cases) {
     TLinuxConf_SerialIF_data s;
@@ -159,7 +160,7 @@ TEST(SerialInterface, HandWrittenShellFormsAreReadAndWrittenInPlace) {
 // line standing with another value.
 TEST(SerialInterface, RepeatedKeysAreReadAndWrittenAsTheShellSeesThem) {
   TLinuxConf_SerialIF_data s;
-  s.conf()->Setdata(Lines({"SERIALIF_REMOTE_IP=\"10.0.0.1\"", "MTU=1500", "SERIALIF_REMOTE_IP=\"10.0.0.5 $(reboot)",
+  s.conf()->Setdata(Lines({"SERIALIF_REMOTE_IP=\"10.0.0.1\"", "MTU=1500", "SERIALIF_REMOTE_IP=\"10.0.0.5 $(reboot)\"",
                            "MTU=\"1400\" # last"}));
   s.toData();
   EXPECT_EQ(s.remote_ip(), "");
@@ -174,27 +175,140 @@ TEST(SerialInterface, RepeatedKeysAreReadAndWrittenAsTheShellSeesThem) {
 }
 
 // In "KEY= word" the shell sets the key empty and runs the word as a command: the word is
-// no value, and a write leaves no command behind.
+// no value; the command is reported and stays the user's, after the model's own line.
 TEST(SerialInterface, ABlankAfterTheEqualsSignLeavesTheKeyEmpty) {
   struct Case {
     std::string line;
     std::string written;
+    bool reported;
   };
   const Case cases[] = {
-      {"SERIALIF_REMOTE_IP= \"10.0.0.2\"", "SERIALIF_REMOTE_IP=\"10.0.0.9\""},
-      {"SERIALIF_REMOTE_IP=\t10.0.0.2\"", "SERIALIF_REMOTE_IP=\"10.0.0.9\""},
-      {"SERIALIF_REMOTE_IP= # none yet", "SERIALIF_REMOTE_IP=\"10.0.0.9\" # none yet"},
+      {"SERIALIF_REMOTE_IP= \"10.0.0.2\"", "SERIALIF_REMOTE_IP=\"10.0.0.9\"", true},
+      {"SERIALIF_REMOTE_IP=\t10.0.0.2\"", "SERIALIF_REMOTE_IP=\"10.0.0.9\"", true},
+      {"SERIALIF_REMOTE_IP= # none yet", "SERIALIF_REMOTE_IP=\"10.0.0.9\" # none yet", false},
   };
   for (const Case& c : cases) {
     TLinuxConf_SerialIF_data s;
     s.conf()->Setdata(Lines({c.line.c_str(), "MTU=1500"}));
     s.toData();
     EXPECT_EQ(s.remote_ip(), "") << c.line;
-    EXPECT_TRUE(s.problems().empty()) << c.line;
+    EXPECT_EQ(s.problems().size(), c.reported ? 1U : 0U) << c.line;
     s.Setremote_ip("10.0.0.9");
     s.fromData();
-    EXPECT_EQ(s.conf()->data().front(), c.written);
+    const L& d = s.conf()->data();
+    const auto own = std::find(d.begin(), d.end(), c.written);
+    EXPECT_TRUE(own != d.end()) << LinesToText(d, "\n");
+    if (c.reported) {
+      EXPECT_TRUE(std::find(own, d.end(), c.line) != d.end()) << LinesToText(d, "\n");
+    } else {
+      EXPECT_EQ(own, d.begin());
+    }
   }
+}
+
+// What dash prints after sourcing the file: its standard output, then the two values.
+std::string DashSources(const L& lines) {
+  test::TempDir dir;
+  dir.write("serial.conf", LinesToText(lines, "\n") + "\n");
+  const test::TToolRun r = test::RunTool(
+      {"dash", "-c", ". \"$1\"; printf '[%s|%s]' \"$SERIALIF_LOCAL_IP\" \"$MTU\"", "dash", dir.path("serial.conf")});
+  return r.output;
+}
+
+// dash sources the file: a line that runs more than assignments is reported with its line
+// and kept as written, nothing is added to it, and dash does with the file what it did
+// before a load and save, and takes the model's value after an edit.
+TEST(SerialInterface, CommandsInTheFileAreReportedKeptAndRunAsBefore) {
+  ASSERT_TRUE(test::ToolOnPath("dash"));
+  struct Case {
+    std::string line;
+    const char* local;  // what the model reads
+    const char* shown;  // the command as the problem names it
+    const char* before;  // dash's output
+    const char* edited;
+  };
+  const Case cases[] = {
+      // A control byte is no blank for dash: it is a command, run with the value set for it alone.
+      {"SERIALIF_LOCAL_IP=\"10.0.0.1\" \x01", "", R"("SERIALIF_LOCAL_IP="10.0.0.1" \x01")", "[|1500]",
+       "[10.0.0.9|1500]"},
+      {"SERIALIF_LOCAL_IP=\"10.0.0.1\" \x01#x", "", R"("SERIALIF_LOCAL_IP="10.0.0.1" \x01#x")", "[|1500]",
+       "[10.0.0.9|1500]"},
+      {"SERIALIF_LOCAL_IP=\"10.0.0.1\" echo RAN", "", R"("SERIALIF_LOCAL_IP="10.0.0.1" echo RAN")", "RAN\n[|1500]",
+       "RAN\n[10.0.0.9|1500]"},
+      {"SERIALIF_LOCAL_IP=\"10.0.0.1\"; echo RAN", "10.0.0.1", R"("echo RAN")", "RAN\n[10.0.0.1|1500]",
+       "RAN\n[10.0.0.9|1500]"},
+      {"SERIALIF_LOCAL_IP=\"10.0.0.1\" | echo RAN", "", R"("SERIALIF_LOCAL_IP="10.0.0.1" |")", "RAN\n[|1500]", "RAN\n[10.0.0.9|1500]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const L file = Lines({"# link to the substation", c.line.c_str(), "MTU=1500"});
+    TLinuxConf_SerialIF_data s;
+    s.conf()->Setdata(file);
+    s.toData();
+    EXPECT_EQ(s.local_ip(), c.local);
+    EXPECT_EQ(s.mtu(), 1500);
+    const std::string problem = std::string("WARNING: etc\\ppp\\serial0.conf: line 2 ") + c.shown;
+    EXPECT_TRUE(std::any_of(s.problems().begin(), s.problems().end(),
+                            [&](const std::string& p) { return p.starts_with(problem); }))
+        << ::testing::PrintToString(s.problems());
+    ASSERT_EQ(DashSources(file), c.before);
+    s.fromData();
+    const L once = s.conf()->data();
+    EXPECT_EQ(DashSources(once), c.before) << LinesToText(once, "\n");
+    // The user's text is all there is of the command: no line of the model's holds it.
+    for (const std::string& l : once) {
+      if (l.find("RAN") != std::string::npos || l.find('\x01') != std::string::npos) {
+        EXPECT_EQ(l, c.line);
+      }
+    }
+    s.toData();
+    s.fromData();
+    EXPECT_EQ(s.conf()->data(), once);
+    s.Setlocal_ip("10.0.0.9");
+    s.fromData();
+    EXPECT_EQ(DashSources(s.conf()->data()), c.edited) << LinesToText(s.conf()->data(), "\n");
+  }
+}
+
+// An open quote swallows the rest of the file: the shell takes nothing from there on, so the
+// model's lines go before it and the quote is never closed by a write.
+TEST(SerialInterface, AnOpenQuoteIsKeptLastAndTheModelsLinesGoBeforeIt) {
+  TLinuxConf_SerialIF_data s;
+  s.conf()->Setdata(Lines({"MTU=1500", "SERIALIF_LOCAL_IP=\"10.0.0.1", "reboot", "DEFAULT_ROUTE=yes"}));
+  s.toData();
+  EXPECT_EQ(s.mtu(), 1500);
+  EXPECT_EQ(s.local_ip(), "");
+  EXPECT_FALSE(s.defRoute());
+  ASSERT_EQ(s.problems().size(), 1U);
+  EXPECT_EQ(s.problems()[0].rfind(R"(WARNING: etc\ppp\serial0.conf: line 2 "SERIALIF_LOCAL_IP="10.0.0.1" is a command)", 0), 0U)
+      << s.problems()[0];
+  s.Setlocal_ip("10.0.0.9");
+  s.fromData();
+  const L& d = s.conf()->data();
+  ASSERT_GE(d.size(), 4U);
+  EXPECT_EQ(L(d.end() - 3, d.end()), Lines({"SERIALIF_LOCAL_IP=\"10.0.0.1", "reboot", "DEFAULT_ROUTE=yes"}));
+  const auto own = std::find(d.begin(), d.end(), "SERIALIF_LOCAL_IP=\"10.0.0.9\"");
+  EXPECT_TRUE(own < d.end() - 3) << LinesToText(d, "\n");
+  const L once = d;
+  s.toData();
+  s.fromData();
+  EXPECT_EQ(s.conf()->data(), once);
+}
+
+// A quote over two lines makes one value of both: the second line is no command, and the
+// write that replaces the value leaves none behind.
+TEST(SerialInterface, AValueQuotedOverLinesIsReplacedWhole) {
+  TLinuxConf_SerialIF_data s;
+  s.conf()->Setdata(Lines({"SERIALIF_LOCAL_IP=\"10.0.0.1", "reboot\"", "MTU=1500"}));
+  s.toData();
+  EXPECT_EQ(s.local_ip(), "");
+  EXPECT_EQ(s.mtu(), 1500);
+  EXPECT_EQ(s.problems(), Lines({R"(WARNING: etc\ppp\serial0.conf: SERIALIF_LOCAL_IP "10.0.0.1\nreboot" is not an IPv4 address; it is left empty)"}));
+  s.fromData();
+  const L& d = s.conf()->data();
+  ASSERT_GE(d.size(), 2U);
+  EXPECT_EQ(L(d.begin(), d.begin() + 2), Lines({"SERIALIF_LOCAL_IP=\"\"", "MTU=\"1500\""}));
+  EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const std::string& l) { return l.find("reboot") != l.npos; }), 0);
 }
 
 TEST(SerialInterface, TheShellReadsTheValuesWritten) {

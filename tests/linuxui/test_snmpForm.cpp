@@ -1,5 +1,6 @@
 // The SNMP dialog: its rules, the trap-sink grid and what OK and Cancel store.
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "setup_LinuxConf_SNMP.h"
@@ -92,6 +93,34 @@ TEST_F(SNMPForm, OkWithoutEditLeavesTheConfigurationUnchanged) {
   };
   EXPECT_EQ(ShowModal(*form()), QDialog::Accepted);
   EXPECT_EQ(test::Snapshot(doc()), before);
+}
+
+// Communities are passwords: the agent's and the trap sinks' are shown and typed masked,
+// and stored as they are.
+TEST_F(SNMPForm, CommunitiesAreMaskedAndStoredInTheClear) {
+  act = [&](QDialog& d) {
+    EXPECT_EQ(fr()->Edit_Community->echoMode(), QLineEdit::Password);
+    QAbstractItemDelegate* com = grid()->itemDelegateForColumn(3);
+    auto* shown = qobject_cast<QStyledItemDelegate*>(com);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->displayText(grid()->item(0, 3)->text(), QLocale()), QString(5, QChar(0x25CF)));
+    // The address next to it stays readable.
+    auto* ip = qobject_cast<QStyledItemDelegate*>(grid()->itemDelegateForIndex(grid()->model()->index(0, 2)));
+    ASSERT_NE(ip, nullptr);
+    EXPECT_EQ(ip->displayText(grid()->item(0, 2)->text(), QLocale()), "192.0.2.9");
+    grid()->setCurrentCell(0, 3);
+    grid()->editItem(grid()->item(0, 3));
+    auto* editor = grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+    editor->setText("other");
+    Shot(d, "snmp_sink_typed");
+    emit com->commitData(editor);
+    emit com->closeEditor(editor);
+    Press(d, "Button_OK");
+  };
+  EXPECT_EQ(ShowModal(*form()), QDialog::Accepted);
+  EXPECT_EQ(lc().snmp()->TrapSinks, (TStrings{"\"192.0.2.9\" \"other\""}));
 }
 
 TEST_F(SNMPForm, CancelAfterEditsLeavesItUnchanged) {
