@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -76,6 +77,70 @@ bool Select(QComboBox* c, int value) {
 }
 
 int Read(const QComboBox* c, int def) { return c->currentIndex() < 0 ? def : c->currentData().toInt(); }
+
+// "Local" is edited in a drop-down of the interfaces, "Remote" in a plain edit; both
+// editors take the cell's colour with every keystroke.
+class TNetGridDelegate : public QStyledItemDelegate {
+ public:
+  TNetGridDelegate(TFrame_IPsecSS* frame, QTableWidget* grid) : QStyledItemDelegate(grid), FFrame(frame), FGrid(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int row = index.row(), col = index.column();
+    QLineEdit* line = nullptr;
+    QWidget* editor = nullptr;
+    if (col == 2) {
+      auto* box = new QComboBox(parent);
+      box->setEditable(true);
+      box->setInsertPolicy(QComboBox::NoInsert);
+      for (const std::string& n : FFrame->LocalChoices(FGrid, row)) box->addItem(Q(n));
+      line = box->lineEdit();
+      editor = box;
+    } else {
+      editor = QStyledItemDelegate::createEditor(parent, option, index);
+      line = qobject_cast<QLineEdit*>(editor);
+    }
+    if (line && col >= 2) {
+      TFrame_IPsecSS* frame = FFrame;
+      QTableWidget* grid = FGrid;
+      QObject::connect(line, &QLineEdit::textChanged, editor, [frame, grid, editor, line, row, col](const QString& t) {
+        const bool valid = frame->GridCellValid(grid, row, col, S(t));
+        SetValidColour(line, valid);
+        if (editor != line) SetValidColour(editor, valid);
+      });
+    }
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::EditRole).toString();
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+      box->setCurrentIndex(box->findText(text));
+      box->setEditText(text);
+      line = box->lineEdit();
+    } else if (line) {
+      line->setText(text);
+    } else {
+      QStyledItemDelegate::setEditorData(editor, index);
+    }
+    // The colour from the moment the editor opens, not from the first keystroke.
+    if (line && index.column() >= 2) {
+      const bool valid = FFrame->GridCellValid(FGrid, index.row(), index.column(), S(text));
+      SetValidColour(line, valid);
+      if (editor != line) SetValidColour(editor, valid);
+    }
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+      model->setData(index, box->currentText(), Qt::EditRole);
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+ private:
+  TFrame_IPsecSS* FFrame;
+  QTableWidget* FGrid;
+};
 
 QTableWidget* MakeGrid(QWidget* parent, const char* name) {
   auto* g = new QTableWidget(1, 4, parent);
@@ -217,7 +282,13 @@ TFrame_IPsecSS::TFrame_IPsecSS(QWidget* parent) : QWidget(parent), Fipsec(std::m
   connect(Edit_PreSharedKey, &QLineEdit::textChanged, this, GuardSlot([this] { KeyChange(); }));
   connect(Edit_RemotePeer, &QLineEdit::textChanged, this,
           GuardSlot([this] { SetValidColour(Edit_RemotePeer, ipsecpage::PeerValid(S(Edit_RemotePeer->text()))); }));
+  InterfaceNames = [] {
+    TStrings names;
+    if (TLinuxConf* lc = MainLinuxConf()) lc->getIfnameListC(names);
+    return names;
+  };
   for (QTableWidget* g : {AdvStringGrid_SA, AdvStringGrid_SP}) {
+    g->setItemDelegate(new TNetGridDelegate(this, g));
     connect(g, &QTableWidget::cellChanged, this, GuardSlot([this, g](int r, int c) {
               if (!FFilling) GridEditDone(g, r, c);
             }));
@@ -322,11 +393,22 @@ void TFrame_IPsecSS::GridColours(QTableWidget* g) {
       g->item(r, c)->setFlags(Qt::ItemIsEnabled);
       g->item(r, c)->setText(last ? QString() : c == 0 ? QString("%1.").arg(r + 1) : QString("X"));
     }
-    g->item(r, 2)->setBackground(last || !Trim(CellText(g, r, 2)).empty() ? WindowColour() : kInvalidColour);
-    g->item(r, 3)->setBackground(IsValidIPv4List(CellText(g, r, 3), kIPv4NetworkPrefix) ? WindowColour()
-                                                                                        : kInvalidColour);
+    for (int c = 2; c < 4; ++c)
+      g->item(r, c)->setBackground(GridCellValid(g, r, c, CellText(g, r, c)) ? WindowColour() : kInvalidColour);
   }
   FFilling = false;
+}
+
+bool TFrame_IPsecSS::GridCellValid(const QTableWidget* g, int row, int col, const std::string& text) const {
+  if (col == 2) return ipsecpage::LocalCellValid(text, row == g->rowCount() - 1);
+  if (col == 3) return ipsecpage::RemoteCellValid(text);
+  return true;
+}
+
+std::vector<std::string> TFrame_IPsecSS::LocalChoices(const QTableWidget* g, int row) const {
+  std::vector<std::string> entered;
+  for (int r = 0; r < g->rowCount(); ++r) entered.push_back(CellText(g, r, 2));
+  return ipsecpage::LocalChoices(InterfaceNames ? InterfaceNames() : TStrings{}, entered, CellText(g, row, 2));
 }
 
 void TFrame_IPsecSS::GridEditDone(QTableWidget* g, int row, int col) {
