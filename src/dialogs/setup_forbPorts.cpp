@@ -21,6 +21,9 @@
 namespace gw {
 
 namespace {
+// The ports an object's forbidden set runs over: 1..256.
+constexpr std::int32_t kObjectPortsLast = 256;
+
 // A typed port list: empty, "none", "all", or items "N" / "A..B" within lo..hi split by commas.
 // Gives the reason when it is none, so that OK does not quietly drop what cannot be read.
 bool CheckPortsText(const std::string& text, std::int32_t lo, std::int32_t hi, std::string& normal,
@@ -145,6 +148,8 @@ TForm_ForbPorts::TForm_ForbPorts(QWidget* parent) : QDialog(parent) {
   connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Frame_prtGroup1, &TFrame_prtGroup::portToggled, this,
           GuardSlot([this](std::int32_t n, bool on) { PortClicked(n, on); }));
+  // Enter in the text line is checked as OK checks it: a refused text stays for correction.
+  Frame_prtGroup1->onCheckEditText = [this](std::string& text) { return CheckTypedPorts(text); };
   Frame_prtGroup1->isGreyed = [this](std::int32_t i) {
     QListWidgetItem* it = Frame_prtGroup1->GCheckListBox1->item(i);
     return it && it->data(Qt::UserRole + 1).toBool();
@@ -193,16 +198,23 @@ void TForm_ForbPorts::PortClicked(std::int32_t portNr, bool checked) {
   Frame_prtGroup1->updateAll();
 }
 
+bool TForm_ForbPorts::CheckTypedPorts(std::string& text) {
+  const TIntegerRange& r = Frame_prtGroup1->range();
+  std::string normal, reason;
+  if (!CheckPortsText(text, r.minAddVal(), r.maxAddVal(), normal, reason)) {
+    ShowMessage(reason, "Error", mtError);
+    return false;
+  }
+  text = normal;
+  return true;
+}
+
 void TForm_ForbPorts::Button_OKClick() {
   // Text typed without Enter counts (the QB5 window has no text line).
   if (Frame_prtGroup1->EditPending()) {
-    TIntegerRange& r = Frame_prtGroup1->range();
-    std::string normal, reason;
-    if (!CheckPortsText(Frame_prtGroup1->GEdit1->text().toStdString(), r.minAddVal(), r.maxAddVal(), normal, reason)) {
-      ShowMessage(reason, "Error", mtError);
-      return;
-    }
-    r.SetrangeString(normal);
+    std::string text = Frame_prtGroup1->GEdit1->text().toStdString();
+    if (!CheckTypedPorts(text)) return;
+    Frame_prtGroup1->range().SetrangeString(text);
   }
   accept();
 }
@@ -333,6 +345,14 @@ void TForm_AddRemForbPorts::RadioButton2Click() {
 
 void TForm_AddRemForbPorts::Button_OKClick() {
   const std::string ports = Edit_PortList->text().toStdString();
+  // Enter comes here too (OK is the default button): a text that is no port list is
+  // refused with the reason and stays for correction, rather than applied in part.
+  std::string normal, reason;
+  if (!CheckPortsText(ports, 1, kObjectPortsLast, normal, reason)) {
+    ShowMessage(reason, "Error", mtError);
+    Edit_PortList->setFocus();
+    return;
+  }
   if (FDev) {
     if (typ == 1)
       FDev->ForbPortsRemove(ports);

@@ -201,7 +201,13 @@ void TFrame_prtGroup::ClickPort(std::int32_t itemIndex) {
 void TFrame_prtGroup::ApplyEditText() { Frange.SetrangeString(GEdit1->text().toStdString()); }
 
 void TFrame_prtGroup::EditEnter() {
-  ApplyEditText();
+  if (onCheckEditText) {
+    std::string text = GEdit1->text().toStdString();
+    if (!onCheckEditText(text)) return;
+    Frange.SetrangeString(text);
+  } else {
+    ApplyEditText();
+  }
   Changed();
 }
 

@@ -41,6 +41,9 @@ class TFrame_prtGroup : public QFrame {
   TNotifyInitText onInitItemText;
   // Asked whether port item i is shown greyed and disabled.
   std::function<bool(std::int32_t index)> isGreyed;
+  // Asked before Enter applies the text line: false keeps the range and the typed text
+  // (the owner has told why); true applies the text, which the owner may rewrite.
+  std::function<bool(std::string& text)> onCheckEditText;
 
   void initPorts(std::int32_t a, std::int32_t b);
   void updateAll();
