@@ -1,6 +1,8 @@
 // The IPsec tunnel editor and dialog: choice lists per layout, checks, tabs, OK and Cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -417,6 +419,36 @@ TEST_F(IpsecDialog, TabsComeAndGo) {
     click(d, "Button1");
     EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"IPsec 0", "IPsec 1", "IPsec 2", "Add"}));
     EXPECT_EQ(l->tunnels()[1]->Edit_RemotePeer->text(), "198.51.100.12");
+    click(d, "Button_Cancel");
+  };
+  open();
+}
+
+// The drop-down's names are the interfaces of the configuration the dialog edits.
+TEST_F(IpsecDialog, LocalOffersTheConfigurationsInterfaces) {
+  tunnel("198.51.100.1");
+  settle("vici");
+  TStrings names;
+  lc().getIfnameListC(names);
+  ASSERT_NE(std::find(names.begin(), names.end(), "eth0"), names.end());
+  QStringList others;
+  for (const std::string& n : names)
+    if (n != "eth0") others << QString::fromStdString(n);
+  auto offered = [](QTableWidget* g, int row) {
+    OpenEditor e = OpenEditor::On(g, row, 2);
+    QStringList items;
+    auto* box = qobject_cast<QComboBox*>(e.editor);
+    EXPECT_NE(box, nullptr);
+    for (int i = 0; box && i < box->count(); ++i) items << box->itemText(i);
+    QTest::keyClick(e.line, Qt::Key_Escape);
+    QApplication::processEvents();
+    return items;
+  };
+  act = [&](QDialog& d) {
+    QTableWidget* g = form(d).frame()->tunnels()[0]->AdvStringGrid_SA;
+    ASSERT_EQ(g->item(0, 2)->text(), "eth0");
+    EXPECT_EQ(offered(g, 1), others) << "the entry row: every interface but the one row 1 holds";
+    EXPECT_EQ(offered(g, 0), others + QStringList{"eth0"}) << "row 1 keeps its own";
     click(d, "Button_Cancel");
   };
   open();
