@@ -1,0 +1,110 @@
+// The IPsec network grids and the Linux files tree's L2TP group tried from outside.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "dialogs_fixture.h"
+#include "setup_IPsec_Form.h"
+#include "setup_L2TP_Form.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Frame.h"
+#include "setup_LinuxConf_IPSec.h"
+#include "setup_LinuxConf_L2TP.h"
+#include "setup_validColour.h"
+
+namespace gw {
+namespace {
+
+class IpsecLocalOutside : public ::testing::Test {
+ protected:
+  void SetUp() override { test::QtApp(); }
+  static TLinuxConf_IPsecSS_Item Tunnel() {
+    TLinuxConf_IPsecSS_Item item;
+    item.ph1PreSharedKey = "k";
+    item.ph1RemotePeer = "198.51.100.1";
+    return item;
+  }
+  // Types into a cell as the grid's editor would hand it over.
+  static void Type(QTableWidget* g, int row, int col, const char* text) {
+    g->setCurrentCell(row, col);
+    g->item(row, col)->setText(QString::fromUtf8(text));
+    QApplication::processEvents();
+  }
+};
+
+// A second row naming the same "Local" must not drop the first row's networks without a mark.
+TEST_F(IpsecLocalOutside, DISABLED_ARepeatedLocalKeepsBothRowsOrIsMarked) {
+  TFrame_IPsecSS f;
+  f.InterfaceNames = [] { return TStrings{"eth0", "eth1"}; };
+  TLinuxConf_IPsecSS_Item item = Tunnel();
+  item.ph2SA_net().SetValue("eth0", "10.1.0.0/24");
+  f.SetIpsec(item);
+  QTableWidget* g = f.AdvStringGrid_SA;
+  ASSERT_EQ(g->rowCount(), 2);
+  Type(g, 1, 2, "eth0");  // typed in the drop-down, which takes free text
+  Type(g, 1, 3, "10.2.0.0/24");
+  ASSERT_EQ(g->rowCount(), 3);
+  const bool marked = g->item(1, 2)->background().color() == kInvalidColour;
+  const std::string kept = f.ipsec()->ph2SA_net().Value("eth0");
+  EXPECT_TRUE(marked || (kept.find("10.1.0.0/24") != std::string::npos &&
+                         kept.find("10.2.0.0/24") != std::string::npos))
+      << "unmarked, and the model keeps only " << kept;
+}
+
+// "Local" is an interface name: blanks typed around it are no part of it.
+TEST_F(IpsecLocalOutside, DISABLED_BlanksAroundALocalNameAreNotStored) {
+  for (const char* typed : {" eth1", "eth1 "}) {
+    SCOPED_TRACE(std::string("'") + typed + "'");
+    TFrame_IPsecSS f;
+    f.InterfaceNames = [] { return TStrings{"eth0", "eth1"}; };
+    f.SetIpsec(Tunnel());
+    QTableWidget* g = f.AdvStringGrid_SA;
+    Type(g, 0, 2, typed);
+    Type(g, 0, 3, "10.2.0.0/24");
+    const bool marked = g->item(0, 2)->background().color() == kInvalidColour;
+    EXPECT_TRUE(marked || f.ipsec()->ph2SA_net().Value("eth1") == "10.2.0.0/24")
+        << "stored under '" << (f.ipsec()->ph2SA_net().Count() ? f.ipsec()->ph2SA_net().Items()[0].first : "") << "'";
+  }
+}
+
+// Shown and read back with no edit, every pair of the connection stays: ten can be typed,
+// and a hand-edited file may hold more.
+TEST_F(IpsecLocalOutside, DISABLED_NoEditKeepsEveryNetworkPair) {
+  for (int pairs : {10, 12}) {
+    SCOPED_TRACE(pairs);
+    TLinuxConf_IPsecSS_Item item = Tunnel();
+    for (int i = 0; i < pairs; ++i)
+      item.ph2SA_net().SetValue("if" + std::to_string(i), "10." + std::to_string(i) + ".0.0/16");
+    TFrame_IPsecSS f;
+    f.SetIpsec(item);
+    EXPECT_EQ(f.ipsec()->ph2SA_net().Items(), item.ph2SA_net().Items());
+  }
+}
+
+class L2tpNodeOutside : public test::DialogTest {};
+
+// A configuration without L2TP yet still has the tree's "L2TP" node to open the dialog with.
+TEST_F(L2tpNodeOutside, DISABLED_TheL2TPNodeStaysWhileL2TPIsUnused) {
+  TLinuxConf& lc = doc().LinuxConf();
+  lc.l2tp()->fromData();
+  lc.ipsec()->fromData();
+  ASSERT_EQ(lc.l2tp()->laclnsListd().Count(), 0);
+  ASSERT_FALSE(lc.l2tp()->lns().enabled);
+  TLinuxConfFrame frame;
+  frame.SetLinuxConfSource([&lc] { return &lc; });
+  frame.SetModalRunner([](QDialog*) { return 0; });
+  TLinuxConfFrameForms forms;
+  forms.GetForm_L2TP = [] { return static_cast<QDialog*>(GetForm_L2TP()); };
+  frame.SetForms(forms);
+  frame.init();
+  TConfigElem* group = frame.findElem("L2TP");
+  ASSERT_TRUE(group && group->node) << "no L2TP node in the tree";
+  frame.findChild<QTreeWidget*>("TreeView_confList")->setCurrentItem(group->node);
+  EXPECT_FALSE(frame.findChild<QPushButton*>("Button_OpenForm")->isHidden());
+}
+
+}  // namespace
+}  // namespace gw
