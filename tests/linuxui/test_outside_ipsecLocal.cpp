@@ -70,6 +70,18 @@ TEST_F(IpsecLocalOutside, DISABLED_BlanksAroundALocalNameAreNotStored) {
   }
 }
 
+// A "Local" that names no interface of the configuration (a typo in the drop-down's free
+// text) gives a connection charon discards: the cell carries the invalid mark.
+TEST_F(IpsecLocalOutside, DISABLED_ALocalNamingNoInterfaceIsMarked) {
+  TFrame_IPsecSS f;
+  f.InterfaceNames = [] { return TStrings{"eth0", "eth1"}; };
+  f.SetIpsec(Tunnel());
+  QTableWidget* g = f.AdvStringGrid_SA;
+  Type(g, 0, 2, "eht0");
+  Type(g, 0, 3, "10.2.0.0/24");
+  EXPECT_EQ(g->item(0, 2)->background().color(), kInvalidColour);
+}
+
 // Shown and read back with no edit, every pair of the connection stays: ten can be typed,
 // and a hand-edited file may hold more.
 TEST_F(IpsecLocalOutside, DISABLED_NoEditKeepsEveryNetworkPair) {
