@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -93,6 +95,36 @@ TEST_F(IpsecLocalOutside, DISABLED_NoEditKeepsEveryNetworkPair) {
     TFrame_IPsecSS f;
     f.SetIpsec(item);
     EXPECT_EQ(f.ipsec()->ph2SA_net().Items(), item.ph2SA_net().Items());
+  }
+}
+
+// A tunnel page goes (its tab removed, the dialog's list cleared) while a grid cell is being
+// edited: the grid's editor must not call into the frame being destroyed. Shown with
+// -DGW_ASAN=ON, where UBSan stops at the call on the half-destroyed frame.
+TEST_F(IpsecLocalOutside, DISABLED_AFrameGoesWhileAGridEditorIsOpen) {
+  for (int col : {2, 3}) {
+    SCOPED_TRACE(col);
+    // the entry row, its editor emptied (a typed edit not yet committed)
+    auto* f = new TFrame_IPsecSS;
+    f->InterfaceNames = [] { return TStrings{"eth0", "eth1"}; };
+    TLinuxConf_IPsecSS_Item item = Tunnel();
+    item.ph2SA_net().SetValue("eth0", "10.1.0.0/24");
+    f->SetIpsec(item);
+    f->show();
+    QApplication::processEvents();
+    QTableWidget* g = f->AdvStringGrid_SA;
+    g->setCurrentCell(1, col);
+    g->editItem(g->item(1, col));
+    QWidget* editor = g->indexWidget(g->model()->index(1, col));
+    ASSERT_NE(editor, nullptr);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) line = box->lineEdit();
+    ASSERT_NE(line, nullptr);
+    line->setText("x");
+    line->clear();
+    QApplication::processEvents();
+    delete f;
+    QApplication::processEvents();
   }
 }
 
