@@ -14,7 +14,7 @@ class IPsecLocalNameOutside : public test::SwanctlLoad {};
 
 // The interface's network is what charon gets as local selector, as without the blank.
 TEST_F(IPsecLocalNameOutside, DISABLED_ALocalNameWithABlankStillSelectsItsNetwork) {
-  for (const char* local : {" eth0", "eth0 "}) {
+  for (const char* local : {"eth0", " eth0", "eth0 "}) {  // the first as typed without blanks
     SCOPED_TRACE(std::string("'") + local + "'");
     test::FakeIPsecParent parent;
     TLinuxConf_IPsec_strongSwan m{&parent};
