@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "dialogs_fixture.h"
@@ -148,6 +149,47 @@ TEST_F(L2tpNodeOutside, DISABLED_TheL2TPNodeStaysWhileL2TPIsUnused) {
   ASSERT_TRUE(group && group->node) << "no L2TP node in the tree";
   frame.findChild<QTreeWidget*>("TreeView_confList")->setCurrentItem(group->node);
   EXPECT_FALSE(frame.findChild<QPushButton*>("Button_OpenForm")->isHidden());
+}
+
+
+// Opened from the tree, edited and closed with Cancel, the L2TP window leaves the configuration as it was.
+TEST_F(L2tpNodeOutside, CancelFromTheTreeChangesNothing) {
+  TLinuxConf& lc = doc().LinuxConf();
+  TLinuxConf_L2TP_LNS& s = lc.l2tp()->lns();
+  s.enabled = true;
+  s.localIP = "10.7.0.1";
+  s.remoteIPRange = "10.7.0.10-10.7.0.30";
+  lc.l2tp()->fromData();
+  lc.ipsec()->fromData();
+  doc().confChange(false);
+  auto snapshot = [&] {
+    std::string t = test::Snapshot(doc());
+    for (TLinuxConfFile* f : {lc.l2tp()->file_xl2tpd_conf, lc.l2tp()->file_chap_secrets, s.file_pppx_options})
+      t += f->LinuxPath() + ":\n" + f->content();
+    return t + (s.enabled ? "on" : "off") + s.localIP;
+  };
+  const std::string before = snapshot();
+  TLinuxConfFrame frame;
+  frame.SetLinuxConfSource([&lc] { return &lc; });
+  frame.SetModalRunner([](QDialog* d) { return ShowModal(*d); });
+  TLinuxConfFrameForms forms;
+  forms.GetForm_L2TP = [] { return static_cast<QDialog*>(GetForm_L2TP()); };
+  frame.SetForms(forms);
+  frame.init();
+  TConfigElem* group = frame.findElem("L2TP");
+  ASSERT_TRUE(group && group->node);
+  frame.findChild<QTreeWidget*>("TreeView_confList")->setCurrentItem(group->node);
+  bool shown = false;
+  act = [&](QDialog& d) {
+    shown = true;
+    auto* f = static_cast<TForm_L2TP&>(d).frame();
+    f->Frame_LNS1->Edit_LocalIP->setText("10.7.0.2");
+    f->Edit_UDP_port->setText("1800");
+    QTest::mouseClick(d.findChild<QPushButton*>("Button_Cancel"), Qt::LeftButton);
+  };
+  QTest::mouseClick(frame.findChild<QPushButton*>("Button_OpenForm"), Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(snapshot(), before);
 }
 
 }  // namespace
