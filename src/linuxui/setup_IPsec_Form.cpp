@@ -41,7 +41,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 constexpr int kTunnelTag = 2;
-constexpr int kMaxGridRows = 10;  // header included
 
 // The defaults of a new connection: what a drop-down without a selection reads.
 constexpr int kDefEncryption = ipse_AES256;
@@ -79,10 +78,12 @@ bool Select(QComboBox* c, int value) {
 int Read(const QComboBox* c, int def) { return c->currentIndex() < 0 ? def : c->currentData().toInt(); }
 
 // "Local" is edited in a drop-down of the interfaces, "Remote" in a plain edit; both
-// editors take the cell's colour with every keystroke.
+// editors take the cell's colour with every keystroke. The frame detaches it when it goes:
+// an editor still open then closes without calling into it.
 class TNetGridDelegate : public QStyledItemDelegate {
  public:
   TNetGridDelegate(TFrame_IPsecSS* frame, QTableWidget* grid) : QStyledItemDelegate(grid), FFrame(frame), FGrid(grid) {}
+  void Detach() { FFrame = nullptr; }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int row = index.row(), col = index.column();
@@ -92,7 +93,8 @@ class TNetGridDelegate : public QStyledItemDelegate {
       auto* box = new QComboBox(parent);
       box->setEditable(true);
       box->setInsertPolicy(QComboBox::NoInsert);
-      for (const std::string& n : FFrame->LocalChoices(FGrid, row)) box->addItem(Q(n));
+      if (FFrame)
+        for (const std::string& n : FFrame->LocalChoices(FGrid, row)) box->addItem(Q(n));
       line = box->lineEdit();
       editor = box;
     } else {
@@ -100,10 +102,10 @@ class TNetGridDelegate : public QStyledItemDelegate {
       line = qobject_cast<QLineEdit*>(editor);
     }
     if (line && col >= 2) {
-      TFrame_IPsecSS* frame = FFrame;
-      QTableWidget* grid = FGrid;
-      QObject::connect(line, &QLineEdit::textChanged, editor, [frame, grid, editor, line, row, col](const QString& t) {
-        const bool valid = frame->GridCellValid(grid, row, col, S(t));
+      const TNetGridDelegate* self = this;
+      QObject::connect(line, &QLineEdit::textChanged, editor, [self, editor, line, row, col](const QString& t) {
+        if (!self->FFrame) return;
+        const bool valid = self->FFrame->GridCellValid(self->FGrid, row, col, S(t));
         SetValidColour(line, valid);
         if (editor != line) SetValidColour(editor, valid);
       });
@@ -123,7 +125,7 @@ class TNetGridDelegate : public QStyledItemDelegate {
       QStyledItemDelegate::setEditorData(editor, index);
     }
     // The colour from the moment the editor opens, not from the first keystroke.
-    if (line && index.column() >= 2) {
+    if (line && index.column() >= 2 && FFrame) {
       const bool valid = FFrame->GridCellValid(FGrid, index.row(), index.column(), S(text));
       SetValidColour(line, valid);
       if (editor != line) SetValidColour(editor, valid);
@@ -299,7 +301,13 @@ TFrame_IPsecSS::TFrame_IPsecSS(QWidget* parent) : QWidget(parent), Fipsec(std::m
   SetIpsec(defaults);
 }
 
-TFrame_IPsecSS::~TFrame_IPsecSS() = default;
+TFrame_IPsecSS::~TFrame_IPsecSS() {
+  // The grids outlive this destructor (QWidget deletes its children later): cut them off now.
+  for (QTableWidget* g : {AdvStringGrid_SA, AdvStringGrid_SP}) {
+    QObject::disconnect(g, nullptr, this, nullptr);
+    if (auto* d = dynamic_cast<TNetGridDelegate*>(g->itemDelegate())) d->Detach();
+  }
+}
 
 void TFrame_IPsecSS::FillLists() {
   Fill(ComboBox_IKEv, ipsecpage::IKEChoices());
@@ -364,7 +372,7 @@ void TFrame_IPsecSS::LinesToGrid(QTableWidget* g, const TNameValueList& lines) {
   g->clearContents();
   g->setRowCount(1);
   for (const auto& [name, value] : lines.Items()) {
-    if (value.empty() || g->rowCount() > kMaxGridRows - 1) continue;
+    if (value.empty()) continue;
     const int r = g->rowCount() - 1;
     g->setItem(r, 2, new QTableWidgetItem(Q(name)));
     g->setItem(r, 3, new QTableWidgetItem(Q(value)));
@@ -377,8 +385,12 @@ void TFrame_IPsecSS::LinesToGrid(QTableWidget* g, const TNameValueList& lines) {
 void TFrame_IPsecSS::GridToLines(QTableWidget* g, TNameValueList& lines) const {
   lines.Clear();
   for (int r = 0; r < g->rowCount(); ++r) {
-    const std::string l = CellText(g, r, 2), rem = CellText(g, r, 3);
-    if (!Trim(l).empty() && !Trim(rem).empty()) lines.SetValue(l, rem);
+    // "Local" is an interface name: blanks around it are no part of it. A name given twice
+    // keeps both rows' networks, joined as the file readers join them.
+    const std::string l = Trim(CellText(g, r, 2)), rem = CellText(g, r, 3);
+    if (l.empty() || Trim(rem).empty()) continue;
+    const std::string had = lines.Value(l);
+    lines.SetValue(l, had.empty() ? rem : had + "," + rem);
   }
 }
 
@@ -414,7 +426,7 @@ std::vector<std::string> TFrame_IPsecSS::LocalChoices(const QTableWidget* g, int
 void TFrame_IPsecSS::GridEditDone(QTableWidget* g, int row, int col) {
   const int n = g->rowCount();
   if (row == n - 1) {
-    if (!CellText(g, row, col).empty() && n < kMaxGridRows) g->insertRow(n);
+    if (!CellText(g, row, col).empty()) g->insertRow(n);
   } else if (n > 1 && CellText(g, row, 2).empty() && CellText(g, row, 3).empty()) {
     g->removeRow(row);
   }

@@ -13,7 +13,7 @@ namespace {
 class IPsecLocalNameOutside : public test::SwanctlLoad {};
 
 // The interface's network is what charon gets as local selector, as without the blank.
-TEST_F(IPsecLocalNameOutside, DISABLED_ALocalNameWithABlankStillSelectsItsNetwork) {
+TEST_F(IPsecLocalNameOutside, ALocalNameWithABlankStillSelectsItsNetwork) {
   for (const char* local : {"eth0", " eth0", "eth0 "}) {  // the first as typed without blanks
     SCOPED_TRACE(std::string("'") + local + "'");
     test::FakeIPsecParent parent;
