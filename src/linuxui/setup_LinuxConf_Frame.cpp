@@ -432,7 +432,8 @@ void TLinuxConfFrame::pruneNodes(QTreeWidgetItem* parent) {
     const TConfigElem* e = ElemOf(node);
     if (!e || !e->conffile()) {
       pruneNodes(node);
-      if (node->childCount() == 0) {
+      // A group with a dialog stays even when empty: the dialog is how its files come to be.
+      if (node->childCount() == 0 && !(e && e->modalFormGetFunction)) {
         deleteNode(node);
         continue;
       }

@@ -39,7 +39,7 @@ class IpsecLocalOutside : public ::testing::Test {
 };
 
 // A second row naming the same "Local" must not drop the first row's networks without a mark.
-TEST_F(IpsecLocalOutside, DISABLED_ARepeatedLocalKeepsBothRowsOrIsMarked) {
+TEST_F(IpsecLocalOutside, ARepeatedLocalKeepsBothRowsOrIsMarked) {
   TFrame_IPsecSS f;
   f.InterfaceNames = [] { return TStrings{"eth0", "eth1"}; };
   TLinuxConf_IPsecSS_Item item = Tunnel();
@@ -58,7 +58,7 @@ TEST_F(IpsecLocalOutside, DISABLED_ARepeatedLocalKeepsBothRowsOrIsMarked) {
 }
 
 // "Local" is an interface name: blanks typed around it are no part of it.
-TEST_F(IpsecLocalOutside, DISABLED_BlanksAroundALocalNameAreNotStored) {
+TEST_F(IpsecLocalOutside, BlanksAroundALocalNameAreNotStored) {
   for (const char* typed : {" eth1", "eth1 "}) {
     SCOPED_TRACE(std::string("'") + typed + "'");
     TFrame_IPsecSS f;
@@ -87,7 +87,7 @@ TEST_F(IpsecLocalOutside, DISABLED_ALocalNamingNoInterfaceIsMarked) {
 
 // Shown and read back with no edit, every pair of the connection stays: ten can be typed,
 // and a hand-edited file may hold more.
-TEST_F(IpsecLocalOutside, DISABLED_NoEditKeepsEveryNetworkPair) {
+TEST_F(IpsecLocalOutside, NoEditKeepsEveryNetworkPair) {
   for (int pairs : {10, 12}) {
     SCOPED_TRACE(pairs);
     TLinuxConf_IPsecSS_Item item = Tunnel();
@@ -102,7 +102,7 @@ TEST_F(IpsecLocalOutside, DISABLED_NoEditKeepsEveryNetworkPair) {
 // A tunnel page goes (its tab removed, the dialog's list cleared) while a grid cell is being
 // edited: the grid's editor must not call into the frame being destroyed. Shown with
 // -DGW_ASAN=ON, where UBSan stops at the call on the half-destroyed frame.
-TEST_F(IpsecLocalOutside, DISABLED_AFrameGoesWhileAGridEditorIsOpen) {
+TEST_F(IpsecLocalOutside, AFrameGoesWhileAGridEditorIsOpen) {
   for (int col : {2, 3}) {
     SCOPED_TRACE(col);
     // the entry row, its editor emptied (a typed edit not yet committed)
@@ -132,7 +132,7 @@ TEST_F(IpsecLocalOutside, DISABLED_AFrameGoesWhileAGridEditorIsOpen) {
 class L2tpNodeOutside : public test::DialogTest {};
 
 // A configuration without L2TP yet still has the tree's "L2TP" node to open the dialog with.
-TEST_F(L2tpNodeOutside, DISABLED_TheL2TPNodeStaysWhileL2TPIsUnused) {
+TEST_F(L2tpNodeOutside, TheL2TPNodeStaysWhileL2TPIsUnused) {
   TLinuxConf& lc = doc().LinuxConf();
   lc.l2tp()->fromData();
   lc.ipsec()->fromData();
