@@ -169,6 +169,41 @@ TEST_F(ForbPorts, PollingPortsAreMarkedAndAMirrorGroupFollowsOnePort) {
   EXPECT_EQ(obj().forbiddenPorts2().rangeString(), "3,5");
 }
 
+// The device list is checked as the port list is: a list naming no device of the
+// configuration is refused with the reason and nothing is applied.
+TEST_F(ForbPorts, AddRemoveRefusesADeviceListItCannotApply) {
+  const struct {
+    const char* devices;
+    const char* reason;  // part of the message
+  } cases[] = {
+      {"", "names no device"},
+      {"none", "names no device"},
+      {"two", "\"two\" is no device number"},
+      {"1,4", "\"4\" lies outside the devices (devices 1..3)"},
+      {"2..1", "ends before it starts"},
+      {"1,", "empty item"},
+  };
+  TForm_AddRemForbPorts* f = GetForm_AddRemForbPorts();
+  const std::string before = test::Snapshot(doc());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.devices + "'");
+    f->typ = 2;
+    f->SetdevID(1);
+    f->show();
+    f->setResult(0);
+    answers.clear();
+    f->Edit_PortList->setText("7");
+    f->Edit_DeviceList->setText(QString::fromUtf8(c.devices));
+    QTest::mouseClick(f->Button_OK, Qt::LeftButton);
+    EXPECT_NE(f->result(), QDialog::Accepted);
+    ASSERT_EQ(answers.asked().size(), 1U);
+    EXPECT_NE(answers.texts()[0].find(c.reason), std::string::npos) << answers.texts()[0];
+    EXPECT_EQ(f->Edit_DeviceList->text().toStdString(), c.devices) << "kept for correction";
+    f->hide();
+  }
+  EXPECT_EQ(test::Snapshot(doc()), before);
+}
+
 TEST_F(ForbPorts, AddRemoveOrSetForListedDevicesOrOneDevice) {
   TForm_AddRemForbPorts* f = GetForm_AddRemForbPorts();
   struct Case {

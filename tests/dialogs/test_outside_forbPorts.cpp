@@ -20,7 +20,7 @@ class ForbPortsOutside : public test::DialogTest {
 };
 
 // A port list the Add/Remove window takes (no refusal) is applied as a whole, not in part.
-TEST_F(ForbPortsOutside, DISABLED_AddRemoveAppliesTheWholeListItTook) {
+TEST_F(ForbPortsOutside, AddRemoveAppliesTheWholeListItTook) {
   const struct {
     int typ;
     const char* before;
@@ -53,7 +53,7 @@ TEST_F(ForbPortsOutside, DISABLED_AddRemoveAppliesTheWholeListItTook) {
 }
 
 // A device list that names no device is refused as the port list is, not closed as done.
-TEST_F(ForbPortsOutside, DISABLED_AddRemoveRefusesADeviceListNamingNoDevice) {
+TEST_F(ForbPortsOutside, AddRemoveRefusesADeviceListNamingNoDevice) {
   TForm_AddRemForbPorts* f = GetForm_AddRemForbPorts();
   f->typ = 2;
   f->SetdevID(1);
