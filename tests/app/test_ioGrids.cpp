@@ -127,14 +127,14 @@ TEST(IoGrids, StreetLightRowHeadersTakeTheMarks) {
     const char* code;
     std::int32_t tag;
     std::int32_t first, last;  // marked grid rows, first > last for none
-  } cases[] = {{"HLK-LB-R4-HH", 0, 9, 15}, {"HLK-CL-S4-N", 0, 1, 0}};
+  } cases[] = {{"HLK-LB-R4-HH", 0, 9, 15}, {"HLK-LA-R4-HH", 0, 13, 19}, {"HLK-CL-S4-N", 0, 1, 0}};
   for (const auto& c : cases) {
     Doc doc(c.code);
     TFakeGrid g;
     TDataToGridHLKLIO a(&g);
     a.SetTag(c.tag);
     a.dataToGrid(doc.d.get());
-    for (std::int32_t row = 1; row < std::max(g.RowCount(), 17); ++row) {
+    for (std::int32_t row = 1; row < std::max(g.RowCount(), 21); ++row) {
       std::uint32_t colour = 0;
       const bool marked = row >= c.first && row <= c.last;
       EXPECT_EQ(g.RowHeaderColour(row, colour), marked) << c.code << " row " << row;

@@ -426,14 +426,14 @@ TEST_F(IpsecDialog, TabsComeAndGo) {
 
 // The drop-down's names are the interfaces of the configuration the dialog edits.
 TEST_F(IpsecDialog, LocalOffersTheConfigurationsInterfaces) {
+  TLinuxConf_Network_ethX* eth0 = lc().network1()->GetIfaceAN("eth0");
+  ASSERT_TRUE(eth0);
+  eth0->aip()->Add(1, "10.9.0.1", 24);
+  eth0->vlan()->Add(5, "10.5.0.1", 24);
   tunnel("198.51.100.1");
   settle("vici");
-  TStrings names;
-  lc().getIfnameListC(names);
-  ASSERT_NE(std::find(names.begin(), names.end(), "eth0"), names.end());
-  QStringList others;
-  for (const std::string& n : names)
-    if (n != "eth0") others << QString::fromStdString(n);
+  // eth0 with its alias address and its VLAN, as the fixture made them
+  const QStringList others{"eth0:1", "eth0.5"};
   auto offered = [](QTableWidget* g, int row) {
     OpenEditor e = OpenEditor::On(g, row, 2);
     QStringList items;
