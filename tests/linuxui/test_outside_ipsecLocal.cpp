@@ -95,7 +95,12 @@ TEST_F(IpsecLocalOutside, NoEditKeepsEveryNetworkPair) {
       item.ph2SA_net().SetValue("if" + std::to_string(i), "10." + std::to_string(i) + ".0.0/16");
     TFrame_IPsecSS f;
     f.SetIpsec(item);
+    EXPECT_EQ(f.AdvStringGrid_SA->rowCount(), pairs + 1) << "every pair shown, the entry row below";
     EXPECT_EQ(f.ipsec()->ph2SA_net().Items(), item.ph2SA_net().Items());
+    if (pairs == 12) {
+      f.resize(900, 700);
+      test::SaveScreenshot(f, "ipsec_tunnel_twelve_pairs");
+    }
   }
 }
 
@@ -149,6 +154,8 @@ TEST_F(L2tpNodeOutside, TheL2TPNodeStaysWhileL2TPIsUnused) {
   ASSERT_TRUE(group && group->node) << "no L2TP node in the tree";
   frame.findChild<QTreeWidget*>("TreeView_confList")->setCurrentItem(group->node);
   EXPECT_FALSE(frame.findChild<QPushButton*>("Button_OpenForm")->isHidden());
+  frame.resize(900, 600);
+  test::SaveScreenshot(frame, "linux_files_tree_l2tp_unused");
 }
 
 
