@@ -41,6 +41,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 constexpr int kTunnelTag = 2;
+// Typing appends entry rows up to ten pairs; a connection read with more shows them all.
+constexpr int kMaxTypedRows = 10;
 
 // The defaults of a new connection: what a drop-down without a selection reads.
 constexpr int kDefEncryption = ipse_AES256;
@@ -426,7 +428,7 @@ std::vector<std::string> TFrame_IPsecSS::LocalChoices(const QTableWidget* g, int
 void TFrame_IPsecSS::GridEditDone(QTableWidget* g, int row, int col) {
   const int n = g->rowCount();
   if (row == n - 1) {
-    if (!CellText(g, row, col).empty()) g->insertRow(n);
+    if (!CellText(g, row, col).empty() && n < kMaxTypedRows) g->insertRow(n);
   } else if (n > 1 && CellText(g, row, 2).empty() && CellText(g, row, 3).empty()) {
     g->removeRow(row);
   }
