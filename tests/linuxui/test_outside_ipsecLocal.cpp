@@ -75,6 +75,8 @@ TEST_F(IpsecLocalOutside, BlanksAroundALocalNameAreNotStored) {
 
 // A "Local" that names no interface of the configuration (a typo in the drop-down's free
 // text) gives a connection charon discards: the cell carries the invalid mark.
+// Left off: "Local" also holds subnets read from a hand-written file (an IPv6 network, say),
+// which name no interface and are written as read.
 TEST_F(IpsecLocalOutside, DISABLED_ALocalNamingNoInterfaceIsMarked) {
   TFrame_IPsecSS f;
   f.InterfaceNames = [] { return TStrings{"eth0", "eth1"}; };
