@@ -140,6 +140,14 @@ void TDataToGridHLKLIO::dataToGrid(TGWSetupData* data) {
   });
 }
 
+void TDataToGridHLKLIO::HookGridEvents() {
+  TDataToGridXioObj::HookGridEvents();
+  grid()->events().OnGetRowHeaderColor = [this](std::int32_t row, std::uint32_t& colour) {
+    std::uint32_t font = 0;
+    GetFixedCellColours(row, 0, colour, font);
+  };
+}
+
 void TDataToGridHLKLIO::GetFixedCellColours(std::int32_t ARow, std::int32_t ACol, std::uint32_t& Brush,
                                             std::uint32_t& /*Font*/) {
   TGWSetupData* d = Doc();

@@ -62,6 +62,8 @@ class TDataToGridHLKLIO : public TDataToGridXioObj {
   using TDataToGridXioObj::TDataToGridXioObj;
   TObjGridType GridKind() const { return FTag == 0 ? slcioDI : slcioDO; }
   void dataToGrid(TGWSetupData* data);
+  // The number column is the view's row header: it takes the marks below.
+  void HookGridEvents() override;
   // Rows 13-19 or 9-15 of the number column are marked on some street-light I/O types.
   void GetFixedCellColours(std::int32_t ARow, std::int32_t ACol, std::uint32_t& Brush, std::uint32_t& Font) override;
 

@@ -426,6 +426,7 @@ void TMainform_qb5::BuildPages() {
   FLinuxConfFrame1->SetModalRunner([](QDialog* d) { return ShowModal(*d); });
   TLinuxConfFrameForms linuxForms;
   linuxForms.GetForm_VPN = [] { return static_cast<QDialog*>(GetForm_VPN()); };
+  linuxForms.GetForm_L2TP = [] { return static_cast<QDialog*>(GetForm_L2TP()); };
   linuxForms.GetForm_QBM_Modem_Settings = [] { return static_cast<QDialog*>(GetForm_QBM_Modem_Settings()); };
   linuxForms.GetLogConfForm = [] { return static_cast<QDialog*>(GetLogConfForm()); };
   linuxForms.GetSSHAuthForm = [] { return static_cast<QDialog*>(GetSSHAuthForm()); };

@@ -21,59 +21,16 @@
 namespace gw {
 
 namespace {
-// A typed port list: empty, "none", "all", or items "N" / "A..B" within lo..hi split by commas.
-// Gives the reason when it is none, so that OK does not quietly drop what cannot be read.
-bool CheckPortsText(const std::string& text, std::int32_t lo, std::int32_t hi, std::string& normal,
-                    std::string& reason) {
-  auto trim = [](std::string t) {
-    const auto b = t.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::string();
-    return t.substr(b, t.find_last_not_of(" \t") - b + 1);
-  };
-  auto number = [&](const std::string& t, std::int64_t& n) {
-    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-    n = std::stoll(t);
-    return true;
-  };
-  const std::string whole = trim(text);
-  normal.clear();
-  std::string lower = whole;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "all") {
-    normal = "All";
-    return true;
-  }
-  if (lower == "none") return true;
-  const std::string bounds = " (ports " + std::to_string(lo) + ".." + std::to_string(hi) + ")";
-  std::size_t i = 0;
-  while (i <= whole.size() && !whole.empty()) {
-    std::size_t e = whole.find(',', i);
-    if (e == std::string::npos) e = whole.size();
-    const std::string item = trim(whole.substr(i, e - i));
-    i = e + 1;
-    if (item.empty()) {
-      reason = "\"" + whole + "\" holds an empty item.";
-      return false;
-    }
-    std::int64_t a = 0, b = 0;
-    const std::size_t dots = item.find("..");
-    const bool ok = dots == std::string::npos
-                        ? number(item, a) && (b = a, true)
-                        : number(trim(item.substr(0, dots)), a) && number(trim(item.substr(dots + 2)), b);
-    if (!ok) {
-      reason = "\"" + item + "\" is no port number nor a span A..B" + bounds + ".";
-      return false;
-    }
-    if (a < lo || b > hi || a > hi || b < lo) {
-      reason = "\"" + item + "\" lies outside the ports" + bounds + ".";
-      return false;
-    }
-    if (a > b) {
-      reason = "\"" + item + "\" ends before it starts.";
-      return false;
-    }
-    if (!normal.empty()) normal += ",";
-    normal += a == b ? std::to_string(a) : std::to_string(a) + ".." + std::to_string(b);
+// The ports an object's forbidden set runs over: 1..256.
+constexpr std::int32_t kObjectPortsLast = 256;
+
+// "all" or numbers of devices of the configuration; a list naming none is refused.
+bool CheckDeviceList(const std::string& text, std::string& normal, std::string& reason) {
+  const std::int32_t count = MainConfigData()->DeviceCount();
+  if (!CheckRangeText(text, 1, count, "device", normal, reason)) return false;
+  if (normal.empty()) {
+    reason = "The device list names no device (devices 1.." + std::to_string(count) + " or \"All\").";
+    return false;
   }
   return true;
 }
@@ -145,6 +102,8 @@ TForm_ForbPorts::TForm_ForbPorts(QWidget* parent) : QDialog(parent) {
   connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Frame_prtGroup1, &TFrame_prtGroup::portToggled, this,
           GuardSlot([this](std::int32_t n, bool on) { PortClicked(n, on); }));
+  // Enter in the text line is checked as OK checks it: a refused text stays for correction.
+  Frame_prtGroup1->onCheckEditText = [this](std::string& text) { return CheckTypedPorts(text); };
   Frame_prtGroup1->isGreyed = [this](std::int32_t i) {
     QListWidgetItem* it = Frame_prtGroup1->GCheckListBox1->item(i);
     return it && it->data(Qt::UserRole + 1).toBool();
@@ -193,16 +152,23 @@ void TForm_ForbPorts::PortClicked(std::int32_t portNr, bool checked) {
   Frame_prtGroup1->updateAll();
 }
 
+bool TForm_ForbPorts::CheckTypedPorts(std::string& text) {
+  const TIntegerRange& r = Frame_prtGroup1->range();
+  std::string normal, reason;
+  if (!CheckRangeText(text, r.minAddVal(), r.maxAddVal(), "port", normal, reason)) {
+    ShowMessage(reason, "Error", mtError);
+    return false;
+  }
+  text = normal;
+  return true;
+}
+
 void TForm_ForbPorts::Button_OKClick() {
   // Text typed without Enter counts (the QB5 window has no text line).
   if (Frame_prtGroup1->EditPending()) {
-    TIntegerRange& r = Frame_prtGroup1->range();
-    std::string normal, reason;
-    if (!CheckPortsText(Frame_prtGroup1->GEdit1->text().toStdString(), r.minAddVal(), r.maxAddVal(), normal, reason)) {
-      ShowMessage(reason, "Error", mtError);
-      return;
-    }
-    r.SetrangeString(normal);
+    std::string text = Frame_prtGroup1->GEdit1->text().toStdString();
+    if (!CheckTypedPorts(text)) return;
+    Frame_prtGroup1->range().SetrangeString(text);
   }
   accept();
 }
@@ -332,7 +298,21 @@ void TForm_AddRemForbPorts::RadioButton2Click() {
 }
 
 void TForm_AddRemForbPorts::Button_OKClick() {
-  const std::string ports = Edit_PortList->text().toStdString();
+  // Enter comes here too (OK is the default button): a text that is no port list is
+  // refused with the reason and stays for correction, rather than applied in part. What
+  // is applied is the checked list, as the check read it.
+  std::string ports, reason;
+  if (!CheckRangeText(Edit_PortList->text().toStdString(), 1, kObjectPortsLast, "port", ports, reason)) {
+    ShowMessage(reason, "Error", mtError);
+    Edit_PortList->setFocus();
+    return;
+  }
+  std::string devs;
+  if (!FDev && !CheckDeviceList(Edit_DeviceList->text().toStdString(), devs, reason)) {
+    ShowMessage(reason, "Error", mtError);
+    Edit_DeviceList->setFocus();
+    return;
+  }
   if (FDev) {
     if (typ == 1)
       FDev->ForbPortsRemove(ports);
@@ -342,7 +322,6 @@ void TForm_AddRemForbPorts::Button_OKClick() {
       FDev->ForbPortsAdd(ports);
   } else {
     TGWSetupData& d = *MainConfigData();
-    const std::string devs = Edit_DeviceList->text().toStdString();
     if (typ == 1)
       d.ForbPortsRemove(ports, devs);
     else if (typ == 3)

@@ -29,6 +29,8 @@ class TForm_ForbPorts : public QDialog {
   void Button_OKClick();
   // After a port's box changed: the port's mirror group follows it.
   void PortClicked(std::int32_t portNr, bool checked);
+  // A typed port list as the range takes it; false (with the reason shown) when it is none.
+  bool CheckTypedPorts(std::string& text);
 
   TFrame_prtGroup* Frame_prtGroup1 = nullptr;
   QPushButton* Button_OK = nullptr;

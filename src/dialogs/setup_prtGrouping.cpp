@@ -9,11 +9,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_forms.h"
+#include "setup_messages.h"
 #include "setup_productConfSettings.h"
 
 namespace gw {
@@ -27,6 +29,61 @@ std::string Format(const char* fmt, int n) {
   return buf;
 }
 }  // namespace
+
+bool CheckRangeText(const std::string& text, std::int32_t lo, std::int32_t hi, const std::string& what,
+                    std::string& normal, std::string& reason) {
+  auto trim = [](std::string t) {
+    const auto b = t.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    return t.substr(b, t.find_last_not_of(" \t") - b + 1);
+  };
+  auto number = [&](const std::string& t, std::int64_t& n) {
+    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    n = std::stoll(t);
+    return true;
+  };
+  const std::string whole = trim(text);
+  normal.clear();
+  std::string lower = whole;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "all") {
+    normal = "All";
+    return true;
+  }
+  if (lower == "none") return true;
+  const std::string bounds = " (" + what + "s " + std::to_string(lo) + ".." + std::to_string(hi) + ")";
+  std::size_t i = 0;
+  while (i <= whole.size() && !whole.empty()) {
+    std::size_t e = whole.find(',', i);
+    if (e == std::string::npos) e = whole.size();
+    const std::string item = trim(whole.substr(i, e - i));
+    i = e + 1;
+    if (item.empty()) {
+      reason = "\"" + whole + "\" holds an empty item.";
+      return false;
+    }
+    std::int64_t a = 0, b = 0;
+    const std::size_t dots = item.find("..");
+    const bool ok = dots == std::string::npos
+                        ? number(item, a) && (b = a, true)
+                        : number(trim(item.substr(0, dots)), a) && number(trim(item.substr(dots + 2)), b);
+    if (!ok) {
+      reason = "\"" + item + "\" is no " + what + " number nor a span A..B" + bounds + ".";
+      return false;
+    }
+    if (a < lo || b > hi || a > hi || b < lo) {
+      reason = "\"" + item + "\" lies outside the " + what + "s" + bounds + ".";
+      return false;
+    }
+    if (a > b) {
+      reason = "\"" + item + "\" ends before it starts.";
+      return false;
+    }
+    if (!normal.empty()) normal += ",";
+    normal += a == b ? std::to_string(a) : std::to_string(a) + ".." + std::to_string(b);
+  }
+  return true;
+}
 
 // ---- one group ----
 
@@ -200,9 +257,16 @@ void TFrame_prtGroup::ClickPort(std::int32_t itemIndex) {
 
 void TFrame_prtGroup::ApplyEditText() { Frange.SetrangeString(GEdit1->text().toStdString()); }
 
-void TFrame_prtGroup::EditEnter() {
-  ApplyEditText();
+bool TFrame_prtGroup::EditEnter() {
+  if (onCheckEditText) {
+    std::string text = GEdit1->text().toStdString();
+    if (!onCheckEditText(text)) return false;
+    Frange.SetrangeString(text);
+  } else {
+    ApplyEditText();
+  }
   Changed();
+  return true;
 }
 
 void TFrame_prtGroup::NoneAllItemChanged(QListWidgetItem* item) {
@@ -252,6 +316,18 @@ TFrame_prtGroup* TFrame_prtGroupList::AddGroup(const std::string& rangeText) {
   g->initPorts(PortStart, PortEnd);
   g->range().MinMaxAddVal(1, 256);
   g->range().SetrangeString(rangeText);
+  // Enter and OK take a typed text only as a whole: one that is no port list is refused
+  // with the reason and stays for correction.
+  g->onCheckEditText = [g](std::string& text) {
+    std::string normal, reason;
+    if (!CheckRangeText(text, g->range().minAddVal(), g->range().maxAddVal(), "port", normal, reason)) {
+      ShowMessage(reason, "Error", mtError);
+      g->GEdit1->setFocus();
+      return false;
+    }
+    text = normal;
+    return true;
+  };
   g->onGroupChanged = [this](QObject* s) { GroupChanged(static_cast<TFrame_prtGroup*>(s)); };
   g->onAfterUpdate = [this](QObject* s) { GroupAfterUpdate(static_cast<TFrame_prtGroup*>(s)); };
   connect(g->Button_Delete, &QPushButton::clicked, this, GuardSlot([this, g] {
@@ -383,7 +459,7 @@ void TForm_prtGrouping::Button_AddClick() {
 
 void TForm_prtGrouping::Button_OKClick() {
   for (std::int32_t i = 0; i < Frame_prtGroupList1->count(); ++i)
-    if (TFrame_prtGroup* g = Frame_prtGroupList1->GetGroup(i); g->EditPending()) g->EditEnter();
+    if (TFrame_prtGroup* g = Frame_prtGroupList1->GetGroup(i); g->EditPending() && !g->EditEnter()) return;
   accept();
 }
 

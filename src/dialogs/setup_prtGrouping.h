@@ -21,6 +21,12 @@ class QWidget;
 
 namespace gw {
 
+// A typed number list: empty, "none", "all", or items "N" / "A..B" within lo..hi split by
+// commas; `what` names the numbers ("port"). Gives the normal form ("All" for all, empty for
+// none) or the reason it is no list, so that nothing is applied in part.
+bool CheckRangeText(const std::string& text, std::int32_t lo, std::int32_t hi, const std::string& what,
+                    std::string& normal, std::string& reason);
+
 // May replace the text of port item Index (0-based).
 using TNotifyInitText = std::function<void(QObject* Sender, std::int32_t Index, std::string& txt)>;
 using TNotifyEvent_ = std::function<void(QObject* Sender)>;
@@ -41,6 +47,9 @@ class TFrame_prtGroup : public QFrame {
   TNotifyInitText onInitItemText;
   // Asked whether port item i is shown greyed and disabled.
   std::function<bool(std::int32_t index)> isGreyed;
+  // Asked before Enter applies the text line: false keeps the range and the typed text
+  // (the owner has told why); true applies the text, which the owner may rewrite.
+  std::function<bool(std::string& text)> onCheckEditText;
 
   void initPorts(std::int32_t a, std::int32_t b);
   void updateAll();
@@ -54,7 +63,8 @@ class TFrame_prtGroup : public QFrame {
 
   // The user's actions, reachable without a window system event.
   void ClickPort(std::int32_t itemIndex);
-  void EditEnter();
+  // False when the owner's check refused the text (nothing applied).
+  bool EditEnter();
   void ClickNoneAll(std::int32_t i);
   // Sets the range from the text line (what Enter does, without the events).
   void ApplyEditText();

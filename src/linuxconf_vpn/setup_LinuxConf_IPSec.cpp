@@ -263,9 +263,11 @@ void TLinuxConf_IPsec_strongSwan::addSubnetPair(TLinuxConf_IPsecSS_Item& item, c
 }
 
 // A local network that names no interface (an IPv6 subnet read from ipsec.conf) stays as read.
+// Blanks around an interface name are no part of it.
 std::string TLinuxConf_IPsec_strongSwan::LocalNetwork(const std::string& entryName) const {
-  const std::string network = Fparent ? Fparent->getEthNetwork(entryName) : std::string();
-  return network.empty() ? entryName : network;
+  const std::string name = Trim(entryName);
+  const std::string network = Fparent ? Fparent->getEthNetwork(name) : std::string();
+  return network.empty() ? name : network;
 }
 
 // ---- setup choice ----

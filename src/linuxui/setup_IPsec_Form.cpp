@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -40,7 +41,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 constexpr int kTunnelTag = 2;
-constexpr int kMaxGridRows = 10;  // header included
+// Typing appends entry rows up to ten pairs; a connection read with more shows them all.
+constexpr int kMaxTypedRows = 10;
 
 // The defaults of a new connection: what a drop-down without a selection reads.
 constexpr int kDefEncryption = ipse_AES256;
@@ -76,6 +78,73 @@ bool Select(QComboBox* c, int value) {
 }
 
 int Read(const QComboBox* c, int def) { return c->currentIndex() < 0 ? def : c->currentData().toInt(); }
+
+// "Local" is edited in a drop-down of the interfaces, "Remote" in a plain edit; both
+// editors take the cell's colour with every keystroke. The frame detaches it when it goes:
+// an editor still open then closes without calling into it.
+class TNetGridDelegate : public QStyledItemDelegate {
+ public:
+  TNetGridDelegate(TFrame_IPsecSS* frame, QTableWidget* grid) : QStyledItemDelegate(grid), FFrame(frame), FGrid(grid) {}
+  void Detach() { FFrame = nullptr; }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int row = index.row(), col = index.column();
+    QLineEdit* line = nullptr;
+    QWidget* editor = nullptr;
+    if (col == 2) {
+      auto* box = new QComboBox(parent);
+      box->setEditable(true);
+      box->setInsertPolicy(QComboBox::NoInsert);
+      if (FFrame)
+        for (const std::string& n : FFrame->LocalChoices(FGrid, row)) box->addItem(Q(n));
+      line = box->lineEdit();
+      editor = box;
+    } else {
+      editor = QStyledItemDelegate::createEditor(parent, option, index);
+      line = qobject_cast<QLineEdit*>(editor);
+    }
+    if (line && col >= 2) {
+      const TNetGridDelegate* self = this;
+      QObject::connect(line, &QLineEdit::textChanged, editor, [self, editor, line, row, col](const QString& t) {
+        if (!self->FFrame) return;
+        const bool valid = self->FFrame->GridCellValid(self->FGrid, row, col, S(t));
+        SetValidColour(line, valid);
+        if (editor != line) SetValidColour(editor, valid);
+      });
+    }
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::EditRole).toString();
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+      box->setCurrentIndex(box->findText(text));
+      box->setEditText(text);
+      line = box->lineEdit();
+    } else if (line) {
+      line->setText(text);
+    } else {
+      QStyledItemDelegate::setEditorData(editor, index);
+    }
+    // The colour from the moment the editor opens, not from the first keystroke.
+    if (line && index.column() >= 2 && FFrame) {
+      const bool valid = FFrame->GridCellValid(FGrid, index.row(), index.column(), S(text));
+      SetValidColour(line, valid);
+      if (editor != line) SetValidColour(editor, valid);
+    }
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+      model->setData(index, box->currentText(), Qt::EditRole);
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+ private:
+  TFrame_IPsecSS* FFrame;
+  QTableWidget* FGrid;
+};
 
 QTableWidget* MakeGrid(QWidget* parent, const char* name) {
   auto* g = new QTableWidget(1, 4, parent);
@@ -217,7 +286,13 @@ TFrame_IPsecSS::TFrame_IPsecSS(QWidget* parent) : QWidget(parent), Fipsec(std::m
   connect(Edit_PreSharedKey, &QLineEdit::textChanged, this, GuardSlot([this] { KeyChange(); }));
   connect(Edit_RemotePeer, &QLineEdit::textChanged, this,
           GuardSlot([this] { SetValidColour(Edit_RemotePeer, ipsecpage::PeerValid(S(Edit_RemotePeer->text()))); }));
+  InterfaceNames = [] {
+    TStrings names;
+    if (TLinuxConf* lc = MainLinuxConf()) lc->getIfnameListC(names);
+    return names;
+  };
   for (QTableWidget* g : {AdvStringGrid_SA, AdvStringGrid_SP}) {
+    g->setItemDelegate(new TNetGridDelegate(this, g));
     connect(g, &QTableWidget::cellChanged, this, GuardSlot([this, g](int r, int c) {
               if (!FFilling) GridEditDone(g, r, c);
             }));
@@ -228,7 +303,13 @@ TFrame_IPsecSS::TFrame_IPsecSS(QWidget* parent) : QWidget(parent), Fipsec(std::m
   SetIpsec(defaults);
 }
 
-TFrame_IPsecSS::~TFrame_IPsecSS() = default;
+TFrame_IPsecSS::~TFrame_IPsecSS() {
+  // The grids outlive this destructor (QWidget deletes its children later): cut them off now.
+  for (QTableWidget* g : {AdvStringGrid_SA, AdvStringGrid_SP}) {
+    QObject::disconnect(g, nullptr, this, nullptr);
+    if (auto* d = dynamic_cast<TNetGridDelegate*>(g->itemDelegate())) d->Detach();
+  }
+}
 
 void TFrame_IPsecSS::FillLists() {
   Fill(ComboBox_IKEv, ipsecpage::IKEChoices());
@@ -293,7 +374,7 @@ void TFrame_IPsecSS::LinesToGrid(QTableWidget* g, const TNameValueList& lines) {
   g->clearContents();
   g->setRowCount(1);
   for (const auto& [name, value] : lines.Items()) {
-    if (value.empty() || g->rowCount() > kMaxGridRows - 1) continue;
+    if (value.empty()) continue;
     const int r = g->rowCount() - 1;
     g->setItem(r, 2, new QTableWidgetItem(Q(name)));
     g->setItem(r, 3, new QTableWidgetItem(Q(value)));
@@ -306,8 +387,12 @@ void TFrame_IPsecSS::LinesToGrid(QTableWidget* g, const TNameValueList& lines) {
 void TFrame_IPsecSS::GridToLines(QTableWidget* g, TNameValueList& lines) const {
   lines.Clear();
   for (int r = 0; r < g->rowCount(); ++r) {
-    const std::string l = CellText(g, r, 2), rem = CellText(g, r, 3);
-    if (!Trim(l).empty() && !Trim(rem).empty()) lines.SetValue(l, rem);
+    // "Local" is an interface name: blanks around it are no part of it. A name given twice
+    // keeps both rows' networks, joined as the file readers join them.
+    const std::string l = Trim(CellText(g, r, 2)), rem = CellText(g, r, 3);
+    if (l.empty() || Trim(rem).empty()) continue;
+    const std::string had = lines.Value(l);
+    lines.SetValue(l, had.empty() ? rem : had + "," + rem);
   }
 }
 
@@ -322,17 +407,28 @@ void TFrame_IPsecSS::GridColours(QTableWidget* g) {
       g->item(r, c)->setFlags(Qt::ItemIsEnabled);
       g->item(r, c)->setText(last ? QString() : c == 0 ? QString("%1.").arg(r + 1) : QString("X"));
     }
-    g->item(r, 2)->setBackground(last || !Trim(CellText(g, r, 2)).empty() ? WindowColour() : kInvalidColour);
-    g->item(r, 3)->setBackground(IsValidIPv4List(CellText(g, r, 3), kIPv4NetworkPrefix) ? WindowColour()
-                                                                                        : kInvalidColour);
+    for (int c = 2; c < 4; ++c)
+      g->item(r, c)->setBackground(GridCellValid(g, r, c, CellText(g, r, c)) ? WindowColour() : kInvalidColour);
   }
   FFilling = false;
+}
+
+bool TFrame_IPsecSS::GridCellValid(const QTableWidget* g, int row, int col, const std::string& text) const {
+  if (col == 2) return ipsecpage::LocalCellValid(text, row == g->rowCount() - 1);
+  if (col == 3) return ipsecpage::RemoteCellValid(text);
+  return true;
+}
+
+std::vector<std::string> TFrame_IPsecSS::LocalChoices(const QTableWidget* g, int row) const {
+  std::vector<std::string> entered;
+  for (int r = 0; r < g->rowCount(); ++r) entered.push_back(CellText(g, r, 2));
+  return ipsecpage::LocalChoices(InterfaceNames ? InterfaceNames() : TStrings{}, entered, CellText(g, row, 2));
 }
 
 void TFrame_IPsecSS::GridEditDone(QTableWidget* g, int row, int col) {
   const int n = g->rowCount();
   if (row == n - 1) {
-    if (!CellText(g, row, col).empty() && n < kMaxGridRows) g->insertRow(n);
+    if (!CellText(g, row, col).empty() && n < kMaxTypedRows) g->insertRow(n);
   } else if (n > 1 && CellText(g, row, 2).empty() && CellText(g, row, 3).empty()) {
     g->removeRow(row);
   }

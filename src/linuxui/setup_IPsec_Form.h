@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "setup_LinuxConf_IPSec.h"
+#include "setup_LinuxConf_Strings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +50,13 @@ class TFrame_IPsecSS : public QWidget {
   std::string InvalidReason() const;
   void update_ipsec();
   void updateVisual();
+  // The verdict of a network grid cell holding text (row and column of the grid).
+  bool GridCellValid(const QTableWidget* g, int row, int col, const std::string& text) const;
+  // What the "Local" drop-down of a cell offers.
+  std::vector<std::string> LocalChoices(const QTableWidget* g, int row) const;
+
+  // The interface names "Local" offers; the main window's Linux configuration unless replaced.
+  std::function<TStrings()> InterfaceNames;
 
   QComboBox *ComboBox_Encryption1, *ComboBox_Integrity1, *ComboBox_DHGroup1, *ComboBox_IKEv;
   QComboBox *ComboBox_Encryption2, *ComboBox_Integrity2, *ComboBox_DHGroup2;

@@ -223,6 +223,8 @@ TLinuxConfFrame::TLinuxConfFrame(QWidget* parent) : QWidget(parent) {
   Memo_conf->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   confLayout->addWidget(Panel1);
   confLayout->addWidget(Memo_conf, 1);
+  // Keeps the button at the top when a group shows it without the editor.
+  confLayout->addStretch(0);
 
   TabSheet_manpage = new QWidget;
   TabSheet_manpage->setObjectName(QStringLiteral("TabSheet_manpage"));
@@ -430,7 +432,8 @@ void TLinuxConfFrame::pruneNodes(QTreeWidgetItem* parent) {
     const TConfigElem* e = ElemOf(node);
     if (!e || !e->conffile()) {
       pruneNodes(node);
-      if (node->childCount() == 0) {
+      // A group with a dialog stays even when empty: the dialog is how its files come to be.
+      if (node->childCount() == 0 && !(e && e->modalFormGetFunction)) {
         deleteNode(node);
         continue;
       }
@@ -576,6 +579,7 @@ void TLinuxConfFrame::buildNodes(TLinuxConf& lc) {
     addFileNode("pppx_options", l2tp.lns().file_pppx_options, l2tpGroup);
   else
     clearNodeFile("pppx_options");
+  setNodeForm("L2TP", f.GetForm_L2TP);
 
   QTreeWidgetItem* strongSwan = addGroupNode("IPsec (strongSwan)", top);
   addFileNode("ipsec.conf", ipsec.file_ipsec_conf, strongSwan);
@@ -655,6 +659,7 @@ void TLinuxConfFrame::showElem(QTreeWidgetItem* node) {
     Label_FilePath->clear();
     Label_AM->clear();
     Memo_manpage->clear();
+    if (e && e->modalFormGetFunction) PageControl2->setTabText(PageControl2->indexOf(TabSheet_conf), Q(e->name));
   }
   updateControls();
 }
@@ -664,9 +669,12 @@ void TLinuxConfFrame::TreeView_confListChange(QTreeWidgetItem* node) { showElem(
 void TLinuxConfFrame::updateControls() {
   const TConfigElem* e = FcurCE;
   const bool hasFile = e && e->conffile();
-  Button_OpenForm->setVisible(hasFile && static_cast<bool>(e->modalFormGetFunction));
+  // A group with a dialog shows the button "Form" without an editor.
+  const bool hasForm = e && static_cast<bool>(e->modalFormGetFunction);
+  Button_OpenForm->setVisible(hasForm);
   Button_ShowSecret->setVisible(hasFile && elemMasked(e));
-  PageControl2->setTabVisible(PageControl2->indexOf(TabSheet_conf), hasFile);
+  PageControl2->setTabVisible(PageControl2->indexOf(TabSheet_conf), hasFile || hasForm);
+  Memo_conf->setVisible(hasFile || !hasForm);
   PageControl2->setTabVisible(PageControl2->indexOf(TabSheet_manpage), hasFile && !e->manpage1.empty());
   const bool masked = hasFile && elemMasked(e);
   Memo_conf->setReadOnly(!hasFile || masked);

@@ -57,7 +57,8 @@ class TConfigElem {
 };
 
 // The settings dialogs the nodes open. An empty getter means the file has no dialog yet,
-// and its button "Form" stays hidden.
+// and its button "Form" stays hidden. GetForm_L2TP belongs to the group "L2TP", which
+// has no file: it shows the button without the editor.
 struct TLinuxConfFrameForms {
   TGetFormFUnction GetNetworkSettingsForm;
   TGetFormFUnction GetForm_Time_Settings;
@@ -67,6 +68,7 @@ struct TLinuxConfFrameForms {
   TGetFormFUnction GetForm_QBM_Modem_Settings;
   TGetFormFUnction GetSSHAuthForm;
   TGetFormFUnction GetForm_VPN;
+  TGetFormFUnction GetForm_L2TP;
 };
 
 class TLinuxConfFrame : public QWidget {

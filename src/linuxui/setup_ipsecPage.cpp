@@ -1,5 +1,6 @@
 #include "setup_ipsecPage.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "gw_text.h"
@@ -135,5 +136,20 @@ std::string TypeDisplayName(const std::string& format) {
 std::string TypeInfo(const std::string& format) {
   return LowerCase(format) == "racoon" ? "IPsec-Tools, IKEv1" : "strongSwan, IKEv1/IKEv2";
 }
+
+std::vector<std::string> LocalChoices(const std::vector<std::string>& ifnames,
+                                      const std::vector<std::string>& entered, const std::string& own) {
+  std::vector<std::string> out;
+  for (const std::string& n : ifnames)
+    if (std::find(entered.begin(), entered.end(), n) == entered.end() &&
+        std::find(out.begin(), out.end(), n) == out.end())
+      out.push_back(n);
+  if (!own.empty() && std::find(out.begin(), out.end(), own) == out.end()) out.push_back(own);
+  return out;
+}
+
+bool LocalCellValid(const std::string& text, bool entryRow) { return entryRow || !Trim(text).empty(); }
+
+bool RemoteCellValid(const std::string& text) { return IsValidIPv4List(text, kIPv4NetworkPrefix); }
 
 }  // namespace gw::ipsecpage

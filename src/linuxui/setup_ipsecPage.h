@@ -30,4 +30,13 @@ bool PeerValid(const std::string& text);
 std::string TypeDisplayName(const std::string& format);
 std::string TypeInfo(const std::string& format);
 
+// The network grids. "Local" offers the interface names less those entered in the grid's
+// "Local" column, plus the cell's own text when the list lacks it.
+std::vector<std::string> LocalChoices(const std::vector<std::string>& ifnames,
+                                      const std::vector<std::string>& entered, const std::string& own);
+// A "Local" above the entry row needs a name; the entry row may stay empty.
+bool LocalCellValid(const std::string& text, bool entryRow);
+// Networks with prefix and no host bits, split by commas; empty passes.
+bool RemoteCellValid(const std::string& text);
+
 }  // namespace gw::ipsecpage

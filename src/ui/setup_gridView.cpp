@@ -114,6 +114,12 @@ std::uint32_t TGridView::CellColour(std::int32_t col, std::int32_t row, bool* bo
   return c;
 }
 
+bool TGridView::RowHeaderColour(std::int32_t row, std::uint32_t& colour) {
+  colour = clBtnFace;
+  if (FEvents.OnGetRowHeaderColor) FEvents.OnGetRowHeaderColor(row, colour);
+  return colour != clBtnFace;
+}
+
 std::string TGridView::Hint(std::int32_t col, std::int32_t row) {
   std::string h;
   if (FEvents.OnGridHint) FEvents.OnGridHint(row, col, h);

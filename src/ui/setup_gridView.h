@@ -80,6 +80,9 @@ struct TGridEvents {
   std::function<void(std::int32_t col, std::int32_t row, int& alignment)> OnGetAlignment;  // Qt::Alignment bits
   std::function<void(std::int32_t col, std::int32_t row, TGridCellBorders& borders)> OnGetCellBorder;
   std::function<void(std::int32_t col, std::int32_t row, std::uint32_t& colour, bool& bold)> OnGetCellColor;
+  // The background of a row's header (the view draws the last fixed column as its row
+  // header); colour comes in as button face.
+  std::function<void(std::int32_t row, std::uint32_t& colour)> OnGetRowHeaderColor;
   std::function<void(std::int32_t col, std::int32_t row, std::string& value)> OnGetDisplText;
   std::function<void(std::int32_t col, std::int32_t row, TGridEditorType& editor)> OnGetEditorType;
   std::function<void(std::int32_t col, std::int32_t row, std::vector<std::string>& items)> OnGetEditorProp;
@@ -142,6 +145,8 @@ class TGridView {
   // Colour and boldness of a cell: fixed cells button face, others the grid colour
   // unless OnGetCellColor says otherwise.
   std::uint32_t CellColour(std::int32_t col, std::int32_t row, bool* bold = nullptr);
+  // A row header's own colour: false while it is button face (or nobody says otherwise).
+  bool RowHeaderColour(std::int32_t row, std::uint32_t& colour);
   std::string Hint(std::int32_t col, std::int32_t row);
   TGridCellBorders Borders(std::int32_t col, std::int32_t row);
   // An edit accepted by the user: validated, then OnCellsChanged and OnEditCellDone.

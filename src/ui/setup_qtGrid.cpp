@@ -168,6 +168,14 @@ Qt::ItemFlags TQtGridModel::flags(const QModelIndex& index) const {
 }
 
 QVariant TQtGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role == Qt::BackgroundRole && orientation == Qt::Vertical && FGrid.FixedCols() > 0) {
+    QVariant result;
+    Guarded([&] {
+      std::uint32_t c = 0;
+      if (FGrid.RowHeaderColour(FGrid.GridRow(section), c)) result = QBrush(FromBGR(c));
+    });
+    return result;
+  }
   if (role != Qt::DisplayRole) return {};
   QVariant result;
   Guarded([&] {

@@ -2,6 +2,7 @@
 // recording grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,35 @@ TEST(IoGrids, StreetLightGridsMarkTheirNumberRows) {
   std::uint32_t brush = 0, font = 0;
   none.GetFixedCellColours(10, 0, brush, font);
   EXPECT_EQ(brush, 0U);
+}
+
+// The number column is the view's row header: the marks reach it through the header hook.
+TEST(IoGrids, StreetLightRowHeadersTakeTheMarks) {
+  const struct {
+    const char* code;
+    std::int32_t tag;
+    std::int32_t first, last;  // marked grid rows, first > last for none
+  } cases[] = {{"HLK-LB-R4-HH", 0, 9, 15}, {"HLK-LA-R4-HH", 0, 13, 19}, {"HLK-CL-S4-N", 0, 1, 0}};
+  for (const auto& c : cases) {
+    Doc doc(c.code);
+    TFakeGrid g;
+    TDataToGridHLKLIO a(&g);
+    a.SetTag(c.tag);
+    a.dataToGrid(doc.d.get());
+    for (std::int32_t row = 1; row < std::max(g.RowCount(), 21); ++row) {
+      std::uint32_t colour = 0;
+      const bool marked = row >= c.first && row <= c.last;
+      EXPECT_EQ(g.RowHeaderColour(row, colour), marked) << c.code << " row " << row;
+      EXPECT_EQ(colour, marked ? TDataToGridHLKLIO::clLightGreen : TGridView::clBtnFace) << c.code << " row " << row;
+    }
+  }
+  // The QBM grid marks nothing.
+  Doc qbm("QBM-C1-D-M1");
+  TFakeGrid g;
+  TDataToGridQBMIO a(&g);
+  a.dataToGrid(qbm.d.get());
+  std::uint32_t colour = 0;
+  EXPECT_FALSE(g.RowHeaderColour(9, colour));
 }
 
 TEST(IoGrids, ZrkGridsByTag) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <string>
@@ -194,6 +195,34 @@ TEST_F(IoPage, TheOPCColumnFollowsAnOPCPortWhenThePageIsShown) {
   m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_IO"));
   EXPECT_GE(in.FieldColumn(gw_ofOPCLinkID), 0);
   EXPECT_NE(in.grid()->Objects(in.ObjCol, 1), nullptr);
+}
+
+TEST_F(IoPage, StreetLightInputRowNumbersAreDrawnLightGreen) {
+  TMainform_qb5* m = Open("HLK-LB-R4-HH");
+  m->resize(1200, 700);
+  m->show();
+  m->pages()->setCurrentWidget(m->findChild<QWidget*>("TabSheet_IO"));
+  QApplication::processEvents();
+  const TFrame_IO::TSection* in = nullptr;
+  for (const TFrame_IO::TSection* s : m->ioFrame()->ShownSections())
+    if (s->adapter->Tag() == 0) in = s;
+  ASSERT_NE(in, nullptr);
+  TQtGrid* g = in->grid;
+  QHeaderView* rows = g->verticalHeader();
+  ASSERT_FALSE(rows->isHidden());
+  const QImage shot = g->grab().toImage();
+  EXPECT_FALSE(test::SaveScreenshot(*g, "slc_input_row_numbers").empty());
+  // Section s is grid row s + 1: rows 9 to 15 are marked on this product's I/O type.
+  for (int section : {6, 7, 8, 11, 14, 15, 16}) {
+    const bool marked = section + 1 >= 9 && section + 1 <= 15;
+    const QVariant bg = g->model()->headerData(section, Qt::Vertical, Qt::BackgroundRole);
+    EXPECT_EQ(bg.isValid(), marked) << section;
+    // What is painted: a pixel in the header's left part, between the row lines.
+    const QPoint p(rows->x() + 3, rows->y() + rows->sectionViewportPosition(section) + rows->sectionSize(section) / 2);
+    const QColor px = shot.pixelColor(p);
+    const bool green = px.green() > px.red() + 40 && px.green() > px.blue() + 40;
+    EXPECT_EQ(green, marked) << section << " " << px.name().toStdString();
+  }
 }
 
 TEST_F(IoPage, ScreenshotPerKind) {

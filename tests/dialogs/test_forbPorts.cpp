@@ -100,6 +100,48 @@ TEST_F(ForbPorts, TypedTextCountsOnOKAndCancelKeepsTheSet) {
   EXPECT_TRUE(obj().forbiddenPorts2().isMaxRange());
 }
 
+// Enter in the text line goes through the check of OK: a refused text stays as typed,
+// the set and the boxes as they were; a sound one is applied and shown in its own form.
+TEST_F(ForbPorts, EnterInTheTextLineIsCheckedAsOKIs) {
+  obj().forbiddenPorts2().SetrangeString("5");
+  const struct {
+    const char* typed;
+    const char* shown;  // nullptr: refused
+    const char* range;
+    bool port5;  // its box
+  } cases[] = {
+      {"abc", nullptr, "5", true},          {"5..3", nullptr, "5", true},  {"257", nullptr, "5", true},
+      {"1,,2", nullptr, "5", true},         {"7, 100", "7,100", "7,100", false},
+      {"0", nullptr, "7,100", false},       {"all", "All", "1..256", true}, {"none", "None", "", false},
+  };
+  act = [&](QDialog& d) {
+    TFrame_prtGroup* g = static_cast<TForm_ForbPorts&>(d).Frame_prtGroup1;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      const std::size_t asked = answers.asked().size();
+      g->GEdit1->setText(QString::fromUtf8(c.typed));
+      QTest::keyClick(g->GEdit1, Qt::Key_Return);
+      EXPECT_EQ(d.result(), 0) << "Enter never closes the window";
+      EXPECT_EQ(answers.asked().size(), asked + (c.shown ? 0 : 1)) << "a refusal gives its reason";
+      EXPECT_EQ(g->GEdit1->text().toStdString(), c.shown ? c.shown : c.typed);
+      EXPECT_EQ(g->range().rangeString(), c.range);
+      EXPECT_EQ(g->GCheckListBox1->item(4)->checkState() == Qt::Checked, c.port5);
+    }
+    g->GEdit1->setText("3..4,x");
+    QTest::keyClick(g->GEdit1, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(test::SaveScreenshot(d, "forbidden_ports_refused_enter").empty());
+    Ok(d);
+    EXPECT_NE(d.result(), QDialog::Accepted) << "OK refuses the text Enter refused";
+    g->GEdit1->setText("3..4");
+    QTest::keyClick(g->GEdit1, Qt::Key_Return);
+    Ok(d);
+  };
+  EXPECT_TRUE(EditForbiddenPorts(obj()));
+  EXPECT_EQ(obj().forbiddenPorts2().rangeString(), "3,4");
+  EXPECT_NE(answers.texts().front().find("abc"), std::string::npos) << answers.texts().front();
+}
+
 TEST_F(ForbPorts, PollingPortsAreMarkedAndAMirrorGroupFollowsOnePort) {
   doc().GetPrt(2)->SetProtocol(1);
   doc().GeneralConf->portMirroring2().Setlist("3,5\r\n1,2\r\n");
@@ -125,6 +167,41 @@ TEST_F(ForbPorts, PollingPortsAreMarkedAndAMirrorGroupFollowsOnePort) {
   };
   EXPECT_TRUE(EditForbiddenPorts(obj()));
   EXPECT_EQ(obj().forbiddenPorts2().rangeString(), "3,5");
+}
+
+// The device list is checked as the port list is: a list naming no device of the
+// configuration is refused with the reason and nothing is applied.
+TEST_F(ForbPorts, AddRemoveRefusesADeviceListItCannotApply) {
+  const struct {
+    const char* devices;
+    const char* reason;  // part of the message
+  } cases[] = {
+      {"", "names no device"},
+      {"none", "names no device"},
+      {"two", "\"two\" is no device number"},
+      {"1,4", "\"4\" lies outside the devices (devices 1..3)"},
+      {"2..1", "ends before it starts"},
+      {"1,", "empty item"},
+  };
+  TForm_AddRemForbPorts* f = GetForm_AddRemForbPorts();
+  const std::string before = test::Snapshot(doc());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.devices + "'");
+    f->typ = 2;
+    f->SetdevID(1);
+    f->show();
+    f->setResult(0);
+    answers.clear();
+    f->Edit_PortList->setText("7");
+    f->Edit_DeviceList->setText(QString::fromUtf8(c.devices));
+    QTest::mouseClick(f->Button_OK, Qt::LeftButton);
+    EXPECT_NE(f->result(), QDialog::Accepted);
+    ASSERT_EQ(answers.asked().size(), 1U);
+    EXPECT_NE(answers.texts()[0].find(c.reason), std::string::npos) << answers.texts()[0];
+    EXPECT_EQ(f->Edit_DeviceList->text().toStdString(), c.devices) << "kept for correction";
+    f->hide();
+  }
+  EXPECT_EQ(test::Snapshot(doc()), before);
 }
 
 TEST_F(ForbPorts, AddRemoveOrSetForListedDevicesOrOneDevice) {
@@ -185,6 +262,34 @@ TEST_F(ForbPorts, AddRemoveOrSetForListedDevicesOrOneDevice) {
   f->Edit_PortList->setText("1..5");
   QTest::mouseClick(f->Button_Cancel, Qt::LeftButton);
   EXPECT_EQ(test::Snapshot(doc()), before);
+}
+
+// Enter (OK is the default button) with a text that is no port list: refused with the
+// reason, the text kept, nothing changed; the corrected text then goes in.
+TEST_F(ForbPorts, TheAddRemoveWindowRefusesATextThatIsNoPortList) {
+  for (int i = 0; i < 3; ++i) doc().GetObjF(i, 1)->forbiddenPorts2().SetrangeString("2");
+  TForm_AddRemForbPorts* f = GetForm_AddRemForbPorts();
+  f->typ = 2;
+  f->SetdevID(1);
+  f->show();
+  f->setResult(0);
+  const std::string unchanged = test::Snapshot(doc());
+  for (const char* typed : {"12,abc", "0", "300", "4..2"}) {
+    SCOPED_TRACE(typed);
+    const std::size_t asked = answers.asked().size();
+    f->Edit_PortList->setText(typed);
+    QTest::keyClick(f->Edit_PortList, Qt::Key_Return);
+    EXPECT_NE(f->result(), QDialog::Accepted);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(answers.asked().size(), asked + 1);
+    EXPECT_EQ(f->Edit_PortList->text().toStdString(), typed);
+    EXPECT_EQ(test::Snapshot(doc()), unchanged);
+  }
+  f->Edit_PortList->setText("12");
+  QTest::keyClick(f->Edit_PortList, Qt::Key_Return);
+  EXPECT_EQ(f->result(), QDialog::Accepted);
+  EXPECT_EQ(doc().GetObjF(0, 1)->forbiddenPorts2().rangeString(), "2,12");
+  EXPECT_EQ(doc().GetObjF(1, 1)->forbiddenPorts2().rangeString(), "2");
 }
 
 }  // namespace

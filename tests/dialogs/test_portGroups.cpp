@@ -125,6 +125,59 @@ TEST_F(PortGroups, RangeTextTypedWithoutEnterCountsOnOKWithTheLimits) {
   EXPECT_EQ(l.list(), "1,2\r\n3\r\n\r\n");  // two ports at most, and none twice
 }
 
+// Enter in a group's text line takes the text as a whole, normalised, or refuses it with the
+// reason and keeps both the group and the typed text.
+TEST_F(PortGroups, EnterTakesATypedTextWholeOrRefusesItWithTheReason) {
+  const struct {
+    const char* typed;
+    const char* after;   // the group's range; "5" (as before) when refused
+    const char* reason;  // part of the message, empty when taken
+  } cases[] = {
+      {"1 ,2", "1,2", ""},
+      {" 3..4 ", "3,4", ""},
+      {"none", "", ""},
+      {"1,x", "5", "\"x\" is no port number"},
+      {"2..300", "5", "\"2..300\" lies outside the ports (ports 1..256)"},
+      {"4..2", "5", "ends before it starts"},
+      {"1,,2", "5", "empty item"},
+      {"1,2 3", "5", "\"2 3\" is no port number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TFrame_prtGroupList l;
+    l.noRepeats = false;
+    l.SetrangeListSt("5\r\n");
+    TFrame_prtGroup* g = l.GetGroup(0);
+    answers.clear();
+    g->GEdit1->setText(QString::fromUtf8(c.typed));
+    QTest::keyClick(g->GEdit1, Qt::Key_Return);
+    EXPECT_EQ(g->range().rangeString(), c.after);
+    if (*c.reason) {
+      ASSERT_EQ(answers.asked().size(), 1U);
+      EXPECT_NE(answers.texts()[0].find(c.reason), std::string::npos) << answers.texts()[0];
+      EXPECT_EQ(g->GEdit1->text().toStdString(), c.typed) << "the typed text stays for correction";
+    } else {
+      EXPECT_TRUE(answers.asked().empty());
+    }
+  }
+}
+
+// OK with a text no port list: refused with the reason, the window stays, nothing changes.
+TEST_F(PortGroups, OKWithATypedTextNoPortListIsRefused) {
+  TIntegerRangeList l("1,2\r\n5\r\n\r\n");
+  bool stayed = false;
+  act = [&](QDialog& d) {
+    list()->GetGroup(1)->GEdit1->setText("5,7,x");
+    Press(d, "Button_OK");
+    stayed = d.result() != QDialog::Accepted && list()->GetGroup(1)->GEdit1->text() == "5,7,x";
+  };
+  EXPECT_FALSE(EditTransparentConnections(l));
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(answers.asked().size(), 1U);
+  EXPECT_NE(answers.texts()[0].find("\"x\""), std::string::npos) << answers.texts()[0];
+  EXPECT_EQ(l.list(), "1,2\r\n5\r\n\r\n");
+}
+
 TEST_F(PortGroups, TheListKeepsItsCountWithinTheLimits) {
   TFrame_prtGroupList l;
   l.minCount = 2;

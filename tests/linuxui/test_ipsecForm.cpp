@@ -1,6 +1,8 @@
 // The IPsec tunnel editor and dialog: choice lists per layout, checks, tabs, OK and Cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -67,6 +69,36 @@ TEST(IpsecPage, ChoiceListsPerLayout) {
   EXPECT_EQ(ipsecpage::EncryptionFallback(ipse_Blowfish256, true), ipse_Blowfish);
   EXPECT_EQ(ipsecpage::EncryptionFallback(ipse_Blowfish, false), ipse_Blowfish128);
   EXPECT_EQ(ipsecpage::EncryptionFallback(ipse_DES, false), -1);
+}
+
+TEST(IpsecPage, NetworkGridCellsAndLocalChoices) {
+  const struct {
+    std::vector<std::string> entered;
+    std::string own;
+    std::vector<std::string> offered;
+  } choices[] = {
+      {{"", ""}, "", {"eth0", "eth1", "br0"}},
+      // Names in other rows are gone; the cell's own name comes back at the end.
+      {{"eth0", "eth1", ""}, "eth1", {"br0", "eth1"}},
+      {{"eth0", "wan9"}, "wan9", {"eth1", "br0", "wan9"}},
+      {{"eth0", "eth1", "br0"}, "", {}},
+  };
+  for (const auto& c : choices)
+    EXPECT_EQ(ipsecpage::LocalChoices({"eth0", "eth1", "br0"}, c.entered, c.own), c.offered) << c.own;
+  const struct {
+    const char* text;
+    bool entryRow, local, remote;
+  } cells[] = {
+      {"", false, false, true},          {"", true, true, true},
+      {"  ", false, false, false},       {"eth0", false, true, false},
+      {"10.20.0.0/16", false, true, true}, {"10.20.0.1/16", false, true, false},
+      {"10.20.0.0/16,192.168.4.0/24", false, true, true},
+      {"10.20.0.0", false, true, false},
+  };
+  for (const auto& c : cells) {
+    EXPECT_EQ(ipsecpage::LocalCellValid(c.text, c.entryRow), c.local) << '"' << c.text << '"';
+    EXPECT_EQ(ipsecpage::RemoteCellValid(c.text), c.remote) << '"' << c.text << '"';
+  }
 }
 
 class IpsecEditor : public ::testing::Test {
@@ -139,6 +171,111 @@ TEST_F(IpsecEditor, PskNoteAndGridLines) {
   EXPECT_EQ(w->ph2SA_net().Count(), 10u);
   EXPECT_EQ(w->ph2SA_net().Value("eth0"), "10.20.0.0/16");
   EXPECT_EQ(w->ph2SP_net().Items(), w->ph2SA_net().Items()) << "strongSwan writes one grid for both";
+}
+
+// The editor that the grid opened on a cell, its text line and whether it carries the invalid mark.
+struct OpenEditor {
+  QWidget* editor = nullptr;
+  QLineEdit* line = nullptr;
+  static OpenEditor On(QTableWidget* g, int row, int col) {
+    g->setCurrentCell(row, col);
+    g->editItem(g->item(row, col));
+    OpenEditor e;
+    e.editor = g->indexWidget(g->model()->index(row, col));
+    if (auto* box = qobject_cast<QComboBox*>(e.editor))
+      e.line = box->lineEdit();
+    else
+      e.line = qobject_cast<QLineEdit*>(e.editor);
+    return e;
+  }
+  bool invalid() const {
+    return Tag(line) == -1 && line->palette().color(QPalette::Base) == kInvalidColour;
+  }
+};
+
+TEST_F(IpsecEditor, LocalIsADropDownOfFreeInterfacesAndBothColumnsColourWhileTyping) {
+  TFrame_IPsecSS f;
+  f.InterfaceNames = [] { return TStrings{"eth0", "eth1", "br0"}; };
+  TLinuxConf_IPsecSS_Item item;
+  item.ph1PreSharedKey = "k";
+  item.ph1RemotePeer = "198.51.100.1";
+  item.ph2SA_net().SetValue("eth0", "10.20.0.0/16");
+  f.SetIpsec(item);
+  f.resize(560, 1000);
+  f.show();
+  QTableWidget* g = f.AdvStringGrid_SA;
+  ASSERT_EQ(g->rowCount(), 2);
+
+  // The entry row offers what no row holds yet; empty it is not marked.
+  OpenEditor e = OpenEditor::On(g, 1, 2);
+  auto* box = qobject_cast<QComboBox*>(e.editor);
+  ASSERT_NE(box, nullptr) << "Local edits in a drop-down";
+  EXPECT_TRUE(box->isEditable());
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  EXPECT_EQ(items, (QStringList{"eth1", "br0"}));
+  EXPECT_FALSE(e.invalid());
+  QTest::keyClick(e.line, Qt::Key_Escape);
+  QApplication::processEvents();
+
+  // A row above the entry row: its own name is offered, and emptying it marks the editor.
+  e = OpenEditor::On(g, 0, 2);
+  box = qobject_cast<QComboBox*>(e.editor);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->currentText(), "eth0");
+  EXPECT_EQ(box->itemText(box->count() - 1), "eth0");
+  EXPECT_FALSE(e.invalid());
+  e.line->selectAll();
+  QTest::keyClick(e.line, Qt::Key_Delete);
+  EXPECT_TRUE(e.invalid()) << "an empty Local above the entry row, while typing";
+  QTest::keyClicks(e.line, "br0");
+  EXPECT_FALSE(e.invalid());
+  QTest::keyClick(e.line, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(g->item(0, 2)->text(), "br0");
+
+  // Remote: a plain edit, marked while a typed network has host bits.
+  e = OpenEditor::On(g, 0, 3);
+  ASSERT_NE(e.line, nullptr);
+  EXPECT_EQ(qobject_cast<QComboBox*>(e.editor), nullptr);
+  EXPECT_FALSE(e.invalid());
+  e.line->selectAll();
+  QTest::keyClicks(e.line, "10.20.0.1/16");
+  EXPECT_TRUE(e.invalid());
+  QTest::keyClick(e.line, Qt::Key_Backspace);
+  QTest::keyClicks(e.line, "0");
+  EXPECT_TRUE(e.invalid()) << "10.20.0.1/10 still has host bits";
+  e.line->selectAll();
+  QTest::keyClicks(e.line, "10.21.0.0/16");
+  EXPECT_FALSE(e.invalid());
+  QTest::keyClick(e.line, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(f.ipsec()->ph2SA_net().Value("br0"), "10.21.0.0/16");
+
+  // The cells themselves: an emptied Local above the entry row shows red, the entry row never.
+  g->item(0, 2)->setText("");
+  g->item(0, 3)->setText("10.21.0.1/16");
+  EXPECT_EQ(g->item(0, 2)->background().color(), kInvalidColour);
+  EXPECT_EQ(g->item(0, 3)->background().color(), kInvalidColour);
+  EXPECT_NE(g->item(1, 2)->background().color(), kInvalidColour);
+}
+
+TEST_F(IpsecEditor, ScreenshotOfTheNetworkGridEditors) {
+  TFrame_IPsecSS f;
+  f.InterfaceNames = [] { return TStrings{"eth0", "eth1", "br0"}; };
+  TLinuxConf_IPsecSS_Item item;
+  item.ph2SA_net().SetValue("eth0", "10.20.0.0/16");
+  item.ph2SA_net().SetValue("eth1", "10.30.0.1/16");
+  f.SetIpsec(item);
+  f.resize(560, 900);
+  f.show();
+  QTableWidget* g = f.AdvStringGrid_SA;
+  OpenEditor e = OpenEditor::On(g, 1, 2);
+  ASSERT_NE(e.line, nullptr);
+  e.line->clear();
+  ASSERT_TRUE(e.invalid());
+  QApplication::processEvents();
+  EXPECT_FALSE(test::SaveScreenshot(f, "ipsec_network_grid_editors").empty());
 }
 
 class IpsecDialog : public test::DialogTest {
@@ -282,6 +419,36 @@ TEST_F(IpsecDialog, TabsComeAndGo) {
     click(d, "Button1");
     EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"IPsec 0", "IPsec 1", "IPsec 2", "Add"}));
     EXPECT_EQ(l->tunnels()[1]->Edit_RemotePeer->text(), "198.51.100.12");
+    click(d, "Button_Cancel");
+  };
+  open();
+}
+
+// The drop-down's names are the interfaces of the configuration the dialog edits.
+TEST_F(IpsecDialog, LocalOffersTheConfigurationsInterfaces) {
+  TLinuxConf_Network_ethX* eth0 = lc().network1()->GetIfaceAN("eth0");
+  ASSERT_TRUE(eth0);
+  eth0->aip()->Add(1, "10.9.0.1", 24);
+  eth0->vlan()->Add(5, "10.5.0.1", 24);
+  tunnel("198.51.100.1");
+  settle("vici");
+  // eth0 with its alias address and its VLAN, as the fixture made them
+  const QStringList others{"eth0:1", "eth0.5"};
+  auto offered = [](QTableWidget* g, int row) {
+    OpenEditor e = OpenEditor::On(g, row, 2);
+    QStringList items;
+    auto* box = qobject_cast<QComboBox*>(e.editor);
+    EXPECT_NE(box, nullptr);
+    for (int i = 0; box && i < box->count(); ++i) items << box->itemText(i);
+    QTest::keyClick(e.line, Qt::Key_Escape);
+    QApplication::processEvents();
+    return items;
+  };
+  act = [&](QDialog& d) {
+    QTableWidget* g = form(d).frame()->tunnels()[0]->AdvStringGrid_SA;
+    ASSERT_EQ(g->item(0, 2)->text(), "eth0");
+    EXPECT_EQ(offered(g, 1), others) << "the entry row: every interface but the one row 1 holds";
+    EXPECT_EQ(offered(g, 0), others + QStringList{"eth0"}) << "row 1 keeps its own";
     click(d, "Button_Cancel");
   };
   open();

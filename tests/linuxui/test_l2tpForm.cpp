@@ -6,11 +6,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "dialogs_fixture.h"
 #include "setup_L2TP_Form.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Frame.h"
 #include "setup_LinuxConf_IPSec.h"
 #include "setup_LinuxConf_L2TP.h"
 #include "setup_l2tpPage.h"
@@ -280,6 +283,52 @@ TEST_F(L2tpDialog, PagesComeAndGo) {
     click(d, "Button_Cancel");
   };
   open();
+}
+
+// The group "L2TP" of the Linux files tree has no file of its own, yet opens the dialog.
+TEST_F(L2tpDialog, TheTreesL2TPNodeOpensTheDialog) {
+  server();
+  addLac(101, "192.0.2.7", "gw-a");
+  settle();
+  TLinuxConfFrame frame;
+  frame.resize(760, 420);
+  frame.SetLinuxConfSource([this] { return &lc(); });
+  frame.SetModalRunner([](QDialog* d) { return ShowModal(*d); });
+  TLinuxConfFrameForms forms;
+  forms.GetForm_L2TP = [] { return static_cast<QDialog*>(GetForm_L2TP()); };
+  frame.SetForms(forms);
+  frame.init();
+  auto* tree = frame.findChild<QTreeWidget*>("TreeView_confList");
+  auto* button = frame.findChild<QPushButton*>("Button_OpenForm");
+  auto* tabs = frame.findChild<QTabWidget*>("PageControl2");
+  QWidget* conf = frame.findChild<QWidget*>("TabSheet_conf");
+  TConfigElem* group = frame.findElem("L2TP");
+  ASSERT_TRUE(group && group->node);
+  ASSERT_EQ(group->conffile(), nullptr);
+  ASSERT_GT(group->node->childCount(), 0);
+  tree->setCurrentItem(group->node);
+  EXPECT_FALSE(button->isHidden());
+  EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(conf)));
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(conf)), "L2TP");
+  EXPECT_TRUE(frame.findChild<QPlainTextEdit*>("Memo_conf")->isHidden()) << "no file, no editor";
+  frame.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(test::SaveScreenshot(frame, "linux_tree_l2tp_node").empty());
+  bool shown = false;
+  act = [&](QDialog& d) {
+    shown = dynamic_cast<TForm_L2TP*>(&d) != nullptr;
+    EXPECT_EQ(visibleTabs(d), (std::vector<std::string>{"LNS", "LAC 101", "Add LAC"}));
+    click(d, "Button_Cancel");
+  };
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  // Its files keep the editor; a group without a dialog still shows nothing.
+  tree->setCurrentItem(frame.findElem("xl2tpd.conf")->node);
+  EXPECT_FALSE(frame.findChild<QPlainTextEdit*>("Memo_conf")->isHidden());
+  EXPECT_TRUE(button->isHidden());
+  tree->setCurrentItem(frame.findElem("PTP")->node);
+  EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(conf)));
+  EXPECT_TRUE(button->isHidden());
 }
 
 TEST_F(L2tpDialog, Screenshots) {

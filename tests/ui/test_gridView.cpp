@@ -179,6 +179,29 @@ TEST(QtGrid, ColoursHintsAndEditsGoThroughTheCallbacks) {
   EXPECT_EQ(value, "typed");
 }
 
+TEST(QtGrid, RowHeadersTakeTheColourTheirHookGives) {
+  test::QtApp();
+  TQtGrid g;
+  g.SetColCount(3);
+  g.SetRowCount(5);
+  g.SetFixedRows(1);
+  g.SetFixedCols(1);
+  QAbstractItemModel* m = g.model();
+  EXPECT_FALSE(m->headerData(1, Qt::Vertical, Qt::BackgroundRole).isValid()) << "no hook: the style's face";
+  std::vector<std::int32_t> asked;
+  g.events().OnGetRowHeaderColor = [&](std::int32_t row, std::uint32_t& c) {
+    asked.push_back(row);
+    if (row == 2) c = 0x0090EE90;
+    if (row == 3) c = TGridView::clBtnFace;
+  };
+  // Section 1 is grid row 2 (the fixed header row comes first).
+  EXPECT_EQ(m->headerData(1, Qt::Vertical, Qt::BackgroundRole).value<QBrush>().color(), QColor(0x90, 0xEE, 0x90));
+  EXPECT_EQ(asked, (std::vector<std::int32_t>{2}));
+  EXPECT_FALSE(m->headerData(0, Qt::Vertical, Qt::BackgroundRole).isValid());
+  EXPECT_FALSE(m->headerData(2, Qt::Vertical, Qt::BackgroundRole).isValid()) << "button face: nothing of its own";
+  EXPECT_FALSE(m->headerData(1, Qt::Horizontal, Qt::BackgroundRole).isValid());
+}
+
 TEST(QtGrid, AFoldedNodeHidesItsRows) {
   test::QtApp();
   TQtGrid g;
