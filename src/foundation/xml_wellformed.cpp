@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -107,12 +108,30 @@ void Place(std::string_view text, std::size_t at, TXMLCheckResult& r) {
   r.column = chars + 1;
 }
 
+// What the check of a text's second part, from a "<" on, found. It reads as content
+// with no element open: end tags below its own elements close the ones open before it.
+struct TTail {
+  struct TClose {
+    std::size_t name, len, end;  // the end tag's name, and the offset after its ">"
+    std::int32_t deepest;        // the deepest nesting of its own since the last such close
+  };
+  std::vector<TClose> closes;
+  std::size_t faultAt = kNone;  // where its first fault is; whatever follows is not known
+};
+
 class TChecker {
  public:
   TChecker(std::string_view t, std::int32_t maxDepth)
       : FP(reinterpret_cast<const unsigned char*>(t.data())), FN(t.size()), FMaxDepth(maxDepth) {}
 
   TXMLCheckResult Run();
+  // The tail from the "<" at "at" (its own thread's part).
+  TTail Tail(std::size_t at);
+  // The tail from split on is checked by tail: taken where the content reaches split.
+  void JoinAt(std::size_t split, std::future<TTail> tail) {
+    FSplit = split;
+    FTailFuture = std::move(tail);
+  }
 
  private:
   struct TAttr {
@@ -158,6 +177,8 @@ class TChecker {
   bool StartTagPlain(std::size_t lt, bool& done);
   bool EndTag();
   bool Content();
+  bool TailClose();
+  bool Join();
   bool Namespaces(std::size_t nameAt, std::size_t colon);
   bool Duplicates();
   void PopDeclarations(std::size_t mark);
@@ -192,6 +213,10 @@ class TChecker {
   // (references, line breaks, tabs), in the same order; null where the text is the value.
   std::vector<std::unique_ptr<std::string>> FNormalized;
   std::unordered_map<std::string_view, std::vector<std::string_view>> FScope;
+  // The tail's own reading; or the join of a text read in two parts.
+  TTail* FTail = nullptr;
+  std::size_t FSplit = kNone;
+  std::future<TTail> FTailFuture;
 };
 
 bool TChecker::NextChar(std::size_t& len) {
@@ -853,7 +878,53 @@ bool TChecker::StartTag() {
   return true;
 }
 
+// In the tail, an end tag with none of its own elements open: it closes one opened before.
+bool TChecker::TailClose() {
+  const std::size_t at = FI + 2;
+  FI = at;
+  std::size_t len = 0;
+  if (!Name(len)) return false;
+  SkipSpace();
+  if (FI >= FN) return End("an end tag");
+  if (FP[FI] != '>') return Fail(xfBadTag, "\">\" was expected to close the end tag", FI);
+  ++FI;
+  FTail->closes.push_back({at, len, FI, FDeepest});
+  FDeepest = 0;
+  return true;
+}
+
+// Where the content reaches the tail's start: the tail's closes must close the open
+// elements, the root last, before its first fault. Anything else (a fault, a prefix
+// declared before the tail, a mismatch) and the content is read on from here as usual.
+bool TChecker::Join() {
+  FSplit = kNone;
+  TTail t;
+  try {
+    t = FTailFuture.get();
+  } catch (const std::exception&) {
+    return false;  // the tail's reading failed (memory): read on here
+  }
+  const std::size_t d = FOpen.size();
+  if (d == 0 || t.closes.size() < d) return false;
+  const TTail::TClose& root = t.closes[d - 1];
+  if (t.faultAt != kNone && t.faultAt < root.end) return false;
+  std::int32_t deepest = FDeepest;
+  for (std::size_t k = 0; k < d; ++k) {
+    const TOpen& o = FOpen[d - 1 - k];
+    const TTail::TClose& c = t.closes[k];
+    if (c.len != o.len || std::memcmp(FP + c.name, FP + o.name, o.len) != 0) return false;
+    deepest = std::max(deepest, static_cast<std::int32_t>(d - k) + c.deepest);
+  }
+  if (FMaxDepth > 0 && deepest > FMaxDepth) return false;
+  FDeepest = deepest;
+  PopDeclarations(FOpen.front().declMark);
+  FOpen.clear();
+  FI = root.end;
+  return true;
+}
+
 bool TChecker::EndTag() {
+  if (FTail && FOpen.empty()) return TailClose();
   // The open element's name followed by ">": nothing else to look at.
   if (const TOpen& open = FOpen.back();
       FN - FI >= open.len + 3 && FP[FI + 2 + open.len] == '>' && SameName(FP, FN, FI + 2, open.name, open.len)) {
@@ -884,9 +955,11 @@ bool TChecker::EndTag() {
 
 // Everything inside the document element, up to its end tag.
 bool TChecker::Content() {
-  while (!FOpen.empty()) {
+  while (FTail || !FOpen.empty()) {
     FI = PlainTextEnd(FP, FN, FI);
+    if (FI == FSplit && Join()) return true;
     if (FI >= FN) {
+      if (FTail) return true;  // what is still open is the join's to judge
       const TOpen& o = FOpen.back();
       return Fail(xfUnexpectedEnd, "The element \"" + std::string(View(o.name, o.len)) + "\" is not closed", FN);
     }
@@ -1245,9 +1318,40 @@ TXMLCheckResult TChecker::Run() {
   return r;
 }
 
+TTail TChecker::Tail(std::size_t at) {
+  TTail t;
+  FTail = &t;
+  FI = at;
+  if (!Content()) t.faultAt = FAt;
+  FTail = nullptr;
+  return t;
+}
+
+// Texts from this size are checked in two parts at once.
+constexpr std::size_t kTwoPartBytes = std::size_t{2} << 20;
+
 }  // namespace
 
+TXMLCheckResult CheckXMLWellFormedSplit(std::string_view text, std::int32_t maxDepth, std::size_t split) {
+  TChecker head(text, maxDepth);
+  if (split < text.size() && text[split] == '<') {
+    try {
+      head.JoinAt(split, std::async(std::launch::async, [text, maxDepth, split] {
+                    return TChecker(text, maxDepth).Tail(split);
+                  }));
+    } catch (const std::system_error&) {
+      // No thread: one part.
+    }
+  }
+  return head.Run();
+}
+
 TXMLCheckResult CheckXMLWellFormed(std::string_view text, std::int32_t maxDepth) {
+  if (text.size() >= kTwoPartBytes) {
+    const std::size_t half = text.size() / 2;
+    if (const void* lt = std::memchr(text.data() + half, '<', text.size() - half))
+      return CheckXMLWellFormedSplit(text, maxDepth, static_cast<std::size_t>(static_cast<const char*>(lt) - text.data()));
+  }
   return TChecker(text, maxDepth).Run();
 }
 

@@ -60,6 +60,11 @@ struct TXMLCheckResult {
 // there, so a hostile nesting costs no more than the limit.
 TXMLCheckResult CheckXMLWellFormed(std::string_view text, std::int32_t maxDepth = 0);
 
+// The same check, with the text from the "<" at split on read on a thread of its own
+// (a large text is checked so); split at no "<" reads it in one part. The result is the
+// one-part check's, fault, place and depth alike.
+TXMLCheckResult CheckXMLWellFormedSplit(std::string_view text, std::int32_t maxDepth, std::size_t split);
+
 // A fault found outside the check (an encoding that cannot be read), placed like the
 // check's own faults.
 TXMLCheckResult XMLFaultAt(std::string_view text, std::size_t offset, std::int32_t code, std::string reason);

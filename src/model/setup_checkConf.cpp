@@ -131,6 +131,11 @@ void TGWSetupCheck::PrepareRun() {
     upPorts.push_back(p);
     if (p->Protocol == 0 && p->allowTimeSync() == 1) timesyncPorts.push_back(p);
   }
+  TIntegerRange byLen[4];
+  for (const Port* p : upPorts)
+    if (p->IECobjAddrLength >= 1 && p->IECobjAddrLength <= 3) byLen[p->IECobjAddrLength].Add(p->id() + 1);
+  for (std::int32_t len = 1; len <= 3; ++len)
+    upPortsByLen[len] = byLen[len].isEmpty() ? std::string() : PortsText(byLen[len]);
 }
 
 // One step whose own fault (a value that does not convert, a model that cannot be read)
@@ -687,23 +692,28 @@ void TGWSetupCheck::Check61850Objects() {
 // Up address size
 
 void TGWSetupCheck::CheckObjectUpAddrSize(Objekt* obj) {
-  TIntegerRange byLen[4];
   const std::uint32_t a = obj->objectAddrUp();
-  for (Port* p : upPorts) {
-    if (!cont) break;
-    if (obj->isPortForbidden(p->id())) continue;
-    const std::int32_t len = p->IECobjAddrLength;
-    if (len < 1 || len > 3) continue;
-    if ((a & ~AddrLenMask(len)) != 0) byLen[len].Add(p->id() + 1);
+  // Nothing forbidden: the ports of each length are all the up ports of it, whose text
+  // the run has made (a large configuration may have thousands of such objects).
+  const bool allPorts = cont && obj->forbiddenPorts2().isEmpty();
+  TIntegerRange byLen[4];
+  if (!allPorts) {
+    for (Port* p : upPorts) {
+      if (!cont) break;
+      if (obj->isPortForbidden(p->id())) continue;
+      const std::int32_t len = p->IECobjAddrLength;
+      if (len < 1 || len > 3) continue;
+      if ((a & ~AddrLenMask(len)) != 0) byLen[len].Add(p->id() + 1);
+    }
   }
   for (std::int32_t len = 1; len <= 3; ++len) {
-    if (byLen[len].isEmpty()) continue;
+    if (allPorts ? upPortsByLen[len].empty() || (a & ~AddrLenMask(len)) == 0 : byLen[len].isEmpty()) continue;
     std::string what;
     if (dynamic_cast<ObjektFrm*>(obj)) what = "formula";
     else if (dynamic_cast<ObjektZRK*>(obj)) what = "io object";
     else what = "device " + Num((obj->OwnerDeviceBase() ? obj->OwnerDeviceBase()->id() : -1) + 1) + " object";
     AddError(what + " " + Num(obj->id() + 1) + " up.addr " + Num(a) + " is larger than " + Num(AddrLenMask(len)) +
-             " (" + Num(len) + " bytes) in " + PortsText(byLen[len]) + " ");
+             " (" + Num(len) + " bytes) in " + (allPorts ? upPortsByLen[len] : PortsText(byLen[len])) + " ");
   }
 }
 

@@ -102,6 +102,9 @@ class TGWSetupCheck {
   TStrings* dest = nullptr;
   TGWSetupData* conf = nullptr;
   std::vector<Port*> upPorts;
+  // "port(s) …" of all up ports of each address length (1 to 3), made once per run: an
+  // object that forbids no port is too large in all of them alike.
+  std::string upPortsByLen[4];
   std::vector<Port*> timesyncPorts;
 };
 

@@ -284,6 +284,8 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   bool getPortASDUtransfer(const Port* prt, std::vector<std::string>& dest) const;
   // Whether the up-direction port prt forwards obj.
   bool IsObjForUpChannel(Port* prt, Objekt* obj);
+  // Its port side: false when prt forwards no object at all.
+  bool IsUpChannel(Port* prt);
   bool ForbidEvgenUp(const Port* prt, const Objekt* obj) const;
   // Every object prt forwards, in the order of the binary image's channels.
   bool GetObjectListForUpChannel(Port* prt, std::vector<Objekt*>& list, bool saveMode);

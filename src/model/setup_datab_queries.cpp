@@ -174,6 +174,8 @@ bool TGWSetupBaseData::IsObjForUpChannel(Port* prt, Objekt* obj) {
   return PortForwards(*this, prt) && ObjectQualifies(*this, prt, obj);
 }
 
+bool TGWSetupBaseData::IsUpChannel(Port* prt) { return PortForwards(*this, prt); }
+
 bool TGWSetupBaseData::GetObjectListForUpChannel(Port* prt, std::vector<Objekt*>& list, bool saveMode) {
   list.reserve(static_cast<std::size_t>(TotalObjectCount()));
   // The port is asked once; then each object on its own.

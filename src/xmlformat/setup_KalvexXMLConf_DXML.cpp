@@ -297,6 +297,13 @@ void TKalvexXMLConf_DXML::CreateChannels() {
   // Every object and formula gets its entry: the table is made at its size once.
   FIdParts->reserve(static_cast<std::size_t>(std::max(0, conf.TotalObjectCount() + conf.FormulaCount())));
   FIdPartsLast = {};
+  struct TUpChannelsOn {
+    TKalvexXMLConf_DXML& x;
+    ~TUpChannelsOn() { x.FUpChannels.reset(); }
+  } upChannels{*this};
+  FUpChannels.emplace();
+  for (std::int32_t i = 0; i < conf.PortCount(); ++i)
+    if (conf.IsUpChannel(conf.PortList->Items(i))) FUpChannels->push_back(i);
 
   pugi::xml_node gw = GatewayDevice();
   AddTextElem(gw, "Timezone", conf.TimeZoneList().GetbyName("localtime"));

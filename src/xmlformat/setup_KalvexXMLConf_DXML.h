@@ -262,6 +262,9 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   mutable std::unique_ptr<std::unordered_map<const Objekt*, TIdParts>> FIdParts;
   mutable TIdParts FIdPartsSpare;
   mutable std::pair<const Objekt*, const TIdParts*> FIdPartsLast{};
+  // While a build runs: the indices of the ports that forward anything up, asked once
+  // rather than for every object.
+  std::optional<std::vector<std::int32_t>> FUpChannels;
   // While a device's objects are written: the objects sharing a down address, found in
   // one pass over the device's sorted lists, and per object its list and group.
   std::vector<std::vector<Objekt*>> FDownGroups;

@@ -114,12 +114,17 @@ void TKalvexXMLConf_DXML::AddBufferTargets(Objekt* o, pugi::xml_node& cursor) {
       SetAttr(AddElem(f, "Target"), "ref", ref);
     }
   }
-  for (std::int32_t i = 0; i < conf.PortCount(); ++i) {
+  auto upTarget = [&](std::int32_t i) {
     Port* p = conf.PortList->Items(i);
-    if (!conf.IsObjForUpChannel(p, o)) continue;
+    if (!conf.IsObjForUpChannel(p, o)) return;
     const std::string_view ref = NumIdText(o, i, "_buf");
     if (FDebugXML) AddComment(f, " (P" + std::to_string(p->id()) + ") " + p->Comment() + ", " + std::string(ref) + " ");
     AddAttr(AddElem(f, "Target"), "ref", ref);
+  };
+  if (FUpChannels) {
+    for (const std::int32_t i : *FUpChannels) upTarget(i);
+  } else {
+    for (std::int32_t i = 0; i < conf.PortCount(); ++i) upTarget(i);
   }
   for (Objekt* d : conf.GetDiagnosticObjects(false)) {
     if (d->objectAddrDown() != o->objectAddrUp() || d->SubTypeUp() != 2) continue;

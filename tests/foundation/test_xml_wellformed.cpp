@@ -433,5 +433,58 @@ TEST(XmlCheck, FaultsInLongNamesValuesAndTextsArePlacedOnTheirByte) {
   }
 }
 
+// A text checked in two parts gives the one-part verdict wherever the second part starts:
+// in a comment or CDATA, at a tag of either kind, before or after the root's end, with
+// prefixes declared before it, faults in either part.
+TEST(XmlCheck, TwoPartsGiveTheOnePartVerdictAtEverySplit) {
+  const struct {
+    const char* text;
+    std::int32_t maxDepth, code;
+    std::size_t offset;  // of the fault
+    std::int32_t depth;  // of a well-formed text
+  } cases[] = {
+      {"<r><a>t</a><b x='1'/></r>", 0, xfNone, 0, 2},
+      {"<r><a><b></b></a><c><d><e/></d></c></r>", 0, xfNone, 0, 4},
+      {"<r><!-- <a> --><a/></r>", 0, xfNone, 0, 2},
+      {"<r><![CDATA[<a></r>]]></r>", 0, xfNone, 0, 1},
+      {"<r><?p <a>?><a></a ></r >", 0, xfNone, 0, 2},
+      {"<r xmlns:p='u'><p:a p:x='1'/></r>", 0, xfNone, 0, 2},
+      {"<r xmlns:p='u'><a></a><p:b/></r>", 0, xfNone, 0, 2},
+      {"<r><a xmlns:p='u'><p:b/></a></r>", 0, xfNone, 0, 3},
+      {"<r><a/></r><!-- c --><?pi x?>", 0, xfNone, 0, 2},
+      {"<r><a/><p:b/></r>", 0, xfUndeclaredPrefix, 8, 0},
+      {"<r><a><b></b></c></r>", 0, xfTagMismatch, 13, 0},
+      {"<r><a></a></r><b/>", 0, xfTwoRoots, 14, 0},
+      {"<r><a></a></r>text", 0, xfTextOutside, 14, 0},
+      {"<r><a></a></r></r>", 0, xfTagMismatch, 14, 0},
+      {"<r><a></a>", 0, xfUnexpectedEnd, 10, 0},
+      {"<r><a><b/></a></r>", 2, xfTooDeep, 6, 0},
+      {"<r><a><b/></a></r>", 3, xfNone, 0, 3},
+      {"<r><a></a><c><d/></c></r>", 2, xfTooDeep, 13, 0},
+      {"<r><a x='1' x='2'/></r>", 0, xfDuplicateAttribute, 12, 0},
+      {"<r><a>]]></a></r>", 0, xfCDataEndInText, 6, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;
+    const TXMLCheckResult one = CheckXMLWellFormed(text, c.maxDepth);
+    ASSERT_EQ(one.code, c.code) << text << ": " << one.reason;
+    if (c.code != xfNone) {
+      EXPECT_EQ(one.offset, c.offset) << text;
+    } else {
+      EXPECT_EQ(one.depth, c.depth) << text;
+    }
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+      SCOPED_TRACE(text + " split at " + std::to_string(split));
+      const TXMLCheckResult two = CheckXMLWellFormedSplit(text, c.maxDepth, split);
+      EXPECT_EQ(two.code, c.code) << two.reason;
+      EXPECT_EQ(two.reason, one.reason);
+      EXPECT_EQ(two.offset, one.offset);
+      EXPECT_EQ(two.line, one.line);
+      EXPECT_EQ(two.column, one.column);
+      EXPECT_EQ(two.depth, one.depth);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gw
