@@ -169,18 +169,19 @@ def case_xml_alone_keeps_what_the_xml_holds():
             check(got == value, f"{code}: {key} row {row + 1} {caption} {value!r} after the XML, got {got!r}")
 
 
-def case_xml_save_keeps_or_names_an_unsent_input():
-    # An input whose up address reads 0 (here by IFR) gets no element in the XML: opened
-    # alone the object is gone, and the save said nothing of it.
+def case_xml_save_keeps_or_names_what_it_leaves_out():
+    # The XML writes no element for an input whose up address reads 0 (here by IFR) nor for
+    # a device not in use: opened alone, the objects are gone, and the save said nothing.
     for code in ("VU6", "HLK-CL-S4-N"):
-        stem = f"unsent.{code}"
-        base = write_case(code, stem, PLAIN, [(OBJ, 1, "IFR", "1")])
-        check(cell(base, OBJ, 1, "IFR") == "1", f"{code}: the CSV itself keeps IFR")
-        err, back = through(code, stem, "xml")
-        kept = len(section(back, OBJ)[1]) == len(section(base, OBJ)[1])
-        check(kept or "o1" in err or "line" in err,
-              f"{code}: the AI with IFR 1 is neither in the XML's reading ({len(section(back, OBJ)[1])} of "
-              f"{len(section(base, OBJ)[1])} objects) nor named by the save ({err!r})")
+        for n, (edit, what) in enumerate([((OBJ, 1, "IFR", "1"), "the AI with IFR 1"),
+                                          (("#Device Configuration", 0, "devInUse", "0"), "a device not in use")]):
+            stem = f"unsent.{code}.{n}"
+            base = write_case(code, stem, PLAIN, [edit])
+            check(cell(base, *edit[:3]) == edit[3], f"{code}: the CSV itself keeps {edit}")
+            err, back = through(code, stem, "xml")
+            had, got = len(section(base, OBJ)[1]), len(section(back, OBJ)[1])
+            check(got == had or err.strip() != "",
+                  f"{code}: {what}: {got} of {had} objects after the XML, and the save said nothing")
 
 
 def case_bin_save_names_characters_the_image_cannot_hold():
@@ -195,6 +196,32 @@ def case_bin_save_names_characters_the_image_cannot_hold():
         got = cell(back, OBJ, 1, "Comment")
         check(got == "Δ delta" or "Δ" in err,
               f"{code}: comment 'Δ delta' came back {got!r} and the BIN save said {err!r}")
+
+
+FORMULAS = ("#OPCLinkID,ObjTyp,ObjSubTypUp,Invert,ObjAddrUp,DB1,DB2,RawMax,RawMin,ScaleMax,ScaleMin,ForbbPorts,Mod,"
+            "LED/DOnr,Formula,Comment,critMin,critMax,callingForbidden,DOaddr,ExecutionCount,Delay,DenyDO,LEDBlinking,"
+            "EnableFirstEvent,NoCsvLog,NoMainLog,NoFlags,FilterChange,ObjName")
+# An AI formula at up address 100 reading the object named "flow".
+FORMULA = "'0,'1,'0,'0,'100,'0,'0,'0,'0,'0,'0,'None,'1,'0,'@flow*2,'twice,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'1,'f1"
+
+
+def case_bin_keeps_the_names_formulas_read():
+    # The image gives the objects back without their names (the XML part does not hold them
+    # either): a formula reading "@flow" then names no object, and the next BIN save fails.
+    code, stem = "HLK-CL-S4-N", "names"
+    write_case(code, stem, PLAIN, [(OBJ, 1, "ObjName", "flow"), (OBJ, 3, "ObjName", "valve")])
+    T = open(os.path.join(WORK, stem + ".csv"), "rb").read().decode("cp1252").split("\r\n")
+    at = T.index("#History")
+    T[at:at] = ["#Formula Object Configuration", FORMULAS, FORMULA]
+    open(os.path.join(WORK, stem + ".csv"), "wb").write("\r\n".join(T).encode("cp1252"))
+    rc, err = run("--setup-file", stem + ".csv", "--setup-filew", stem + ".check.bin", "--exit")
+    check(rc == 0, f"the configuration with its formula saves as BIN ({rc}, {err!r})")
+    _, back = through(code, stem, "bin")
+    for row, name in ((1, "flow"), (3, "valve")):
+        got = cell(back, OBJ, row, "ObjName")
+        check(got == name, f"object {row + 1} named {name!r} after the BIN, got {got!r}")
+    rc, err = run("--setup-file", stem + ".bin.csv", "--setup-filew", stem + ".again.bin", "--exit")
+    check(rc == 0, f"the CSV from the BIN saves as BIN again ({rc}, {err.strip()!r})")
 
 
 def saves(rs):
@@ -244,8 +271,9 @@ def case_xml_date_follows_source_date_epoch():
 CASES = {
     "XmlAloneKeepsOutputSubTypes": case_xml_alone_keeps_output_sub_types,
     "XmlAloneKeepsWhatTheXmlHolds": case_xml_alone_keeps_what_the_xml_holds,
-    "XmlSaveKeepsOrNamesAnUnsentInput": case_xml_save_keeps_or_names_an_unsent_input,
+    "XmlSaveKeepsOrNamesWhatItLeavesOut": case_xml_save_keeps_or_names_what_it_leaves_out,
     "BinSaveNamesCharactersTheImageCannotHold": case_bin_save_names_characters_the_image_cannot_hold,
+    "BinKeepsTheNamesFormulasRead": case_bin_keeps_the_names_formulas_read,
     "ArchiveKeepsTheSaveHistory": case_archive_keeps_the_save_history,
     "XmlDateFollowsSourceDateEpoch": case_xml_date_follows_source_date_epoch,
 }
