@@ -268,6 +268,28 @@ def case_xml_date_follows_source_date_epoch():
     check("time=31.12.2024 14:05:07" in info, "zxt.info.txt: " + " ".join(re.findall(r"time=[^\r\n]*", info)))
 
 
+def case_a_file_naming_its_product_opens_as_with_that_product_named():
+    # An XML file or a BIN image names its product. Opened without --setup-form it saves a
+    # CSV with ";" and without the product's defaults (a VU6's GPS enabled); with
+    # --setup-form of the same product, with "," and the defaults.
+    for code, fmt in (("VU6", "xml"), ("VU6", "bin"), ("HLK-CL-S4-N", "xml")):
+        stem = f"named.{code}.{fmt}"
+        write_case(code, stem, PLAIN)
+        rc, err = run("--setup-file", stem + ".csv", "--setup-filew", f"{stem}.{fmt}", "--exit")
+        check(rc == 0, f"{code}: saved as {fmt} ({rc}, {err!r})")
+        outs = []
+        for form, out in (([], stem + ".alone.csv"), (["--setup-form", code], stem + ".named.csv")):
+            rc, err = run(*form, "--setup-file", f"{stem}.{fmt}", "--setup-filew", out, "--exit")
+            check(rc == 0, f"{code}: the {fmt} opened {form} ({rc}, {err!r})")
+            outs.append(open(os.path.join(WORK, out), "rb").read())
+        check(outs[0][:1] == outs[1][:1] == b",", f"{code} {fmt}: separators {outs[0][:1]!r} alone, {outs[1][:1]!r} named")
+        alone, named = rows(stem + ".alone.csv"), rows(stem + ".named.csv")
+        caps, a = section(alone, "#General Configuration")
+        _, n = section(named, "#General Configuration")
+        diff = [(c, x, y) for c, x, y in zip(caps, a[0], n[0]) if x != y]
+        check(not diff, f"{code} {fmt}: general settings alone against named: {diff}")
+
+
 CASES = {
     "XmlAloneKeepsOutputSubTypes": case_xml_alone_keeps_output_sub_types,
     "XmlAloneKeepsWhatTheXmlHolds": case_xml_alone_keeps_what_the_xml_holds,
@@ -276,6 +298,7 @@ CASES = {
     "BinKeepsTheNamesFormulasRead": case_bin_keeps_the_names_formulas_read,
     "ArchiveKeepsTheSaveHistory": case_archive_keeps_the_save_history,
     "XmlDateFollowsSourceDateEpoch": case_xml_date_follows_source_date_epoch,
+    "AFileNamingItsProductOpensAsWithThatProductNamed": case_a_file_naming_its_product_opens_as_with_that_product_named,
 }
 
 if __name__ == "__main__":
