@@ -224,6 +224,22 @@ def case_bin_keeps_the_names_formulas_read():
     check(rc == 0, f"the CSV from the BIN saves as BIN again ({rc}, {err.strip()!r})")
 
 
+def case_xml_save_names_a_formula_it_cannot_parse():
+    # A formula reading a name no object has: the BIN and tar.xz saves refuse it naming the
+    # formula; the XML save ends with 0, says nothing and writes the formula without its
+    # "Expression" (a formula that computes nothing on the device).
+    code, stem = "HLK-CL-S4-N", "unparsed"
+    write_case(code, stem, PLAIN)
+    T = open(os.path.join(WORK, stem + ".csv"), "rb").read().decode("cp1252").split("\r\n")
+    at = T.index("#History")
+    T[at:at] = ["#Formula Object Configuration", FORMULAS, FORMULA.replace("@flow", "@nosuch")]
+    open(os.path.join(WORK, stem + ".csv"), "wb").write("\r\n".join(T).encode("cp1252"))
+    for fmt in ("bin", "xml"):
+        rc, err = run("--setup-file", stem + ".csv", "--setup-filew", f"{stem}.{fmt}", "--exit")
+        check("Formula No. 1" in err and "@nosuch" in err,
+              f"the {fmt} save names formula 1 and its unknown name (exit {rc}, {err.strip()!r})")
+
+
 def saves(rs):
     caps, data = section(rs, "#History")
     return [dict(zip(caps, r)) for r in data]
@@ -296,6 +312,7 @@ CASES = {
     "XmlSaveKeepsOrNamesWhatItLeavesOut": case_xml_save_keeps_or_names_what_it_leaves_out,
     "BinSaveNamesCharactersTheImageCannotHold": case_bin_save_names_characters_the_image_cannot_hold,
     "BinKeepsTheNamesFormulasRead": case_bin_keeps_the_names_formulas_read,
+    "XmlSaveNamesAFormulaItCannotParse": case_xml_save_names_a_formula_it_cannot_parse,
     "ArchiveKeepsTheSaveHistory": case_archive_keeps_the_save_history,
     "XmlDateFollowsSourceDateEpoch": case_xml_date_follows_source_date_epoch,
     "AFileNamingItsProductOpensAsWithThatProductNamed": case_a_file_naming_its_product_opens_as_with_that_product_named,
