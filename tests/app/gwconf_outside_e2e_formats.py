@@ -268,6 +268,34 @@ def case_archive_keeps_the_save_history():
                   f"{code}: the archive's own row {arch}")
 
 
+def case_archive_names_a_hand_edited_csv_it_does_not_read():
+    # An engineer unpacks the archive, edits a comment in ZXT/setup.csv and packs it again:
+    # the load prefers ZXT/setup.utf8.csv, ends with 0 and says nothing, though md5sum -c
+    # over ZXT/md5sum.txt already fails on the edited file.
+    code, stem = "HLK-CL-S4-N", "edited"
+    write_case(code, stem, PLAIN)
+    rc, err = run("--setup-file", stem + ".csv", "--setup-filew", stem + ".tar.xz", "--exit")
+    check(rc == 0, f"saved as tar.xz ({rc}, {err!r})")
+    tree = os.path.join(WORK, "tree")
+    with tarfile.open(os.path.join(WORK, stem + ".tar.xz")) as t:
+        t.extractall(tree, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
+    path = os.path.join(tree, "ZXT", "setup.csv")
+    text = open(path, "rb").read()
+    check(b",'a," in text, "the AI's comment in ZXT/setup.csv")
+    open(path, "wb").write(text.replace(b",'a,", b",'edited,", 1))
+    p = subprocess.run(["md5sum", "-c", "--quiet", "md5sum.txt"], cwd=os.path.join(tree, "ZXT"), capture_output=True)
+    check(p.returncode != 0, "md5sum -c notices the edit")
+    with tarfile.open(os.path.join(WORK, "repacked.tar.xz"), "w:xz") as t:
+        for name in sorted(os.listdir(tree)):
+            t.add(os.path.join(tree, name), arcname=name)
+    rc, err = run("--setup-file", "repacked.tar.xz", "--setup-filew", "repacked.csv", "--exit")
+    back = rows("repacked.csv") if os.path.exists(os.path.join(WORK, "repacked.csv")) else []
+    taken = bool(back) and cell(back, OBJ, 1, "Comment") == "edited"
+    check(taken or "setup.csv" in err,
+          f"the edit is neither taken (comment {cell(back, OBJ, 1, 'Comment') if back else None!r}) nor named "
+          f"(exit {rc}, {err.strip()!r})")
+
+
 def case_xml_date_follows_source_date_epoch():
     # SOURCE_DATE_EPOCH fixes the CSV's date; the XML's ZXT "Date" and "Time" (also the
     # XML part of a BIN image, and zxt.info.txt in an archive) still take the clock.
@@ -314,6 +342,7 @@ CASES = {
     "BinKeepsTheNamesFormulasRead": case_bin_keeps_the_names_formulas_read,
     "XmlSaveNamesAFormulaItCannotParse": case_xml_save_names_a_formula_it_cannot_parse,
     "ArchiveKeepsTheSaveHistory": case_archive_keeps_the_save_history,
+    "ArchiveNamesAHandEditedCsvItDoesNotRead": case_archive_names_a_hand_edited_csv_it_does_not_read,
     "XmlDateFollowsSourceDateEpoch": case_xml_date_follows_source_date_epoch,
     "AFileNamingItsProductOpensAsWithThatProductNamed": case_a_file_naming_its_product_opens_as_with_that_product_named,
 }
