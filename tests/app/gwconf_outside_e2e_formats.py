@@ -169,6 +169,21 @@ def case_xml_alone_keeps_what_the_xml_holds():
             check(got == value, f"{code}: {key} row {row + 1} {caption} {value!r} after the XML, got {got!r}")
 
 
+def case_bin_keeps_the_status_address_of_a_slave_port():
+    # The port record has no status address; the image's XML part names the port's status
+    # object, but the image opens with status address 0 and without the port-status device.
+    for code in ("VU6", "HLK-CL-S4-N"):
+        stem = f"status.{code}"
+        base = write_case(code, stem, PLAIN, [("#Port Configuration", 1, "StatusAddr", "100")])
+        check(cell(base, "#Port Configuration", 1, "StatusAddr") == "100", f"{code}: the CSV itself keeps it")
+        _, back = through(code, stem, "bin")
+        got = cell(back, "#Port Configuration", 1, "StatusAddr")
+        check(got == "100", f"{code}: the slave port's status address 100 after the BIN, got {got!r}")
+        devices = [r[10] for r in section(back, "#Device Configuration")[1]]
+        want = [r[10] for r in section(base, "#Device Configuration")[1]]
+        check(devices == want, f"{code}: devices {want} before, {devices} after the BIN")
+
+
 def case_xml_save_keeps_or_names_what_it_leaves_out():
     # The XML writes no element for an input whose up address reads 0 (here by IFR) nor for
     # a device not in use: opened alone, the objects are gone, and the save said nothing.
@@ -338,6 +353,7 @@ CASES = {
     "XmlAloneKeepsOutputSubTypes": case_xml_alone_keeps_output_sub_types,
     "XmlAloneKeepsWhatTheXmlHolds": case_xml_alone_keeps_what_the_xml_holds,
     "XmlSaveKeepsOrNamesWhatItLeavesOut": case_xml_save_keeps_or_names_what_it_leaves_out,
+    "BinKeepsTheStatusAddressOfASlavePort": case_bin_keeps_the_status_address_of_a_slave_port,
     "BinSaveNamesCharactersTheImageCannotHold": case_bin_save_names_characters_the_image_cannot_hold,
     "BinKeepsTheNamesFormulasRead": case_bin_keeps_the_names_formulas_read,
     "XmlSaveNamesAFormulaItCannotParse": case_xml_save_names_a_formula_it_cannot_parse,
