@@ -65,14 +65,15 @@ def cell(rs, key, row, caption):
     return data[row][caps.index(caption)] if row < len(data) else None
 
 
-def write_case(code, stem, objects, edits=()):
-    """A CSV of the product with the two ports, one device and the objects (type, sub-type
-    down, up address, comment), then the edits (section, data row, caption, value)."""
+def write_case(code, stem, objects, edits=(), slave=True):
+    """A CSV of the product with the two ports (or the master alone), one device and the
+    objects (type, sub-type down, up address, comment), then the edits (section, data row,
+    caption, value)."""
     rc, err = run("--setup-form", code, "--setup-filew", stem + ".base.csv", "--exit")
     check(rc == 0, f"{code}: new configuration ({rc}, {err!r})")
     T = open(os.path.join(WORK, stem + ".base.csv"), "rb").read().decode("cp1252").split("\r\n")
     at = T.index("#Port Configuration") + 2
-    T[at:at] = [TPORT % 0, SLAVE]
+    T[at:at] = [TPORT % 0, SLAVE] if slave else [TPORT % 0]
     at = T.index("#Device Configuration") + 2
     T[at:at] = [TDEV % (1, 1, 0, 0)]
     lines = []
@@ -182,6 +183,26 @@ def case_bin_keeps_the_status_address_of_a_slave_port():
         devices = [r[10] for r in section(back, "#Device Configuration")[1]]
         want = [r[10] for r in section(base, "#Device Configuration")[1]]
         check(devices == want, f"{code}: devices {want} before, {devices} after the BIN")
+
+
+def xml_objects(path):
+    return re.findall(rb'<Object type="[A-Z]+" id="[^"]*"', open(os.path.join(WORK, path), "rb").read())
+
+
+def case_xml_opened_and_saved_keeps_its_objects():
+    # Without a slave port the XML holds no up addresses: opened, its inputs get up address
+    # 0, and saved again (no edit) they get no element: each open and save of the XML loses
+    # the objects of the master devices.
+    for code in ("VU6", "HLK-CL-S4-N"):
+        stem = f"again.{code}"
+        write_case(code, stem, PLAIN, slave=False)
+        rc, err = run("--setup-file", stem + ".csv", "--setup-filew", stem + ".xml", "--exit")
+        check(rc == 0, f"{code}: saved as XML ({rc}, {err!r})")
+        rc, err = run("--setup-file", stem + ".xml", "--setup-filew", stem + ".again.xml", "--exit")
+        check(rc == 0, f"{code}: the XML opened and saved as XML ({rc}, {err!r})")
+        first, again = xml_objects(stem + ".xml"), xml_objects(stem + ".again.xml")
+        check(len(first) == len(PLAIN), f"{code}: the first XML holds the {len(PLAIN)} objects: {first}")
+        check(again == first, f"{code}: objects {first} in the XML, {again} after opening and saving it")
 
 
 def case_xml_save_keeps_or_names_what_it_leaves_out():
@@ -352,6 +373,7 @@ def case_a_file_naming_its_product_opens_as_with_that_product_named():
 CASES = {
     "XmlAloneKeepsOutputSubTypes": case_xml_alone_keeps_output_sub_types,
     "XmlAloneKeepsWhatTheXmlHolds": case_xml_alone_keeps_what_the_xml_holds,
+    "XmlOpenedAndSavedKeepsItsObjects": case_xml_opened_and_saved_keeps_its_objects,
     "XmlSaveKeepsOrNamesWhatItLeavesOut": case_xml_save_keeps_or_names_what_it_leaves_out,
     "BinKeepsTheStatusAddressOfASlavePort": case_bin_keeps_the_status_address_of_a_slave_port,
     "BinSaveNamesCharactersTheImageCannotHold": case_bin_save_names_characters_the_image_cannot_hold,
