@@ -203,6 +203,15 @@ def case_xml_opened_and_saved_keeps_its_objects():
         first, again = xml_objects(stem + ".xml"), xml_objects(stem + ".again.xml")
         check(len(first) == len(PLAIN), f"{code}: the first XML holds the {len(PLAIN)} objects: {first}")
         check(again == first, f"{code}: objects {first} in the XML, {again} after opening and saving it")
+        # The same XML opened and saved as the device's archive: its setup.xml.
+        rc, err = run("--setup-file", stem + ".xml", "--setup-filew", stem + ".tar.xz", "--exit")
+        check(rc == 0, f"{code}: the XML opened and saved as tar.xz ({rc}, {err!r})")
+        if code == "HLK-CL-S4-N":
+            with tarfile.open(os.path.join(WORK, stem + ".tar.xz")) as t:
+                inner = t.extractfile("usr/local/etc/vanko/setup.xml").read()
+            open(os.path.join(WORK, stem + ".inner.xml"), "wb").write(inner)
+            got = xml_objects(stem + ".inner.xml")
+            check(got == first, f"{code}: objects {got} in the archive's setup.xml")
 
 
 def case_xml_save_keeps_or_names_what_it_leaves_out():
