@@ -265,6 +265,8 @@ def case_bin_keeps_the_names_formulas_read():
     for row, name in ((1, "flow"), (3, "valve")):
         got = cell(back, OBJ, row, "ObjName")
         check(got == name, f"object {row + 1} named {name!r} after the BIN, got {got!r}")
+    got = cell(back, "#Formula Object Configuration", 0, "ObjName")
+    check(got == "f1", f"the formula named 'f1' after the BIN, got {got!r}")
     rc, err = run("--setup-file", stem + ".bin.csv", "--setup-filew", stem + ".again.bin", "--exit")
     check(rc == 0, f"the CSV from the BIN saves as BIN again ({rc}, {err.strip()!r})")
 
