@@ -429,6 +429,34 @@ void TBINFormat::ObjectsToFilters() {
 
 // ---- Reading ----
 
+namespace {
+
+// A port record has no status address: the image holds it as the up address of the port's
+// object in the port-status device, the object that forbids its own port. The after-load
+// fixes build that device again from the ports' status addresses.
+void StatusAddressesFromPortStatusDevice(TGWSetupData& doc) {
+  const Device* dev = nullptr;
+  for (const Device* d : *doc.DeviceList)
+    if (d->isPortStatusDev()) dev = d;
+  if (!dev) return;
+  bool first = true;
+  for (const Objekt* o : dev->ObjectList()) {
+    if (std::exchange(first, false)) continue;  // the device's own status object
+    if (o->objectAddrUp() == 0) continue;
+    Port* own = nullptr;
+    std::int32_t forbidden = 0;
+    for (Port* p : *doc.PortList)
+      if (o->isPortForbidden(p->id())) {
+        ++forbidden;
+        own = p;
+      }
+    if (forbidden != 1 || (own->Protocol != 0 && own->Protocol != 2) || own->statusAddr != 0) continue;
+    own->statusAddr = static_cast<std::int32_t>(o->objectAddrUp());
+  }
+}
+
+}  // namespace
+
 bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length) {
   FLastError.clear();
   DoBeforeLoad();
@@ -442,6 +470,7 @@ bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length)
       ReportError(e.what(), "Damaged image");
       ok = false;
     }
+    if (ok) StatusAddressesFromPortStatusDevice(*Doc());
     if (ok && !FXMLLines.empty() && FXML.load) {
       std::string text;
       for (const std::string& l : FXMLLines) text += l + "\r\n";
