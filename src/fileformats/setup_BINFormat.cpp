@@ -1266,6 +1266,65 @@ const std::uint32_t* TBINFormat::PositionOf(std::uint32_t up) const {
   return it != FPositions.end() && it->first == up ? &it->second : nullptr;
 }
 
+namespace {
+
+// The texts of the text part that the ANSI code page cannot hold whole, each named with the
+// first character it loses ("?" in the image); empty when it holds them all.
+std::string UnencodableTexts(TGWSetupData& doc, bool builtin, bool qbm, bool newLayout) {
+  std::vector<std::string> found;
+  std::size_t more = 0;
+  auto check = [&](const std::string& text, const std::string& what) {
+    const std::string bad = UnencodableIn(text);
+    if (bad.empty()) return;
+    if (found.size() == 10) {
+      ++more;
+      return;
+    }
+    found.push_back(what + " \"" + text + "\": the character \"" + bad + "\"");
+  };
+  auto num = [](std::size_t i) { return std::to_string(i + 1); };
+  if (builtin) {
+    for (std::int32_t u = 0; u < std::min<std::int32_t>(doc.GeneralConf->DiDoDevicefilterCount, 4); ++u)
+      for (std::int32_t j = 0; j < 20; ++j)
+        if (const Objekt* o = doc.GetDIDOobj(u, j))
+          check(o->Comment(), "Built-in I/O unit " + num(u) + ", object " + num(j) + ", comment");
+    for (std::int32_t i = 0; i < 11; ++i)
+      if (const Objekt* o = doc.GetZRKDIDOAIobj(i)) check(o->Comment(), "Built-in I/O object " + num(i) + ", comment");
+  }
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i) {
+    ObjektFrm* f = doc.GetFrmObjX(i);
+    check(f->FormulaL(), "Formula No. " + num(i) + ", formula");
+    check(f->Comment(), "Formula No. " + num(i) + ", comment");
+  }
+  std::size_t di = 0;
+  for (Device* d : *doc.DeviceList) {
+    // Its texts are the ports' own, named with them.
+    if (!d->isPortStatusDev()) {
+      std::size_t oi = 0;
+      for (const Objekt* o : d->ObjectList())
+        check(o->Comment(), "Device " + num(di) + ", object " + num(oi++) + ", comment");
+      check(d->Comment(), "Device " + num(di) + ", comment");
+      if (newLayout) check(d->iec61850().FileAndIEDDS(), "Device " + num(di) + ", IEC 61850 selection");
+    }
+    ++di;
+  }
+  if (qbm)
+    for (std::int32_t i = 0; i < std::min<std::int32_t>(11, doc.qbmio().Count()); ++i)
+      check(doc.qbmio().Items(i)->Comment(), "QBM I/O object " + num(i) + ", comment");
+  std::size_t pi = 0;
+  for (const Port* p : *doc.PortList) check(p->Comment(), "Port " + num(pi++) + ", comment");
+  std::size_t li = 0;
+  for (const std::string& l : doc.PLCString) check(l, "PLC project, line " + num(li++));
+  if (found.empty()) return {};
+  std::string mes = "The image holds its texts in the code page " + TEncoding::ANSI().IconvName() +
+                    "; characters it cannot hold are written as \"?\":";
+  for (const std::string& f : found) mes += "\r\n" + f;
+  if (more > 0) mes += "\r\nand " + std::to_string(more) + " other text(s)";
+  return mes;
+}
+
+}  // namespace
+
 bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart) {
   FLastError.clear();
   DoBeforeSave();
@@ -1273,7 +1332,12 @@ bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t 
   bool ok = false;
   try {
     ok = Doc() && BuildImage(image, MakeSetupVer, writeGWPart);
-    if (ok) FprogressReport.done();
+    if (ok) {
+      const std::string lost =
+          UnencodableTexts(*Doc(), FilterSetupIncluded, qbmIObin != 0, Doc()->GeneralConf->softWver() > 1022);
+      if (!lost.empty()) ReportError(lost, "Characters Replaced");
+      FprogressReport.done();
+    }
   } catch (...) {
     DoFinishSave();
     throw;

@@ -2,6 +2,7 @@
 // of what it cannot keep.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,58 @@ TEST(BinKeeps, TheStatusAddressesOfSlavePorts) {
         EXPECT_EQ(p->statusObj->objectAddrUp(), static_cast<std::uint32_t>(status[i]));
       }
     }
+  }
+}
+
+// Text the code page cannot hold goes into the image as "?", as it always did; the save
+// names each text and the character it loses. Text the code page holds is not named.
+TEST(BinKeeps, TheSaveNamesTheCharactersTheCodePageCannotHold) {
+  BinFixture t("VU6");
+  TGWSetupData& d = *t.doc;
+  t.EnsurePorts(1);
+  Device* dev = d.AddDevicesPS(nullptr, false, d.DeviceCount(), 1);
+  ASSERT_NE(dev, nullptr);
+  dev->SetPortNr(0);
+  d.AddObjectsPS(dev, nullptr, dev->objectCount(), 1);
+  d.AddFormulasPS(nullptr, d.FormulaCount(), 1);
+  d.GetFrmObjX(0)->SetobjectAddrUp(900);
+  d.GetFrmObjX(0)->SetFormulaL("1+2");
+  const std::int32_t last = dev->objectCount() - 1;
+  struct Case {
+    std::function<void(const std::string&)> set;
+    std::function<std::string(TGWSetupData&)> get;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {[&](const std::string& s) { dev->ObjectList().Items(last)->SetComment(s); },
+       [&](TGWSetupData& b) { return b.DeviceList->Items(0)->ObjectList().Items(last)->Comment(); },
+       "Device 1, object " + std::to_string(last + 1) + ", comment"},
+      {[&](const std::string& s) { dev->SetComment(s); },
+       [](TGWSetupData& b) { return b.DeviceList->Items(0)->Comment(); }, "Device 1, comment"},
+      {[&](const std::string& s) { d.GetPrt(0)->SetComment(s); },
+       [](TGWSetupData& b) { return b.GetPrt(0)->Comment(); }, "Port 1, comment"},
+      {[&](const std::string& s) { d.GetFrmObjX(0)->SetComment(s); },
+       [](TGWSetupData& b) { return b.GetFrmObjX(0)->Comment(); }, "Formula No. 1, comment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    for (const Case& other : cases) other.set("plain");
+    c.set("Tõnu's 日本 Δ");
+    t.errors.clear();
+    const std::vector<std::uint16_t> w = t.Write();
+    ASSERT_EQ(t.errors.size(), 1u);
+    EXPECT_EQ(t.errors[0].substr(0, t.errors[0].find('|')), "Characters Replaced");
+    EXPECT_NE(t.errors[0].find(c.named + " \"Tõnu's 日本 Δ\": the character \"日\""), std::string::npos)
+        << t.errors[0];
+    BinFixture back("VU6");
+    back.doc->ResetArrays();
+    ASSERT_TRUE(back.bin.ArrayToObjects(w.data(), w.size()));
+    EXPECT_EQ(c.get(*back.doc), "Tõnu's ?? ?");
+    // What the code page holds goes without a word.
+    c.set("Tõnu's");
+    t.errors.clear();
+    t.Write();
+    EXPECT_TRUE(t.errors.empty()) << t.errors[0];
   }
 }
 
