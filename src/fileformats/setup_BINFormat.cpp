@@ -1323,6 +1323,58 @@ std::string UnencodableTexts(TGWSetupData& doc, bool builtin, bool qbm, bool new
   return mes;
 }
 
+// The image holds no names of objects or formulas: the ones the configuration has are
+// named, and the formulas that read by name, which then name no object when the image is
+// opened; empty when there are none.
+std::string NamesLeftOut(TGWSetupData& doc, bool builtin) {
+  std::vector<std::string> names, readers;
+  std::size_t more = 0;
+  auto add = [&more](std::vector<std::string>& to, const std::string& text) {
+    if (to.size() < 10) to.push_back(text);
+    else ++more;
+  };
+  auto num = [](std::size_t i) { return std::to_string(i + 1); };
+  std::size_t di = 0;
+  for (Device* d : *doc.DeviceList) {
+    std::size_t oi = 0;
+    for (const Objekt* o : d->ObjectList()) {
+      if (!o->AddrName().empty())
+        add(names, "Device " + num(di) + ", object " + num(oi) + " \"" + o->AddrName() + "\"");
+      ++oi;
+    }
+    ++di;
+  }
+  if (builtin) {
+    for (std::int32_t u = 0; u < std::min<std::int32_t>(doc.GeneralConf->DiDoDevicefilterCount, 4); ++u)
+      for (std::int32_t j = 0; j < 20; ++j)
+        if (const Objekt* o = doc.GetDIDOobj(u, j); o && !o->AddrName().empty())
+          add(names, "Built-in I/O unit " + num(u) + ", object " + num(j) + " \"" + o->AddrName() + "\"");
+    for (std::int32_t i = 0; i < 11; ++i)
+      if (const Objekt* o = doc.GetZRKDIDOAIobj(i); o && !o->AddrName().empty())
+        add(names, "Built-in I/O object " + num(i) + " \"" + o->AddrName() + "\"");
+  }
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i) {
+    ObjektFrm* f = doc.GetFrmObjX(i);
+    if (!f->AddrName().empty()) add(names, "Formula No. " + num(i) + " \"" + f->AddrName() + "\"");
+    std::string byName;
+    for (const TFrmToken& t : f->parser().GetaddrList()) {
+      const std::string a = t.addr();
+      if (!a.empty() && (a[0] < '0' || a[0] > '9') && byName.find("\"" + t.token + "\"") == std::string::npos)
+        byName += (byName.empty() ? "\"" : ", \"") + t.token + "\"";
+    }
+    if (!byName.empty()) add(readers, "Formula No. " + num(i) + " reads " + byName + " by name");
+  }
+  if (names.empty() && readers.empty()) return {};
+  std::string mes = "The image holds no names of objects or formulas; left out:";
+  for (const std::string& n : names) mes += "\r\n" + n;
+  if (!readers.empty())
+    mes += "\r\nOpened from the image, formulas that read by name name no object: save the configuration "
+           "as CSV or tar.xz to keep them";
+  for (const std::string& r : readers) mes += "\r\n" + r;
+  if (more > 0) mes += "\r\nand " + std::to_string(more) + " more";
+  return mes;
+}
+
 }  // namespace
 
 bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart) {
@@ -1332,12 +1384,14 @@ bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t 
   bool ok = false;
   try {
     ok = Doc() && BuildImage(image, MakeSetupVer, writeGWPart);
-    if (ok) {
+    if (ok && NameWhatIsLeftOut) {
       const std::string lost =
           UnencodableTexts(*Doc(), FilterSetupIncluded, qbmIObin != 0, Doc()->GeneralConf->softWver() > 1022);
       if (!lost.empty()) ReportError(lost, "Characters Replaced");
-      FprogressReport.done();
+      if (const std::string names = NamesLeftOut(*Doc(), FilterSetupIncluded); !names.empty())
+        ReportError(names, "Names Left Out");
     }
+    if (ok) FprogressReport.done();
   } catch (...) {
     DoFinishSave();
     throw;

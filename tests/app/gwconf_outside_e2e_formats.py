@@ -250,25 +250,33 @@ FORMULAS = ("#OPCLinkID,ObjTyp,ObjSubTypUp,Invert,ObjAddrUp,DB1,DB2,RawMax,RawMi
 FORMULA = "'0,'1,'0,'0,'100,'0,'0,'0,'0,'0,'0,'None,'1,'0,'@flow*2,'twice,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'1,'f1"
 
 
-def case_bin_keeps_the_names_formulas_read():
-    # The image gives the objects back without their names (the XML part does not hold them
-    # either): a formula reading "@flow" then names no object, and the next BIN save fails.
+def case_bin_save_names_the_names_it_leaves_out():
+    # The image holds no names of objects or formulas (neither its records, its text part
+    # nor its XML part): opened again, a formula reading "@flow" names no object and the
+    # next BIN save fails. The BIN save names what it leaves out and the formulas that read
+    # by name; the archive, whose CSV holds them, keeps them and says nothing of them.
     code, stem = "HLK-CL-S4-N", "names"
     write_case(code, stem, PLAIN, [(OBJ, 1, "ObjName", "flow"), (OBJ, 3, "ObjName", "valve")])
     T = open(os.path.join(WORK, stem + ".csv"), "rb").read().decode("cp1252").split("\r\n")
     at = T.index("#History")
     T[at:at] = ["#Formula Object Configuration", FORMULAS, FORMULA]
     open(os.path.join(WORK, stem + ".csv"), "wb").write("\r\n".join(T).encode("cp1252"))
-    rc, err = run("--setup-file", stem + ".csv", "--setup-filew", stem + ".check.bin", "--exit")
-    check(rc == 0, f"the configuration with its formula saves as BIN ({rc}, {err!r})")
-    _, back = through(code, stem, "bin")
+    err, back = through(code, stem, "bin")
+    for what in ('Device 1, object 2 "flow"', 'Device 1, object 4 "valve"', 'Formula No. 1 "f1"',
+                 'Formula No. 1 reads "@flow" by name'):
+        check(what in err, f"the BIN save names {what!r}: {err!r}")
+    check(cell(back, OBJ, 1, "ObjName") == "", "the image gives no name back")
+    err, back = through(code, stem, "tar.xz")
+    check("Names Left Out" not in err, f"the archive save says nothing of names: {err!r}")
     for row, name in ((1, "flow"), (3, "valve")):
         got = cell(back, OBJ, row, "ObjName")
-        check(got == name, f"object {row + 1} named {name!r} after the BIN, got {got!r}")
+        check(got == name, f"object {row + 1} named {name!r} after the archive, got {got!r}")
     got = cell(back, "#Formula Object Configuration", 0, "ObjName")
-    check(got == "f1", f"the formula named 'f1' after the BIN, got {got!r}")
-    rc, err = run("--setup-file", stem + ".bin.csv", "--setup-filew", stem + ".again.bin", "--exit")
-    check(rc == 0, f"the CSV from the BIN saves as BIN again ({rc}, {err.strip()!r})")
+    check(got == "f1", f"the formula named 'f1' after the archive, got {got!r}")
+    # A configuration without names: the BIN save says nothing of them.
+    write_case(code, "nameless", PLAIN)
+    err, _ = through(code, "nameless", "bin")
+    check("Names Left Out" not in err, f"a configuration without names: {err!r}")
 
 
 def case_xml_save_names_a_formula_it_cannot_parse():
@@ -388,7 +396,7 @@ CASES = {
     "XmlSaveKeepsOrNamesWhatItLeavesOut": case_xml_save_keeps_or_names_what_it_leaves_out,
     "BinKeepsTheStatusAddressOfASlavePort": case_bin_keeps_the_status_address_of_a_slave_port,
     "BinSaveNamesCharactersTheImageCannotHold": case_bin_save_names_characters_the_image_cannot_hold,
-    "BinKeepsTheNamesFormulasRead": case_bin_keeps_the_names_formulas_read,
+    "BinSaveNamesTheNamesItLeavesOut": case_bin_save_names_the_names_it_leaves_out,
     "XmlSaveNamesAFormulaItCannotParse": case_xml_save_names_a_formula_it_cannot_parse,
     "ArchiveKeepsTheSaveHistory": case_archive_keeps_the_save_history,
     "ArchiveNamesAHandEditedCsvItDoesNotRead": case_archive_names_a_hand_edited_csv_it_does_not_read,

@@ -97,5 +97,45 @@ TEST(BinKeeps, TheSaveNamesTheCharactersTheCodePageCannotHold) {
   }
 }
 
+// The image holds no names: the save names those it leaves out and the formulas that read
+// by name; with the files beside it that keep them (the archive's) it says nothing.
+TEST(BinKeeps, TheSaveNamesTheNamesItLeavesOut) {
+  BinFixture t("VU6");
+  TGWSetupData& d = *t.doc;
+  t.EnsurePorts(1);
+  Device* dev = d.AddDevicesPS(nullptr, false, d.DeviceCount(), 1);
+  ASSERT_NE(dev, nullptr);
+  dev->SetPortNr(0);
+  d.AddObjectsPS(dev, nullptr, dev->objectCount(), 1);
+  Objekt* o = dev->ObjectList().Items(dev->objectCount() - 1);
+  o->SetobjectAddrUp(500);
+  d.AddFormulasPS(nullptr, d.FormulaCount(), 2);
+  d.GetFrmObjX(0)->SetobjectAddrUp(900);
+  d.GetFrmObjX(0)->SetFormulaL("1+2");
+  d.GetFrmObjX(1)->SetobjectAddrUp(901);
+  d.GetFrmObjX(1)->SetFormulaL("@500*2");
+  t.Write();
+  EXPECT_TRUE(t.errors.empty()) << t.errors[0];
+
+  o->SetAddrName("flow");
+  d.GetFrmObjX(0)->SetAddrName("f1");
+  d.GetFrmObjX(1)->SetFormulaL("@flow*2");
+  t.errors.clear();
+  t.Write();
+  ASSERT_EQ(t.errors.size(), 1u);
+  const std::string& e = t.errors[0];
+  EXPECT_EQ(e.substr(0, e.find('|')), "Names Left Out");
+  for (const std::string& what : {"Device 1, object " + std::to_string(dev->objectCount()) + " \"flow\"",
+                                 std::string("Formula No. 1 \"f1\""),
+                                 std::string("Formula No. 2 reads \"@flow\" by name")})
+    EXPECT_NE(e.find(what), std::string::npos) << what << " in " << e;
+  EXPECT_EQ(e.find("Formula No. 1 reads"), std::string::npos) << e;
+
+  t.bin.NameWhatIsLeftOut = false;
+  t.errors.clear();
+  t.Write();
+  EXPECT_TRUE(t.errors.empty()) << t.errors[0];
+}
+
 }  // namespace
 }  // namespace gw::test
