@@ -947,6 +947,14 @@ bool TBINFormat::CheckImage(const std::uint16_t* a, std::size_t n) {
   CRC_calc = Checksum(a, n);
   CRC_read = a[n - 1];
   if (CRC_calc != CRC_read) {
+    // Every image holds its compressed text part: words without one and without a
+    // checksum are another kind of file, not a damaged image.
+    bool text = false;
+    for (std::size_t i = kHeaderWords; i + 5 < n && !text; ++i) text = IsBzip2Signature(a, n - 1, i);
+    if (!text) {
+      ReportError("Not a configuration image: it has no checksum and no compressed text part", "Not an image");
+      return false;
+    }
     ReportError(std::string(kCRC), "CRC failed");
     return false;
   }
