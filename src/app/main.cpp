@@ -220,9 +220,11 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   TCSVFileFormat& f = ls.csv();
   if (!ApplySourceDateEpoch(f, doc)) return 1;
   std::string current;  // the file the messages are about
+  std::int32_t binTold = 0;
   // What the BIN format tells the user: a refusal, or what it left out to fit.
   ls.bin().SetOnError([&](const std::string& mes, const std::string& title, std::int32_t& ret) {
     ret = 0;
+    ++binTold;
     std::cerr << "gwconf: " << current << ": " << title << " " << Shortened(mes) << "\n";
   });
   std::string linePrefix;
@@ -290,9 +292,10 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     // ZXT section.
     std::string code;
     TGW_SaveType typ = kind;
-    // What the format refused it has told through its error event.
+    // What the format refused it has told through its error event, once.
+    const std::int32_t told = binTold;
     if (!ls.GetConfProductCode(in, code, typ)) {
-      if (ls.LastError().empty()) std::cerr << "gwconf: " << in << ": not opened\n";
+      if (ls.LastError().empty() || binTold > told) std::cerr << "gwconf: " << in << ": not opened\n";
       else std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }

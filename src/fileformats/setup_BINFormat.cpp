@@ -474,6 +474,34 @@ void TBINFormat::ObjectsToFilters() {
 
 // ---- Reading ----
 
+namespace {
+
+// A port record has no status address: the image holds it as the up address of the port's
+// object in the port-status device, the object that forbids its own port. The after-load
+// fixes build that device again from the ports' status addresses.
+void StatusAddressesFromPortStatusDevice(TGWSetupData& doc) {
+  const Device* dev = nullptr;
+  for (const Device* d : *doc.DeviceList)
+    if (d->isPortStatusDev()) dev = d;
+  if (!dev) return;
+  bool first = true;
+  for (const Objekt* o : dev->ObjectList()) {
+    if (std::exchange(first, false)) continue;  // the device's own status object
+    if (o->objectAddrUp() == 0) continue;
+    Port* own = nullptr;
+    std::int32_t forbidden = 0;
+    for (Port* p : *doc.PortList)
+      if (o->isPortForbidden(p->id())) {
+        ++forbidden;
+        own = p;
+      }
+    if (forbidden != 1 || (own->Protocol != 0 && own->Protocol != 2) || own->statusAddr != 0) continue;
+    own->statusAddr = static_cast<std::int32_t>(o->objectAddrUp());
+  }
+}
+
+}  // namespace
+
 bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length) {
   FLastError.clear();
   DoBeforeLoad();
@@ -487,6 +515,7 @@ bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length)
       ReportError(e.what(), "Damaged image");
       ok = false;
     }
+    if (ok) StatusAddressesFromPortStatusDevice(*Doc());
     if (ok && !FXMLLines.empty() && FXML.load) {
       std::string text;
       for (const std::string& l : FXMLLines) text += l + "\r\n";
@@ -984,6 +1013,14 @@ bool TBINFormat::CheckImage(const std::uint16_t* a, std::size_t n) {
   CRC_calc = Checksum(a, n);
   CRC_read = a[n - 1];
   if (CRC_calc != CRC_read) {
+    // Every image holds its compressed text part: words without one and without a
+    // checksum are another kind of file, not a damaged image.
+    bool text = false;
+    for (std::size_t i = kHeaderWords; i + 5 < n && !text; ++i) text = IsBzip2Signature(a, n - 1, i);
+    if (!text) {
+      ReportError("Not a configuration image: it has no checksum and no compressed text part", "Not an image");
+      return false;
+    }
     ReportError(std::string(kCRC), "CRC failed");
     return false;
   }
@@ -1303,6 +1340,117 @@ const std::uint32_t* TBINFormat::PositionOf(std::uint32_t up) const {
   return it != FPositions.end() && it->first == up ? &it->second : nullptr;
 }
 
+namespace {
+
+// The texts of the text part that the ANSI code page cannot hold whole, each named with the
+// first character it loses ("?" in the image); empty when it holds them all.
+std::string UnencodableTexts(TGWSetupData& doc, bool builtin, bool qbm, bool newLayout) {
+  std::vector<std::string> found;
+  std::size_t more = 0;
+  auto check = [&](const std::string& text, const std::string& what) {
+    const std::string bad = UnencodableIn(text);
+    if (bad.empty()) return;
+    if (found.size() == 10) {
+      ++more;
+      return;
+    }
+    found.push_back(what + " \"" + text + "\": the character \"" + bad + "\"");
+  };
+  auto num = [](std::size_t i) { return std::to_string(i + 1); };
+  if (builtin) {
+    for (std::int32_t u = 0; u < std::min<std::int32_t>(doc.GeneralConf->DiDoDevicefilterCount, 4); ++u)
+      for (std::int32_t j = 0; j < 20; ++j)
+        if (const Objekt* o = doc.GetDIDOobj(u, j))
+          check(o->Comment(), "Built-in I/O unit " + num(u) + ", object " + num(j) + ", comment");
+    for (std::int32_t i = 0; i < 11; ++i)
+      if (const Objekt* o = doc.GetZRKDIDOAIobj(i)) check(o->Comment(), "Built-in I/O object " + num(i) + ", comment");
+  }
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i) {
+    ObjektFrm* f = doc.GetFrmObjX(i);
+    check(f->FormulaL(), "Formula No. " + num(i) + ", formula");
+    check(f->Comment(), "Formula No. " + num(i) + ", comment");
+  }
+  std::size_t di = 0;
+  for (Device* d : *doc.DeviceList) {
+    // Its texts are the ports' own, named with them.
+    if (!d->isPortStatusDev()) {
+      std::size_t oi = 0;
+      for (const Objekt* o : d->ObjectList())
+        check(o->Comment(), "Device " + num(di) + ", object " + num(oi++) + ", comment");
+      check(d->Comment(), "Device " + num(di) + ", comment");
+      if (newLayout) check(d->iec61850().FileAndIEDDS(), "Device " + num(di) + ", IEC 61850 selection");
+    }
+    ++di;
+  }
+  if (qbm)
+    for (std::int32_t i = 0; i < std::min<std::int32_t>(11, doc.qbmio().Count()); ++i)
+      check(doc.qbmio().Items(i)->Comment(), "QBM I/O object " + num(i) + ", comment");
+  std::size_t pi = 0;
+  for (const Port* p : *doc.PortList) check(p->Comment(), "Port " + num(pi++) + ", comment");
+  std::size_t li = 0;
+  for (const std::string& l : doc.PLCString) check(l, "PLC project, line " + num(li++));
+  if (found.empty()) return {};
+  std::string mes = "The image holds its texts in the code page " + TEncoding::ANSI().IconvName() +
+                    "; characters it cannot hold are written as \"?\":";
+  for (const std::string& f : found) mes += "\r\n" + f;
+  if (more > 0) mes += "\r\nand " + std::to_string(more) + " other text(s)";
+  return mes;
+}
+
+// The image holds no names of objects or formulas: the ones the configuration has are
+// named, and the formulas that read by name, which then name no object when the image is
+// opened; empty when there are none.
+std::string NamesLeftOut(TGWSetupData& doc, bool builtin) {
+  std::vector<std::string> names, readers;
+  std::size_t more = 0;
+  auto add = [&more](std::vector<std::string>& to, const std::string& text) {
+    if (to.size() < 10) to.push_back(text);
+    else ++more;
+  };
+  auto num = [](std::size_t i) { return std::to_string(i + 1); };
+  std::size_t di = 0;
+  for (Device* d : *doc.DeviceList) {
+    std::size_t oi = 0;
+    for (const Objekt* o : d->ObjectList()) {
+      if (!o->AddrName().empty())
+        add(names, "Device " + num(di) + ", object " + num(oi) + " \"" + o->AddrName() + "\"");
+      ++oi;
+    }
+    ++di;
+  }
+  if (builtin) {
+    for (std::int32_t u = 0; u < std::min<std::int32_t>(doc.GeneralConf->DiDoDevicefilterCount, 4); ++u)
+      for (std::int32_t j = 0; j < 20; ++j)
+        if (const Objekt* o = doc.GetDIDOobj(u, j); o && !o->AddrName().empty())
+          add(names, "Built-in I/O unit " + num(u) + ", object " + num(j) + " \"" + o->AddrName() + "\"");
+    for (std::int32_t i = 0; i < 11; ++i)
+      if (const Objekt* o = doc.GetZRKDIDOAIobj(i); o && !o->AddrName().empty())
+        add(names, "Built-in I/O object " + num(i) + " \"" + o->AddrName() + "\"");
+  }
+  for (std::int32_t i = 0; i < doc.FormulaCount(); ++i) {
+    ObjektFrm* f = doc.GetFrmObjX(i);
+    if (!f->AddrName().empty()) add(names, "Formula No. " + num(i) + " \"" + f->AddrName() + "\"");
+    std::string byName;
+    for (const TFrmToken& t : f->parser().GetaddrList()) {
+      const std::string a = t.addr();
+      if (!a.empty() && (a[0] < '0' || a[0] > '9') && byName.find("\"" + t.token + "\"") == std::string::npos)
+        byName += (byName.empty() ? "\"" : ", \"") + t.token + "\"";
+    }
+    if (!byName.empty()) add(readers, "Formula No. " + num(i) + " reads " + byName + " by name");
+  }
+  if (names.empty() && readers.empty()) return {};
+  std::string mes = "The image holds no names of objects or formulas; left out:";
+  for (const std::string& n : names) mes += "\r\n" + n;
+  if (!readers.empty())
+    mes += "\r\nOpened from the image, formulas that read by name name no object: save the configuration "
+           "as CSV or tar.xz to keep them";
+  for (const std::string& r : readers) mes += "\r\n" + r;
+  if (more > 0) mes += "\r\nand " + std::to_string(more) + " more";
+  return mes;
+}
+
+}  // namespace
+
 bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t MakeSetupVer, bool writeGWPart) {
   FLastError.clear();
   DoBeforeSave();
@@ -1310,6 +1458,13 @@ bool TBINFormat::ObjectsToArray(std::vector<std::uint16_t>& image, std::int32_t 
   bool ok = false;
   try {
     ok = Doc() && BuildImage(image, MakeSetupVer, writeGWPart);
+    if (ok && NameWhatIsLeftOut) {
+      const std::string lost =
+          UnencodableTexts(*Doc(), FilterSetupIncluded, qbmIObin != 0, Doc()->GeneralConf->softWver() > 1022);
+      if (!lost.empty()) ReportError(lost, "Characters Replaced");
+      if (const std::string names = NamesLeftOut(*Doc(), FilterSetupIncluded); !names.empty())
+        ReportError(names, "Names Left Out");
+    }
     if (ok) FprogressReport.done();
   } catch (...) {
     DoFinishSave();

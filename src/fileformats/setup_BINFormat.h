@@ -80,6 +80,9 @@ class TBINFormat : public TFileFormat {
   const std::string& LastError() const { return FLastError; }
 
   bool IgnoreFormulaErrors = false;
+  // A save names what the image cannot hold (names, characters); off where files beside
+  // the image keep them (the setup archive).
+  bool NameWhatIsLeftOut = true;
   // Collect the member records into binFormulaMembersList when reading.
   bool readFormulaMembersList = false;
   TFormulaMembersList binFormulaMembersList;

@@ -238,6 +238,15 @@ bool TTarXzFormat::saveTree() {
     xml.beginGenOnce(*FKalvexXML);
     xml.createXml(*FKalvexXML);
   }
+  // The archive's CSV files keep the names and characters the image cannot hold.
+  struct TQuietBin {
+    TBINFormat* b;
+    bool was;
+    ~TQuietBin() {
+      if (b) b->NameWhatIsLeftOut = was;
+    }
+  } quiet{FbinFormat, FbinFormat && FbinFormat->NameWhatIsLeftOut};
+  if (FbinFormat) FbinFormat->NameWhatIsLeftOut = false;
   if (!FbinFormat || !FbinFormat->BinaryFileWrite(savePath(kSetupBin), 4, true)) {
     FLastError = "Cannot write gwSetup.bin";
     if (FbinFormat && !FbinFormat->LastError().empty()) FLastError += ": " + FbinFormat->LastError();

@@ -133,6 +133,53 @@ for code in KINDS:
         else:
             check(want == got, f"{code}: line {i + 1} {got!r}, expected {want!r}")
 
+# A configuration with ports, devices, objects with names and a formula through the BIN
+# image: the cells the image holds come back as written; the names, which it does not
+# hold, are named by its save.
+FORMULAS = ("#OPCLinkID,ObjTyp,ObjSubTypUp,Invert,ObjAddrUp,DB1,DB2,RawMax,RawMin,ScaleMax,ScaleMin,ForbbPorts,Mod,"
+            "LED/DOnr,Formula,Comment,critMin,critMax,callingForbidden,DOaddr,ExecutionCount,Delay,DenyDO,LEDBlinking,"
+            "EnableFirstEvent,NoCsvLog,NoMainLog,NoFlags,FilterChange,ObjName")
+T = open(os.path.join(WORK, "VU6.x.csv"), "rb").read().decode("cp1252").split("\r\n")
+# Each device's first object is its status object, a DI.
+add_two_devices(T, [[("DI", 11, 0), ("AI", 12, 1)], [("DI", 1001, 2), ("CN", 1002, 3)]])
+first = T.index("#Object Configuration") + 2
+T[first + 1] += "flow"  # the AI's name, the last cell
+at = T.index("#History")
+T[at:at] = ["#Formula Object Configuration", FORMULAS,
+            "'0,'1,'0,'0,'100,'0,'0,'0,'0,'0,'0,'None,'1,'0,'@12+@1002,'sum,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'1,'f1"]
+open(os.path.join(WORK, "full.csv"), "wb").write("\r\n".join(T).encode("cp1252"))
+rc, _, err = run("--setup-file", "full.csv", "--setup-filew", "full.bin", "--exit")
+check(rc == 0 and 'Device 1, object 2 "flow"' in err and 'Formula No. 1 "f1"' in err and "reads" not in err,
+      f"the full configuration saved as BIN, naming the names it leaves out ({rc}, {err!r})")
+rc, _, err = run("--setup-file", "full.bin", "--setup-filew", "full.bin.csv", "--exit")
+check(rc == 0 and err == "", f"the full image opened ({rc}, {err!r})")
+
+
+def cells(rows, key, captions):
+    at = rows.index([key])
+    caps = [rows[at + 1][0].lstrip("#")] + rows[at + 1][1:]
+    out = []
+    for r in rows[at + 2:]:
+        if not r or r[0].startswith("#"):
+            if r and r[0].startswith("#nextDeviceObjects"):
+                continue
+            break
+        out.append(tuple(r[caps.index(c)] for c in captions))
+    return out
+
+
+back = parse(os.path.join(WORK, "full.bin.csv"))
+for key, captions, want in (
+        ("#Port Configuration", ("Prot", "comment"), [("'1", "'p0"), ("'1", "'p1")]),
+        ("#Device Configuration", ("PortNr", "comment", "devInUse"), [("'0", "'d0", "'1"), ("'1", "'d1", "'1")]),
+        ("#Object Configuration", ("ObjTyp", "ObjAddrUp", "Comment", "ObjName"),
+         [("'DI", "'11", "'o0", "'"), ("'AI", "'12", "'o1", "'"), ("'DI", "'1001", "'o2", "'"),
+          ("'CN", "'1002", "'o3", "'")]),
+        ("#Formula Object Configuration", ("ObjTyp", "ObjAddrUp", "Formula", "Comment", "ObjName"),
+         [("'1", "'100", "'@12+@1002", "'sum", "'")])):
+    got = cells(back, key, captions)
+    check(got == want, f"full image: {key} {captions}: {got}, expected {want}")
+
 # An image names its product only in its XML part: without one (a QB5 image has none),
 # the product is asked for; a VU6 image names its own.
 rc, _, err = run("--setup-file", "VU6.bin", "--setup-filew", "named.csv", "--exit")
@@ -146,8 +193,13 @@ raw[20] ^= 1
 open(os.path.join(WORK, "damaged.bin"), "wb").write(raw)
 open(os.path.join(WORK, "damaged.out.csv"), "wb").write(b"keep")
 rc, _, err = run("--setup-form", "VU6", "--setup-file", "damaged.bin", "--setup-filew", "damaged.out.csv", "--exit")
-check(rc != 0 and "CRC check failed on read configuration" in err
+check(rc != 0 and err.count("CRC check failed on read configuration") == 1
       and open(os.path.join(WORK, "damaged.out.csv"), "rb").read() == b"keep", f"a damaged image: ({rc}, {err!r})")
+# A CSV file named .bin is no image: said once, as such.
+open(os.path.join(WORK, "csv.bin"), "wb").write(open(os.path.join(WORK, "VU6.x.csv"), "rb").read())
+rc, _, err = run("--setup-form", "VU6", "--setup-file", "csv.bin", "--setup-filew", "damaged.out.csv", "--exit")
+check(rc != 0 and err.count("Not a configuration image") == 1 and "CRC" not in err
+      and open(os.path.join(WORK, "damaged.out.csv"), "rb").read() == b"keep", f"a CSV named .bin: ({rc}, {err!r})")
 
 # The bare name defaults.csv is the product's new configuration; any other spelling a file.
 rc, _, err = run("--setup-form", "QB5", "--setup-file", "defaults.csv", "--setup-filew", "d.csv", "--exit")
