@@ -636,6 +636,7 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
   };
   std::vector<std::pair<Device*, pugi::xml_node>> created;
   std::vector<pugi::xml_node> upDevices;
+  std::vector<Objekt*> fromDocument;
   for (pugi::xml_node C : D.children("Channel")) {
     const std::string cid = AttrText(C, "id");
     // The built-in I/O blocks are no ports of the configuration.
@@ -712,6 +713,9 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
           if (!obj) throw Error("The XML document holds more objects than the configuration can take");
           ReadObject(obj, o);
           ReadObjAddress(obj, o);
+          // An output sent on request only is written with "IFR" and no up address.
+          if (pugi::xml_node c = o.child("IFR"); c && obj->isOutput() && GetBoolValue(c)) obj->Setifr(1);
+          fromDocument.push_back(obj);
           // The writer leaves out a dead band of zero: without one the object has none,
           // not the new object's default.
           bool deadband = false;
@@ -778,6 +782,14 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
       if (TryStrToInt(Trim(Text(o.child("Address"))), up) && up > 0)
         it->second->SetobjectAddrUp(static_cast<std::uint32_t>(up));
     }
+  // The writer leaves out an object without up address, and the document holds up
+  // addresses only where a slave port sends the object: an object no slave port sends
+  // (a master-only configuration) gets a free one, or the next save would drop it.
+  std::uint32_t top = 0;
+  for (const auto& [d, n] : created)
+    for (std::int32_t i = 0; i < d->objectCount(); ++i) top = std::max(top, d->ObjectList().Items(i)->objectAddrUp());
+  for (Objekt* o : fromDocument)
+    if (o->objectAddrUp() == 0 && o->ifr() != 1 && !o->status() && top < 0xFFFFFFu) o->SetobjectAddrUp(++top);
   ReadGeneralSections(D);
   UpdateConfObjectsFromXML(D);
   // The document holds no setup version: the kinds with the new Linux configuration are

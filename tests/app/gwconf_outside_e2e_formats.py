@@ -344,16 +344,21 @@ def case_archive_names_a_hand_edited_csv_it_does_not_read():
 
 
 def case_xml_date_follows_source_date_epoch():
-    # SOURCE_DATE_EPOCH fixes the CSV's date; the XML's ZXT "Date" and "Time" (also the
-    # XML part of a BIN image, and zxt.info.txt in an archive) still take the clock.
+    # SOURCE_DATE_EPOCH fixes the CSV's date; the XML's ZXT "Date" and "Time" took the clock.
     stem = "epoch"
-    for fmt in ("xml", "tar.xz"):
-        rc, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", f"{stem}.{fmt}", "--exit")
-        check(rc == 0, f"saved as {fmt} ({rc}, {err!r})")
+    rc, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", f"{stem}.xml", "--exit")
+    check(rc == 0, f"saved as xml ({rc}, {err!r})")
     xml = open(os.path.join(WORK, stem + ".xml"), "rb").read().decode()
     # 1735653907 is 2024-12-31 14:05:07 UTC.
     check("<Date>31.12.2024</Date>" in xml and "<Time>14:05:07</Time>" in xml,
           "XML date: " + " ".join(re.findall(r"<(?:Date|Time)>[^<]*<", xml)))
+
+
+def case_archive_info_time_follows_source_date_epoch():
+    # zxt.info.txt in an archive still takes the clock.
+    stem = "epoch"
+    rc, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", f"{stem}.tar.xz", "--exit")
+    check(rc == 0, f"saved as tar.xz ({rc}, {err!r})")
     with tarfile.open(os.path.join(WORK, stem + ".tar.xz")) as t:
         info = t.extractfile("ZXT/zxt.info.txt").read().decode("utf-8", "replace")
     check("time=31.12.2024 14:05:07" in info, "zxt.info.txt: " + " ".join(re.findall(r"time=[^\r\n]*", info)))
@@ -393,6 +398,7 @@ CASES = {
     "ArchiveKeepsTheSaveHistory": case_archive_keeps_the_save_history,
     "ArchiveNamesAHandEditedCsvItDoesNotRead": case_archive_names_a_hand_edited_csv_it_does_not_read,
     "XmlDateFollowsSourceDateEpoch": case_xml_date_follows_source_date_epoch,
+    "ArchiveInfoTimeFollowsSourceDateEpoch": case_archive_info_time_follows_source_date_epoch,
     "AFileNamingItsProductOpensAsWithThatProductNamed": case_a_file_naming_its_product_opens_as_with_that_product_named,
 }
 
