@@ -2,6 +2,7 @@
 
 #include "setup_data.h"
 #include "setup_data_device.h"
+#include "setup_data_port.h"
 #include "setup_typeDefs.h"
 #include "setup_typeDefs_frm.h"
 
@@ -65,6 +66,12 @@ std::vector<std::string> XMLLeftOutWarnings(TGWSetupData& conf) {
     }
     if (!left.empty())
       out.push_back(DeviceName(d, i) + ": the XML holds no object without up address (or IFR 1): " + Listed(left));
+  }
+  for (std::int32_t i = 0; i < conf.PortCount(); ++i) {
+    const Port& p = *conf.PortList->Items(i);
+    if (p.statusAddr > 0 && (p.Protocol == 0 || p.Protocol == 2))
+      out.push_back("port " + std::to_string(i + 1) + ": the XML holds that it has a status object, not its status address " +
+                    std::to_string(p.statusAddr));
   }
   if (!calling.empty()) out.push_back("the XML holds no \"callingForbidden\": " + Listed(calling));
   if (!group.empty()) out.push_back("the XML holds no \"analogGroup\": " + Listed(group));

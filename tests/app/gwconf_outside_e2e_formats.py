@@ -140,7 +140,9 @@ def case_xml_alone_keeps_output_sub_types():
 HELD_BY_XML = [
     ("#General Configuration", 0, "NetMaskBitCount", "24"),   # Interface "Netmask" 255.255.255.0
     ("#General Configuration", 0, "DevInitTimeout", "30"),    # "InitializationTimeout"
-    ("#Port Configuration", 1, "StatusAddr", "100"),          # the slave port's "Status" ref
+    # The slave port's "Status" ref: the XML holds that there is a status object, not its
+    # address; the port comes back with one of its own and the save says so.
+    ("#Port Configuration", 1, "StatusAddr", "100"),
     (OBJ, 3, "Invert", "1"),                                  # DI: the "Inversion" filter
     (OBJ, 2, "Invert", "1"),                                  # DO: the "Inversion" filter
     (OBJ, 3, "noFlags", "1"),                                 # "NoFlags" true
@@ -162,11 +164,16 @@ def case_xml_alone_keeps_what_the_xml_holds():
             stem = f"held.{code}.{n}"
             base = write_case(code, stem, PLAIN, [edit])
             check(cell(base, key, row, caption) == value, f"{code}: the CSV itself keeps {caption} {value}")
-            _, back = through(code, stem, "xml")
+            err, back = through(code, stem, "xml")
             if xml_without_history(stem + ".xml") == plain:
                 print(f"{code}: the XML does not show {caption} {value}")
                 continue
             got = cell(back, key, row, caption)
+            if caption == "StatusAddr":
+                named = "WARNING: port 2: the XML holds that it has a status object, not its status address 100"
+                check(got not in (None, "0") and named in err,
+                      f"{code}: status address {got!r} after the XML, and the save said {err.strip()!r}")
+                continue
             check(got == value, f"{code}: {key} row {row + 1} {caption} {value!r} after the XML, got {got!r}")
 
 
@@ -218,15 +225,19 @@ def case_xml_save_keeps_or_names_what_it_leaves_out():
     # The XML writes no element for an input whose up address reads 0 (here by IFR) nor for
     # a device not in use: opened alone, the objects are gone, and the save said nothing.
     for code in ("VU6", "HLK-CL-S4-N"):
-        for n, (edit, what) in enumerate([((OBJ, 1, "IFR", "1"), "the AI with IFR 1"),
-                                          (("#Device Configuration", 0, "devInUse", "0"), "a device not in use")]):
+        # (edit, what, the words of the warning that names it)
+        for n, (edit, what, named) in enumerate([
+                ((OBJ, 1, "IFR", "1"), "the AI with IFR 1", 'WARNING: device 1 ("d0"): the XML holds no object '
+                                                            'without up address (or IFR 1): 1 (AI "a")'),
+                (("#Device Configuration", 0, "devInUse", "0"), "a device not in use",
+                 'WARNING: device 1 ("d0") is not in use: the XML holds neither it nor its 3 objects')]):
             stem = f"unsent.{code}.{n}"
             base = write_case(code, stem, PLAIN, [edit])
             check(cell(base, *edit[:3]) == edit[3], f"{code}: the CSV itself keeps {edit}")
             err, back = through(code, stem, "xml")
             had, got = len(section(base, OBJ)[1]), len(section(back, OBJ)[1])
-            check(got == had or err.strip() != "",
-                  f"{code}: {what}: {got} of {had} objects after the XML, and the save said nothing")
+            check(got == had or named in err,
+                  f"{code}: {what}: {got} of {had} objects after the XML, and the save said {err.strip()!r}")
 
 
 def case_bin_save_names_characters_the_image_cannot_hold():
