@@ -66,10 +66,9 @@ class OutsideE2eWindow : public ::testing::Test {
   TModalRunner FOldRunner;
 };
 
-// Expected: what the window saves as BIN, XML or tar.xz and opens again gives the object rows
-// the window saved as CSV. BIN and tar.xz do; the XML opened alone gives the DO "DB D.Ex N.A.D"
-// back as "SN D.Ex INH", though its "SubType" element carries exec, pulse and "Double".
-TEST_F(OutsideE2eWindow, DISABLED_EachFormatSavedByTheWindowOpensToTheSameObjects) {
+// What the window saves as BIN, XML or tar.xz and opens again gives the object rows the
+// window saved as CSV (the XML opened alone gave the DO "DB D.Ex N.A.D" back as "SN D.Ex INH").
+TEST_F(OutsideE2eWindow, EachFormatSavedByTheWindowOpensToTheSameObjects) {
   const std::string dir = test::FreshTempDir("outside_e2e_window");
   TMainform_qb5* m = MainConfigForm();
   ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
