@@ -729,6 +729,12 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
             obj->MidDeadBand = 0;
             if (obj->objectType() == otAI) obj->HighDeadBand = 0;
           }
+          // A command has no dead band at all.
+          if (obj->objectType() == otDO || obj->objectType() == otDO_P139) {
+            obj->MidDeadBand = 0;
+            obj->HighDeadBand = 0;
+            obj->ZeroDeadBand = 0;
+          }
         }
         created.emplace_back(d, n);
       }
