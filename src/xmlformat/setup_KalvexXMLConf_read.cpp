@@ -796,7 +796,7 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
   // addresses only where a slave port sends the object: an object no slave port sends
   // (a master-only configuration) gets a free one, or the next save would drop it.
   std::uint32_t top = 0;
-  for (const auto& [d, n] : created)
+  for (Device* d : *conf.DeviceList)
     for (std::int32_t i = 0; i < d->objectCount(); ++i) top = std::max(top, d->ObjectList().Items(i)->objectAddrUp());
   for (Objekt* o : fromDocument)
     if (o->objectAddrUp() == 0 && o->ifr() != 1 && !o->status() && top < 0xFFFFFFu) o->SetobjectAddrUp(++top);

@@ -35,8 +35,8 @@ void TKalvexXMLFileFormat::EndGenOnce() {
 
 bool TKalvexXMLFileFormat::CreateXml() {
   if (FReuse > 0 && FGenCount > 0) return true;
-  // The "Date" and "Time" the document is saved with are this format's.
-  FxmlParser->SetUseDate(UseDate());
+  // The "Date" and "Time" the document is saved with are this format's, when it has one.
+  if (UseDate() != 0) FxmlParser->SetUseDate(UseDate());
   const bool r = FxmlParser->CreateXml();
   ++FGenCount;
   return r;
