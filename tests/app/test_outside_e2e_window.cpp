@@ -115,5 +115,30 @@ TEST_F(OutsideE2eWindow, EachFormatSavedByTheWindowOpensToTheSameObjects) {
   }
 }
 
+// An XML save that leaves an object out (no up address) says so, naming it.
+TEST_F(OutsideE2eWindow, AnXmlSaveNamesTheObjectItLeavesOut) {
+  const std::string dir = test::FreshTempDir("outside_e2e_window_left_out");
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  d.AddPortsPS(nullptr, -1, 1);
+  d.GetPrt(0)->Protocol = 1;
+  d.AddDevicesPS(nullptr, false, -1, 1);
+  d.GetDev(0)->SetPortNr(0);
+  d.GetDev(0)->SetInUse(true);
+  d.AddObjectsPS(0, nullptr, -1, 2);
+  d.GetObj(0, 1)->SetobjectType(otDI);
+  d.GetObj(0, 1)->SetobjectAddrUp(11);
+  d.GetObj(0, 2)->SetobjectType(otAI);
+  d.GetObj(0, 2)->SetComment("flow");
+  m->ObjectsToGrids0();
+  answers.clear();
+  ASSERT_TRUE(m->SaveFile(dir + "conf.xml"));
+  std::string said;
+  for (const std::string& t : answers.texts()) said += t + " | ";
+  EXPECT_NE(said.find("the XML holds no object without up address (or IFR 1): 2 (AI \"flow\")"), std::string::npos)
+      << said;
+}
+
 }  // namespace
 }  // namespace gw
