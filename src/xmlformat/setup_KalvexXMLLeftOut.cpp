@@ -67,12 +67,21 @@ std::vector<std::string> XMLLeftOutWarnings(TGWSetupData& conf) {
     if (!left.empty())
       out.push_back(DeviceName(d, i) + ": the XML holds no object without up address (or IFR 1): " + Listed(left));
   }
+  std::vector<std::string> route, logMode, takeOver;
   for (std::int32_t i = 0; i < conf.PortCount(); ++i) {
     const Port& p = *conf.PortList->Items(i);
     if (p.statusAddr > 0 && (p.Protocol == 0 || p.Protocol == 2))
       out.push_back("port " + std::to_string(i + 1) + ": the XML holds that it has a status object, not its status address " +
                     std::to_string(p.statusAddr));
+    if (p.allowRouting != 0) route.push_back("port " + std::to_string(i + 1));
+    if (p.loggingMode != 0) logMode.push_back("port " + std::to_string(i + 1));
   }
+  for (std::int32_t i = 0; i < conf.DeviceCount(); ++i)
+    if (const Device& d = *conf.GetDevF(i); d.InUse() && !d.isPortStatusDev() && d.TakeOver != 0)
+      takeOver.push_back(DeviceName(d, i));
+  if (!route.empty()) out.push_back("the XML holds no \"Route\": " + Listed(route));
+  if (!logMode.empty()) out.push_back("the XML holds no \"LogMode\": " + Listed(logMode));
+  if (!takeOver.empty()) out.push_back("the XML holds no \"TakeoverValid\": " + Listed(takeOver));
   if (!calling.empty()) out.push_back("the XML holds no \"callingForbidden\": " + Listed(calling));
   if (!group.empty()) out.push_back("the XML holds no \"analogGroup\": " + Listed(group));
   for (std::int32_t j = 0; j < conf.FormulaCount(); ++j) {

@@ -10,7 +10,8 @@ namespace gw {
 class TGWSetupData;
 
 // One line per device left out, per device with objects left out, per formula written
-// without its expression, and per object field the document has no place for.
+// without its expression, per slave port's status address, and per port, device or
+// object field the document has no place for.
 std::vector<std::string> XMLLeftOutWarnings(TGWSetupData& conf);
 
 }  // namespace gw

@@ -238,6 +238,21 @@ def case_xml_save_keeps_or_names_what_it_leaves_out():
             had, got = len(section(base, OBJ)[1]), len(section(back, OBJ)[1])
             check(got == had or named in err,
                   f"{code}: {what}: {got} of {had} objects after the XML, and the save said {err.strip()!r}")
+        # Fields the XML has no place for: the save names them where they are set.
+        for n, (edit, named) in enumerate([
+                (("#Port Configuration", 0, "Route", "1"), 'WARNING: the XML holds no "Route": port 1'),
+                (("#Port Configuration", 1, "LogMode", "1"), 'WARNING: the XML holds no "LogMode": port 2'),
+                (("#Device Configuration", 0, "TakeoverValid", "1"), 'WARNING: the XML holds no "TakeoverValid": '
+                                                                     'device 1 ("d0")'),
+                ((OBJ, 1, "callingForbidden", "1"), 'WARNING: the XML holds no "callingForbidden": device 1 ("d0") '
+                                                    'object 1 (AI "a")'),
+                ((OBJ, 3, "analogGroup", "2"), 'WARNING: the XML holds no "analogGroup": device 1 ("d0") '
+                                               'object 3 (DI "b")')]):
+            stem = f"fields.{code}.{n}"
+            base = write_case(code, stem, PLAIN, [edit])
+            check(cell(base, *edit[:3]) == edit[3], f"{code}: the CSV itself keeps {edit}")
+            rc, err = run("--setup-file", stem + ".csv", "--setup-filew", stem + ".xml", "--exit")
+            check(rc == 0 and named in err, f"{code}: {edit[2]} {edit[3]}: the XML save said {err.strip()!r}")
 
 
 def case_bin_save_names_characters_the_image_cannot_hold():
