@@ -158,7 +158,7 @@ std::string Shortened(const std::string& text) {
 // The save date of every file and history row, fixed by SOURCE_DATE_EPOCH when it is set
 // (reproducible output, in UTC whatever the local zone), else now. False (said) when it is
 // set to something that is no such date: the output would not be the one asked for.
-bool ApplySourceDateEpoch(TCSVFileFormat& f, TGWSetupData& doc) {
+bool ApplySourceDateEpoch(TConfLoaderSaver& ls, TGWSetupData& doc) {
   const char* env = std::getenv("SOURCE_DATE_EPOCH");
   if (!env || !*env) return true;
   long long seconds = 0;
@@ -179,7 +179,8 @@ bool ApplySourceDateEpoch(TCSVFileFormat& f, TGWSetupData& doc) {
     std::cerr << "gwconf: SOURCE_DATE_EPOCH \"" << text << "\" is a date the files cannot hold (after the year 9999)\n";
     return false;
   }
-  f.SetUseDate(dt);
+  ls.csv().SetUseDate(dt);
+  ls.xml().SetUseDate(dt);
   doc.saveHistory->SetUseDate(t);
   return true;
 }
@@ -218,7 +219,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
   TConfLoaderSaver ls;
   ls.SetGWSetup(&doc);
   TCSVFileFormat& f = ls.csv();
-  if (!ApplySourceDateEpoch(f, doc)) return 1;
+  if (!ApplySourceDateEpoch(ls, doc)) return 1;
   std::string current;  // the file the messages are about
   std::int32_t binTold = 0;
   // What the BIN format tells the user: a refusal, or what it left out to fit.
@@ -360,6 +361,10 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       if (!ls.LastError().empty() && typ != gw_fileBIN) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
+    // What the XML has no place for is said, one line each: the device never sees it.
+    if (typ == gw_fileXML)
+      for (const std::string& w : SplitLines(ls.LastError()))
+        if (!w.empty()) std::cerr << "gwconf: " << out << ": WARNING: " << w << "\n";
   }
   return 0;
 }

@@ -757,6 +757,9 @@ bool TMainform_qb5::SaveFile(const std::string& name) {
   }
   FFileName = name;
   FZXTData->confSaved();
+  // What the XML has no place for never reaches the device: said, not kept quiet.
+  if (typ == gw_fileXML && !FZXTDataLS.LastError().empty())
+    ShowMessage(name + ": saved without\r\n" + FZXTDataLS.LastError(), "Save Configuration", mtWarning);
   // The save's after-steps may have moved OPC attributes: the window shows what was saved.
   if (TFStreetLightObjForm* opc = FStreetLightObjFormIfAny()) opc->synchronizeWithRegularObjects();
   UpdateCaption();

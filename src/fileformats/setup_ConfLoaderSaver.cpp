@@ -343,6 +343,10 @@ bool TConfLoaderSaver::Save(const std::string& fname, TGW_SaveType& typ) {
   } else {
     // An archive tells of SCL files it could not take in.
     if (typ == gw_fileTARXZ) FLastError = FtarxzFormat->LastError();
+    // The XML tells what it has no place for.
+    if (typ == gw_fileXML && XMLFormatRegistration().saveWarnings)
+      for (const std::string& w : XMLFormatRegistration().saveWarnings(f))
+        FLastError += (FLastError.empty() ? "" : "\r\n") + w;
     doc.confSaved();
   }
   return true;

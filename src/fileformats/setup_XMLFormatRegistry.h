@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup_BINFormat.h"
 #include "setup_FileFormat.h"
@@ -31,6 +32,8 @@ struct TXMLFormatRegistration {
   std::function<void(TFileFormat& xml, const std::string& text)> updateFromText;
   // Empties the format's document.
   std::function<void(TFileFormat& xml)> clear;
+  // What the last file save left out of the configuration, one line each.
+  std::function<std::vector<std::string>(const TFileFormat& xml)> saveWarnings;
 };
 
 void RegisterXMLFormat(TXMLFormatRegistration r);

@@ -193,6 +193,11 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void ReadSlaveElems(pugi::xml_node proto, Port* prt, std::int32_t subVer);
   // The down address of a device object, as AddObjAddress writes it.
   void ReadObjAddress(Objekt* o, pugi::xml_node elem);
+  // What an object's element holds beyond its address, for a configuration from the
+  // document alone: the down sub-type of a command, "Inversion", "NoFlags".
+  void ReadAloneObjectDetails(Objekt* o, pugi::xml_node elem);
+  // The gateway's netmask and the devices' initialization timeout.
+  void ReadAloneGeneral(pugi::xml_node device);
 
  private:
   // What one channel holds, decided before anything is written.

@@ -636,6 +636,8 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
   };
   std::vector<std::pair<Device*, pugi::xml_node>> created;
   std::vector<pugi::xml_node> upDevices;
+  std::vector<Objekt*> fromDocument;
+  std::vector<std::pair<Port*, std::string>> statusRefs;
   for (pugi::xml_node C : D.children("Channel")) {
     const std::string cid = AttrText(C, "id");
     // The built-in I/O blocks are no ports of the configuration.
@@ -686,6 +688,8 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
           if (const std::optional<std::uint8_t> pr = ProtocolOfType(proto, false, &sv)) q->Protocol = *pr;
           ReadSlaveElems(proto, q, sv);
           ReadProtocol(q, nullptr, proto);
+          if (pugi::xml_node s = proto.child("Status"); s && (q->Protocol == 0 || q->Protocol == 2))
+            statusRefs.emplace_back(q, s.attribute("ref").value());
           upDevices.push_back(n);
           continue;
         }
@@ -712,6 +716,10 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
           if (!obj) throw Error("The XML document holds more objects than the configuration can take");
           ReadObject(obj, o);
           ReadObjAddress(obj, o);
+          ReadAloneObjectDetails(obj, o);
+          // An output sent on request only is written with "IFR" and no up address.
+          if (pugi::xml_node c = o.child("IFR"); c && obj->isOutput() && GetBoolValue(c)) obj->Setifr(1);
+          fromDocument.push_back(obj);
           // The writer leaves out a dead band of zero: without one the object has none,
           // not the new object's default.
           bool deadband = false;
@@ -720,6 +728,12 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
           if (!deadband && (obj->objectType() == otAI || obj->objectType() == otCN)) {
             obj->MidDeadBand = 0;
             if (obj->objectType() == otAI) obj->HighDeadBand = 0;
+          }
+          // A command has no dead band at all.
+          if (obj->objectType() == otDO || obj->objectType() == otDO_P139) {
+            obj->MidDeadBand = 0;
+            obj->HighDeadBand = 0;
+            obj->ZeroDeadBand = 0;
           }
         }
         created.emplace_back(d, n);
@@ -778,7 +792,28 @@ void TKalvexXMLConf_DXML::CreateConfFromXML() {
       if (TryStrToInt(Trim(Text(o.child("Address"))), up) && up > 0)
         it->second->SetobjectAddrUp(static_cast<std::uint32_t>(up));
     }
+  // The writer leaves out an object without up address, and the document holds up
+  // addresses only where a slave port sends the object: an object no slave port sends
+  // (a master-only configuration) gets a free one, or the next save would drop it.
+  std::uint32_t top = 0;
+  for (Device* d : *conf.DeviceList)
+    for (std::int32_t i = 0; i < d->objectCount(); ++i) top = std::max(top, d->ObjectList().Items(i)->objectAddrUp());
+  for (Objekt* o : fromDocument)
+    if (o->objectAddrUp() == 0 && o->ifr() != 1 && !o->status() && top < 0xFFFFFFu) o->SetobjectAddrUp(++top);
+  // A slave port with a status object: its up address stands only where another slave
+  // port sends that object; else a free one keeps the status object.
+  for (const auto& [q, ref] : statusRefs) {
+    std::int32_t up = 0;
+    for (pugi::xml_node n : upDevices)
+      for (pugi::xml_node o : n.child("Objects").children("Object"))
+        if (up == 0 && ref + "_value" == o.child("MxValue").attribute("ref").value() &&
+            !(TryStrToInt(Trim(Text(o.child("Address"))), up) && up > 0))
+          up = 0;
+    if (up == 0 && top < 0x7FFFFFFFu) up = static_cast<std::int32_t>(++top);
+    q->statusAddr = up;
+  }
   ReadGeneralSections(D);
+  ReadAloneGeneral(D);
   UpdateConfObjectsFromXML(D);
   // The document holds no setup version: the kinds with the new Linux configuration are
   // always on 4, as every save of theirs leaves them.

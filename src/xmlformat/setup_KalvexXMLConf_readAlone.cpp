@@ -16,6 +16,7 @@
 #include "setup_data.h"
 #include "setup_data_device.h"
 #include "setup_data_port.h"
+#include "setup_generalConf.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs.h"
 
@@ -332,6 +333,71 @@ void ReadSpaBusAddress(Objekt* o, pugi::xml_node a) {
 }
 
 }  // namespace
+
+namespace {
+
+// The byte of a command's down sub-type from its "SubType": single or double, the
+// select bit (bit 1 with the protocols that place it there, else bit 3) and the pulse.
+void ReadCommandSubType(Objekt* o, pugi::xml_node s) {
+  const std::string kind = Trim(Text(s));
+  if (kind == "RegStep") {
+    o->steppoint = 2;
+    return;
+  }
+  if (kind != "Single" && kind != "Double") return;
+  std::uint8_t v = kind == "Double" ? 1 : 0;
+  if (std::strcmp(s.attribute("exec").value(), "Select") == 0) v |= o->hasProtocol(TGWPRTProtocolSet{1, 5}) ? 2 : 8;
+  static const char* const kPulses[] = {"No additional definition", "Short-pulse duration", "Long-pulse duration",
+                                        "Persistent output"};
+  const std::string pulse = s.attribute("pulse").value();
+  for (std::size_t i = 0; i < std::size(kPulses); ++i)
+    if (pulse == kPulses[i]) v = static_cast<std::uint8_t>(v | (16 + 8 * i));
+  o->objectSubTypeDown = v;
+}
+
+// Whether the filter chain below the element (the one the object heads) inverts.
+bool HasInversion(pugi::xml_node elem) {
+  for (pugi::xml_node f = elem.child("Filter"); f; f = f.child("Filter"))
+    if (std::strcmp(f.attribute("class").value(), "Inversion") == 0) return true;
+  return false;
+}
+
+// "255.255.255.0" as 24; none for a text that is no contiguous mask.
+std::optional<std::uint8_t> NetmaskBits(const std::string& text) {
+  const std::vector<std::string> parts = SplitString(Trim(text), ".");
+  if (parts.size() != 4) return std::nullopt;
+  std::uint32_t m = 0;
+  for (const std::string& p : parts) {
+    std::int32_t b = 0;
+    if (!TryStrToInt(p, b) || b < 0 || b > 255) return std::nullopt;
+    m = (m << 8) | static_cast<std::uint32_t>(b);
+  }
+  std::uint8_t n = 0;
+  while (n < 32 && (m & (0x80000000u >> n))) ++n;
+  if (n < 32 && (m << n) != 0) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+void TKalvexXMLConf_DXML::ReadAloneObjectDetails(Objekt* o, pugi::xml_node elem) {
+  const std::uint8_t t = o->objectType();
+  if (pugi::xml_node s = elem.child("SubType"); s && (t == otDO || t == otDO_P139)) ReadCommandSubType(o, s);
+  if ((t == otDI || t == otDO || t == otDO_P139) && HasInversion(elem)) o->invertResult = 1;
+  if (pugi::xml_node n = elem.child("NoFlags")) o->noFlags = GetBoolValue(n) ? 1 : 0;
+}
+
+void TKalvexXMLConf_DXML::ReadAloneGeneral(pugi::xml_node device) {
+  TGeneralConf& g = *Conf().GeneralConf;
+  for (pugi::xml_node i : device.child("Interfaces").children("Interface"))
+    if (std::strcmp(i.attribute("name").value(), "eth0") == 0) {
+      if (const auto bits = NetmaskBits(Text(i.child("Netmask")))) g.netMaskBitCount = *bits;
+      break;
+    }
+  // Every channel carries the one timeout.
+  if (pugi::xml_node t = device.child("Channel").child("InitializationTimeout"))
+    g.DevInitTimeout = Clamped<std::uint16_t>(IntDef(Text(t), g.DevInitTimeout), 0, 65535);
+}
 
 void TKalvexXMLConf_DXML::ReadObjAddress(Objekt* o, pugi::xml_node elem) {
   pugi::xml_node a = elem.child("Address");

@@ -1,5 +1,6 @@
 #include "setup_KalvexXMLFileFormat.h"
 
+#include "setup_KalvexXMLLeftOut.h"
 #include "gw_error.h"
 #include "gw_text.h"
 #include "setup_LinuxConf_encoding.h"
@@ -34,6 +35,8 @@ void TKalvexXMLFileFormat::EndGenOnce() {
 
 bool TKalvexXMLFileFormat::CreateXml() {
   if (FReuse > 0 && FGenCount > 0) return true;
+  // The "Date" and "Time" the document is saved with are this format's, when it has one.
+  if (UseDate() != 0) FxmlParser->SetUseDate(UseDate());
   const bool r = FxmlParser->CreateXml();
   ++FGenCount;
   return r;
@@ -47,6 +50,8 @@ void TKalvexXMLFileFormat::Clear() {
 bool TKalvexXMLFileFormat::FileSave(const std::string& fileName) { return FileSaveF(fileName, true); }
 
 bool TKalvexXMLFileFormat::FileSaveF(const std::string& fileName, bool Indented) {
+  FSaveWarnings.clear();
+  if (TGWSetupData* doc = GWSetup()) FSaveWarnings = XMLLeftOutWarnings(*doc);
   CreateXml();
   const std::string text = Indented ? FxmlParser->FormattedText() : FxmlParser->XMLText();
   std::string bytes;
@@ -120,6 +125,7 @@ void RegisterKalvexXMLFormat() {
     x.UpdateConfFromXML();
   };
   r.clear = [](TFileFormat& f) { static_cast<TKalvexXMLFileFormat&>(f).Clear(); };
+  r.saveWarnings = [](const TFileFormat& f) { return static_cast<const TKalvexXMLFileFormat&>(f).SaveWarnings(); };
   RegisterXMLFormat(std::move(r));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup_BINFormat.h"
 #include "setup_FileFormat.h"
@@ -45,6 +46,8 @@ class TKalvexXMLFileFormat : public TFileFormat {
 
   // Why the last LoadInfo refused the file; empty after one that read it.
   const std::string& LastError() const { return FLastError; }
+  // What the last FileSaveF left out of the configuration (XMLLeftOutWarnings).
+  const std::vector<std::string>& SaveWarnings() const { return FSaveWarnings; }
 
   std::int32_t GenDepth() const { return FReuse; }
   std::int32_t GenCount() const { return FGenCount; }
@@ -54,6 +57,7 @@ class TKalvexXMLFileFormat : public TFileFormat {
   std::int32_t FReuse = 0;
   std::int32_t FGenCount = 0;
   std::string FLastError;
+  std::vector<std::string> FSaveWarnings;
 };
 
 // Every loader/saver made afterwards holds this format for XML files and the BIN image.

@@ -140,7 +140,9 @@ def case_xml_alone_keeps_output_sub_types():
 HELD_BY_XML = [
     ("#General Configuration", 0, "NetMaskBitCount", "24"),   # Interface "Netmask" 255.255.255.0
     ("#General Configuration", 0, "DevInitTimeout", "30"),    # "InitializationTimeout"
-    ("#Port Configuration", 1, "StatusAddr", "100"),          # the slave port's "Status" ref
+    # The slave port's "Status" ref: the XML holds that there is a status object, not its
+    # address; the port comes back with one of its own and the save says so.
+    ("#Port Configuration", 1, "StatusAddr", "100"),
     (OBJ, 3, "Invert", "1"),                                  # DI: the "Inversion" filter
     (OBJ, 2, "Invert", "1"),                                  # DO: the "Inversion" filter
     (OBJ, 3, "noFlags", "1"),                                 # "NoFlags" true
@@ -162,11 +164,16 @@ def case_xml_alone_keeps_what_the_xml_holds():
             stem = f"held.{code}.{n}"
             base = write_case(code, stem, PLAIN, [edit])
             check(cell(base, key, row, caption) == value, f"{code}: the CSV itself keeps {caption} {value}")
-            _, back = through(code, stem, "xml")
+            err, back = through(code, stem, "xml")
             if xml_without_history(stem + ".xml") == plain:
                 print(f"{code}: the XML does not show {caption} {value}")
                 continue
             got = cell(back, key, row, caption)
+            if caption == "StatusAddr":
+                named = "WARNING: port 2: the XML holds that it has a status object, not its status address 100"
+                check(got not in (None, "0") and named in err,
+                      f"{code}: status address {got!r} after the XML, and the save said {err.strip()!r}")
+                continue
             check(got == value, f"{code}: {key} row {row + 1} {caption} {value!r} after the XML, got {got!r}")
 
 
@@ -218,15 +225,34 @@ def case_xml_save_keeps_or_names_what_it_leaves_out():
     # The XML writes no element for an input whose up address reads 0 (here by IFR) nor for
     # a device not in use: opened alone, the objects are gone, and the save said nothing.
     for code in ("VU6", "HLK-CL-S4-N"):
-        for n, (edit, what) in enumerate([((OBJ, 1, "IFR", "1"), "the AI with IFR 1"),
-                                          (("#Device Configuration", 0, "devInUse", "0"), "a device not in use")]):
+        # (edit, what, the words of the warning that names it)
+        for n, (edit, what, named) in enumerate([
+                ((OBJ, 1, "IFR", "1"), "the AI with IFR 1", 'WARNING: device 1 ("d0"): the XML holds no object '
+                                                            'without up address (or IFR 1): 1 (AI "a")'),
+                (("#Device Configuration", 0, "devInUse", "0"), "a device not in use",
+                 'WARNING: device 1 ("d0") is not in use: the XML holds neither it nor its 3 objects')]):
             stem = f"unsent.{code}.{n}"
             base = write_case(code, stem, PLAIN, [edit])
             check(cell(base, *edit[:3]) == edit[3], f"{code}: the CSV itself keeps {edit}")
             err, back = through(code, stem, "xml")
             had, got = len(section(base, OBJ)[1]), len(section(back, OBJ)[1])
-            check(got == had or err.strip() != "",
-                  f"{code}: {what}: {got} of {had} objects after the XML, and the save said nothing")
+            check(got == had or named in err,
+                  f"{code}: {what}: {got} of {had} objects after the XML, and the save said {err.strip()!r}")
+        # Fields the XML has no place for: the save names them where they are set.
+        for n, (edit, named) in enumerate([
+                (("#Port Configuration", 0, "Route", "1"), 'WARNING: the XML holds no "Route": port 1'),
+                (("#Port Configuration", 1, "LogMode", "1"), 'WARNING: the XML holds no "LogMode": port 2'),
+                (("#Device Configuration", 0, "TakeoverValid", "1"), 'WARNING: the XML holds no "TakeoverValid": '
+                                                                     'device 1 ("d0")'),
+                ((OBJ, 1, "callingForbidden", "1"), 'WARNING: the XML holds no "callingForbidden": device 1 ("d0") '
+                                                    'object 1 (AI "a")'),
+                ((OBJ, 3, "analogGroup", "2"), 'WARNING: the XML holds no "analogGroup": device 1 ("d0") '
+                                               'object 3 (DI "b")')]):
+            stem = f"fields.{code}.{n}"
+            base = write_case(code, stem, PLAIN, [edit])
+            check(cell(base, *edit[:3]) == edit[3], f"{code}: the CSV itself keeps {edit}")
+            rc, err = run("--setup-file", stem + ".csv", "--setup-filew", stem + ".xml", "--exit")
+            check(rc == 0 and named in err, f"{code}: {edit[2]} {edit[3]}: the XML save said {err.strip()!r}")
 
 
 def case_bin_save_names_characters_the_image_cannot_hold():
@@ -352,16 +378,21 @@ def case_archive_names_a_hand_edited_csv_it_does_not_read():
 
 
 def case_xml_date_follows_source_date_epoch():
-    # SOURCE_DATE_EPOCH fixes the CSV's date; the XML's ZXT "Date" and "Time" (also the
-    # XML part of a BIN image, and zxt.info.txt in an archive) still take the clock.
+    # SOURCE_DATE_EPOCH fixes the CSV's date; the XML's ZXT "Date" and "Time" took the clock.
     stem = "epoch"
-    for fmt in ("xml", "tar.xz"):
-        rc, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", f"{stem}.{fmt}", "--exit")
-        check(rc == 0, f"saved as {fmt} ({rc}, {err!r})")
+    rc, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", f"{stem}.xml", "--exit")
+    check(rc == 0, f"saved as xml ({rc}, {err!r})")
     xml = open(os.path.join(WORK, stem + ".xml"), "rb").read().decode()
     # 1735653907 is 2024-12-31 14:05:07 UTC.
     check("<Date>31.12.2024</Date>" in xml and "<Time>14:05:07</Time>" in xml,
           "XML date: " + " ".join(re.findall(r"<(?:Date|Time)>[^<]*<", xml)))
+
+
+def case_archive_info_time_follows_source_date_epoch():
+    # zxt.info.txt in an archive still takes the clock.
+    stem = "epoch"
+    rc, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", f"{stem}.tar.xz", "--exit")
+    check(rc == 0, f"saved as tar.xz ({rc}, {err!r})")
     with tarfile.open(os.path.join(WORK, stem + ".tar.xz")) as t:
         info = t.extractfile("ZXT/zxt.info.txt").read().decode("utf-8", "replace")
     check("time=31.12.2024 14:05:07" in info, "zxt.info.txt: " + " ".join(re.findall(r"time=[^\r\n]*", info)))
@@ -401,6 +432,7 @@ CASES = {
     "ArchiveKeepsTheSaveHistory": case_archive_keeps_the_save_history,
     "ArchiveNamesAHandEditedCsvItDoesNotRead": case_archive_names_a_hand_edited_csv_it_does_not_read,
     "XmlDateFollowsSourceDateEpoch": case_xml_date_follows_source_date_epoch,
+    "ArchiveInfoTimeFollowsSourceDateEpoch": case_archive_info_time_follows_source_date_epoch,
     "AFileNamingItsProductOpensAsWithThatProductNamed": case_a_file_naming_its_product_opens_as_with_that_product_named,
 }
 

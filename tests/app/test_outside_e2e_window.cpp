@@ -66,10 +66,9 @@ class OutsideE2eWindow : public ::testing::Test {
   TModalRunner FOldRunner;
 };
 
-// Expected: what the window saves as BIN, XML or tar.xz and opens again gives the object rows
-// the window saved as CSV. BIN and tar.xz do; the XML opened alone gives the DO "DB D.Ex N.A.D"
-// back as "SN D.Ex INH", though its "SubType" element carries exec, pulse and "Double".
-TEST_F(OutsideE2eWindow, DISABLED_EachFormatSavedByTheWindowOpensToTheSameObjects) {
+// What the window saves as BIN, XML or tar.xz and opens again gives the object rows the
+// window saved as CSV (the XML opened alone gave the DO "DB D.Ex N.A.D" back as "SN D.Ex INH").
+TEST_F(OutsideE2eWindow, EachFormatSavedByTheWindowOpensToTheSameObjects) {
   const std::string dir = test::FreshTempDir("outside_e2e_window");
   TMainform_qb5* m = MainConfigForm();
   ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
@@ -114,6 +113,31 @@ TEST_F(OutsideE2eWindow, DISABLED_EachFormatSavedByTheWindowOpensToTheSameObject
     ASSERT_TRUE(m->SaveFile(back));
     EXPECT_EQ(ObjectLines(back), want);
   }
+}
+
+// An XML save that leaves an object out (no up address) says so, naming it.
+TEST_F(OutsideE2eWindow, AnXmlSaveNamesTheObjectItLeavesOut) {
+  const std::string dir = test::FreshTempDir("outside_e2e_window_left_out");
+  TMainform_qb5* m = MainConfigForm();
+  ASSERT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+  TGWSetupData& d = *m->ZXTData();
+  d.AddPortsPS(nullptr, -1, 1);
+  d.GetPrt(0)->Protocol = 1;
+  d.AddDevicesPS(nullptr, false, -1, 1);
+  d.GetDev(0)->SetPortNr(0);
+  d.GetDev(0)->SetInUse(true);
+  d.AddObjectsPS(0, nullptr, -1, 2);
+  d.GetObj(0, 1)->SetobjectType(otDI);
+  d.GetObj(0, 1)->SetobjectAddrUp(11);
+  d.GetObj(0, 2)->SetobjectType(otAI);
+  d.GetObj(0, 2)->SetComment("flow");
+  m->ObjectsToGrids0();
+  answers.clear();
+  ASSERT_TRUE(m->SaveFile(dir + "conf.xml"));
+  std::string said;
+  for (const std::string& t : answers.texts()) said += t + " | ";
+  EXPECT_NE(said.find("the XML holds no object without up address (or IFR 1): 2 (AI \"flow\")"), std::string::npos)
+      << said;
 }
 
 }  // namespace

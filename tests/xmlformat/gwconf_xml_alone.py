@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from gwconf_rows import add_two_devices  # noqa: E402
+from gwconf_rows import TOBJ, add_two_devices  # noqa: E402
 
 GWCONF, WORK = os.path.abspath(sys.argv[1]), sys.argv[2]
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC", QT_QPA_PLATFORM="offscreen")
@@ -100,12 +100,38 @@ OBJECTS = [[(("DI", "AI", "CN")[k], k + 1, k) for k in range(3)],
 SLAVE = "'0,'3,'1,'7,'2,'2,'1,'0,'5,'2,'0,'0,'0,'0,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,'s2,'0,'1,','0"
 
 
+# Objects with flags, put after the first device's: (type, up address, name number,
+# {caption: cell}); each cell is read back as it stands (where the product has its column).
+FLAGGED = [("DI", 4, 30, {"Invert": "1", "noFlags": "1", "NoCsvLog": "1"}),
+           ("DO", 5, 31, {"ObjSubTypDn": "DB S.Ex L-P.D", "Invert": "1"}),
+           ("DO", 6, 32, {"ObjSubTypDn": "SN D.Ex S-P.D", "NoMainLog": "1"})]
+
+
+def object_captions(T):
+    return T[T.index("#Object Configuration") + 1].lstrip("#").split(",")
+
+
+def add_flagged(T):
+    caps = object_captions(T)
+    at = T.index("#nextDeviceObjects 2")
+    lines = []
+    for n, (typ, up, name, cells) in enumerate(FLAGGED):
+        c = (TOBJ % (len(OBJECTS[0]) + n + 1, typ, name, up, name)).split(",")
+        for cap, v in cells.items():
+            if cap in caps:
+                c[caps.index(cap)] = "'" + v
+        lines.append(",".join(c))
+    T[at:at] = lines
+
+
 def two_masters(T):
     add_two_devices(T, OBJECTS)
+    add_flagged(T)
 
 
 def with_slave(T):
     add_two_devices(T, OBJECTS)
+    add_flagged(T)
     at = T.index("#Port Configuration") + 4
     T[at:at] = [SLAVE]
 
@@ -127,6 +153,13 @@ for name, edit, up_held in CASES:
     check(rc == 0 and err == "", f"{name}: {stem}.back.csv ({rc}, {err!r})")
     diff = differences(stem + ".csv", stem + ".back.csv", up_held)
     check(not diff, f"{name}: CSV -> XML -> CSV keeps what the XML holds:\n  " + "\n  ".join(diff))
+    caps, objs = sections(stem + ".back.csv")["#Object Configuration"]
+    caps = [caps[0].lstrip("#")] + caps[1:]
+    for typ, _, number, cells in FLAGGED:
+        row = [r for r in objs if len(r) > 18 and r[caps.index("Comment")] == f"o{number}"]
+        cells = {cap: v for cap, v in cells.items() if cap in caps}
+        got = {cap: row[0][caps.index(cap)] for cap in ("ObjTyp", *cells)} if row else None
+        check(got == {"ObjTyp": typ, **cells}, f"{name}: object o{number} {typ} {cells} after the XML, got {got}")
 
-print(f"{3 * len(CASES) + len(CASES) + 1 - len(failures)} passed, {len(failures)} failed")
+print(f"{(4 + len(FLAGGED)) * len(CASES) + 1 - len(failures)} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)

@@ -246,9 +246,10 @@ TEST_F(Registered, XmlAloneGivesPortsDevicesAndAddressesPerKind) {
     d.ProtocolSubVersion().SetSubVerProto1(4);
     std::vector<std::string> want = AloneFieldsOf(a);
     // The slave port sends no counter of the event generator: no element holds its up
-    // address.
+    // address. It gets the first one above those in use (the devices' status objects have
+    // 65001 and 65002), or the next save would leave it out.
     for (std::string& w : want)
-      if (w == "obj t=2 up=6 down=6 o6") w = "obj t=2 up=0 down=6 o6";
+      if (w == "obj t=2 up=6 down=6 o6") w = "obj t=2 up=65003 down=6 o6";
 
     const std::string path = FreshDir(std::string("alone_") + code) + "a.xml";
     TGW_SaveType typ = gw_fileXML;
