@@ -246,15 +246,20 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     }
   });
 
-  if (!form.empty()) {
-    current = "new configuration for " + form;
-    doc.product()->SetCode(form);
+  // The product's new configuration: what a file leaves unsaid keeps the product's defaults.
+  const auto newConfiguration = [&](const std::string& code) {
+    doc.product()->SetCode(code);
     doc.initDefaults();
     doc.ResetArrays();
     if (!f.FileLoad(TCSVFileFormat::DefaultsName) || errors > 0) {
-      std::cerr << "gwconf: the default configuration of " << form << " could not be loaded\n";
-      return 1;
+      std::cerr << "gwconf: the default configuration of " << code << " could not be loaded\n";
+      return false;
     }
+    return true;
+  };
+  if (!form.empty()) {
+    current = "new configuration for " + form;
+    if (!newConfiguration(form)) return 1;
   }
   if (in == TCSVFileFormat::DefaultsName) {
     // That bare name is the product's new configuration, never a file on disk.
@@ -299,7 +304,13 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     TProductConfSettings declared;
     declared.SetCode(code);
     if (declared.isValidCode()) {
-      doc.product()->SetCode(code);
+      // Opened as with its own product named: the same defaults under what the file holds.
+      if (code != doc.product()->code() || form.empty()) {
+        const std::string file = current;
+        current = "new configuration for " + code;
+        if (!newConfiguration(code)) return 1;
+        current = file;
+      }
     } else if (form.empty()) {
       std::cerr << "gwconf: " << in
                 << (kind == gw_fileBIN ? ": the image names no product (it has no XML part): give --setup-form CODE\n"

@@ -31,6 +31,7 @@
 #include "setup_fileFunctions.h"
 #include "setup_generalConf.h"
 #include "setup_productConfSettings.h"
+#include "setup_saveHistoryData.h"
 
 namespace gw {
 
@@ -106,6 +107,18 @@ void UpdatePortNetworks(TGWSetupData& doc) {
     if (prefix >= 0) p->tcp_ipRef().SetMaskBits(static_cast<std::uint8_t>(prefix));
     p->tcp_ipRef().SetNetworkText(net.Fs_ip);
   }
+}
+
+// The rows read of setup.xml stand for the CSV's: every row of the CSV is among them (its id
+// and date); an XML without its history gives fewer.
+bool CoversHistory(const TFileSaveHistoryData& xmlRows, const TFileSaveHistoryData& csvRows) {
+  if (xmlRows.Count() < csvRows.Count() || xmlRows.Count() == 0) return false;
+  for (std::int32_t i = 0; i < csvRows.Count(); ++i) {
+    const TFileSaveHistoryDataElem& c = csvRows.GetItem(i);
+    std::int32_t at = 0;
+    if (!xmlRows.binSearch(c.id, at) || xmlRows.GetItem(at).dt != c.dt) return false;
+  }
+  return true;
 }
 
 // A name that stays one file inside the folder it is joined to.
@@ -541,7 +554,15 @@ bool TTarXzFormat::loadTree() {
       if (!FcsvFormat->loadCSVConf(FcsvFormat->CSVStringList()))
         throw Error("\"" + archiveName(kSetupCSV) + "\" could not be read");
       if (!Trim(xmlText).empty() && FKalvexXML && xml.updateFromText) {
+        // The archive's CSV is written in the lowest version that holds the configuration:
+        // its history may lack rows (none before version 38) or columns (the platform).
+        // setup.xml of the same save holds every row whole, and it is read only into an
+        // empty history.
+        TFileSaveHistoryData csvRows;
+        csvRows.CopyData(*doc.saveHistory);
+        doc.saveHistory->ClearAndFree();
         xml.updateFromText(*FKalvexXML, xmlText);
+        if (!CoversHistory(*doc.saveHistory, csvRows)) doc.saveHistory->CopyData(csvRows);
         xmlApplied = true;
       } else if (FKalvexXML && xml.clear) {
         xml.clear(*FKalvexXML);
