@@ -22,6 +22,7 @@
 #include "setup_data.h"
 #include "setup_orderCodeHelp.h"
 #include "setup_productConfSettings.h"
+#include "setup_LinuxConf.h"
 #include "setup_saveHistoryData.h"
 #include "setup_main.h"
 #include "setup_startup.h"
@@ -181,6 +182,8 @@ bool ApplySourceDateEpoch(TCSVFileFormat& f, TGWSetupData& doc) {
   }
   f.SetUseDate(dt);
   doc.saveHistory->SetUseDate(t);
+  // The archive's device information file ("time") too.
+  doc.LinuxConf().SetUseDate(dt);
   return true;
 }
 
@@ -322,6 +325,9 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       if (kind != gw_fileBIN && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
+    // Opened, with what it passed over or left out.
+    if (kind == gw_fileTARXZ && !ls.LastError().empty())
+      for (const std::string& l : SplitLines(ls.LastError())) std::cerr << "gwconf: " << in << ": WARNING: " << l << "\n";
   } else if (!in.empty()) {
     current = in;
     // The first line names the product; until it is accepted the document is untouched.

@@ -1,6 +1,7 @@
 #include "setup_TarXzFormat.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "iec61850_dataList.h"
 #include "setup_DateUtils.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Strings.h"
 #include "setup_LinuxConf_Comtrade.h"
 #include "setup_LinuxConf_IPSec.h"
 #include "setup_LinuxConf_L2TP.h"
@@ -590,6 +592,8 @@ bool TTarXzFormat::loadTree() {
     return false;
   }
 
+  reportPassedOver(from == fromCSV);
+
   TLinuxConf& lc = doc.LinuxConf();
   chooseLoadEncoding();
   loadTreeFile(lc.file_zxt_conf_txt);
@@ -736,6 +740,52 @@ bool TTarXzFormat::loadTree() {
   reportUnreadFiles();
   progressReport().done();
   return true;
+}
+
+// The archive holds the configuration more than once and only one copy is read: a copy
+// edited by hand after the save (md5sum.txt no longer matches it, or the two CSVs no
+// longer say the same) is named, not passed over unseen.
+void TTarXzFormat::reportPassedOver(bool fromCSV) {
+  std::map<std::string, std::string> digests;
+  int err = 0;
+  std::string text;
+  if (ReadFileBytes(openPath("ZXT\\md5sum.txt"), text, &err, kMaxFileReadBytes, true) == frOK)
+    for (const std::string& l : TextToLines(text)) {
+      const std::size_t sep = l.find("  ..");
+      if (sep == 32) digests[l.substr(sep + 4)] = Hex(l.substr(0, sep));
+    }
+  const bool utf8Read = fromCSV && IsFile(openPath(kSetupUTF8CSV));
+  const std::string read = fromCSV ? archiveName(utf8Read ? kSetupUTF8CSV : kSetupCSV) : archiveName(kSetupBin);
+  std::vector<const char*> passed;
+  if (fromCSV) passed.push_back(kSetupBin);
+  else passed.insert(passed.end(), {kSetupUTF8CSV, kSetupCSV, kSetupXML});
+  if (utf8Read) passed.push_back(kSetupCSV);
+  TStrings found;
+  bool csvNamed = false;
+  for (const char* p : passed) {
+    const auto it = digests.find(archiveName(p));
+    if (it == digests.end() || !IsFile(openPath(p)) || Hex(FileMD5Hex(openPath(p))) == it->second) continue;
+    found.push_back(archiveName(p) + " differs from its digest in /ZXT/md5sum.txt (changed after the save) and is not read");
+    csvNamed = csvNamed || std::string_view(p) == kSetupCSV;
+  }
+  if (utf8Read && !csvNamed && IsFile(openPath(kSetupCSV))) {
+    // Apart from the first line (it names the encoding) the two say the same.
+    const auto lines = [&](const char* p, const std::optional<TEncoding>& enc) {
+      std::string bytes;
+      int e = 0;
+      if (ReadFileBytes(openPath(p), bytes, &e, kMaxFileReadBytes, true) != frOK) return TStrings{};
+      TStrings l = TextToLines(DecodeTextBytes(bytes, enc));
+      if (!l.empty()) l.erase(l.begin());
+      return l;
+    };
+    std::optional<TEncoding> legacy = DetectFileEncoding(openPath(kSetupCSV));
+    if (!legacy) legacy = FCSVLegacyEncoding;
+    if (lines(kSetupCSV, legacy) != lines(kSetupUTF8CSV, FCSVEncoding))
+      found.push_back(archiveName(kSetupCSV) + " differs from " + archiveName(kSetupUTF8CSV) + " and is not read");
+  }
+  if (found.empty()) return;
+  const std::string warning = JoinStrings(found, "; ") + ": the configuration is read from " + read;
+  FLastError += (FLastError.empty() ? "" : "\n") + warning;
 }
 
 // Files of the tree that no model read (added by hand, or by a newer program) are not in

@@ -359,6 +359,16 @@ def case_xml_date_follows_source_date_epoch():
     check("time=31.12.2024 14:05:07" in info, "zxt.info.txt: " + " ".join(re.findall(r"time=[^\r\n]*", info)))
 
 
+def case_archive_info_time_follows_source_date_epoch():
+    # The archive's device information file records when it was written.
+    rc, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", "epoch.tar.xz", "--exit")
+    check(rc == 0, f"saved as tar.xz ({rc}, {err!r})")
+    with tarfile.open(os.path.join(WORK, "epoch.tar.xz")) as t:
+        info = t.extractfile("ZXT/zxt.info.txt").read().decode("utf-8", "replace")
+    # 1735653907 is 2024-12-31 14:05:07 UTC.
+    check("time=31.12.2024 14:05:07" in info, "zxt.info.txt: " + " ".join(re.findall(r"time=[^\r\n]*", info)))
+
+
 def case_a_file_naming_its_product_opens_as_with_that_product_named():
     # An XML file or a BIN image names its product. Opened without --setup-form it saves a
     # CSV with ";" and without the product's defaults (a VU6's GPS enabled); with
@@ -394,6 +404,7 @@ CASES = {
     "ArchiveNamesAHandEditedCsvItDoesNotRead": case_archive_names_a_hand_edited_csv_it_does_not_read,
     "XmlDateFollowsSourceDateEpoch": case_xml_date_follows_source_date_epoch,
     "AFileNamingItsProductOpensAsWithThatProductNamed": case_a_file_naming_its_product_opens_as_with_that_product_named,
+    "ArchiveInfoTimeFollowsSourceDateEpoch": case_archive_info_time_follows_source_date_epoch,
 }
 
 if __name__ == "__main__":
