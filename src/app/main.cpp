@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppParamsConfig.h"
+#include "setup_fileFunctions.h"
 #include "gw_error.h"
 #include "gw_text.h"
 #include "setup_CSVFileFormat_file.h"
@@ -397,6 +398,14 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  // This instance's work folders (the last saved and the last unpacked tree) go with it.
+  struct TWorkFolders {
+    ~TWorkFolders() {
+      const TSettings& s = TSettings::Instance();
+      for (const std::string& f : {s.TempOpenFolder(), s.TempSaveFolder(), s.TempRWFolder()})
+        if (!f.empty()) DeleteDirectoryTree(f);
+    }
+  } workFolders;
   // Headless unless there is nothing to do, or a file to open and stay with.
   const bool headless = !cmd.setup_filew().empty() || cmd.exit_on_finish();
   if (args.empty() || (!cmd.setup_file().empty() && !headless)) {

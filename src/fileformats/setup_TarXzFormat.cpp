@@ -111,6 +111,41 @@ void UpdatePortNetworks(TGWSetupData& doc) {
   }
 }
 
+// Which characters of the lines the encoding cannot hold: each once, with how many there
+// are in all and the first line; empty when it holds them all.
+std::string UnwritableText(const TStrings& lines, const TEncoding& enc) {
+  std::map<std::string, bool> seen;  // character -> the encoding holds it
+  TStrings shown;
+  std::size_t count = 0, firstLine = 0;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& l = lines[n];
+    for (std::size_t i = 0; i < l.size();) {
+      const unsigned char c = static_cast<unsigned char>(l[i]);
+      std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      len = std::min(len, l.size() - i);
+      if (len > 1) {
+        const std::string ch = l.substr(i, len);
+        auto it = seen.find(ch);
+        if (it == seen.end()) {
+          std::string bad;
+          enc.EncodeChecked(ch, bad);
+          it = seen.emplace(ch, bad.empty()).first;
+          if (!it->second && shown.size() < 20) shown.push_back("\"" + ch + "\"");
+        }
+        if (!it->second && count++ == 0) firstLine = n + 1;
+      }
+      i += len;
+    }
+  }
+  if (count == 0) return {};
+  const std::size_t kinds = static_cast<std::size_t>(std::count_if(seen.begin(), seen.end(), [](const auto& e) { return !e.second; }));
+  std::string text = std::to_string(count) + (count == 1 ? " character" : " characters") + " (" + JoinStrings(shown, ", ");
+  if (kinds > shown.size()) text += " and " + std::to_string(kinds - shown.size()) + " more";
+  text += ", the first on line " + std::to_string(firstLine) + ") cannot be written in the encoding \"" +
+          EncodingToName(enc) + "\" and " + (count == 1 ? "is" : "are") + " written as \"?\"";
+  return text;
+}
+
 // The rows read of setup.xml stand for the CSV's: every row of the CSV is among them (its id
 // and date); an XML without its history gives fewer.
 bool CoversHistory(const TFileSaveHistoryData& xmlRows, const TFileSaveHistoryData& csvRows) {
@@ -262,7 +297,24 @@ bool TTarXzFormat::saveTree() {
   if (FcsvFormat) {
     ForceDirectory(savePath("ZXT\\"));
     FcsvFormat->generateCSV(true, 37);
-    if (!FcsvFormat->FileSaveEx(savePath(kSetupCSV), &FCSVLegacyEncoding, false) ||
+    // The ANSI copy names what it cannot hold as a file of the archive, every character
+    // once, instead of the first one on a line of a file the user does not see.
+    const TOnNotify before = FcsvFormat->OnCSVNotify();
+    FcsvFormat->SetOnCSVNotify([&](TCSVFormat* sender, std::int32_t typ, const std::string& m1,
+                                   const std::string& m2, std::int32_t& ret) {
+      if (typ == csvnWarning && m1.starts_with("Line ") && m1.find("cannot be written in the encoding") != std::string::npos)
+        return;
+      if (before) before(sender, typ, m1, m2, ret);
+    });
+    const std::string unwritable = UnwritableText(FcsvFormat->CSVStringList(), FCSVLegacyEncoding);
+    const bool ansiOK = FcsvFormat->FileSaveEx(savePath(kSetupCSV), &FCSVLegacyEncoding, false);
+    FcsvFormat->SetOnCSVNotify(before);
+    if (!unwritable.empty() && before) {
+      std::int32_t ret = 0;
+      before(FcsvFormat, csvnWarning,
+             archiveName(kSetupCSV) + ": " + unwritable + "; " + archiveName(kSetupUTF8CSV) + " holds them", "", ret);
+    }
+    if (!ansiOK ||
         !FcsvFormat->FileSaveEx(savePath(kSetupUTF8CSV), &FCSVEncoding, false)) {
       FLastError = "Cannot write the setup CSV files";
       return false;

@@ -85,6 +85,7 @@ struct Archive : ::testing::Test {
     const std::string root = GetTempDir() + "gw_tarxz_settings_" + std::to_string(::getpid()) + "/";
     fs::create_directories(root + "app");
     fs::create_directories(root + "tmp");
+    RemoveAtExit(root);
     start.exeName = root + "app/gwconf";
     start.workingDir = root;
     start.tempDir = root + "tmp/";
