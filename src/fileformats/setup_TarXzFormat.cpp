@@ -832,7 +832,11 @@ void TTarXzFormat::reportPassedOver(bool fromCSV) {
     };
     std::optional<TEncoding> legacy = DetectFileEncoding(openPath(kSetupCSV));
     if (!legacy) legacy = FCSVLegacyEncoding;
-    if (lines(kSetupCSV, legacy) != lines(kSetupUTF8CSV, FCSVEncoding))
+    // What the ANSI copy cannot hold it has as "?": the UTF-8 text is compared as it holds it.
+    TStrings utf8 = lines(kSetupUTF8CSV, FCSVEncoding);
+    for (std::string& l : utf8)
+      if (!IsAsciiText(l)) l = DecodeTextBytes(legacy->Encode(l), legacy);
+    if (lines(kSetupCSV, legacy) != utf8)
       found.push_back(archiveName(kSetupCSV) + " differs from " + archiveName(kSetupUTF8CSV) + " and is not read");
   }
   if (found.empty()) return;

@@ -462,4 +462,14 @@ TEST_F(Archive, AConfigurationCopyEditedAfterTheSaveIsNamedWhenPassedOver) {
       EXPECT_EQ(said.find("differs"), std::string::npos) << said;
     }
   }
+  // A character the ANSI copy cannot hold is "?" there: the two still say the same.
+  SavedTreeToOpen();
+  edit("ZXT/setup.utf8.csv", "#General", "#General\xCE\x94");
+  edit("ZXT/setup.csv", "#General", "#General?");
+  edit("ZXT/md5sum.txt", "  ../ZXT/setup.csv", "  ../gone");
+  auto d = MakeDoc(kProduct);
+  auto l = Loader(*d);
+  l->tarxz().SetbaseConfType(gw_fileCSV);
+  ASSERT_TRUE(l->tarxz().loadLinuxFiles()) << l->tarxz().LastError();
+  EXPECT_EQ(l->tarxz().LastError().find("differs"), std::string::npos) << l->tarxz().LastError();
 }
