@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <utility>
 
 #include "gw_error.h"
@@ -1289,6 +1291,33 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   for (Device* d : *doc.DeviceList)
     if (d->objectCount() > 0xFFFF) return false;
+  // The text part first (it reads only texts, which the formula preparation leaves alone):
+  // its compression, most of a save's time, then runs on a second thread beside the
+  // formulas and the records. That thread sees the finished text only, which is left alone
+  // until the join. The QB5 fit test needs the result before any record is written.
+  const TEncoding ansi = TEncoding::ANSI();
+  TTextPart lines(ansi);
+  // Room for the records' lines and the sections' few: the part is built without regrowing.
+  const std::size_t guess = builtinCount + 2 * R + O + 2 * D + P + 64;
+  lines.ends.reserve(guess);
+  lines.text.reserve(32 * guess);
+  TextLines(newLayout, U, lines);
+  std::string xml;
+  if (prod.bsetupGroup_XML() && FXML.utf8Text) xml = FXML.utf8Text();
+  const std::vector<std::size_t>& ends = lines.ends;  // encoded length of the text up to and including line i
+  std::string& text = lines.text;
+  const std::size_t textOnly = text.size();
+  text += xml;
+  const bool trimmable = G.setupVer() <= 3;
+  std::string packed;
+  std::future<std::string> packing;
+  if (!trimmable) {
+    try {
+      packing = std::async(std::launch::async, [&text] { return Bzip2Compress(text); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the text is packed here at the join.
+    }
+  }
   FPositions.clear();
   if (R > 0 && !PrepareFormulas(U)) return false;
   const std::size_t K = G.formulaMemberCount;
@@ -1296,7 +1325,6 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
                      kObjectWords * (O + builtinCount) + kObjectWords * R + kMemberWords * K;
   std::vector<std::uint8_t> refBytes;
   std::size_t T = 0;
-  const TEncoding ansi = TEncoding::ANSI();
   if (newLayout) {
     for (Port* p : *doc.PortList)
       if (IsTcpPort(p)) ++T;
@@ -1314,22 +1342,9 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
     size += 1 + (refBytes.size() + 1) / 2;
   }
   if (qbmIObin) size += kQBMBlockWords;
-  // Text part.
-  TTextPart lines(ansi);
-  // Room for the records' lines and the sections' few: the part is built without regrowing.
-  const std::size_t guess = builtinCount + 2 * R + O + 2 * D + P + 64;
-  lines.ends.reserve(guess);
-  lines.text.reserve(32 * guess);
-  TextLines(newLayout, U, lines);
-  std::string xml;
-  if (prod.bsetupGroup_XML() && FXML.utf8Text) xml = FXML.utf8Text();
-  const std::vector<std::size_t>& ends = lines.ends;  // encoded length of the text up to and including line i
-  std::string& text = lines.text;
-  const std::size_t textOnly = text.size();
-  text += xml;
-  std::string packed = Bzip2Compress(text);
-  text.resize(textOnly);
-  if (G.setupVer() <= 3) {
+  if (trimmable) {
+    packed = Bzip2Compress(text);
+    text.resize(textOnly);
     const std::size_t room = kQB5MaxWords > size ? kQB5MaxWords - size : 0;
     const std::size_t keep = R + builtinCount;
     auto fits = [&](const std::string& c) { return (c.size() + 1) / 2 <= room; };
@@ -1375,18 +1390,18 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
                   "Some Comments Erased");
     }
   }
-  size += (packed.size() + 1) / 2;
-  if (size > 0xFFFFFFFFull) return false;
-  image.assign(size, 0);
+  // The records before the text part; the part's words are added once it is packed.
+  const std::size_t recordWords = size;
+  image.reserve(recordWords + (text.size() + text.size() / 100 + 600) / 2 + 1);
+  image.assign(recordWords, 0);
   std::uint16_t* a = image.data();
   const std::size_t logLines = 32 + P + D + O + builtinCount + 2 * R + K;
   FbinSaveLogEnds.reserve(logLines);
-  FbinSaveLogText.reserve(40 * logLines + text.size());
+  FbinSaveLogText.reserve(40 * logLines + textOnly);
   auto log = [&](std::size_t p, const std::string& what) {
     TLogLine(FbinSaveLogText, FbinSaveLogEnds).n(static_cast<std::int64_t>(p)).t(" ").t(what);
   };
   log(0, "General");
-  a[0] = Lo(static_cast<std::uint32_t>(size));
   a[1] = G.PortMirrorGr3Mask();
   for (int i = 0; i < 3; ++i) a[2 + i] = G.analogGroups[static_cast<std::size_t>(i)];
   if (form != svQB5) {
@@ -1716,6 +1731,18 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
           .t(lost);
   }
   log(pos, "compressed data");
+  if (!trimmable) {
+    packed = packing.valid() ? packing.get() : Bzip2Compress(text);
+    text.resize(textOnly);
+  }
+  size += (packed.size() + 1) / 2;
+  if (size > 0xFFFFFFFFull) {
+    image.clear();
+    return false;
+  }
+  image.resize(size, 0);
+  a = image.data();
+  a[0] = Lo(static_cast<std::uint32_t>(size));
   for (std::size_t k = 0; k < packed.size(); ++k)
     a[pos + k / 2] = static_cast<std::uint16_t>(a[pos + k / 2] |
                                                 (static_cast<std::uint8_t>(packed[k]) << (k % 2 ? 8 : 0)));

@@ -162,9 +162,8 @@ const FS kOutFields = Span(gw_ofEmpty, gw_ofType) |
                          gw_ofForbidCalling, gw_ofChNr,      gw_ofNoFlags,     gw_ofNoCsvLog,  gw_ofNoMainLog,
                          gw_ofIFR,          gw_ofProps,      gw_ofFilterChange};
 
-FS ObjectFieldMaskByType(const Objekt* obj) {
-  const bool zrk = dynamic_cast<const ObjektZRK*>(obj) != nullptr;
-  if (obj->status()) {
+FS ObjectFieldMaskByType(const Objekt* obj, bool zrk, bool status) {
+  if (status) {
     FS s = kStatusFields;
     if (zrk) s.Exclude(gw_ofComment);
     return s;
@@ -306,10 +305,14 @@ TGWObjectFieldsSet HiddenIoTableFields(TGWSetupData* conf) {
 // Editable fields
 
 TGWObjectFieldsSet ObjectFieldMask(const Objekt* obj, Device* dev, Port* prt, TGWSetupData* conf) {
-  FS s = ObjectFieldMaskByType(obj);
+  // Every save asks this of every object: the cast and the status are taken once, and the
+  // cheap tests go before the dearer ones.
+  const auto* z = dynamic_cast<const ObjektZRK*>(obj);
+  const bool status = obj->status();
+  FS s = ObjectFieldMaskByType(obj, z != nullptr, status);
   const std::uint8_t type = obj->objectType();
   const std::uint8_t proto = prt ? prt->Protocol : 22;
-  if (!obj->status()) {
+  if (!status) {
     if (obj->ifr() == 1) s -= FS{gw_ofInvert, gw_ofObjAddrUp, gw_ozrkPulseLen, gw_ozrkPulseCount, gw_ofForbPorts};
     if (dev && prt && proto == 1 && dev->ProtocolSubVersionNr() == 3) {
       if (type == otAI) s.Include(gw_ofIndex);
@@ -338,9 +341,9 @@ TGWObjectFieldsSet ObjectFieldMask(const Objekt* obj, Device* dev, Port* prt, TG
   if (type != otDI && type != otAI && type != otCN) s.Exclude(gw_ofFilterChange);
   if (proto != 9 && proto != 13) s -= FS{gw_of61850Dataset, gw_of61850};
   if (proto == 13) s.Include(gw_ofIndex);
-  if (obj->canBeVHPReadySubType() && obj->objectSubTypeDown == 18) s.Exclude(gw_ofDB1Fs);
-  if (auto* z = dynamic_cast<const ObjektZRK*>(obj); z && !z->enabled()) return {};
-  if (conf &&
+  if (obj->objectSubTypeDown == 18 && obj->canBeVHPReadySubType()) s.Exclude(gw_ofDB1Fs);
+  if (z && !z->enabled()) return {};
+  if (type == otCN && conf &&
       (conf->features.Contains(sf_ForbidSpecialEvgenCounterTypes_R4912) ||
        conf->features.Contains(sf_AllowSpecialEvgenCounterTypesInWebServer_R4912)) &&
       obj->canHaveProfileSubtype({otCN}))
