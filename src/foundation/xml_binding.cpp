@@ -525,6 +525,16 @@ struct TOwnedBuffer {
   std::string_view View() const { return {p, size}; }
 };
 
+// The check of a text that stays as it is, on a thread of its own; no future when no
+// thread is to be had (the text is then checked first, as a small one is).
+std::future<TXMLCheckResult> CheckBeside(std::string_view text, std::int32_t maxDepth) {
+  try {
+    return std::async(std::launch::async, [text, maxDepth] { return CheckXMLWellFormed(text, maxDepth); });
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
 TOwnedBuffer CopyToBuffer(std::string_view text) {
   TOwnedBuffer b(text.size());
   if (!text.empty()) std::memcpy(b.p, text.data(), text.size());
@@ -1780,13 +1790,15 @@ void TXMLDocument::LoadFromFile(const std::filesystem::path& file, const TXMLRea
 
 void TXMLDocument::LoadFromText(std::string_view text, const TXMLReadLimits& limits) {
   if (limits.MaxBytes && text.size() > limits.MaxBytes) ThrowTooLarge("The XML text", text.size(), limits.MaxBytes);
-  TOwnedBuffer buffer = CopyToBuffer(text);
   // The caller's text stays as it is while the copy is parsed: a large one is checked
-  // meanwhile, beside the parse, instead of before it.
+  // meanwhile, beside the copy and the parse, instead of before them.
   if (text.size() >= kCheckBesideParseBytes) {
-    LoadChecked(buffer.Release(), buffer.size, "XML text", limits, nullptr, text);
+    std::future<TXMLCheckResult> beside = CheckBeside(text, limits.MaxDepth);
+    TOwnedBuffer buffer = CopyToBuffer(text);
+    LoadChecked(buffer.Release(), buffer.size, "XML text", limits, nullptr, text, std::move(beside));
     return;
   }
+  TOwnedBuffer buffer = CopyToBuffer(text);
   LoadOwnedBuffer(buffer.Release(), buffer.size, "XML text", limits);
 }
 
@@ -1801,21 +1813,17 @@ void TXMLDocument::LoadOwnedBuffer(char* bufferIn, std::size_t size, const std::
 }
 
 void TXMLDocument::LoadChecked(char* bufferIn, std::size_t size, const std::string& where,
-                               const TXMLReadLimits& limits, const TXMLCheckResult* checked, std::string_view intact) {
+                               const TXMLReadLimits& limits, const TXMLCheckResult* checked, std::string_view intact,
+                               std::future<TXMLCheckResult> started) {
+  std::future<TXMLCheckResult> beside = std::move(started);
   TOwnedBuffer buffer = AsUtf8(TOwnedBuffer(bufferIn, size), where);
   if (buffer.p != bufferIn) {  // converted: these are other bytes
     checked = nullptr;
     intact = {};
+    if (beside.valid()) beside.wait();  // what it checked is not what is parsed
+    beside = {};
   }
-  std::future<TXMLCheckResult> beside;
-  if (!checked && intact.data()) {
-    try {
-      beside = std::async(std::launch::async,
-                          [intact, depth = limits.MaxDepth] { return CheckXMLWellFormed(intact, depth); });
-    } catch (const std::system_error&) {
-      // No thread to be had: checked first, as a small text is.
-    }
-  }
+  if (!checked && intact.data() && !beside.valid()) beside = CheckBeside(intact, limits.MaxDepth);
   if (!beside.valid()) {
     const TXMLCheckResult r = checked ? *checked : CheckXMLWellFormed(buffer.View(), limits.MaxDepth);
     if (!r.WellFormed()) ThrowFault(where, r);
@@ -2126,6 +2134,7 @@ bool TXMLDocument::IsDead(pugi::xml_node node) const {
 
 std::string TXMLDocument::SaveToString(const TXMLSaveOptions& options) const {
   std::string out;
+  out.reserve(options.SizeHint);
   for (pugi::xml_node c : FDoc.children()) {
     if (c == FRemovedHolder) continue;
     if (c.type() == pugi::node_declaration && !options.Declaration) continue;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "gw_error.h"
+#include "xml_wellformed.h"
 
 namespace gw {
 
@@ -112,7 +114,6 @@ class EXMLNodeKindError : public Error {
 
 class TXMLDocument;
 struct TXMLClassInfo;
-struct TXMLCheckResult;
 
 // One (tag, class) pair a class registers for its children.
 struct TXMLRegistration {
@@ -479,6 +480,7 @@ struct TXMLSaveOptions {
   bool Declaration = true;  // write the XML declaration the document holds
   bool Indent = false;      // two spaces per level, mixed and foreign content kept
   const char* LineEnd = "\n";
+  std::size_t SizeHint = 0;  // the bytes the text is expected to take: reserved at once
 };
 
 // One XML document with its options, its document bindings and the item caches of
@@ -589,9 +591,11 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
 
  private:
   explicit TXMLDocument(const TXMLDocOptions& options) : FOptions(options) {}
-  // intact: the same bytes, kept unchanged by the caller while the load runs (none: empty).
+  // intact: the same bytes, kept unchanged by the caller while the load runs (none: empty);
+  // started: their check, when the caller began it already.
   void LoadChecked(char* buffer, std::size_t size, const std::string& where, const TXMLReadLimits& limits,
-                   const TXMLCheckResult* checked, std::string_view intact = {});
+                   const TXMLCheckResult* checked, std::string_view intact = {},
+                   std::future<TXMLCheckResult> started = {});
   void Adopt(pugi::xml_document&& doc);
   void EnsureDocumentElement(std::string_view tag, std::string_view namespaceURI);
 

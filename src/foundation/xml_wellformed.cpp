@@ -7,6 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gw_text.h"
 
 namespace gw {
@@ -151,6 +155,7 @@ class TChecker {
   bool Reference();
   bool AttValue(unsigned char quote);
   bool StartTag();
+  bool StartTagPlain(std::size_t lt, bool& done);
   bool EndTag();
   bool Content();
   bool Namespaces(std::size_t nameAt, std::size_t colon);
@@ -207,6 +212,9 @@ std::size_t TChecker::ScanName(std::size_t at) const {
   // ASCII names first, by table; other characters by their ranges.
   if (k < FN && kPlain.nameStart[FP[k]]) {
     ++k;
+    while (FN - k >= 4 && kPlain.name[FP[k]] && kPlain.name[FP[k + 1]] && kPlain.name[FP[k + 2]] &&
+           kPlain.name[FP[k + 3]])
+      k += 4;
     while (k < FN && kPlain.name[FP[k]]) ++k;
     if (k >= FN || FP[k] < 0x80) return k;
   }
@@ -598,7 +606,200 @@ bool TChecker::Duplicates() {
   return find([&](std::size_t j) { return hash(FAttrs[j].uri) * 31 + hash(local(j)); }, sameExpanded, expanded);
 }
 
+// The helpers of the plain tag: positions in and out, so that no byte read can be
+// taken for a write of the position. Sixteen bytes at a time where the machine can:
+// they stop at the first byte that may need a closer look, the byte loops go on from there.
+std::size_t SkipBlanks(const unsigned char* b, std::size_t n, std::size_t i) {
+  while (i < n && IsSpace(b[i])) ++i;
+  return i;
+}
+
+#if defined(__SSE2__)
+// Bit k set where byte k may end a plain run: below 0x20, beyond ASCII, or one of stops.
+template <char... Stops>
+inline unsigned StopMask(const unsigned char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i m = _mm_cmplt_epi8(x, _mm_set1_epi8(0x20));  // signed: bytes from 0x80 count too
+  ((m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8(Stops)))), ...);
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+
+// Bit k set where byte k is no ASCII name character.
+inline unsigned NotNameMask(const unsigned char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Unsigned "v < k" as signed "v - 128 < k - 128".
+  auto below = [](__m128i v, char from, int count) {
+    return _mm_cmplt_epi8(_mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(from + 128))),
+                          _mm_set1_epi8(static_cast<char>(count - 128)));
+  };
+  __m128i m = below(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 26);
+  m = _mm_or_si128(m, below(x, '0', 10));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8(':')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('-')));
+  return static_cast<unsigned>(_mm_movemask_epi8(m)) ^ 0xFFFFu;
+}
+#endif
+
+// The end of the bytes from i that text content may hold as they are.
+std::size_t PlainTextEnd(const unsigned char* b, std::size_t n, std::size_t i) {
+#if defined(__SSE2__)
+  while (n - i >= 16) {
+    if (const unsigned m = StopMask<'<', '&', ']'>(b + i)) {
+      i += static_cast<std::size_t>(__builtin_ctz(m));
+      break;
+    }
+    i += 16;
+  }
+#endif
+  while (i < n && kPlain.text[b[i]]) ++i;
+  return i;
+}
+
+std::size_t PlainValueEnd(const unsigned char* b, std::size_t n, std::size_t i) {
+#if defined(__SSE2__)
+  while (n - i >= 16) {
+    if (const unsigned m = StopMask<'<', '&', '"', '\''>(b + i)) {
+      i += static_cast<std::size_t>(__builtin_ctz(m));
+      break;
+    }
+    i += 16;
+  }
+#endif
+  while (i < n && kPlain.attr[b[i]]) ++i;
+  return i;
+}
+
+// The len bytes at a and at b (b before a) are the same; a short name by one compare
+// of sixteen bytes where they are there.
+bool SameName(const unsigned char* t, std::size_t n, std::size_t a, std::size_t b, std::size_t len) {
+#if defined(__SSE2__)
+  if (len <= 16 && n - a >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b));
+    const unsigned differ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFu;
+    return (differ & ((1u << len) - 1)) == 0;
+  }
+#endif
+  return std::memcmp(t + a, t + b, len) == 0;
+}
+
+// A qualified name of ASCII name characters at i: one colon at most, not first, with a
+// name start after it; colon is its offset in the name, kNone without. False, i as it
+// was, for anything else.
+bool PlainQName(const unsigned char* b, std::size_t n, std::size_t& i, std::size_t& len, std::size_t& colon) {
+  if (i >= n || !kPlain.nameStart[b[i]] || b[i] == ':') return false;
+  const std::size_t at = i;
+  std::size_t k = i + 1;
+  std::size_t c = kNone;
+  bool ended = false;
+#if defined(__SSE2__)
+  while (n - k >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    const unsigned stop = NotNameMask(b + k);
+    unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(':'))));
+    if (stop) colons &= (stop & (0u - stop)) - 1;  // those before the name ends
+    if (colons) {
+      if (c != kNone || (colons & (colons - 1)) != 0) return false;
+      c = k + static_cast<std::size_t>(__builtin_ctz(colons)) - at;
+    }
+    if (stop) {
+      k += static_cast<std::size_t>(__builtin_ctz(stop));
+      ended = true;
+      break;
+    }
+    k += 16;
+  }
+#endif
+  if (!ended) {
+    for (; k < n && kPlain.name[b[k]]; ++k) {
+      if (b[k] != ':') continue;
+      if (c != kNone) return false;
+      c = k - at;
+    }
+  }
+  if (k < n && b[k] >= 0x80) return false;
+  if (c != kNone && (at + c + 1 >= k || !kPlain.nameStart[b[at + c + 1]] || b[at + c + 1] == ':')) return false;
+  colon = c;
+  len = k - at;
+  i = k;
+  return true;
+}
+
+// A tag of ASCII names and plain values (no references, no line breaks in names, no
+// markup characters), read in one pass over local copies of the position: nearly every
+// tag of a written document. Whatever else it meets, faults included, it leaves to the
+// full reading from the start of the tag, with done false and nothing reported.
+bool TChecker::StartTagPlain(std::size_t lt, bool& done) {
+  const unsigned char* const b = FP;
+  const std::size_t n = FN;
+  std::size_t i = lt + 1;
+  bool namespaces = false;  // a prefix or an "xmlns" attribute: the namespace rules apply
+  const std::size_t nameAt = i;
+  std::size_t len = 0, colon = kNone;
+  if (!PlainQName(b, n, i, len, colon)) return false;
+  if (colon != kNone) namespaces = true;
+  FAttrs.clear();
+  FPrefixed = 0;
+  bool empty = false;
+  for (;;) {
+    const std::size_t before = i;
+    i = SkipBlanks(b, n, i);
+    if (i >= n) return false;
+    if (b[i] == '>') {
+      ++i;
+      break;
+    }
+    if (b[i] == '/') {
+      if (i + 1 >= n || b[i + 1] != '>') return false;
+      i += 2;
+      empty = true;
+      break;
+    }
+    if (i == before) return false;  // no blank before the attribute
+    // Made in place (the full reading starts the list again).
+    TAttr& a = FAttrs.emplace_back();
+    a.name = i;
+    if (!PlainQName(b, n, i, a.nameLen, a.colon)) return false;
+    if (a.colon != kNone || (a.nameLen == 5 && std::memcmp(b + a.name, "xmlns", 5) == 0)) namespaces = true;
+    i = SkipBlanks(b, n, i);
+    if (i >= n || b[i] != '=') return false;
+    i = SkipBlanks(b, n, i + 1);
+    if (i >= n || (b[i] != '"' && b[i] != '\'')) return false;
+    const unsigned char q = b[i++];
+    a.value = i;
+    for (;;) {
+      i = PlainValueEnd(b, n, i);
+      if (i >= n) return false;
+      if (b[i] == q) break;
+      if (b[i] != '"' && b[i] != '\'') return false;
+      ++i;  // the other quote
+    }
+    a.valueLen = i - a.value;
+    ++i;
+  }
+  done = true;
+  FI = i;
+  const auto depth = static_cast<std::int32_t>(FOpen.size() + 1);
+  if (depth > FDeepest) FDeepest = depth;
+  if (FMaxDepth > 0 && depth > FMaxDepth)
+    return Fail(xfTooDeep, "Elements are nested deeper than " + std::to_string(FMaxDepth) + " levels", lt);
+  const std::size_t mark = FDeclared.size();
+  // Without prefixes and declarations the namespace rules come down to the duplicates.
+  if (namespaces ? !Namespaces(nameAt, colon) : !Duplicates()) return false;
+  if (empty) {
+    PopDeclarations(mark);
+  } else {
+    FOpen.push_back({nameAt, len, mark});
+  }
+  return true;
+}
+
 bool TChecker::StartTag() {
+  bool done = false;
+  const bool plain = StartTagPlain(FI, done);
+  if (done) return plain;
   const std::size_t lt = FI++;
   const std::size_t nameAt = FI;
   std::size_t len = 0, colon = kNone;
@@ -653,6 +854,14 @@ bool TChecker::StartTag() {
 }
 
 bool TChecker::EndTag() {
+  // The open element's name followed by ">": nothing else to look at.
+  if (const TOpen& open = FOpen.back();
+      FN - FI >= open.len + 3 && FP[FI + 2 + open.len] == '>' && SameName(FP, FN, FI + 2, open.name, open.len)) {
+    FI += open.len + 3;
+    PopDeclarations(open.declMark);
+    FOpen.pop_back();
+    return true;
+  }
   const std::size_t lt = FI;
   FI += 2;
   const std::size_t at = FI;
@@ -676,7 +885,7 @@ bool TChecker::EndTag() {
 // Everything inside the document element, up to its end tag.
 bool TChecker::Content() {
   while (!FOpen.empty()) {
-    while (FI < FN && kPlain.text[FP[FI]]) ++FI;
+    FI = PlainTextEnd(FP, FN, FI);
     if (FI >= FN) {
       const TOpen& o = FOpen.back();
       return Fail(xfUnexpectedEnd, "The element \"" + std::string(View(o.name, o.len)) + "\" is not closed", FN);
@@ -684,18 +893,24 @@ bool TChecker::Content() {
     const unsigned char b = FP[FI];
     if (b == '<') {
       bool ok = true;
-      if (At("</")) {
-        ok = EndTag();
-      } else if (At("<!--")) {
-        ok = Comment();
-      } else if (At("<![CDATA[")) {
-        ok = CData();
-      } else if (At("<?")) {
-        ok = PI();
-      } else if (At("<!")) {
-        ok = Fail(xfBadMarkup, "Markup declarations belong in the DOCTYPE", FI);
-      } else {
-        ok = StartTag();
+      switch (FI + 1 < FN ? FP[FI + 1] : 0) {
+        case '/':
+          ok = EndTag();
+          break;
+        case '?':
+          ok = PI();
+          break;
+        case '!':
+          if (At("<!--")) {
+            ok = Comment();
+          } else if (At("<![CDATA[")) {
+            ok = CData();
+          } else {
+            ok = Fail(xfBadMarkup, "Markup declarations belong in the DOCTYPE", FI);
+          }
+          break;
+        default:
+          ok = StartTag();
       }
       if (!ok) return false;
     } else if (b == '&') {

@@ -117,7 +117,12 @@ std::string TKalvexXMLConf_DXML::XMLText() {
   TXMLSaveOptions o;
   o.Declaration = true;
   o.Indent = false;
-  return FDoc->SaveToString(o);
+  // The text of the last build is about as long as this one: no string grown step by step.
+  o.SizeHint = FLastTextSize + FLastTextSize / 16;
+  std::string text = FDoc->SaveToString(o);
+  FLastTextSize = text.size();
+  if (text.capacity() > 2 * text.size()) text.shrink_to_fit();
+  return text;
 }
 
 std::string TKalvexXMLConf_DXML::utf8Text() {
@@ -289,6 +294,8 @@ void TKalvexXMLConf_DXML::CreateChannels() {
     }
   } idParts{*this};
   FIdParts = std::make_unique<std::unordered_map<const Objekt*, TIdParts>>();
+  // Every object and formula gets its entry: the table is made at its size once.
+  FIdParts->reserve(static_cast<std::size_t>(std::max(0, conf.TotalObjectCount() + conf.FormulaCount())));
   FIdPartsLast = {};
 
   pugi::xml_node gw = GatewayDevice();

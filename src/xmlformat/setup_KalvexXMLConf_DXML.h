@@ -4,10 +4,12 @@
 // text forms, and the readers of the general sections.
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -110,7 +112,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void AddUpObjectOut(pugi::xml_node objs, Objekt* o, Port* prt);
   void SetObjAttributes(pugi::xml_node elem, const Objekt* o, std::int32_t portId);
   void AddObjAddress(pugi::xml_node elem, const Objekt* o, Device* dev);
-  static void AddMxValue(const std::string& valueId, pugi::xml_node elem, bool withBitmask);
+  static void AddMxValue(std::string_view valueId, pugi::xml_node elem, bool withBitmask);
   static void AddParam(pugi::xml_node elem, const std::string& name, const std::string& value);
   TXMLObjKey KeyOf(const Objekt* o) const;
   std::string IdOf(const Objekt* o, const std::string& suffix = "") const;
@@ -208,7 +210,7 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   void AddMasterElem(pugi::xml_node proto, TMasterElem e, Device* dev, const Port& prt, std::int32_t subVer);
   void AddSlaveElem(pugi::xml_node proto, TSlaveElem e, Port* prt);
   void AddFlags(pugi::xml_node elem, const Objekt* o, bool withIfr, bool withFilterChange);
-  static void AddDepthBuffer(pugi::xml_node elem, const std::string& id, std::int32_t depth);
+  static void AddDepthBuffer(pugi::xml_node elem, std::string_view id, std::int32_t depth);
   std::vector<Objekt*> DownGroup(Objekt* o);
   void IndexDownGroups(Device* dev);
   Objekt* MappedInput(const Objekt* o) const;
@@ -241,11 +243,22 @@ class TKalvexXMLConf_DXML : public TKalvexXMLParser {
   // how often, in formula order.
   std::unique_ptr<std::unordered_map<const Objekt*, std::vector<std::pair<ObjektFrm*, std::int32_t>>>> FFrmRefs;
   std::vector<std::string> FPortProtId;
-  // The type and base of an object's ids; kept per object while a build runs.
+  std::size_t FLastTextSize = 0;  // of the last XMLText
+  // The type and base of an object's ids, and the texts its elements repeat once per
+  // slave port (made when first asked for); kept per object while a build runs.
   struct TIdParts {
     std::string type, base;
+    mutable std::string value;  // the value id
+    // The "SubType" of the slave ports and its "time", "exec" and "param".
+    mutable std::optional<std::array<std::string, 4>> subTypeUp;
   };
   const TIdParts& IdPartsOf(const Objekt* o) const;
+  // The value id; valid while the build runs, or up to the next id asked for outside one.
+  const std::string& ValueIdRef(const Objekt* o) const;
+  // IdOf and NumIdOf without a string of their own: valid up to the next of these calls.
+  std::string_view IdText(const Objekt* o, std::string_view suffix) const;
+  std::string_view NumIdText(const Objekt* o, std::int32_t n, std::string_view suffix) const;
+  mutable std::string FIdText;
   mutable std::unique_ptr<std::unordered_map<const Objekt*, TIdParts>> FIdParts;
   mutable TIdParts FIdPartsSpare;
   mutable std::pair<const Objekt*, const TIdParts*> FIdPartsLast{};

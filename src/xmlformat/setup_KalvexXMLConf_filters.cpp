@@ -117,9 +117,9 @@ void TKalvexXMLConf_DXML::AddBufferTargets(Objekt* o, pugi::xml_node& cursor) {
   for (std::int32_t i = 0; i < conf.PortCount(); ++i) {
     Port* p = conf.PortList->Items(i);
     if (!conf.IsObjForUpChannel(p, o)) continue;
-    const std::string ref = NumIdOf(o, i, "_buf");
-    if (FDebugXML) AddComment(f, " (P" + std::to_string(p->id()) + ") " + p->Comment() + ", " + ref + " ");
-    SetAttr(AddElem(f, "Target"), "ref", ref);
+    const std::string_view ref = NumIdText(o, i, "_buf");
+    if (FDebugXML) AddComment(f, " (P" + std::to_string(p->id()) + ") " + p->Comment() + ", " + std::string(ref) + " ");
+    AddAttr(AddElem(f, "Target"), "ref", ref);
   }
   for (Objekt* d : conf.GetDiagnosticObjects(false)) {
     if (d->objectAddrDown() != o->objectAddrUp() || d->SubTypeUp() != 2) continue;

@@ -24,7 +24,7 @@ namespace gw {
 
 namespace {
 
-std::string Num(std::int64_t v) { return std::to_string(v); }
+TNumText Num(std::int64_t v) { return TNumText(v); }
 
 bool IsBuiltIn(const Objekt* o) { return dynamic_cast<const ObjektZRK*>(o) != nullptr; }
 
@@ -92,7 +92,9 @@ const TKalvexXMLConf_DXML::TIdParts& TKalvexXMLConf_DXML::IdPartsOf(const Objekt
     }
   }
   const TXMLObjKey k = KeyOf(o);
-  TIdParts parts{XMLObjType(k), XMLObjBase(k, *Conf().product())};
+  TIdParts parts;
+  parts.type = XMLObjType(k);
+  parts.base = XMLObjBase(k, *Conf().product());
   if (FIdParts) {
     TIdParts& made = FIdParts->emplace(o, std::move(parts)).first->second;
     FIdPartsLast = {o, &made};
@@ -117,7 +119,22 @@ std::string TKalvexXMLConf_DXML::IdOf(const Objekt* o, const std::string& suffix
   const TIdParts& p = IdPartsOf(o);
   return Joined({p.type, "_", p.base, suffix});
 }
-std::string TKalvexXMLConf_DXML::ValueIdOf(const Objekt* o) const { return IdOf(o, "_value"); }
+const std::string& TKalvexXMLConf_DXML::ValueIdRef(const Objekt* o) const {
+  const TIdParts& p = IdPartsOf(o);
+  if (p.value.empty()) p.value = Joined({p.type, "_", p.base, "_value"});
+  return p.value;
+}
+std::string TKalvexXMLConf_DXML::ValueIdOf(const Objekt* o) const { return ValueIdRef(o); }
+std::string_view TKalvexXMLConf_DXML::IdText(const Objekt* o, std::string_view suffix) const {
+  const TIdParts& p = IdPartsOf(o);
+  FIdText.assign(p.type).append("_").append(p.base).append(suffix);
+  return FIdText;
+}
+std::string_view TKalvexXMLConf_DXML::NumIdText(const Objekt* o, std::int32_t n, std::string_view suffix) const {
+  const TIdParts& p = IdPartsOf(o);
+  FIdText.assign(p.type).append("_").append(Num(n)).append("_").append(p.base).append(suffix);
+  return FIdText;
+}
 std::string TKalvexXMLConf_DXML::FilterIdOf(const Objekt* o) const { return IdOf(o, "_filter"); }
 std::string TKalvexXMLConf_DXML::BufIdOf(const Objekt* o, std::int32_t n) const {
   return n <= 0 ? IdOf(o, "_buf") : IdOf(o, "_" + std::to_string(n) + "_buf");
@@ -132,13 +149,13 @@ std::string TKalvexXMLConf_DXML::NumIdOf(const Objekt* o, std::int32_t n, const 
 
 void TKalvexXMLConf_DXML::AddParam(pugi::xml_node elem, const std::string& name, const std::string& value) {
   pugi::xml_node p = AddElem(elem, "p");
-  SetAttr(p, "n", name);
-  SetAttr(p, "v", value);
+  AddAttr(p, "n", name);
+  AddAttr(p, "v", value);
 }
 
-void TKalvexXMLConf_DXML::AddMxValue(const std::string& valueId, pugi::xml_node elem, bool withBitmask) {
+void TKalvexXMLConf_DXML::AddMxValue(std::string_view valueId, pugi::xml_node elem, bool withBitmask) {
   pugi::xml_node m = AddElem(elem, "MxValue");
-  SetAttr(m, "id", valueId);
+  AddAttr(m, "id", valueId);
   AddTextElem(m, "Value", valueId.starts_with("DI") ? "1" : "0");
   if (withBitmask) {
     pugi::xml_node b = AddElem(m, "Bitmask");
@@ -148,12 +165,14 @@ void TKalvexXMLConf_DXML::AddMxValue(const std::string& valueId, pugi::xml_node 
 }
 
 void TKalvexXMLConf_DXML::SetObjAttributes(pugi::xml_node elem, const Objekt* o, std::int32_t portId) {
-  SetAttr(elem, "type", GWObjectTypeNames[o->objectType()]);
-  if (o->objectType() == otDI && o->objectSubTypeDown == 2 && DevProtocol(o) == 3)
-    SetAttr(elem, "bitIndex", Num(o->index));
-  SetAttr(elem, "id", portId < 0 ? IdOf(o) : NumIdOf(o, portId, ""));
-  if (o->PosInBin >= 0) SetAttr(elem, "oldId", Num(o->PosInBin));
-  SetAttr(elem, "comment", o->Comment());
+  // On an element without attributes (a new one) these names are all new.
+  using TSetter = void (*)(pugi::xml_node, const char*, std::string_view);
+  const TSetter set = elem.first_attribute() ? static_cast<TSetter>(&SetAttr) : &AddAttr;
+  set(elem, "type", GWObjectTypeNames[o->objectType()]);
+  if (o->objectType() == otDI && o->objectSubTypeDown == 2 && DevProtocol(o) == 3) set(elem, "bitIndex", Num(o->index));
+  set(elem, "id", portId < 0 ? IdText(o, "") : NumIdText(o, portId, ""));
+  if (o->PosInBin >= 0) set(elem, "oldId", Num(o->PosInBin));
+  set(elem, "comment", o->Comment());
 }
 
 void TKalvexXMLConf_DXML::AddObjAddress(pugi::xml_node elem, const Objekt* o, Device* dev) {
@@ -203,9 +222,9 @@ void TKalvexXMLConf_DXML::AddProfile(pugi::xml_node elem, const Objekt* o) {
   }
 }
 
-void TKalvexXMLConf_DXML::AddDepthBuffer(pugi::xml_node elem, const std::string& id, std::int32_t depth) {
+void TKalvexXMLConf_DXML::AddDepthBuffer(pugi::xml_node elem, std::string_view id, std::int32_t depth) {
   pugi::xml_node b = AddElem(elem, "Buffer");
-  SetAttr(b, "id", id);
+  AddAttr(b, "id", id);
   AddTextElem(b, "Depth", Num(depth));
 }
 
@@ -310,7 +329,7 @@ void TKalvexXMLConf_DXML::AddObject(pugi::xml_node parent, Objekt* o) {
   AddProfile(e, o);
   const bool noFlags = HasNoFlags(*o, IsBuiltIn(o));
   for (const Objekt* m : group)
-    AddMxValue(ValueIdOf(m), e, !noFlags && (m->status() || !OnVirtualPort(m)));
+    AddMxValue(ValueIdRef(m), e, !noFlags && (m->status() || !OnVirtualPort(m)));
 
   Objekt* last = group.back();
   AddSubTypeDown(last, e);
@@ -366,9 +385,9 @@ void TKalvexXMLConf_DXML::AddUpObject(pugi::xml_node objs, Objekt* o, Port* prt)
   pugi::xml_node e = AddElem(objs, "Object");
   SetObjAttributes(e, o, prt->id());
   AddTextElem(e, "Address", Num(o->objectAddrUp()));
-  AddDepthBuffer(e, NumIdOf(o, prt->id(), "_buf"), BufferDepth(o->objectType(), 5));
+  AddDepthBuffer(e, NumIdText(o, prt->id(), "_buf"), BufferDepth(o->objectType(), 5));
   AddFlags(e, o, false, false);
-  SetAttr(AddElem(e, "MxValue"), "ref", ValueIdOf(o));
+  AddAttr(AddElem(e, "MxValue"), "ref", ValueIdRef(o));
   AddSubTypeUp(o, e);
   if (prt->Protocol == 34 && o->inOPC(prt->portLinkaddress)) AddOPCUA(o, e);
 }
@@ -419,12 +438,24 @@ void TKalvexXMLConf_DXML::AddSubTypeDown(const Objekt* o, pugi::xml_node elem) {
 }
 
 void TKalvexXMLConf_DXML::AddSubTypeUp(const Objekt* o, pugi::xml_node elem) {
-  const std::string k = o->GetSubTypeUpStringXML();
-  if (k.empty()) return;
-  pugi::xml_node s = AddTextElem(elem, "SubType", k);
-  if (const std::string v = o->GetSubTypeDownStringXMLtime(); !v.empty()) SetAttr(s, "time", v);
-  if (const std::string v = o->GetSubTypeDownStringXMLexec(); !v.empty()) SetAttr(s, "exec", v);
-  if (const std::string v = o->GetSubTypeDownStringXMLparameter(); !v.empty()) SetAttr(s, "param", v);
+  // The same texts for every slave port the object goes to: made once.
+  const TIdParts& p = IdPartsOf(o);
+  if (!p.subTypeUp) {
+    p.subTypeUp.emplace();
+    std::array<std::string, 4>& t = *p.subTypeUp;
+    t[0] = o->GetSubTypeUpStringXML();
+    if (!t[0].empty()) {
+      t[1] = o->GetSubTypeDownStringXMLtime();
+      t[2] = o->GetSubTypeDownStringXMLexec();
+      t[3] = o->GetSubTypeDownStringXMLparameter();
+    }
+  }
+  const std::array<std::string, 4>& t = *p.subTypeUp;
+  if (t[0].empty()) return;
+  pugi::xml_node s = AddTextElem(elem, "SubType", t[0]);
+  if (!t[1].empty()) AddAttr(s, "time", t[1]);
+  if (!t[2].empty()) AddAttr(s, "exec", t[2]);
+  if (!t[3].empty()) AddAttr(s, "param", t[3]);
 }
 
 void TKalvexXMLConf_DXML::AddPulse(const Objekt* o, pugi::xml_node elem) {

@@ -200,7 +200,16 @@ void SetAttr(pugi::xml_node elem, const char* name, std::string_view value) {
   a.set_value(value.data(), value.size());
 }
 
-void SetAttr(pugi::xml_node elem, const char* name, std::int64_t value) { SetAttr(elem, name, std::to_string(value)); }
+void SetAttr(pugi::xml_node elem, const char* name, std::int64_t value) { SetAttr(elem, name, TNumText(value)); }
+
+void AddAttr(pugi::xml_node elem, const char* name, std::string_view value) {
+  if (!PlainAscii(value)) CheckValue(elem, (std::string("attribute \"") + name + "\"").c_str(), value);
+  elem.append_attribute(name).set_value(value.data(), value.size());
+}
+
+TNumText::TNumText(std::int64_t v) {
+  FLength = static_cast<std::size_t>(std::to_chars(FText, FText + sizeof FText, v).ptr - FText);
+}
 
 void AddCDATA(pugi::xml_node elem, std::string_view text) {
   if (text.empty()) return;

@@ -36,6 +36,20 @@ pugi::xml_node AddTextElem(pugi::xml_node parent, const char* name, std::string_
 void SetElemText(pugi::xml_node elem, std::string_view text);
 void SetAttr(pugi::xml_node elem, const char* name, std::string_view value);
 void SetAttr(pugi::xml_node elem, const char* name, std::int64_t value);
+// An attribute the element has not got yet (a new element's): appended without a look
+// through the element's own.
+void AddAttr(pugi::xml_node elem, const char* name, std::string_view value);
+
+// A number as text, without a string of its own: for the tree writers above.
+class TNumText {
+ public:
+  explicit TNumText(std::int64_t v);
+  operator std::string_view() const { return {FText, FLength}; }
+
+ private:
+  char FText[24];
+  std::size_t FLength;
+};
 // One CDATA section with the text (none for an empty text).
 void AddCDATA(pugi::xml_node elem, std::string_view text);
 // The first child of that name, appended when there is none.

@@ -388,5 +388,50 @@ TEST(XmlCheck, TheDepthLimitAdmitsExactlyItsLevels) {
   }
 }
 
+// A byte that needs a closer look is found wherever it stands in a long name, value or
+// text, also where a block of sixteen bytes begins or ends: the fault is placed on it.
+TEST(XmlCheck, FaultsInLongNamesValuesAndTextsArePlacedOnTheirByte) {
+  struct TByte {
+    std::string bytes;
+    std::int32_t inValue, inText;  // the fault code there; xfNone: well-formed
+  };
+  const std::vector<TByte> bytes = {
+      {"< ", xfLtInAttribute, xfBadName},  {"&", xfBadReference, xfBadReference}, {"\x01", xfInvalidChar, xfInvalidChar},
+      {"\xFF", xfInvalidUtf8, xfInvalidUtf8}, {"]]>", xfNone, xfCDataEndInText},  {"\t\n", xfNone, xfNone},
+      {"\xC3\xA9", xfNone, xfNone},        {"'", xfNone, xfNone},                 {"&amp;", xfNone, xfNone},
+  };
+  for (std::size_t c = 0; c < bytes.size(); ++c) {
+    const TByte& b = bytes[c];
+    for (std::size_t k = 0; k <= 40; ++k) {
+      const std::string run = std::string(k, 'x') + b.bytes + std::string(40 - k, 'y');
+      SCOPED_TRACE("row " + std::to_string(c) + ", after " + std::to_string(k) + " bytes");
+      const std::string value = "<r a=\"" + run + "\" b='1'/>";
+      const TXMLCheckResult v = CheckXMLWellFormed(value);
+      EXPECT_EQ(v.code, b.inValue) << v.reason;
+      if (b.inValue != xfNone) {
+        EXPECT_EQ(v.offset, 6 + k);
+      }
+      const std::string text = "<r>" + run + "</r>";
+      const TXMLCheckResult t = CheckXMLWellFormed(text);
+      EXPECT_EQ(t.code, b.inText) << t.reason;
+      if (b.inText != xfNone) {
+        EXPECT_EQ(t.offset, 3 + k + (b.inText == xfBadName ? 1 : 0));
+      }
+    }
+  }
+  // Names: a character no name holds ends the name there, and the tag is refused at it.
+  for (std::size_t k = 1; k <= 40; ++k) {
+    SCOPED_TRACE("name of " + std::to_string(k) + " bytes");
+    const std::string name = std::string(k, 'n');
+    EXPECT_TRUE(CheckXMLWellFormed("<r><" + name + " " + name + "='1'>t</" + name + "></r>").WellFormed());
+    const std::string bad = "<r><" + name + "@ a='1'/></r>";
+    const TXMLCheckResult r = CheckXMLWellFormed(bad);
+    EXPECT_EQ(r.code, xfBadTag) << r.reason;
+    EXPECT_EQ(r.offset, 4 + k);
+    const std::string mismatch = "<r><" + name + "></" + name + "m></r>";
+    EXPECT_EQ(CheckXMLWellFormed(mismatch).code, xfTagMismatch);
+  }
+}
+
 }  // namespace
 }  // namespace gw
