@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "gw_error.h"
@@ -352,6 +354,47 @@ const std::string_view kUnpack =
     "Comments and Formulas were corrupted, unpacking failed. Try loading backup configuration file into Setup "
     "software and ReWrite it to GW device";
 
+
+// The text part unpacked on a second thread while the records are read. The thread reads
+// only the image's words and writes only its own lines; it is joined before anything
+// reads them, on every way out.
+class TTextUnpacker {
+ public:
+  TTextUnpacker() = default;
+  TTextUnpacker(const TTextUnpacker&) = delete;
+  TTextUnpacker& operator=(const TTextUnpacker&) = delete;
+  ~TTextUnpacker() {
+    if (FThread.joinable()) FThread.join();
+  }
+  void Start(const std::uint16_t* a, std::size_t n, std::size_t at) {
+    try {
+      FThread = std::thread([this, a, n, at] {
+        try {
+          FOk = UnpackTextPart(a, n, at, FLines);
+        } catch (...) {
+          FFault = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: unpacked here instead.
+      FOk = UnpackTextPart(a, n, at, FLines);
+    }
+  }
+  // Whether the whole part came out; lines takes what did.
+  bool Wait(std::vector<std::string>& lines) {
+    if (FThread.joinable()) FThread.join();
+    if (FFault) std::rethrow_exception(std::exchange(FFault, nullptr));
+    lines = std::move(FLines);
+    return FOk;
+  }
+
+ private:
+  std::thread FThread;
+  std::vector<std::string> FLines;
+  std::exception_ptr FFault;
+  bool FOk = false;
+};
+
 }  // namespace
 
 TBINFormat::TBINFormat() {
@@ -488,13 +531,22 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::vector<std::string> raw;
   // The records are kept, but texts after the damage are gone: the load is no success.
   bool unpacked = true;
+  // The ports', devices' and objects' records are read while the text part unpacks; their
+  // texts go in once it is there, before anything else of the load reads them.
+  TTextUnpacker unpacker;
+  bool textsIn = textChecked;
   if (textChecked) {
     raw = std::move(FCheckedText);
     FCheckedText.clear();
   } else {
-    unpacked = UnpackTextPart(a, n, textAt, raw);
+    unpacker.Start(a, n, textAt);
   }
-  if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
+  // Reported before whatever the records report, as when the part is unpacked first.
+  const auto awaitTexts = [&] {
+    if (std::exchange(textsIn, true)) return;
+    unpacked = unpacker.Wait(raw);
+    if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
+  };
   const TEncoding ansi = TEncoding::ANSI();
   // Line i, when the part has it, handed to set as the program's text.
   auto take = [&](std::size_t i, auto&& set) {
@@ -514,147 +566,159 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   const std::size_t P = G.nrPorts, T = G.nrTCPIP;
 
   std::size_t pos = kHeaderWords;
-  if (filterBlock) {
-    w.Need(pos, kZRKFilterWords + kUnitFilterWords * U, "the filter block");
-    std::copy_n(a + pos, kZRKFilterWords, ZRKDIDOAIfilters.begin());
-    pos += kZRKFilterWords;
-    for (std::size_t u = 0; u < U; ++u) {
-      if (u < 4) std::copy_n(a + pos, kUnitFilterWords, DIDOfilters[u].begin());
-      pos += kUnitFilterWords;
-    }
-    // Only filters the image holds: without the block the objects keep their own
-    // rather than zeros or another image's.
-    FiltersToObjects(U);
-  }
-  if (modemBlock) {
-    w.Need(pos, kModemWords, "the modem block");
-    std::copy_n(a + pos, kModemWords, doc.ModemStp.Data.begin());
-    pos += kModemWords;
-  }
-  // Ports.
-  w.Need(pos, kPortWords * P, "the port records");
   std::vector<Port*> ports;
-  for (std::size_t i = 0; i < P; ++i, pos += kPortWords) {
-    Port* p = doc.AddPortsPS(nullptr, doc.PortCount(), 1);
-    ports.push_back(p);
-    if (!p) continue;
-    const std::uint16_t* r = a + pos;
-    p->baudRate = B(r[0]);
-    p->Parity = B(r[1]);
-    p->stopBits = static_cast<std::uint8_t>(r[1] >> 8);
-    p->SetconnectionType(B(r[2]));
-    p->portLinkaddress = r[3];
-    p->IECportASDUaddress = r[4];
-    p->pollDelay = TUINT32ms(r[5]);
-    p->IECobjAddrLength = B(r[6]);
-    p->ASDUaddrLen = B(r[7]);
-    p->Protocol = B(r[8]);
-    p->allowRouting = B(r[10]);
-    p->supressEcho = static_cast<std::uint8_t>(r[10] >> 8);
-    if (form != svQB5) {
-      p->allowRouting = r[10] & 1;
-      p->supressEcho = (r[10] >> 1) & 1;
-      p->resetEventHours = (r[10] >> 3) & 1;
-      p->SetSubTypeUpTimeChoice(static_cast<TGWSubTypeUpTimeChoice>((r[10] >> 5) & 7));
-    }
-    p->dataBits = B(r[11]);
-    p->SetupProtocolSubversionBin(r[12]);
-    p->queryTimeout = TUINT32ms(r[13]);
-    p->timeoutCount = B(r[14]);
-    p->disableTimeout = TUINT32s(r[14] >> 8);
-    if (!take(lines.ports + i, [&](const std::string& t) { p->SetComment(t); })) p->SetComment("");
-  }
-  // Devices.
-  const std::size_t E = filterBlock ? U + 1 : 0;
-  const std::size_t devRecords = G.nrDevices;
-  if (devRecords < E + 1)
-    throw Error("The image names " + std::to_string(devRecords) + " device records in word 24, fewer than the " +
-                std::to_string(E + 1) + " its own blocks need");
-  const std::size_t D = devRecords - E - 1;
-  w.Need(pos, kDeviceWords * devRecords, "the device records");
   std::vector<Device*> devices;
-  std::vector<std::size_t> objCounts;
-  for (std::size_t i = 0; i < D; ++i, pos += kDeviceWords) {
-    const std::uint16_t* r = a + pos;
-    objCounts.push_back(r[0]);
-    Device* d = doc.AddDevicesPS(nullptr, true, doc.DeviceCount(), 1);
-    devices.push_back(d);
-    if (!d) continue;
-    d->ClearObjects();
-    d->binObjectCount = r[0];
-    d->Setbyte_loDevLINKaddr(B(r[1]));
-    d->SetInUseBin((r[1] >> 8) & 1);
-    d->SetminTimeSyncBin((r[1] >> 9) & 1);
-    d->SettimeSyncForwardBin((r[1] >> 10) & 1);
-    d->resetEventHours = (r[1] >> 11) & 1;
-    d->TakeOver = (r[1] >> 12) & 1;
-    d->SetloDevASDUaddr(r[2]);
-    d->ASDUaddrLen = B(r[3]);
-    d->loDevObjAddrLen = B(r[4]);
-    d->SetPortNr(r[5]);
-    d->SetProtocolSubVersionBin(r[6]);
-    // Before the device has objects: each would take the new name into its counts.
-    if (!take(lines.devices + i, [&](const std::string& t) { d->SetComment(t); })) d->SetComment("");
-    d->SignalBlocking = static_cast<std::uint32_t>(r[8] >> 8) + (static_cast<std::uint32_t>(r[9]) << 8);
-    if (d->timeSyncForward()) d->SetTimeSyncInterval(30);
-    else if (d->minTimeSync()) d->SetTimeSyncInterval(60);
-  }
-  for (std::size_t u = 0; u < U; ++u, pos += kDeviceWords) {
-    const bool on = a[pos + 2] != 0;
-    if (u < 4) {
-      doc.LEDPanelIndicatorStates[u] = on;
-      doc.LEDPanelIndicatorStates[u + 4] = !on;
-    }
-  }
-  if (filterBlock) pos += kDeviceWords;
-  const std::size_t R = a[pos];
-  pos += kDeviceWords;
-  G.nrObjects = static_cast<std::uint16_t>(G.nrObjects - R);
-  // Device objects.
   std::vector<Objekt*> objects;
-  for (std::size_t i = 0; i < D; ++i) {
-    Device* d = devices[i];
-    w.Need(pos, kObjectWords * objCounts[i], "the object records");
-    const bool fnCase =
-        d && d->OwnerPortQuiet() && d->OwnerPortQuiet()->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
-    // All of the device's objects in one insertion: one port look-up and one count update
-    // for the device rather than one per object.
-    const std::int32_t first = d ? d->objectCount() : 0;
-    if (d && objCounts[i] > 0) doc.AddObjectsPS(d, nullptr, first, static_cast<std::int32_t>(objCounts[i]));
-    for (std::size_t j = 0; j < objCounts[i]; ++j, pos += kObjectWords) {
-      const std::int32_t at = first + static_cast<std::int32_t>(j);
-      Objekt* o = d && at < d->objectCount() ? d->ObjectList().Items(at) : nullptr;
-      objects.push_back(o);
-      if (!o) continue;
-      const std::uint16_t* r = a + pos;
-      std::uint8_t type = B(r[0]);
-      if (NoFlagsVersion(S)) {
-        type = r[0] & 0x7F;
-        o->noFlags = (r[0] >> 7) & 1;
+  std::size_t D = 0, R = 0;
+  try {
+    if (filterBlock) {
+      w.Need(pos, kZRKFilterWords + kUnitFilterWords * U, "the filter block");
+      std::copy_n(a + pos, kZRKFilterWords, ZRKDIDOAIfilters.begin());
+      pos += kZRKFilterWords;
+      for (std::size_t u = 0; u < U; ++u) {
+        if (u < 4) std::copy_n(a + pos, kUnitFilterWords, DIDOfilters[u].begin());
+        pos += kUnitFilterWords;
       }
-      o->SetobjectType(type);
-      DefaultLogFlags(*o);
-      o->invertResult = (r[0] >> 8) & 1;
-      o->callingforbidden = (r[0] >> 9) & 1;
-      o->analogGroup = (r[0] >> 10) & 3;
-      o->SetobjectSubTypeUp(B(r[1]));
-      o->objectSubTypeDown = static_cast<std::uint8_t>(r[1] >> 8);
-      if (fnCase) {
-        o->fnCode = B(r[2]);
-        o->infoCode = static_cast<std::uint8_t>(r[2] >> 8);
-        o->SetobjectAddrDown((static_cast<std::uint32_t>(type) << 16) + r[2]);
-      } else {
-        o->fnCode = 0;
-        o->infoCode = 0;
-        o->SetobjectAddrDown(r[2] + (static_cast<std::uint32_t>(B(r[3])) << 16));
-      }
-      ReadObjectRecordTail(*o, r);
-      o->channelNr = r[17];
-      o->SetusedInFormulas(false);
-      if (!take(lines.objects + objects.size() - 1, [&](const std::string& t) { o->SetComment(t); }))
-        o->SetComment("");
+      // Only filters the image holds: without the block the objects keep their own
+      // rather than zeros or another image's.
+      FiltersToObjects(U);
     }
+    if (modemBlock) {
+      w.Need(pos, kModemWords, "the modem block");
+      std::copy_n(a + pos, kModemWords, doc.ModemStp.Data.begin());
+      pos += kModemWords;
+    }
+    // Ports.
+    w.Need(pos, kPortWords * P, "the port records");
+    for (std::size_t i = 0; i < P; ++i, pos += kPortWords) {
+      Port* p = doc.AddPortsPS(nullptr, doc.PortCount(), 1);
+      ports.push_back(p);
+      if (!p) continue;
+      const std::uint16_t* r = a + pos;
+      p->baudRate = B(r[0]);
+      p->Parity = B(r[1]);
+      p->stopBits = static_cast<std::uint8_t>(r[1] >> 8);
+      p->SetconnectionType(B(r[2]));
+      p->portLinkaddress = r[3];
+      p->IECportASDUaddress = r[4];
+      p->pollDelay = TUINT32ms(r[5]);
+      p->IECobjAddrLength = B(r[6]);
+      p->ASDUaddrLen = B(r[7]);
+      p->Protocol = B(r[8]);
+      p->allowRouting = B(r[10]);
+      p->supressEcho = static_cast<std::uint8_t>(r[10] >> 8);
+      if (form != svQB5) {
+        p->allowRouting = r[10] & 1;
+        p->supressEcho = (r[10] >> 1) & 1;
+        p->resetEventHours = (r[10] >> 3) & 1;
+        p->SetSubTypeUpTimeChoice(static_cast<TGWSubTypeUpTimeChoice>((r[10] >> 5) & 7));
+      }
+      p->dataBits = B(r[11]);
+      p->SetupProtocolSubversionBin(r[12]);
+      p->queryTimeout = TUINT32ms(r[13]);
+      p->timeoutCount = B(r[14]);
+      p->disableTimeout = TUINT32s(r[14] >> 8);
+    }
+    // Devices.
+    const std::size_t E = filterBlock ? U + 1 : 0;
+    const std::size_t devRecords = G.nrDevices;
+    if (devRecords < E + 1)
+      throw Error("The image names " + std::to_string(devRecords) + " device records in word 24, fewer than the " +
+                  std::to_string(E + 1) + " its own blocks need");
+    D = devRecords - E - 1;
+    w.Need(pos, kDeviceWords * devRecords, "the device records");
+    std::vector<std::size_t> objCounts;
+    for (std::size_t i = 0; i < D; ++i, pos += kDeviceWords) {
+      const std::uint16_t* r = a + pos;
+      objCounts.push_back(r[0]);
+      Device* d = doc.AddDevicesPS(nullptr, true, doc.DeviceCount(), 1);
+      devices.push_back(d);
+      if (!d) continue;
+      d->ClearObjects();
+      d->binObjectCount = r[0];
+      d->Setbyte_loDevLINKaddr(B(r[1]));
+      d->SetInUseBin((r[1] >> 8) & 1);
+      d->SetminTimeSyncBin((r[1] >> 9) & 1);
+      d->SettimeSyncForwardBin((r[1] >> 10) & 1);
+      d->resetEventHours = (r[1] >> 11) & 1;
+      d->TakeOver = (r[1] >> 12) & 1;
+      d->SetloDevASDUaddr(r[2]);
+      d->ASDUaddrLen = B(r[3]);
+      d->loDevObjAddrLen = B(r[4]);
+      d->SetPortNr(r[5]);
+      d->SetProtocolSubVersionBin(r[6]);
+      d->SignalBlocking = static_cast<std::uint32_t>(r[8] >> 8) + (static_cast<std::uint32_t>(r[9]) << 8);
+      if (d->timeSyncForward()) d->SetTimeSyncInterval(30);
+      else if (d->minTimeSync()) d->SetTimeSyncInterval(60);
+    }
+    for (std::size_t u = 0; u < U; ++u, pos += kDeviceWords) {
+      const bool on = a[pos + 2] != 0;
+      if (u < 4) {
+        doc.LEDPanelIndicatorStates[u] = on;
+        doc.LEDPanelIndicatorStates[u + 4] = !on;
+      }
+    }
+    if (filterBlock) pos += kDeviceWords;
+    R = a[pos];
+    pos += kDeviceWords;
+    G.nrObjects = static_cast<std::uint16_t>(G.nrObjects - R);
+    // Device objects.
+    for (std::size_t i = 0; i < D; ++i) {
+      Device* d = devices[i];
+      w.Need(pos, kObjectWords * objCounts[i], "the object records");
+      const bool fnCase =
+          d && d->OwnerPortQuiet() && d->OwnerPortQuiet()->Protocol == 1 && d->ProtocolSubVersionNr() == 3;
+      // All of the device's objects in one insertion: one port look-up and one count update
+      // for the device rather than one per object.
+      const std::int32_t first = d ? d->objectCount() : 0;
+      if (d && objCounts[i] > 0) doc.AddObjectsPS(d, nullptr, first, static_cast<std::int32_t>(objCounts[i]));
+      for (std::size_t j = 0; j < objCounts[i]; ++j, pos += kObjectWords) {
+        const std::int32_t at = first + static_cast<std::int32_t>(j);
+        Objekt* o = d && at < d->objectCount() ? d->ObjectList().Items(at) : nullptr;
+        objects.push_back(o);
+        if (!o) continue;
+        const std::uint16_t* r = a + pos;
+        std::uint8_t type = B(r[0]);
+        if (NoFlagsVersion(S)) {
+          type = r[0] & 0x7F;
+          o->noFlags = (r[0] >> 7) & 1;
+        }
+        o->SetobjectType(type);
+        DefaultLogFlags(*o);
+        o->invertResult = (r[0] >> 8) & 1;
+        o->callingforbidden = (r[0] >> 9) & 1;
+        o->analogGroup = (r[0] >> 10) & 3;
+        o->SetobjectSubTypeUp(B(r[1]));
+        o->objectSubTypeDown = static_cast<std::uint8_t>(r[1] >> 8);
+        if (fnCase) {
+          o->fnCode = B(r[2]);
+          o->infoCode = static_cast<std::uint8_t>(r[2] >> 8);
+          o->SetobjectAddrDown((static_cast<std::uint32_t>(type) << 16) + r[2]);
+        } else {
+          o->fnCode = 0;
+          o->infoCode = 0;
+          o->SetobjectAddrDown(r[2] + (static_cast<std::uint32_t>(B(r[3])) << 16));
+        }
+        ReadObjectRecordTail(*o, r);
+        o->channelNr = r[17];
+        o->SetusedInFormulas(false);
+      }
+    }
+  } catch (...) {
+    awaitTexts();
+    throw;
   }
+  awaitTexts();
+  for (std::size_t i = 0; i < ports.size(); ++i)
+    if (Port* p = ports[i]; p && !take(lines.ports + i, [&](const std::string& t) { p->SetComment(t); }))
+      p->SetComment("");
+  // A device's new name marks its objects, already waiting to be counted, once more.
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (Device* d = devices[i]; d && !take(lines.devices + i, [&](const std::string& t) { d->SetComment(t); }))
+      d->SetComment("");
+  for (std::size_t k = 0; k < objects.size(); ++k)
+    if (Objekt* o = objects[k]; o && !take(lines.objects + k, [&](const std::string& t) { o->SetComment(t); }))
+      o->SetComment("");
   doc.setObject61850DownAdresses();
   if (qbmIObin) {
     w.Need(pos, kQBMBlockWords, "the QBM I/O block");
