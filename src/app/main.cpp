@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppParamsConfig.h"
+#include "setup_fileFunctions.h"
 #include "gw_error.h"
 #include "gw_text.h"
 #include "setup_CSVFileFormat_file.h"
@@ -22,6 +23,7 @@
 #include "setup_data.h"
 #include "setup_orderCodeHelp.h"
 #include "setup_productConfSettings.h"
+#include "setup_LinuxConf.h"
 #include "setup_saveHistoryData.h"
 #include "setup_main.h"
 #include "setup_startup.h"
@@ -182,6 +184,8 @@ bool ApplySourceDateEpoch(TConfLoaderSaver& ls, TGWSetupData& doc) {
   ls.csv().SetUseDate(dt);
   ls.xml().SetUseDate(dt);
   doc.saveHistory->SetUseDate(t);
+  // The archive's device information file ("time") too.
+  doc.LinuxConf().SetUseDate(dt);
   return true;
 }
 
@@ -249,15 +253,20 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     }
   });
 
-  if (!form.empty()) {
-    current = "new configuration for " + form;
-    doc.product()->SetCode(form);
+  // The product's new configuration: what a file leaves unsaid keeps the product's defaults.
+  const auto newConfiguration = [&](const std::string& code) {
+    doc.product()->SetCode(code);
     doc.initDefaults();
     doc.ResetArrays();
     if (!f.FileLoad(TCSVFileFormat::DefaultsName) || errors > 0) {
-      std::cerr << "gwconf: the default configuration of " << form << " could not be loaded\n";
-      return 1;
+      std::cerr << "gwconf: the default configuration of " << code << " could not be loaded\n";
+      return false;
     }
+    return true;
+  };
+  if (!form.empty()) {
+    current = "new configuration for " + form;
+    if (!newConfiguration(form)) return 1;
   }
   if (in == TCSVFileFormat::DefaultsName) {
     // That bare name is the product's new configuration, never a file on disk.
@@ -303,7 +312,13 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
     TProductConfSettings declared;
     declared.SetCode(code);
     if (declared.isValidCode()) {
-      doc.product()->SetCode(code);
+      // Opened as with its own product named: the same defaults under what the file holds.
+      if (code != doc.product()->code() || form.empty()) {
+        const std::string file = current;
+        current = "new configuration for " + code;
+        if (!newConfiguration(code)) return 1;
+        current = file;
+      }
     } else if (form.empty()) {
       std::cerr << "gwconf: " << in
                 << (kind == gw_fileBIN ? ": the image names no product (it has no XML part): give --setup-form CODE\n"
@@ -315,6 +330,9 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
       if (kind != gw_fileBIN && !ls.LastError().empty()) std::cerr << "gwconf: " << ls.LastError() << "\n";
       return 1;
     }
+    // Opened, with what it passed over or left out.
+    if (kind == gw_fileTARXZ && !ls.LastError().empty())
+      for (const std::string& l : SplitLines(ls.LastError())) std::cerr << "gwconf: " << in << ": WARNING: " << l << "\n";
   } else if (!in.empty()) {
     current = in;
     // The first line names the product; until it is accepted the document is untouched.
@@ -388,6 +406,14 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  // This instance's work folders (the last saved and the last unpacked tree) go with it.
+  struct TWorkFolders {
+    ~TWorkFolders() {
+      const TSettings& s = TSettings::Instance();
+      for (const std::string& f : {s.TempOpenFolder(), s.TempSaveFolder(), s.TempRWFolder()})
+        if (!f.empty()) DeleteDirectoryTree(f);
+    }
+  } workFolders;
   // Headless unless there is nothing to do, or a file to open and stay with.
   const bool headless = !cmd.setup_filew().empty() || cmd.exit_on_finish();
   if (args.empty() || (!cmd.setup_file().empty() && !headless)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -64,6 +65,17 @@ std::string ToolWords(const std::vector<std::string>& lines) {
     if (picked.size() == 3) break;
   }
   return JoinStrings(picked, "; ");
+}
+
+// What the first bytes tell of a file that is no xz file.
+std::string KnownKind(std::string_view head) {
+  if (head.starts_with("\x1F\x8B")) return " (it is gzip-compressed)";
+  if (head.starts_with("BZh")) return " (it is bzip2-compressed)";
+  if (head.starts_with("PK\x03\x04")) return " (it is a zip file)";
+  if (head.starts_with(std::string_view("7z\xBC\xAF\x27\x1C", 6))) return " (it is a 7z file)";
+  if (head.size() > 262 && head.substr(257, 5) == "ustar") return " (it is an uncompressed tar file)";
+  if (head.empty()) return " (it is empty)";
+  return "";
 }
 
 }  // namespace
@@ -202,6 +214,18 @@ bool TTarXzFileFormat::unpackArchive(const std::string& archive) {
     FLastError = "The archive " + Quoted(archive) + " does not exist";
     return false;
   }
+  // 7-Zip would unpack a gzip or a zip file as well: only an xz file is a setup archive.
+  {
+    std::string head(512, '\0');
+    std::ifstream in(abs, std::ios::binary);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(in ? head.size() : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    static constexpr std::string_view kXzMagic("\xFD" "7zXZ");
+    if (!std::string_view(head).starts_with(kXzMagic)) {
+      FLastError = Quoted(archive) + " is not a setup archive: it is not an xz file" + KnownKind(head);
+      return false;
+    }
+  }
   // A fresh private folder for the inner tar: its name is the archive's without ".xz".
   const std::string tarFolder = rwFolder() + "tarxz/";
   if (IsDirectory(tarFolder)) DeleteDirectoryTree(tarFolder);
@@ -232,7 +256,10 @@ bool TTarXzFileFormat::unpackArchive(const std::string& archive) {
                  std::to_string(FLimits.maxTotalBytes) + " bytes";
     return false;
   }
-  return unpackTo(files[0], FTempOpenFolder, true);
+  if (unpackTo(files[0], FTempOpenFolder, true)) return true;
+  // The inner tar lives in a work folder of ours: the user hears of the file he named.
+  FLastError = StringReplaceAll(FLastError, files[0], archive + " (its tar layer)");
+  return false;
 }
 
 bool TTarXzFileFormat::prepareOpenFolder() {

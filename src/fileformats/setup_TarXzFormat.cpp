@@ -1,6 +1,7 @@
 #include "setup_TarXzFormat.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "iec61850_dataList.h"
 #include "setup_DateUtils.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Strings.h"
 #include "setup_LinuxConf_Comtrade.h"
 #include "setup_LinuxConf_IPSec.h"
 #include "setup_LinuxConf_L2TP.h"
@@ -31,6 +33,7 @@
 #include "setup_fileFunctions.h"
 #include "setup_generalConf.h"
 #include "setup_productConfSettings.h"
+#include "setup_saveHistoryData.h"
 
 namespace gw {
 
@@ -106,6 +109,53 @@ void UpdatePortNetworks(TGWSetupData& doc) {
     if (prefix >= 0) p->tcp_ipRef().SetMaskBits(static_cast<std::uint8_t>(prefix));
     p->tcp_ipRef().SetNetworkText(net.Fs_ip);
   }
+}
+
+// Which characters of the lines the encoding cannot hold: each once, with how many there
+// are in all and the first line; empty when it holds them all.
+std::string UnwritableText(const TStrings& lines, const TEncoding& enc) {
+  std::map<std::string, bool> seen;  // character -> the encoding holds it
+  TStrings shown;
+  std::size_t count = 0, firstLine = 0;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& l = lines[n];
+    for (std::size_t i = 0; i < l.size();) {
+      const unsigned char c = static_cast<unsigned char>(l[i]);
+      std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      len = std::min(len, l.size() - i);
+      if (len > 1) {
+        const std::string ch = l.substr(i, len);
+        auto it = seen.find(ch);
+        if (it == seen.end()) {
+          std::string bad;
+          enc.EncodeChecked(ch, bad);
+          it = seen.emplace(ch, bad.empty()).first;
+          if (!it->second && shown.size() < 20) shown.push_back("\"" + ch + "\"");
+        }
+        if (!it->second && count++ == 0) firstLine = n + 1;
+      }
+      i += len;
+    }
+  }
+  if (count == 0) return {};
+  const std::size_t kinds = static_cast<std::size_t>(std::count_if(seen.begin(), seen.end(), [](const auto& e) { return !e.second; }));
+  std::string text = std::to_string(count) + (count == 1 ? " character" : " characters") + " (" + JoinStrings(shown, ", ");
+  if (kinds > shown.size()) text += " and " + std::to_string(kinds - shown.size()) + " more";
+  text += ", the first on line " + std::to_string(firstLine) + ") cannot be written in the encoding \"" +
+          EncodingToName(enc) + "\" and " + (count == 1 ? "is" : "are") + " written as \"?\"";
+  return text;
+}
+
+// The rows read of setup.xml stand for the CSV's: every row of the CSV is among them (its id
+// and date); an XML without its history gives fewer.
+bool CoversHistory(const TFileSaveHistoryData& xmlRows, const TFileSaveHistoryData& csvRows) {
+  if (xmlRows.Count() < csvRows.Count() || xmlRows.Count() == 0) return false;
+  for (std::int32_t i = 0; i < csvRows.Count(); ++i) {
+    const TFileSaveHistoryDataElem& c = csvRows.GetItem(i);
+    std::int32_t at = 0;
+    if (!xmlRows.binSearch(c.id, at) || xmlRows.GetItem(at).dt != c.dt) return false;
+  }
+  return true;
 }
 
 // A name that stays one file inside the folder it is joined to.
@@ -256,7 +306,24 @@ bool TTarXzFormat::saveTree() {
   if (FcsvFormat) {
     ForceDirectory(savePath("ZXT\\"));
     FcsvFormat->generateCSV(true, 37);
-    if (!FcsvFormat->FileSaveEx(savePath(kSetupCSV), &FCSVLegacyEncoding, false) ||
+    // The ANSI copy names what it cannot hold as a file of the archive, every character
+    // once, instead of the first one on a line of a file the user does not see.
+    const TOnNotify before = FcsvFormat->OnCSVNotify();
+    FcsvFormat->SetOnCSVNotify([&](TCSVFormat* sender, std::int32_t typ, const std::string& m1,
+                                   const std::string& m2, std::int32_t& ret) {
+      if (typ == csvnWarning && m1.starts_with("Line ") && m1.find("cannot be written in the encoding") != std::string::npos)
+        return;
+      if (before) before(sender, typ, m1, m2, ret);
+    });
+    const std::string unwritable = UnwritableText(FcsvFormat->CSVStringList(), FCSVLegacyEncoding);
+    const bool ansiOK = FcsvFormat->FileSaveEx(savePath(kSetupCSV), &FCSVLegacyEncoding, false);
+    FcsvFormat->SetOnCSVNotify(before);
+    if (!unwritable.empty() && before) {
+      std::int32_t ret = 0;
+      before(FcsvFormat, csvnWarning,
+             archiveName(kSetupCSV) + ": " + unwritable + "; " + archiveName(kSetupUTF8CSV) + " holds them", "", ret);
+    }
+    if (!ansiOK ||
         !FcsvFormat->FileSaveEx(savePath(kSetupUTF8CSV), &FCSVEncoding, false)) {
       FLastError = "Cannot write the setup CSV files";
       return false;
@@ -550,7 +617,15 @@ bool TTarXzFormat::loadTree() {
       if (!FcsvFormat->loadCSVConf(FcsvFormat->CSVStringList()))
         throw Error("\"" + archiveName(kSetupCSV) + "\" could not be read");
       if (!Trim(xmlText).empty() && FKalvexXML && xml.updateFromText) {
+        // The archive's CSV is written in the lowest version that holds the configuration:
+        // its history may lack rows (none before version 38) or columns (the platform).
+        // setup.xml of the same save holds every row whole, and it is read only into an
+        // empty history.
+        TFileSaveHistoryData csvRows;
+        csvRows.CopyData(*doc.saveHistory);
+        doc.saveHistory->ClearAndFree();
         xml.updateFromText(*FKalvexXML, xmlText);
+        if (!CoversHistory(*doc.saveHistory, csvRows)) doc.saveHistory->CopyData(csvRows);
         xmlApplied = true;
       } else if (FKalvexXML && xml.clear) {
         xml.clear(*FKalvexXML);
@@ -577,6 +652,8 @@ bool TTarXzFormat::loadTree() {
     if (FbinFormat && !FbinFormat->LastError().empty()) FLastError += ": " + FbinFormat->LastError();
     return false;
   }
+
+  reportPassedOver(from == fromCSV);
 
   TLinuxConf& lc = doc.LinuxConf();
   chooseLoadEncoding();
@@ -724,6 +801,56 @@ bool TTarXzFormat::loadTree() {
   reportUnreadFiles();
   progressReport().done();
   return true;
+}
+
+// The archive holds the configuration more than once and only one copy is read: a copy
+// edited by hand after the save (md5sum.txt no longer matches it, or the two CSVs no
+// longer say the same) is named, not passed over unseen.
+void TTarXzFormat::reportPassedOver(bool fromCSV) {
+  std::map<std::string, std::string> digests;
+  int err = 0;
+  std::string text;
+  if (ReadFileBytes(openPath("ZXT\\md5sum.txt"), text, &err, kMaxFileReadBytes, true) == frOK)
+    for (const std::string& l : TextToLines(text)) {
+      const std::size_t sep = l.find("  ..");
+      if (sep == 32) digests[l.substr(sep + 4)] = Hex(l.substr(0, sep));
+    }
+  const bool utf8Read = fromCSV && IsFile(openPath(kSetupUTF8CSV));
+  const std::string read = fromCSV ? archiveName(utf8Read ? kSetupUTF8CSV : kSetupCSV) : archiveName(kSetupBin);
+  std::vector<const char*> passed;
+  if (fromCSV) passed.push_back(kSetupBin);
+  else passed.insert(passed.end(), {kSetupUTF8CSV, kSetupCSV, kSetupXML});
+  if (utf8Read) passed.push_back(kSetupCSV);
+  TStrings found;
+  bool csvNamed = false;
+  for (const char* p : passed) {
+    const auto it = digests.find(archiveName(p));
+    if (it == digests.end() || !IsFile(openPath(p)) || Hex(FileMD5Hex(openPath(p))) == it->second) continue;
+    found.push_back(archiveName(p) + " differs from its digest in /ZXT/md5sum.txt (changed after the save) and is not read");
+    csvNamed = csvNamed || std::string_view(p) == kSetupCSV;
+  }
+  if (utf8Read && !csvNamed && IsFile(openPath(kSetupCSV))) {
+    // Apart from the first line (it names the encoding) the two say the same.
+    const auto lines = [&](const char* p, const std::optional<TEncoding>& enc) {
+      std::string bytes;
+      int e = 0;
+      if (ReadFileBytes(openPath(p), bytes, &e, kMaxFileReadBytes, true) != frOK) return TStrings{};
+      TStrings l = TextToLines(DecodeTextBytes(bytes, enc));
+      if (!l.empty()) l.erase(l.begin());
+      return l;
+    };
+    std::optional<TEncoding> legacy = DetectFileEncoding(openPath(kSetupCSV));
+    if (!legacy) legacy = FCSVLegacyEncoding;
+    // What the ANSI copy cannot hold it has as "?": the UTF-8 text is compared as it holds it.
+    TStrings utf8 = lines(kSetupUTF8CSV, FCSVEncoding);
+    for (std::string& l : utf8)
+      if (!IsAsciiText(l)) l = DecodeTextBytes(legacy->Encode(l), legacy);
+    if (lines(kSetupCSV, legacy) != utf8)
+      found.push_back(archiveName(kSetupCSV) + " differs from " + archiveName(kSetupUTF8CSV) + " and is not read");
+  }
+  if (found.empty()) return;
+  const std::string warning = JoinStrings(found, "; ") + ": the configuration is read from " + read;
+  FLastError += (FLastError.empty() ? "" : "\n") + warning;
 }
 
 // Files of the tree that no model read (added by hand, or by a newer program) are not in

@@ -73,6 +73,7 @@ class TTarXzFormat : public TFileFormat {
   void record(const std::string& archive, const std::string& local);
   void startLists();
   void reportUnreadFiles();
+  void reportPassedOver(bool fromCSV);
   std::string noConfigurationText() const;
   std::string openPath(const std::string& treePath) const;
   std::string savePath(const std::string& treePath) const;

@@ -398,6 +398,50 @@ def case_archive_info_time_follows_source_date_epoch():
     check("time=31.12.2024 14:05:07" in info, "zxt.info.txt: " + " ".join(re.findall(r"time=[^\r\n]*", info)))
 
 
+def case_archive_info_time_follows_source_date_epoch():
+    # The archive's device information file records when it was written.
+    rc, err = run("--setup-form", "HLK-CL-S4-N", "--setup-filew", "epoch.tar.xz", "--exit")
+    check(rc == 0, f"saved as tar.xz ({rc}, {err!r})")
+    with tarfile.open(os.path.join(WORK, "epoch.tar.xz")) as t:
+        info = t.extractfile("ZXT/zxt.info.txt").read().decode("utf-8", "replace")
+    # 1735653907 is 2024-12-31 14:05:07 UTC.
+    check("time=31.12.2024 14:05:07" in info, "zxt.info.txt: " + " ".join(re.findall(r"time=[^\r\n]*", info)))
+
+
+def case_archive_says_what_it_cannot_hold_and_leaves_no_work_folders():
+    # In a TMPDIR of its own: what the program's work folders hold after it ended is seen.
+    tmp = os.path.join(WORK, "tmp")
+    os.makedirs(tmp)
+    env = dict(ENV, TMPDIR=tmp)
+
+    def gw(*args):
+        p = subprocess.run([GWCONF, *args], cwd=WORK, env=env, capture_output=True)
+        return p.returncode, p.stderr.decode("utf-8", "replace")
+
+    code, stem = "HLK-CL-S4-N", "unheld"
+    write_case(code, stem, PLAIN[:1] + [("AI", None, 2, "Δ Ω Δ")] + PLAIN[2:])
+    rc, err = gw("--setup-file", stem + ".csv", "--setup-filew", stem + ".tar.xz", "--exit")
+    check(rc == 0, f"saved as tar.xz ({rc}, {err!r})")
+    # The ANSI CSV in the archive: every character it cannot hold, how many, named by the
+    # file inside the archive.
+    for want in ("/ZXT/setup.csv", '"Δ"', '"Ω"', "3 characters"):
+        check(want in err, f"the save's warning names {want}: {err.strip()!r}")
+    rc, err = gw("--setup-file", stem + ".tar.xz", "--setup-filew", stem + ".back.csv", "--exit")
+    check(rc == 0, f"the archive opened ({rc}, {err!r})")
+    # Other kinds of file under the archive's name: refused, naming the user's file.
+    import gzip
+    import zipfile
+    open(os.path.join(WORK, "gz.tar.xz"), "wb").write(gzip.compress(open(os.path.join(WORK, stem + ".csv"), "rb").read()))
+    with zipfile.ZipFile(os.path.join(WORK, "zip.tar.xz"), "w") as z:
+        z.writestr("a.csv", "x")
+    for name, kind in (("gz.tar.xz", "gzip"), ("zip.tar.xz", "zip")):
+        rc, err = gw("--setup-file", name, "--setup-filew", name + ".csv", "--exit")
+        check(rc != 0 and name in err and kind in err and tmp not in err,
+              f"{name}: refused naming the file and its kind, not a work folder (exit {rc}, {err.strip()!r})")
+    left = [os.path.relpath(os.path.join(d, f), tmp) for d, _, fs in os.walk(tmp) for f in fs]
+    check(not left, f"the work folders keep {len(left)} files: {left[:5]}")
+
+
 def case_a_file_naming_its_product_opens_as_with_that_product_named():
     # An XML file or a BIN image names its product. Opened without --setup-form it saves a
     # CSV with ";" and without the product's defaults (a VU6's GPS enabled); with
@@ -434,6 +478,8 @@ CASES = {
     "XmlDateFollowsSourceDateEpoch": case_xml_date_follows_source_date_epoch,
     "ArchiveInfoTimeFollowsSourceDateEpoch": case_archive_info_time_follows_source_date_epoch,
     "AFileNamingItsProductOpensAsWithThatProductNamed": case_a_file_naming_its_product_opens_as_with_that_product_named,
+    "ArchiveInfoTimeFollowsSourceDateEpoch": case_archive_info_time_follows_source_date_epoch,
+    "ArchiveSaysWhatItCannotHoldAndLeavesNoWorkFolders": case_archive_says_what_it_cannot_hold_and_leaves_no_work_folders,
 }
 
 if __name__ == "__main__":

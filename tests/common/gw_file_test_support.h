@@ -4,14 +4,32 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "AppParamsConfig.h"
 #include "setup_fileFunctions.h"
 
 namespace gw::test {
+
+// The folder and what it holds are removed when the test process ends: each case runs as a
+// process of its own, and their folders would pile up run after run.
+inline void RemoveAtExit(const std::string& dir) {
+  static struct TFolders {
+    std::vector<std::string> list;
+    ~TFolders() {
+      for (const std::string& d : list) {
+        std::error_code ec;
+        std::filesystem::remove_all(d, ec);
+      }
+    }
+  } folders;
+  if (std::find(folders.list.begin(), folders.list.end(), dir) == folders.list.end()) folders.list.push_back(dir);
+}
 
 // A new empty folder under the temporary folder, named by what the test is about. CTest runs
 // each test case as its own process, in parallel: the process id keeps their folders apart.
@@ -19,6 +37,7 @@ inline std::string FreshTempDir(const std::string& name) {
   const std::string dir = GetTempDir() + "gw_" + name + "_" + std::to_string(::getpid()) + "/";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  RemoveAtExit(dir);
   return dir;
 }
 

@@ -67,6 +67,7 @@ struct OutsideArchive : ::testing::Test {
     fs::remove_all(root);
     fs::create_directories(root + "app");
     fs::create_directories(root + "tmp");
+    RemoveAtExit(root);
     start.exeName = root + "app/gwconf";
     start.workingDir = root;
     start.tempDir = root + "tmp/";

@@ -85,6 +85,7 @@ struct Archive : ::testing::Test {
     const std::string root = GetTempDir() + "gw_tarxz_settings_" + std::to_string(::getpid()) + "/";
     fs::create_directories(root + "app");
     fs::create_directories(root + "tmp");
+    RemoveAtExit(root);
     start.exeName = root + "app/gwconf";
     start.workingDir = root;
     start.tempDir = root + "tmp/";
@@ -412,3 +413,63 @@ TEST_F(Archive, SclFilesOnlyFromTheFileThatWasParsed) {
 }
 
 }  // namespace
+
+TEST_F(Archive, AConfigurationCopyEditedAfterTheSaveIsNamedWhenPassedOver) {
+  ASSERT_TRUE(tar().saveLinuxFiles()) << tar().LastError();
+  const auto edit = [&](const std::string& rel, const std::string& from, const std::string& to) {
+    const std::string path = tar().TempOpenFolder() + rel;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << rel;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  };
+  const struct {
+    const char* what;
+    const char* file;       // edited, nothing when none
+    const char* from;
+    const char* to;
+    bool dropDigest;        // its md5sum.txt line taken out
+    const char* named;      // in the warning, nothing when none is wanted
+  } cases[] = {
+      {"untouched", nullptr, nullptr, nullptr, false, nullptr},
+      {"ANSI CSV, digest listed", "ZXT/setup.csv", "#General", "#Generel", false,
+       "/ZXT/setup.csv differs from its digest"},
+      {"ANSI CSV, no digest", "ZXT/setup.csv", "#General", "#Generel", true,
+       "/ZXT/setup.csv differs from /ZXT/setup.utf8.csv"},
+      {"image", "usr/local/etc/vanko/gwSetup.bin", "\x01", "\x02", false,
+       "/usr/local/etc/vanko/gwSetup.bin differs from its digest"},
+      // Read as it stands, but the two no longer say the same.
+      {"the UTF-8 CSV", "ZXT/setup.utf8.csv", "#General", "#Generel", false,
+       "/ZXT/setup.csv differs from /ZXT/setup.utf8.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavedTreeToOpen();
+    if (c.file) edit(c.file, c.from, c.to);
+    if (c.dropDigest) edit("ZXT/md5sum.txt", std::string("  ../") + c.file, "  ../gone");
+    auto d = MakeDoc(kProduct);
+    auto l = Loader(*d);
+    l->tarxz().SetbaseConfType(gw_fileCSV);
+    ASSERT_TRUE(l->tarxz().loadLinuxFiles()) << l->tarxz().LastError();
+    const std::string& said = l->tarxz().LastError();
+    if (c.named) {
+      EXPECT_NE(said.find(c.named), std::string::npos) << said;
+      EXPECT_NE(said.find("read from /ZXT/setup.utf8.csv"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("differs"), std::string::npos) << said;
+    }
+  }
+  // A character the ANSI copy cannot hold is "?" there: the two still say the same.
+  SavedTreeToOpen();
+  edit("ZXT/setup.utf8.csv", "#General", "#General\xCE\x94");
+  edit("ZXT/setup.csv", "#General", "#General?");
+  edit("ZXT/md5sum.txt", "  ../ZXT/setup.csv", "  ../gone");
+  auto d = MakeDoc(kProduct);
+  auto l = Loader(*d);
+  l->tarxz().SetbaseConfType(gw_fileCSV);
+  ASSERT_TRUE(l->tarxz().loadLinuxFiles()) << l->tarxz().LastError();
+  EXPECT_EQ(l->tarxz().LastError().find("differs"), std::string::npos) << l->tarxz().LastError();
+}

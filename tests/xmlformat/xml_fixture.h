@@ -49,6 +49,7 @@ inline ::testing::AssertionResult XmllintAcceptsText(const std::string& text, co
   static int count = 0;
   const std::string dir = GetTempDir() + "gw_xml_lint_" + std::to_string(getpid()) + "/";
   std::filesystem::create_directories(dir);
+  RemoveAtExit(dir);
   const std::string path = dir + name + "_" + std::to_string(++count) + ".xml";
   if (WriteFileReplacing(path, text) != fwOK) return ::testing::AssertionFailure() << "cannot write " << path;
   ::testing::AssertionResult r = XmllintAccepts(path);
