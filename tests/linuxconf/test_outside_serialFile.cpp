@@ -60,7 +60,9 @@ std::string DashMTU(const std::string& text) {
 // whose value it cannot hold. Here the model writes its default over a value built by the shell.
 TEST(OutsideSerialFile, DISABLED_NoEditKeepsWhatDashAssignsOrReportsIt) {
   ASSERT_TRUE(test::ToolOnPath("dash"));
-  const std::string cases[] = {"BASE=1400\nMTU=\"$BASE\"\n", "MTU=$((1400 + 100))\n"};
+  const std::string cases[] = {"BASE=1400\nMTU=\"$BASE\"\n", "MTU=$((1400 + 100))\n",
+                               // dash's value is "1500#x": no number, replaced without a word.
+                               "MTU=1500#x\n"};
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
     const Round r = LoadSave(text);
@@ -81,6 +83,10 @@ TEST(OutsideSerialFile, DISABLED_TheModelReadsWhatDashAssigns) {
       // A one-line loop or case hides every later line from the model, unreported.
       {"for i in 1; do :; done\nMTU=\"1500\"\n", 1500},
       {"case x in x) : ;; esac\nMTU=\"1500\"\n", 1500},
+      {"for x in if then; do :; done\nMTU=\"1500\"\n", 1500},
+      // A quoted ")" in a command substitution is taken as its end.
+      {"x=$(echo ')')\nMTU=\"1500\"\n", 1500},
+      {"x=$(\necho ')'\n)\nMTU=\"1500\"\n", 1500},
       // A key in another case is another variable to dash.
       {"MTU=\"1500\"\nmtu=\"1400\"\n", 1500},
   };
@@ -105,6 +111,24 @@ TEST(OutsideSerialFile, DISABLED_AnEditedValueIsWhatDashAssigns) {
     SCOPED_TRACE(text);
     const Round r = LoadSave(text, [](TLinuxConf_SerialIF_data& s) { s.Setmtu(1400); });
     EXPECT_EQ(DashMTU(r.saved), "1400") << r.saved;
+  }
+}
+
+// A line joined to the one before by "\\" keeps its key: the value is replaced after the key's
+// "=", not two bytes into the key ("SERIALIF_LOCAL_I\"10.0.0.1\"" runs as a command).
+TEST(OutsideSerialFile, DISABLED_AnAssignmentOnAJoinedLineIsReplacedAfterItsKey) {
+  ASSERT_TRUE(test::ToolOnPath("dash"));
+  const std::string cases[] = {
+      "MTU=1500 \\\nSERIALIF_LOCAL_IP=10.0.0.1\n",
+      "export MTU=1500 \\\n\tSERIALIF_LOCAL_IP=\"10.0.0.1\"\n",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(DashReads(text), "[10.0.0.1|1500|]");
+    const Round r = LoadSave(text);
+    EXPECT_EQ(DashReads(r.saved), "[10.0.0.1|1500|0]") << r.saved;
+    const Round e = LoadSave(text, [](TLinuxConf_SerialIF_data& s) { s.Setlocal_ip("10.0.0.9"); });
+    EXPECT_EQ(DashReads(e.saved), "[10.0.0.9|1500|0]") << e.saved;
   }
 }
 
