@@ -58,7 +58,7 @@ std::string DashMTU(const std::string& text) {
 
 // A load and a save with no edit leave what dash assigns unchanged, or the load names the line
 // whose value it cannot hold. Here the model writes its default over a value built by the shell.
-TEST(OutsideSerialFile, DISABLED_NoEditKeepsWhatDashAssignsOrReportsIt) {
+TEST(OutsideSerialFile, NoEditKeepsWhatDashAssignsOrReportsIt) {
   ASSERT_TRUE(test::ToolOnPath("dash"));
   const std::string cases[] = {"BASE=1400\nMTU=\"$BASE\"\n", "MTU=$((1400 + 100))\n",
                                // dash's value is "1500#x": no number, replaced without a word.
@@ -74,7 +74,7 @@ TEST(OutsideSerialFile, DISABLED_NoEditKeepsWhatDashAssignsOrReportsIt) {
 }
 
 // The model shows the value dash assigns.
-TEST(OutsideSerialFile, DISABLED_TheModelReadsWhatDashAssigns) {
+TEST(OutsideSerialFile, TheModelReadsWhatDashAssigns) {
   struct Case {
     std::string text;
     int mtu;
@@ -97,7 +97,7 @@ TEST(OutsideSerialFile, DISABLED_TheModelReadsWhatDashAssigns) {
 }
 
 // After an edit dash takes the model's value, whatever else the file holds.
-TEST(OutsideSerialFile, DISABLED_AnEditedValueIsWhatDashAssigns) {
+TEST(OutsideSerialFile, AnEditedValueIsWhatDashAssigns) {
   ASSERT_TRUE(test::ToolOnPath("dash"));
   const std::string cases[] = {
       // A key in another case only: it is rewritten and no MTU line is added.
@@ -116,7 +116,7 @@ TEST(OutsideSerialFile, DISABLED_AnEditedValueIsWhatDashAssigns) {
 
 // A line joined to the one before by "\\" keeps its key: the value is replaced after the key's
 // "=", not two bytes into the key ("SERIALIF_LOCAL_I\"10.0.0.1\"" runs as a command).
-TEST(OutsideSerialFile, DISABLED_AnAssignmentOnAJoinedLineIsReplacedAfterItsKey) {
+TEST(OutsideSerialFile, AnAssignmentOnAJoinedLineIsReplacedAfterItsKey) {
   ASSERT_TRUE(test::ToolOnPath("dash"));
   const std::string cases[] = {
       "MTU=1500 \\\nSERIALIF_LOCAL_IP=10.0.0.1\n",
@@ -143,7 +143,7 @@ TEST(OutsideSerialFile, DISABLED_CarriageReturnsDashKeepsAreReported) {
 }
 
 // A new key's line goes where dash runs it: before the user's commands, after a leading "#!" line.
-TEST(OutsideSerialFile, DISABLED_AKeyAddedBeforeACommandKeepsTheInterpreterLineFirst) {
+TEST(OutsideSerialFile, AKeyAddedBeforeACommandKeepsTheInterpreterLineFirst) {
   const Round r = LoadSave("#!/bin/sh\n[ -n \"$MTU\" ] || MTU=1500\n");
   EXPECT_TRUE(r.saved.starts_with("#!/bin/sh\n")) << r.saved;
 }

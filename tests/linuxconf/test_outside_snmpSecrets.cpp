@@ -16,7 +16,7 @@ struct Agent {
 };
 
 // A refused community is named by what it is, not shown: the save's error goes to a message box.
-TEST(OutsideSNMPSecrets, DISABLED_ARefusedCommunityIsNotShownInTheError) {
+TEST(OutsideSNMPSecrets, ARefusedCommunityIsNotShownInTheError) {
   for (int sink = 0; sink < 2; ++sink) {
     SCOPED_TRACE(sink);
     Agent a;
@@ -35,7 +35,7 @@ TEST(OutsideSNMPSecrets, DISABLED_ARefusedCommunityIsNotShownInTheError) {
 }
 
 // The same for a hand-edited snmpd.conf whose community the load leaves out.
-TEST(OutsideSNMPSecrets, DISABLED_ACommunityLeftOutOnLoadIsNotShownInTheProblem) {
+TEST(OutsideSNMPSecrets, ACommunityLeftOutOnLoadIsNotShownInTheProblem) {
   Agent a;
   a.snmp().file_snmpd->Setdata(test::Lines({"SNMPDRUN=yes"}));
   a.snmp().file_snmpd_conf->Setdata(test::Lines({"rocommunity top\\secret", "trap2sink 192.0.2.9 sink\\secret"}));

@@ -49,7 +49,7 @@ TEST(OutsideWGFirewall, MixedInterfacesOpenOnlyThePortsOfThoseWritten) {
 
 // A save another model refuses leaves the WireGuard interfaces as they were: none is dropped
 // before the user has seen why.
-TEST(OutsideWGFirewall, DISABLED_ARefusedSaveDropsNoWireGuardInterface) {
+TEST(OutsideWGFirewall, ARefusedSaveDropsNoWireGuardInterface) {
   Fw t;
   AddWG(t, "wg0", "# no key yet", "51820");
   AddWG(t, "wg1", kKey, "51821");
