@@ -200,16 +200,17 @@ void TLinuxConf::writeFiles() {
   fromNTP();
   fromNetwork1();
   fromChatFiles();
+  // L2TP, IPsec and SNMP check every value before their files change and raise for one their
+  // files cannot hold: before WireGuard drops anything from the model, so that a refused save
+  // leaves the interfaces as they were.
+  Fl2tp->fromData();
+  Fipsec->fromData();
+  Fsnmp->toFile();
   // WireGuard leaves out the interfaces it cannot write: the firewall opens only the ports
   // of those written.
   Fwg->fromData();
   toIPtablesFile();
   toGPSConf();
-  // L2TP and IPsec check every value before their files change and raise for one their
-  // files cannot hold.
-  Fl2tp->fromData();
-  Fipsec->fromData();
-  Fsnmp->toFile();
   Fcomtrade->fromData();
   Fterminals->fromData();
   // Then the main configuration and information texts, and the Python function list.

@@ -33,13 +33,16 @@ std::string WordRefusal(std::string_view v) {
   return why;
 }
 
-void Check(std::string_view what, std::string_view v, std::string (*refusal)(std::string_view)) {
+// A community is a password: the message names the field and the reason only.
+void Check(std::string_view what, std::string_view v, std::string (*refusal)(std::string_view), bool secret) {
   if (const std::string why = refusal(v); !why.empty())
-    throw ESNMPValueError("SNMP " + std::string(what) + " \"" + std::string(v) + "\" " + why);
+    throw ESNMPValueError("SNMP " + std::string(what) + (secret ? std::string() : " \"" + std::string(v) + "\"") +
+                          " " + why);
 }
 
-void CheckLineValue(std::string_view what, std::string_view v) { Check(what, v, LineRefusal); }
-void CheckWordValue(std::string_view what, std::string_view v) { Check(what, v, WordRefusal); }
+void CheckLineValue(std::string_view what, std::string_view v) { Check(what, v, LineRefusal, false); }
+void CheckWordValue(std::string_view what, std::string_view v) { Check(what, v, WordRefusal, false); }
+void CheckSecretWord(std::string_view what, std::string_view v) { Check(what, v, WordRefusal, true); }
 
 void CommentOut(TStrings& lines) {
   for (std::string& line : lines) {
@@ -169,7 +172,7 @@ void TLinuxConf_SNMP::toFile() {
   }
   CheckLineValue("system location", SystemLocation);
   CheckLineValue("system contact", SystemContact);
-  CheckWordValue("community", Community);
+  CheckSecretWord("community", Community);
   TStrings conf{"master agentx"};
   if (!SystemLocation.empty() || !SystemContact.empty()) {
     conf.emplace_back();
@@ -185,11 +188,13 @@ void TLinuxConf_SNMP::toFile() {
   conf.emplace_back();
   conf.push_back("disk /");
   conf.emplace_back();
+  int row = 0;
   for (const std::string& sink : TrapSinks) {
+    ++row;
     const TStrings items = SplitDelimitedList(sink, ' ');
     if (items.size() < 2) continue;
     CheckWordValue("trap sink host", items[0]);
-    CheckWordValue("trap sink community", items[1]);
+    CheckSecretWord("trap sink " + std::to_string(row) + " community", items[1]);
     conf.push_back("trap2sink " + items[0] + " " + items[1]);
   }
   const TStrings kept = UnownedLines(SNMPLinesSwitchedOn(file_snmpd_conf->data()));
@@ -232,15 +237,17 @@ void TLinuxConf_SNMP::toData() {
   }
   // A value the writer would refuse is left out, so that reading a hand-edited file
   // never keeps the configuration from being written.
-  auto refused = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view)) {
+  // A community is named, never shown.
+  auto refused = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view),
+                     bool secret = false) {
     const std::string why = refusal(v);
     if (why.empty()) return false;
-    Fproblems.push_back(FileWarning(file_snmpd_conf, what + " \"" + v + "\" " + why + "; it is left out"));
+    Fproblems.push_back(
+        FileWarning(file_snmpd_conf, what + (secret ? std::string() : " \"" + v + "\"") + " " + why + "; it is left out"));
     return true;
   };
-  auto take = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view)) {
-    return refused(what, v, refusal) ? std::string() : v;
-  };
+  auto take = [&](const std::string& what, const std::string& v, std::string (*refusal)(std::string_view),
+                  bool secret = false) { return refused(what, v, refusal, secret) ? std::string() : v; };
   // snmpd reads the lines in order, so the last line of a keyword counts; it skips
   // blanks and tabs after the keyword.
   auto last = [&](std::string_view keyword) {
@@ -263,15 +270,17 @@ void TLinuxConf_SNMP::toData() {
     FirstWord(value, word, FrwRest);
     if (community.empty()) community = word;
   }
-  Community = take("community", community, WordRefusal);
+  Community = take("community", community, WordRefusal, true);
   if (refused("community source", FroRest, LineRefusal)) FroRest.clear();
   if (refused("community source", FrwRest, LineRefusal)) FrwRest.clear();
   TrapSinks.clear();
-  for (const std::string& line : conf) {
+  for (std::size_t n = 0; n < conf.size(); ++n) {
+    const std::string& line = conf[n];
     if (!ConfWords(line, key, value) || !SameText(key, "trap2sink") || !IsModelTrapSink(value)) continue;
     const TStrings items = SplitDelimitedList(value, ' ');
     if (items[0].empty()) continue;
-    if (refused("trap sink host", items[0], WordRefusal) || refused("trap sink community", items[1], WordRefusal))
+    if (refused("trap sink host", items[0], WordRefusal) ||
+        refused("line " + std::to_string(n + 1) + " trap sink community", items[1], WordRefusal, true))
       continue;
     TrapSinks.push_back("\"" + items[0] + "\" \"" + items[1] + "\"");
   }

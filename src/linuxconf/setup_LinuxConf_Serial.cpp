@@ -22,12 +22,11 @@ void CheckOptionalAddress(const std::string& v, const char* what) {
 }
 
 // The file is sourced by dash and read as dash reads it: the model holds the assignments at
-// its top level (the last one of a key wins; keys compared without regard to case, as the
-// files were always read). Commands, blocks and what an open quote swallows are kept as
-// written.
+// its top level (the last one of a key wins; "mtu" is another variable than "MTU").
+// Commands, blocks and what an open quote swallows are kept as written.
 const TShellAssignment* LastAssignment(const TShellScript& s, std::string_view key) {
   for (std::size_t i = s.top.size(); i-- > 0;)
-    if (SameText(s.top[i].key, key)) return &s.top[i];
+    if (s.top[i].key == key) return &s.top[i];
   return nullptr;
 }
 
@@ -56,19 +55,19 @@ void SetAssignment(TStrings& lines, const std::string& key, const std::string& v
   bool found = false;
   for (std::size_t i = s.top.size(); i-- > 0;) {  // from the end: the offsets before stay
     const TShellAssignment& a = s.top[i];
-    if (!SameText(a.key, key)) continue;
+    if (a.key != key) continue;
     found = true;
-    const std::size_t v = a.begin + a.key.size() + 1;
-    text.replace(v, a.end - v, value);
+    text.replace(a.valueBegin, a.end - a.valueBegin, value);
   }
   if (!found) {
     // Past an open quote the shell takes nothing. A command naming the key ("KEY= word" runs
     // the word with KEY set for it alone) runs after the new line, as it did before.
     std::size_t at = std::min(s.openAt, text.size());
-    const std::string named = UpperCase(key + "=");
+    const std::string named = key + "=";
     for (const TShellSpan& o : s.other)
-      if (o.begin < at && UpperCase(text.substr(o.begin, o.end - o.begin)).find(named) != std::string::npos) {
-        at = 0;
+      if (o.begin < at && text.substr(o.begin, o.end - o.begin).find(named) != std::string::npos) {
+        // Below the interpreter line, which only counts as the first line.
+        at = text.starts_with("#!") ? text.find('\n') + 1 : 0;
         break;
       }
     text.insert(at, key + "=" + value + "\n");
@@ -100,21 +99,27 @@ void TLinuxConf_SerialIF_data::Setid(std::int32_t v) {
 }
 
 void TLinuxConf_SerialIF_data::writeLines(TStrings& lines) {
-  auto num = [](std::int32_t v) { return Quoted(std::to_string(v)); };
-  SetAssignment(lines, "PORT_TTY", num(Ftty));
-  SetAssignment(lines, "SERIALIF_BAUDRATE", num(Fbaudrate));
-  SetAssignment(lines, "MRU", num(Fmru));
-  SetAssignment(lines, "MTU", num(Fmtu));
+  auto num = [](std::int32_t v) { return std::to_string(v); };
+  auto set = [&](const char* key, const std::string& shown) {
+    const auto k = Fkept.find(key);
+    if (k != Fkept.end() && k->second == shown) return;  // not edited: the line stays as written
+    SetAssignment(lines, key, Quoted(shown));
+  };
+  set("PORT_TTY", num(Ftty));
+  set("SERIALIF_BAUDRATE", num(Fbaudrate));
+  set("MRU", num(Fmru));
+  set("MTU", num(Fmtu));
   // The file is read by the shell: only checked addresses ever stand between the quotes.
-  SetAssignment(lines, "SERIALIF_LOCAL_IP", Quoted(IsValidIPv4Address(Flocal_ip) ? Flocal_ip : ""));
-  SetAssignment(lines, "SERIALIF_REMOTE_IP", Quoted(IsValidIPv4Address(Fremote_ip) ? Fremote_ip : ""));
-  SetAssignment(lines, "SERIALIF_UNIT", num(unitnr()));
-  SetAssignment(lines, "IF_NUMBER", num(Fnr));
-  SetAssignment(lines, "DEFAULT_ROUTE", Quoted(FdefRoute ? "yes" : "no"));
+  set("SERIALIF_LOCAL_IP", IsValidIPv4Address(Flocal_ip) ? Flocal_ip : "");
+  set("SERIALIF_REMOTE_IP", IsValidIPv4Address(Fremote_ip) ? Fremote_ip : "");
+  set("SERIALIF_UNIT", num(unitnr()));
+  set("IF_NUMBER", num(Fnr));
+  set("DEFAULT_ROUTE", FdefRoute ? "yes" : "no");
 }
 
 void TLinuxConf_SerialIF_data::readLines(const TStrings& lines) {
   Fproblems.clear();
+  Fkept.clear();
   const TShellScript script = ScanShell(lines);
   const std::string path = conf() ? conf()->LinuxPath() : std::string();
   int last = -1;
@@ -127,8 +132,29 @@ void TLinuxConf_SerialIF_data::readLines(const TStrings& lines) {
     Fproblems.push_back("WARNING: " + path + ": line " + std::to_string(o.line + 1) + " " + ShownValue(shown) +
                         " is a command or a block the shell runs; no value is read from it and it is kept as written");
   }
+  std::vector<const char*> kept;
+  auto keep = [&](const char* key, const TShellAssignment& a, const char* why) {
+    const std::string raw = ShownValue(a.raw);  // escaped, without ShownValue's own quotes
+    Fproblems.push_back("WARNING: " + path + ": line " + std::to_string(a.line + 1) + " " + key + "=" +
+                        raw.substr(1, raw.size() - 2) + " " + why +
+                        "; no value is read from it and it is kept as written");
+    kept.push_back(key);
+  };
+  // A value the shell builds ("$BASE", "$((...))") is not known before the device runs the file.
+  auto built = [&](const char* key) {
+    const TShellAssignment* a = LastAssignment(script, key);
+    if (a && a->unsafe) keep(key, *a, "is built by the shell");
+    return a && a->unsafe;
+  };
   auto text = [&](const char* key) { return AssignmentValue(script, key); };
-  auto num = [&](const char* key, std::int32_t def) { return StrToIntDef(text(key), def); };
+  auto num = [&](const char* key, std::int32_t def) {
+    if (built(key)) return def;
+    const TShellAssignment* a = LastAssignment(script, key);
+    std::int32_t v = def;
+    if (a && !a->value.empty() && !TryStrToInt(a->value, v)) keep(key, *a, "is not a number");
+    return v;
+  };
+  // An address is never kept as written: only checked ones stand between the quotes.
   auto address = [&](const char* key) {
     std::string v = text(key);
     if (v.empty() || IsValidIPv4Address(v)) return v;
@@ -147,7 +173,13 @@ void TLinuxConf_SerialIF_data::readLines(const TStrings& lines) {
   // renumbered onto another interface's file.
   const std::int32_t nr = num("IF_NUMBER", Fnr);
   if (nr >= 0 && nr <= kMaxSerialNumber) Setid(nr);
-  FdefRoute = text("DEFAULT_ROUTE") == "yes";
+  FdefRoute = !built("DEFAULT_ROUTE") && text("DEFAULT_ROUTE") == "yes";
+  const std::map<std::string, std::string> shown = {
+      {"PORT_TTY", std::to_string(Ftty)},          {"SERIALIF_BAUDRATE", std::to_string(Fbaudrate)},
+      {"MRU", std::to_string(Fmru)},               {"MTU", std::to_string(Fmtu)},
+      {"SERIALIF_LOCAL_IP", Flocal_ip},            {"SERIALIF_REMOTE_IP", Fremote_ip},
+      {"IF_NUMBER", std::to_string(Fnr)},          {"DEFAULT_ROUTE", FdefRoute ? "yes" : "no"}};
+  for (const char* k : kept) Fkept[k] = shown.at(k);
 }
 
 void TLinuxConf_SerialIF_data::Copy(const TLinuxConf_SerialIF_data& source) {

@@ -2,6 +2,7 @@
 // Serial PPP interfaces: IP over a serial port, one key=value file
 // "etc\ppp\serial<N>.conf" each, read by the device's PPP start-up.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,9 @@ class TLinuxConf_SerialIF_data : public TLinuxConf_FileParser {
   std::int32_t Fnr = 0;
   std::int32_t Fmru = 200;
   TStrings Fproblems;
+  // Keys whose value the shell builds or the model cannot hold: what the model showed after the
+  // load. Such a line is kept as written until the value is edited.
+  std::map<std::string, std::string> Fkept;
   std::string FstoredPath;
 };
 

@@ -547,8 +547,11 @@ void TLinuxConf_VPN::toData() {
     MarkStandardPath(t);
     const std::string first = OvpnDirective(t);
     if (first == "remote") {
-      if (!haveRemote) d.remote = "remote " + OvpnArguments(t);
-      haveRemote = true;
+      // A bare "remote" names no server: the one taken is the line the writer replaces.
+      if (!haveRemote && !OvpnArguments(t).empty()) {
+        d.remote = "remote " + OvpnArguments(t);
+        haveRemote = true;
+      }
     } else if (first == "ifconfig") {
       d.ifconfig = "ifconfig " + OvpnArguments(t);
     } else if (first == "dev" && OvpnArguments(t).starts_with("tun")) {

@@ -106,6 +106,7 @@ struct Word {
   std::size_t begin = 0, end = 0;
   std::string value;  // quotes removed, escapes resolved
   std::size_t eq = std::string::npos;  // the "=" of an assignment, in value
+  std::size_t eqAt = std::string::npos;  // the same "=", in the text
   bool quoted = false, expansion = false, open = false;
 };
 
@@ -162,10 +163,22 @@ Word ReadWord(std::string_view t, std::size_t& i) {
         if (e == std::string_view::npos) w.open = true;
         e = e == std::string_view::npos ? n : e + 1;
       } else {
+        // Parentheses in quotes or after a backslash do not count.
         int depth = 0;
         for (; e < n; ++e) {
-          if (t[e] == '(') ++depth;
-          if (t[e] == ')' && --depth == 0) break;
+          if (t[e] == '\\') {
+            ++e;
+          } else if (t[e] == '\'') {
+            const std::size_t q = t.find('\'', e + 1);
+            e = q == std::string_view::npos ? n : q;
+          } else if (t[e] == '"') {
+            for (++e; e < n && t[e] != '"'; ++e)
+              if (t[e] == '\\') ++e;
+          } else if (t[e] == '(') {
+            ++depth;
+          } else if (t[e] == ')' && --depth == 0) {
+            break;
+          }
         }
         if (e >= n) w.open = true;
         e = std::min(e + 1, n);
@@ -176,6 +189,7 @@ Word ReadWord(std::string_view t, std::size_t& i) {
       if (c == '$') w.expansion = true;
       if (c == '=' && w.eq == std::string::npos && !w.quoted && IsName(w.value)) {
         w.eq = w.value.size();
+        w.eqAt = i;
         if (i + 1 < n && t[i + 1] == '~') w.expansion = true;
       }
       w.value += c;
@@ -184,6 +198,20 @@ Word ReadWord(std::string_view t, std::size_t& i) {
   }
   w.end = std::min(i, n);
   return w;
+}
+
+// Blanks between words; a "\\" before a line break is dropped before dash splits words, so
+// a joined line's indent is a blank too. At the end of the file the join stays open.
+void SkipBlanks(std::string_view t, std::size_t& i) {
+  const std::size_t n = t.size();
+  while (i < n) {
+    if (t[i] == ' ' || t[i] == '\t')
+      ++i;
+    else if (t[i] == '\\' && i + 2 < n && t[i + 1] == '\n')
+      i += 2;
+    else
+      break;
+  }
 }
 
 }  // namespace
@@ -212,7 +240,7 @@ TShellScript ScanShell(const TStrings& lines) {
   bool chained = false;  // after "&&", "||", "|" or "&" within a line
   std::size_t i = 0;
   while (i < n) {
-    while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+    SkipBlanks(t, i);
     if (i >= n) break;
     if (t[i] == '\n') {
       ++i;
@@ -244,7 +272,7 @@ TShellScript ScanShell(const TStrings& lines) {
     bool other = chained || !blocks.empty();
     bool lineEnds = false;  // the statement is the rest of its line
     while (true) {
-      while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+      SkipBlanks(t, i);
       if (i >= n || t[i] == '\n') {
         lineEnds = true;
         break;
@@ -321,9 +349,20 @@ TShellScript ScanShell(const TStrings& lines) {
           words.clear();
           other = true;
           chained = false;
-          if (v == "case" || v == "for") {
-            // The rest of the line is its word list, not a command.
-            while (i < n && t[i] != '\n') ++i;
+          if (v == "for") {
+            // Its name and word list, up to ";" or the line's end, are no commands.
+            while (true) {
+              SkipBlanks(t, i);
+              if (i >= n || t[i] == '\n' || t[i] == ';' || IsOperatorChar(t[i])) break;
+              ReadWord(t, i);
+            }
+          } else if (v == "case") {
+            // Its word and "in"; the patterns and commands follow, on this line or the next.
+            for (int k = 0; k < 2; ++k) {
+              SkipBlanks(t, i);
+              if (i >= n || t[i] == '\n' || IsOperatorChar(t[i])) break;
+              ReadWord(t, i);
+            }
           }
           break;
         }
@@ -357,7 +396,8 @@ TShellScript ScanShell(const TStrings& lines) {
       TShellAssignment a;
       a.key = w.value.substr(0, w.eq);
       a.value = w.value.substr(w.eq + 1);
-      a.raw = std::string(t.substr(w.begin + w.eq + 1, w.end - w.begin - w.eq - 1));
+      a.raw = std::string(t.substr(w.eqAt + 1, w.end - w.eqAt - 1));
+      a.valueBegin = w.eqAt + 1;
       a.unsafe = w.expansion || w.open;
       a.exported = exported;
       a.alone = alone;

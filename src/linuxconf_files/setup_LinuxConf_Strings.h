@@ -35,6 +35,7 @@ struct TShellAssignment {
   bool unsafe = false, exported = false;
   bool alone = false;  // the only assignment of its lines
   std::size_t begin = 0, end = 0;  // of the word, in TShellScript::text
+  std::size_t valueBegin = 0;  // just after the "=" (a "\\" may join lines within the key)
   std::size_t lineBegin = 0, lineEnd = 0;  // of its lines, line break included
   int line = 0;
 };

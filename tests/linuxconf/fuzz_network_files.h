@@ -97,6 +97,47 @@ inline int NetworkFiles(const std::uint8_t* data, std::size_t size) {
     return r;
   };
   const std::vector<std::string> read = commands(serialRead);
+  // In a file of plain words only (no quote, operator, expansion or reserved word, no join at
+  // its end) every statement the model leaves aside that is nothing but "KEY=word" words is
+  // one the shell assigns: the model would write its own value where the shell does not take it.
+  const std::string readText = LinesToText(serialRead, "\n");
+  const bool plain = readText.find_first_not_of(
+                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.= \t\n\\") == std::string::npos &&
+                     !readText.ends_with("\\\n");
+  auto words = [](std::string t) {
+    for (std::size_t j; (j = t.find("\\\n")) != std::string::npos;) t.erase(j, 2);
+    std::vector<std::string> w;
+    for (std::size_t i = 0; i < t.size();) {
+      const std::size_t b = t.find_first_not_of(" \t\n", i);
+      if (b == std::string::npos) break;
+      std::size_t e = t.find_first_of(" \t\n", b);
+      if (e == std::string::npos) e = t.size();
+      w.push_back(t.substr(b, e - b));
+      i = e;
+    }
+    return w;
+  };
+  auto isAssignment = [](const std::string& w) {
+    const std::size_t eq = w.find('=');
+    if (eq == 0 || eq == std::string::npos || (w[0] >= '0' && w[0] <= '9')) return false;
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      const char c = w[k];
+      const bool name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+      if (k != eq && !name && !(k > eq && c == '.')) return false;
+    }
+    return true;
+  };
+  static const std::string_view kReserved[] = {"if", "then", "else", "elif", "fi", "do", "done", "case", "esac",
+                                               "while", "until", "for", "in", "!", "{", "}"};
+  bool reserved = false;
+  for (const std::string& w : words(readText))
+    reserved = reserved || std::find(std::begin(kReserved), std::end(kReserved), w) != std::end(kReserved);
+  if (plain && !reserved)
+    for (const std::string& c : read) {
+      std::vector<std::string> w = words(c);
+      if (!w.empty() && w[0] == "export") w.erase(w.begin());
+      Require(w.empty() || !std::all_of(w.begin(), w.end(), isAssignment), "serial assignment not modelled: " + c);
+    }
   const TStrings& written = n.sx().Items(0)->conf()->data();
   for (const std::string& c : commands(written))
     Require(std::find(read.begin(), read.end(), c) != read.end(), "serial file runs what it did not: " + c);

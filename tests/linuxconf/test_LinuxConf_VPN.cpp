@@ -275,6 +275,28 @@ TEST(OpenVPN, AnUnclosedBlockDoesNotSwallowTheLinesWrittenAfterIt) {
   EXPECT_EQ(v.conf()->data(), (Lines{"dev tun0", "<key>", "KEY", "ping 30"}));
 }
 
+// A bare "remote" names no server: the model takes the first line that does, and writing again
+// and again keeps every remote line.
+TEST(OpenVPN, ABareRemoteLineLosesNoLaterRemote) {
+  const Lines cases[] = {
+      {"client", "dev tun", "remote", "remote 203.0.113.7 {"},
+      {"client", "dev tun", "remote", "remote 203.0.113.7 1194", "remote 198.51.100.2 1195"},
+  };
+  for (const Lines& conf : cases) {
+    SCOPED_TRACE(testing::PrintToString(conf));
+    TLinuxConf_VPN v(0);
+    v.conf()->Setdata(conf);
+    v.toData();
+    EXPECT_EQ(v.data().remote, conf[3]);
+    EXPECT_EQ(v.server_ip(), "203.0.113.7");
+    for (int round = 0; round < 2; ++round) {
+      v.fromData();
+      v.toData();
+      for (std::size_t k = 2; k < conf.size(); ++k) EXPECT_TRUE(Has(v.conf()->data(), conf[k])) << round << conf[k];
+    }
+  }
+}
+
 TEST(OpenVPN, TheTunnelListNumbersCopiesAndDropsTunnels) {
   TLinuxConf_VPNList list;
   list.AddVPN(0);

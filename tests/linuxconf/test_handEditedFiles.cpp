@@ -44,8 +44,9 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
   auto snmpdConf = [](TLinuxConf& l) { return l.snmp()->file_snmpd_conf; };
   const Case cases[] = {
       {snmpdConf, {"syslocation Hall \"B\""}, "Hall \"B\""},
-      {snmpdConf, {"rocommunity pub\x01lic"}, "pub\x01lic"},
-      {snmpdConf, {"rwcommunity pri\\vate"}, "pri\\vate"},
+      // A community is a password: named with the reason, never shown.
+      {snmpdConf, {"rocommunity pub\x01lic"}, "community holds a line break, a control character"},
+      {snmpdConf, {"rwcommunity pri\\vate"}, "community holds a backslash"},
       {snmpdConf, {"trap2sink \"h `reboot`\" traps"}, "`reboot`"},
       {[](TLinuxConf& l) { return l.file_sim1_conf; }, {"APN=net$(reboot)"}, "$(reboot)"},
       {[](TLinuxConf& l) { return l.file_sim2_conf; }, {"APN=m2m", "PIN=12'34"}, "12'34", true},

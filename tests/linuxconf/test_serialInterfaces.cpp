@@ -33,7 +33,8 @@ TEST(SerialInterface, DefaultFileAndReading) {
        200, 576, "", true},
       {Lines({"PORT_TTY=3", "SERIALIF_LOCAL_IP=\"10.0.0.1\"", "DEFAULT_ROUTE=\"Yes\""}), 3, 9600, 200, 200,
        "10.0.0.1", false},
-      {Lines({"port_tty=\"2\"", "MRU=\"1500\""}), 2, 9600, 1500, 200, "", false},
+      // The device's file writes PORT_TTY; "port_tty" is another variable to the shell.
+      {Lines({"port_tty=\"2\"", "MRU=\"1500\""}), 0, 9600, 1500, 200, "", false},
   };
   for (const Case& c : cases) {
     s.conf()->Setdata(c.text);
@@ -312,7 +313,7 @@ TEST(SerialInterface, AValueQuotedOverLinesIsReplacedWhole) {
 }
 
 TEST(SerialInterface, TheShellReadsTheValuesWritten) {
-  if (!test::ToolOnPath("dash")) GTEST_SKIP() << "dash is not installed";
+  ASSERT_TRUE(test::ToolOnPath("dash")) << "dash is not installed (scripts/deps installs it)";
   TLinuxConf_SerialIF_data s;
   s.Setid(2);
   s.Settty(1);
