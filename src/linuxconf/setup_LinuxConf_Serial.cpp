@@ -122,6 +122,11 @@ void TLinuxConf_SerialIF_data::readLines(const TStrings& lines) {
   Fkept.clear();
   const TShellScript script = ScanShell(lines);
   const std::string path = conf() ? conf()->LinuxPath() : std::string();
+  // The shell reads a carriage return as part of the word before it ("1500\r").
+  if (conf() && conf()->droppedCarriageReturns() > 0)
+    Fproblems.push_back("WARNING: " + path + ": line " + std::to_string(conf()->firstDroppedCarriageReturnLine() + 1) +
+                        ": " + std::to_string(conf()->droppedCarriageReturns()) +
+                        " carriage return(s) dropped, which the shell would read as part of the values");
   int last = -1;
   for (const TShellSpan& o : script.other) {
     if (o.line == last) continue;

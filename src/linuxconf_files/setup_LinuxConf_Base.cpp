@@ -219,10 +219,19 @@ void TLinuxConfFile::addAlterPath(const std::string& path) { FalternativePaths.p
 bool TLinuxConfFile::LoadAsLinuxFile(const std::string& fileName, const std::optional<TEncoding>& encoding) {
   FData.clear();
   FReadEncoding.reset();
+  FDroppedCRs = 0;
+  FFirstCRLine = -1;
   std::error_code ec;
   if (!fs::is_regular_file(fileName, ec)) return false;
   std::string bytes;
   if (ReadFileBytes(fileName, bytes) != frOK) throw Error("Cannot open file \"" + fileName + "\"");
+  if (!FCRLF) {
+    int line = 0;
+    for (char c : bytes) {
+      if (c == '\n') ++line;
+      if (c == '\r' && FDroppedCRs++ == 0) FFirstCRLine = line;
+    }
+  }
   std::size_t mark = 0;
   TEncoding enc;
   if (encoding) {
@@ -306,6 +315,8 @@ bool TLinuxConfFile::SaveAsLinuxFileD(const std::string& folder, const std::opti
 void TLinuxConfFile::LoadDefaults(const std::string& resName) {
   LoadDefaultLines(resName.empty() ? FResName : resName, FData, svNone);
   FReadEncoding.reset();  // a default text is written as UTF-8
+  FDroppedCRs = 0;
+  FFirstCRLine = -1;
   ReplacePlaceholders();
   Fupdated = true;
 }

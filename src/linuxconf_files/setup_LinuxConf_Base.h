@@ -186,6 +186,9 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   bool SaveAsLinuxFileD(const std::string& folder, const std::optional<TEncoding>& encoding = std::nullopt);
   // The encoding of the last load; none after defaults or when nothing was read.
   const std::optional<TEncoding>& readEncoding() const { return FReadEncoding; }
+  // The carriage returns the last load dropped, and the 0-based line of the first; -1 for none.
+  std::size_t droppedCarriageReturns() const { return FDroppedCRs; }
+  int firstDroppedCarriageReturnLine() const { return FFirstCRLine; }
   void LoadDefaults(const std::string& resName = "");
   // Replaces the last component; raises EDevicePathError for a name that is no single component.
   void rename(const std::string& newName);
@@ -203,6 +206,8 @@ class TLinuxConfFile : public TLinuxConfGeneralFile {
   bool Fsecret = false;
   bool Fexecutable = false;
   std::optional<TEncoding> FReadEncoding;
+  std::size_t FDroppedCRs = 0;
+  int FFirstCRLine = -1;
 };
 
 // A non-owning list of files that mirrors what is added and removed into its parent list.

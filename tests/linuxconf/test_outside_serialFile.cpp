@@ -134,12 +134,19 @@ TEST(OutsideSerialFile, AnAssignmentOnAJoinedLineIsReplacedAfterItsKey) {
 
 // A carriage return is an ordinary byte to dash: "1500\r" is not what the model shows or writes,
 // so a load that drops it names the line (a Windows editor saved the file).
-TEST(OutsideSerialFile, DISABLED_CarriageReturnsDashKeepsAreReported) {
+TEST(OutsideSerialFile, CarriageReturnsDashKeepsAreReported) {
   ASSERT_TRUE(test::ToolOnPath("dash"));
   const std::string text = "MTU=\"1500\"\r\nSERIALIF_LOCAL_IP=\"10.0.0.1\"\r\n";
   const Round r = LoadSave(text);
   ASSERT_NE(DashReads(r.saved), DashReads(text));
-  EXPECT_FALSE(r.problems.empty()) << r.saved;
+  ASSERT_FALSE(r.problems.empty()) << r.saved;
+  EXPECT_NE(r.problems.front().find(": line 1: 2 carriage return(s) dropped"), std::string::npos) << r.problems.front();
+  // A file with a carriage return only on its third line names that line.
+  const Round third = LoadSave("MTU=\"1500\"\nMRU=\"1500\"\nSERIALIF_LOCAL_IP=\"10.0.0.1\"\r\n");
+  ASSERT_FALSE(third.problems.empty());
+  EXPECT_NE(third.problems.front().find(": line 3: 1 carriage return(s) dropped"), std::string::npos)
+      << third.problems.front();
+  EXPECT_TRUE(LoadSave("MTU=\"1500\"\n").problems.empty());
 }
 
 // A new key's line goes where dash runs it: before the user's commands, after a leading "#!" line.
