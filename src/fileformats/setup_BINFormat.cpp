@@ -4,10 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <future>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "gw_error.h"
@@ -358,42 +356,16 @@ const std::string_view kUnpack =
 // The text part unpacked on a second thread while the records are read. The thread reads
 // only the image's words and writes only its own lines; it is joined before anything
 // reads them, on every way out.
-class TTextUnpacker {
- public:
-  TTextUnpacker() = default;
-  TTextUnpacker(const TTextUnpacker&) = delete;
-  TTextUnpacker& operator=(const TTextUnpacker&) = delete;
-  ~TTextUnpacker() {
-    if (FThread.joinable()) FThread.join();
-  }
-  void Start(const std::uint16_t* a, std::size_t n, std::size_t at) {
-    try {
-      FThread = std::thread([this, a, n, at] {
-        try {
-          FOk = UnpackTextPart(a, n, at, FLines);
-        } catch (...) {
-          FFault = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: unpacked here instead.
-      FOk = UnpackTextPart(a, n, at, FLines);
-    }
-  }
-  // Whether the whole part came out; lines takes what did.
-  bool Wait(std::vector<std::string>& lines) {
-    if (FThread.joinable()) FThread.join();
-    if (FFault) std::rethrow_exception(std::exchange(FFault, nullptr));
-    lines = std::move(FLines);
-    return FOk;
-  }
-
- private:
-  std::thread FThread;
-  std::vector<std::string> FLines;
-  std::exception_ptr FFault;
-  bool FOk = false;
+struct TUnpackedText {
+  bool ok = false;  // whether the whole part came out; lines takes what did
+  std::vector<std::string> lines;
 };
+
+TUnpackedText UnpackedTextPart(const std::uint16_t* a, std::size_t n, std::size_t at) {
+  TUnpackedText r;
+  r.ok = UnpackTextPart(a, n, at, r.lines);
+  return r;
+}
 
 }  // namespace
 
@@ -562,18 +534,24 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   bool unpacked = true;
   // The ports', devices' and objects' records are read while the text part unpacks; their
   // texts go in once it is there, before anything else of the load reads them.
-  TTextUnpacker unpacker;
+  std::future<TUnpackedText> unpacking;
   bool textsIn = textChecked;
   if (textChecked) {
     raw = std::move(FCheckedText);
     FCheckedText.clear();
   } else {
-    unpacker.Start(a, n, textAt);
+    try {
+      unpacking = std::async(std::launch::async, [a, n, textAt] { return UnpackedTextPart(a, n, textAt); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the part is unpacked here at the wait.
+    }
   }
   // Reported before whatever the records report, as when the part is unpacked first.
   const auto awaitTexts = [&] {
     if (std::exchange(textsIn, true)) return;
-    unpacked = unpacker.Wait(raw);
+    TUnpackedText u = unpacking.valid() ? unpacking.get() : UnpackedTextPart(a, n, textAt);
+    raw = std::move(u.lines);
+    unpacked = u.ok;
     if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
   };
   const TEncoding ansi = TEncoding::ANSI();
