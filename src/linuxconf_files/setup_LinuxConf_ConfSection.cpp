@@ -179,8 +179,13 @@ const std::string* TConfSection::LocalEntry(const std::string& name) const {
 }
 
 std::string TConfSection::KeyName(const std::string& name) {
-  const std::size_t p = name.find(kRepeatMark);
-  return p == std::string::npos ? name : name.substr(0, p);
+  // A comment is never repeated under an inner name, and its text may hold the mark.
+  if (IsComment(name)) return name;
+  const std::size_t p = name.rfind(kRepeatMark);
+  if (p == std::string::npos || p + 1 == name.size()) return name;
+  for (std::size_t i = p + 1; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return name;
+  return name.substr(0, p);
 }
 
 void TConfSection::EraseName(const std::string& name) {
