@@ -114,6 +114,7 @@ TEST(LinuxConfVPNMembers, FilesModelsFilesKeepsEveryFile) {
     SCOPED_TRACE(setup);
     PortsDocument doc;
     TLinuxConf lc(&doc);
+    lc.SetUseDate(46385.5);  // both writings carry the same time in the information text
     lc.loadDefaults();
     Configure(lc, setup);
     lc.toFiles();
