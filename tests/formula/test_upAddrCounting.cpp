@@ -335,6 +335,47 @@ TEST(UpAddrCounting, DeferredChangesAnswerAsOneByOne) {
   }
 }
 
+// A load's window: thousands marked at once, among them states registered before it,
+// changed and gone within it, fill the counter as one-by-one updates do.
+TEST(UpAddrCounting, ABulkWindowAnswersAsOneByOne) {
+  std::mt19937 rng(4242);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* types[] = {"DI", "AI", "DO", "CO"};
+  const char* use[] = {"1", "0"};
+  TUpAddrCounter one, bulk;
+  std::vector<std::unique_ptr<FakeObj>> a, b;
+  auto add = [&] {
+    const auto addr = static_cast<std::uint32_t>(pick(3000));
+    const char *t = types[pick(4)], *u = use[pick(2)];
+    a.push_back(std::make_unique<FakeObj>(&one, addr, t, "", "?", u));
+    b.push_back(std::make_unique<FakeObj>(&bulk, addr, t, "", "?", u));
+  };
+  for (int i = 0; i < 300; ++i) add();
+  bulk.BeginDefer();
+  for (int i = 0; i < 5000; ++i) add();
+  for (int i = 0; i < 800; ++i) {
+    const auto k = static_cast<std::size_t>(pick(static_cast<int>(a.size())));
+    const auto addr = static_cast<std::uint32_t>(pick(3000));
+    for (FakeObj* o : {a[k].get(), b[k].get()}) {
+      o->addr = addr;
+      o->state.Update();
+    }
+  }
+  for (int i = 0; i < 200; ++i) {
+    const auto k = static_cast<std::ptrdiff_t>(pick(static_cast<int>(a.size())));
+    a.erase(a.begin() + k);
+    b.erase(b.begin() + k);
+  }
+  EXPECT_GT(bulk.PendingCount(), 4000u);
+  bulk.EndDefer();
+  EXPECT_EQ(bulk.PendingCount(), 0u);
+  // The first object's keys, the counts under them and its duplicate kinds, read as they
+  // stand before the names are asked for.
+  EXPECT_EQ(bulk.GetAddrCount(a[0]->addr), one.GetAddrCount(a[0]->addr));
+  EXPECT_EQ(b[0]->state.isDuplicateType(), a[0]->state.isDuplicateType());
+  EXPECT_EQ(Snapshot(bulk, b), Snapshot(one, a));
+}
+
 // Marked states that go, move to another counter or outlive theirs leave nothing behind.
 TEST(UpAddrCounting, MarkedStatesThatGo) {
   TUpAddrCounter c, other;
