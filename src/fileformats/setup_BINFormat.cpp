@@ -1325,48 +1325,59 @@ namespace {
 std::string UnencodableTexts(TGWSetupData& doc, bool builtin, bool qbm, bool newLayout) {
   std::vector<std::string> found;
   std::size_t more = 0;
-  auto check = [&](const std::string& text, const std::string& what) {
+  // The place is named only for a text that has such a character: every save asks this of
+  // every text.
+  auto check = [&](const std::string& text, auto&& what) {
     const std::string bad = UnencodableIn(text);
     if (bad.empty()) return;
     if (found.size() == 10) {
       ++more;
       return;
     }
-    found.push_back(what + " \"" + text + "\": the character \"" + bad + "\"");
+    found.push_back(what() + " \"" + text + "\": the character \"" + bad + "\"");
   };
   auto num = [](std::size_t i) { return std::to_string(i + 1); };
   if (builtin) {
     for (std::int32_t u = 0; u < std::min<std::int32_t>(doc.GeneralConf->DiDoDevicefilterCount, 4); ++u)
       for (std::int32_t j = 0; j < 20; ++j)
         if (const Objekt* o = doc.GetDIDOobj(u, j))
-          check(o->Comment(), "Built-in I/O unit " + num(u) + ", object " + num(j) + ", comment");
+          check(o->Comment(), [&] { return "Built-in I/O unit " + num(u) + ", object " + num(j) + ", comment"; });
     for (std::int32_t i = 0; i < 11; ++i)
-      if (const Objekt* o = doc.GetZRKDIDOAIobj(i)) check(o->Comment(), "Built-in I/O object " + num(i) + ", comment");
+      if (const Objekt* o = doc.GetZRKDIDOAIobj(i))
+        check(o->Comment(), [&] { return "Built-in I/O object " + num(i) + ", comment"; });
   }
   for (std::int32_t i = 0; i < doc.FormulaCount(); ++i) {
     ObjektFrm* f = doc.GetFrmObjX(i);
-    check(f->FormulaL(), "Formula No. " + num(i) + ", formula");
-    check(f->Comment(), "Formula No. " + num(i) + ", comment");
+    check(f->FormulaL(), [&] { return "Formula No. " + num(i) + ", formula"; });
+    check(f->Comment(), [&] { return "Formula No. " + num(i) + ", comment"; });
   }
   std::size_t di = 0;
   for (Device* d : *doc.DeviceList) {
     // Its texts are the ports' own, named with them.
     if (!d->isPortStatusDev()) {
       std::size_t oi = 0;
-      for (const Objekt* o : d->ObjectList())
-        check(o->Comment(), "Device " + num(di) + ", object " + num(oi++) + ", comment");
-      check(d->Comment(), "Device " + num(di) + ", comment");
-      if (newLayout) check(d->iec61850().FileAndIEDDS(), "Device " + num(di) + ", IEC 61850 selection");
+      for (const Objekt* o : d->ObjectList()) {
+        check(o->Comment(), [&] { return "Device " + num(di) + ", object " + num(oi) + ", comment"; });
+        ++oi;
+      }
+      check(d->Comment(), [&] { return "Device " + num(di) + ", comment"; });
+      if (newLayout) check(d->iec61850().FileAndIEDDS(), [&] { return "Device " + num(di) + ", IEC 61850 selection"; });
     }
     ++di;
   }
   if (qbm)
     for (std::int32_t i = 0; i < std::min<std::int32_t>(11, doc.qbmio().Count()); ++i)
-      check(doc.qbmio().Items(i)->Comment(), "QBM I/O object " + num(i) + ", comment");
+      check(doc.qbmio().Items(i)->Comment(), [&] { return "QBM I/O object " + num(i) + ", comment"; });
   std::size_t pi = 0;
-  for (const Port* p : *doc.PortList) check(p->Comment(), "Port " + num(pi++) + ", comment");
+  for (const Port* p : *doc.PortList) {
+    check(p->Comment(), [&] { return "Port " + num(pi) + ", comment"; });
+    ++pi;
+  }
   std::size_t li = 0;
-  for (const std::string& l : doc.PLCString) check(l, "PLC project, line " + num(li++));
+  for (const std::string& l : doc.PLCString) {
+    check(l, [&] { return "PLC project, line " + num(li); });
+    ++li;
+  }
   if (found.empty()) return {};
   std::string mes = "The image holds its texts in the code page " + TEncoding::ANSI().IconvName() +
                     "; characters it cannot hold are written as \"?\":";
