@@ -360,6 +360,16 @@ std::vector<std::string> TCountDict::Keys() const {
   return r;
 }
 
+std::vector<std::pair<std::string, std::size_t>> TCountDict::SharedKeys() const {
+  std::vector<std::pair<std::string, std::size_t>> r;
+  for (std::uint32_t i = 0; i < FEntryCount; ++i) {
+    const TEntry& e = EntryAt(i);
+    if (e.live && e.second.Count() >= 2)
+      r.emplace_back(Numeric() ? FTexts->Format(FKind, e.num) : e.first, e.second.Count());
+  }
+  return r;
+}
+
 void TCountDict::AddChunk() { FChunks.push_back(std::make_unique<TEntry[]>(kChunk)); }
 
 void TCountDict::TakeEntry(std::uint32_t n) {

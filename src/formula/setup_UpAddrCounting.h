@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace gw {
@@ -117,6 +118,9 @@ class TCountDict {
   const TObjDict* Find(const std::string& key) const;
   std::size_t KeyCount() const { return FLive; }
   std::vector<std::string> Keys() const;
+  // The keys two or more objects are registered under, with their counts: a check for
+  // duplicates need not make the text of every key.
+  std::vector<std::pair<std::string, std::size_t>> SharedKeys() const;
 
  private:
   friend class TUpAddrState;

@@ -531,15 +531,13 @@ void TGWSetupCheck::CheckRepeatingUpAddress() {
     std::size_t n;
   };
   std::vector<Dup> dups;
-  for (const std::string& key : dict.Keys()) {
+  for (const auto& [key, count] : dict.SharedKeys()) {
     if (key.empty() || key[0] == '0' || key.back() != '1') continue;
-    const TObjDict* objs = dict.Find(key);
-    if (!objs || objs->Count() < 2) continue;
     const std::size_t u1 = key.find('_');
     const std::size_t u2 = u1 == std::string::npos ? std::string::npos : key.find('_', u1 + 1);
     const std::string addr = key.substr(0, u1);
     const std::string type = u1 == std::string::npos ? "" : key.substr(u1 + 1, u2 - u1 - 1);
-    dups.push_back({std::strtoull(addr.c_str(), nullptr, 10), type, objs->Count()});
+    dups.push_back({std::strtoull(addr.c_str(), nullptr, 10), type, count});
   }
   // The dictionary keeps no order of its own: by address, then type, so that two saves of
   // one configuration write the same lines.
