@@ -2014,6 +2014,14 @@ bool TBINFileFormat::BinaryFileWrite(const std::string& fname, std::int32_t Make
 }
 
 bool TBINFileFormat::BinaryFileWrite(const std::string& fname, const std::uint16_t* arrayP, std::size_t len) {
+  // A file the reader refuses is no save: the one there stays.
+  if (2 * static_cast<std::uint64_t>(len) > kMaxFileBytes) {
+    ReportError("The configuration image takes " + std::to_string((2 * static_cast<std::uint64_t>(len) + 1048575) / 1048576) +
+                    " MiB, more than the " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                    " MiB a BIN file may hold: \"" + fname + "\" is not written",
+                "Error.");
+    return false;
+  }
   std::string bytes(2 * len, '\0');
   for (std::size_t k = 0; k < len; ++k) {
     bytes[2 * k] = static_cast<char>(arrayP[k] & 0xFF);

@@ -176,7 +176,12 @@ std::string Bzip2CompressInParts(std::string_view source) {
   out.Put(kEndMagic >> 32, 16);
   out.Put(kEndMagic & 0xFFFFFFFFu, 32);
   out.Put(combined, 32);
-  return out.Finish();
+  std::string joined = out.Finish();
+  if (joined.size() > kBzip2PartsCheckedFrom) {
+    std::string one = Bzip2Compress(source);
+    if (one.size() < joined.size()) return one;
+  }
+  return joined;
 }
 
 namespace {

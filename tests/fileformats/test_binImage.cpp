@@ -100,6 +100,22 @@ TEST(BinTextPart, InPartsOneStreamWithABlockPerPartThatUnpacksToTheText) {
   }
 }
 
+// Sections copied further apart than a part: the library's own blocks hold the copies
+// together, so a packing past the size where limits come near is the one-stream one.
+TEST(BinTextPart, InPartsKeepsTheOneStreamWhenCopiesLieFurtherApartThanAPart) {
+  std::mt19937 random(11);
+  std::string section(100 * 1024, '\0');
+  for (char& c : section) c = static_cast<char>(random());
+  std::string text;
+  while (text.size() < 11 * section.size()) text += section;
+  const std::string packed = Bzip2CompressInParts(text);
+  EXPECT_LT(packed.size(), text.size() / 3);
+  EXPECT_EQ(packed, Bzip2Compress(text));
+  std::string back;
+  Bzip2Decompress(packed, back);
+  EXPECT_EQ(back, text);
+}
+
 TEST(BinTextPart, LinesSplitAtEveryBreakWithoutATrailingEmptyLine) {
   const struct {
     const char* bytes;
@@ -830,7 +846,9 @@ TEST(BinFiles, WrittenForOutsideChecks) {
     t.EnsurePorts(1);
     t.doc->GetPrt(0)->SetComment(std::string("port of ") + code);
     if (std::string(code) == "VU6") {
-      // A text part of several blocks.
+      // A text part of several blocks: the configuration's setup version 4 packs it so (3
+      // keeps the one block the QB5's trimming is made for).
+      t.doc->GeneralConf->SetsetupVer(4);
       Device* d = t.doc->AddDevicesPS(nullptr, false, -1, 1);
       ASSERT_NE(d, nullptr);
       d->SetPortNr(0);
@@ -848,6 +866,14 @@ TEST(BinFiles, WrittenForOutsideChecks) {
         break;
       }
     ASSERT_GT(start, 0u);
+    if (std::string(code) == "VU6") {
+      std::string stream;
+      for (std::size_t k = start; k + 1 < w.size(); ++k) {
+        stream.push_back(static_cast<char>(w[k] & 0xFF));
+        stream.push_back(static_cast<char>(w[k] >> 8));
+      }
+      EXPECT_GT(BlockMagics(stream), 1u);
+    }
     std::ofstream(dir + code + ".start") << start;
   }
 }
