@@ -1517,6 +1517,14 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   std::string& text = lines.text;
   const std::size_t textOnly = text.size();
   text += xml;
+  // What no reader unpacks whole is no save: it would come back without its texts.
+  if (text.size() > kBzip2UnpackLimit) {
+    ReportError("The texts of the configuration take " + std::to_string((text.size() + 1048575) / 1048576) +
+                    " MiB, more than the " + std::to_string(kBzip2UnpackLimit / (1024 * 1024)) +
+                    " MiB an image's text part may unpack to",
+                "Error.");
+    return false;
+  }
   const bool trimmable = G.setupVer() <= 3;
   std::string packed;
   std::future<std::string> packing;
