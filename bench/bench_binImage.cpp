@@ -5,10 +5,7 @@
 // printed. The image is to cost at most 1.5 times the bzip2 work on its text; the
 // document's own share (the save bracket every save opens, the reset before a load) is
 // printed beside it, and so is the image format's own work: the records and the text part
-// written inside a bracket already open, read without the after-load fixes. The writer
-// compresses the text a block per part on threads of their own; that compression alone
-// is printed too (bzip2_in_parts_ms), outside the ratio, whose reference stays the one
-// thread of the plain bzip2 calls.
+// written inside a bracket already open, read without the after-load fixes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -95,7 +92,6 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   auto target = gw::bench::NewVu6Document();
   TFormatOnlyReader reader;
   reader.SetGWSetup(target.get());
-  double inParts = 0;
   double bz = 0, bzPack = 0, write = 0, read = 0, bracket = 0, reset = 0, ownWrite = 0, ownRead = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -108,13 +104,6 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
       bzPack += std::chrono::duration<double, std::milli>(tc - t0).count();
     }
     const auto t1 = Clock::now();
-    {
-      // The writer's compression on its threads, for the record: not in the ratio.
-      const auto p0 = Clock::now();
-      benchmark::DoNotOptimize(Bzip2CompressInParts(text).size());
-      inParts += std::chrono::duration<double, std::milli>(Clock::now() - p0).count();
-    }
-    const auto t1w = Clock::now();
     writer.ObjectsToArray(image, 4, true);
     const auto t2 = Clock::now();
     target->ResetArrays();
@@ -142,7 +131,7 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
     bracket += std::chrono::duration<double, std::milli>(t4 - t3).count();
     reset += std::chrono::duration<double, std::milli>(t2r - t2).count();
     bz += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    write += std::chrono::duration<double, std::milli>(t2 - t1w).count();
+    write += std::chrono::duration<double, std::milli>(t2 - t1).count();
     read += std::chrono::duration<double, std::milli>(t3 - t2).count();
   }
   if (target->TotalObjectCount() != source->TotalObjectCount() || target->FormulaCount() != source->FormulaCount())
@@ -158,9 +147,6 @@ void BM_ImageWriteReadAgainstBzip2(benchmark::State& state) {
   // Its two halves: what the writer's and the reader's own bzip2 calls cost at least.
   state.counters["bzip2_compress_ms"] = bzPack / n;
   state.counters["bzip2_decompress_ms"] = (bz - bzPack) / n;
-  // The writer compresses a block per part of the text on threads of its own.
-  state.counters["text_parts"] = static_cast<double>((text.size() + kBzip2PartBytes - 1) / kBzip2PartBytes);
-  state.counters["bzip2_in_parts_ms"] = inParts / n;
   state.counters["write_ms"] = write / n;
   state.counters["read_ms"] = read / n;
   state.counters["save_bracket_ms"] = bracket / n;

@@ -1500,9 +1500,8 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   for (Device* d : *doc.DeviceList)
     if (d->objectCount() > 0xFFFF) return false;
   // The text part first (it reads only texts, which the formula preparation leaves alone):
-  // its compression, most of a save's time, then runs on threads of its own (a block per
-  // part of the text) beside the formulas and the records. The QB5's trimming keeps the
-  // one-block stream whose sizes its search was made for. That thread sees the finished text only, which is left alone
+  // its compression, most of a save's time, then runs on a second thread beside the
+  // formulas and the records. That thread sees the finished text only, which is left alone
   // until the join. The QB5 fit test needs the result before any record is written.
   const TEncoding ansi = TEncoding::ANSI();
   TTextPart lines(ansi);
@@ -1530,7 +1529,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   std::future<std::string> packing;
   if (!trimmable) {
     try {
-      packing = std::async(std::launch::async, [&text] { return Bzip2CompressInParts(text); });
+      packing = std::async(std::launch::async, [&text] { return Bzip2Compress(text); });
     } catch (const std::system_error&) {
       // No thread to be had: the text is packed here at the join.
     }
@@ -1949,7 +1948,7 @@ bool TBINFormat::BuildImage(std::vector<std::uint16_t>& image, std::int32_t Make
   }
   log(pos, "compressed data");
   if (!trimmable) {
-    packed = packing.valid() ? packing.get() : Bzip2CompressInParts(text);
+    packed = packing.valid() ? packing.get() : Bzip2Compress(text);
     text.resize(textOnly);
   }
   size += (packed.size() + 1) / 2;

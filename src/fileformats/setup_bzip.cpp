@@ -3,13 +3,7 @@
 #include <bzlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <future>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "gw_error.h"
 
@@ -58,130 +52,6 @@ std::string Bzip2Compress(std::string_view source) {
   BZ2_bzCompressEnd(&s);
   out.resize(used);
   return out;
-}
-
-namespace {
-
-// A stream is "BZh9", its blocks (each a 48-bit magic, its CRC and its bits) and an end
-// marker with the stream's CRC, padded to a byte; only the header is byte-aligned.
-constexpr std::uint64_t kBlockMagic = 0x314159265359ULL;
-constexpr std::uint64_t kEndMagic = 0x177245385090ULL;
-
-// n bits (n <= 48) from bit `at`, most significant first.
-std::uint64_t Bits(std::string_view s, std::size_t at, unsigned n) {
-  std::uint64_t v = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    const std::size_t b = at + i;
-    v = (v << 1) | ((static_cast<unsigned char>(s[b >> 3]) >> (7 - (b & 7))) & 1u);
-  }
-  return v;
-}
-
-class BitWriter {
- public:
-  explicit BitWriter(std::string start) : out_(std::move(start)) {}
-  // n <= 32.
-  void Put(std::uint64_t v, unsigned n) {
-    buf_ = (buf_ << n) | (v & ((std::uint64_t{1} << n) - 1));
-    live_ += n;
-    while (live_ >= 8) {
-      live_ -= 8;
-      out_.push_back(static_cast<char>(buf_ >> live_));
-    }
-    buf_ &= (std::uint64_t{1} << live_) - 1;
-  }
-  // Bits from..to of s.
-  void Copy(std::string_view s, std::size_t from, std::size_t to) {
-    std::size_t i = from;
-    const unsigned k = from & 7;
-    for (; i + 8 <= to; i += 8) {
-      const auto b0 = static_cast<unsigned char>(s[i >> 3]);
-      const unsigned b = k == 0 ? b0 : ((b0 << k) | (static_cast<unsigned char>(s[(i >> 3) + 1]) >> (8 - k))) & 0xFF;
-      Put(b, 8);
-    }
-    if (i < to) Put(Bits(s, i, static_cast<unsigned>(to - i)), static_cast<unsigned>(to - i));
-  }
-  std::string Finish() {
-    if (live_ > 0) out_.push_back(static_cast<char>(buf_ << (8 - live_)));
-    live_ = 0;
-    return std::move(out_);
-  }
-
- private:
-  std::string out_;
-  std::uint64_t buf_ = 0;
-  unsigned live_ = 0;
-};
-
-// In a stream of one block, the bit where its end marker starts; npos when the stream is
-// not of that form or the place is not certain.
-std::size_t OneBlockEnd(std::string_view one, std::uint32_t& crc) {
-  if (one.size() < 4 + 10 + 10 || one.substr(0, 4) != "BZh9" || Bits(one, 32, 48) != kBlockMagic)
-    return std::string_view::npos;
-  crc = static_cast<std::uint32_t>(Bits(one, 80, 32));
-  const std::size_t total = 8 * one.size();
-  std::size_t found = std::string_view::npos;
-  for (unsigned pad = 0; pad < 8; ++pad) {
-    const std::size_t at = total - pad - 80;
-    if (Bits(one, at, 48) != kEndMagic || Bits(one, at + 48, 32) != crc) continue;
-    if (pad > 0 && Bits(one, total - pad, pad) != 0) continue;
-    if (found != std::string_view::npos) return std::string_view::npos;
-    found = at;
-  }
-  return found < 112 ? std::string_view::npos : found;
-}
-
-}  // namespace
-
-std::string Bzip2CompressInParts(std::string_view source) {
-  if (source.size() <= kBzip2PartBytes) return Bzip2Compress(source);
-  const std::size_t n = (source.size() + kBzip2PartBytes - 1) / kBzip2PartBytes;
-  std::vector<std::string> parts(n);
-  std::atomic<std::size_t> next{0};
-  std::mutex failed;
-  std::exception_ptr failure;
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < n;) {
-      try {
-        parts[i] = Bzip2Compress(source.substr(i * kBzip2PartBytes, kBzip2PartBytes));
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(failed);
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  };
-  const std::size_t helpers = std::min<std::size_t>(n, std::max(1u, std::thread::hardware_concurrency())) - 1;
-  std::vector<std::future<void>> running;
-  for (std::size_t k = 0; k < helpers; ++k) {
-    try {
-      running.push_back(std::async(std::launch::async, work));
-    } catch (const std::system_error&) {
-      break;  // fewer threads: the parts left are compressed here
-    }
-  }
-  work();
-  for (auto& r : running) r.get();
-  if (failure) std::rethrow_exception(failure);
-  // The blocks one after the other, under one header and one end marker whose CRC
-  // combines theirs as the library combines them.
-  BitWriter out("BZh9");
-  std::uint32_t combined = 0;
-  for (const std::string& p : parts) {
-    std::uint32_t crc = 0;
-    const std::size_t end = OneBlockEnd(p, crc);
-    if (end == std::string_view::npos) return Bzip2Compress(source);
-    out.Copy(p, 32, end);
-    combined = ((combined << 1) | (combined >> 31)) ^ crc;
-  }
-  out.Put(kEndMagic >> 32, 16);
-  out.Put(kEndMagic & 0xFFFFFFFFu, 32);
-  out.Put(combined, 32);
-  std::string joined = out.Finish();
-  if (joined.size() > kBzip2PartsCheckedFrom) {
-    std::string one = Bzip2Compress(source);
-    if (one.size() < joined.size()) return one;
-  }
-  return joined;
 }
 
 namespace {

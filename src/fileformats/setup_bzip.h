@@ -19,16 +19,6 @@ inline constexpr std::size_t kBzip2UnpackLimit = 64u * 1024u * 1024u;
 bool IsBzip2Signature(const std::uint16_t* words, std::size_t count, std::size_t index);
 // One stream, block size 9. Raises gw::Error("error N") on a library error.
 std::string Bzip2Compress(std::string_view source);
-// The bytes a text is cut into for Bzip2CompressInParts: one block each.
-inline constexpr std::size_t kBzip2PartBytes = 64u * 1024u;
-// Past this many packed bytes Bzip2CompressInParts also packs the text as one stream and
-// keeps the shorter: an image nears its limits, where a text repeating itself further apart
-// than a part packs far better in the library's own blocks.
-inline constexpr std::size_t kBzip2PartsCheckedFrom = 1024u * 1024u;
-// One stream, block size 9, as Bzip2Compress, with a block for every kBzip2PartBytes of
-// the text, compressed on threads of their own and joined: the bytes do not depend on the
-// machine, and any bzip2 reader reads the stream. A text of one part is Bzip2Compress's.
-std::string Bzip2CompressInParts(std::string_view source);
 // Decompresses into dest (cleared first). Raises gw::Error on corrupt, truncated or
 // over-long data; dest then holds what came out before the fault.
 void Bzip2Decompress(std::string_view compressed, std::string& dest, std::size_t limit = kBzip2UnpackLimit);

@@ -96,8 +96,6 @@ for code in CODES:
     check(d.eof, f"{code}: the stream is complete")
     # Only a pad byte may follow the stream.
     check(d.unused_data in (b"", b"\x00"), f"{code}: {len(d.unused_data)} bytes after the stream")
-    if code == "VU6":
-        check(len(text) > 65536, f"{code}: a text part of several blocks ({len(text)} bytes)")
     check(not text.startswith((b"\xef\xbb\xbf", b"\xff\xfe")), f"{code}: no byte-order mark")
     lines = text.decode("cp1252").split("\r\n")
     # Every line ends in CR LF and the last one is empty.

@@ -50,72 +50,6 @@ TEST(BinTextPart, CompressesWithBlockSize9AndUnpacksTheSameBytes) {
   EXPECT_EQ(back, text);
 }
 
-// Block headers in a stream, found bit by bit: blocks are not byte-aligned.
-std::size_t BlockMagics(const std::string& s) {
-  std::size_t n = 0;
-  std::uint64_t window = 0;
-  for (std::size_t b = 0; b < 8 * s.size(); ++b) {
-    window = ((window << 1) | ((static_cast<unsigned char>(s[b / 8]) >> (7 - b % 8)) & 1u)) & 0xFFFFFFFFFFFFULL;
-    if (b >= 47 && window == 0x314159265359ULL) ++n;
-  }
-  return n;
-}
-
-TEST(BinTextPart, InPartsOneStreamWithABlockPerPartThatUnpacksToTheText) {
-  const std::size_t part = kBzip2PartBytes;
-  std::mt19937 random(7);
-  std::string noise(300000, '\0');
-  for (char& c : noise) c = static_cast<char>(random());
-  std::string lines;
-  for (int i = 0; lines.size() < 3 * part + 17; ++i) lines += "Object " + std::to_string(i * 7919) + "\r\n";
-  lines.resize(3 * part + 17);
-  const struct {
-    const char* what;
-    std::string text;
-    std::size_t blocks;
-  } cases[] = {
-      {"empty", "", 0},
-      {"one part exactly", lines.substr(0, part), 1},
-      {"one byte past a part", lines.substr(0, part + 1), 2},
-      {"lines over four parts", lines, 4},
-      {"a run of one byte across the part ends", std::string(2 * part + 5, 'A'), 3},
-      {"bytes that do not compress", noise, 5},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string packed = Bzip2CompressInParts(c.text);
-    EXPECT_EQ(packed.substr(0, 4), "BZh9");
-    if (!c.text.empty()) {
-      EXPECT_EQ(packed.substr(0, 10), "BZh91AY&SY");
-    }
-    EXPECT_EQ(BlockMagics(packed), c.blocks);
-    // The library checks every block's CRC and the stream's, and refuses bytes after its end.
-    std::string back;
-    EXPECT_NO_THROW(Bzip2Decompress(packed, back));
-    EXPECT_EQ(back, c.text);
-    EXPECT_EQ(Bzip2CompressInParts(c.text), packed);
-    if (c.text.size() <= part) {
-      EXPECT_EQ(packed, Bzip2Compress(c.text));
-    }
-  }
-}
-
-// Sections copied further apart than a part: the library's own blocks hold the copies
-// together, so a packing past the size where limits come near is the one-stream one.
-TEST(BinTextPart, InPartsKeepsTheOneStreamWhenCopiesLieFurtherApartThanAPart) {
-  std::mt19937 random(11);
-  std::string section(100 * 1024, '\0');
-  for (char& c : section) c = static_cast<char>(random());
-  std::string text;
-  while (text.size() < 11 * section.size()) text += section;
-  const std::string packed = Bzip2CompressInParts(text);
-  EXPECT_LT(packed.size(), text.size() / 3);
-  EXPECT_EQ(packed, Bzip2Compress(text));
-  std::string back;
-  Bzip2Decompress(packed, back);
-  EXPECT_EQ(back, text);
-}
-
 TEST(BinTextPart, LinesSplitAtEveryBreakWithoutATrailingEmptyLine) {
   const struct {
     const char* bytes;
@@ -845,17 +779,6 @@ TEST(BinFiles, WrittenForOutsideChecks) {
     BinFixture t(code);
     t.EnsurePorts(1);
     t.doc->GetPrt(0)->SetComment(std::string("port of ") + code);
-    if (std::string(code) == "VU6") {
-      // A text part of several blocks: the configuration's setup version 4 packs it so (3
-      // keeps the one block the QB5's trimming is made for).
-      t.doc->GeneralConf->SetsetupVer(4);
-      Device* d = t.doc->AddDevicesPS(nullptr, false, -1, 1);
-      ASSERT_NE(d, nullptr);
-      d->SetPortNr(0);
-      t.doc->AddObjectsPS(d, nullptr, -1, 4000);
-      std::int32_t i = 0;
-      for (Objekt* o : d->ObjectList()) o->SetComment("object comment number " + std::to_string(++i * 7919));
-    }
     ASSERT_TRUE(t.bin.BinaryFileWrite(dir + code + ".bin", 3, true));
     // What the text part must hold: the lines as the writer built them.
     std::vector<std::uint16_t> w = TBINFileFormat::ReadWords(dir + code + ".bin");
@@ -866,14 +789,6 @@ TEST(BinFiles, WrittenForOutsideChecks) {
         break;
       }
     ASSERT_GT(start, 0u);
-    if (std::string(code) == "VU6") {
-      std::string stream;
-      for (std::size_t k = start; k + 1 < w.size(); ++k) {
-        stream.push_back(static_cast<char>(w[k] & 0xFF));
-        stream.push_back(static_cast<char>(w[k] >> 8));
-      }
-      EXPECT_GT(BlockMagics(stream), 1u);
-    }
     std::ofstream(dir + code + ".start") << start;
   }
 }
