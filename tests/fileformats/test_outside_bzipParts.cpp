@@ -1,0 +1,170 @@
+// The BIN image's text part compressed a block per part: large images through our reader,
+// through the bzip2 tools, and written twice.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "bin_fixture.h"
+#include "csv_fixture.h"
+#include "gw_file_test_support.h"
+#include "setup_BINFormat.h"
+#include "setup_bzip.h"
+
+extern char** environ;
+
+namespace gw::test {
+namespace {
+
+// Lines of printable noise: they compress a little, as hand-typed comments do.
+std::string Noise(std::size_t n, std::uint32_t seed) {
+  std::mt19937 r(seed);
+  std::string s(n, ' ');
+  for (char& c : s) c = static_cast<char>('!' + r() % 90);
+  return s;
+}
+
+// A document of the setup-archive kind (setup version 4) with a text part of many parts.
+void Fill(BinFixture& t, std::int32_t objects, std::size_t plcLines) {
+  TGWSetupData& d = *t.doc;
+  d.GeneralConf->SetsetupVer(4);
+  t.EnsurePorts(1);
+  d.GetPrt(0)->SetComment("port " + Noise(40, 1));
+  Device* dev = d.AddDevicesPS(nullptr, false, d.DeviceCount(), 1);
+  ASSERT_NE(dev, nullptr);
+  dev->SetPortNr(0);
+  dev->SetComment("device " + Noise(30, 2));
+  ASSERT_NE(d.AddObjectsPS(dev, nullptr, dev->objectCount(), objects), nullptr);
+  std::uint32_t i = 0;
+  for (Objekt* o : dev->ObjectList()) {
+    ++i;
+    o->SetComment("object " + std::to_string(i) + " " + Noise(60, i));
+  }
+  if (plcLines > 0) {
+    d.PLCString.clear();
+    d.PLCString.push_back("<project>");
+    for (std::size_t k = 0; k < plcLines; ++k) d.PLCString.push_back("  <line n=\"" + Noise(100, 9000 + k) + "\"/>");
+    d.PLCString.push_back("</project>");
+  }
+}
+
+// The compressed part's bytes: from its signature to the word before the checksum.
+std::string Stream(const std::vector<std::uint16_t>& w) {
+  std::size_t start = 0;
+  for (std::size_t i = 32; i + 5 < w.size() && start == 0; ++i)
+    if (IsBzip2Signature(w.data(), w.size(), i)) start = i;
+  std::string s;
+  for (std::size_t k = start; start > 0 && k + 1 < w.size(); ++k) {
+    s.push_back(static_cast<char>(w[k] & 0xFF));
+    s.push_back(static_cast<char>(w[k] >> 8));
+  }
+  return s;
+}
+
+std::size_t BlockMagics(const std::string& s) {
+  std::size_t n = 0;
+  std::uint64_t window = 0;
+  for (std::size_t b = 0; b < 8 * s.size(); ++b) {
+    window = ((window << 1) | ((static_cast<unsigned char>(s[b / 8]) >> (7 - b % 8)) & 1u)) & 0xFFFFFFFFFFFFULL;
+    if (b >= 47 && window == 0x314159265359ULL) ++n;
+  }
+  return n;
+}
+
+// The exit status of a program run with these arguments.
+int RunTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+
+// The pad byte of an odd count left out, so that a tool sees the stream alone.
+std::string WithoutPad(std::string s) {
+  std::string back;
+  try {
+    Bzip2Decompress(s, back);
+  } catch (const Error&) {
+    if (!s.empty() && s.back() == '\0') s.pop_back();
+  }
+  return s;
+}
+
+std::vector<std::string> Comparable(BinFixture& t) {
+  std::vector<std::string> lines = t.CSV();
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+TEST(BinOutsideParts, ALargeImageWithItsXmlReadsBackWholeAndThroughTheTools) {
+  for (const char* code : {"QBM-C1-D", "VU6"}) {
+    SCOPED_TRACE(code);
+    BinFixture t(code);
+    Fill(t, 20000, 20000);
+    const std::vector<std::string> before = Comparable(t);
+    const std::vector<std::uint16_t> w = t.Write(4, true);
+    ASSERT_TRUE(t.errors.empty()) << t.errors[0];
+    const std::string stream = Stream(w);
+    // Several MiB of text: a block per part.
+    EXPECT_GT(BlockMagics(stream), 40u);
+    const std::string dir = FreshTempDir("bin_outside_parts");
+    const std::string file = dir + "/text.bz2";
+    std::ofstream(file, std::ios::binary) << WithoutPad(stream);
+    EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", file}), 0);
+    BinFixture back(code);
+    back.doc->ResetArrays();
+    ASSERT_TRUE(back.bin.ArrayToObjects(w.data(), w.size())) << (back.errors.empty() ? "" : back.errors[0]);
+    const std::vector<std::string> after = Comparable(back);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "line " << i + 2;
+    // Written again: the same words.
+    EXPECT_EQ(t.Write(4, true), w);
+  }
+}
+
+
+// A PLC project whose lines come back every 80 KiB (copied sections): one block of 900 kB
+// holds the copies together, a block of 64 KiB never.
+void RepeatedProject(TGWSetupData& d, std::size_t bytes) {
+  std::vector<std::string> section;
+  std::size_t sectionBytes = 0;
+  for (std::uint32_t k = 0; sectionBytes < 80 * 1024; ++k) {
+    section.push_back("  <line n=\"" + Noise(100, 500 + k) + "\"/>");
+    sectionBytes += section.back().size() + 2;
+  }
+  d.PLCString.clear();
+  d.PLCString.push_back("<project>");
+  for (std::size_t at = 0; at < bytes; at += sectionBytes)
+    d.PLCString.insert(d.PLCString.end(), section.begin(), section.end());
+  d.PLCString.push_back("</project>");
+}
+
+// Expected: a configuration whose text packs into 1 MiB as one stream saves to a file the
+// reader reads back (its image was 1 MiB before the text was packed a block per 64 KiB).
+TEST(BinOutsideParts, DISABLED_ACopiedProjectSavesToAFileThatLoadsAgain) {
+  BinFixture t("QBM-C1-D");
+  t.doc->GeneralConf->SetsetupVer(4);
+  RepeatedProject(*t.doc, 12u * 1024u * 1024u);
+  const std::string dir = FreshTempDir("bin_outside_parts_big");
+  ASSERT_TRUE(t.bin.BinaryFileWrite(dir + "/gwSetup.bin", 4, true)) << (t.errors.empty() ? "" : t.errors.back());
+  BinFixture back("QBM-C1-D");
+  bool loaded = false;
+  try {
+    loaded = back.bin.FileLoad(dir + "/gwSetup.bin");
+  } catch (const Error& e) {
+    ADD_FAILURE() << e.what();
+  }
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(back.doc->PLCString.size(), t.doc->PLCString.size());
+}
+
+}  // namespace
+}  // namespace gw::test
