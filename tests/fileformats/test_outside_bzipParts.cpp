@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -12,6 +13,9 @@
 #include "csv_fixture.h"
 #include "gw_file_test_support.h"
 #include "setup_BINFormat.h"
+#include "setup_ConfLoaderSaver.h"
+#include "setup_KalvexXMLFileFormat.h"
+#include "setup_XMLFormatRegistry.h"
 #include "setup_bzip.h"
 
 extern char** environ;
@@ -164,6 +168,49 @@ TEST(BinOutsideParts, DISABLED_ACopiedProjectSavesToAFileThatLoadsAgain) {
   }
   EXPECT_TRUE(loaded);
   EXPECT_EQ(back.doc->PLCString.size(), t.doc->PLCString.size());
+}
+
+
+// The save a user runs: the XML part after the text part, several MiB in all, through the
+// file and back.
+TEST(BinOutsideParts, ASavedImageWithItsXmlPartLoadsBackWhole) {
+  RegisterKalvexXMLFormat();
+  struct Unregister {
+    ~Unregister() { RegisterXMLFormat({}); }
+  } unregister;
+  for (const char* code : {"QBM-C1-D", "VU6E"}) {
+    SCOPED_TRACE(code);
+    BinFixture t(code);
+    Fill(t, 15000, 15000);
+    TConfLoaderSaver ls;
+    ls.SetGWSetup(t.doc.get());
+    const std::string dir = FreshTempDir("bin_outside_parts_xml");
+    ASSERT_TRUE(ls.Save(dir + "/gwSetup.bin")) << ls.LastError();
+    const std::vector<std::uint16_t> w = TBINFileFormat::ReadWords(dir + "/gwSetup.bin");
+    const std::string stream = Stream(w);
+    EXPECT_GT(BlockMagics(stream), 20u);
+    std::ofstream(dir + "/text.bz2", std::ios::binary) << WithoutPad(stream);
+    EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", dir + "/text.bz2"}), 0);
+    std::string text;
+    Bzip2Decompress(WithoutPad(stream), text);
+    const bool xml = t.doc->product()->bsetupGroup_XML();
+    EXPECT_EQ(text.find("<Setup") != std::string::npos, xml);
+    const std::vector<std::string> before = Comparable(t);
+    BinFixture back(code);
+    TConfLoaderSaver ls2;
+    ls2.SetGWSetup(back.doc.get());
+    ASSERT_TRUE(ls2.Load(dir + "/gwSetup.bin")) << ls2.LastError();
+    const std::vector<std::string> after = Comparable(back);
+    EXPECT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (std::find(after.begin(), after.end(), before[i]) == after.end()) ADD_FAILURE() << "lost: " << before[i];
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < before.size() && differ < 5; ++i)
+      if (after[i] != before[i]) {
+        ++differ;
+        ADD_FAILURE() << "line " << i + 2 << ": " << after[i] << " != " << before[i];
+      }
+  }
 }
 
 }  // namespace
