@@ -213,5 +213,27 @@ TEST(BinOutsideParts, ASavedImageWithItsXmlPartLoadsBackWhole) {
   }
 }
 
+
+// Expected: the VU6 image that the Python check reads for "a text part of several blocks"
+// (4000 commented objects, as BinFiles.WrittenForOutsideChecks writes it) carries several
+// blocks; its new configuration's setup version takes the one-block path instead.
+TEST(BinOutsideParts, DISABLED_TheImageThePythonCheckReadsHasSeveralBlocks) {
+  BinFixture t("VU6");
+  t.EnsurePorts(1);
+  Device* d = t.doc->AddDevicesPS(nullptr, false, -1, 1);
+  ASSERT_NE(d, nullptr);
+  d->SetPortNr(0);
+  t.doc->AddObjectsPS(d, nullptr, -1, 4000);
+  std::int32_t i = 0;
+  for (Objekt* o : d->ObjectList()) o->SetComment("object comment number " + std::to_string(++i * 7919));
+  const std::string dir = FreshTempDir("bin_outside_parts_py");
+  ASSERT_TRUE(t.bin.BinaryFileWrite(dir + "/VU6.bin", 3, true));
+  const std::string stream = Stream(TBINFileFormat::ReadWords(dir + "/VU6.bin"));
+  std::string text;
+  Bzip2Decompress(WithoutPad(stream), text);
+  ASSERT_GT(text.size(), kBzip2PartBytes);
+  EXPECT_GT(BlockMagics(stream), 1u);
+}
+
 }  // namespace
 }  // namespace gw::test
