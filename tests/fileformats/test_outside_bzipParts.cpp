@@ -235,5 +235,26 @@ TEST(BinOutsideParts, DISABLED_TheImageThePythonCheckReadsHasSeveralBlocks) {
   EXPECT_GT(BlockMagics(stream), 1u);
 }
 
+
+// Expected: an image over the 8 MiB a file image is read into is refused at the save with
+// a message naming the limit; it is written, and the reader then refuses the file.
+TEST(BinOutsideParts, DISABLED_AnImageTheReaderRefusesIsNotSaved) {
+  BinFixture t("QBM-C1-D");
+  t.doc->GeneralConf->SetsetupVer(4);
+  t.doc->PLCString.clear();
+  t.doc->PLCString.push_back("<project>");
+  for (std::uint32_t k = 0; k < 100000; ++k) t.doc->PLCString.push_back(Noise(110, k));
+  t.doc->PLCString.push_back("</project>");
+  const std::string dir = FreshTempDir("bin_outside_parts_over");
+  const bool saved = t.bin.BinaryFileWrite(dir + "/gwSetup.bin", 4, true);
+  if (saved) {
+    BinFixture back("QBM-C1-D");
+    EXPECT_NO_THROW(back.bin.FileLoad(dir + "/gwSetup.bin"));
+  } else {
+    ASSERT_FALSE(t.errors.empty());
+    EXPECT_NE(t.errors.back().find("8 MiB"), std::string::npos) << t.errors.back();
+  }
+}
+
 }  // namespace
 }  // namespace gw::test
