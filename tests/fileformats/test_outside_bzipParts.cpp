@@ -256,5 +256,28 @@ TEST(BinOutsideParts, DISABLED_AnImageTheReaderRefusesIsNotSaved) {
   }
 }
 
+
+// Expected: a text part over the reader's 64 MiB unpack limit is refused at the save with
+// a message naming the limit; it is written small (it packs well), and the reader then
+// keeps none of the texts past the limit and reports the load failed.
+TEST(BinOutsideParts, DISABLED_ATextOverTheUnpackLimitIsNotSaved) {
+  BinFixture t("QBM-C1-D");
+  t.doc->GeneralConf->SetsetupVer(4);
+  t.doc->PLCString.assign(700000, std::string(98, 'p'));
+  t.doc->PLCString.front() = "<project>";
+  t.doc->PLCString.back() = "</project>";
+  std::vector<std::uint16_t> w;
+  const bool saved = t.bin.ObjectsToArray(w, 4, true);
+  if (saved) {
+    BinFixture back("QBM-C1-D");
+    back.doc->ResetArrays();
+    EXPECT_TRUE(back.bin.ArrayToObjects(w.data(), w.size())) << (back.errors.empty() ? "" : back.errors[0]);
+    EXPECT_EQ(back.doc->PLCString.size(), t.doc->PLCString.size());
+  } else {
+    ASSERT_FALSE(t.errors.empty());
+    EXPECT_NE(t.errors.back().find("64 MiB"), std::string::npos) << t.errors.back();
+  }
+}
+
 }  // namespace
 }  // namespace gw::test
