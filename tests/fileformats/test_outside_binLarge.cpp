@@ -1,5 +1,5 @@
-// The BIN image's text part compressed a block per part: large images through our reader,
-// through the bzip2 tools, and written twice.
+// Large BIN images: through our reader, through the bzip2 tools and written twice; images
+// past what a reader takes are refused at the save.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "bin_fixture.h"
@@ -31,7 +32,7 @@ std::string Noise(std::size_t n, std::uint32_t seed) {
   return s;
 }
 
-// A document of the setup-archive kind (setup version 4) with a text part of many parts.
+// A document of the setup-archive kind (setup version 4) with a text part of many blocks.
 void Fill(BinFixture& t, std::int32_t objects, std::size_t plcLines) {
   TGWSetupData& d = *t.doc;
   d.GeneralConf->SetsetupVer(4);
@@ -108,7 +109,7 @@ std::vector<std::string> Comparable(BinFixture& t) {
   return lines;
 }
 
-TEST(BinOutsideParts, ALargeImageWithItsXmlReadsBackWholeAndThroughTheTools) {
+TEST(BinLargeImages, ALargeImageWithItsXmlReadsBackWholeAndThroughTheTools) {
   for (const char* code : {"QBM-C1-D", "VU6"}) {
     SCOPED_TRACE(code);
     BinFixture t(code);
@@ -117,8 +118,8 @@ TEST(BinOutsideParts, ALargeImageWithItsXmlReadsBackWholeAndThroughTheTools) {
     const std::vector<std::uint16_t> w = t.Write(4, true);
     ASSERT_TRUE(t.errors.empty()) << t.errors[0];
     const std::string stream = Stream(w);
-    // Several MiB of text: a block per part.
-    EXPECT_GT(BlockMagics(stream), 40u);
+    // Several MiB of text: several of the library's blocks.
+    EXPECT_GT(BlockMagics(stream), 2u);
     const std::string dir = FreshTempDir("bin_outside_parts");
     const std::string file = dir + "/text.bz2";
     std::ofstream(file, std::ios::binary) << WithoutPad(stream);
@@ -151,9 +152,9 @@ void RepeatedProject(TGWSetupData& d, std::size_t bytes) {
   d.PLCString.push_back("</project>");
 }
 
-// Expected: a configuration whose text packs into 1 MiB as one stream saves to a file the
-// reader reads back (its image was 1 MiB before the text was packed a block per 64 KiB).
-TEST(BinOutsideParts, DISABLED_ACopiedProjectSavesToAFileThatLoadsAgain) {
+// A project whose sections repeat every 80 KiB (copied sections), 12 MiB of text, packs
+// into a file the reader reads back: the library's blocks hold the copies together.
+TEST(BinLargeImages, ACopiedProjectSavesToAFileThatLoadsAgain) {
   BinFixture t("QBM-C1-D");
   t.doc->GeneralConf->SetsetupVer(4);
   RepeatedProject(*t.doc, 12u * 1024u * 1024u);
@@ -173,7 +174,7 @@ TEST(BinOutsideParts, DISABLED_ACopiedProjectSavesToAFileThatLoadsAgain) {
 
 // The save a user runs: the XML part after the text part, several MiB in all, through the
 // file and back.
-TEST(BinOutsideParts, ASavedImageWithItsXmlPartLoadsBackWhole) {
+TEST(BinLargeImages, ASavedImageWithItsXmlPartLoadsBackWhole) {
   RegisterKalvexXMLFormat();
   struct Unregister {
     ~Unregister() { RegisterXMLFormat({}); }
@@ -188,7 +189,7 @@ TEST(BinOutsideParts, ASavedImageWithItsXmlPartLoadsBackWhole) {
     ASSERT_TRUE(ls.Save(dir + "/gwSetup.bin")) << ls.LastError();
     const std::vector<std::uint16_t> w = TBINFileFormat::ReadWords(dir + "/gwSetup.bin");
     const std::string stream = Stream(w);
-    EXPECT_GT(BlockMagics(stream), 20u);
+    EXPECT_GT(BlockMagics(stream), 1u);
     std::ofstream(dir + "/text.bz2", std::ios::binary) << WithoutPad(stream);
     EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", dir + "/text.bz2"}), 0);
     std::string text;
@@ -214,69 +215,38 @@ TEST(BinOutsideParts, ASavedImageWithItsXmlPartLoadsBackWhole) {
 }
 
 
-// Expected: the VU6 image that the Python check reads for "a text part of several blocks"
-// (4000 commented objects, as BinFiles.WrittenForOutsideChecks writes it) carries several
-// blocks; its new configuration's setup version takes the one-block path instead.
-TEST(BinOutsideParts, DISABLED_TheImageThePythonCheckReadsHasSeveralBlocks) {
-  BinFixture t("VU6");
-  t.EnsurePorts(1);
-  Device* d = t.doc->AddDevicesPS(nullptr, false, -1, 1);
-  ASSERT_NE(d, nullptr);
-  d->SetPortNr(0);
-  t.doc->AddObjectsPS(d, nullptr, -1, 4000);
-  std::int32_t i = 0;
-  for (Objekt* o : d->ObjectList()) o->SetComment("object comment number " + std::to_string(++i * 7919));
-  const std::string dir = FreshTempDir("bin_outside_parts_py");
-  ASSERT_TRUE(t.bin.BinaryFileWrite(dir + "/VU6.bin", 3, true));
-  const std::string stream = Stream(TBINFileFormat::ReadWords(dir + "/VU6.bin"));
-  std::string text;
-  Bzip2Decompress(WithoutPad(stream), text);
-  ASSERT_GT(text.size(), kBzip2PartBytes);
-  EXPECT_GT(BlockMagics(stream), 1u);
-}
-
-
-// Expected: an image over the 8 MiB a file image is read into is refused at the save with
-// a message naming the limit; it is written, and the reader then refuses the file.
-TEST(BinOutsideParts, DISABLED_AnImageTheReaderRefusesIsNotSaved) {
+// An image over the 8 MiB a file image is read into is refused at the save, naming the
+// limit, and the file there before stays as it was.
+TEST(BinLargeImages, AnImageTheReaderRefusesIsNotSaved) {
+  const std::string dir = FreshTempDir("bin_outside_parts_over");
+  const std::string file = dir + "/gwSetup.bin";
+  std::ofstream(file, std::ios::binary) << "before";
   BinFixture t("QBM-C1-D");
   t.doc->GeneralConf->SetsetupVer(4);
   t.doc->PLCString.clear();
   t.doc->PLCString.push_back("<project>");
   for (std::uint32_t k = 0; k < 100000; ++k) t.doc->PLCString.push_back(Noise(110, k));
   t.doc->PLCString.push_back("</project>");
-  const std::string dir = FreshTempDir("bin_outside_parts_over");
-  const bool saved = t.bin.BinaryFileWrite(dir + "/gwSetup.bin", 4, true);
-  if (saved) {
-    BinFixture back("QBM-C1-D");
-    EXPECT_NO_THROW(back.bin.FileLoad(dir + "/gwSetup.bin"));
-  } else {
-    ASSERT_FALSE(t.errors.empty());
-    EXPECT_NE(t.errors.back().find("8 MiB"), std::string::npos) << t.errors.back();
-  }
+  EXPECT_FALSE(t.bin.BinaryFileWrite(file, 4, true));
+  ASSERT_FALSE(t.errors.empty());
+  EXPECT_NE(t.errors.back().find("more than the 8 MiB a BIN file may hold"), std::string::npos) << t.errors.back();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "before");
 }
 
-
-// Expected: a text part over the reader's 64 MiB unpack limit is refused at the save with
-// a message naming the limit; it is written small (it packs well), and the reader then
-// keeps none of the texts past the limit and reports the load failed.
-TEST(BinOutsideParts, DISABLED_ATextOverTheUnpackLimitIsNotSaved) {
+// A text part over the reader's 64 MiB unpack limit (it packs small) is refused at the save,
+// naming the limit: read back it would lose the texts past the limit.
+TEST(BinLargeImages, ATextOverTheUnpackLimitIsNotSaved) {
   BinFixture t("QBM-C1-D");
   t.doc->GeneralConf->SetsetupVer(4);
   t.doc->PLCString.assign(700000, std::string(98, 'p'));
   t.doc->PLCString.front() = "<project>";
   t.doc->PLCString.back() = "</project>";
   std::vector<std::uint16_t> w;
-  const bool saved = t.bin.ObjectsToArray(w, 4, true);
-  if (saved) {
-    BinFixture back("QBM-C1-D");
-    back.doc->ResetArrays();
-    EXPECT_TRUE(back.bin.ArrayToObjects(w.data(), w.size())) << (back.errors.empty() ? "" : back.errors[0]);
-    EXPECT_EQ(back.doc->PLCString.size(), t.doc->PLCString.size());
-  } else {
-    ASSERT_FALSE(t.errors.empty());
-    EXPECT_NE(t.errors.back().find("64 MiB"), std::string::npos) << t.errors.back();
-  }
+  EXPECT_FALSE(t.bin.ObjectsToArray(w, 4, true));
+  ASSERT_FALSE(t.errors.empty());
+  EXPECT_NE(t.errors.back().find("more than the 64 MiB an image's text part may unpack to"), std::string::npos)
+      << t.errors.back();
 }
 
 }  // namespace
