@@ -247,6 +247,10 @@ bool Bzip2DecompressRetry(std::string& dest, std::string_view compressed, std::s
 
 std::vector<std::string> SplitTextLines(std::string_view bytes) {
   std::vector<std::string> lines;
+  // Room for every line at once (exact when all end alike): growing moves the lines made.
+  const auto breaks =
+      std::max(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
+  lines.reserve(static_cast<std::size_t>(breaks) + 1);
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
