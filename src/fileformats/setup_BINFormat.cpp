@@ -153,26 +153,35 @@ std::vector<std::uint8_t> PackStrings(const std::vector<std::string>& texts) {
   return bytes;
 }
 
-std::vector<std::string> UnpackStrings(const TWordReader& w, std::size_t start, std::size_t words, std::size_t count) {
-  std::vector<std::string> out;
-  const std::size_t nbytes = 2 * words;
-  auto byteAt = [&](std::size_t k) {
-    const std::uint16_t v = w[start + k / 2];
-    return static_cast<char>(k % 2 == 0 ? (v & 0xFF) : (v >> 8));
-  };
+// Views into the bytes held beside them: a string each would be one more copy per text.
+struct TPackedStrings {
+  std::vector<char> bytes;
+  std::vector<std::string_view> texts;
+};
+
+TPackedStrings UnpackStrings(const TWordReader& w, std::size_t start, std::size_t words, std::size_t count) {
+  TPackedStrings out;
+  out.bytes.resize(2 * words);
+  for (std::size_t i = 0; i < words; ++i) {
+    const std::uint16_t v = w[start + i];
+    out.bytes[2 * i] = static_cast<char>(v & 0xFF);
+    out.bytes[2 * i + 1] = static_cast<char>(v >> 8);
+  }
+  const std::string_view b(out.bytes.data(), out.bytes.size());
+  out.texts.reserve(std::min(count, b.size()));
   std::size_t k = 0;
-  while (out.size() < count && k < nbytes) {
-    const std::size_t len = static_cast<std::uint8_t>(byteAt(k++));
-    std::string s;
-    for (std::size_t i = 0; i < len && k < nbytes; ++i) s.push_back(byteAt(k++));
-    out.push_back(std::move(s));
+  while (out.texts.size() < count && k < b.size()) {
+    const std::size_t len = static_cast<std::uint8_t>(b[k++]);
+    const std::size_t n = std::min(len, b.size() - k);
+    out.texts.push_back(b.substr(k, n));
+    k += n;
   }
   return out;
 }
 
 // Most lines are ASCII, the same in both: the converter is not opened for them.
-std::string Decoded(const TEncoding& e, const std::string& bytes) {
-  return IsAsciiText(bytes) ? bytes : e.Decode(bytes);
+std::string Decoded(const TEncoding& e, std::string_view bytes) {
+  return IsAsciiText(bytes) ? std::string(bytes) : e.Decode(bytes);
 }
 
 // The blocks' positions from the header and the records' counts, without touching a
@@ -185,7 +194,8 @@ struct TTextBases {
               selections = 0, end = 0;
 };
 
-std::size_t TextPartPosition(const TWordReader& w, TTextBases* bases = nullptr) {
+// refsAt: where the IEC 61850 reference block starts, 0 when the layout has none.
+std::size_t TextPartPosition(const TWordReader& w, TTextBases* bases = nullptr, std::size_t* refsAt = nullptr) {
   const bool newLayout = w[9] > 1022;
   const bool filterBlock = (w[21] >> 11) & 1;
   const std::size_t U = filterBlock ? static_cast<std::size_t>(w[21] >> 12) : 0;
@@ -234,6 +244,7 @@ std::size_t TextPartPosition(const TWordReader& w, TTextBases* bases = nullptr) 
     pos += TBINFormat::kTCPIPWords * T;
     w.Need(pos, 1, "the IEC 61850 reference block");
     w.Need(pos + 1, w[pos], "the IEC 61850 reference block");
+    if (refsAt) *refsAt = pos;
     pos += 1 + w[pos];
     if (!IsBzip2Signature(w.data(), w.size() - 1, pos)) {
       w.Need(pos, 1, "the IEC 61850 device selection block");
@@ -528,7 +539,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   // Every block is inside the image before the first record is taken. The text part is
   // unpacked first, so that each record takes its texts while it is at hand.
   TTextBases lines;
-  const std::size_t textAt = TextPartPosition(w, &lines);
+  std::size_t refsAt = 0;
+  const std::size_t textAt = TextPartPosition(w, &lines, &refsAt);
   std::vector<std::string> raw;
   // The records are kept, but texts after the damage are gone: the load is no success.
   bool unpacked = true;
@@ -576,6 +588,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::vector<Port*> ports;
   std::vector<Device*> devices;
   std::vector<Objekt*> objects;
+  objects.reserve(G.nrObjects);
+  std::vector<std::size_t> objCounts;
   std::size_t D = 0, R = 0;
   try {
     if (filterBlock) {
@@ -634,14 +648,15 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
                   std::to_string(E + 1) + " its own blocks need");
     D = devRecords - E - 1;
     w.Need(pos, kDeviceWords * devRecords, "the device records");
-    std::vector<std::size_t> objCounts;
     for (std::size_t i = 0; i < D; ++i, pos += kDeviceWords) {
       const std::uint16_t* r = a + pos;
       objCounts.push_back(r[0]);
-      Device* d = doc.AddDevicesPS(nullptr, true, doc.DeviceCount(), 1);
+      // Without the status object a new device gets: the records bring all its objects.
+      Device* d = doc.AddDeviceWithoutObjectsPS();
       devices.push_back(d);
       if (!d) continue;
-      d->ClearObjects();
+      // The document hears of a removal, as when that object was made and removed.
+      doc.RecordsChanged(true);
       d->binObjectCount = r[0];
       d->Setbyte_loDevLINKaddr(B(r[1]));
       d->SetInUseBin((r[1] >> 8) & 1);
@@ -719,14 +734,30 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   for (std::size_t i = 0; i < ports.size(); ++i)
     if (Port* p = ports[i]; p && !take(lines.ports + i, [&](const std::string& t) { p->SetComment(t); }))
       p->SetComment("");
-  // A device's new name marks its objects, already waiting to be counted, once more.
-  for (std::size_t i = 0; i < devices.size(); ++i)
-    if (Device* d = devices[i]; d && !take(lines.devices + i, [&](const std::string& t) { d->SetComment(t); }))
-      d->SetComment("");
-  for (std::size_t k = 0; k < objects.size(); ++k)
-    if (Objekt* o = objects[k]; o && !take(lines.objects + k, [&](const std::string& t) { o->SetComment(t); }))
-      o->SetComment("");
+  // The down addresses from the references the objects have before the image's are in.
   doc.setObject61850DownAdresses();
+  {
+    // A device and its objects at a time, while they are in the cache: the objects are
+    // too many to stay there from one pass over all of them to the next.
+    TPackedStrings refs;
+    if (refsAt > 0) refs = UnpackStrings(w, refsAt + 1, a[refsAt], objects.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      // A device's new name marks its objects, already waiting to be counted, once more.
+      if (Device* d = devices[i]; d && !take(lines.devices + i, [&](const std::string& t) { d->SetComment(t); }))
+        d->SetComment("");
+      for (const std::size_t end = k + objCounts[i]; k < end; ++k) {
+        Objekt* o = objects[k];
+        if (!o) continue;
+        if (!take(lines.objects + k, [&](const std::string& t) { o->SetComment(t); })) o->SetComment("");
+        if (k < refs.texts.size()) {
+          const std::string_view r = refs.texts[k];
+          if (IsAsciiText(r)) o->SetS61850(r);
+          else o->SetS61850(ansi.Decode(r));
+        }
+      }
+    }
+  }
   if (qbmIObin) {
     w.Need(pos, kQBMBlockWords, "the QBM I/O block");
     pos += kQBMBlockWords;
@@ -826,17 +857,15 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     w.Need(pos, 1, "the IEC 61850 reference block");
     const std::size_t C = a[pos];
     w.Need(pos + 1, C, "the IEC 61850 reference block");
-    const std::vector<std::string> refs = UnpackStrings(w, pos + 1, C, objects.size());
-    for (std::size_t k = 0; k < refs.size(); ++k)
-      if (objects[k]) objects[k]->SetS61850(Decoded(ansi, refs[k]));
+    // Its references went in with the objects' comments.
     pos += 1 + C;
     if (!IsBzip2Signature(a, n - 1, pos)) {
       w.Need(pos, 1, "the IEC 61850 device selection block");
       const std::size_t C2 = a[pos];
       w.Need(pos + 1, C2, "the IEC 61850 device selection block");
-      const std::vector<std::string> sel = UnpackStrings(w, pos + 1, C2, devices.size());
-      for (std::size_t k = 0; k < sel.size(); ++k)
-        if (devices[k]) devices[k]->iec61850().SetFileAndIEDDS(Decoded(ansi, sel[k]));
+      const TPackedStrings sel = UnpackStrings(w, pos + 1, C2, devices.size());
+      for (std::size_t k = 0; k < sel.texts.size(); ++k)
+        if (devices[k]) devices[k]->iec61850().SetFileAndIEDDS(Decoded(ansi, sel.texts[k]));
       pos += 1 + C2;
     }
   }
