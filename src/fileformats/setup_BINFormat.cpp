@@ -591,6 +591,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   objects.reserve(G.nrObjects);
   std::vector<std::size_t> objCounts;
   std::size_t D = 0, R = 0;
+  std::int32_t firstFormula = 0;
   try {
     if (filterBlock) {
       w.Need(pos, kZRKFilterWords + kUnitFilterWords * U, "the filter block");
@@ -726,6 +727,10 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
         o->SetusedInFormulas(false);
       }
     }
+    // Made while the text part unpacks, which takes longer than the records before: their
+    // records and texts go in below.
+    firstFormula = doc.FormulaCount();
+    if (R > 0) doc.AddFormulasPS(nullptr, firstFormula, static_cast<std::int32_t>(R));
   } catch (...) {
     awaitTexts();
     throw;
@@ -799,8 +804,6 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   // Formulas.
   w.Need(pos, kObjectWords * R, "the formula records");
   std::vector<ObjektFrm*> formulas;
-  const std::int32_t firstFormula = doc.FormulaCount();
-  if (R > 0) doc.AddFormulasPS(nullptr, firstFormula, static_cast<std::int32_t>(R));
   for (std::size_t i = 0; i < R; ++i, pos += kObjectWords) {
     const std::int32_t at = firstFormula + static_cast<std::int32_t>(i);
     ObjektFrm* f = at < doc.FormulaCount() ? doc.GetFrmObjX(at) : nullptr;
