@@ -116,7 +116,7 @@ std::string OneLine(const std::string& s) {
   return r;
 }
 
-bool ContainsNoCase(const std::string& line, std::string_view marker) {
+bool ContainsNoCase(std::string_view line, std::string_view marker) {
   if (marker.size() > line.size()) return false;
   auto it = std::search(line.begin(), line.end(), marker.begin(), marker.end(), [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -369,12 +369,16 @@ const std::string_view kUnpack =
 // reads them, on every way out.
 struct TUnpackedText {
   bool ok = false;  // whether the whole part came out; lines takes what did
-  std::vector<std::string> lines;
+  // Apart, so that a move leaves the lines' bytes where they are; a string per line
+  // would be ten thousand more for a large configuration.
+  std::unique_ptr<std::string> text = std::make_unique<std::string>();
+  std::vector<std::string_view> lines;
 };
 
 TUnpackedText UnpackedTextPart(const std::uint16_t* a, std::size_t n, std::size_t at) {
   TUnpackedText r;
-  r.ok = UnpackTextPart(a, n, at, r.lines);
+  r.ok = UnpackTextPartBytes(a, n, at, *r.text);
+  r.lines = SplitTextLineViews(*r.text);
   return r;
 }
 
@@ -541,7 +545,10 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   TTextBases lines;
   std::size_t refsAt = 0;
   const std::size_t textAt = TextPartPosition(w, &lines, &refsAt);
-  std::vector<std::string> raw;
+  // The lines, in the text checked before or the one unpacked here.
+  std::vector<std::string> checked;
+  std::unique_ptr<std::string> text;
+  std::vector<std::string_view> raw;
   // The records are kept, but texts after the damage are gone: the load is no success.
   bool unpacked = true;
   // The ports', devices' and objects' records are read while the text part unpacks; their
@@ -549,8 +556,9 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::future<TUnpackedText> unpacking;
   bool textsIn = textChecked;
   if (textChecked) {
-    raw = std::move(FCheckedText);
+    checked = std::move(FCheckedText);
     FCheckedText.clear();
+    raw.assign(checked.begin(), checked.end());
   } else {
     try {
       unpacking = std::async(std::launch::async, [a, n, textAt] { return UnpackedTextPart(a, n, textAt); });
@@ -562,6 +570,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   const auto awaitTexts = [&] {
     if (std::exchange(textsIn, true)) return;
     TUnpackedText u = unpacking.valid() ? unpacking.get() : UnpackedTextPart(a, n, textAt);
+    text = std::move(u.text);
     raw = std::move(u.lines);
     unpacked = u.ok;
     if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
@@ -737,7 +746,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   }
   awaitTexts();
   for (std::size_t i = 0; i < ports.size(); ++i)
-    if (Port* p = ports[i]; p && !take(lines.ports + i, [&](const std::string& t) { p->SetComment(t); }))
+    if (Port* p = ports[i]; p && !take(lines.ports + i, [&](std::string_view t) { p->SetComment(std::string(t)); }))
       p->SetComment("");
   // The down addresses from the references the objects have before the image's are in.
   doc.setObject61850DownAdresses();
@@ -749,12 +758,12 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     std::size_t k = 0;
     for (std::size_t i = 0; i < devices.size(); ++i) {
       // A device's new name marks its objects, already waiting to be counted, once more.
-      if (Device* d = devices[i]; d && !take(lines.devices + i, [&](const std::string& t) { d->SetComment(t); }))
+      if (Device* d = devices[i]; d && !take(lines.devices + i, [&](std::string_view t) { d->SetComment(std::string(t)); }))
         d->SetComment("");
       for (const std::size_t end = k + objCounts[i]; k < end; ++k) {
         Objekt* o = objects[k];
         if (!o) continue;
-        if (!take(lines.objects + k, [&](const std::string& t) { o->SetComment(t); })) o->SetComment("");
+        if (!take(lines.objects + k, [&](std::string_view t) { o->SetComment(t); })) o->SetComment("");
         if (k < refs.texts.size()) {
           const std::string_view r = refs.texts[k];
           if (IsAsciiText(r)) o->SetS61850(r);
@@ -798,7 +807,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       }
       o->SetobjectAddrDown(down);
       ReadObjectRecordTail(*o, r);
-      take(lines.builtin + k, [&](const std::string& t) { o->SetComment(t); });
+      take(lines.builtin + k, [&](std::string_view t) { o->SetComment(t); });
     }
   }
   // Formulas.
@@ -838,8 +847,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     f->SetforbiddenPorts(r[16]);
     f->DIDO = B(r[17]);
     f->alarmNr = static_cast<std::uint8_t>(r[17] >> 8);
-    if (!take(lines.formulaComments + i, [&](const std::string& t) { f->SetComment(t); })) f->SetComment("");
-    take(lines.formulaTexts + i, [&](const std::string& t) { f->SetFormulaL(t); });
+    if (!take(lines.formulaComments + i, [&](std::string_view t) { f->SetComment(t); })) f->SetComment("");
+    take(lines.formulaTexts + i, [&](std::string_view t) { f->SetFormulaL(std::string(t)); });
   }
   // Members: the formulas' own steps come from their texts.
   const std::size_t K = G.formulaMemberCount;
@@ -878,7 +887,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::size_t li = std::min(lines.end, raw.size());
   if (newLayout)
     for (std::size_t k = 0; k < devices.size(); ++k)
-      if (devices[k]) take(lines.selections + k, [&](const std::string& t) { devices[k]->iec61850().SetFileAndIEDDS(t); });
+      if (devices[k]) take(lines.selections + k, [&](std::string_view t) { devices[k]->iec61850().SetFileAndIEDDS(std::string(t)); });
   // Marked sections.
   doc.PLCString.clear();
   std::string mirroring, dpt;
@@ -896,7 +905,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     if (li >= raw.size() || !ContainsNoCase(raw[li], start)) return false;
     for (;;) {
       const bool last = ContainsNoCase(raw[li], end);
-      target.push_back(utf8 ? raw[li] : Decoded(ansi, raw[li]));
+      target.push_back(utf8 ? std::string(raw[li]) : Decoded(ansi, raw[li]));
       ++li;
       if (last || li >= raw.size()) break;
     }
@@ -926,7 +935,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       continue;
     }
     if (declaration && ContainsNoCase(raw[li + 1], "<setup")) {
-      FXMLLines.push_back(raw[li++]);
+      FXMLLines.emplace_back(raw[li++]);
       withMarkers("<setup", "</setup>", FXMLLines, true);
       continue;
     }
