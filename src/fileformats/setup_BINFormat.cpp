@@ -758,7 +758,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     std::size_t k = 0;
     for (std::size_t i = 0; i < devices.size(); ++i) {
       // A device's new name marks its objects, already waiting to be counted, once more.
-      if (Device* d = devices[i]; d && !take(lines.devices + i, [&](std::string_view t) { d->SetComment(std::string(t)); }))
+      Device* d = devices[i];
+      if (d && !take(lines.devices + i, [&](std::string_view t) { d->SetComment(std::string(t)); }))
         d->SetComment("");
       for (const std::size_t end = k + objCounts[i]; k < end; ++k) {
         Objekt* o = objects[k];
@@ -887,7 +888,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::size_t li = std::min(lines.end, raw.size());
   if (newLayout)
     for (std::size_t k = 0; k < devices.size(); ++k)
-      if (devices[k]) take(lines.selections + k, [&](std::string_view t) { devices[k]->iec61850().SetFileAndIEDDS(std::string(t)); });
+      if (devices[k])
+        take(lines.selections + k, [&](std::string_view t) { devices[k]->iec61850().SetFileAndIEDDS(std::string(t)); });
   // Marked sections.
   doc.PLCString.clear();
   std::string mirroring, dpt;
