@@ -116,7 +116,7 @@ std::string OneLine(const std::string& s) {
   return r;
 }
 
-bool ContainsNoCase(const std::string& line, std::string_view marker) {
+bool ContainsNoCase(std::string_view line, std::string_view marker) {
   if (marker.size() > line.size()) return false;
   auto it = std::search(line.begin(), line.end(), marker.begin(), marker.end(), [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -153,26 +153,35 @@ std::vector<std::uint8_t> PackStrings(const std::vector<std::string>& texts) {
   return bytes;
 }
 
-std::vector<std::string> UnpackStrings(const TWordReader& w, std::size_t start, std::size_t words, std::size_t count) {
-  std::vector<std::string> out;
-  const std::size_t nbytes = 2 * words;
-  auto byteAt = [&](std::size_t k) {
-    const std::uint16_t v = w[start + k / 2];
-    return static_cast<char>(k % 2 == 0 ? (v & 0xFF) : (v >> 8));
-  };
+// Views into the bytes held beside them: a string each would be one more copy per text.
+struct TPackedStrings {
+  std::vector<char> bytes;
+  std::vector<std::string_view> texts;
+};
+
+TPackedStrings UnpackStrings(const TWordReader& w, std::size_t start, std::size_t words, std::size_t count) {
+  TPackedStrings out;
+  out.bytes.resize(2 * words);
+  for (std::size_t i = 0; i < words; ++i) {
+    const std::uint16_t v = w[start + i];
+    out.bytes[2 * i] = static_cast<char>(v & 0xFF);
+    out.bytes[2 * i + 1] = static_cast<char>(v >> 8);
+  }
+  const std::string_view b(out.bytes.data(), out.bytes.size());
+  out.texts.reserve(std::min(count, b.size()));
   std::size_t k = 0;
-  while (out.size() < count && k < nbytes) {
-    const std::size_t len = static_cast<std::uint8_t>(byteAt(k++));
-    std::string s;
-    for (std::size_t i = 0; i < len && k < nbytes; ++i) s.push_back(byteAt(k++));
-    out.push_back(std::move(s));
+  while (out.texts.size() < count && k < b.size()) {
+    const std::size_t len = static_cast<std::uint8_t>(b[k++]);
+    const std::size_t n = std::min(len, b.size() - k);
+    out.texts.push_back(b.substr(k, n));
+    k += n;
   }
   return out;
 }
 
 // Most lines are ASCII, the same in both: the converter is not opened for them.
-std::string Decoded(const TEncoding& e, const std::string& bytes) {
-  return IsAsciiText(bytes) ? bytes : e.Decode(bytes);
+std::string Decoded(const TEncoding& e, std::string_view bytes) {
+  return IsAsciiText(bytes) ? std::string(bytes) : e.Decode(bytes);
 }
 
 // The blocks' positions from the header and the records' counts, without touching a
@@ -185,7 +194,8 @@ struct TTextBases {
               selections = 0, end = 0;
 };
 
-std::size_t TextPartPosition(const TWordReader& w, TTextBases* bases = nullptr) {
+// refsAt: where the IEC 61850 reference block starts, 0 when the layout has none.
+std::size_t TextPartPosition(const TWordReader& w, TTextBases* bases = nullptr, std::size_t* refsAt = nullptr) {
   const bool newLayout = w[9] > 1022;
   const bool filterBlock = (w[21] >> 11) & 1;
   const std::size_t U = filterBlock ? static_cast<std::size_t>(w[21] >> 12) : 0;
@@ -234,6 +244,7 @@ std::size_t TextPartPosition(const TWordReader& w, TTextBases* bases = nullptr) 
     pos += TBINFormat::kTCPIPWords * T;
     w.Need(pos, 1, "the IEC 61850 reference block");
     w.Need(pos + 1, w[pos], "the IEC 61850 reference block");
+    if (refsAt) *refsAt = pos;
     pos += 1 + w[pos];
     if (!IsBzip2Signature(w.data(), w.size() - 1, pos)) {
       w.Need(pos, 1, "the IEC 61850 device selection block");
@@ -358,12 +369,16 @@ const std::string_view kUnpack =
 // reads them, on every way out.
 struct TUnpackedText {
   bool ok = false;  // whether the whole part came out; lines takes what did
-  std::vector<std::string> lines;
+  // Apart, so that a move leaves the lines' bytes where they are; a string per line
+  // would be ten thousand more for a large configuration.
+  std::unique_ptr<std::string> text = std::make_unique<std::string>();
+  std::vector<std::string_view> lines;
 };
 
 TUnpackedText UnpackedTextPart(const std::uint16_t* a, std::size_t n, std::size_t at) {
   TUnpackedText r;
-  r.ok = UnpackTextPart(a, n, at, r.lines);
+  r.ok = UnpackTextPartBytes(a, n, at, *r.text);
+  r.lines = SplitTextLineViews(*r.text);
   return r;
 }
 
@@ -528,8 +543,12 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   // Every block is inside the image before the first record is taken. The text part is
   // unpacked first, so that each record takes its texts while it is at hand.
   TTextBases lines;
-  const std::size_t textAt = TextPartPosition(w, &lines);
-  std::vector<std::string> raw;
+  std::size_t refsAt = 0;
+  const std::size_t textAt = TextPartPosition(w, &lines, &refsAt);
+  // The lines, in the text checked before or the one unpacked here.
+  std::vector<std::string> checked;
+  std::unique_ptr<std::string> text;
+  std::vector<std::string_view> raw;
   // The records are kept, but texts after the damage are gone: the load is no success.
   bool unpacked = true;
   // The ports', devices' and objects' records are read while the text part unpacks; their
@@ -537,8 +556,9 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::future<TUnpackedText> unpacking;
   bool textsIn = textChecked;
   if (textChecked) {
-    raw = std::move(FCheckedText);
+    checked = std::move(FCheckedText);
     FCheckedText.clear();
+    raw.assign(checked.begin(), checked.end());
   } else {
     try {
       unpacking = std::async(std::launch::async, [a, n, textAt] { return UnpackedTextPart(a, n, textAt); });
@@ -550,6 +570,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   const auto awaitTexts = [&] {
     if (std::exchange(textsIn, true)) return;
     TUnpackedText u = unpacking.valid() ? unpacking.get() : UnpackedTextPart(a, n, textAt);
+    text = std::move(u.text);
     raw = std::move(u.lines);
     unpacked = u.ok;
     if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
@@ -576,7 +597,10 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::vector<Port*> ports;
   std::vector<Device*> devices;
   std::vector<Objekt*> objects;
+  objects.reserve(G.nrObjects);
+  std::vector<std::size_t> objCounts;
   std::size_t D = 0, R = 0;
+  std::int32_t firstFormula = 0;
   try {
     if (filterBlock) {
       w.Need(pos, kZRKFilterWords + kUnitFilterWords * U, "the filter block");
@@ -634,14 +658,15 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
                   std::to_string(E + 1) + " its own blocks need");
     D = devRecords - E - 1;
     w.Need(pos, kDeviceWords * devRecords, "the device records");
-    std::vector<std::size_t> objCounts;
     for (std::size_t i = 0; i < D; ++i, pos += kDeviceWords) {
       const std::uint16_t* r = a + pos;
       objCounts.push_back(r[0]);
-      Device* d = doc.AddDevicesPS(nullptr, true, doc.DeviceCount(), 1);
+      // Without the status object a new device gets: the records bring all its objects.
+      Device* d = doc.AddDeviceWithoutObjectsPS();
       devices.push_back(d);
       if (!d) continue;
-      d->ClearObjects();
+      // The document hears of a removal, as when that object was made and removed.
+      doc.RecordsChanged(true);
       d->binObjectCount = r[0];
       d->Setbyte_loDevLINKaddr(B(r[1]));
       d->SetInUseBin((r[1] >> 8) & 1);
@@ -711,22 +736,43 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
         o->SetusedInFormulas(false);
       }
     }
+    // Made while the text part unpacks, which takes longer than the records before: their
+    // records and texts go in below.
+    firstFormula = doc.FormulaCount();
+    if (R > 0) doc.AddFormulasPS(nullptr, firstFormula, static_cast<std::int32_t>(R));
   } catch (...) {
     awaitTexts();
     throw;
   }
   awaitTexts();
   for (std::size_t i = 0; i < ports.size(); ++i)
-    if (Port* p = ports[i]; p && !take(lines.ports + i, [&](const std::string& t) { p->SetComment(t); }))
+    if (Port* p = ports[i]; p && !take(lines.ports + i, [&](std::string_view t) { p->SetComment(std::string(t)); }))
       p->SetComment("");
-  // A device's new name marks its objects, already waiting to be counted, once more.
-  for (std::size_t i = 0; i < devices.size(); ++i)
-    if (Device* d = devices[i]; d && !take(lines.devices + i, [&](const std::string& t) { d->SetComment(t); }))
-      d->SetComment("");
-  for (std::size_t k = 0; k < objects.size(); ++k)
-    if (Objekt* o = objects[k]; o && !take(lines.objects + k, [&](const std::string& t) { o->SetComment(t); }))
-      o->SetComment("");
+  // The down addresses from the references the objects have before the image's are in.
   doc.setObject61850DownAdresses();
+  {
+    // A device and its objects at a time, while they are in the cache: the objects are
+    // too many to stay there from one pass over all of them to the next.
+    TPackedStrings refs;
+    if (refsAt > 0) refs = UnpackStrings(w, refsAt + 1, a[refsAt], objects.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      // A device's new name marks its objects, already waiting to be counted, once more.
+      Device* d = devices[i];
+      if (d && !take(lines.devices + i, [&](std::string_view t) { d->SetComment(std::string(t)); }))
+        d->SetComment("");
+      for (const std::size_t end = k + objCounts[i]; k < end; ++k) {
+        Objekt* o = objects[k];
+        if (!o) continue;
+        if (!take(lines.objects + k, [&](std::string_view t) { o->SetComment(t); })) o->SetComment("");
+        if (k < refs.texts.size()) {
+          const std::string_view r = refs.texts[k];
+          if (IsAsciiText(r)) o->SetS61850(r);
+          else o->SetS61850(ansi.Decode(r));
+        }
+      }
+    }
+  }
   if (qbmIObin) {
     w.Need(pos, kQBMBlockWords, "the QBM I/O block");
     pos += kQBMBlockWords;
@@ -762,14 +808,12 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       }
       o->SetobjectAddrDown(down);
       ReadObjectRecordTail(*o, r);
-      take(lines.builtin + k, [&](const std::string& t) { o->SetComment(t); });
+      take(lines.builtin + k, [&](std::string_view t) { o->SetComment(t); });
     }
   }
   // Formulas.
   w.Need(pos, kObjectWords * R, "the formula records");
   std::vector<ObjektFrm*> formulas;
-  const std::int32_t firstFormula = doc.FormulaCount();
-  if (R > 0) doc.AddFormulasPS(nullptr, firstFormula, static_cast<std::int32_t>(R));
   for (std::size_t i = 0; i < R; ++i, pos += kObjectWords) {
     const std::int32_t at = firstFormula + static_cast<std::int32_t>(i);
     ObjektFrm* f = at < doc.FormulaCount() ? doc.GetFrmObjX(at) : nullptr;
@@ -804,8 +848,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     f->SetforbiddenPorts(r[16]);
     f->DIDO = B(r[17]);
     f->alarmNr = static_cast<std::uint8_t>(r[17] >> 8);
-    if (!take(lines.formulaComments + i, [&](const std::string& t) { f->SetComment(t); })) f->SetComment("");
-    take(lines.formulaTexts + i, [&](const std::string& t) { f->SetFormulaL(t); });
+    if (!take(lines.formulaComments + i, [&](std::string_view t) { f->SetComment(t); })) f->SetComment("");
+    take(lines.formulaTexts + i, [&](std::string_view t) { f->SetFormulaL(std::string(t)); });
   }
   // Members: the formulas' own steps come from their texts.
   const std::size_t K = G.formulaMemberCount;
@@ -826,17 +870,15 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     w.Need(pos, 1, "the IEC 61850 reference block");
     const std::size_t C = a[pos];
     w.Need(pos + 1, C, "the IEC 61850 reference block");
-    const std::vector<std::string> refs = UnpackStrings(w, pos + 1, C, objects.size());
-    for (std::size_t k = 0; k < refs.size(); ++k)
-      if (objects[k]) objects[k]->SetS61850(Decoded(ansi, refs[k]));
+    // Its references went in with the objects' comments.
     pos += 1 + C;
     if (!IsBzip2Signature(a, n - 1, pos)) {
       w.Need(pos, 1, "the IEC 61850 device selection block");
       const std::size_t C2 = a[pos];
       w.Need(pos + 1, C2, "the IEC 61850 device selection block");
-      const std::vector<std::string> sel = UnpackStrings(w, pos + 1, C2, devices.size());
-      for (std::size_t k = 0; k < sel.size(); ++k)
-        if (devices[k]) devices[k]->iec61850().SetFileAndIEDDS(Decoded(ansi, sel[k]));
+      const TPackedStrings sel = UnpackStrings(w, pos + 1, C2, devices.size());
+      for (std::size_t k = 0; k < sel.texts.size(); ++k)
+        if (devices[k]) devices[k]->iec61850().SetFileAndIEDDS(Decoded(ansi, sel.texts[k]));
       pos += 1 + C2;
     }
   }
@@ -846,7 +888,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   std::size_t li = std::min(lines.end, raw.size());
   if (newLayout)
     for (std::size_t k = 0; k < devices.size(); ++k)
-      if (devices[k]) take(lines.selections + k, [&](const std::string& t) { devices[k]->iec61850().SetFileAndIEDDS(t); });
+      if (devices[k])
+        take(lines.selections + k, [&](std::string_view t) { devices[k]->iec61850().SetFileAndIEDDS(std::string(t)); });
   // Marked sections.
   doc.PLCString.clear();
   std::string mirroring, dpt;
@@ -864,7 +907,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     if (li >= raw.size() || !ContainsNoCase(raw[li], start)) return false;
     for (;;) {
       const bool last = ContainsNoCase(raw[li], end);
-      target.push_back(utf8 ? raw[li] : Decoded(ansi, raw[li]));
+      target.push_back(utf8 ? std::string(raw[li]) : Decoded(ansi, raw[li]));
       ++li;
       if (last || li >= raw.size()) break;
     }
@@ -894,7 +937,7 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       continue;
     }
     if (declaration && ContainsNoCase(raw[li + 1], "<setup")) {
-      FXMLLines.push_back(raw[li++]);
+      FXMLLines.emplace_back(raw[li++]);
       withMarkers("<setup", "</setup>", FXMLLines, true);
       continue;
     }

@@ -120,23 +120,41 @@ bool Bzip2DecompressRetry(std::string& dest, std::string_view compressed, std::s
   return false;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view bytes) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> SplitTextLineViews(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  // Room for every line at once (exact when all end alike).
+  const auto breaks =
+      std::max(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
+  lines.reserve(static_cast<std::size_t>(breaks) + 1);
+  // The breaks are searched (memchr) rather than every byte tested: the next LF is kept
+  // until passed, and a CR only looked for before it.
+  constexpr std::size_t none = std::string_view::npos;
+  const std::size_t n = bytes.size();
   std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c != '\r' && c != '\n') continue;
-    lines.emplace_back(bytes.substr(start, i - start));
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
+  std::size_t lf = bytes.find('\n');
+  while (start < n) {
+    if (lf != none && lf < start) lf = bytes.find('\n', start);
+    const std::size_t cr = bytes.substr(0, lf == none ? n : lf).find('\r', start);
+    const std::size_t brk = cr != none ? cr : lf;
+    if (brk == none) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, brk - start));
+    start = brk + 1;
+    if (bytes[brk] == '\r' && start < n && bytes[start] == '\n') ++start;
   }
-  if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
   return lines;
 }
 
-bool UnpackTextPart(const std::uint16_t* words, std::size_t length, std::size_t start,
-                    std::vector<std::string>& lines, std::size_t limit) {
-  lines.clear();
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  const std::vector<std::string_view> views = SplitTextLineViews(bytes);
+  return {views.begin(), views.end()};
+}
+
+bool UnpackTextPartBytes(const std::uint16_t* words, std::size_t length, std::size_t start, std::string& text,
+                         std::size_t limit) {
+  text.clear();
   if (!words || length < 1 || start >= length - 1) return false;
   std::string packed;
   packed.resize(2 * (length - 1 - start));
@@ -144,8 +162,13 @@ bool UnpackTextPart(const std::uint16_t* words, std::size_t length, std::size_t 
     packed[2 * (k - start)] = static_cast<char>(words[k] & 0xFF);
     packed[2 * (k - start) + 1] = static_cast<char>(words[k] >> 8);
   }
+  return Bzip2DecompressRetry(text, packed, limit);
+}
+
+bool UnpackTextPart(const std::uint16_t* words, std::size_t length, std::size_t start,
+                    std::vector<std::string>& lines, std::size_t limit) {
   std::string text;
-  const bool ok = Bzip2DecompressRetry(text, packed, limit);
+  const bool ok = UnpackTextPartBytes(words, length, start, text, limit);
   lines = SplitTextLines(text);
   return ok;
 }

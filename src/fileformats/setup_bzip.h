@@ -27,9 +27,14 @@ void Bzip2Decompress(std::string_view compressed, std::string& dest, std::size_t
 bool Bzip2DecompressRetry(std::string& dest, std::string_view compressed, std::size_t limit = kBzip2UnpackLimit);
 // Splits at CR LF, CR or LF; a final line break makes no extra empty line.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
+// The same lines as views into bytes, which must outlive them.
+std::vector<std::string_view> SplitTextLineViews(std::string_view bytes);
 // The bytes of words start..length-2 unpacked and split into raw lines (not decoded);
 // the lines are handed back whether or not the unpacking succeeded.
 bool UnpackTextPart(const std::uint16_t* words, std::size_t length, std::size_t start,
                     std::vector<std::string>& lines, std::size_t limit = kBzip2UnpackLimit);
+// The same unsplit: text holds what came out.
+bool UnpackTextPartBytes(const std::uint16_t* words, std::size_t length, std::size_t start, std::string& text,
+                         std::size_t limit = kBzip2UnpackLimit);
 
 }  // namespace gw

@@ -104,6 +104,8 @@ void TIntegerRangeForbiddenPorts::SetVU6Bin(std::uint32_t value) {
     return;
   }
   std::uint32_t v = value & 0xFFFFU;
+  // No ports on a set already empty changes nothing (as for the QB5 mask).
+  if ((v & 0x7FFFU) == 0 && isEmpty()) return;
   std::string s;
   for (int g = 0; g < 3; ++g) {
     const std::uint32_t port = (v >> (5 * g)) & 0x1FU;

@@ -235,13 +235,23 @@ void TGWSetupData::SaveEnd() {
 }
 
 void TGWSetupData::FixUndefinedAfterLoad() {
+  // A device's objects are its own: its port's protocol is looked up once for all of
+  // them rather than once by each.
   for (Device* d : *DeviceList) {
-    d->ProtocolSubVersion().RepairUndefined(d->Protocol());
-    for (Objekt* o : d->ObjectList()) o->FixUndefinedSubTypes();
+    const std::uint8_t proto = d->Protocol();
+    d->ProtocolSubVersion().RepairUndefined(proto);
+    for (Objekt* o : d->ObjectList()) o->FixUndefinedSubTypes(proto);
   }
-  for (Objekt* o : FormulaDev()->ObjectList()) o->FixUndefinedSubTypes();
-  for (Device* d : *ZRKDevices)
-    for (Objekt* o : d->ObjectList()) o->FixUndefinedSubTypes();
+  // Asked only where there are objects, as before (the look-up notes the port).
+  if (!FormulaDev()->ObjectList().Empty()) {
+    const std::uint8_t proto = FormulaDev()->Protocol();
+    for (Objekt* o : FormulaDev()->ObjectList()) o->FixUndefinedSubTypes(proto);
+  }
+  for (Device* d : *ZRKDevices) {
+    if (d->ObjectList().Empty()) continue;
+    const std::uint8_t proto = d->Protocol();
+    for (Objekt* o : d->ObjectList()) o->FixUndefinedSubTypes(proto);
+  }
   for (TSpecialPort* h : {static_cast<TSpecialPort*>(gprs.get()), static_cast<TSpecialPort*>(qbmio0.get()),
                           static_cast<TSpecialPort*>(slcio0.get())}) {
     if (!h->dev()) continue;

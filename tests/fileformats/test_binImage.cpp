@@ -60,6 +60,12 @@ TEST(BinTextPart, LinesSplitAtEveryBreakWithoutATrailingEmptyLine) {
       {"a\rb\nc", {"a", "b", "c"}},
       {"a\r\n\r\n", {"a", ""}},
       {"\n\n", {"", ""}},
+      {"ab", {"ab"}},
+      {"\r", {""}},
+      {"a\rb\rc\r", {"a", "b", "c"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\rb\r\n", {"a", "", "b"}},
+      {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);

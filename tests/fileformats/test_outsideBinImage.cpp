@@ -399,6 +399,52 @@ TEST(OutsideBinImage, ReferencesInTheCodePageCutAt255Bytes) {
   EXPECT_EQ(r.doc->GetDev(0)->ObjectList().Items(0)->S61850(), head + std::string(255 - 22, 'x'));
 }
 
+// Devices of differing object counts, one of them without objects: every object's comment
+// and reference come back on that object, every device's name on that device.
+TEST(OutsideBinImage, CommentsAndReferencesLandOnTheirOwnObjects) {
+  struct Dev {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> objects;  // comment, reference
+  };
+  const std::vector<Dev> devs = {
+      {"feeder A", {{"breaker", "LD0/XCBR1.Pos.stVal"}, {"", "LD0/MMXU1.TotW.mag.f"}, {"volts", ""}}},
+      {"empty bay", {}},
+      {"", {{"alarm", "LD1/GGIO1.Ind1.stVal"}, {"trip \xC3\xA4", "LD1/GGIO1.Ind2.stVal"}}},
+  };
+  Bin t("VU6");
+  t.doc->GeneralConf->SetsoftWver(1171);
+  t.EnsurePorts(1);
+  for (const Dev& d : devs) {
+    Device* dv = t.doc->AddDevicesPS(nullptr, false, -1, 1);
+    ASSERT_NE(dv, nullptr);
+    dv->SetPortNr(0);
+    dv->SetComment(d.name);
+    dv->RemoveObjects(0, dv->objectCount(), 0);
+    if (!d.objects.empty()) t.doc->AddObjectsPS(dv, nullptr, -1, static_cast<std::int32_t>(d.objects.size()));
+    ASSERT_EQ(dv->objectCount(), static_cast<std::int32_t>(d.objects.size()));
+    for (std::size_t k = 0; k < d.objects.size(); ++k) {
+      dv->ObjectList().Items(static_cast<std::int32_t>(k))->SetComment(d.objects[k].first);
+      dv->ObjectList().Items(static_cast<std::int32_t>(k))->SetS61850(d.objects[k].second);
+    }
+  }
+  const std::vector<std::uint16_t> w = t.Write();
+  Bin r("VU6");
+  r.doc->ResetArrays();
+  ASSERT_TRUE(r.bin.ArrayToObjects(w.data(), w.size()));
+  ASSERT_EQ(r.doc->DeviceCount(), static_cast<std::int32_t>(devs.size()));
+  for (std::size_t i = 0; i < devs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Device* dv = r.doc->GetDev(static_cast<std::int32_t>(i));
+    EXPECT_EQ(dv->Comment(), devs[i].name);
+    ASSERT_EQ(dv->objectCount(), static_cast<std::int32_t>(devs[i].objects.size()));
+    for (std::size_t k = 0; k < devs[i].objects.size(); ++k) {
+      const Objekt* o = dv->ObjectList().Items(static_cast<std::int32_t>(k));
+      EXPECT_EQ(o->Comment(), devs[i].objects[k].first) << k;
+      EXPECT_EQ(o->S61850(), devs[i].objects[k].second) << k;
+    }
+  }
+}
+
 // The ports' time zones and the local zone as written come back: a known zone with its
 // rule, "localtime" in any case, a name the list does not know.
 TEST(OutsideBinImage, TimeZonesWrittenComeBack) {

@@ -388,5 +388,37 @@ TEST(Document, AfterLoadEveryUndefinedSubTypeIsRepaired) {
   EXPECT_FALSE(d->ProtocolSubVersion().RepairUndefined(3));  // nothing left to repair
 }
 
+// Devices on ports of different protocols: each one's objects are repaired by the rules
+// of its own port, the same undefined byte coming out differently.
+TEST(Document, AfterLoadEachDevicesObjectsAreRepairedByItsOwnPort) {
+  auto doc = MakeDoc("VU6");
+  const struct {
+    std::uint8_t protocol;
+    std::uint8_t type;
+    std::uint8_t repaired;
+  } cases[] = {
+      {3, otAI, 0},    // Modbus master: analog bytes above 15 undefined
+      {11, otAI, 73},  // SPA bus: not one of its letters
+      {1, otDI, 0},    // a digital byte above 1 undefined
+      {7, otDI, 200},  // nothing to repair on this protocol
+  };
+  std::vector<Device*> devices;
+  for (const auto& c : cases) {
+    Device* d = AddDevice(*doc, AddPort(*doc, c.protocol), 2);
+    for (std::int32_t k = 1; k <= 2; ++k) {
+      Objekt* o = d->ObjectList().Items(k);
+      o->SetobjectType(c.type);
+      o->objectSubTypeDown = 200;  // as a file reader stores bytes
+    }
+    devices.push_back(d);
+  }
+  doc->FixUndefinedAfterLoad();
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    SCOPED_TRACE(static_cast<int>(cases[i].protocol));
+    EXPECT_EQ(devices[i]->ObjectList().Items(1)->objectSubTypeDown, cases[i].repaired);
+    EXPECT_EQ(devices[i]->ObjectList().Items(2)->objectSubTypeDown, cases[i].repaired);
+  }
+}
+
 }  // namespace
 }  // namespace gw
