@@ -50,6 +50,24 @@ struct BinFixture {
   }
 };
 
+// The configuration as its CSV, without the first line (it names the save).
+inline std::vector<std::string> Comparable(BinFixture& t) {
+  std::vector<std::string> lines = t.CSV();
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+// The image read into a fresh document of the product gives the CSV lines before.
+inline void ExpectReadsBackAs(const char* code, const std::vector<std::uint16_t>& w,
+                              const std::vector<std::string>& before) {
+  BinFixture back(code);
+  back.doc->ResetArrays();
+  ASSERT_TRUE(back.bin.ArrayToObjects(w.data(), w.size())) << (back.errors.empty() ? "" : back.errors[0]);
+  const std::vector<std::string> after = Comparable(back);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "line " << i + 2;
+}
+
 // The checksum worked out here: the words before the last summed with 0F0F.
 inline std::uint16_t HandSum(const std::vector<std::uint16_t>& w) {
   std::uint32_t s = 0x0F0F;

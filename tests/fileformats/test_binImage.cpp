@@ -640,13 +640,6 @@ TEST(BinSerialLink, ImagesToAndFromWordArraysThroughTheLoaderSaver) {
 
 // ---- Round trips ----
 
-// The CSV lines of a configuration, its first line and save-history rows left out (they
-// name the save, not the configuration), and the setup version the image carries.
-std::vector<std::string> Comparable(BinFixture& t) {
-  std::vector<std::string> lines = t.CSV();
-  if (!lines.empty()) lines.erase(lines.begin());
-  return lines;
-}
 
 TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
   for (const char* code : {"QB5", "VU6", "ZRK-A", "QBM", "HLK-LB-R4-HH", "QBM-C1-D", "ZRK-XA"})
@@ -721,12 +714,7 @@ TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
     const std::vector<std::uint16_t> w = t.Write(archive ? 4 : 3, true);
     ASSERT_TRUE(t.errors.empty()) << t.errors[0];
 
-    BinFixture back(code);
-    back.doc->ResetArrays();
-    ASSERT_TRUE(back.bin.ArrayToObjects(w.data(), w.size())) << (back.errors.empty() ? "" : back.errors[0]);
-    const std::vector<std::string> after = Comparable(back);
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "line " << i + 2;
+    ExpectReadsBackAs(code, w, before);
   }
 }
 

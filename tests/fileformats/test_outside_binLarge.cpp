@@ -103,11 +103,6 @@ std::string WithoutPad(std::string s) {
   return s;
 }
 
-std::vector<std::string> Comparable(BinFixture& t) {
-  std::vector<std::string> lines = t.CSV();
-  if (!lines.empty()) lines.erase(lines.begin());
-  return lines;
-}
 
 TEST(BinLargeImages, ALargeImageWithItsXmlReadsBackWholeAndThroughTheTools) {
   for (const char* code : {"QBM-C1-D", "VU6"}) {
@@ -124,12 +119,7 @@ TEST(BinLargeImages, ALargeImageWithItsXmlReadsBackWholeAndThroughTheTools) {
     const std::string file = dir + "/text.bz2";
     std::ofstream(file, std::ios::binary) << WithoutPad(stream);
     EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", file}), 0);
-    BinFixture back(code);
-    back.doc->ResetArrays();
-    ASSERT_TRUE(back.bin.ArrayToObjects(w.data(), w.size())) << (back.errors.empty() ? "" : back.errors[0]);
-    const std::vector<std::string> after = Comparable(back);
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "line " << i + 2;
+    ExpectReadsBackAs(code, w, before);
     // Written again: the same words.
     EXPECT_EQ(t.Write(4, true), w);
   }
