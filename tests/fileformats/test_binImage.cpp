@@ -640,7 +640,6 @@ TEST(BinSerialLink, ImagesToAndFromWordArraysThroughTheLoaderSaver) {
 
 // ---- Round trips ----
 
-
 TEST(BinRoundTrip, EveryFieldTheImageHoldsComesBack) {
   for (const char* code : {"QB5", "VU6", "ZRK-A", "QBM", "HLK-LB-R4-HH", "QBM-C1-D", "ZRK-XA"})
   for (bool newer : {false, true}) {
