@@ -62,6 +62,9 @@ struct Messages {
   }
 };
 
+inline constexpr double kSaveDate = 45657.58688657407;  // 2024-12-31 14:05:07
+
+// Saves name the fixed date: two saves in one test compare equal whatever the clock did.
 struct CSVFixture {
   std::unique_ptr<TGWSetupData> doc;
   TCSVFormat f;
@@ -69,12 +72,12 @@ struct CSVFixture {
 
   explicit CSVFixture(const char* code = "VU6") : doc(MakeDoc(code)) {
     f.SetGWSetup(doc.get());
+    f.SetUseDate(kSaveDate);
     m.Install(f);
   }
 };
 
 // A whole-file format on a document of its own, saving with a fixed date.
-inline constexpr double kSaveDate = 45657.58688657407;  // 2024-12-31 14:05:07
 
 struct FileFixture {
   std::unique_ptr<TGWSetupData> doc;
