@@ -24,6 +24,7 @@
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs_frm.h"
 #include "setup_typeDefs_io.h"
+#include "xml_wellformed.h"
 
 namespace gw {
 
@@ -157,9 +158,12 @@ std::vector<std::uint8_t> PackStrings(const std::vector<std::string>& texts) {
 struct TPackedStrings {
   std::vector<char> bytes;
   std::vector<std::string_view> texts;
+  std::string cut;  // what says the first string that ran past the block's end, if one did
 };
 
-TPackedStrings UnpackStrings(const TWordReader& w, std::size_t start, std::size_t words, std::size_t count) {
+// what: the block, for the message when a string runs past its end.
+TPackedStrings UnpackStrings(const TWordReader& w, std::size_t start, std::size_t words, std::size_t count,
+                             std::string_view what) {
   TPackedStrings out;
   out.bytes.resize(2 * words);
   for (std::size_t i = 0; i < words; ++i) {
@@ -172,6 +176,9 @@ TPackedStrings UnpackStrings(const TWordReader& w, std::size_t start, std::size_
   std::size_t k = 0;
   while (out.texts.size() < count && k < b.size()) {
     const std::size_t len = static_cast<std::uint8_t>(b[k++]);
+    if (len > b.size() - k && out.cut.empty())
+      out.cut = "String " + std::to_string(out.texts.size() + 1) + " of " + std::string(what) + " runs past its end (" +
+                std::to_string(len) + " bytes, " + std::to_string(b.size() - k) + " left): it is read cut short";
     const std::size_t n = std::min(len, b.size() - k);
     out.texts.push_back(b.substr(k, n));
     k += n;
@@ -506,7 +513,12 @@ bool TBINFormat::ArrayToObjects(const std::uint16_t* arrayP, std::size_t length)
     if (ok && !FXMLLines.empty() && FXML.load) {
       std::string text;
       for (const std::string& l : FXMLLines) text += l + "\r\n";
-      ok = FXML.load(text);
+      try {
+        ok = FXML.load(text);
+      } catch (const std::exception& e) {
+        ReportError(std::string("The image's XML part cannot be read: ") + e.what(), "Damaged image");
+        ok = false;
+      }
     }
     if (ok && Doc()->product()->bsetupGroup_newLinuxConf()) Doc()->toLinuxConf();
   }
@@ -574,6 +586,12 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
     raw = std::move(u.lines);
     unpacked = u.ok;
     if (!unpacked) ReportError(std::string(kUnpack), "UnPack Error");
+    // A whole stream of fewer lines than the records' texts take: those past its end are empty.
+    if (unpacked && raw.size() < lines.selections)
+      ReportError("The text part holds " + std::to_string(raw.size()) + " lines, fewer than the " +
+                      std::to_string(lines.selections) + " the records' comments and formulas take: those from line " +
+                      std::to_string(raw.size() + 1) + " on are left empty",
+                  "Damaged image");
   };
   const TEncoding ansi = TEncoding::ANSI();
   // Line i, when the part has it, handed to set as the program's text.
@@ -748,13 +766,12 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
   for (std::size_t i = 0; i < ports.size(); ++i)
     if (Port* p = ports[i]; p && !take(lines.ports + i, [&](std::string_view t) { p->SetComment(std::string(t)); }))
       p->SetComment("");
-  // The down addresses from the references the objects have before the image's are in.
-  doc.setObject61850DownAdresses();
   {
     // A device and its objects at a time, while they are in the cache: the objects are
     // too many to stay there from one pass over all of them to the next.
     TPackedStrings refs;
-    if (refsAt > 0) refs = UnpackStrings(w, refsAt + 1, a[refsAt], objects.size());
+    if (refsAt > 0) refs = UnpackStrings(w, refsAt + 1, a[refsAt], objects.size(), "the IEC 61850 reference block");
+    if (!refs.cut.empty()) ReportError(refs.cut, "Damaged image");
     std::size_t k = 0;
     for (std::size_t i = 0; i < devices.size(); ++i) {
       // A device's new name marks its objects, already waiting to be counted, once more.
@@ -773,6 +790,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       }
     }
   }
+  // From the image's references, as the save that wrote them gave the records theirs.
+  doc.setObject61850DownAdresses();
   if (qbmIObin) {
     w.Need(pos, kQBMBlockWords, "the QBM I/O block");
     pos += kQBMBlockWords;
@@ -876,7 +895,8 @@ bool TBINFormat::ArrayToObjectsBinOnly(const std::uint16_t* a, std::size_t n) {
       w.Need(pos, 1, "the IEC 61850 device selection block");
       const std::size_t C2 = a[pos];
       w.Need(pos + 1, C2, "the IEC 61850 device selection block");
-      const TPackedStrings sel = UnpackStrings(w, pos + 1, C2, devices.size());
+      const TPackedStrings sel = UnpackStrings(w, pos + 1, C2, devices.size(), "the IEC 61850 device selection block");
+      if (!sel.cut.empty()) ReportError(sel.cut, "Damaged image");
       for (std::size_t k = 0; k < sel.texts.size(); ++k)
         if (devices[k]) devices[k]->iec61850().SetFileAndIEDDS(Decoded(ansi, sel.texts[k]));
       pos += 1 + C2;
@@ -1061,8 +1081,9 @@ bool TBINFormat::CheckWholeImage(const std::uint16_t* a, std::size_t n) {
   FCheckedText.clear();
   if (!CheckImage(a, n)) return false;
   std::size_t textAt = 0;
+  TTextBases bases;
   try {
-    textAt = TextPartPosition(TWordReader(a, n));
+    textAt = TextPartPosition(TWordReader(a, n), &bases);
   } catch (const Error& e) {
     ReportError(e.what(), "Damaged image");
     return false;
@@ -1071,6 +1092,26 @@ bool TBINFormat::CheckWholeImage(const std::uint16_t* a, std::size_t n) {
     FCheckedText.clear();
     ReportError(std::string(kUnpack), "UnPack Error");
     return false;
+  }
+  // The XML part read after the records: one that is no XML is refused before the
+  // configuration is touched.
+  if (FXML.load) {
+    std::size_t i = bases.end;
+    while (i < FCheckedText.size() && !ContainsNoCase(FCheckedText[i], "<setup")) ++i;
+    if (i < FCheckedText.size()) {
+      if (i > bases.end && ContainsNoCase(FCheckedText[i - 1], "<?xml")) --i;
+      std::string xml;
+      for (; i < FCheckedText.size(); ++i) {
+        xml += FCheckedText[i] + "\r\n";
+        if (ContainsNoCase(FCheckedText[i], "</setup>")) break;
+      }
+      const TXMLCheckResult r = CheckXMLWellFormed(xml);
+      if (!r.WellFormed()) {
+        FCheckedText.clear();
+        ReportError("The image's XML part is no well-formed XML: " + XMLFaultText(r), "Damaged image");
+        return false;
+      }
+    }
   }
   return true;
 }
