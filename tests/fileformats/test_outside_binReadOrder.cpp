@@ -102,7 +102,7 @@ TEST(OutsideBinReadOrder, DISABLED_Iec61850DownAddressesAfterTheLoadFollowTheRef
 
 // An image read into a document that holds another configuration replaces its ports and
 // devices: the document afterwards holds what the image holds.
-TEST(OutsideBinReadOrder, DISABLED_AnImageReadIntoAFilledDocumentReplacesItsConfiguration) {
+TEST(OutsideBinReadOrder, AnImageReadIntoAFilledDocumentReplacesItsConfiguration) {
   BinFixture src("VU6");
   src.EnsurePorts(1);
   src.doc->GetPrt(0)->SetComment("from the image");
