@@ -2,6 +2,7 @@
 // addresses, a document that holds a configuration, the text part's lines, VU6 words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -207,6 +208,52 @@ TEST(OutsideBinReadOrder, DISABLED_AnImageWhoseXmlPartIsRefusedLeavesTheConfigur
     if (doc->PortCount() == 2) {
       EXPECT_EQ(doc->GetPrt(1)->Comment(), "mine");
     }
+  }
+}
+
+// Where the reference block's words of these references start: its count word before them.
+std::size_t ReferenceBlockAt(const std::vector<std::uint16_t>& w, const std::vector<std::uint16_t>& packed) {
+  for (std::size_t i = 1; i + packed.size() < w.size(); ++i)
+    if (w[i - 1] == packed.size() && std::equal(packed.begin(), packed.end(), w.begin() + static_cast<std::ptrdiff_t>(i)))
+      return i - 1;
+  return 0;
+}
+
+// A reference whose length byte runs past the end of its block is damage the load names,
+// not a reference cut short without a word.
+TEST(OutsideBinReadOrder, DISABLED_AReferenceRunningPastItsBlockIsNamed) {
+  BinFixture t("VU6");
+  ASSERT_NE(DeviceWithReferences(t, 13, {"AB", "CD"}), nullptr);
+  const std::vector<std::uint16_t> w = t.Write();
+  // 02 'A' 'B' 02 'C' 'D' packed low byte first, by hand.
+  const std::vector<std::uint16_t> packed = {0x4102, 0x0242, 0x4443};
+  const std::size_t at = ReferenceBlockAt(w, packed);
+  ASSERT_GT(at, 0u);
+  struct Case {
+    const char* what;
+    std::vector<std::uint16_t> image;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<std::uint16_t> c = w;
+    c[at + 2] = 0x0942;  // the second reference's length 9, four bytes left
+    Reseal(c);
+    cases.push_back({"length past the block", c});
+  }
+  {
+    std::vector<std::uint16_t> c = w;
+    c.erase(c.begin() + static_cast<std::ptrdiff_t>(at + 3));  // its last word gone, "CD" cut to nothing
+    c[at] = 2;
+    c[0] = static_cast<std::uint16_t>(c.size());
+    Reseal(c);
+    cases.push_back({"block one word short", c});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BinFixture r("VU6");
+    r.doc->ResetArrays();
+    const bool ok = r.bin.ArrayToObjects(c.image.data(), c.image.size());
+    EXPECT_TRUE(!ok || !r.errors.empty()) << "a cut reference loaded without a word";
   }
 }
 
