@@ -1,5 +1,6 @@
-// The BIN reader's order of making and filling tried from outside: references and down
-// addresses, a document that holds a configuration, the text part's lines, VU6 words.
+// The BIN reader tried from outside: down addresses after the references, a document that
+// holds a configuration, a short text part, a refused XML part, cut references, text lines
+// and VU6 words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
