@@ -80,7 +80,7 @@ Device* DeviceWithReferences(BinFixture& t, std::uint8_t protocol, const std::ve
 
 // The objects of an IEC 61850 client device sharing a reference share the down address of
 // the first of them, read back from the image as they were saved.
-TEST(OutsideBinReadOrder, DISABLED_Iec61850DownAddressesAfterTheLoadFollowTheReferences) {
+TEST(OutsideBinReadOrder, Iec61850DownAddressesAfterTheLoadFollowTheReferences) {
   const std::vector<std::string> refs = {"LD0/XCBR1.Pos", "LD0/MMXU1.TotW", "LD0/XCBR1.Pos", "", "LD0/MMXU1.TotW"};
   const std::vector<std::uint32_t> down = {1, 2, 1, 4, 2};  // by hand: the first object's number
   for (std::uint8_t protocol : {std::uint8_t{9}, std::uint8_t{13}}) {
@@ -145,7 +145,7 @@ TEST(OutsideBinReadOrder, AnImageReadIntoAFilledDocumentReplacesItsConfiguration
 
 // A text part of fewer lines than the records name is damage: the load says so rather than
 // giving the last objects empty comments as a success.
-TEST(OutsideBinReadOrder, DISABLED_ATextPartShortOfTheRecordsIsNoSilentSuccess) {
+TEST(OutsideBinReadOrder, ATextPartShortOfTheRecordsIsNoSilentSuccess) {
   BinFixture t("VU6");
   Device* dv = DeviceWithReferences(t, 0, {"", "", ""});
   ASSERT_NE(dv, nullptr);
@@ -163,7 +163,7 @@ TEST(OutsideBinReadOrder, DISABLED_ATextPartShortOfTheRecordsIsNoSilentSuccess) 
 
 // An image whose XML part the XML reader refuses is a refused load: the configuration that
 // was open stays, not a reset one holding the records read before.
-TEST(OutsideBinReadOrder, DISABLED_AnImageWhoseXmlPartIsRefusedLeavesTheConfiguration) {
+TEST(OutsideBinReadOrder, AnImageWhoseXmlPartIsRefusedLeavesTheConfiguration) {
   RegisterKalvexXMLFormat();
   struct Unregister {
     ~Unregister() { RegisterXMLFormat({}); }
@@ -222,7 +222,7 @@ std::size_t ReferenceBlockAt(const std::vector<std::uint16_t>& w, const std::vec
 
 // A reference whose length byte runs past the end of its block is damage the load names,
 // not a reference cut short without a word.
-TEST(OutsideBinReadOrder, DISABLED_AReferenceRunningPastItsBlockIsNamed) {
+TEST(OutsideBinReadOrder, AReferenceRunningPastItsBlockIsNamed) {
   BinFixture t("VU6");
   ASSERT_NE(DeviceWithReferences(t, 13, {"AB", "CD"}), nullptr);
   const std::vector<std::uint16_t> w = t.Write();
