@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "csv_fixture.h"
 #include "setup_BINFormat.h"
+#include "setup_bzip.h"
 
 namespace gw::test {
 
@@ -77,5 +79,50 @@ inline std::uint16_t HandSum(const std::vector<std::uint16_t>& w) {
 
 // An image edited by a test made whole again.
 inline void Reseal(std::vector<std::uint16_t>& w) { w.back() = HandSum(w); }
+
+// Where the text part starts: "BZh91AY&SY" at a word after the header, 0 when nowhere.
+inline std::size_t TextPartStart(const std::vector<std::uint16_t>& w) {
+  for (std::size_t i = 32; i + 5 < w.size(); ++i)
+    if (w[i] == 0x5A42 && w[i + 1] == 0x3968 && w[i + 2] == 0x4131 && w[i + 3] == 0x2659 && w[i + 4] == 0x5953)
+      return i;
+  return 0;
+}
+
+// The text part unpacked (as far as it unpacks).
+inline std::string TextPartOf(const std::vector<std::uint16_t>& w) {
+  std::string packed;
+  for (std::size_t k = TextPartStart(w); k + 1 < w.size(); ++k) {
+    packed.push_back(static_cast<char>(w[k] & 0xFF));
+    packed.push_back(static_cast<char>(w[k] >> 8));
+  }
+  std::string text;
+  Bzip2DecompressRetry(text, packed);
+  return text;
+}
+
+// The image with its text part replaced by `text`, packed anew and resealed.
+inline std::vector<std::uint16_t> WithTextPart(const std::vector<std::uint16_t>& w, const std::string& text) {
+  const std::size_t start = TextPartStart(w);
+  EXPECT_GT(start, 0u);
+  const std::string packed = Bzip2Compress(text);
+  std::vector<std::uint16_t> out(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(start));
+  for (std::size_t k = 0; k < packed.size(); k += 2)
+    out.push_back(static_cast<std::uint16_t>(static_cast<std::uint8_t>(packed[k]) |
+                                             (k + 1 < packed.size() ? static_cast<std::uint8_t>(packed[k + 1]) << 8 : 0)));
+  out.push_back(0);
+  out[0] = static_cast<std::uint16_t>(out.size());
+  Reseal(out);
+  return out;
+}
+
+// The words as a file, low byte first.
+inline void WriteImageFile(const std::string& path, const std::vector<std::uint16_t>& w) {
+  std::string b;
+  for (std::uint16_t v : w) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>(v >> 8));
+  }
+  std::ofstream(path, std::ios::binary) << b;
+}
 
 }  // namespace gw::test

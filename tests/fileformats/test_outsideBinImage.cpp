@@ -20,56 +20,13 @@ namespace {
 
 using Bin = BinFixture;
 
-std::size_t TextStart(const std::vector<std::uint16_t>& w) {
-  for (std::size_t i = 32; i + 5 < w.size(); ++i)
-    if ((w[i] == 0x5A42) && w[i + 1] == 0x3968 && w[i + 2] == 0x4131 && w[i + 3] == 0x2659 && w[i + 4] == 0x5953)
-      return i;
-  return 0;
-}
-
-// The image with its text part's bytes replaced by `text`, compressed anew, resealed.
-std::vector<std::uint16_t> WithText(const std::vector<std::uint16_t>& w, const std::string& text) {
-  const std::size_t start = TextStart(w);
-  EXPECT_GT(start, 0u);
-  const std::string packed = Bzip2Compress(text);
-  std::vector<std::uint16_t> out(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(start));
-  for (std::size_t k = 0; k < packed.size(); k += 2)
-    out.push_back(static_cast<std::uint16_t>(static_cast<std::uint8_t>(packed[k]) |
-                                             (k + 1 < packed.size() ? static_cast<std::uint8_t>(packed[k + 1]) << 8 : 0)));
-  out.push_back(0);
-  out[0] = static_cast<std::uint16_t>(out.size());
-  Reseal(out);
-  return out;
-}
-
-std::string TextOf(const std::vector<std::uint16_t>& w) {
-  const std::size_t start = TextStart(w);
-  std::string packed;
-  for (std::size_t k = start; k + 1 < w.size(); ++k) {
-    packed.push_back(static_cast<char>(w[k] & 0xFF));
-    packed.push_back(static_cast<char>(w[k] >> 8));
-  }
-  std::string text;
-  Bzip2DecompressRetry(text, packed);
-  return text;
-}
-
-void WriteFile(const std::string& path, const std::vector<std::uint16_t>& w) {
-  std::string b;
-  for (std::uint16_t v : w) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8));
-  }
-  std::ofstream(path, std::ios::binary) << b;
-}
-
 // A load that is refused leaves the configuration that was open: not a reset one holding
 // the records read before the damage.
 TEST(OutsideBinImage, ADamagedImageWithARightChecksumLeavesTheConfiguration) {
   Bin src("VU6");
   src.EnsurePorts(5);
   const std::vector<std::uint16_t> good = src.Write();
-  const std::size_t text = TextStart(good);
+  const std::size_t text = TextPartStart(good);
   ASSERT_GT(text, 0u);
   struct Case {
     const char* what;
@@ -100,7 +57,7 @@ TEST(OutsideBinImage, ADamagedImageWithARightChecksumLeavesTheConfiguration) {
       doc->GetPrt(1)->SetComment("mine");
       bool ok = true;
       if (viaFile) {
-        WriteFile(dir + "d.bin", c.w);
+        WriteImageFile(dir + "d.bin", c.w);
         TGW_SaveType typ = gw_fileAny;
         ok = ls.Load(dir + "d.bin", typ);
       } else {
@@ -124,7 +81,7 @@ TEST(OutsideBinImage, HostileAndForeignTextBytes) {
   src.doc->GetPrt(0)->SetComment("AAAA");
   src.doc->GetPrt(1)->SetComment("after");
   const std::vector<std::uint16_t> good = src.Write();
-  std::string text = TextOf(good);
+  std::string text = TextPartOf(good);
   const std::size_t at = text.find("AAAA");
   ASSERT_NE(at, std::string::npos);
   const struct {
@@ -133,7 +90,7 @@ TEST(OutsideBinImage, HostileAndForeignTextBytes) {
   for (const auto& c : cases) {
     std::string t = text;
     t.replace(at, 4, c.bytes);
-    const std::vector<std::uint16_t> w = WithText(good, t);
+    const std::vector<std::uint16_t> w = WithTextPart(good, t);
     Bin r("VU6");
     r.doc->ResetArrays();
     bool ok = false;
@@ -258,7 +215,7 @@ TEST(OutsideBinImage, RecordWordsAtTheirTablePositions) {
   EXPECT_TRUE(ref);
   const std::size_t ref61850 = mem + 4 * K;  // no TCP/IP ports
   EXPECT_EQ(w[ref61850], 1);                 // one empty string: a length byte and its pad
-  EXPECT_EQ(TextStart(w), ref61850 + 2);
+  EXPECT_EQ(TextPartStart(w), ref61850 + 2);
 }
 
 // A file of exactly 8 MiB is the largest read: its words all come in.
@@ -341,7 +298,7 @@ TEST(OutsideBinImage, MutatedImagesNeverThrow) {
     t.doc->AddFormulasPS(nullptr, 0, 1);
     t.doc->GetFrmObjX(0)->SetFormulaL("1 + 2");
     const std::vector<std::uint16_t> good = t.Write();
-    const std::size_t text = TextStart(good);
+    const std::size_t text = TextPartStart(good);
     std::mt19937 rng(7);
     for (int k = 0; k < 300; ++k) {
       std::vector<std::uint16_t> w = good;

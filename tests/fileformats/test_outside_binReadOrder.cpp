@@ -21,48 +21,6 @@
 namespace gw::test {
 namespace {
 
-std::size_t TextStartOf(const std::vector<std::uint16_t>& w) {
-  for (std::size_t i = 32; i + 5 < w.size(); ++i)
-    if (w[i] == 0x5A42 && w[i + 1] == 0x3968 && w[i + 2] == 0x4131 && w[i + 3] == 0x2659 && w[i + 4] == 0x5953)
-      return i;
-  return 0;
-}
-
-std::string TextPartOf(const std::vector<std::uint16_t>& w) {
-  std::string packed;
-  for (std::size_t k = TextStartOf(w); k + 1 < w.size(); ++k) {
-    packed.push_back(static_cast<char>(w[k] & 0xFF));
-    packed.push_back(static_cast<char>(w[k] >> 8));
-  }
-  std::string text;
-  Bzip2DecompressRetry(text, packed);
-  return text;
-}
-
-// The image with its text part replaced by `text`, packed anew and resealed.
-std::vector<std::uint16_t> WithTextPart(const std::vector<std::uint16_t>& w, const std::string& text) {
-  const std::size_t start = TextStartOf(w);
-  EXPECT_GT(start, 0u);
-  const std::string packed = Bzip2Compress(text);
-  std::vector<std::uint16_t> out(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(start));
-  for (std::size_t k = 0; k < packed.size(); k += 2)
-    out.push_back(static_cast<std::uint16_t>(static_cast<std::uint8_t>(packed[k]) |
-                                             (k + 1 < packed.size() ? static_cast<std::uint8_t>(packed[k + 1]) << 8 : 0)));
-  out.push_back(0);
-  out[0] = static_cast<std::uint16_t>(out.size());
-  Reseal(out);
-  return out;
-}
-
-void WriteWords(const std::string& path, const std::vector<std::uint16_t>& w) {
-  std::string b;
-  for (std::uint16_t v : w) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8));
-  }
-  std::ofstream(path, std::ios::binary) << b;
-}
-
 // One device of the given protocol with objects of these references.
 Device* DeviceWithReferences(BinFixture& t, std::uint8_t protocol, const std::vector<std::string>& refs) {
   t.doc->GeneralConf->SetsoftWver(1171);
@@ -114,7 +72,7 @@ TEST(OutsideBinReadOrder, AnImageReadIntoAFilledDocumentReplacesItsConfiguration
   dv->SetComment("image device");
   const std::vector<std::uint16_t> w = src.Write();
   const std::string dir = FreshTempDir("outside_bin_order_filled");
-  WriteWords(dir + "/img.bin", w);
+  WriteImageFile(dir + "/img.bin", w);
   for (bool viaFile : {true, false}) {
     SCOPED_TRACE(viaFile ? "file" : "array");
     auto doc = MakeDoc("VU6");
@@ -194,7 +152,7 @@ TEST(OutsideBinReadOrder, AnImageWhoseXmlPartIsRefusedLeavesTheConfiguration) {
     bool ok = false;
     try {
       if (viaFile) {
-        WriteWords(dir + "/bad.bin", bad);
+        WriteImageFile(dir + "/bad.bin", bad);
         TGW_SaveType typ = gw_fileAny;
         ok = ls.Load(dir + "/bad.bin", typ);
       } else {
