@@ -667,33 +667,30 @@ inline unsigned NotNameMask(const unsigned char* p) {
 }
 #endif
 
-// The end of the bytes from i that text content may hold as they are.
-std::size_t PlainTextEnd(const unsigned char* b, std::size_t n, std::size_t i) {
+// The end of the bytes from i that the table lets stand as they are: sixteen at a time up
+// to the first byte StopMask marks, then one by one.
+template <char... Stops>
+std::size_t PlainEnd(const unsigned char* b, std::size_t n, std::size_t i, const std::array<bool, 256>& plain) {
 #if defined(__SSE2__)
   while (n - i >= 16) {
-    if (const unsigned m = StopMask<'<', '&', ']'>(b + i)) {
+    if (const unsigned m = StopMask<Stops...>(b + i)) {
       i += static_cast<std::size_t>(__builtin_ctz(m));
       break;
     }
     i += 16;
   }
 #endif
-  while (i < n && kPlain.text[b[i]]) ++i;
+  while (i < n && plain[b[i]]) ++i;
   return i;
 }
 
+// Text content and attribute values.
+std::size_t PlainTextEnd(const unsigned char* b, std::size_t n, std::size_t i) {
+  return PlainEnd<'<', '&', ']'>(b, n, i, kPlain.text);
+}
+
 std::size_t PlainValueEnd(const unsigned char* b, std::size_t n, std::size_t i) {
-#if defined(__SSE2__)
-  while (n - i >= 16) {
-    if (const unsigned m = StopMask<'<', '&', '"', '\''>(b + i)) {
-      i += static_cast<std::size_t>(__builtin_ctz(m));
-      break;
-    }
-    i += 16;
-  }
-#endif
-  while (i < n && kPlain.attr[b[i]]) ++i;
-  return i;
+  return PlainEnd<'<', '&', '"', '\''>(b, n, i, kPlain.attr);
 }
 
 // The len bytes at a and at b (b before a) are the same; a short name by one compare

@@ -26,6 +26,7 @@
 #include "setup_LinuxConf.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_MainAccess.h"
+#include "setup_comboTextDelegate.h"
 #include "setup_data.h"
 #include "setup_forms.h"
 #include "setup_general.h"
@@ -82,9 +83,9 @@ int Read(const QComboBox* c, int def) { return c->currentIndex() < 0 ? def : c->
 // "Local" is edited in a drop-down of the interfaces, "Remote" in a plain edit; both
 // editors take the cell's colour with every keystroke. The frame detaches it when it goes:
 // an editor still open then closes without calling into it.
-class TNetGridDelegate : public QStyledItemDelegate {
+class TNetGridDelegate : public TComboTextDelegate {
  public:
-  TNetGridDelegate(TFrame_IPsecSS* frame, QTableWidget* grid) : QStyledItemDelegate(grid), FFrame(frame), FGrid(grid) {}
+  TNetGridDelegate(TFrame_IPsecSS* frame, QTableWidget* grid) : TComboTextDelegate(grid), FFrame(frame), FGrid(grid) {}
   void Detach() { FFrame = nullptr; }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -132,13 +133,6 @@ class TNetGridDelegate : public QStyledItemDelegate {
       SetValidColour(line, valid);
       if (editor != line) SetValidColour(editor, valid);
     }
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor)) {
-      model->setData(index, box->currentText(), Qt::EditRole);
-      return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
   }
 
  private:

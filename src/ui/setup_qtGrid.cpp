@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "setup_comboTextDelegate.h"
 #include "setup_forms.h"
 
 namespace gw {
@@ -22,9 +23,9 @@ QColor FromBGR(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0x
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Editors by the cell's editor kind, their lists asked of the grid when they open.
-class TGridDelegate : public QStyledItemDelegate {
+class TGridDelegate : public TComboTextDelegate {
  public:
-  explicit TGridDelegate(TQtGrid& grid) : QStyledItemDelegate(&grid), FGrid(grid) {}
+  explicit TGridDelegate(TQtGrid& grid) : TComboTextDelegate(&grid), FGrid(grid) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
@@ -47,13 +48,6 @@ class TGridDelegate : public QStyledItemDelegate {
       return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor)) {
-      model->setData(index, box->currentText(), Qt::EditRole);
-      return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
   }
 
  private:

@@ -14,7 +14,7 @@ import struct
 import subprocess
 import sys
 
-from gwconf_rows import add_two_devices
+from gwconf_rows import add_two_devices, checker, runner
 
 GWCONF, WORK = sys.argv[1], sys.argv[2]
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC")
@@ -23,15 +23,9 @@ KINDS = ["QB5", "VU6", "VU6-e1112-R211-C0", "ZRK-A", "ZRK-XA", "QBM-C", "QBM-C1-
 failures = []
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
+check = checker(failures)
 
-
-def run(*args):
-    p = subprocess.run([GWCONF, *args], cwd=WORK, env=ENV, capture_output=True)
-    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+run = runner(GWCONF, WORK, ENV, with_stdout=True)
 
 
 def parse(path):

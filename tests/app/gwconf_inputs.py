@@ -14,16 +14,15 @@ import subprocess
 import sys
 import threading
 
+from gwconf_rows import checker
+
 GWCONF, WORK = sys.argv[1], sys.argv[2]
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC")
 os.makedirs(WORK, exist_ok=True)
 failures = []
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
+check = checker(failures)
 
 
 def limit_memory():

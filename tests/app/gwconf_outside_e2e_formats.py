@@ -17,9 +17,11 @@ import sys
 import tarfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gwconf_rows import TDEV, TOBJ, TPORT  # noqa: E402
+from gwconf_rows import TDEV, TOBJ, TPORT, checker, runner  # noqa: E402
 
-GWCONF, WORK, CASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+GWCONF, CASE = os.path.abspath(sys.argv[1]), sys.argv[3]
+# Each case in a folder of its own.
+WORK = os.path.join(os.path.abspath(sys.argv[2]), CASE)
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC", QT_QPA_PLATFORM="offscreen")
 # An IEC 60870-5-101 slave port that sends every object.
 SLAVE = "'0,'3,'1,'7,'2,'2,'1,'0,'5,'2,'0,'0,'0,'0,'1,'0,'0,'0,'0,'0,'0,'0,'0,'0,'0,'localtime,'No,'s2,'0,'1,','0"
@@ -27,15 +29,9 @@ OBJ = "#Object Configuration"
 failures = []
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
+check = checker(failures)
 
-
-def run(*args):
-    p = subprocess.run([GWCONF, *args], cwd=WORK, env=ENV, capture_output=True)
-    return p.returncode, p.stderr.decode("utf-8", "replace")
+run = runner(GWCONF, WORK, ENV)
 
 
 def rows(path):
@@ -483,7 +479,6 @@ CASES = {
 }
 
 if __name__ == "__main__":
-    WORK = os.path.join(WORK, CASE)
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
     CASES[CASE]()

@@ -13,7 +13,7 @@ import shutil
 import subprocess
 import sys
 
-from gwconf_rows import add_two_devices
+from gwconf_rows import add_two_devices, checker, runner
 
 GWCONF, WORK = os.path.abspath(sys.argv[1]), sys.argv[2]
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC")
@@ -23,15 +23,9 @@ shutil.rmtree(WORK, ignore_errors=True)
 os.makedirs(WORK)
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
+check = checker(failures)
 
-
-def run(*args):
-    p = subprocess.run([GWCONF, *args], cwd=WORK, env=ENV, capture_output=True)
-    return p.returncode, p.stderr.decode("utf-8", "replace")
+run = runner(GWCONF, WORK, ENV)
 
 
 def sections(path):

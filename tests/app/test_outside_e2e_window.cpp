@@ -12,6 +12,7 @@
 
 #include "gw_file_test_support.h"
 #include "gw_qt_test_support.h"
+#include "main_window_fixture.h"
 #include "setup_data.h"
 #include "setup_KalvexXMLFileFormat.h"
 #include "setup_fileDialogs.h"
@@ -23,23 +24,13 @@
 namespace gw {
 namespace {
 
-class OutsideE2eWindow : public ::testing::Test {
+class OutsideE2eWindow : public test::MainWindowTest {
  protected:
   void SetUp() override {
-    test::QtApp();
     // As the program's main does before any loader exists: the window then saves XML, and
     // its images and archives carry the XML part.
     RegisterKalvexXMLFormat();
-    SetFileDialogRunner([](TFileDialogRequest&) { return std::string(); });
-    InstallMainFormFactory();
-    FOldRunner = SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
-  }
-  void TearDown() override {
-    SetModalRunner(std::move(FOldRunner));
-    SetFileDialogRunner({});
-    if (TMainform_qb5* m = MainConfigForm()) m->ZXTData()->confSaved();
-    DestroyForms();
-    DestroyMainForm();
+    MainWindowTest::SetUp();
   }
   // The data lines of the "#Object Configuration" section, as written.
   static std::vector<std::string> ObjectLines(const std::string& file) {
@@ -63,7 +54,6 @@ class OutsideE2eWindow : public ::testing::Test {
   TScriptedResponder answers;
 
  private:
-  TModalRunner FOldRunner;
 };
 
 // What the window saves as BIN, XML or tar.xz and opens again gives the object rows the

@@ -15,6 +15,7 @@
 
 #include "gw_file_test_support.h"
 #include "gw_qt_test_support.h"
+#include "main_window_fixture.h"
 #include "setup_LinuxConf_Frame.h"
 #include "setup_MainAccess.h"
 #include "setup_about.h"
@@ -31,22 +32,8 @@
 namespace gw {
 namespace {
 
-class OutsideMainWindow : public ::testing::Test {
+class OutsideMainWindow : public test::MainWindowTest {
  protected:
-  void SetUp() override {
-    test::QtApp();
-    // A question nobody scripted must not end in a real file dialog.
-    SetFileDialogRunner([](TFileDialogRequest&) { return std::string(); });
-    InstallMainFormFactory();
-    FOldRunner = SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
-  }
-  void TearDown() override {
-    SetModalRunner(std::move(FOldRunner));
-    SetFileDialogRunner({});
-    if (TMainform_qb5* m = MainConfigForm()) m->ZXTData()->confSaved();
-    DestroyForms();
-    DestroyMainForm();
-  }
   // An HLK configuration with two ports, a device with three objects and two formulas, saved.
   static std::string SavedWithObjects(const std::string& dir, const std::string& comment = "Breaker 1") {
     TMainform_qb5* m = MainConfigForm();
@@ -79,7 +66,6 @@ class OutsideMainWindow : public ::testing::Test {
   TScriptedResponder answers;
 
  private:
-  TModalRunner FOldRunner;
 };
 
 // Expected: a comment typed in the grid that the ANSI code page cannot hold is saved (in UTF-8, as the

@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from gwconf_rows import TOBJ, add_two_devices  # noqa: E402
+from gwconf_rows import TOBJ, add_two_devices, checker, runner  # noqa: E402
 
 GWCONF, WORK = os.path.abspath(sys.argv[1]), sys.argv[2]
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC", QT_QPA_PLATFORM="offscreen")
@@ -37,15 +37,9 @@ NOT_HELD = {
 }
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
+check = checker(failures)
 
-
-def run(*args):
-    p = subprocess.run([GWCONF, *args], cwd=WORK, env=ENV, capture_output=True)
-    return p.returncode, p.stderr.decode("utf-8", "replace")
+run = runner(GWCONF, WORK, ENV)
 
 
 def sections(path):
