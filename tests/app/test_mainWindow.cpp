@@ -16,6 +16,7 @@
 
 #include "gw_file_test_support.h"
 #include "gw_qt_test_support.h"
+#include "main_window_fixture.h"
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -50,23 +51,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::MainWindowTest {
  protected:
   void SetUp() override {
-    test::QtApp();
-    InstallMainFormFactory();
-    FOldRunner = SetModalRunner([this](QDialog& d) {
+    MainWindowTest::SetUp();
+    // Every modal window accepted, and its name noted.
+    SetModalRunner([this](QDialog& d) {
       modals.push_back(d.objectName().toStdString());
       return int(QDialog::Accepted);
     });
-  }
-  void TearDown() override {
-    SetModalRunner(std::move(FOldRunner));
-    SetFileDialogRunner({});
-    // Nothing left to ask on the way out.
-    if (TMainform_qb5* m = MainConfigForm()) m->ZXTData()->confSaved();
-    DestroyForms();
-    DestroyMainForm();
   }
   static std::string Cell(TQtGrid* g, int col, int row) { return g->DisplayText(col, row); }
   // Ports, a device with objects and formulas, made as the add dialogs make them.
@@ -81,7 +74,6 @@ class MainWindow : public ::testing::Test {
   std::vector<std::string> modals;
 
  private:
-  TModalRunner FOldRunner;
 };
 
 TEST_F(MainWindow, ADeviceKindOpensTheMainWindowWithThatKindsNewConfiguration) {
