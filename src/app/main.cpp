@@ -320,9 +320,7 @@ int RunStartupActions(const TZXT_CLIparams& cmd) {
         current = file;
       }
     } else if (form.empty()) {
-      std::cerr << "gwconf: " << in
-                << (kind == gw_fileBIN ? ": the image names no product (it has no XML part): give --setup-form CODE\n"
-                                       : ": the document names no product: give --setup-form CODE\n");
+      std::cerr << "gwconf: " << in << ": " << ls.NoProductReason(kind) << ": give --setup-form CODE\n";
       return 1;
     }
     if (!ls.Load(in, typ)) {

@@ -709,7 +709,7 @@ bool TMainform_qb5::OpenFile(const std::string& name, const std::string& default
   TProductConfSettings probe;
   probe.SetCode(use);
   if (!probe.isValidCode()) {
-    ShowMessage(name + (typ == gw_fileBIN ? ": the image names no product (it has no XML part)" : ": the file names no product") +
+    ShowMessage(name + ": " + FZXTDataLS.NoProductReason(typ) +
                     "; open it from the launcher with its order code typed in the order-code field.",
                 "Open Configuration", mtError);
     return false;

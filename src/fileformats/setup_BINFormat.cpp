@@ -1158,10 +1158,12 @@ bool TBINFormat::LoadBinOnlyInfo(const std::uint16_t* arrayP, std::size_t length
 
 bool TBINFormat::LoadInfoArr(const std::uint16_t* arrayP, std::size_t length) {
   saveType().SetCode("");
+  FInfoHadXML = false;
   if (!Doc()) return false;
   FLastError.clear();
   std::vector<std::string> xml;
   if (!LoadBinOnlyInfo(arrayP, length, xml)) return false;
+  FInfoHadXML = !xml.empty();
   if (!xml.empty() && FXML.productCode) {
     std::string text;
     for (const std::string& l : xml) text += l + "\r\n";

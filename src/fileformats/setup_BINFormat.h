@@ -64,6 +64,9 @@ class TBINFormat : public TFileFormat {
   bool LoadBinOnlyInfo(const std::uint16_t* arrayP, std::size_t length, std::vector<std::string>& KalvexXMLString);
   // The quick read and the product code its XML part names (empty when none).
   bool LoadInfoArr(const std::uint16_t* arrayP, std::size_t length);
+  // Whether the image of the last quick read held an XML part: one that names no
+  // product is damaged or foreign, not missing.
+  bool InfoHadXMLPart() const { return FInfoHadXML; }
   // With readFormulaMembersList on: every formula's steps replaced by the member records
   // the last read collected (operands of addresses stay position numbers).
   void AssignFormulaMembers();
@@ -112,6 +115,7 @@ class TBINFormat : public TFileFormat {
 
   TBINOnError FOnError;
   TBINXMLPart FXML;
+  bool FInfoHadXML = false;
   TCSVFormat* FcsvFormat = nullptr;
   // The save log is written into one buffer (a line per record would be an allocation
   // each); its lines are cut out when asked for.

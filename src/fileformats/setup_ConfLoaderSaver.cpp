@@ -279,6 +279,13 @@ bool TConfLoaderSaver::GetConfProductCode(const std::string& fname, std::string&
   return ok;
 }
 
+std::string TConfLoaderSaver::NoProductReason(TGW_SaveType typ) const {
+  if (typ != gw_fileBIN) return "the file names no product";
+  // An image names its product in its XML part only.
+  return FbinFormat->InfoHadXMLPart() ? "the image's XML part names no product (it is damaged or holds no product code)"
+                                      : "the image names no product (it has no XML part)";
+}
+
 bool TConfLoaderSaver::LoadwPC(const std::string& fname, const std::string& defCode) {
   TGW_SaveType typ = gw_fileAny;
   std::string code;

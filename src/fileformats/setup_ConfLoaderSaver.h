@@ -56,6 +56,8 @@ class TConfLoaderSaver {
   bool LoadwPC(const std::string& fname, const std::string& defCode);
   // The product code a file declares; the document is not touched.
   bool GetConfProductCode(const std::string& fname, std::string& code, TGW_SaveType& typ);
+  // Why a file of the type whose code GetConfProductCode just read names no product.
+  std::string NoProductReason(TGW_SaveType typ) const;
   bool Save(const std::string& fname);
   bool Save(const std::string& fname, TGW_SaveType& typ);
   // The serial link's word image into the document, and a new one from it.

@@ -6,6 +6,7 @@ reason, the output left untouched. Every file written is parsed with Python's cs
 
 usage: gwconf_files.py GWCONF WORKDIR
 """
+import bz2
 import csv
 import io
 import os
@@ -181,6 +182,20 @@ check(rc == 0 and err == "", f"an image that names its product: ({rc}, {err!r})"
 rc, _, err = run("--setup-file", "QB5.bin", "--setup-filew", "nameless.csv", "--exit")
 check(rc != 0 and "give --setup-form CODE" in err and not os.path.exists(os.path.join(WORK, "nameless.csv")),
       f"an image without a product: ({rc}, {err!r})")
+# An image whose XML part is cut names no product: said as such, not as a missing part.
+raw = open(os.path.join(WORK, "VU6.bin"), "rb").read()
+at = raw.find(b"BZh91AY&SY")
+text = bz2.decompress(raw[at:-2])
+xml = text.find(b"<Setup")
+packed = bz2.compress(text[:xml + (len(text) - xml) // 2], 9)
+cut = bytearray(raw[:at] + packed + (b"\0" if len(packed) % 2 else b"") + b"\0\0")
+n = len(cut) // 2
+struct.pack_into("<H", cut, 0, n & 0xFFFF)
+struct.pack_into("<H", cut, len(cut) - 2, (0x0F0F + sum(struct.unpack("<%dH" % (n - 1), cut[:-2]))) & 0xFFFF)
+open(os.path.join(WORK, "cutxml.bin"), "wb").write(cut)
+rc, _, err = run("--setup-file", "cutxml.bin", "--setup-filew", "cutxml.csv", "--exit")
+check(rc != 0 and "XML part names no product" in err and "give --setup-form CODE" in err
+      and not os.path.exists(os.path.join(WORK, "cutxml.csv")), f"an image with a cut XML part: ({rc}, {err!r})")
 # A damaged image is refused with its reason; the output is left as it was.
 raw = bytearray(open(os.path.join(WORK, "VU6.bin"), "rb").read())
 raw[20] ^= 1

@@ -1,8 +1,13 @@
 // The XML format registered with the loader/saver: XML files open and save like the other
 // formats, and the BIN image carries the XML part.
+#include <fstream>
+#include <iterator>
+
 #include "xml_fixture.h"
 #include "setup_BINFormat.h"
 #include "setup_ConfLoaderSaver.h"
+#include "setup_bzip.h"
+#include "setup_productConfSettings.h"
 #include "setup_typeDefs.h"
 #include "setup_typeDefs_frm.h"
 
@@ -57,6 +62,66 @@ TEST_F(Registered, BinImageCarriesTheXmlPart) {
   EXPECT_FALSE(d->iec10XExpectActTerm);
   ASSERT_EQ(d->objectCount(), 2);
   EXPECT_TRUE(d->ObjectList().Items(1)->noCsvLog);
+}
+
+// An image whose XML part cannot be read names no product either, but it is told as a
+// damaged part, not as a missing one.
+TEST_F(Registered, ImageWithoutItsProductSaysWhetherItHadAnXmlPart) {
+  TGWSetupDataFile a;
+  Fill(a, "VU6");
+  const std::string dir = FreshDir("reg_bin_reason");
+  TGW_SaveType typ = gw_fileBIN;
+  ASSERT_TRUE(a.ls().Save(dir + "whole.bin", typ)) << a.ls().LastError();
+  std::string raw;
+  {
+    std::ifstream in(dir + "whole.bin", std::ios::binary);
+    raw.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t start = raw.find("BZh91AY&SY");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_EQ(start % 2, 0u);
+  std::string text;
+  ASSERT_TRUE(Bzip2DecompressRetry(text, raw.substr(start, raw.size() - 2 - start)));
+  const std::size_t xmlAt = text.find("<Setup");
+  ASSERT_NE(xmlAt, std::string::npos) << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+  // The XML part cut in its middle, packed again and the image resealed.
+  std::string damaged = raw.substr(0, start) + Bzip2Compress(text.substr(0, xmlAt + (text.size() - xmlAt) / 2));
+  if (damaged.size() % 2) damaged.push_back('\0');
+  damaged.append(2, '\0');
+  const std::size_t words = damaged.size() / 2;
+  auto word = [&](std::size_t i) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(damaged[2 * i]) |
+                                      static_cast<std::uint8_t>(damaged[2 * i + 1]) << 8);
+  };
+  auto put = [&](std::size_t i, std::uint16_t v) {
+    damaged[2 * i] = static_cast<char>(v & 0xFF);
+    damaged[2 * i + 1] = static_cast<char>(v >> 8);
+  };
+  put(0, static_cast<std::uint16_t>(words));
+  std::uint16_t sum = 0x0F0F;
+  for (std::size_t i = 0; i + 1 < words; ++i) sum = static_cast<std::uint16_t>(sum + word(i));
+  put(words - 1, sum);
+  std::ofstream(dir + "damaged.bin", std::ios::binary) << damaged;
+
+  TGWSetupDataFile b;
+  InstallXmlTestSettings();
+  std::string code;
+  typ = gw_fileBIN;
+  ASSERT_TRUE(b.ls().GetConfProductCode(dir + "damaged.bin", code, typ));
+  TProductConfSettings declared;
+  declared.SetCode(code);
+  EXPECT_FALSE(declared.isValidCode()) << code;
+  EXPECT_EQ(b.ls().NoProductReason(typ),
+            "the image's XML part names no product (it is damaged or holds no product code)");
+  // A QB5 image has no XML part at all.
+  TGWSetupDataFile q;
+  Fill(q, "QB5");
+  typ = gw_fileBIN;
+  ASSERT_TRUE(q.ls().Save(dir + "qb5.bin", typ)) << q.ls().LastError();
+  typ = gw_fileBIN;
+  ASSERT_TRUE(b.ls().GetConfProductCode(dir + "qb5.bin", code, typ));
+  EXPECT_EQ(b.ls().NoProductReason(typ), "the image names no product (it has no XML part)");
+  EXPECT_EQ(b.ls().NoProductReason(gw_fileXML), "the file names no product");
 }
 
 TEST_F(Registered, XmlFileOpensAndSavesThroughTheLoaderSaver) {
