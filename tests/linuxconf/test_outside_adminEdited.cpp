@@ -1,0 +1,168 @@
+// Tried from outside: device files as an administrator edits them, loaded and saved with
+// no edit, and read by the program that reads them on the device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <filesystem>
+
+#include "archive_fixture.h"
+#include "gw_test_support.h"
+#include "gw_text.h"
+#include "linux_test_doc.h"
+#include "setup_LinuxConf.h"
+#include "setup_LinuxConf_PTP.h"
+#include "setup_LinuxConf_VPN.h"
+#include "setup_ptp4l.h"
+
+namespace gw {
+namespace {
+
+using test::Lines;
+
+bool Has(const TStrings& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// ptp4l reads section heads without regard to letter case: "[Global]" is the global
+// section, not a port. Load and save keep its settings and list no port "Global".
+TEST(AdminEditedOutside, DISABLED_PTPGlobalSectionInAnotherCase) {
+  const TStrings file = {"[Global]", "time_stamping software", "slaveOnly\t\t1", "domainNumber\t24", "delay_mechanism P2P", "", "[eth0]"};
+  const std::string ptp4l = test::FindTool("ptp4l");
+  ASSERT_FALSE(ptp4l.empty()) << "ptp4l (linuxptp) is not installed";
+  {
+    // ptp4l takes the file as written with no port "Global" to open.
+    test::TempDir dir;
+    std::string text;
+    for (const std::string& l : file) text += (l == "[eth0]" ? "[lo]" : l) + "\n";
+    dir.write("p.cfg", text);
+    const test::TToolRun r = test::RunTool({"unshare", "-n", "timeout", "1", ptp4l, "-f", dir.path("p.cfg"), "-m"}, true);
+    ASSERT_EQ(r.exitCode, 124) << r.output;
+  }
+  TLinuxConf_PTP p;
+  p.file()->Setdata(file);
+  p.toData();
+  EXPECT_EQ(p.ptp4l().eth(), "eth0");
+  EXPECT_EQ(p.ptp4l().domainNr(), "24");
+  EXPECT_EQ(p.ptp4l().role(), "Slave");
+  p.fromData();
+  // What ptp4l takes from the saved file: the last line of each global option, over every
+  // section whose head is "global" in any case.
+  std::string section;
+  std::string slaveOnly, domain, delay;
+  for (const std::string& raw : p.file()->data()) {
+    const std::string l = Trim(raw);
+    if (l.starts_with("[")) section = LowerCase(l);
+    if (section != "[global]") continue;
+    const std::string value = Trim(l.substr(std::min(l.size(), l.find_first_of(" \t"))));
+    if (l.starts_with("slaveOnly")) slaveOnly = value;
+    if (l.starts_with("domainNumber")) domain = value;
+    if (l.starts_with("delay_mechanism")) delay = value;
+  }
+  EXPECT_EQ(slaveOnly, "1") << testing::PrintToString(p.file()->data());
+  EXPECT_EQ(domain, "24");
+  EXPECT_EQ(delay, "P2P");
+}
+
+// Keys an OpenVPN client reads: a CA, a client certificate and its key, a static key.
+bool MakeOpenVPNKeys(const std::string& d) {
+  return test::RunIn(d, {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                         "ca.crt", "-subj", "/CN=ca", "-days", "2"}) &&
+         test::RunIn(d, {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "client.key", "-out",
+                         "client.crt", "-subj", "/CN=client", "-days", "2"}) &&
+         test::RunIn(d, {"openvpn", "--genkey", "secret", "ta.key"});
+}
+
+// The key file settings OpenVPN prints at --verb 4 for a configuration.
+std::string OpenVPNKeySettings(const std::string& openvpn, const std::string& path) {
+  const test::TToolRun r = test::RunTool({"timeout", "3", "unshare", "-n", openvpn, "--config", path, "--verb", "4"}, true);
+  std::string settings;
+  for (const std::string& line : SplitLines(r.output)) {
+    if (line.find("Options error") != std::string::npos) settings += line + "\n";
+    for (const char* key : {"tls_auth_file = ", "tls_crypt_file = ", "key_direction = "})
+      if (const std::size_t at = line.find(key); at != std::string::npos) settings += line.substr(at) + "\n";
+  }
+  return settings;
+}
+
+// A tunnel whose static key lies elsewhere on the device ("tls-auth" or "tls-crypt" with
+// a path of the administrator's): load and save with no edit leave the line, and OpenVPN
+// reads the same key settings from both files.
+TEST(AdminEditedOutside, DISABLED_OpenVPNStaticKeyAtAnotherPathStays) {
+  const std::string openvpn = test::FindTool("openvpn");
+  ASSERT_FALSE(openvpn.empty()) << "openvpn is not installed";
+  test::TempDir dir;
+  const std::string keys = dir.path("keys") + "/";
+  std::filesystem::create_directories(keys);
+  ASSERT_TRUE(MakeOpenVPNKeys(keys));
+  for (const std::string& line : {"tls-auth " + keys + "ta.key 1", "tls-crypt " + keys + "ta.key"}) {
+    SCOPED_TRACE(line);
+    const TStrings conf = {"client", "dev tun0", "proto udp", "remote 127.0.0.1 1194", "nobind",
+                           "ca " + keys + "ca.crt", "cert " + keys + "client.crt", "key " + keys + "client.key",
+                           line, "verb 3"};
+    TLinuxConf_VPN v(0);
+    v.conf()->Setdata(conf);
+    v.toData();
+    v.fromData();
+    EXPECT_TRUE(Has(v.conf()->data(), line)) << testing::PrintToString(v.conf()->data());
+    auto write = [&](const TStrings& lines, const std::string& name) {
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      dir.write(name, text);
+      return dir.path(name);
+    };
+    const std::string before = OpenVPNKeySettings(openvpn, write(conf, "before.conf"));
+    EXPECT_NE(before.find(keys + "ta.key"), std::string::npos) << before;
+    EXPECT_EQ(OpenVPNKeySettings(openvpn, write(v.conf()->data(), "after.conf")), before);
+  }
+}
+
+struct KindDoc : TLinuxConfDocument {
+  TForm_SetupVer GetgwVersion2() const override { return svQBM; }
+};
+
+// dnsmasq drops the double quotes around a value: a quoted domain or lease limit is the
+// same value as the bare one. Load and save keep it, with no warning.
+TEST(AdminEditedOutside, DISABLED_DnsmasqQuotedValuesAreTheirValues) {
+  const std::string dnsmasq = test::FindTool("dnsmasq");
+  ASSERT_FALSE(dnsmasq.empty()) << "dnsmasq is not installed";
+  struct Case {
+    const char* line;
+    const char* key;    // the line written back starts with it
+    const char* value;  // and holds this value, quoted or not
+  };
+  const Case cases[] = {
+      {"domain=\"office.example\"", "domain=", "office.example"},
+      {"dhcp-lease-max=\"150\"", "dhcp-lease-max=", "150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    KindDoc doc;
+    TLinuxConf lc{&doc};
+    lc.loadDefaults();
+    TLinuxConfFile* f = lc.network1()->file_dns_conf;
+    TStrings lines = f->data();
+    std::erase_if(lines, [&](const std::string& l) { return l.starts_with(c.key); });
+    lines.push_back(c.line);
+    f->Setdata(lines);
+    {
+      // dnsmasq takes the file as written.
+      test::TempDir dir;
+      ASSERT_TRUE(f->SaveAsLinuxFileD(dir.folder()));
+      const test::TToolRun r =
+          test::RunTool({dnsmasq, "--test", "-C", dir.path(DevicePathToLocal(f->LinuxPath()))}, true);
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    lc.fromFiles();
+    EXPECT_EQ(lc.problems(), TStrings{});
+    lc.toFiles();
+    const bool kept = std::any_of(f->data().begin(), f->data().end(), [&](const std::string& l) {
+      return l == std::string(c.key) + c.value || l == std::string(c.key) + "\"" + c.value + "\"";
+    });
+    EXPECT_TRUE(kept) << f->content();
+  }
+}
+
+}  // namespace
+}  // namespace gw
