@@ -164,5 +164,56 @@ TEST(AdminEditedOutside, DISABLED_DnsmasqQuotedValuesAreTheirValues) {
   }
 }
 
+// The commands dash runs for "S40network start", with ip replaced by one that prints them.
+std::string StartCommands(const TStrings& script) {
+  test::TempDir dir;
+  std::string text;
+  for (const std::string& l : script) text += l + "\n";
+  dir.write("S40network", text);
+  dir.write("bin/ip", "#!/bin/sh\necho \"ip $*\"\n");
+  std::filesystem::permissions(dir.path("bin/ip"), std::filesystem::perms::owner_all);
+  const test::TToolRun r = test::RunTool(
+      {"unshare", "-n", "env", "PATH=" + dir.path("bin") + ":/usr/sbin:/usr/bin:/sbin:/bin", "dash",
+       dir.path("S40network"), "start"},
+      true);
+  return r.output;
+}
+
+// A line of the network start script where the shell never runs it at start (after the
+// script's exit, in stop()) or a route an administrator commented out: load and save with
+// no edit leave what dash runs at start as it was, and the commented line is kept or named.
+TEST(AdminEditedOutside, DISABLED_NetworkScriptLinesOutsideTheStartBlock) {
+  ASSERT_FALSE(test::FindTool("dash").empty()) << "dash is not installed";
+  struct Case {
+    const char* after;  // the line the new lines follow
+    TStrings lines;
+  };
+  const Case cases[] = {
+      {"exit $?", {"ip route add 10.66.0.0/16 via 192.168.0.254"}},
+      {"#STOPCONFIG", {"ip route add 10.99.0.0/16 via 192.168.0.253"}},
+      {"ip link set eth0 up", {"#ip route add 10.88.0.0/16 via 192.168.0.254"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    KindDoc doc;
+    TLinuxConf lc{&doc};
+    lc.loadDefaults();
+    TLinuxConfFile* f = lc.Getfile_network_eth(0);
+    TStrings lines = f->data();
+    const auto at = std::find(lines.begin(), lines.end(), c.after);
+    ASSERT_NE(at, lines.end()) << f->content();
+    lines.insert(at + 1, c.lines.begin(), c.lines.end());
+    f->Setdata(lines);
+    const std::string before = StartCommands(lines);
+    ASSERT_NE(before.find("ip link set eth0 up"), std::string::npos) << before;
+    lc.fromFiles();
+    lc.toFiles();
+    EXPECT_EQ(StartCommands(f->data()), before) << f->content();
+    const bool named = std::any_of(lc.problems().begin(), lc.problems().end(),
+                                   [&](const std::string& p) { return p.find(c.lines[0]) != std::string::npos; });
+    EXPECT_TRUE(named || Has(f->data(), c.lines[0])) << f->content();
+  }
+}
+
 }  // namespace
 }  // namespace gw
