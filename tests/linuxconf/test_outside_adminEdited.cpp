@@ -12,6 +12,7 @@
 #include "gw_text.h"
 #include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_Strings.h"
 #include "setup_LinuxConf_PTP.h"
 #include "setup_LinuxConf_VPN.h"
 #include "setup_ptp4l.h"
@@ -213,6 +214,40 @@ TEST(AdminEditedOutside, DISABLED_NetworkScriptLinesOutsideTheStartBlock) {
                                    [&](const std::string& p) { return p.find(c.lines[0]) != std::string::npos; });
     EXPECT_TRUE(named || Has(f->data(), c.lines[0])) << f->content();
   }
+}
+
+// A settings file the init scripts source, in forms that set or clear a key for good:
+// the value read is the one dash holds after sourcing the file.
+TEST(AdminEditedOutside, DISABLED_ShellValuesReadAsDashEndsWithThem) {
+  ASSERT_FALSE(test::FindTool("dash").empty()) << "dash is not installed";
+  const TStrings cases[] = {
+      {"SYSLOGD_REMOTE=yes", "readonly SYSLOGD_REMOTE_SERVER=10.0.0.5"},
+      {"SYSLOGD_REMOTE_SERVER=10.0.0.5", "{ SYSLOGD_REMOTE_SERVER=10.0.0.6; }"},
+      {"SYSLOGD_REMOTE_SERVER=10.0.0.5", "unset SYSLOGD_REMOTE_SERVER"},
+      {"SYSLOGD_REMOTE_SERVER=10.0.0.5", "return 0", "SYSLOGD_REMOTE_SERVER=10.0.0.6"},
+  };
+  for (const TStrings& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    test::TempDir dir;
+    std::string text;
+    for (const std::string& l : c) text += l + "\n";
+    dir.write("syslogd", text);
+    const test::TToolRun r = test::RunTool(
+        {"dash", "-c", ". \"$1\"; printf '%s' \"$SYSLOGD_REMOTE_SERVER\"", "sh", dir.path("syslogd")}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(ShellKeyValue(c, "SYSLOGD_REMOTE_SERVER"), r.output);
+  }
+}
+
+// ptp4l ignores comments; an administrator's comment lines are kept all the same, also
+// when the same text stands twice in a section.
+TEST(AdminEditedOutside, DISABLED_PTPRepeatedCommentLinesStay) {
+  TLinuxConf_PTP p;
+  p.file()->Setdata({"[global]", "# ---- bay 4 ----", "slaveOnly 1", "# ---- bay 4 ----", "domainNumber 3", "", "[eth0]"});
+  p.toData();
+  p.fromData();
+  EXPECT_EQ(std::count(p.file()->data().begin(), p.file()->data().end(), "# ---- bay 4 ----"), 2)
+      << p.file()->content();
 }
 
 }  // namespace
