@@ -12,6 +12,7 @@
 #include "gw_text.h"
 #include "linux_test_doc.h"
 #include "setup_LinuxConf.h"
+#include "setup_LinuxConf_L2TP.h"
 #include "setup_LinuxConf_Strings.h"
 #include "setup_LinuxConf_PTP.h"
 #include "setup_LinuxConf_VPN.h"
@@ -248,6 +249,25 @@ TEST(AdminEditedOutside, DISABLED_PTPRepeatedCommentLinesStay) {
   p.fromData();
   EXPECT_EQ(std::count(p.file()->data().begin(), p.file()->data().end(), "# ---- bay 4 ----"), 2)
       << p.file()->content();
+}
+
+// pppd reads a secret in quotes of either kind or with its blank behind a backslash (its
+// getword): the line holds a dial-in user with a fixed address, who is listed, and whose
+// route in the up script survives a load and a save with no edit.
+TEST(AdminEditedOutside, DISABLED_L2TPUserWithASecretInAnotherQuotingStaysAUser) {
+  for (const char* line : {"alice * 'a pw' 10.8.0.5", "alice * a\\ pw 10.8.0.5"}) {
+    SCOPED_TRACE(line);
+    TLinuxConf_L2TP m;
+    m.file_xl2tpd_conf->Setdata({"[global]", "[lns default]", "local ip = 10.8.0.1", "ip range = 10.8.0.10-10.8.0.20"});
+    m.file_chap_secrets->Setdata({line});
+    m.file_l2tp_ipup->Setdata({"if [ \"$5\" = \"10.8.0.5\" ]; then", "    /sbin/ip route add 192.168.5.0/24 via $5", "fi"});
+    m.toData();
+    TStrings ifs;
+    m.GetIfListA(ifs);
+    EXPECT_EQ(ifs, Lines({"pppX(alice)"}));
+    m.fromData();
+    EXPECT_TRUE(Has(m.file_l2tp_ipup->data(), "    /sbin/ip route add 192.168.5.0/24 via $5")) << m.file_l2tp_ipup->content();
+  }
 }
 
 }  // namespace
