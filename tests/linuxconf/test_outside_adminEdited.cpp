@@ -270,5 +270,39 @@ TEST(AdminEditedOutside, DISABLED_L2TPUserWithASecretInAnotherQuotingStaysAUser)
   }
 }
 
+// The domain ptp4l takes from an instance file ("config item ... domainNumber is N" at
+// log level 7), or "refused" when it refuses the file.
+std::string Ptp4lDomain(const std::string& ptp4l, const TStrings& lines) {
+  test::TempDir dir;
+  std::string text;
+  for (const std::string& l : lines) text += (l == "[eth0]" ? "[lo]" : l) + "\n";
+  dir.write("p.cfg", text);
+  const test::TToolRun r =
+      test::RunTool({"unshare", "-n", "timeout", "1", ptp4l, "-f", dir.path("p.cfg"), "-m", "-l", "7"}, true);
+  if (r.output.find("failed to parse configuration file") != std::string::npos) return "refused";
+  const std::string key = ".domainNumber is ";
+  const std::size_t at = r.output.find(key);
+  return at == std::string::npos ? r.output : r.output.substr(at + key.size(), r.output.find('\n', at) - at - key.size());
+}
+
+// ptp4l reads numbers as strtol with base 0 does ("024" is octal 20) and refuses a value
+// with anything after the number: load and save with no edit leave the domain ptp4l
+// takes, or the refusal, as it was.
+TEST(AdminEditedOutside, DISABLED_PTPDomainNumberReadAsPtp4lReadsIt) {
+  const std::string ptp4l = test::FindTool("ptp4l");
+  ASSERT_FALSE(ptp4l.empty()) << "ptp4l (linuxptp) is not installed";
+  for (const char* value : {"024", "5 # site", "5.0"}) {
+    SCOPED_TRACE(value);
+    const TStrings file = {"[global]", "time_stamping software", std::string("domainNumber ") + value, "", "[eth0]"};
+    const std::string before = Ptp4lDomain(ptp4l, file);
+    ASSERT_TRUE(before == "20" || before == "refused") << before;
+    TLinuxConf_PTP p;
+    p.file()->Setdata(file);
+    p.toData();
+    p.fromData();
+    EXPECT_EQ(Ptp4lDomain(ptp4l, p.file()->data()), before) << p.file()->content();
+  }
+}
+
 }  // namespace
 }  // namespace gw
