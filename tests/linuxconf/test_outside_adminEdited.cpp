@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
-
 #include <filesystem>
+#include <string>
 
 #include "archive_fixture.h"
 #include "gw_test_support.h"
@@ -27,21 +26,31 @@ bool Has(const TStrings& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// What ptp4l takes for an option from an instance file ("config item SECTION.KEY is VALUE"
+// at log level 7; "(null)" is the global section), or "refused" when it refuses the file.
+// Port eth0 stands as lo.
+std::string Ptp4lItem(const std::string& ptp4l, const TStrings& lines, const std::string& key) {
+  test::TempDir dir;
+  std::string text;
+  for (const std::string& l : lines) text += (l == "[eth0]" ? "[lo]" : l) + "\n";
+  dir.write("p.cfg", text);
+  const test::TToolRun r =
+      test::RunTool({"unshare", "-n", "timeout", "1", ptp4l, "-f", dir.path("p.cfg"), "-m", "-l", "7"}, true);
+  if (r.output.find("failed to parse configuration file") != std::string::npos) return "refused";
+  const std::string item = "config item " + key + " is ";
+  const std::size_t at = r.output.find(item);
+  if (at == std::string::npos) return "not printed";
+  const std::size_t from = at + item.size();
+  return r.output.substr(from, r.output.find('\n', from) - from);
+}
+
 // ptp4l reads section heads without regard to letter case: "[Global]" is the global
-// section, not a port. Load and save keep its settings and list no port "Global".
+// section, not a port. Load and save keep what ptp4l takes from it and list no port "Global".
 TEST(AdminEditedOutside, DISABLED_PTPGlobalSectionInAnotherCase) {
-  const TStrings file = {"[Global]", "time_stamping software", "slaveOnly\t\t1", "domainNumber\t24", "delay_mechanism P2P", "", "[eth0]"};
   const std::string ptp4l = test::FindTool("ptp4l");
   ASSERT_FALSE(ptp4l.empty()) << "ptp4l (linuxptp) is not installed";
-  {
-    // ptp4l takes the file as written with no port "Global" to open.
-    test::TempDir dir;
-    std::string text;
-    for (const std::string& l : file) text += (l == "[eth0]" ? "[lo]" : l) + "\n";
-    dir.write("p.cfg", text);
-    const test::TToolRun r = test::RunTool({"unshare", "-n", "timeout", "1", ptp4l, "-f", dir.path("p.cfg"), "-m"}, true);
-    ASSERT_EQ(r.exitCode, 124) << r.output;
-  }
+  const TStrings file = {"[Global]", "time_stamping software", "slaveOnly\t\t1", "domainNumber\t24",
+                         "delay_mechanism P2P", "", "[eth0]"};
   TLinuxConf_PTP p;
   p.file()->Setdata(file);
   p.toData();
@@ -49,22 +58,11 @@ TEST(AdminEditedOutside, DISABLED_PTPGlobalSectionInAnotherCase) {
   EXPECT_EQ(p.ptp4l().domainNr(), "24");
   EXPECT_EQ(p.ptp4l().role(), "Slave");
   p.fromData();
-  // What ptp4l takes from the saved file: the last line of each global option, over every
-  // section whose head is "global" in any case.
-  std::string section;
-  std::string slaveOnly, domain, delay;
-  for (const std::string& raw : p.file()->data()) {
-    const std::string l = Trim(raw);
-    if (l.starts_with("[")) section = LowerCase(l);
-    if (section != "[global]") continue;
-    const std::string value = Trim(l.substr(std::min(l.size(), l.find_first_of(" \t"))));
-    if (l.starts_with("slaveOnly")) slaveOnly = value;
-    if (l.starts_with("domainNumber")) domain = value;
-    if (l.starts_with("delay_mechanism")) delay = value;
+  for (const char* key : {"(null).slaveOnly", "(null).domainNumber", "lo.delay_mechanism"}) {
+    const std::string before = Ptp4lItem(ptp4l, file, key);
+    ASSERT_TRUE(before != "refused" && before != "not printed") << key;
+    EXPECT_EQ(Ptp4lItem(ptp4l, p.file()->data(), key), before) << key << "\n" << p.file()->content();
   }
-  EXPECT_EQ(slaveOnly, "1") << testing::PrintToString(p.file()->data());
-  EXPECT_EQ(domain, "24");
-  EXPECT_EQ(delay, "P2P");
 }
 
 // Keys an OpenVPN client reads: a CA, a client certificate and its key, a static key.
@@ -270,21 +268,6 @@ TEST(AdminEditedOutside, DISABLED_L2TPUserWithASecretInAnotherQuotingStaysAUser)
   }
 }
 
-// The domain ptp4l takes from an instance file ("config item ... domainNumber is N" at
-// log level 7), or "refused" when it refuses the file.
-std::string Ptp4lDomain(const std::string& ptp4l, const TStrings& lines) {
-  test::TempDir dir;
-  std::string text;
-  for (const std::string& l : lines) text += (l == "[eth0]" ? "[lo]" : l) + "\n";
-  dir.write("p.cfg", text);
-  const test::TToolRun r =
-      test::RunTool({"unshare", "-n", "timeout", "1", ptp4l, "-f", dir.path("p.cfg"), "-m", "-l", "7"}, true);
-  if (r.output.find("failed to parse configuration file") != std::string::npos) return "refused";
-  const std::string key = ".domainNumber is ";
-  const std::size_t at = r.output.find(key);
-  return at == std::string::npos ? r.output : r.output.substr(at + key.size(), r.output.find('\n', at) - at - key.size());
-}
-
 // ptp4l reads numbers as strtol with base 0 does ("024" is octal 20) and refuses a value
 // with anything after the number: load and save with no edit leave the domain ptp4l
 // takes, or the refusal, as it was.
@@ -294,13 +277,13 @@ TEST(AdminEditedOutside, DISABLED_PTPDomainNumberReadAsPtp4lReadsIt) {
   for (const char* value : {"024", "5 # site", "5.0"}) {
     SCOPED_TRACE(value);
     const TStrings file = {"[global]", "time_stamping software", std::string("domainNumber ") + value, "", "[eth0]"};
-    const std::string before = Ptp4lDomain(ptp4l, file);
+    const std::string before = Ptp4lItem(ptp4l, file, "(null).domainNumber");
     ASSERT_TRUE(before == "20" || before == "refused") << before;
     TLinuxConf_PTP p;
     p.file()->Setdata(file);
     p.toData();
     p.fromData();
-    EXPECT_EQ(Ptp4lDomain(ptp4l, p.file()->data()), before) << p.file()->content();
+    EXPECT_EQ(Ptp4lItem(ptp4l, p.file()->data(), "(null).domainNumber"), before) << p.file()->content();
   }
 }
 
