@@ -287,5 +287,47 @@ TEST(AdminEditedOutside, DISABLED_PTPDomainNumberReadAsPtp4lReadsIt) {
   }
 }
 
+// A client tunnel on a TAP device or on a device of its own name ("dev-type tun" with
+// "dev site"): OpenVPN takes the file; load and save with no edit keep the tunnel in the
+// configuration or say why it is left out.
+TEST(AdminEditedOutside, DISABLED_OpenVPNTunnelOnAnotherDeviceIsKeptOrReported) {
+  const std::string openvpn = test::FindTool("openvpn");
+  ASSERT_FALSE(openvpn.empty()) << "openvpn is not installed";
+  test::TempDir dir;
+  const std::string keys = dir.path("keys") + "/";
+  std::filesystem::create_directories(keys);
+  ASSERT_TRUE(MakeOpenVPNKeys(keys));
+  const TStrings devices[] = {{"dev tap0"}, {"dev-type tun", "dev site"}};
+  for (const TStrings& dev : devices) {
+    SCOPED_TRACE(dev.back());
+    auto conf = [&](const std::string& folder) {
+      TStrings lines = {"client", "proto udp", "remote 127.0.0.1 1194", "nobind", "ca " + folder + "ca.crt",
+                        "cert " + folder + "client.crt", "key " + folder + "client.key", "verb 3"};
+      lines.insert(lines.begin() + 1, dev.begin(), dev.end());
+      return lines;
+    };
+    std::string text;
+    for (const std::string& l : conf(keys)) text += l + "\n";
+    dir.write("client1.conf", text);
+    const test::TToolRun r =
+        test::RunTool({"timeout", "2", "unshare", "-n", openvpn, "--config", dir.path("client1.conf")}, true);
+    ASSERT_EQ(r.output.find("Options error"), std::string::npos) << r.output;
+
+    test::LinuxDevice d("QBM");
+    d.lc.ClearVPN();
+    TLinuxConf_VPN* v = d.lc.AddVPN(1);
+    v->conf()->Setdata(conf("/etc/openvpn/tun1/"));
+    v->ca()->Setcontent(test::ReadFile(keys + "ca.crt"));
+    v->cert()->Setcontent(test::ReadFile(keys + "client.crt"));
+    v->key()->Setcontent(test::ReadFile(keys + "client.key"));
+    d.lc.fromFiles();
+    d.lc.toFiles();
+    const bool kept = d.lc.VPNList().GetByIfName("tun1") != nullptr;
+    const bool named = std::any_of(d.lc.problems().begin(), d.lc.problems().end(),
+                                   [](const std::string& p) { return p.find("client1.conf") != std::string::npos; });
+    EXPECT_TRUE(kept || named) << testing::PrintToString(d.lc.problems());
+  }
+}
+
 }  // namespace
 }  // namespace gw
