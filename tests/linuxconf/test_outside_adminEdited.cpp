@@ -329,5 +329,27 @@ TEST(AdminEditedOutside, DISABLED_OpenVPNTunnelOnAnotherDeviceIsKeptOrReported) 
   }
 }
 
+// A route of the start block with a comment after it: the warning that names it says what
+// the save does with it. It is written back (without the comment), so a warning must not
+// say that it is not.
+TEST(AdminEditedOutside, DISABLED_NetworkScriptRouteWithACommentIsNotSaidToBeDropped) {
+  KindDoc doc;
+  TLinuxConf lc{&doc};
+  lc.loadDefaults();
+  TLinuxConfFile* f = lc.Getfile_network_eth(0);
+  TStrings lines = f->data();
+  const auto at = std::find(lines.begin(), lines.end(), "ip link set eth0 up");
+  ASSERT_NE(at, lines.end()) << f->content();
+  lines.insert(at + 1, "ip route add 10.77.0.0/16 via 192.168.0.254 # site B");
+  f->Setdata(lines);
+  lc.fromFiles();
+  lc.toFiles();
+  const bool written = Has(f->data(), "ip route add 10.77.0.0/16 via 192.168.0.254");
+  for (const std::string& p : lc.problems())
+    if (p.find("10.77.0.0/16") != std::string::npos) {
+      EXPECT_FALSE(written && p.find("not written back") != std::string::npos) << p << "\n" << f->content();
+    }
+}
+
 }  // namespace
 }  // namespace gw
