@@ -351,5 +351,23 @@ TEST(AdminEditedOutside, DISABLED_NetworkScriptRouteWithACommentIsNotSaidToBeDro
     }
 }
 
+// A SIM PIN is a secret (its files are saved for their owner only): a PIN the load leaves
+// out is named by what it is, never shown in the warning, as a refused community is not.
+TEST(AdminEditedOutside, DISABLED_ARefusedSIMPINIsNotShownInTheWarning) {
+  struct Case {
+    const char* line;
+    const char* pin;
+  };
+  const Case cases[] = {{"PIN=12345678901", "12345678901"}, {"PIN=\"98 76\"", "98 76"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    test::LinuxDevice d("QBM");
+    d.lc.file_sim1_conf->Setdata({"APN=m2m", c.line});
+    d.lc.fromFiles();
+    ASSERT_FALSE(d.lc.problems().empty());
+    for (const std::string& p : d.lc.problems()) EXPECT_EQ(p.find(c.pin), std::string::npos) << p;
+  }
+}
+
 }  // namespace
 }  // namespace gw
