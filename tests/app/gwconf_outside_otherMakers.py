@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Runs the built gwconf on files as other tools and people leave them: a CSV edited in a
+text editor, a setup archive packed again by hand with Python's tarfile, a save whose folder
+cannot be written. Each case is one known fault, named on the command line; the case fails
+while the fault stands.
+
+usage: gwconf_outside_otherMakers.py GWCONF WORKDIR CASE
+"""
+import io
+import lzma
+import os
+import shutil
+import sys
+import tarfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gwconf_rows import checker, runner  # noqa: E402
+
+GWCONF, CASE = os.path.abspath(sys.argv[1]), sys.argv[3]
+WORK = os.path.join(os.path.abspath(sys.argv[2]), CASE)
+ENV = dict(os.environ, SOURCE_DATE_EPOCH="1735653907", TZ="UTC", QT_QPA_PLATFORM="offscreen")
+PRODUCT = "HLK-CL-S4-N"
+failures = []
+check = checker(failures)
+run = runner(GWCONF, WORK, ENV)
+
+
+def path(name):
+    return os.path.join(WORK, name)
+
+
+def new_config(name):
+    rc, err = run("--setup-form", PRODUCT, "--setup-filew", name, "--exit")
+    check(rc == 0, f"new configuration {name} ({rc}, {err!r})")
+
+
+def case_save_failure_names_the_folder_and_errno():
+    # Every format's save into a "folder" that is a regular file: not saved, and the message
+    # names that folder and the errno, as the CSV and BIN saves do.
+    new_config("conf.csv")
+    open(path("plain"), "w").write("a file, not a folder\n")
+    for ext in ("csv", "bin", "xml", "tar.xz"):
+        target = os.path.join(path("plain"), "x." + ext)
+        rc, err = run("--setup-file", "conf.csv", "--setup-filew", target, "--exit")
+        check(rc != 0, f"{ext}: a save below a regular file reported success")
+        check(path("plain") in err and "ENOTDIR" in err,
+              f"{ext}: the message names the folder {path('plain')!r} and ENOTDIR: {err.strip()!r}")
+
+
+def case_archive_member_twice_is_named():
+    # tar keeps both members of one name and unpacks the last; an archive packed so by hand
+    # is refused or its reading names the member, not read silently from one of the two.
+    new_config("conf.tar.xz")
+    members = []
+    with tarfile.open(path("conf.tar.xz"), "r:xz") as t:
+        for m in t.getmembers():
+            members.append((m, t.extractfile(m).read() if m.isfile() else None))
+    hostname = [m for m, _ in members if m.name.lstrip("./") == "etc/hostname"]
+    check(len(hostname) == 1, f"the saved archive holds etc/hostname once: {[m.name for m, _ in members]}")
+    if not hostname:
+        return
+    raw = io.BytesIO()
+    with tarfile.open(fileobj=raw, mode="w", format=tarfile.GNU_FORMAT) as t:
+        for m, data in members:
+            t.addfile(m, io.BytesIO(data) if data is not None else None)
+        second = tarfile.TarInfo(hostname[0].name)
+        second.size = len(b"another\n")
+        t.addfile(second, io.BytesIO(b"another\n"))
+    open(path("twice.tar.xz"), "wb").write(lzma.compress(raw.getvalue(), format=lzma.FORMAT_XZ))
+    rc, err = run("--setup-file", "twice.tar.xz", "--setup-filew", "back.tar.xz", "--exit")
+    check(rc != 0 or "etc/hostname" in err,
+          f"the member given twice is refused or named (exit {rc}, {err.strip()!r})")
+
+
+def case_section_given_twice_is_reported():
+    # A one-record section given twice (a block pasted again in a text editor): the model holds
+    # one, so the other is reported with its line rather than dropped without a word.
+    new_config("conf.csv")
+    lines = open(path("conf.csv"), "rb").read().decode("cp1252").split("\r\n")
+    at = lines.index("#General Configuration")
+    block = lines[at:at + 3]
+    check(block[2].startswith("'") and "192.168.0.111" in block[2], f"the general record: {block[2]!r}")
+    again = [block[0], block[1], block[2].replace("192.168.0.111", "10.1.2.3")]
+    end = lines.index("#Port Configuration")
+    lines[end:end] = again
+    open(path("twice.csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
+    second = end + 1
+    rc, err = run("--setup-file", "twice.csv", "--setup-filew", "back.csv", "--exit")
+    check(f"line {second}" in err.lower() or f"line {second + 2}" in err.lower(),
+          f"the second #General Configuration (line {second}) is reported (exit {rc}, {err.strip()!r})")
+
+
+CASES = {
+    "SaveFailureNamesTheFolderAndErrno": case_save_failure_names_the_folder_and_errno,
+    "ArchiveMemberTwiceIsNamed": case_archive_member_twice_is_named,
+    "SectionGivenTwiceIsReported": case_section_given_twice_is_reported,
+}
+
+if __name__ == "__main__":
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    CASES[CASE]()
+    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
+    sys.exit(1 if failures else 0)
