@@ -14,7 +14,7 @@ import sys
 import tarfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gwconf_rows import checker, runner  # noqa: E402
+from gwconf_rows import add_two_devices, checker, runner  # noqa: E402
 
 GWCONF, CASE = os.path.abspath(sys.argv[1]), sys.argv[3]
 WORK = os.path.join(os.path.abspath(sys.argv[2]), CASE)
@@ -90,7 +90,35 @@ def case_section_given_twice_is_reported():
           f"the second #General Configuration (line {second}) is reported (exit {rc}, {err.strip()!r})")
 
 
+def case_xml_hand_edited_numbers_are_refused_naming_them():
+    # A number edited by hand in the XML that its field cannot hold (not a number, too large,
+    # no baud rate) is refused naming it, as a link address of -1 or above 65535 is, not read
+    # as 0, saturated or replaced by another value without a word.
+    rc, err = run("--setup-form", PRODUCT, "--setup-filew", "new.csv", "--exit")
+    check(rc == 0, f"new configuration ({rc}, {err!r})")
+    lines = open(path("new.csv"), "rb").read().decode("cp1252").split("\r\n")
+    add_two_devices(lines, [[("DI", 1, 1), ("AI", 2, 2)], [("DO", 3, 3), ("CN", 4, 4)]])
+    open(path("conf.csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
+    rc, err = run("--setup-file", "conf.csv", "--setup-filew", "conf.xml", "--exit")
+    check(rc == 0, f"saved as XML ({rc}, {err!r})")
+    xml = open(path("conf.xml"), encoding="utf-8").read()
+    edits = [
+        ("<LinkAddress>1</LinkAddress>", "<LinkAddress>abc</LinkAddress>", "abc"),
+        ("<LinkAddress>1</LinkAddress>", "<LinkAddress>0x10</LinkAddress>", "0x10"),
+        ("<AsduAddress>1</AsduAddress>", "<AsduAddress>70000</AsduAddress>", "70000"),
+        ("<Address>1</Address>", "<Address>99999999999</Address>", "99999999999"),
+        ("<Address>1</Address>", "<Address>zz</Address>", "zz"),
+        ("<BaudRate>300</BaudRate>", "<BaudRate>301</BaudRate>", "301"),
+    ]
+    for n, (old, new, text) in enumerate(edits):
+        check(old in xml, f"the saved XML holds {old}")
+        open(path(f"edit{n}.xml"), "w", encoding="utf-8").write(xml.replace(old, new, 1))
+        rc, err = run("--setup-file", f"edit{n}.xml", "--setup-filew", f"edit{n}.csv", "--exit")
+        check(rc != 0 and text in err, f"{new}: refused naming {text!r} (exit {rc}, {err.strip()!r})")
+
+
 CASES = {
+    "XmlHandEditedNumbersAreRefusedNamingThem": case_xml_hand_edited_numbers_are_refused_naming_them,
     "SaveFailureNamesTheFolderAndErrno": case_save_failure_names_the_folder_and_errno,
     "ArchiveMemberTwiceIsNamed": case_archive_member_twice_is_named,
     "SectionGivenTwiceIsReported": case_section_given_twice_is_reported,
