@@ -117,7 +117,36 @@ def case_xml_hand_edited_numbers_are_refused_naming_them():
         check(rc != 0 and text in err, f"{new}: refused naming {text!r} (exit {rc}, {err.strip()!r})")
 
 
+def case_csv_baud_rate_outside_the_list_is_refused():
+    # A port's baud cell names one of the 15 rates (0 to 14); another number edited into the
+    # CSV is refused naming its line, not taken and then saved as an empty <BaudRate/> in the
+    # XML a device reads.
+    new_config("new.csv")
+    lines = open(path("new.csv"), "rb").read().decode("cp1252").split("\r\n")
+    add_two_devices(lines, [[("DI", 1, 1)], [("AI", 2, 2)]])
+    row = lines.index("#Port Configuration") + 2
+    cells = lines[row].split(",")
+    check(cells[8] == "'0", f"the baud cell of the first port: {cells[8]!r}")
+    for value in ("14", "15", "99", "255"):
+        cells[8] = "'" + value
+        lines[row] = ",".join(cells)
+        name = f"baud{value}"
+        open(path(name + ".csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
+        rc, err = run("--setup-file", name + ".csv", "--setup-filew", name + ".xml", "--exit")
+        if value == "14":
+            # The last rate of the list, as a control: taken and written.
+            check(rc == 0 and "<BaudRate>921600</BaudRate>" in open(path(name + ".xml"), encoding="utf-8").read(),
+                  f"baud index 14 saved as 921600 ({rc}, {err!r})")
+            continue
+        check(rc != 0 and f"line {row + 1}" in err.lower(),
+              f"baud cell {value}: refused naming line {row + 1} (exit {rc}, {err.strip()!r})")
+        if rc == 0:
+            check("<BaudRate/>" not in open(path(name + ".xml"), encoding="utf-8").read(),
+                  f"baud cell {value}: the XML holds an empty <BaudRate/>")
+
+
 CASES = {
+    "CsvBaudRateOutsideTheListIsRefused": case_csv_baud_rate_outside_the_list_is_refused,
     "XmlHandEditedNumbersAreRefusedNamingThem": case_xml_hand_edited_numbers_are_refused_naming_them,
     "SaveFailureNamesTheFolderAndErrno": case_save_failure_names_the_folder_and_errno,
     "ArchiveMemberTwiceIsNamed": case_archive_member_twice_is_named,
