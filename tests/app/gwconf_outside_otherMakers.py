@@ -117,36 +117,45 @@ def case_xml_hand_edited_numbers_are_refused_naming_them():
         check(rc != 0 and text in err, f"{new}: refused naming {text!r} (exit {rc}, {err.strip()!r})")
 
 
-def case_csv_baud_rate_outside_the_list_is_refused():
-    # A port's baud cell names one of the 15 rates (0 to 14); another number edited into the
-    # CSV is refused naming its line, not taken and then saved as an empty <BaudRate/> in the
-    # XML a device reads.
+def case_csv_serial_cells_outside_their_lists_are_refused():
+    # The serial cells of a port name an entry of their lists (15 baud rates, 3 parities, 2 stop
+    # bit and 2 data bit settings); another number edited into the CSV is refused naming its
+    # line, not taken and then saved as an empty element (<BaudRate/>) in the XML a device reads.
     new_config("new.csv")
     lines = open(path("new.csv"), "rb").read().decode("cp1252").split("\r\n")
     add_two_devices(lines, [[("DI", 1, 1)], [("AI", 2, 2)]])
     row = lines.index("#Port Configuration") + 2
-    cells = lines[row].split(",")
-    check(cells[8] == "'0", f"the baud cell of the first port: {cells[8]!r}")
-    for value in ("14", "15", "99", "255"):
-        cells[8] = "'" + value
-        lines[row] = ",".join(cells)
-        name = f"baud{value}"
-        open(path(name + ".csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
-        rc, err = run("--setup-file", name + ".csv", "--setup-filew", name + ".xml", "--exit")
-        if value == "14":
-            # The last rate of the list, as a control: taken and written.
-            check(rc == 0 and "<BaudRate>921600</BaudRate>" in open(path(name + ".xml"), encoding="utf-8").read(),
-                  f"baud index 14 saved as 921600 ({rc}, {err!r})")
-            continue
-        check(rc != 0 and f"line {row + 1}" in err.lower(),
-              f"baud cell {value}: refused naming line {row + 1} (exit {rc}, {err.strip()!r})")
-        if rc == 0:
-            check("<BaudRate/>" not in open(path(name + ".xml"), encoding="utf-8").read(),
-                  f"baud cell {value}: the XML holds an empty <BaudRate/>")
+    captions = lines[row - 1].lstrip("#").split(",")
+    base = lines[row].split(",")
+    # caption, last entry of its list with the XML text it gives (a control), values past the end
+    table = [
+        ("Baud", "14", "<BaudRate>921600</BaudRate>", ("15", "99", "255")),
+        ("Parity", "2", "<Parity>even</Parity>", ("3", "7")),
+        ("StopB", "1", "<StopBits>2</StopBits>", ("2", "5")),
+        ("DataB", "1", "<DataBits>7</DataBits>", ("2", "4")),
+    ]
+    for caption, last, text, beyond in table:
+        col = captions.index(caption)
+        check(base[col] == "'0", f"{caption}: the first port's cell {base[col]!r}")
+        for value in (last,) + beyond:
+            cells = list(base)
+            cells[col] = "'" + value
+            lines[row] = ",".join(cells)
+            name = f"{caption}{value}"
+            open(path(name + ".csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
+            rc, err = run("--setup-file", name + ".csv", "--setup-filew", name + ".xml", "--exit")
+            xml = open(path(name + ".xml"), encoding="utf-8").read() if rc == 0 else ""
+            if value == last:
+                check(rc == 0 and text in xml, f"{caption} {value} saved as {text} ({rc}, {err!r})")
+                continue
+            check(rc != 0 and f"line {row + 1}" in err.lower(),
+                  f"{caption} {value}: refused naming line {row + 1} (exit {rc}, {err.strip()!r})")
+            check(text.split(">")[0] + "/>" not in xml,
+                  f"{caption} {value}: the XML holds an empty {text.split('>')[0]}/>")
 
 
 CASES = {
-    "CsvBaudRateOutsideTheListIsRefused": case_csv_baud_rate_outside_the_list_is_refused,
+    "CsvSerialCellsOutsideTheirListsAreRefused": case_csv_serial_cells_outside_their_lists_are_refused,
     "XmlHandEditedNumbersAreRefusedNamingThem": case_xml_hand_edited_numbers_are_refused_naming_them,
     "SaveFailureNamesTheFolderAndErrno": case_save_failure_names_the_folder_and_errno,
     "ArchiveMemberTwiceIsNamed": case_archive_member_twice_is_named,
