@@ -154,7 +154,33 @@ def case_csv_serial_cells_outside_their_lists_are_refused():
                   f"{caption} {value}: the XML holds an empty {text.split('>')[0]}/>")
 
 
+def case_csv_unknown_object_type_texts_are_named():
+    # A type or sub-type text that names none (a typo in a text editor) is read as the first
+    # entry, an AI becoming a DI; the load says so with the line and the text, so that the
+    # change is not made without a word.
+    new_config("new.csv")
+    lines = open(path("new.csv"), "rb").read().decode("cp1252").split("\r\n")
+    # The first object of a device is its status object (a DI); the AI after it is edited.
+    add_two_devices(lines, [[("DI", 1, 1), ("AI", 2, 2)], [("DI", 3, 3)]])
+    row = [n for n, line in enumerate(lines) if line.startswith("'2,'AI,")][0]
+    captions = lines[lines.index("#Object Configuration") + 1].lstrip("#").split(",")
+    for caption, value in (("ObjTyp", "XX"), ("ObjSubTypUp", "ZZ"), ("ObjTyp", "A1")):
+        cells = lines[row].split(",")
+        cells[captions.index(caption)] = "'" + value
+        edited = list(lines)
+        edited[row] = ",".join(cells)
+        name = f"{caption}_{value}"
+        open(path(name + ".csv"), "wb").write("\r\n".join(edited).encode("cp1252"))
+        rc, err = run("--setup-file", name + ".csv", "--setup-filew", name + ".back.csv", "--exit")
+        if rc == 0 and not err:
+            back = open(path(name + ".back.csv"), "rb").read().decode("cp1252")
+            print(f"{caption} {value!r} read without a word as:", [r[:30] for r in back.split("\r\n") if r.startswith("'2,")])
+        check(f"line {row + 1}" in err.lower() and value in err,
+              f"{caption} {value!r}: named with line {row + 1} (exit {rc}, {err.strip()!r})")
+
+
 CASES = {
+    "CsvUnknownObjectTypeTextsAreNamed": case_csv_unknown_object_type_texts_are_named,
     "CsvSerialCellsOutsideTheirListsAreRefused": case_csv_serial_cells_outside_their_lists_are_refused,
     "XmlHandEditedNumbersAreRefusedNamingThem": case_xml_hand_edited_numbers_are_refused_naming_them,
     "SaveFailureNamesTheFolderAndErrno": case_save_failure_names_the_folder_and_errno,
