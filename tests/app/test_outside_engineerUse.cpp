@@ -1,0 +1,217 @@
+// The object grid as an engineer types into it: texts its number cells cannot hold.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "gw_file_test_support.h"
+#include "gw_qt_test_support.h"
+#include "main_window_fixture.h"
+#include "setup_about.h"
+#include "setup_data.h"
+#include "setup_dataToGridObjects.h"
+#include "setup_productConfSettings.h"
+#include "setup_messages.h"
+#include "setup_objDialogs.h"
+#include "setup_qtGrid.h"
+
+namespace gw {
+namespace {
+
+struct AppFirst {
+  AppFirst() { test::QtApp(); }
+};
+
+// One IEC 60870-5-103 master device (port protocol 1, sub-version 3) with an AI and a DI.
+struct EngineerGrid : AppFirst {
+  TGWSetupData doc;
+  TQtGrid grid;
+  std::unique_ptr<TDataToGridObjects> a;
+  Device* dev = nullptr;
+  EngineerGrid() {
+    doc.product()->SetCode("VU6");
+    doc.initDefaults();
+    doc.ResetArrays();
+    Port* p = doc.AddPortsPS(nullptr, -1, 1);
+    p->SetProtocol(1);
+    dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+    dev->SetPortNr(p->id());
+    dev->ProtocolSubVersion().SetSubVerProto1(3);
+    doc.AddObjectsPS(dev, nullptr, -1, 2);
+    dev->ObjectList().Items(1)->SetobjectType(1);
+    dev->ObjectList().Items(2)->SetobjectType(0);
+    dev->nodeOpen = true;
+    dev->SetInUse(true);
+    grid.resize(1200, 600);
+    a = std::make_unique<TDataToGridObjects>(&grid);
+    a->SetobjectExpandCollapseEnabled(false);
+    a->dataToGrid(&doc);
+  }
+  ~EngineerGrid() { a->disableEvents(); }
+  Objekt* Obj(int k) { return dev->ObjectList().Items(k); }
+  QModelIndex Cell(const Objekt* o, TGWObjectFields f) {
+    const int c = a->FieldColumn(f);
+    for (int r = 1; c >= 0 && r < grid.RowCount(); ++r)
+      if (grid.Objects(a->ObjCol, r) == o) return grid.model()->index(r - grid.FixedRows(), c - grid.FixedCols());
+    return QModelIndex();
+  }
+};
+
+// A byte field's read-back: what the object holds, as the file writes it.
+struct NumberCase {
+  TGWObjectFields field;
+  int object;
+  const char* text;
+};
+
+// Expected: a number cell refuses a text it cannot hold (no number, out of the stored range, a
+// pasted line end) and the object keeps its value; now several are taken and stored cut or as 0.
+TEST(OutsideEngineerGrid, DISABLED_NumberCellsRefuseTextsTheirFieldCannotHold) {
+  EngineerGrid t;
+  const NumberCase cases[] = {
+      {gw_ofInfonr, 2, "300"},    // the information number is one byte: 300 was stored as 44
+      {gw_ofInfonr, 2, "abc"},    // no number: stored as 0
+      {gw_ofFnCode, 2, "abc"},    // no number: stored as 0
+      {gw_ofFnCode, 2, ""},       // emptied: stored as 0
+      {gw_ofDB1Fs, 1, "abc"},     // no number: dead band 0
+      {gw_ofDB1Fs, 1, "1000"},    // 100000 hundredths do not fit the word: 344.64
+      {gw_ofDB1Fs, 1, "-1"},      // negative: 654.36
+      {gw_ofRawMin, 1, "abc"},    // no number: 0
+      {gw_ofScaleMax, 1, "12\n5"},  // a pasted line end: 0
+  };
+  for (const NumberCase& c : cases) {
+    Objekt* o = t.Obj(c.object);
+    o->fnCode = 17;
+    o->infoCode = 99;
+    o->MidDeadBand = 250;
+    o->HighDeadBand = 4;
+    o->ZeroDeadBand = 250;
+    o->LowMin = -1.5f;
+    o->HiMax = 100;
+    const QModelIndex cell = t.Cell(o, c.field);
+    ASSERT_TRUE(cell.isValid()) << int(c.field);
+    const QString before = t.grid.model()->data(cell, Qt::DisplayRole).toString();
+    const bool taken = t.grid.model()->setData(cell, QString::fromUtf8(c.text), Qt::EditRole);
+    const QString after = t.grid.model()->data(cell, Qt::DisplayRole).toString();
+    EXPECT_FALSE(taken) << int(c.field) << " '" << c.text << "' became " << after.toStdString();
+    EXPECT_EQ(after, before) << int(c.field) << " '" << c.text << "'";
+  }
+}
+
+// The main window with a saved HLK configuration: two ports, a device with three objects.
+class OutsideEngineerWindow : public test::MainWindowTest {
+ protected:
+  std::string SavedConfiguration(const std::string& dir) {
+    TMainform_qb5* m = MainConfigForm();
+    EXPECT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+    TGWSetupData& d = *m->ZXTData();
+    d.AddPortsPS(nullptr, -1, 2);
+    d.AddDevicesPS(nullptr, false, -1, 1);
+    d.AddObjectsPS(0, nullptr, -1, 3);
+    m->ObjectsToGrids0();
+    const std::string file = dir + "/conf.csv";
+    EXPECT_TRUE(m->SaveFile(file));
+    return file;
+  }
+  static int Column(QAbstractItemModel* om, const char* caption) {
+    for (int c = 0; c < om->columnCount(); ++c)
+      if (om->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption) return c;
+    ADD_FAILURE() << "no " << caption << " column";
+    return 0;
+  }
+  static Objekt* RowObject(TMainform_qb5* m, int row) {
+    return static_cast<Objekt*>(m->objectsGrid()->Objects(2, row));
+  }
+  TScriptedResponder answers;
+};
+
+// Expected: a comment typed (or pasted) into the grid with the file's separator, a quote, a tab or a
+// line end is saved and opens again as typed, with the same number of objects.
+TEST_F(OutsideEngineerWindow, CommentsWithSeparatorsAndLineEndsSurviveSaveAndOpen) {
+  const std::string dir = test::FreshTempDir("engineer_comments");
+  const std::string file = SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  const char* typed[] = {"Breaker;Q1", "say \"on\"", "tab\there", "line1\nline2", "cr\rafter", "a,b"};
+  for (const char* text : typed) {
+    ASSERT_TRUE(m->OpenFile(file)) << text;
+    QAbstractItemModel* om = m->objectsGrid()->model();
+    const int col = Column(om, "Comment");
+    const int row = m->objectsGrid()->RowCount() - 1;
+    Objekt* o = RowObject(m, row);
+    ASSERT_NE(o, nullptr);
+    const int objects = m->ZXTData()->TotalObjectCount();
+    const bool taken = om->setData(om->index(row, col), QString::fromUtf8(text), Qt::EditRole);
+    const std::string shown = o->Comment();
+    ASSERT_TRUE(m->SaveFile(dir + "/edited.csv")) << text;
+    ASSERT_TRUE(m->OpenFile(dir + "/edited.csv")) << text;
+    EXPECT_EQ(m->ZXTData()->TotalObjectCount(), objects) << text;
+    Objekt* back = RowObject(m, m->objectsGrid()->RowCount() - 1);
+    ASSERT_NE(back, nullptr);
+    // Taken as typed or refused: what the grid kept is what comes back.
+    EXPECT_EQ(back->Comment(), shown) << "typed '" << text << "', taken " << taken;
+  }
+}
+
+// Expected: "Add" of the comment prefix keeps every comment within the 100 characters the file
+// holds (refused, naming the objects); now a comment of 98 grows to 101 and the save cuts it.
+TEST_F(OutsideEngineerWindow, DISABLED_CommentPrefixKeepsCommentsWithinWhatTheFileHolds) {
+  const std::string dir = test::FreshTempDir("engineer_prefix");
+  SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  TGWSetupData& d = *m->ZXTData();
+  Device* dev = d.GetDevF(0);
+  const std::string longComment(98, 'c');
+  dev->ObjectList().Items(1)->SetComment(longComment);
+  TForm_CommentPrefix* f = GetForm_CommentPrefix();
+  f->devID = 1;
+  f->show();
+  f->PrefixEdt->setText("F1");
+  f->AddPrefixBtn->click();
+  f->hide();
+  const std::string shown = dev->ObjectList().Items(1)->Comment();
+  EXPECT_LE(shown.size(), 100u) << shown;
+  ASSERT_TRUE(m->SaveFile(dir + "/prefixed.csv"));
+  ASSERT_TRUE(m->OpenFile(dir + "/prefixed.csv"));
+  EXPECT_EQ(m->ZXTData()->GetDevF(0)->ObjectList().Items(1)->Comment(), shown);
+  EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << GetConfLoadErrorForm()->Text();
+}
+
+// Expected: an open that fails after "No" at the unsaved-changes question leaves the configuration
+// as it was: same objects, same product, still marked changed; now the edits stay on screen
+// unmarked and a later close drops them without asking.
+TEST_F(OutsideEngineerWindow, DISABLED_AFailedOpenKeepsTheEditedConfiguration) {
+  const std::string dir = test::FreshTempDir("engineer_failed_open");
+  const std::string file = SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  struct Bad {
+    const char* name;
+    std::string bytes;
+  } bads[] = {
+      {"cut.bin", std::string("\x01\x02\x03", 3)},
+      {"junk.xml", "<?xml version=\"1.0\"?><ZXT><Product code=\"HLK-CL-S4-N\"/><Ports><Port"},
+      {"empty.bin", ""},
+  };
+  for (const Bad& b : bads) {
+    ASSERT_TRUE(m->OpenFile(file));
+    TGWSetupData& d = *m->ZXTData();
+    d.AddObjectsPS(d.GetDevF(0), nullptr, -1, 2);
+    m->ObjectsToGrids0();
+    d.confChange(true);
+    const int objects = d.TotalObjectCount();
+    const std::string code = d.product()->code();
+    { std::ofstream(dir + "/" + b.name, std::ios::binary) << b.bytes; }
+    answers.Answer(mbNo);
+    EXPECT_FALSE(m->OpenFile(dir + "/" + b.name)) << b.name;
+    EXPECT_EQ(m->ZXTData()->TotalObjectCount(), objects) << b.name;
+    EXPECT_EQ(m->ZXTData()->product()->code(), code) << b.name;
+    EXPECT_TRUE(m->ZXTData()->confChanged()) << b.name;
+    m->ZXTData()->confSaved();
+  }
+}
+
+}  // namespace
+}  // namespace gw
