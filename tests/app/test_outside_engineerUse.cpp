@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -211,6 +212,27 @@ TEST_F(OutsideEngineerWindow, DISABLED_AFailedOpenKeepsTheEditedConfiguration) {
     EXPECT_TRUE(m->ZXTData()->confChanged()) << b.name;
     m->ZXTData()->confSaved();
   }
+}
+
+// The window with a configuration open, at the size it opens with and on an 800x600 screen.
+TEST_F(OutsideEngineerWindow, WindowScreenshotsAtTwoSizes) {
+  SavedConfiguration(test::FreshTempDir("engineer_shots"));
+  TMainform_qb5* m = MainConfigForm();
+  m->show();
+  QApplication::processEvents();
+  EXPECT_FALSE(test::SaveScreenshot(*m, "engineer_main_default").empty());
+  m->resize(800, 600);
+  QApplication::processEvents();
+  EXPECT_LE(m->width(), 800);
+  EXPECT_LE(m->height(), 600);
+  EXPECT_FALSE(test::SaveScreenshot(*m, "engineer_main_800x600").empty());
+  QTabWidget* pages = m->findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  pages->setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_EQ(pages->tabText(1), "Objects");
+  EXPECT_FALSE(test::SaveScreenshot(*m, "engineer_main_objects_800x600").empty());
+  m->hide();
 }
 
 }  // namespace

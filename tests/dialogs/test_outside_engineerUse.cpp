@@ -1,0 +1,88 @@
+// The configuration dialogs as an engineer sees them: captions, and every form grabbed at the
+// size it opens with (PNG files in the build folder's screenshots).
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <functional>
+#include <string>
+
+#include "dialogs_fixture.h"
+#include "gw_qt_test_support.h"
+#include "setup_about.h"
+#include "setup_addRemove.h"
+#include "setup_objDialogs.h"
+#include "setup_olderSettings.h"
+#include "setup_options.h"
+#include "setup_portDialogs.h"
+#include "setup_setupFeatures.h"
+#include "setup_templateMaker.h"
+
+namespace gw {
+namespace {
+
+class EngineerDialogs : public test::DialogTest {};
+
+struct Shown {
+  const char* name;
+  std::function<QDialog*()> get;
+  const char* caption;
+};
+
+// Every label of a form shows its whole text: its width holds what the text needs.
+std::string ClippedLabels(QWidget& w) {
+  std::string out;
+  for (QLabel* l : w.findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text())) continue;
+    const int need = l->fontMetrics().horizontalAdvance(l->text().split('\n').first());
+    if (need > l->contentsRect().width() + 1) out += l->text().toStdString() + "; ";
+  }
+  return out;
+}
+
+TEST_F(EngineerDialogs, FormsOpenWithTheirCaptionsAndWholeLabels) {
+  doc().AddDevicesPS(nullptr, false, -1, 2);
+  const Shown forms[] = {
+      {"add_ports", [] { return static_cast<QDialog*>(GetAddPort()); }, "Add Ports"},
+      {"remove_ports", [] { return static_cast<QDialog*>(GetRemovePort()); }, "Remove Ports"},
+      {"add_devices", [] { return static_cast<QDialog*>(GetAddDevice()); }, "Add Devices"},
+      {"remove_devices", [] { return static_cast<QDialog*>(GetRemoveDevice()); }, "Remove Devices"},
+      {"add_objects", [] { return static_cast<QDialog*>(GetAddObjectForm()); }, "Add Objects to Device"},
+      {"remove_objects", [] { return static_cast<QDialog*>(GetRemoveObjectForm()); }, "Remove Objects from Device"},
+      {"add_formulas", [] { return static_cast<QDialog*>(GetFormulaAddForm()); }, "Add Formulas"},
+      {"remove_formulas", [] { return static_cast<QDialog*>(GetRemoveFormulaForm()); }, "Remove Formula"},
+      {"dnp_periods", [] { return static_cast<QDialog*>(GetDNPPeriods()); }, "DNP Periods"},
+      {"spabus_numbers", [] { return static_cast<QDialog*>(GetSpabusDataNumbers()); }, "Spabus"},
+      {"spabus_events", [] { return static_cast<QDialog*>(GetSpabusEvChNumbers()); }, "SpabusEvCh"},
+      {"comment_prefix", [] { return static_cast<QDialog*>(GetForm_CommentPrefix()); }, "Prefix"},
+      {"template_maker", [] { return static_cast<QDialog*>(GetForm_TemplateMaker()); }, "Create Device Template"},
+      {"order_code", [] { return static_cast<QDialog*>(GetForm_Code()); }, "Order Code"},
+      {"options", [] { return static_cast<QDialog*>(GetOptionsForm()); }, "Options"},
+      {"setup_features", [] { return static_cast<QDialog*>(GetSetupFeaturesForm()); }, "Setup Features"},
+      {"prisec", [] { return static_cast<QDialog*>(GetFormPriSec()); }, "PriSec"},
+      {"send_reset", [] { return static_cast<QDialog*>(GetResetForm()); }, "Send Reset"},
+      {"older_tcpip", [] { return static_cast<QDialog*>(GetTcpIpForm()); }, "Tcp/Ip Settings"},
+      {"older_time", [] { return static_cast<QDialog*>(GetFormGeneralSettings()); }, "Time Settings"},
+      {"older_modem", [] { return static_cast<QDialog*>(GetFormModemSettings()); }, "Modem Settings"},
+      {"interval_groups", [] { return static_cast<QDialog*>(GetIntervalGroupsForm()); }, "Interval Groups"},
+      {"about", [] { return static_cast<QDialog*>(GetAboutBox()); }, "About"},
+  };
+  for (const Shown& s : forms) {
+    QDialog* d = s.get();
+    ASSERT_NE(d, nullptr) << s.name;
+    d->show();
+    QApplication::processEvents();
+    EXPECT_EQ(d->windowTitle().toStdString(), s.caption) << s.name;
+    EXPECT_EQ(ClippedLabels(*d), "") << s.name;
+    EXPECT_LE(d->width(), 800) << s.name;
+    EXPECT_LE(d->height(), 600) << s.name;
+    EXPECT_FALSE(test::SaveScreenshot(*d, "engineer_" + std::string(s.name)).empty()) << s.name;
+    d->hide();
+  }
+}
+
+}  // namespace
+}  // namespace gw
