@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTabWidget>
 #include <fstream>
 #include <memory>
@@ -211,6 +212,45 @@ TEST_F(OutsideEngineerWindow, DISABLED_AFailedOpenKeepsTheEditedConfiguration) {
     EXPECT_EQ(m->ZXTData()->product()->code(), code) << b.name;
     EXPECT_TRUE(m->ZXTData()->confChanged()) << b.name;
     m->ZXTData()->confSaved();
+  }
+}
+
+// Expected: removing the device (or port) whose cell was clicked last, as the grid's "Remove
+// Devices" and "Remove Ports" do, leaves a working window; now the popup menu is rebuilt from
+// the clicked cell's removed device or port and the program crashes (use after free).
+TEST_F(OutsideEngineerWindow, DISABLED_RemovingTheClickedDeviceOrPortKeepsTheWindow) {
+  struct Case {
+    const char* name;
+    int tab;
+  } cases[] = {{"port", 0}, {"device", 1}};
+  for (const Case& c : cases) {
+    SavedConfiguration(test::FreshTempDir("engineer_remove_clicked"));
+    TMainform_qb5* m = MainConfigForm();
+    TGWSetupData& d = *m->ZXTData();
+    Device* second = d.AddDevicesPS(nullptr, false, -1, 1);
+    d.AddObjectsPS(second, nullptr, -1, 3);
+    for (int i = 0; i < d.DeviceCount(); ++i) d.GetDevF(i)->nodeOpen = true;
+    m->ObjectsToGrids0();
+    m->show();
+    QTabWidget* pages = m->findChild<QTabWidget*>();
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentIndex(c.tab);
+    QApplication::processEvents();
+    TQtGrid* g = c.tab == 1 ? m->objectsGrid() : m->portsGrid();
+    QAbstractItemModel* om = g->model();
+    // The objects grid's last row is an object of the second device; the ports grid's last
+    // column is the second port.
+    const QModelIndex cell = c.tab == 1 ? om->index(om->rowCount() - 1, 1) : om->index(0, om->columnCount() - 1);
+    g->setCurrentIndex(cell);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    QApplication::processEvents();
+    answers.Answer(mbYes);
+    const int before = c.tab == 1 ? d.DeviceCount() : d.PortCount();
+    EXPECT_EQ(c.tab == 1 ? d.RemoveDevices(1, 1) : d.RemovePorts(1, 1), 1) << c.name;
+    QApplication::processEvents();
+    EXPECT_EQ(c.tab == 1 ? d.DeviceCount() : d.PortCount(), before - 1) << c.name;
+    m->hide();
+    d.confSaved();
   }
 }
 
