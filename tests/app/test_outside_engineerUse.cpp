@@ -104,6 +104,26 @@ TEST(OutsideEngineerGrid, DISABLED_NumberCellsRefuseTextsTheirFieldCannotHold) {
   }
 }
 
+// Expected: the Ctrl copy of a comment from the object above keeps within the 100 characters the
+// file holds; now the number it adds or counts up makes it 101 and the next save cuts it.
+TEST(OutsideEngineerGrid, DISABLED_CtrlCopyOfACommentKeepsWithinWhatTheFileHolds) {
+  const std::string above[] = {std::string(100, 'c'), std::string(99, 'c') + "9"};
+  for (const std::string& text : above) {
+    EngineerGrid t;
+    Objekt* src = t.Obj(1);
+    Objekt* dst = t.Obj(2);
+    dst->SetobjectType(src->objectType());
+    t.a->dataToGrid(&t.doc);
+    src->SetComment(text);
+    const QModelIndex from = t.Cell(src, gw_ofComment), to = t.Cell(dst, gw_ofComment);
+    ASSERT_TRUE(from.isValid() && to.isValid());
+    const int col = to.column() + t.grid.FixedCols(), row = to.row() + t.grid.FixedRows();
+    t.a->CellChanging(from.row() + t.grid.FixedRows(), col, row, col, true, false);
+    EXPECT_NE(dst->Comment(), "") << "nothing copied";
+    EXPECT_LE(dst->Comment().size(), 100u) << dst->Comment();
+  }
+}
+
 // The main window with a saved HLK configuration: two ports, a device with three objects.
 class OutsideEngineerWindow : public test::MainWindowTest {
  protected:

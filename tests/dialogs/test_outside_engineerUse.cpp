@@ -2,7 +2,11 @@
 // size it opens with (PNG files in the build folder's screenshots).
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +18,7 @@
 #include "gw_qt_test_support.h"
 #include "setup_about.h"
 #include "setup_addRemove.h"
+#include "setup_configDialogs.h"
 #include "setup_objDialogs.h"
 #include "setup_olderSettings.h"
 #include "setup_options.h"
@@ -81,6 +86,62 @@ TEST_F(EngineerDialogs, FormsOpenWithTheirCaptionsAndWholeLabels) {
     EXPECT_LE(d->height(), 600) << s.name;
     EXPECT_FALSE(test::SaveScreenshot(*d, "engineer_" + std::string(s.name)).empty()) << s.name;
     d->hide();
+  }
+}
+
+// Everything a user can change in a form, changed: texts, numbers, boxes, lists.
+void ChangeEverything(QDialog& d) {
+  for (QLineEdit* e : d.findChildren<QLineEdit*>())
+    if (e->isEnabled() && !e->isReadOnly()) e->setText("97");
+  for (QSpinBox* s : d.findChildren<QSpinBox*>())
+    if (s->isEnabled()) s->setValue(s->value() == s->maximum() ? s->minimum() : s->maximum());
+  for (QCheckBox* c : d.findChildren<QCheckBox*>())
+    if (c->isEnabled()) c->toggle();
+  for (QComboBox* c : d.findChildren<QComboBox*>())
+    if (c->isEnabled() && c->count() > 1) c->setCurrentIndex(c->currentIndex() == 0 ? c->count() - 1 : 0);
+  for (QRadioButton* r : d.findChildren<QRadioButton*>())
+    if (r->isEnabled() && !r->isChecked()) {
+      r->setChecked(true);
+      break;
+    }
+}
+
+// Expected: "Cancel" (or the close box) after changing every field leaves the configuration as
+// it was and unmarked.
+TEST_F(EngineerDialogs, CancelAfterChangingEveryFieldChangesNothing) {
+  doc().AddDevicesPS(nullptr, false, -1, 2);
+  doc().AddObjectsPS(doc().GetDevF(0), nullptr, -1, 3);
+  struct Launch {
+    const char* name;
+    std::function<bool()> open;
+  } launches[] = {
+      {"older tcp/ip", [] { return OpenTcpIpSettings(); }},
+      {"older time", [] { return OpenOlderTimeSettings(); }},
+      {"older modem", [] { return OpenModemSettings(); }},
+      {"interval groups", [] { return OpenIntervalGroups(); }},
+      {"setup features", [] { return OpenSetupFeatures(); }},
+      {"prisec", [] { return OpenPriSec(); }},
+      {"add ports", [] { return OpenAddPorts(); }},
+      {"remove ports", [] { return OpenRemovePorts(1); }},
+      {"add devices", [] { return OpenAddDevices(); }},
+      {"remove devices", [] { return OpenRemoveDevices(1); }},
+      {"add objects", [] { return OpenAddObjects(0, 1); }},
+      {"remove objects", [] { return OpenRemoveObjects(0, 1); }},
+      {"comment prefix", [] { OpenCommentPrefix(1); return false; }},
+  };
+  for (const Launch& l : launches) {
+    doc().confChange(false);
+    const std::string before = test::CsvText(doc());
+    act = [](QDialog& d) {
+      ChangeEverything(d);
+      d.reject();
+    };
+    EXPECT_FALSE(l.open()) << l.name;
+    act = nullptr;
+    EXPECT_EQ(test::CsvText(doc()), before) << l.name;
+    EXPECT_FALSE(doc().confChanged()) << l.name;
+    EXPECT_TRUE(answers.asked().empty()) << l.name << ": " << answers.asked().front().text;
+    answers.clear();
   }
 }
 
