@@ -14,6 +14,7 @@
 #include "gw_qt_test_support.h"
 #include "main_window_fixture.h"
 #include "setup_about.h"
+#include "setup_TSSDictionary.h"
 #include "setup_data.h"
 #include "setup_dataToGridObjects.h"
 #include "setup_productConfSettings.h"
@@ -271,6 +272,27 @@ TEST_F(OutsideEngineerWindow, DISABLED_RemovingTheClickedDeviceOrPortKeepsTheWin
     EXPECT_EQ(c.tab == 1 ? d.DeviceCount() : d.PortCount(), before - 1) << c.name;
     m->hide();
     d.confSaved();
+  }
+}
+
+// A key/value entry of "Setup Features" (the dialog stores what is typed, trimmed at
+// its ends) comes back from the XML save as it was typed: line ends, tabs, quotes and markup.
+TEST_F(OutsideEngineerWindow, SetupEntriesComeBackFromTheXmlAsTyped) {
+  const std::string dir = test::FreshTempDir("engineer_kv");
+  SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  const std::pair<std::string, std::string> typed[] = {
+      {"multi", "line1\nline2"}, {"tabbed", "a\tb"}, {"markup", "<x a=\"1\"> & 'q'"},
+      {"inner blanks", "a  b"},   {"cr", "a\rb"},   {"utf8", "\xC3\xA4\xE2\x82\xAC"},
+  };
+  for (const auto& [k, v] : typed) m->ZXTData()->appConfig->AddOrSetValue(k, v);
+  m->ZXTData()->confChange(true);
+  ASSERT_TRUE(m->SaveFile(dir + "/kv.xml"));
+  ASSERT_TRUE(m->OpenFile(dir + "/kv.xml"));
+  for (const auto& [k, v] : typed) {
+    std::string back;
+    EXPECT_TRUE(m->ZXTData()->appConfig->TryGetValue(k, back)) << k;
+    EXPECT_EQ(back, v) << k;
   }
 }
 
