@@ -11,10 +11,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
+#include "AppParamsConfig.h"
 #include "dialogs_fixture.h"
+#include "gw_file_test_support.h"
+#include "setup_data_device.h"
 #include "gw_qt_test_support.h"
 #include "setup_about.h"
 #include "setup_addRemove.h"
@@ -143,6 +150,57 @@ TEST_F(EngineerDialogs, CancelAfterChangingEveryFieldChangesNothing) {
     EXPECT_TRUE(answers.asked().empty()) << l.name << ": " << answers.asked().front().text;
     answers.clear();
   }
+}
+
+// The template maker stays open beside the main window, on a settings instance of its own.
+class EngineerTemplateMaker : public test::DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    dir = test::FreshTempDir("engineer_template");
+    TSettingsStartup start;
+    start.exeName = dir + "gwconf";
+    start.tempDir = dir;
+    start.exeDirWritable = true;
+    auto st = std::make_unique<TSettings>(start);
+    st->Load();
+    st->Options().SetTemplateFolder(dir + "mine");
+    st->Load2();
+    TSettings::SetInstance(std::move(st));
+    for (int i = 0; i < doc().PortCount(); ++i) doc().GetPrt(i)->SetProtocol(i < 2 ? 0 : 1);
+    for (const char* c : {"Kept relay 1", "Removed relay 2"}) {
+      Device* d = doc().AddDevicesP(nullptr, false, -1, 1);
+      d->StorePortNr(3);
+      d->SetComment(c);
+    }
+    doc().confChange(false);
+  }
+  void TearDown() override {
+    DialogTest::TearDown();
+    TSettings::SetInstance(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+};
+
+// Expected: "Create" in the open template maker after its chosen device was removed in the main
+// window makes no template of the removed device (its lists follow the configuration, or it
+// refuses); now it writes the template from the freed device (a use after free).
+TEST_F(EngineerTemplateMaker, DISABLED_CreateAfterTheChosenDeviceWasRemoved) {
+  TForm_TemplateMaker* f = GetForm_TemplateMaker();
+  f->show();
+  ASSERT_EQ(f->ComboBox_Device->count(), 2);
+  f->ComboBox_Device->setCurrentIndex(1);
+  f->ComboBox_DeviceChange();
+  answers.Answer(mbYes);
+  ASSERT_EQ(doc().RemoveDevices(1, 1), 1);
+  answers.clear();
+  QTest::mouseClick(f->Button_OK, Qt::LeftButton);
+  const std::string file = dir + "mine/template.csv";
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("Removed relay 2"), std::string::npos) << text.substr(0, 400);
+  f->hide();
 }
 
 }  // namespace
