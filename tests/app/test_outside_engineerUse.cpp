@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTabWidget>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -299,6 +300,36 @@ TEST_F(OutsideEngineerWindow, RemovingThePortOfAShownDeviceKeepsTheObjectsGrid) 
   m->objectsGrid()->grab();
   EXPECT_TRUE(m->SaveFile(dir + "/after.csv"));
   m->hide();
+}
+
+// Expected: opening another file or switching the product after a click on an object's cell
+// gives the new configuration's grids; now the popup menu is rebuilt from the clicked cell's
+// freed device (a crash, use after free).
+TEST_F(OutsideEngineerWindow, DISABLED_OpeningAnotherConfigurationAfterAClickOnAnObject) {
+  struct Case {
+    const char* name;
+    std::function<bool(TMainform_qb5*, const std::string&)> replace;
+  } cases[] = {
+      {"open", [](TMainform_qb5* m, const std::string& file) { return m->OpenFile(file); }},
+      {"product", [](TMainform_qb5* m, const std::string&) { return m->SetProductCode("VU6"); }},
+  };
+  for (const Case& c : cases) {
+    const std::string file = SavedConfiguration(test::FreshTempDir("engineer_click_open"));
+    TMainform_qb5* m = MainConfigForm();
+    m->ZXTData()->GetDevF(0)->nodeOpen = true;
+    m->ObjectsToGrids0();
+    m->show();
+    m->findChild<QTabWidget*>()->setCurrentIndex(1);
+    QApplication::processEvents();
+    TQtGrid* g = m->objectsGrid();
+    const QModelIndex cell = g->model()->index(g->model()->rowCount() - 1, 1);
+    g->setCurrentIndex(cell);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(c.replace(m, file)) << c.name;
+    QApplication::processEvents();
+    m->hide();
+  }
 }
 
 // A key/value entry of "Setup Features" (the dialog stores what is typed, trimmed at
