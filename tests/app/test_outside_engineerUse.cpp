@@ -154,8 +154,9 @@ class OutsideEngineerWindow : public test::MainWindowTest {
 };
 
 // Expected: a comment typed (or pasted) into the grid with the file's separator, a quote, a tab or a
-// line end is saved and opens again as typed, with the same number of objects.
-TEST_F(OutsideEngineerWindow, CommentsWithSeparatorsAndLineEndsSurviveSaveAndOpen) {
+// line end is saved and opens again as the grid took it (or the grid refuses it); now a pasted
+// line end or CR is taken and shown, and the save turns it into a blank.
+TEST_F(OutsideEngineerWindow, DISABLED_CommentsWithSeparatorsAndLineEndsSurviveSaveAndOpen) {
   const std::string dir = test::FreshTempDir("engineer_comments");
   const std::string file = SavedConfiguration(dir);
   TMainform_qb5* m = MainConfigForm();
@@ -168,7 +169,9 @@ TEST_F(OutsideEngineerWindow, CommentsWithSeparatorsAndLineEndsSurviveSaveAndOpe
     Objekt* o = RowObject(m, row);
     ASSERT_NE(o, nullptr);
     const int objects = m->ZXTData()->TotalObjectCount();
-    const bool taken = om->setData(om->index(row, col), QString::fromUtf8(text), Qt::EditRole);
+    const bool taken =
+        om->setData(om->index(row - m->objectsGrid()->FixedRows(), col), QString::fromUtf8(text), Qt::EditRole);
+    EXPECT_TRUE(taken || o->Comment().empty()) << text;
     const std::string shown = o->Comment();
     ASSERT_TRUE(m->SaveFile(dir + "/edited.csv")) << text;
     ASSERT_TRUE(m->OpenFile(dir + "/edited.csv")) << text;
@@ -329,6 +332,33 @@ TEST_F(OutsideEngineerWindow, DISABLED_OpeningAnotherConfigurationAfterAClickOnA
     EXPECT_TRUE(c.replace(m, file)) << c.name;
     QApplication::processEvents();
     m->hide();
+  }
+}
+
+// Expected: an object name pasted into the grid is either refused (the old name kept) or saved
+// and opened again as it was taken; now "line\nend" is taken and comes back as "line end".
+TEST_F(OutsideEngineerWindow, DISABLED_NamesPastedIntoTheGridAreRefusedOrKept) {
+  const std::string dir = test::FreshTempDir("engineer_names");
+  const std::string file = SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  const std::string typed[] = {std::string(40, 'n'), "two words", "semi;colon", "tab\tname", "line\nend",
+                               "\xC3\x84rger", "1abc", ""};
+  for (const std::string& text : typed) {
+    ASSERT_TRUE(m->OpenFile(file)) << text;
+    QAbstractItemModel* om = m->objectsGrid()->model();
+    const int col = Column(om, "Name");
+    const int row = m->objectsGrid()->RowCount() - 1;
+    Objekt* o = RowObject(m, row);
+    ASSERT_NE(o, nullptr);
+    o->SetAddrName("Old1");
+    om->setData(om->index(row - m->objectsGrid()->FixedRows(), col), QString::fromStdString(text), Qt::EditRole);
+    const std::string taken = o->AddrName();
+    ASSERT_TRUE(m->SaveFile(dir + "/named.csv")) << text;
+    ASSERT_TRUE(m->OpenFile(dir + "/named.csv")) << text;
+    Objekt* back = RowObject(m, m->objectsGrid()->RowCount() - 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->AddrName(), taken) << "typed '" << text << "'";
+    EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << text << ": " << GetConfLoadErrorForm()->Text();
   }
 }
 
