@@ -152,6 +152,30 @@ TEST_F(EngineerDialogs, CancelAfterChangingEveryFieldChangesNothing) {
   }
 }
 
+// Expected: the interval groups take what is typed (within 0..32767) and OK without an edit keeps
+// an interval a CSV or BIN file gave above 32767 (the 16-bit word holds it); now it becomes 32767.
+TEST_F(EngineerDialogs, DISABLED_IntervalGroupsOkWithoutAnEditKeepsTheFileValue) {
+  auto& g = doc().GeneralConf->analogGroups;
+  struct Case {
+    const char* typed;
+    std::uint16_t before, expected;
+  } cases[] = {{"45", 2, 45}, {"32767", 2, 32767}, {"", 40000, 40000}};
+  for (const Case& c : cases) {
+    g[0] = c.before;
+    act = [&](QDialog& d) {
+      if (*c.typed) {
+        QLineEdit* e = d.findChild<QLineEdit*>("Edit_G1");
+        e->selectAll();
+        QTest::keyClicks(e, c.typed);
+      }
+      QTest::mouseClick(d.findChild<QPushButton*>("Button_OK"), Qt::LeftButton);
+    };
+    OpenIntervalGroups();
+    act = nullptr;
+    EXPECT_EQ(g[0], c.expected) << "'" << c.typed << "' over " << c.before;
+  }
+}
+
 // The template maker stays open beside the main window, on a settings instance of its own.
 class EngineerTemplateMaker : public test::DialogTest {
  protected:
