@@ -176,6 +176,19 @@ TEST_F(EngineerDialogs, DISABLED_IntervalGroupsOkWithoutAnEditKeepsTheFileValue)
   }
 }
 
+// Expected: OK in "DNP Periods" without an edit keeps the periods a file gave, also those of ten
+// digits; now the nine-character edits cut 2000000000 to 200000000.
+TEST_F(EngineerDialogs, DISABLED_DnpPeriodsOkWithoutAnEditKeepsLongPeriods) {
+  Device* dev = doc().AddDevicesPS(nullptr, false, -1, 1);
+  dev->SetDNPIntegrityScanPeriod(2000000000);
+  dev->SetDNPScan1Period(1000000000);
+  act = [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton); };
+  EditDevicePeriodsDNP(doc(), *dev);
+  act = nullptr;
+  EXPECT_EQ(dev->DNPIntegrityScanPeriod(), 2000000000);
+  EXPECT_EQ(dev->DNPScan1Period(), 1000000000);
+}
+
 // The template maker stays open beside the main window, on a settings instance of its own.
 class EngineerTemplateMaker : public test::DialogTest {
  protected:
