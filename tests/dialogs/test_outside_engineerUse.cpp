@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextDocument>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -220,24 +221,39 @@ class EngineerTemplateMaker : public test::DialogTest {
   std::string dir;
 };
 
-// Expected: "Create" in the open template maker after its chosen device was removed in the main
-// window makes no template of the removed device (its lists follow the configuration, or it
-// refuses); now it writes the template from the freed device (a use after free).
-TEST_F(EngineerTemplateMaker, DISABLED_CreateAfterTheChosenDeviceWasRemoved) {
-  TForm_TemplateMaker* f = GetForm_TemplateMaker();
-  f->show();
-  ASSERT_EQ(f->ComboBox_Device->count(), 2);
-  f->ComboBox_Device->setCurrentIndex(1);
-  f->ComboBox_DeviceChange();
-  answers.Answer(mbYes);
-  ASSERT_EQ(doc().RemoveDevices(1, 1), 1);
-  answers.clear();
-  QTest::mouseClick(f->Button_OK, Qt::LeftButton);
-  const std::string file = dir + "mine/template.csv";
-  std::ifstream in(file);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text.find("Removed relay 2"), std::string::npos) << text.substr(0, 400);
-  f->hide();
+// Expected: "Create" in the open template maker after its chosen device (or port) was removed in
+// the main window makes no template of what was removed (its lists follow the configuration, or
+// it refuses); now it writes the template from the freed device or port (a use after free).
+TEST_F(EngineerTemplateMaker, DISABLED_CreateAfterTheChosenSourceWasRemoved) {
+  struct Case {
+    const char* name;
+    bool port;
+    const char* removed;
+  } cases[] = {{"port", true, "Removed link 2"}, {"device", false, "Removed relay 2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc().GetPrt(1)->SetComment("Removed link 2");
+    TForm_TemplateMaker* f = GetForm_TemplateMaker();
+    f->show();
+    QComboBox* box = c.port ? f->ComboBox_Port : f->ComboBox_Device;
+    ASSERT_EQ(box->count(), 2);
+    box->setCurrentIndex(1);
+    if (c.port) {
+      QTest::mouseClick(f->RadioButton_PortTemplate, Qt::LeftButton);
+      f->ComboBox_PortChange();
+    } else {
+      f->ComboBox_DeviceChange();
+    }
+    answers.Answer(mbYes);
+    ASSERT_EQ(c.port ? doc().RemovePorts(1, 1) : doc().RemoveDevices(1, 1), 1);
+    answers.clear();
+    f->Edit_name->setText(c.name);
+    QTest::mouseClick(f->Button_OK, Qt::LeftButton);
+    std::ifstream in(dir + "mine/" + c.name + ".csv");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(c.removed), std::string::npos) << text.substr(0, 400);
+    f->hide();
+  }
 }
 
 }  // namespace
