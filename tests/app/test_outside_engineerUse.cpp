@@ -126,6 +126,28 @@ TEST(OutsideEngineerGrid, DISABLED_CtrlCopyOfACommentKeepsWithinWhatTheFileHolds
   }
 }
 
+// Expected: after the object marked with Shift as the copy source is removed, a Ctrl click copies
+// nothing from it (the mark goes with the object); now the copy reads the freed object.
+TEST(OutsideEngineerGrid, DISABLED_CtrlCopyAfterTheMarkedSourceWasRemoved) {
+  EngineerGrid t;
+  t.doc.AddObjectsPS(t.dev, nullptr, -1, 1);
+  for (int k = 1; k <= 3; ++k) t.Obj(k)->SetobjectType(1);
+  t.Obj(3)->SetComment("Marked source");
+  t.a->dataToGrid(&t.doc);
+  const QModelIndex marked = t.Cell(t.Obj(3), gw_ofComment);
+  ASSERT_TRUE(marked.isValid());
+  const int col = marked.column() + t.grid.FixedCols();
+  t.a->CellChanging(1, col, marked.row() + t.grid.FixedRows(), col, false, true);
+  ASSERT_EQ(t.doc.RemoveObjects(0, 3, 1), 1);
+  t.a->dataToGrid(&t.doc);
+  Objekt* dst = t.Obj(2);
+  dst->SetComment("Own");
+  const QModelIndex to = t.Cell(dst, gw_ofComment);
+  ASSERT_TRUE(to.isValid());
+  t.a->CellChanging(1, col, to.row() + t.grid.FixedRows(), col, true, false);
+  EXPECT_EQ(dst->Comment().find("Marked source"), std::string::npos) << dst->Comment();
+}
+
 // The main window with a saved HLK configuration: two ports, a device with three objects.
 class OutsideEngineerWindow : public test::MainWindowTest {
  protected:
