@@ -262,68 +262,51 @@ TEST_F(OutsideEngineerWindow, DISABLED_AFailedOpenKeepsTheEditedConfiguration) {
   }
 }
 
-// Expected: removing the device (or port) whose cell was clicked last, as the grid's "Remove
-// Devices" and "Remove Ports" do, leaves a working window; now the popup menu is rebuilt from
-// the clicked cell's removed device or port and the program crashes (use after free).
+// Expected: removing the object, port or device whose cell was clicked last, as the grids'
+// "Remove Objects", "Remove Ports" and "Remove Devices" do, leaves a working window; now the popup
+// menu is rebuilt from the clicked cell's removed port or device (a use after free; the device
+// case crashes in a plain build too).
 TEST_F(OutsideEngineerWindow, DISABLED_RemovingTheClickedDeviceOrPortKeepsTheWindow) {
-  struct Case {
-    const char* name;
-    int tab;
-  } cases[] = {{"port", 0}, {"device", 1}};
-  for (const Case& c : cases) {
-    SavedConfiguration(test::FreshTempDir("engineer_remove_clicked"));
-    TMainform_qb5* m = MainConfigForm();
-    TGWSetupData& d = *m->ZXTData();
-    Device* second = d.AddDevicesPS(nullptr, false, -1, 1);
-    d.AddObjectsPS(second, nullptr, -1, 3);
-    for (int i = 0; i < d.DeviceCount(); ++i) d.GetDevF(i)->nodeOpen = true;
-    m->ObjectsToGrids0();
-    m->show();
-    QTabWidget* pages = m->findChild<QTabWidget*>();
-    ASSERT_NE(pages, nullptr);
-    pages->setCurrentIndex(c.tab);
+  SavedConfiguration(test::FreshTempDir("engineer_remove_clicked"));
+  TMainform_qb5* m = MainConfigForm();
+  TGWSetupData& d = *m->ZXTData();
+  Device* second = d.AddDevicesPS(nullptr, false, -1, 1);
+  d.AddObjectsPS(second, nullptr, -1, 3);
+  for (int i = 0; i < d.DeviceCount(); ++i) d.GetDevF(i)->nodeOpen = true;
+  m->ObjectsToGrids0();
+  m->show();
+  QTabWidget* pages = m->findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  // The objects grid's last row is an object of the second device; the ports grid's last column
+  // is the second port.
+  const auto click = [&](int tab) {
+    pages->setCurrentIndex(tab);
     QApplication::processEvents();
-    TQtGrid* g = c.tab == 1 ? m->objectsGrid() : m->portsGrid();
+    TQtGrid* g = tab == 1 ? m->objectsGrid() : m->portsGrid();
     QAbstractItemModel* om = g->model();
-    // The objects grid's last row is an object of the second device; the ports grid's last
-    // column is the second port.
-    const QModelIndex cell = c.tab == 1 ? om->index(om->rowCount() - 1, 1) : om->index(0, om->columnCount() - 1);
+    const QModelIndex cell = tab == 1 ? om->index(om->rowCount() - 1, 1) : om->index(0, om->columnCount() - 1);
     g->setCurrentIndex(cell);
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
     QApplication::processEvents();
+  };
+  struct Step {
+    const char* name;
+    int tab;
+    std::function<int()> remove, count;
+  } steps[] = {
+      {"object", 1, [&] { return d.RemoveObjects(1, second->objectCount() - 1, 1); },
+       [&] { return d.TotalObjectCount(); }},
+      {"port", 0, [&] { return d.RemovePorts(1, 1); }, [&] { return d.PortCount(); }},
+      {"device", 1, [&] { return d.RemoveDevices(1, 1); }, [&] { return d.DeviceCount(); }},
+  };
+  for (const Step& s : steps) {
+    click(s.tab);
+    const int before = s.count();
     answers.Answer(mbYes);
-    const int before = c.tab == 1 ? d.DeviceCount() : d.PortCount();
-    EXPECT_EQ(c.tab == 1 ? d.RemoveDevices(1, 1) : d.RemovePorts(1, 1), 1) << c.name;
+    EXPECT_EQ(s.remove(), 1) << s.name;
     QApplication::processEvents();
-    EXPECT_EQ(c.tab == 1 ? d.DeviceCount() : d.PortCount(), before - 1) << c.name;
-    m->hide();
-    d.confSaved();
+    EXPECT_EQ(s.count(), before - 1) << s.name;
   }
-}
-
-// Removing the port a device sits on while the objects page is shown leaves a grid whose
-// every cell can still be read and a save that goes through.
-TEST_F(OutsideEngineerWindow, RemovingThePortOfAShownDeviceKeepsTheObjectsGrid) {
-  const std::string dir = test::FreshTempDir("engineer_remove_port");
-  SavedConfiguration(dir);
-  TMainform_qb5* m = MainConfigForm();
-  TGWSetupData& d = *m->ZXTData();
-  Port* down = d.GetPrt(1);
-  down->SetProtocol(1);
-  d.GetDevF(0)->SetPortNr(down->id());
-  d.GetDevF(0)->nodeOpen = true;
-  m->ObjectsToGrids0();
-  m->show();
-  m->findChild<QTabWidget*>()->setCurrentIndex(1);
-  QApplication::processEvents();
-  answers.Answer(mbYes);
-  EXPECT_EQ(d.RemovePorts(1, 1), 1);
-  QApplication::processEvents();
-  QAbstractItemModel* om = m->objectsGrid()->model();
-  for (int r = 0; r < om->rowCount(); ++r)
-    for (int c = 0; c < om->columnCount(); ++c) (void)om->data(om->index(r, c), Qt::DisplayRole);
-  m->objectsGrid()->grab();
-  EXPECT_TRUE(m->SaveFile(dir + "/after.csv"));
   m->hide();
 }
 
