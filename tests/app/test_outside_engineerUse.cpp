@@ -367,6 +367,32 @@ TEST_F(OutsideEngineerWindow, DISABLED_NamesPastedIntoTheGridAreRefusedOrKept) {
   }
 }
 
+// Removing the port a device sits on while the objects page is shown leaves a grid whose
+// every cell can still be read and a save that goes through.
+TEST_F(OutsideEngineerWindow, RemovingThePortOfAShownDeviceKeepsTheObjectsGrid) {
+  const std::string dir = test::FreshTempDir("engineer_remove_port");
+  SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  TGWSetupData& d = *m->ZXTData();
+  Port* down = d.GetPrt(1);
+  down->SetProtocol(1);
+  d.GetDevF(0)->SetPortNr(down->id());
+  d.GetDevF(0)->nodeOpen = true;
+  m->ObjectsToGrids0();
+  m->show();
+  m->findChild<QTabWidget*>()->setCurrentIndex(1);
+  QApplication::processEvents();
+  answers.Answer(mbYes);
+  EXPECT_EQ(d.RemovePorts(1, 1), 1);
+  QApplication::processEvents();
+  QAbstractItemModel* om = m->objectsGrid()->model();
+  for (int r = 0; r < om->rowCount(); ++r)
+    for (int c = 0; c < om->columnCount(); ++c) (void)om->data(om->index(r, c), Qt::DisplayRole);
+  m->objectsGrid()->grab();
+  EXPECT_TRUE(m->SaveFile(dir + "/after.csv"));
+  m->hide();
+}
+
 // A key/value entry of "Setup Features" (the dialog stores what is typed, trimmed at
 // its ends) comes back from the XML save as it was typed: line ends, tabs, quotes and markup.
 TEST_F(OutsideEngineerWindow, SetupEntriesComeBackFromTheXmlAsTyped) {
