@@ -1,0 +1,439 @@
+// The object grid as an engineer types into it: texts its number cells cannot hold.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTabWidget>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gw_file_test_support.h"
+#include "gw_qt_test_support.h"
+#include "main_window_fixture.h"
+#include "setup_about.h"
+#include "setup_TSSDictionary.h"
+#include "setup_data.h"
+#include "setup_dataToGridObjects.h"
+#include "setup_productConfSettings.h"
+#include "setup_messages.h"
+#include "setup_objDialogs.h"
+#include "setup_qtGrid.h"
+
+namespace gw {
+namespace {
+
+struct AppFirst {
+  AppFirst() { test::QtApp(); }
+};
+
+// One IEC 60870-5-103 master device (port protocol 1, sub-version 3) with an AI and a DI.
+struct EngineerGrid : AppFirst {
+  TGWSetupData doc;
+  TQtGrid grid;
+  std::unique_ptr<TDataToGridObjects> a;
+  Device* dev = nullptr;
+  EngineerGrid() {
+    doc.product()->SetCode("VU6");
+    doc.initDefaults();
+    doc.ResetArrays();
+    Port* p = doc.AddPortsPS(nullptr, -1, 1);
+    p->SetProtocol(1);
+    dev = doc.AddDevicesPS(nullptr, false, -1, 1);
+    dev->SetPortNr(p->id());
+    dev->ProtocolSubVersion().SetSubVerProto1(3);
+    doc.AddObjectsPS(dev, nullptr, -1, 2);
+    dev->ObjectList().Items(1)->SetobjectType(1);
+    dev->ObjectList().Items(2)->SetobjectType(0);
+    dev->nodeOpen = true;
+    dev->SetInUse(true);
+    grid.resize(1200, 600);
+    a = std::make_unique<TDataToGridObjects>(&grid);
+    a->SetobjectExpandCollapseEnabled(false);
+    a->dataToGrid(&doc);
+  }
+  ~EngineerGrid() { a->disableEvents(); }
+  Objekt* Obj(int k) { return dev->ObjectList().Items(k); }
+  QModelIndex Cell(const Objekt* o, TGWObjectFields f) {
+    const int c = a->FieldColumn(f);
+    for (int r = 1; c >= 0 && r < grid.RowCount(); ++r)
+      if (grid.Objects(a->ObjCol, r) == o) return grid.model()->index(r - grid.FixedRows(), c - grid.FixedCols());
+    return QModelIndex();
+  }
+};
+
+// A byte field's read-back: what the object holds, as the file writes it.
+struct NumberCase {
+  TGWObjectFields field;
+  int object;
+  const char* text;
+};
+
+// Expected: a number cell refuses a text it cannot hold (no number, out of the stored range, a
+// pasted line end) and the object keeps its value; now several are taken and stored cut or as 0.
+TEST(OutsideEngineerGrid, DISABLED_NumberCellsRefuseTextsTheirFieldCannotHold) {
+  EngineerGrid t;
+  const NumberCase cases[] = {
+      {gw_ofInfonr, 2, "300"},    // the information number is one byte: 300 was stored as 44
+      {gw_ofInfonr, 2, "abc"},    // no number: stored as 0
+      {gw_ofFnCode, 2, "abc"},    // no number: stored as 0
+      {gw_ofFnCode, 2, ""},       // emptied: stored as 0
+      {gw_ofDB1Fs, 1, "abc"},     // no number: dead band 0
+      {gw_ofDB1Fs, 1, "1000"},    // 100000 hundredths do not fit the word: 344.64
+      {gw_ofDB1Fs, 1, "-1"},      // negative: 654.36
+      {gw_ofRawMin, 1, "abc"},    // no number: 0
+      {gw_ofScaleMax, 1, "12\n5"},  // a pasted line end: 0
+  };
+  for (const NumberCase& c : cases) {
+    Objekt* o = t.Obj(c.object);
+    o->fnCode = 17;
+    o->infoCode = 99;
+    o->MidDeadBand = 250;
+    o->HighDeadBand = 4;
+    o->ZeroDeadBand = 250;
+    o->LowMin = -1.5f;
+    o->HiMax = 100;
+    const QModelIndex cell = t.Cell(o, c.field);
+    ASSERT_TRUE(cell.isValid()) << int(c.field);
+    const QString before = t.grid.model()->data(cell, Qt::DisplayRole).toString();
+    const bool taken = t.grid.model()->setData(cell, QString::fromUtf8(c.text), Qt::EditRole);
+    const QString after = t.grid.model()->data(cell, Qt::DisplayRole).toString();
+    EXPECT_FALSE(taken) << int(c.field) << " '" << c.text << "' became " << after.toStdString();
+    EXPECT_EQ(after, before) << int(c.field) << " '" << c.text << "'";
+  }
+}
+
+// Expected: the Ctrl copy of a comment from the object above keeps within the 100 characters the
+// file holds; now the number it adds or counts up makes it 101 and the next save cuts it.
+TEST(OutsideEngineerGrid, DISABLED_CtrlCopyOfACommentKeepsWithinWhatTheFileHolds) {
+  const std::string above[] = {std::string(100, 'c'), std::string(99, 'c') + "9"};
+  for (const std::string& text : above) {
+    EngineerGrid t;
+    Objekt* src = t.Obj(1);
+    Objekt* dst = t.Obj(2);
+    dst->SetobjectType(src->objectType());
+    t.a->dataToGrid(&t.doc);
+    src->SetComment(text);
+    const QModelIndex from = t.Cell(src, gw_ofComment), to = t.Cell(dst, gw_ofComment);
+    ASSERT_TRUE(from.isValid() && to.isValid());
+    const int col = to.column() + t.grid.FixedCols(), row = to.row() + t.grid.FixedRows();
+    t.a->CellChanging(from.row() + t.grid.FixedRows(), col, row, col, true, false);
+    EXPECT_NE(dst->Comment(), "") << "nothing copied";
+    EXPECT_LE(dst->Comment().size(), 100u) << dst->Comment();
+  }
+}
+
+// Expected: after the object marked with Shift as the copy source is removed, a Ctrl click copies
+// nothing from it (the mark goes with the object); now the copy reads the freed object.
+TEST(OutsideEngineerGrid, DISABLED_CtrlCopyAfterTheMarkedSourceWasRemoved) {
+  EngineerGrid t;
+  t.doc.AddObjectsPS(t.dev, nullptr, -1, 1);
+  for (int k = 1; k <= 3; ++k) t.Obj(k)->SetobjectType(1);
+  t.Obj(3)->SetComment("Marked source");
+  t.a->dataToGrid(&t.doc);
+  const QModelIndex marked = t.Cell(t.Obj(3), gw_ofComment);
+  ASSERT_TRUE(marked.isValid());
+  const int col = marked.column() + t.grid.FixedCols();
+  t.a->CellChanging(1, col, marked.row() + t.grid.FixedRows(), col, false, true);
+  ASSERT_EQ(t.doc.RemoveObjects(0, 3, 1), 1);
+  t.a->dataToGrid(&t.doc);
+  Objekt* dst = t.Obj(2);
+  dst->SetComment("Own");
+  const QModelIndex to = t.Cell(dst, gw_ofComment);
+  ASSERT_TRUE(to.isValid());
+  t.a->CellChanging(1, col, to.row() + t.grid.FixedRows(), col, true, false);
+  EXPECT_EQ(dst->Comment().find("Marked source"), std::string::npos) << dst->Comment();
+}
+
+// The main window with a saved HLK configuration: two ports, a device with three objects.
+class OutsideEngineerWindow : public test::MainWindowTest {
+ protected:
+  std::string SavedConfiguration(const std::string& dir) {
+    TMainform_qb5* m = MainConfigForm();
+    EXPECT_TRUE(m->SetProductCode("HLK-CL-S4-N"));
+    TGWSetupData& d = *m->ZXTData();
+    d.AddPortsPS(nullptr, -1, 2);
+    d.AddDevicesPS(nullptr, false, -1, 1);
+    d.AddObjectsPS(0, nullptr, -1, 3);
+    m->ObjectsToGrids0();
+    const std::string file = dir + "/conf.csv";
+    EXPECT_TRUE(m->SaveFile(file));
+    return file;
+  }
+  static int Column(QAbstractItemModel* om, const char* caption) {
+    for (int c = 0; c < om->columnCount(); ++c)
+      if (om->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption) return c;
+    ADD_FAILURE() << "no " << caption << " column";
+    return 0;
+  }
+  static Objekt* RowObject(TMainform_qb5* m, int row) {
+    return static_cast<Objekt*>(m->objectsGrid()->Objects(2, row));
+  }
+  TScriptedResponder answers;
+};
+
+// Expected: a comment typed (or pasted) into the grid with the file's separator, a quote, a tab or a
+// line end is saved and opens again as the grid took it (or the grid refuses it); now a pasted
+// line end or CR is taken and shown, and the save turns it into a blank.
+TEST_F(OutsideEngineerWindow, DISABLED_CommentsWithSeparatorsAndLineEndsSurviveSaveAndOpen) {
+  const std::string dir = test::FreshTempDir("engineer_comments");
+  const std::string file = SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  const char* typed[] = {"Breaker;Q1", "say \"on\"", "tab\there", "line1\nline2", "cr\rafter", "a,b"};
+  for (const char* text : typed) {
+    ASSERT_TRUE(m->OpenFile(file)) << text;
+    QAbstractItemModel* om = m->objectsGrid()->model();
+    const int col = Column(om, "Comment");
+    const int row = m->objectsGrid()->RowCount() - 1;
+    Objekt* o = RowObject(m, row);
+    ASSERT_NE(o, nullptr);
+    const int objects = m->ZXTData()->TotalObjectCount();
+    const bool taken =
+        om->setData(om->index(row - m->objectsGrid()->FixedRows(), col), QString::fromUtf8(text), Qt::EditRole);
+    EXPECT_TRUE(taken || o->Comment().empty()) << text;
+    const std::string shown = o->Comment();
+    ASSERT_TRUE(m->SaveFile(dir + "/edited.csv")) << text;
+    ASSERT_TRUE(m->OpenFile(dir + "/edited.csv")) << text;
+    EXPECT_EQ(m->ZXTData()->TotalObjectCount(), objects) << text;
+    Objekt* back = RowObject(m, m->objectsGrid()->RowCount() - 1);
+    ASSERT_NE(back, nullptr);
+    // Taken as typed or refused: what the grid kept is what comes back.
+    EXPECT_EQ(back->Comment(), shown) << "typed '" << text << "', taken " << taken;
+  }
+}
+
+// Expected: "Add" of the comment prefix keeps every comment within the 100 characters the file
+// holds (refused, naming the objects); now a comment of 98 grows to 101 and the save cuts it.
+TEST_F(OutsideEngineerWindow, DISABLED_CommentPrefixKeepsCommentsWithinWhatTheFileHolds) {
+  const std::string dir = test::FreshTempDir("engineer_prefix");
+  SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  TGWSetupData& d = *m->ZXTData();
+  Device* dev = d.GetDevF(0);
+  const std::string longComment(98, 'c');
+  dev->ObjectList().Items(1)->SetComment(longComment);
+  TForm_CommentPrefix* f = GetForm_CommentPrefix();
+  f->devID = 1;
+  f->show();
+  f->PrefixEdt->setText("F1");
+  f->AddPrefixBtn->click();
+  f->hide();
+  const std::string shown = dev->ObjectList().Items(1)->Comment();
+  EXPECT_LE(shown.size(), 100u) << shown;
+  ASSERT_TRUE(m->SaveFile(dir + "/prefixed.csv"));
+  ASSERT_TRUE(m->OpenFile(dir + "/prefixed.csv"));
+  EXPECT_EQ(m->ZXTData()->GetDevF(0)->ObjectList().Items(1)->Comment(), shown);
+  EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << GetConfLoadErrorForm()->Text();
+}
+
+// Expected: an open that fails after "No" at the unsaved-changes question leaves the configuration
+// as it was: same objects, same product, still marked changed; now the edits stay on screen
+// unmarked and a later close drops them without asking.
+TEST_F(OutsideEngineerWindow, DISABLED_AFailedOpenKeepsTheEditedConfiguration) {
+  const std::string dir = test::FreshTempDir("engineer_failed_open");
+  const std::string file = SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  struct Bad {
+    const char* name;
+    std::string bytes;
+  } bads[] = {
+      {"cut.bin", std::string("\x01\x02\x03", 3)},
+      {"junk.xml", "<?xml version=\"1.0\"?><ZXT><Product code=\"HLK-CL-S4-N\"/><Ports><Port"},
+      {"empty.bin", ""},
+  };
+  for (const Bad& b : bads) {
+    ASSERT_TRUE(m->OpenFile(file));
+    TGWSetupData& d = *m->ZXTData();
+    d.AddObjectsPS(d.GetDevF(0), nullptr, -1, 2);
+    m->ObjectsToGrids0();
+    d.confChange(true);
+    const int objects = d.TotalObjectCount();
+    const std::string code = d.product()->code();
+    { std::ofstream(dir + "/" + b.name, std::ios::binary) << b.bytes; }
+    answers.Answer(mbNo);
+    EXPECT_FALSE(m->OpenFile(dir + "/" + b.name)) << b.name;
+    EXPECT_EQ(m->ZXTData()->TotalObjectCount(), objects) << b.name;
+    EXPECT_EQ(m->ZXTData()->product()->code(), code) << b.name;
+    EXPECT_TRUE(m->ZXTData()->confChanged()) << b.name;
+    m->ZXTData()->confSaved();
+  }
+}
+
+// Expected: removing the object, port or device whose cell was clicked last, as the grids'
+// "Remove Objects", "Remove Ports" and "Remove Devices" do, leaves a working window; now the popup
+// menu is rebuilt from the clicked cell's removed port or device (a use after free; the device
+// case crashes in a plain build too).
+TEST_F(OutsideEngineerWindow, DISABLED_RemovingTheClickedDeviceOrPortKeepsTheWindow) {
+  SavedConfiguration(test::FreshTempDir("engineer_remove_clicked"));
+  TMainform_qb5* m = MainConfigForm();
+  TGWSetupData& d = *m->ZXTData();
+  Device* second = d.AddDevicesPS(nullptr, false, -1, 1);
+  d.AddObjectsPS(second, nullptr, -1, 3);
+  for (int i = 0; i < d.DeviceCount(); ++i) d.GetDevF(i)->nodeOpen = true;
+  m->ObjectsToGrids0();
+  m->show();
+  QTabWidget* pages = m->findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  // The objects grid's last row is an object of the second device; the ports grid's last column
+  // is the second port.
+  const auto click = [&](int tab) {
+    pages->setCurrentIndex(tab);
+    QApplication::processEvents();
+    TQtGrid* g = tab == 1 ? m->objectsGrid() : m->portsGrid();
+    QAbstractItemModel* om = g->model();
+    const QModelIndex cell = tab == 1 ? om->index(om->rowCount() - 1, 1) : om->index(0, om->columnCount() - 1);
+    g->setCurrentIndex(cell);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    QApplication::processEvents();
+  };
+  struct Step {
+    const char* name;
+    int tab;
+    std::function<int()> remove, count;
+  } steps[] = {
+      {"object", 1, [&] { return d.RemoveObjects(1, second->objectCount() - 1, 1); },
+       [&] { return d.TotalObjectCount(); }},
+      {"port", 0, [&] { return d.RemovePorts(1, 1); }, [&] { return d.PortCount(); }},
+      {"device", 1, [&] { return d.RemoveDevices(1, 1); }, [&] { return d.DeviceCount(); }},
+  };
+  for (const Step& s : steps) {
+    click(s.tab);
+    const int before = s.count();
+    answers.Answer(mbYes);
+    EXPECT_EQ(s.remove(), 1) << s.name;
+    QApplication::processEvents();
+    EXPECT_EQ(s.count(), before - 1) << s.name;
+  }
+  m->hide();
+}
+
+// Expected: opening another file or switching the product after a click on an object's cell
+// gives the new configuration's grids; now the popup menu is rebuilt from the clicked cell's
+// freed device (a crash, use after free).
+TEST_F(OutsideEngineerWindow, DISABLED_OpeningAnotherConfigurationAfterAClickOnAnObject) {
+  struct Case {
+    const char* name;
+    std::function<bool(TMainform_qb5*, const std::string&)> replace;
+  } cases[] = {
+      {"open", [](TMainform_qb5* m, const std::string& file) { return m->OpenFile(file); }},
+      {"product", [](TMainform_qb5* m, const std::string&) { return m->SetProductCode("VU6"); }},
+  };
+  for (const Case& c : cases) {
+    const std::string file = SavedConfiguration(test::FreshTempDir("engineer_click_open"));
+    TMainform_qb5* m = MainConfigForm();
+    m->ZXTData()->GetDevF(0)->nodeOpen = true;
+    m->ObjectsToGrids0();
+    m->show();
+    m->findChild<QTabWidget*>()->setCurrentIndex(1);
+    QApplication::processEvents();
+    TQtGrid* g = m->objectsGrid();
+    const QModelIndex cell = g->model()->index(g->model()->rowCount() - 1, 1);
+    g->setCurrentIndex(cell);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(c.replace(m, file)) << c.name;
+    QApplication::processEvents();
+    m->hide();
+  }
+}
+
+// Expected: an object name pasted into the grid is either refused (the old name kept) or saved
+// and opened again as it was taken; now "line\nend" is taken and comes back as "line end".
+TEST_F(OutsideEngineerWindow, DISABLED_NamesPastedIntoTheGridAreRefusedOrKept) {
+  const std::string dir = test::FreshTempDir("engineer_names");
+  const std::string file = SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  const std::string typed[] = {std::string(40, 'n'), "two words", "semi;colon", "tab\tname", "line\nend",
+                               "\xC3\x84rger", "1abc", ""};
+  for (const std::string& text : typed) {
+    ASSERT_TRUE(m->OpenFile(file)) << text;
+    QAbstractItemModel* om = m->objectsGrid()->model();
+    const int col = Column(om, "Name");
+    const int row = m->objectsGrid()->RowCount() - 1;
+    Objekt* o = RowObject(m, row);
+    ASSERT_NE(o, nullptr);
+    o->SetAddrName("Old1");
+    om->setData(om->index(row - m->objectsGrid()->FixedRows(), col), QString::fromStdString(text), Qt::EditRole);
+    const std::string taken = o->AddrName();
+    ASSERT_TRUE(m->SaveFile(dir + "/named.csv")) << text;
+    ASSERT_TRUE(m->OpenFile(dir + "/named.csv")) << text;
+    Objekt* back = RowObject(m, m->objectsGrid()->RowCount() - 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->AddrName(), taken) << "typed '" << text << "'";
+    EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << text << ": " << GetConfLoadErrorForm()->Text();
+  }
+}
+
+// Removing the port a device sits on while the objects page is shown leaves a grid whose
+// every cell can still be read and a save that goes through.
+TEST_F(OutsideEngineerWindow, RemovingThePortOfAShownDeviceKeepsTheObjectsGrid) {
+  const std::string dir = test::FreshTempDir("engineer_remove_port");
+  SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  TGWSetupData& d = *m->ZXTData();
+  Port* down = d.GetPrt(1);
+  down->SetProtocol(1);
+  d.GetDevF(0)->SetPortNr(down->id());
+  d.GetDevF(0)->nodeOpen = true;
+  m->ObjectsToGrids0();
+  m->show();
+  m->findChild<QTabWidget*>()->setCurrentIndex(1);
+  QApplication::processEvents();
+  answers.Answer(mbYes);
+  EXPECT_EQ(d.RemovePorts(1, 1), 1);
+  QApplication::processEvents();
+  QAbstractItemModel* om = m->objectsGrid()->model();
+  for (int r = 0; r < om->rowCount(); ++r)
+    for (int c = 0; c < om->columnCount(); ++c) (void)om->data(om->index(r, c), Qt::DisplayRole);
+  m->objectsGrid()->grab();
+  EXPECT_TRUE(m->SaveFile(dir + "/after.csv"));
+  m->hide();
+}
+
+// A key/value entry of "Setup Features" (the dialog stores what is typed, trimmed at
+// its ends) comes back from the XML save as it was typed: line ends, tabs, quotes and markup.
+TEST_F(OutsideEngineerWindow, SetupEntriesComeBackFromTheXmlAsTyped) {
+  const std::string dir = test::FreshTempDir("engineer_kv");
+  SavedConfiguration(dir);
+  TMainform_qb5* m = MainConfigForm();
+  const std::pair<std::string, std::string> typed[] = {
+      {"multi", "line1\nline2"}, {"tabbed", "a\tb"}, {"markup", "<x a=\"1\"> & 'q'"},
+      {"inner blanks", "a  b"},   {"cr", "a\rb"},   {"utf8", "\xC3\xA4\xE2\x82\xAC"},
+  };
+  for (const auto& [k, v] : typed) m->ZXTData()->appConfig->AddOrSetValue(k, v);
+  m->ZXTData()->confChange(true);
+  ASSERT_TRUE(m->SaveFile(dir + "/kv.xml"));
+  ASSERT_TRUE(m->OpenFile(dir + "/kv.xml"));
+  for (const auto& [k, v] : typed) {
+    std::string back;
+    EXPECT_TRUE(m->ZXTData()->appConfig->TryGetValue(k, back)) << k;
+    EXPECT_EQ(back, v) << k;
+  }
+}
+
+// The window with a configuration open, at the size it opens with and on an 800x600 screen.
+TEST_F(OutsideEngineerWindow, WindowScreenshotsAtTwoSizes) {
+  SavedConfiguration(test::FreshTempDir("engineer_shots"));
+  TMainform_qb5* m = MainConfigForm();
+  m->show();
+  QApplication::processEvents();
+  EXPECT_FALSE(test::SaveScreenshot(*m, "engineer_main_default").empty());
+  m->resize(800, 600);
+  QApplication::processEvents();
+  EXPECT_LE(m->width(), 800);
+  EXPECT_LE(m->height(), 600);
+  EXPECT_FALSE(test::SaveScreenshot(*m, "engineer_main_800x600").empty());
+  QTabWidget* pages = m->findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  pages->setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_EQ(pages->tabText(1), "Objects");
+  EXPECT_FALSE(test::SaveScreenshot(*m, "engineer_main_objects_800x600").empty());
+  m->hide();
+}
+
+}  // namespace
+}  // namespace gw

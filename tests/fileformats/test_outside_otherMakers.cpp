@@ -1,0 +1,138 @@
+// Targets of a save as other tools and people leave them: the setup archive's save against
+// what the CSV save does with the same target.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "csv_fixture.h"
+#include "setup_ConfLoaderSaver.h"
+#include "setup_KalvexXMLFileFormat.h"
+#include "setup_TarXzFormat.h"
+#include "setup_XMLFormatRegistry.h"
+
+using namespace gw;
+using namespace gw::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Spit(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+struct OutsideTargets : ::testing::Test {
+  std::string root, dir;
+  std::unique_ptr<TGWSetupData> doc;
+  std::unique_ptr<TConfLoaderSaver> ls;
+
+  void SetUp() override {
+    InstallTestSettings();
+    TSettingsStartup start;
+    root = GetTempDir() + "gw_outside_targets_" + std::to_string(::getpid()) + "/";
+    fs::remove_all(root);
+    fs::create_directories(root + "app");
+    fs::create_directories(root + "tmp");
+    RemoveAtExit(root);
+    start.exeName = root + "app/gwconf";
+    start.workingDir = root;
+    start.tempDir = root + "tmp/";
+    start.configDir = root + "config/";
+    const char* path = std::getenv("PATH");
+    start.searchPath = path ? path : "";
+    start.pid = ::getpid();
+    auto settings = std::make_unique<TSettings>(start);
+    settings->Load();
+    settings->Load2();
+    settings->SetFileVersion("6.0.5.1535");
+    settings->SetPlatform("Win64");
+    TSettings::SetInstance(std::move(settings));
+    RegisterKalvexXMLFormat();
+    dir = FreshTempDir(std::string("outside_targets_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    doc = MakeDoc("HLK-CL-S4-N");
+    ls = std::make_unique<TConfLoaderSaver>();
+    ls->SetGWSetup(doc.get());
+    ls->tarxz().SetTempFolders(dir + "save/", dir + "open/");
+    ls->csv().SetUseDate(kSaveDate);
+  }
+  void TearDown() override {
+    RegisterXMLFormat({});
+    TSettings::SetInstance(MakeTestSettings());
+    fs::remove_all(root);
+  }
+};
+
+// The archive's save replaces its target as every other save does: a read-only file and a pipe
+// are refused and left as they were, a symbolic link is followed (the file it leads to is
+// replaced, the link stays), and the temporary file a killed save left beside it is removed.
+TEST_F(OutsideTargets, DISABLED_ArchiveSaveReplacesItsTargetAsTheCsvSaveDoes) {
+  enum Kind { ReadOnly, Pipe, Link, KilledSaveLeftover };
+  const struct {
+    Kind kind;
+    const char* what;
+  } cases[] = {
+      {ReadOnly, "a read-only target"},
+      {Pipe, "a named pipe as target"},
+      {Link, "a symbolic link to a file in another folder"},
+      {KilledSaveLeftover, "the temporary file of a killed save beside the target"},
+  };
+  for (const auto& c : cases) {
+    for (const char* ext : {".csv", ".tar.xz"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + ext);
+      const std::string folder = dir + std::to_string(c.kind) + (ext[1] == 'c' ? "csv/" : "tarxz/");
+      fs::create_directories(folder + "real");
+      const std::string target = folder + "conf" + ext;
+      const std::string real = folder + "real/conf" + ext;
+      // The names the two saves give their temporary files, with another process's id.
+      const std::string leftover = target + (ext[1] == 'c' ? ".tmp99999" : ".part99999");
+      switch (c.kind) {
+        case ReadOnly:
+          Spit(target, "OLD");
+          ::chmod(target.c_str(), 0444);
+          break;
+        case Pipe:
+          ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+          break;
+        case Link:
+          Spit(real, "OLD");
+          fs::create_symlink("real/conf" + std::string(ext), target);
+          break;
+        case KilledSaveLeftover:
+          Spit(leftover, "half");
+          break;
+      }
+      const bool ok = ls->Save(target);
+      std::error_code ec;
+      switch (c.kind) {
+        case ReadOnly:
+          EXPECT_FALSE(ok);
+          EXPECT_EQ(Slurp(target), "OLD");
+          break;
+        case Pipe:
+          EXPECT_FALSE(ok);
+          EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target, ec)));
+          break;
+        case Link:
+          EXPECT_TRUE(ok) << ls->LastError();
+          EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target, ec))) << "the link was replaced by a file";
+          EXPECT_NE(Slurp(real), "OLD") << "the file the link leads to was not saved";
+          break;
+        case KilledSaveLeftover:
+          EXPECT_TRUE(ok) << ls->LastError();
+          EXPECT_FALSE(fs::exists(leftover));
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace
