@@ -1,17 +1,22 @@
 #include "setup_dataToGridObj.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "gw_text.h"
 #include "iec61850_filter.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_UpAddrCounting.h"
 #include "setup_checkConf.h"
 #include "setup_configDialogs.h"
 #include "setup_data.h"
 #include "setup_general.h"
+#include "setup_messages.h"
 #include "setup_productConfSettings.h"
 #include "setup_typeDefs2.h"
 #include "setup_typeDefs_frm.h"
@@ -57,6 +62,17 @@ std::int64_t CellInt(const std::string& v) {
   char* end = nullptr;
   const long long n = std::strtoll(t.c_str(), &end, 10);
   return end && *end == 0 ? n : 0;
+}
+
+// The whole text one decimal integer (blanks and line ends around it aside).
+bool StrictCellInt(const std::string& v, std::int64_t& n) {
+  const std::string t = Trim(v);
+  const char* b = t.data();
+  const char* e = b + t.size();
+  if (b != e && *b == '+') ++b;
+  if (b == e || !((*b >= '0' && *b <= '9') || *b == '-')) return false;
+  const auto r = std::from_chars(b, e, n);
+  return r.ec == std::errc() && r.ptr == e;
 }
 
 // Plain decimal digits only: the address field holds no sign, blank, exponent or hex.
@@ -713,7 +729,7 @@ void TDataToGridMainObj::PrepareEditor(Objekt* Obj, TGWObjectFields Field) {
       }
       break;
     case gw_ofObjName: FEditor.maxLength = 16; break;
-    case gw_ofComment: FEditor.maxLength = 100; break;
+    case gw_ofComment: FEditor.maxLength = static_cast<std::int32_t>(kCSVObjectCommentChars); break;
     case gw_ofDB1Fs:
       FEditor.maxLength = 6;
       FEditor.hasText = true;
@@ -972,11 +988,51 @@ bool TDataToGridMainObj::CellValidate(std::int32_t ACol, std::int32_t ARow, std:
   const std::int64_t n = CellInt(Value);
   const std::uint8_t pp = p->protocol();
   ObjektZRK* zrk = AsZRK(o);
+  ObjektFrm* frm = AsFrm(o);
   auto range = [&](std::int64_t lo, std::int64_t hi) { return n >= lo && n <= hi; };
+  // A number cell takes only a number its field holds: anything else would be stored cut
+  // or as 0, and the value shown before would be lost.
+  auto refuse = [&](const std::string& allowed) {
+    FInvalidEntryTitle = "Error!";
+    FInvalidEntryText = allowed + "\r\n";
+    return false;
+  };
+  auto intIn = [&](std::int64_t lo, std::int64_t hi) {
+    std::int64_t v = 0;
+    if (StrictCellInt(Value, v) && v >= lo && v <= hi) return true;
+    return refuse("Allowed value range: " + std::to_string(lo) + ".." + std::to_string(hi));
+  };
+  const double r = CellTextToFloat(Value, std::numeric_limits<double>::quiet_NaN());
+  // Hundredths in a word, or halves in a byte (truncated), as the write-back stores them.
+  auto hundredths = [&] {
+    return (r >= 0 && r * 100 < 65535.5) ? true : refuse("Allowed value range: 0.." + FloatToCellText(655.35));
+  };
+  auto halves = [&] {
+    return (r >= 0 && r * 2 < 256) ? true : refuse("Allowed value range: 0.." + FloatToCellText(127.5));
+  };
+  auto real = [&] { return std::isfinite(r) && std::fabs(r) <= FLT_MAX ? true : refuse("Allowed value: a number"); };
+  constexpr std::int64_t kInt32Lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kInt32Hi = std::numeric_limits<std::int32_t>::max();
   switch (f) {
-    case gw_ofFnCode: return range(0, 255);
-    case gw_ofInfonr: return range(0, 65535);
-    case gw_ofIndex: return pp == 3 ? range(1, 32) : range(1, 256);
+    case gw_ofSubTypeDown: {
+      TObjEditorType e = oedDefault;
+      GetEditorType(o, f, e);
+      return e != oedNumeric || intIn(0, 255);
+    }
+    case gw_ofFnCode: return intIn(0, 255);
+    // The information number is one byte in the object and in the files.
+    case gw_ofInfonr: return intIn(0, 255);
+    case gw_ofIndex: return pp == 3 ? intIn(1, 32) : intIn(1, 255);
+    case gw_ofChNr: return intIn(0, 65535);
+    case gw_ofDB1Fs: return hundredths();
+    case gw_ofDB2Fs: {
+      TGWSetupData* doc = Doc();
+      return doc && doc->product() && doc->product()->DB2isZeroDB() ? hundredths() : halves();
+    }
+    case gw_ofRawMin: case gw_ofRawMax: case gw_ofScaleMin: case gw_ofScaleMax: return real();
+    case gw_ofCritMinFsOnEvNr: case gw_ofCritMaxFsOffEvNr: return pp == 11 || real();
+    case gw_ofOPCLinkID: return !zrk || intIn(kInt32Lo, kInt32Hi);
+    case gw_offOPCLinkID: return !frm || intIn(kInt32Lo, kInt32Hi);
     case gw_ofObjAddrDown: {
       FInvalidEntryText.clear();
       if (pp == 9 || pp == 13 || o->isSensorSubType()) return true;
@@ -1004,17 +1060,22 @@ bool TDataToGridMainObj::CellValidate(std::int32_t ACol, std::int32_t ARow, std:
       return TryParseAddrNumber(Value, AddrNumberFormat(), a) && a <= 16777215;
     }
     case gw_ozrkTolerantph: case gw_ozrkChangecnt: case gw_ozrkLockoutMult: case gw_ozrkZerozone:
-      return !zrk || range(0, 255);
+      return !zrk || intIn(0, 255);
     case gw_ozrkIntolerantph: case gw_ozrkBaseper: case gw_ozrkImpcnt: case gw_ozrkPulseLen: case gw_ozrkAvgper:
-      return !zrk || range(0, 65535);
-    case gw_offLEDno: return !AsFrm(o) || range(0, 32);
+    case gw_ozrkPulseCount:
+      return !zrk || intIn(0, 65535);
+    case gw_offLEDno: return !frm || intIn(0, 32);
     case gw_of61850:
       if (Value == "No XML loaded!!") Value = o->S61850();
       return true;
     case gw_ofComment:
+      // A comment or name is one line in the files: a pasted line end becomes the blank
+      // the save would make of it, so that what is shown is what is saved.
+      Value = CSVOneLine(Value);
       // Cut as the editor cuts typing: the file holds no more.
-      if (Utf16Length(Value) > 100) Value = CSVCutChars(Value, 100);
+      if (Utf16Length(Value) > kCSVObjectCommentChars) Value = CSVCutChars(Value, kCSVObjectCommentChars);
       return true;
+    case gw_ofObjName: Value = CSVOneLine(Value); return true;
     default: return true;
   }
 }
@@ -1270,7 +1331,13 @@ bool TDataToGridMainObj::CopyObjectField(Objekt* src, Objekt* dst, TGWObjectFiel
       dst->SetobjectAddrDown(src->objectAddrDown() + 1);
       return true;
     case gw_ofObjAddrUp: dst->SetobjectAddrUp(src->objectAddrUp() + 1); return true;
-    case gw_ofComment: dst->SetComment(IncrementTrailingNumber(src->Comment())); return true;
+    case gw_ofComment: {
+      // The number counted up must not push the comment past what the files hold.
+      const std::string next = IncrementTrailingNumber(src->Comment());
+      if (Utf16Length(next) > kCSVObjectCommentChars) return false;
+      dst->SetComment(next);
+      return true;
+    }
     case gw_ofDB1Fs: dst->MidDeadBand = src->MidDeadBand; return true;
     case gw_ofDB2Fs:
       dst->ZeroDeadBand = src->ZeroDeadBand;
@@ -1391,6 +1458,10 @@ bool TDataToGridMainObj::CellChanging(std::int32_t OldRow, std::int32_t /*OldCol
           RepaintFieldColumn(NewCol);
         }
         if (doc) doc->confChange(true);
+      } else if (src && src != o && f == gw_ofComment) {
+        ShowMessage("The comment was not copied: with its number counted up it would be longer than the " +
+                        std::to_string(kCSVObjectCommentChars) + " characters a configuration file holds.",
+                    {}, mtWarning);
       }
     }
   }

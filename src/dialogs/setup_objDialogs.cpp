@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "gw_text.h"
+#include "setup_CSVFileFormat_objects.h"
 #include "setup_MainAccess.h"
 #include "setup_data.h"
 #include "setup_dataToGridObj.h"
@@ -586,15 +587,42 @@ void EachComment(QComboBox* cmb, F&& edit) {
   }
   if (changed) d->confChange(true);
 }
+
+// The objects of the chosen device whose comment the prefix would push past what the
+// files hold, as the grid numbers them ("Obj. No. 2, 5"); empty when all fit.
+std::string CommentsTooLongWith(QComboBox* cmb, const std::string& prefix) {
+  TGWSetupData* d = MainConfigData();
+  const int dev = cmb->currentIndex();
+  if (!d || dev < 0 || dev >= d->DeviceCount()) return {};
+  std::string out;
+  int n = 0;
+  for (int j = 0; j < d->GetDevF(dev)->objectCount(); ++j) {
+    const Objekt* o = d->GetObjF(dev, j);
+    if (Utf16Length(WithCommentPrefix(prefix, o->Comment())) <= kCSVObjectCommentChars) continue;
+    if (++n <= 10) out += (out.empty() ? "Obj. No. " : ", ") + std::to_string(o->id() + 1);
+  }
+  if (n > 10) out += " and " + std::to_string(n - 10) + " more";
+  return out;
+}
 }  // namespace
 
 void TForm_CommentPrefix::AddPrefixBtnClick() {
   const std::string p = S(PrefixEdt->text());
-  if (!p.empty())
+  if (!p.empty()) {
+    // Nothing is cut: the save would cut a longer comment, so none gets the prefix and the
+    // window stays open for a shorter one.
+    const std::string over = CommentsTooLongWith(DevIdCmb, p);
+    if (!over.empty()) {
+      ShowMessage("The prefix was not added: these comments would be longer than the " +
+                      std::to_string(kCSVObjectCommentChars) + " characters a configuration file holds: " + over,
+                  {}, mtWarning);
+      return;
+    }
     EachComment(DevIdCmb, [&](std::string& c) {
       c = WithCommentPrefix(p, c);
       return true;
     });
+  }
   accept();
 }
 

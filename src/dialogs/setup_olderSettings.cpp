@@ -769,14 +769,20 @@ void TIntervalGroupsForm::showEvent(QShowEvent* e) {
 
 void TIntervalGroupsForm::FormShow() {
   const auto& g = MainConfigData()->GeneralConf->analogGroups;
-  for (std::size_t i = 0; i < 3; ++i) UpDowns[i]->SetPosition(g[i]);
+  // A file can give a word above the range: shown as it is, not held to the range.
+  for (std::size_t i = 0; i < 3; ++i) {
+    UpDowns[i]->SetPosition(g[i]);
+    Edits[i]->setText(QString::number(g[i]));
+    FShown[i] = Edits[i]->text();
+  }
 }
 
 void TIntervalGroupsForm::Button_OKClick() {
   TGWSetupData* d = MainConfigData();
   auto& g = d->GeneralConf->analogGroups;
   const auto before = g;
-  for (std::size_t i = 0; i < 3; ++i) g[i] = static_cast<std::uint16_t>(UpDowns[i]->Position());
+  for (std::size_t i = 0; i < 3; ++i)
+    if (Edits[i]->text() != FShown[i]) g[i] = static_cast<std::uint16_t>(UpDowns[i]->Position());
   accept();
   if (g != before) d->confChange(true);
 }

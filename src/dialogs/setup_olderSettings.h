@@ -187,6 +187,10 @@ class TIntervalGroupsForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+
+ private:
+  // The texts shown: an edit left as it was keeps its value, also one above the range.
+  std::array<QString, 3> FShown;
 };
 
 TresetForm* GetResetForm();

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -553,9 +554,10 @@ TDNPPeriods::TDNPPeriods(QWidget* parent) : QDialog(parent) {
   Class1Edt = Edit(pnl, "Class1Edt");
   Class2Edt = Edit(pnl, "Class2Edt");
   Class3Edt = Edit(pnl, "Class3Edt");
+  // Ten digits: a period of the device's 32-bit field can have them.
   for (QLineEdit* e : {IntegrityEdt, Class1Edt, Class2Edt, Class3Edt}) {
     DigitsOnly(e);
-    e->setMaxLength(9);
+    e->setMaxLength(10);
   }
   l->addRow("Intergity period (ms)", IntegrityEdt);
   l->addRow("Class 1 period   (ms)", Class1Edt);
@@ -577,9 +579,24 @@ void TDNPPeriods::Setdev(Device* v) {
   Class3Edt->setText(QString::number(v->DNPScan3Period()));
 }
 
-// An emptied edit keeps its period: the edits take digits only.
+// An emptied edit keeps its period: the edits take digits only. A period past the 32-bit
+// field is refused, naming it, and the window stays open.
 void TDNPPeriods::OKBtnClick() {
   if (FDev) {
+    const std::pair<QLineEdit*, const char*> edits[] = {{IntegrityEdt, "Intergity period (ms)"},
+                                                        {Class1Edt, "Class 1 period (ms)"},
+                                                        {Class2Edt, "Class 2 period (ms)"},
+                                                        {Class3Edt, "Class 3 period (ms)"}};
+    for (const auto& [e, label] : edits) {
+      const std::string t = Trim(S(e->text()));
+      std::int32_t n = 0;
+      const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+      if (!t.empty() && (r.ec != std::errc() || r.ptr != t.data() + t.size())) {
+        ShowMessage(std::string(label) + " " + t + ": allowed value range: 0..2147483647", {}, mtWarning);
+        e->setFocus();
+        return;
+      }
+    }
     auto v = [](QLineEdit* e, std::int32_t old) { return StrToIntDef(Trim(S(e->text())), old); };
     FDev->SetDNPIntegrityScanPeriod(v(IntegrityEdt, FDev->DNPIntegrityScanPeriod()));
     FDev->SetDNPScan1Period(v(Class1Edt, FDev->DNPScan1Period()));

@@ -21,7 +21,7 @@ namespace gw {
 
 namespace {
 
-constexpr std::size_t kCommentLimit = 100;
+constexpr std::size_t kCommentLimit = kCSVObjectCommentChars;
 constexpr std::string_view kOutOfRange = "Number out of range";
 
 bool IsAIorCN(const Objekt& o) { return o.objectType() == otAI || o.objectType() == otCN; }

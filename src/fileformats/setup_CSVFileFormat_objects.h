@@ -49,6 +49,10 @@ void ReadCSVAnalogCells(TCSVFormat& f, Objekt& obj);
 // files never have: without them the flag is set and the name empty.
 void ReadCSVFilterChangeAndName(TCSVFormat& f, Objekt& obj, bool qb5);
 
+// The characters (UTF-16 units) of an object comment the files hold; a longer one is cut
+// on saving, with a warning.
+inline constexpr std::size_t kCSVObjectCommentChars = 100;
+
 // A text cell as a line can hold it: a line break would end the line in the file and
 // make the rest of the value a line of its own, so each break becomes one blank (and a
 // NUL byte, which no text reader keeps, too).

@@ -327,11 +327,13 @@ TEST(ObjectGrid, ValidationLimitsAndMessages) {
     bool valid;
   } cases[] = {
       {gw_ofIndex, "1", true},      {gw_ofIndex, "0", false},     {gw_ofIndex, "-1", false},
-      {gw_ofIndex, "256", true},    {gw_ofIndex, "257", false},   {gw_ofObjAddrUp, "16777215", true},
+      {gw_ofIndex, "255", true},    {gw_ofIndex, "256", false},   {gw_ofIndex, "", false},
+      {gw_ofIndex, "7x", false},   {gw_ofObjAddrUp, "16777215", true},
       {gw_ofObjAddrUp, "16777216", false}, {gw_ofComment, "anything", true},
   };
   for (const Case& c : cases) {
     std::string v = c.value;
+    ASSERT_GE(a.FieldColumn(c.f), 0) << int(c.f);
     EXPECT_EQ(a.CellValidate(a.FieldColumn(c.f), grid.Row(o), v), c.valid) << int(c.f) << " " << c.value;
   }
   // One down address above the limit: the range with an empty second line.

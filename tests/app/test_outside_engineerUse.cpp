@@ -65,27 +65,31 @@ struct EngineerGrid : AppFirst {
   }
 };
 
-// A byte field's read-back: what the object holds, as the file writes it.
 struct NumberCase {
   TGWObjectFields field;
   int object;
   const char* text;
+  const char* message;  // the grid's reason, after "Error!"
 };
 
-// Expected: a number cell refuses a text it cannot hold (no number, out of the stored range, a
-// pasted line end) and the object keeps its value; now several are taken and stored cut or as 0.
-TEST(OutsideEngineerGrid, DISABLED_NumberCellsRefuseTextsTheirFieldCannotHold) {
+// A number cell refuses a text it cannot hold (no number, out of the stored range, a pasted
+// line end), says which values it takes, and the object keeps its value.
+TEST(OutsideEngineerGrid, NumberCellsRefuseTextsTheirFieldCannotHold) {
   EngineerGrid t;
   const NumberCase cases[] = {
-      {gw_ofInfonr, 2, "300"},    // the information number is one byte: 300 was stored as 44
-      {gw_ofInfonr, 2, "abc"},    // no number: stored as 0
-      {gw_ofFnCode, 2, "abc"},    // no number: stored as 0
-      {gw_ofFnCode, 2, ""},       // emptied: stored as 0
-      {gw_ofDB1Fs, 1, "abc"},     // no number: dead band 0
-      {gw_ofDB1Fs, 1, "1000"},    // 100000 hundredths do not fit the word: 344.64
-      {gw_ofDB1Fs, 1, "-1"},      // negative: 654.36
-      {gw_ofRawMin, 1, "abc"},    // no number: 0
-      {gw_ofScaleMax, 1, "12\n5"},  // a pasted line end: 0
+      {gw_ofInfonr, 2, "300", "Allowed value range: 0..255"},   // one byte: was stored as 44
+      {gw_ofInfonr, 2, "65535", "Allowed value range: 0..255"},
+      {gw_ofInfonr, 2, "abc", "Allowed value range: 0..255"},   // no number: was stored as 0
+      {gw_ofFnCode, 2, "abc", "Allowed value range: 0..255"},
+      {gw_ofFnCode, 2, "", "Allowed value range: 0..255"},      // emptied: was stored as 0
+      {gw_ofFnCode, 2, "1 7", "Allowed value range: 0..255"},
+      {gw_ofDB1Fs, 1, "abc", "Allowed value range: 0..655.35"},  // no number: was dead band 0
+      {gw_ofDB1Fs, 1, "1000", "Allowed value range: 0..655.35"},  // hundredths past the word: was 344.64
+      {gw_ofDB1Fs, 1, "655.36", "Allowed value range: 0..655.35"},
+      {gw_ofDB1Fs, 1, "-1", "Allowed value range: 0..655.35"},    // was 654.36
+      {gw_ofRawMin, 1, "abc", "Allowed value: a number"},         // was 0
+      {gw_ofRawMin, 1, "1e39", "Allowed value: a number"},        // past a single float
+      {gw_ofScaleMax, 1, "12\n5", "Allowed value: a number"},     // a pasted line end: was 0
   };
   for (const NumberCase& c : cases) {
     Objekt* o = t.Obj(c.object);
@@ -103,26 +107,73 @@ TEST(OutsideEngineerGrid, DISABLED_NumberCellsRefuseTextsTheirFieldCannotHold) {
     const QString after = t.grid.model()->data(cell, Qt::DisplayRole).toString();
     EXPECT_FALSE(taken) << int(c.field) << " '" << c.text << "' became " << after.toStdString();
     EXPECT_EQ(after, before) << int(c.field) << " '" << c.text << "'";
+    EXPECT_EQ(t.grid.InvalidEntryTitle, "Error!") << int(c.field) << " '" << c.text << "'";
+    EXPECT_EQ(t.grid.InvalidEntryText, std::string(c.message) + "\r\n") << int(c.field) << " '" << c.text << "'";
+  }
+  EXPECT_EQ(t.Obj(2)->infoCode, 99);
+  EXPECT_EQ(t.Obj(1)->MidDeadBand, 250);
+  EXPECT_EQ(t.Obj(1)->HiMax, 100.0f);
+}
+
+// The edges the fields hold are still taken, as typed.
+TEST(OutsideEngineerGrid, NumberCellsTakeTheEdgesTheirFieldHolds) {
+  EngineerGrid t;
+  Objekt* ai = t.Obj(1);
+  Objekt* di = t.Obj(2);
+  struct Case {
+    Objekt* o;
+    TGWObjectFields field;
+    const char* text;
+    std::function<double()> stored;
+    double expected;
+  } cases[] = {
+      {di, gw_ofInfonr, "255", [&] { return double(di->infoCode); }, 255},
+      {di, gw_ofInfonr, "0", [&] { return double(di->infoCode); }, 0},
+      {di, gw_ofFnCode, " 254 ", [&] { return double(di->fnCode); }, 254},
+      {ai, gw_ofDB1Fs, "655.35", [&] { return double(ai->MidDeadBand); }, 65535},
+      {ai, gw_ofDB1Fs, "0", [&] { return double(ai->MidDeadBand); }, 0},
+      {ai, gw_ofRawMin, "-3.25", [&] { return double(ai->LowMin); }, -3.25},
+      {ai, gw_ofScaleMax, "1e38", [&] { return double(ai->HiMax); }, double(1e38f)},
+  };
+  for (const Case& c : cases) {
+    const QModelIndex cell = t.Cell(c.o, c.field);
+    ASSERT_TRUE(cell.isValid()) << int(c.field);
+    EXPECT_TRUE(t.grid.model()->setData(cell, QString::fromUtf8(c.text), Qt::EditRole)) << c.text;
+    EXPECT_EQ(c.stored(), c.expected) << int(c.field) << " '" << c.text << "'";
   }
 }
 
-// Expected: the Ctrl copy of a comment from the object above keeps within the 100 characters the
-// file holds; now the number it adds or counts up makes it 101 and the next save cuts it.
-TEST(OutsideEngineerGrid, DISABLED_CtrlCopyOfACommentKeepsWithinWhatTheFileHolds) {
-  const std::string above[] = {std::string(100, 'c'), std::string(99, 'c') + "9"};
-  for (const std::string& text : above) {
+// The Ctrl copy of a comment from the object above keeps within the 100 characters the file
+// holds: a copy whose number counted up would not fit is refused, saying so, and the target
+// keeps its own comment; one that fits is made.
+TEST(OutsideEngineerGrid, CtrlCopyOfACommentKeepsWithinWhatTheFileHolds) {
+  struct Case {
+    std::string above, expected;
+    bool told;
+  } cases[] = {
+      {std::string(100, 'c'), "Own", true},
+      {std::string(99, 'c') + "9", "Own", true},
+      {std::string(98, 'c') + "9", std::string(98, 'c') + "10", false},
+      {std::string(99, 'c') + "8", std::string(99, 'c') + "9", false},
+  };
+  for (const Case& c : cases) {
     EngineerGrid t;
+    TScriptedResponder answers;
     Objekt* src = t.Obj(1);
     Objekt* dst = t.Obj(2);
     dst->SetobjectType(src->objectType());
     t.a->dataToGrid(&t.doc);
-    src->SetComment(text);
+    src->SetComment(c.above);
+    dst->SetComment("Own");
     const QModelIndex from = t.Cell(src, gw_ofComment), to = t.Cell(dst, gw_ofComment);
     ASSERT_TRUE(from.isValid() && to.isValid());
     const int col = to.column() + t.grid.FixedCols(), row = to.row() + t.grid.FixedRows();
     t.a->CellChanging(from.row() + t.grid.FixedRows(), col, row, col, true, false);
-    EXPECT_NE(dst->Comment(), "") << "nothing copied";
-    EXPECT_LE(dst->Comment().size(), 100u) << dst->Comment();
+    EXPECT_EQ(dst->Comment(), c.expected) << c.above;
+    ASSERT_EQ(answers.asked().size(), c.told ? 1u : 0u) << c.above;
+    if (c.told) {
+      EXPECT_NE(answers.asked()[0].text.find("100 characters"), std::string::npos) << answers.asked()[0].text;
+    }
   }
 }
 
@@ -175,10 +226,10 @@ class OutsideEngineerWindow : public test::MainWindowTest {
   TScriptedResponder answers;
 };
 
-// Expected: a comment typed (or pasted) into the grid with the file's separator, a quote, a tab or a
-// line end is saved and opens again as the grid took it (or the grid refuses it); now a pasted
-// line end or CR is taken and shown, and the save turns it into a blank.
-TEST_F(OutsideEngineerWindow, DISABLED_CommentsWithSeparatorsAndLineEndsSurviveSaveAndOpen) {
+// A comment typed (or pasted) into the grid with the file's separator, a quote, a tab or a line
+// end is saved and opens again as the grid took it (or the grid refuses it): a pasted line end
+// or CR becomes at entry the blank the save would make of it.
+TEST_F(OutsideEngineerWindow, CommentsWithSeparatorsAndLineEndsSurviveSaveAndOpen) {
   const std::string dir = test::FreshTempDir("engineer_comments");
   const std::string file = SavedConfiguration(dir);
   TMainform_qb5* m = MainConfigForm();
@@ -205,28 +256,43 @@ TEST_F(OutsideEngineerWindow, DISABLED_CommentsWithSeparatorsAndLineEndsSurviveS
   }
 }
 
-// Expected: "Add" of the comment prefix keeps every comment within the 100 characters the file
-// holds (refused, naming the objects); now a comment of 98 grows to 101 and the save cuts it.
-TEST_F(OutsideEngineerWindow, DISABLED_CommentPrefixKeepsCommentsWithinWhatTheFileHolds) {
-  const std::string dir = test::FreshTempDir("engineer_prefix");
-  SavedConfiguration(dir);
-  TMainform_qb5* m = MainConfigForm();
-  TGWSetupData& d = *m->ZXTData();
-  Device* dev = d.GetDevF(0);
-  const std::string longComment(98, 'c');
-  dev->ObjectList().Items(1)->SetComment(longComment);
-  TForm_CommentPrefix* f = GetForm_CommentPrefix();
-  f->devID = 1;
-  f->show();
-  f->PrefixEdt->setText("F1");
-  f->AddPrefixBtn->click();
-  f->hide();
-  const std::string shown = dev->ObjectList().Items(1)->Comment();
-  EXPECT_LE(shown.size(), 100u) << shown;
-  ASSERT_TRUE(m->SaveFile(dir + "/prefixed.csv"));
-  ASSERT_TRUE(m->OpenFile(dir + "/prefixed.csv"));
-  EXPECT_EQ(m->ZXTData()->GetDevF(0)->ObjectList().Items(1)->Comment(), shown);
-  EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << GetConfLoadErrorForm()->Text();
+// "Add" of the comment prefix keeps every comment within the 100 characters the file holds: a
+// prefix that would push one past it is refused, naming the objects, and no comment changes;
+// one that just fits is added and comes back from the file as shown.
+TEST_F(OutsideEngineerWindow, CommentPrefixKeepsCommentsWithinWhatTheFileHolds) {
+  struct Case {
+    std::size_t length;
+    bool added;
+  } cases[] = {{98, false}, {97, true}};
+  for (const Case& c : cases) {
+    const std::string dir = test::FreshTempDir("engineer_prefix");
+    SavedConfiguration(dir);
+    TMainform_qb5* m = MainConfigForm();
+    TGWSetupData& d = *m->ZXTData();
+    Device* dev = d.GetDevF(0);
+    const std::string longComment(c.length, 'c');
+    dev->ObjectList().Items(1)->SetComment(longComment);
+    dev->ObjectList().Items(2)->SetComment("Short");
+    answers.clear();
+    TForm_CommentPrefix* f = GetForm_CommentPrefix();
+    f->devID = 1;
+    f->show();
+    f->PrefixEdt->setText("F1");
+    f->AddPrefixBtn->click();
+    EXPECT_EQ(f->isVisible(), !c.added) << c.length;
+    f->hide();
+    const std::string shown = dev->ObjectList().Items(1)->Comment();
+    EXPECT_EQ(shown, c.added ? "F1_" + longComment : longComment) << c.length;
+    EXPECT_EQ(dev->ObjectList().Items(2)->Comment(), c.added ? "F1_Short" : "Short") << c.length;
+    ASSERT_EQ(answers.asked().size(), c.added ? 0u : 1u) << c.length;
+    if (!c.added) {
+      EXPECT_NE(answers.asked()[0].text.find("Obj. No. 2"), std::string::npos) << answers.asked()[0].text;
+    }
+    ASSERT_TRUE(m->SaveFile(dir + "/prefixed.csv"));
+    ASSERT_TRUE(m->OpenFile(dir + "/prefixed.csv"));
+    EXPECT_EQ(m->ZXTData()->GetDevF(0)->ObjectList().Items(1)->Comment(), shown);
+    EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << GetConfLoadErrorForm()->Text();
+  }
 }
 
 // Expected: an open that fails after "No" at the unsaved-changes question leaves the configuration
@@ -340,9 +406,9 @@ TEST_F(OutsideEngineerWindow, DISABLED_OpeningAnotherConfigurationAfterAClickOnA
   }
 }
 
-// Expected: an object name pasted into the grid is either refused (the old name kept) or saved
-// and opened again as it was taken; now "line\nend" is taken and comes back as "line end".
-TEST_F(OutsideEngineerWindow, DISABLED_NamesPastedIntoTheGridAreRefusedOrKept) {
+// An object name pasted into the grid is either refused (the old name kept) or saved and opened
+// again as it was taken: "line\nend" is taken as "line end", as the file keeps it.
+TEST_F(OutsideEngineerWindow, NamesPastedIntoTheGridAreRefusedOrKept) {
   const std::string dir = test::FreshTempDir("engineer_names");
   const std::string file = SavedConfiguration(dir);
   TMainform_qb5* m = MainConfigForm();

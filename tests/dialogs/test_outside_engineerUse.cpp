@@ -153,9 +153,9 @@ TEST_F(EngineerDialogs, CancelAfterChangingEveryFieldChangesNothing) {
   }
 }
 
-// Expected: the interval groups take what is typed (within 0..32767) and OK without an edit keeps
-// an interval a CSV or BIN file gave above 32767 (the 16-bit word holds it); now it becomes 32767.
-TEST_F(EngineerDialogs, DISABLED_IntervalGroupsOkWithoutAnEditKeepsTheFileValue) {
+// The interval groups take what is typed (within 0..32767) and OK without an edit keeps an
+// interval a CSV or BIN file gave above 32767 (the 16-bit word holds it).
+TEST_F(EngineerDialogs, IntervalGroupsOkWithoutAnEditKeepsTheFileValue) {
   auto& g = doc().GeneralConf->analogGroups;
   struct Case {
     const char* typed;
@@ -164,10 +164,13 @@ TEST_F(EngineerDialogs, DISABLED_IntervalGroupsOkWithoutAnEditKeepsTheFileValue)
   for (const Case& c : cases) {
     g[0] = c.before;
     act = [&](QDialog& d) {
+      QLineEdit* e = d.findChild<QLineEdit*>("Edit_G1");
+      EXPECT_EQ(e->text().toStdString(), std::to_string(c.before));
       if (*c.typed) {
-        QLineEdit* e = d.findChild<QLineEdit*>("Edit_G1");
         e->selectAll();
         QTest::keyClicks(e, c.typed);
+      } else {
+        EXPECT_FALSE(test::SaveScreenshot(d, "engineer_interval_groups_file_value").empty());
       }
       QTest::mouseClick(d.findChild<QPushButton*>("Button_OK"), Qt::LeftButton);
     };
@@ -177,17 +180,48 @@ TEST_F(EngineerDialogs, DISABLED_IntervalGroupsOkWithoutAnEditKeepsTheFileValue)
   }
 }
 
-// Expected: OK in "DNP Periods" without an edit keeps the periods a file gave, also those of ten
-// digits; now the nine-character edits cut 2000000000 to 200000000.
-TEST_F(EngineerDialogs, DISABLED_DnpPeriodsOkWithoutAnEditKeepsLongPeriods) {
+// OK in "DNP Periods" without an edit keeps the periods a file gave, also those of ten digits.
+TEST_F(EngineerDialogs, DnpPeriodsOkWithoutAnEditKeepsLongPeriods) {
   Device* dev = doc().AddDevicesPS(nullptr, false, -1, 1);
   dev->SetDNPIntegrityScanPeriod(2000000000);
   dev->SetDNPScan1Period(1000000000);
-  act = [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton); };
+  act = [](QDialog& d) {
+    EXPECT_EQ(d.findChild<QLineEdit*>("IntegrityEdt")->text(), "2000000000");
+    EXPECT_FALSE(test::SaveScreenshot(d, "engineer_dnp_periods_ten_digits").empty());
+    QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  };
   EditDevicePeriodsDNP(doc(), *dev);
   act = nullptr;
   EXPECT_EQ(dev->DNPIntegrityScanPeriod(), 2000000000);
   EXPECT_EQ(dev->DNPScan1Period(), 1000000000);
+}
+
+// A ten-digit period typed is taken up to what the device's 32-bit field holds; one past it is
+// refused, naming the period, and nothing is written.
+TEST_F(EngineerDialogs, DnpPeriodsTakeTenDigitsWithinTheField) {
+  struct Case {
+    const char* typed;
+    bool taken;
+    std::int32_t expected;
+  } cases[] = {{"2147483647", true, 2147483647}, {"2147483648", false, 3000}, {"9999999999", false, 3000}};
+  for (const Case& c : cases) {
+    Device* dev = doc().AddDevicesPS(nullptr, false, -1, 1);
+    dev->SetDNPScan2Period(3000);
+    answers.clear();
+    act = [&](QDialog& d) {
+      QLineEdit* e = d.findChild<QLineEdit*>("Class2Edt");
+      e->selectAll();
+      QTest::keyClicks(e, c.typed);
+      QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+    };
+    EXPECT_EQ(EditDevicePeriodsDNP(doc(), *dev), c.taken) << c.typed;
+    act = nullptr;
+    EXPECT_EQ(dev->DNPScan2Period(), c.expected) << c.typed;
+    ASSERT_EQ(answers.asked().size(), c.taken ? 0u : 1u) << c.typed;
+    if (!c.taken) {
+      EXPECT_NE(answers.asked()[0].text.find("Class 2 period"), std::string::npos) << answers.asked()[0].text;
+    }
+  }
 }
 
 // The template maker stays open beside the main window, on a settings instance of its own.
