@@ -315,11 +315,12 @@ bool TTarXzFileFormat::saveLinuxLocal(const std::string& fileName) {
     return false;
   }
   const std::string tarFile = rw + "setup.tar";
-  // Written beside the target and moved over it only when both steps succeeded: a
-  // failed pack keeps the previous archive.
-  const std::string part = target.string() + ".part" + std::to_string(::getpid());
+  // Packed in the work folder, then put in the target's place by the same replacement
+  // every save uses: a failed pack keeps the previous archive, a read-only file or a
+  // pipe is refused, a link is followed and a killed save's temporary file removed.
+  const std::string packed = rw + "setup.tar.xz";
   RemoveFile(tarFile);
-  RemoveFile(part);
+  RemoveFile(packed);
   // The tree's top entries by name, so that no name is taken as a pattern.
   std::vector<std::string> top;
   for (auto it = fs::directory_iterator(FTempSaveFolder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
@@ -328,19 +329,17 @@ bool TTarXzFileFormat::saveLinuxLocal(const std::string& fileName) {
   std::vector<std::string> tarArgs{"a", "-ttar", "-spd", "--", tarFile};
   tarArgs.insert(tarArgs.end(), top.begin(), top.end());
   bool ok = run7z(tarArgs, "pack the setup archive " + Quoted(fileName)) &&
-            run7z({"a", "-txz", "-spd", "--", part, tarFile}, "pack the setup archive " + Quoted(fileName));
+            run7z({"a", "-txz", "-spd", "--", packed, tarFile}, "pack the setup archive " + Quoted(fileName));
   RemoveFile(tarFile);
   if (ok) {
-    fs::rename(part, target, ec);
-    if (ec) {
-      FLastError = "Cannot replace " + Quoted(fileName) + ": " + ec.message();
+    int err = 0;
+    if (const TFileWriteResult r = CopyFileReplacing(target.string(), packed, &err); r != fwOK) {
+      FLastError = "Cannot write the file " + Quoted(fileName) + ": " + WriteFailureText(fileName, r, err);
       ok = false;
     }
   }
-  if (!ok) {
-    RemoveFile(part);
-    return false;
-  }
+  RemoveFile(packed);
+  if (!ok) return false;
   FLastError = warnings;
   return true;
 }
