@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -79,6 +80,18 @@ std::string KnownKind(std::string_view head) {
 }
 
 }  // namespace
+
+// tar unpacks a name given twice over itself, the last copy staying: the archive is read
+// as tar reads it, and the load names what it passed over.
+void TTarXzFileFormat::NoteFilesTwice(const std::vector<TArchiveEntry>& entries) {
+  std::map<std::string, int> seen;
+  for (const TArchiveEntry& e : entries) {
+    if (e.folder) continue;
+    std::string name = fs::path(e.path).lexically_normal().generic_string();
+    while (name.starts_with("./")) name.erase(0, 2);
+    if (++seen[name] == 2) FFilesTwice.push_back(name);
+  }
+}
 
 std::string TTarXzFileFormat::rwFolder() const {
   std::string rw = FTempReadWriteFolder.empty() ? TSettings::Instance().TempRWFolder() : FTempReadWriteFolder;
@@ -194,6 +207,7 @@ bool TTarXzFileFormat::unpackTo(const std::string& archive, const std::string& f
     FLastError = Quoted(archive) + " is not unpacked: " + why;
     return false;
   }
+  if (tarLayer) NoteFilesTwice(entries);
   // -bsp1: its progress keeps the watch and a stop prompt.
   if (!run7z({"x", "-y", "-aoa", "-spd", "-bsp1", "-o" + folder, "--", archive}, "unpack " + Quoted(archive), folder))
     return false;
@@ -208,6 +222,7 @@ bool TTarXzFileFormat::unpackTo(const std::string& archive, const std::string& f
 }
 
 bool TTarXzFileFormat::unpackArchive(const std::string& archive) {
+  FFilesTwice.clear();
   std::error_code ec;
   const std::string abs = fs::absolute(archive, ec).string();
   if (!fs::is_regular_file(abs, ec)) {
