@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -79,6 +80,18 @@ std::string KnownKind(std::string_view head) {
 }
 
 }  // namespace
+
+// tar unpacks a name given twice over itself, the last copy staying: the archive is read
+// as tar reads it, and the load names what it passed over.
+void TTarXzFileFormat::NoteFilesTwice(const std::vector<TArchiveEntry>& entries) {
+  std::map<std::string, int> seen;
+  for (const TArchiveEntry& e : entries) {
+    if (e.folder) continue;
+    std::string name = fs::path(e.path).lexically_normal().generic_string();
+    while (name.starts_with("./")) name.erase(0, 2);
+    if (++seen[name] == 2) FFilesTwice.push_back(name);
+  }
+}
 
 std::string TTarXzFileFormat::rwFolder() const {
   std::string rw = FTempReadWriteFolder.empty() ? TSettings::Instance().TempRWFolder() : FTempReadWriteFolder;
@@ -194,6 +207,7 @@ bool TTarXzFileFormat::unpackTo(const std::string& archive, const std::string& f
     FLastError = Quoted(archive) + " is not unpacked: " + why;
     return false;
   }
+  if (tarLayer) NoteFilesTwice(entries);
   // -bsp1: its progress keeps the watch and a stop prompt.
   if (!run7z({"x", "-y", "-aoa", "-spd", "-bsp1", "-o" + folder, "--", archive}, "unpack " + Quoted(archive), folder))
     return false;
@@ -208,6 +222,7 @@ bool TTarXzFileFormat::unpackTo(const std::string& archive, const std::string& f
 }
 
 bool TTarXzFileFormat::unpackArchive(const std::string& archive) {
+  FFilesTwice.clear();
   std::error_code ec;
   const std::string abs = fs::absolute(archive, ec).string();
   if (!fs::is_regular_file(abs, ec)) {
@@ -315,11 +330,12 @@ bool TTarXzFileFormat::saveLinuxLocal(const std::string& fileName) {
     return false;
   }
   const std::string tarFile = rw + "setup.tar";
-  // Written beside the target and moved over it only when both steps succeeded: a
-  // failed pack keeps the previous archive.
-  const std::string part = target.string() + ".part" + std::to_string(::getpid());
+  // Packed in the work folder, then put in the target's place by the same replacement
+  // every save uses: a failed pack keeps the previous archive, a read-only file or a
+  // pipe is refused, a link is followed and a killed save's temporary file removed.
+  const std::string packed = rw + "setup.tar.xz";
   RemoveFile(tarFile);
-  RemoveFile(part);
+  RemoveFile(packed);
   // The tree's top entries by name, so that no name is taken as a pattern.
   std::vector<std::string> top;
   for (auto it = fs::directory_iterator(FTempSaveFolder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
@@ -328,19 +344,17 @@ bool TTarXzFileFormat::saveLinuxLocal(const std::string& fileName) {
   std::vector<std::string> tarArgs{"a", "-ttar", "-spd", "--", tarFile};
   tarArgs.insert(tarArgs.end(), top.begin(), top.end());
   bool ok = run7z(tarArgs, "pack the setup archive " + Quoted(fileName)) &&
-            run7z({"a", "-txz", "-spd", "--", part, tarFile}, "pack the setup archive " + Quoted(fileName));
+            run7z({"a", "-txz", "-spd", "--", packed, tarFile}, "pack the setup archive " + Quoted(fileName));
   RemoveFile(tarFile);
   if (ok) {
-    fs::rename(part, target, ec);
-    if (ec) {
-      FLastError = "Cannot replace " + Quoted(fileName) + ": " + ec.message();
+    int err = 0;
+    if (const TFileWriteResult r = CopyFileReplacing(target.string(), packed, &err); r != fwOK) {
+      FLastError = "Cannot write the file " + Quoted(fileName) + ": " + WriteFailureText(fileName, r, err);
       ok = false;
     }
   }
-  if (!ok) {
-    RemoveFile(part);
-    return false;
-  }
+  RemoveFile(packed);
+  if (!ok) return false;
   FLastError = warnings;
   return true;
 }

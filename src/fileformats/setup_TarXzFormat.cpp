@@ -798,6 +798,7 @@ bool TTarXzFormat::loadTree() {
   lc.fromFiles();
   UpdatePortNetworks(doc);
   doc.updateComtradeToPorts();
+  reportFilesTwice();
   reportUnreadFiles();
   progressReport().done();
   return true;
@@ -884,6 +885,20 @@ void TTarXzFormat::reportUnreadFiles() {
   std::string text = "the archive holds files this program does not read; they are not in the next save: " +
                      JoinStrings(unread, ", ");
   if (more > 0) text += " and " + std::to_string(more) + " more";
+  FZXTData->LinuxConf().addTreeProblem(text);
+  FLastError += (FLastError.empty() ? "" : "\n") + text;
+}
+
+void TTarXzFormat::reportFilesTwice() {
+  if (FFilesTwice.empty()) return;
+  TStrings named;
+  for (const std::string& f : FFilesTwice) {
+    if (named.size() == 10) break;
+    named.push_back("\"" + archiveName(f) + "\"");
+  }
+  std::string text = "the archive holds more than one copy of " + JoinStrings(named, ", ");
+  if (FFilesTwice.size() > named.size()) text += " and " + std::to_string(FFilesTwice.size() - named.size()) + " more";
+  text += "; the last copy is read, as tar unpacks it";
   FZXTData->LinuxConf().addTreeProblem(text);
   FLastError += (FLastError.empty() ? "" : "\n") + text;
 }

@@ -73,6 +73,7 @@ class TTarXzFormat : public TFileFormat {
   void record(const std::string& archive, const std::string& local);
   void startLists();
   void reportUnreadFiles();
+  void reportFilesTwice();
   void reportPassedOver(bool fromCSV);
   std::string noConfigurationText() const;
   std::string openPath(const std::string& treePath) const;
@@ -93,6 +94,8 @@ class TTarXzFormat : public TFileFormat {
   std::unique_ptr<TLinuxConfFile> file_md5sum;
   std::string FLastError;
   std::string FWarnings;
+  // Files the unpacked archive held more than once (tree paths, the last copy unpacked).
+  std::vector<std::string> FFilesTwice;
 };
 
 class TTarXzFileFormat : public TTarXzFormat {
@@ -118,6 +121,7 @@ class TTarXzFileFormat : public TTarXzFormat {
   // (an unpacking) the run is stopped once the folder outgrows the total limit: a forged
   // listing must not let it write on.
   bool run7z(const std::vector<std::string>& args, const std::string& what, const std::string& watched = "");
+  void NoteFilesTwice(const std::vector<TArchiveEntry>& entries);
   bool prepareOpenFolder();
   std::string rwFolder() const;
 

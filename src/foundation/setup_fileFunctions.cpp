@@ -452,10 +452,34 @@ int SyncFolder(const std::string& file) {
   return r;
 }
 
-}  // namespace
+// Copies the source file's bytes to fd; false with errno set when a read or write fails.
+bool CopyFileTo(int fd, const std::string& source) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  std::vector<char> buf(1 << 16);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (!WriteAll(fd, std::string_view(buf.data(), static_cast<std::size_t>(n)))) {
+      ok = false;
+      break;
+    }
+  }
+  const int e = errno;
+  ::close(in);
+  errno = e;
+  return ok;
+}
 
-TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err, int mode,
-                                    int newMode) {
+// The one replacement of a target; fill writes the new bytes into the temporary file.
+template <typename TFill>
+TFileWriteResult ReplaceWith(const std::string& path, const TFill& fill, int* err, int mode, int newMode) {
   auto fail = [err](TFileWriteResult r, int e) {
     if (err) *err = e;
     return r;
@@ -493,7 +517,8 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         finalMode >= 0 ? 0600 : 0666);
   if (fd < 0) return fail(fwCannotCreate, errno);
-  bool ok = WriteAll(fd, bytes);
+  errno = 0;
+  bool ok = fill(fd);
   // The replaced file's owner keeps it (a save by root must not lock the user out of
   // a file only its owner may read); where that is not allowed, the writer owns it.
   if (ok && replacing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
@@ -517,6 +542,18 @@ TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view by
   }
   if ((e = SyncFolder(target)) != 0) return fail(fwCannotWrite, e);
   return fwOK;
+}
+
+}  // namespace
+
+TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err, int mode,
+                                    int newMode) {
+  return ReplaceWith(path, [bytes](int fd) { return WriteAll(fd, bytes); }, err, mode, newMode);
+}
+
+TFileWriteResult CopyFileReplacing(const std::string& path, const std::string& source, int* err, int mode,
+                                   int newMode) {
+  return ReplaceWith(path, [&source](int fd) { return CopyFileTo(fd, source); }, err, mode, newMode);
 }
 
 std::string WriteFailureText(const std::string& path, TFileWriteResult r, int err) {

@@ -75,6 +75,9 @@ std::string ErrnoText(int err);
 enum TFileWriteResult : std::uint8_t { fwOK, fwCannotCreate, fwCannotWrite, fwCannotReplace, fwReadOnly, fwLinkRefused };
 TFileWriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, int* err = nullptr,
                                     int mode = -1, int newMode = -1);
+// The same with the bytes of the file source (one another program wrote in a work folder).
+TFileWriteResult CopyFileReplacing(const std::string& path, const std::string& source, int* err = nullptr,
+                                   int mode = -1, int newMode = -1);
 // Why a write of path failed, for the callers' messages: the folder where it is the
 // cause, and the errno by its text and name.
 std::string WriteFailureText(const std::string& path, TFileWriteResult r, int err);

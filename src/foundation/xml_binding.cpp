@@ -2153,12 +2153,17 @@ void TXMLDocument::SaveToFile(const std::filesystem::path& file, const TXMLSaveO
 }
 
 void XMLWriteFileReplacing(const std::filesystem::path& file, std::string_view text) {
-  switch (WriteFileReplacing(file.string(), text)) {
-    case fwCannotCreate: throw EXMLDocError("Cannot create file \"" + file.string() + "\"");
-    case fwCannotWrite: throw EXMLDocError("Cannot write file \"" + file.string() + "\"");
-    case fwCannotReplace: throw EXMLDocError("Cannot replace file \"" + file.string() + "\"");
+  const std::string name = file.string();
+  int err = 0;
+  const TFileWriteResult r = WriteFileReplacing(name, text, &err);
+  // The reason after the message: the folder where it is the cause, and the errno.
+  const std::string why = ": " + WriteFailureText(name, r, err);
+  switch (r) {
+    case fwCannotCreate: throw EXMLDocError("Cannot create file \"" + name + "\"" + why);
+    case fwCannotWrite: throw EXMLDocError("Cannot write file \"" + name + "\"" + why);
+    case fwCannotReplace:
     case fwReadOnly:
-    case fwLinkRefused: throw EXMLDocError("Cannot replace file \"" + file.string() + "\": the file is protected");
+    case fwLinkRefused: throw EXMLDocError("Cannot replace file \"" + name + "\"" + why);
     case fwOK: break;
   }
 }

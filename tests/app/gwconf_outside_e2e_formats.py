@@ -436,6 +436,13 @@ def case_archive_says_what_it_cannot_hold_and_leaves_no_work_folders():
               f"{name}: refused naming the file and its kind, not a work folder (exit {rc}, {err.strip()!r})")
     left = [os.path.relpath(os.path.join(d, f), tmp) for d, _, fs in os.walk(tmp) for f in fs]
     check(not left, f"the work folders keep {len(left)} files: {left[:5]}")
+    # A run's work folders ("g<pid>") sit in Open, Save and RW, which all running programs
+    # share and so stay: nothing may be left below those.
+    runs = [os.path.relpath(os.path.join(d, s), tmp) for d, sub, _ in os.walk(tmp) for s in sub
+            if os.path.basename(d) in ("Open", "Save", "RW")]
+    shared = [os.path.relpath(d, tmp) for d, _, _ in os.walk(tmp) if os.path.basename(d) in ("Open", "Save", "RW")]
+    check(len(shared) == 3, f"the shared work folders Open, Save and RW were used: {shared}")
+    check(not runs, f"the runs' work folders are left: {runs[:5]}")
 
 
 def case_a_file_naming_its_product_opens_as_with_that_product_named():

@@ -70,6 +70,12 @@ def case_archive_member_twice_is_named():
     rc, err = run("--setup-file", "twice.tar.xz", "--setup-filew", "back.tar.xz", "--exit")
     check(rc != 0 or "etc/hostname" in err,
           f"the member given twice is refused or named (exit {rc}, {err.strip()!r})")
+    if rc != 0:
+        return
+    # Read as tar unpacks it: the last copy, which the next save then holds.
+    with tarfile.open(path("back.tar.xz"), "r:xz") as t:
+        back = [t.extractfile(m).read() for m in t.getmembers() if m.name.lstrip("./") == "etc/hostname"]
+    check(back == [b"another\n"], f"the last copy of etc/hostname is read: the next save holds {back}")
 
 
 def case_section_given_twice_is_reported():

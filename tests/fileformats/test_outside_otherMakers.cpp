@@ -2,6 +2,7 @@
 // what the CSV save does with the same target.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,6 +29,14 @@ std::string Slurp(const std::string& path) {
 }
 
 void Spit(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+long DeadPid() {
+  const pid_t p = ::fork();
+  if (p == 0) ::_exit(0);
+  int st = 0;
+  ::waitpid(p, &st, 0);
+  return p;
+}
 
 struct OutsideTargets : ::testing::Test {
   std::string root, dir;
@@ -73,9 +82,10 @@ struct OutsideTargets : ::testing::Test {
 
 // The archive's save replaces its target as every other save does: a read-only file and a pipe
 // are refused and left as they were, a symbolic link is followed (the file it leads to is
-// replaced, the link stays), and the temporary file a killed save left beside it is removed.
-TEST_F(OutsideTargets, DISABLED_ArchiveSaveReplacesItsTargetAsTheCsvSaveDoes) {
-  enum Kind { ReadOnly, Pipe, Link, KilledSaveLeftover };
+// replaced, the link stays; a link to a folder is refused), and the temporary file a killed
+// save left beside it is removed.
+TEST_F(OutsideTargets, ArchiveSaveReplacesItsTargetAsTheCsvSaveDoes) {
+  enum Kind { ReadOnly, Pipe, Link, LinkToFolder, KilledSaveLeftover };
   const struct {
     Kind kind;
     const char* what;
@@ -83,6 +93,7 @@ TEST_F(OutsideTargets, DISABLED_ArchiveSaveReplacesItsTargetAsTheCsvSaveDoes) {
       {ReadOnly, "a read-only target"},
       {Pipe, "a named pipe as target"},
       {Link, "a symbolic link to a file in another folder"},
+      {LinkToFolder, "a symbolic link to a folder"},
       {KilledSaveLeftover, "the temporary file of a killed save beside the target"},
   };
   for (const auto& c : cases) {
@@ -92,8 +103,8 @@ TEST_F(OutsideTargets, DISABLED_ArchiveSaveReplacesItsTargetAsTheCsvSaveDoes) {
       fs::create_directories(folder + "real");
       const std::string target = folder + "conf" + ext;
       const std::string real = folder + "real/conf" + ext;
-      // The names the two saves give their temporary files, with another process's id.
-      const std::string leftover = target + (ext[1] == 'c' ? ".tmp99999" : ".part99999");
+      // The name both saves give their temporary file, with the id of a process that is gone.
+      const std::string leftover = target + ".tmp" + std::to_string(DeadPid());
       switch (c.kind) {
         case ReadOnly:
           Spit(target, "OLD");
@@ -105,6 +116,9 @@ TEST_F(OutsideTargets, DISABLED_ArchiveSaveReplacesItsTargetAsTheCsvSaveDoes) {
         case Link:
           Spit(real, "OLD");
           fs::create_symlink("real/conf" + std::string(ext), target);
+          break;
+        case LinkToFolder:
+          fs::create_symlink("real", target);
           break;
         case KilledSaveLeftover:
           Spit(leftover, "half");
@@ -125,6 +139,11 @@ TEST_F(OutsideTargets, DISABLED_ArchiveSaveReplacesItsTargetAsTheCsvSaveDoes) {
           EXPECT_TRUE(ok) << ls->LastError();
           EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target, ec))) << "the link was replaced by a file";
           EXPECT_NE(Slurp(real), "OLD") << "the file the link leads to was not saved";
+          break;
+        case LinkToFolder:
+          EXPECT_FALSE(ok);
+          EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target, ec))) << "the link was replaced by a file";
+          EXPECT_TRUE(fs::is_empty(folder + "real", ec)) << "something was written into the folder";
           break;
         case KilledSaveLeftover:
           EXPECT_TRUE(ok) << ls->LastError();

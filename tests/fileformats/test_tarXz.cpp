@@ -383,12 +383,24 @@ TEST_F(Archive, BadArchivesAreRefusedBeforeAnythingIsUnpacked) {
 
 TEST_F(Archive, FailedPackKeepsThePreviousArchive) {
   const std::string path = dir + "x.tar.xz";
-  std::ofstream(path) << "previous";
-  // The packer cannot write its temporary file: a folder of that name is in the way.
-  fs::create_directories(path + ".part" + std::to_string(getpid()) + "/blocked");
-  EXPECT_FALSE(ls->Save(path));
-  EXPECT_FALSE(ls->LastError().empty());
-  EXPECT_EQ(FileBytes(path), "previous");
+  std::string rw = tar().TempReadWriteFolder();
+  if (!rw.ends_with("/")) rw += '/';
+  // A folder of that name is in the way: 7-Zip cannot write the packed archive in the work
+  // folder, or it cannot be written beside the target.
+  const struct {
+    std::string blocked;
+    const char* why;
+  } cases[] = {{rw + "setup.tar.xz", "7-Zip ended"},
+               {path + ".tmp" + std::to_string(getpid()), "cannot create a file in the folder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    std::ofstream(path) << "previous";
+    fs::create_directories(c.blocked + "/blocked");
+    EXPECT_FALSE(ls->Save(path));
+    EXPECT_NE(ls->LastError().find(c.why), std::string::npos) << ls->LastError();
+    EXPECT_EQ(FileBytes(path), "previous");
+    fs::remove_all(c.blocked);
+  }
 }
 
 TEST_F(Archive, SclFilesOnlyFromTheFileThatWasParsed) {

@@ -713,6 +713,29 @@ TEST(FileFunctions, WriteFailuresNameTheFolderAndTheErrno) {
   }
 }
 
+// The bytes of a file another program wrote, put in the target's place the same way: a
+// source larger than one read, the replaced file's mode kept; a source that cannot be read
+// leaves the target as it was and no temporary file beside it.
+TEST(FileFunctions, CopyReplacingPutsAnotherFilesBytesInPlace) {
+  ScratchDir dir("copy");
+  std::string big(200000, '\0');
+  for (std::size_t k = 0; k < big.size(); ++k) big[k] = static_cast<char>('a' + k % 23);
+  const std::string source = dir.write("packed", big);
+  const std::string f = dir.write("out.tar.xz", "old");
+  ::chmod(f.c_str(), 0640);
+  ASSERT_EQ(CopyFileReplacing(f, source), fwOK);
+  EXPECT_EQ(ScratchDir::read(f), big);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  int err = 0;
+  EXPECT_EQ(CopyFileReplacing(f, dir.path() + "gone", &err), fwCannotWrite);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(ScratchDir::read(f), big);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 TEST(FileFunctions, BackupCopiesAreTimeStampedAndNeverOverwritten) {
   ScratchDir dir("backup");
   const std::string folder = dir.path() + "backup/sub";
