@@ -353,7 +353,7 @@ TEST(AdminEditedOutside, DISABLED_NetworkScriptRouteWithACommentIsNotSaidToBeDro
 
 // A SIM PIN is a secret (its files are saved for their owner only): a PIN the load leaves
 // out is named by what it is, never shown in the warning, as a refused community is not.
-TEST(AdminEditedOutside, DISABLED_ARefusedSIMPINIsNotShownInTheWarning) {
+TEST(AdminEditedOutside, ARefusedSIMPINIsNotShownInTheWarning) {
   struct Case {
     const char* line;
     const char* pin;
