@@ -72,6 +72,11 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   const std::string& remote_ip() const { return Fremote_ip; }
   // "topology subnet" is in force (the last topology line counts, as for OpenVPN).
   bool subnetTopology() const;
+  // The "dev" or "dev-type" line of a tunnel on a device other than tunN (a TAP device, a
+  // device of its own name), empty for none. Such a tunnel is not ok and is kept as written.
+  const std::string& otherDevice() const { return FOtherDevice; }
+  int otherDeviceLine() const { return FOtherDeviceLine; }
+  bool keptAsWritten() const { return !FOtherDevice.empty(); }
   bool pull() const { return FPull; }
   bool routeNoPull() const { return FRouteNoPull; }
 
@@ -160,6 +165,8 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   std::string Fserver_port, Fremote_ip, Fserver_ip, Flocal_ip;
   TLinuxConfFile* FTLSkey = nullptr;
   bool FPull = false, FRouteNoPull = false;
+  std::string FOtherDevice;
+  int FOtherDeviceLine = -1;
   int FInlineTag = -1;
   std::bitset<256> FInlined;
   std::bitset<256> FPathSet;
@@ -178,9 +185,9 @@ class TLinuxConf_VPNList {
   // The lowest number from 0 to 255 that no tunnel uses, -1 when all are.
   std::int32_t FreeTunID() const;
   void CopyFrom(const TLinuxConf_VPNList& other, TLinuxConfDocument* doc = nullptr);
-  // Parses every tunnel that is ok.
+  // Parses every tunnel that is ok or kept as written.
   void fromFiles();
-  // Generates every tunnel that is ok and drops the others.
+  // Generates every tunnel that is ok, leaves those kept as written and drops the others.
   void toFiles();
   TLinuxConf_VPN* GetByIfName(const std::string& name) const;
   void GetIfListA(TStrings& list) const;

@@ -89,7 +89,7 @@ std::string OpenVPNKeySettings(const std::string& openvpn, const std::string& pa
 // A tunnel whose static key lies elsewhere on the device ("tls-auth" or "tls-crypt" with
 // a path of the administrator's): load and save with no edit leave the line, and OpenVPN
 // reads the same key settings from both files.
-TEST(AdminEditedOutside, DISABLED_OpenVPNStaticKeyAtAnotherPathStays) {
+TEST(AdminEditedOutside, OpenVPNStaticKeyAtAnotherPathStays) {
   const std::string openvpn = test::FindTool("openvpn");
   ASSERT_FALSE(openvpn.empty()) << "openvpn is not installed";
   test::TempDir dir;
@@ -290,7 +290,7 @@ TEST(AdminEditedOutside, DISABLED_PTPDomainNumberReadAsPtp4lReadsIt) {
 // A client tunnel on a TAP device or on a device of its own name ("dev-type tun" with
 // "dev site"): OpenVPN takes the file; load and save with no edit keep the tunnel in the
 // configuration or say why it is left out.
-TEST(AdminEditedOutside, DISABLED_OpenVPNTunnelOnAnotherDeviceIsKeptOrReported) {
+TEST(AdminEditedOutside, OpenVPNTunnelOnAnotherDeviceIsKeptOrReported) {
   const std::string openvpn = test::FindTool("openvpn");
   ASSERT_FALSE(openvpn.empty()) << "openvpn is not installed";
   test::TempDir dir;
