@@ -481,6 +481,8 @@ void TLinuxConf_VPN::ResetPathSet() { FPathSet.reset(); }
 
 std::vector<bool> TLinuxConf_VPN::InlineBlockLines(const TStrings& lines) { return BlockLines(lines); }
 
+std::vector<std::string> TLinuxConf_VPN::LineWords(std::string_view line) { return OvpnWords(line); }
+
 std::vector<bool> TLinuxConf_VPN::TrackInlineBlocks(const TStrings& lines) {
   for (const TBlockSpan& b : BlockSpans(lines))
     for (int i = 0; i < KeyCount; ++i)

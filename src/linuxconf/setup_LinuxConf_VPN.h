@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup_LinuxConf_Base.h"
@@ -111,6 +112,9 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   // any name opens at a line whose one word is "<name>" and ends at the first line holding
   // "</name>"; an opening tag never closed opens no block and ends the search.
   static std::vector<bool> InlineBlockLines(const TStrings& lines);
+  // The words of a configuration line as OpenVPN reads them (blanks of any kind, quotes,
+  // escapes and comments).
+  static std::vector<std::string> LineWords(std::string_view line);
   // The index of a directive or of a standard file name, -1 for others.
   static int KeyIndex(const std::string& name);
   // The file a directive's value names: quotes and escapes resolved, "\" read as "/".
