@@ -252,7 +252,7 @@ TEST(AdminEditedOutside, DISABLED_PTPRepeatedCommentLinesStay) {
 // pppd reads a secret in quotes of either kind or with its blank behind a backslash (its
 // getword): the line holds a dial-in user with a fixed address, who is listed, and whose
 // route in the up script survives a load and a save with no edit.
-TEST(AdminEditedOutside, DISABLED_L2TPUserWithASecretInAnotherQuotingStaysAUser) {
+TEST(AdminEditedOutside, L2TPUserWithASecretInAnotherQuotingStaysAUser) {
   for (const char* line : {"alice * 'a pw' 10.8.0.5", "alice * a\\ pw 10.8.0.5"}) {
     SCOPED_TRACE(line);
     TLinuxConf_L2TP m;
