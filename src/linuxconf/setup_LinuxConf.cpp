@@ -155,6 +155,11 @@ void TLinuxConf::readFiles(const std::string& from, bool writeChats) {
     for (const std::string& s : FPTPList->Items(i)->ptp4l().otherSections())
       problem(FPTPList->Items(i)->file(), "section [" + s + "] names no interface; kept as written");
   FVPNList->fromFiles();
+  for (const auto& v : *FVPNList)
+    if (v->keptAsWritten())
+      problem(v->conf(), "line " + std::to_string(v->otherDeviceLine() + 1) + " \"" + v->otherDevice() +
+                             "\": the tunnel runs on a device other than " + v->devName() +
+                             ", which the OpenVPN page does not set up; it is kept as written");
   // L2TP before IPsec: the IPsec model's L2TP connections follow the tunnels just read.
   Fl2tp->toData();
   Fipsec->toData();

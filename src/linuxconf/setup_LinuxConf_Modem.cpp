@@ -110,6 +110,8 @@ struct SIMField {
   const char* allowed;
   // What else an empty-or-not value must keep to; empty when it does.
   std::string (*shape)(const std::string&);
+  // A secret is named in messages, never shown.
+  bool secret = false;
 };
 
 // chat reads a string of at most 1,023 bytes: a longer one is split and shifts every
@@ -129,15 +131,17 @@ std::string OperatorShape(const std::string& v) {
 }
 
 const SIMField kSIMFields[] = {
-    {&TLinuxConf_ChatFile::apn, "APN", IsAPNChar, "letters, digits, \".\", \"-\" and \"_\"", APNShape},
-    {&TLinuxConf_ChatFile::pin, "PIN", IsDigit, "digits", PINShape},
-    {&TLinuxConf_ChatFile::operatorcode, "operator code", IsDigit, "digits", OperatorShape},
+    {&TLinuxConf_ChatFile::apn, "APN", IsAPNChar, "letters, digits, \".\", \"-\" and \"_\"", APNShape, false},
+    {&TLinuxConf_ChatFile::pin, "PIN", IsDigit, "digits", PINShape, true},
+    {&TLinuxConf_ChatFile::operatorcode, "operator code", IsDigit, "digits", OperatorShape, false},
 };
 
 std::string Refusal(int sim, const SIMField& f, const std::string& v) {
   const bool chars = std::all_of(v.begin(), v.end(), f.ok);
-  const std::string shown = v.size() > 40 ? ShownValue(v.substr(0, 40)) + "..." : ShownValue(v);
-  return "SIM " + std::to_string(sim) + " " + f.what + " " + shown + " is refused: " +
+  const std::string shown = f.secret      ? std::string()
+                            : v.size() > 40 ? " " + ShownValue(v.substr(0, 40)) + "..."
+                                            : " " + ShownValue(v);
+  return "SIM " + std::to_string(sim) + " " + f.what + shown + " is refused: " +
          (chars ? f.shape(v) : std::string("only ") + f.allowed + " may stand in a modem chat script");
 }
 
@@ -418,7 +422,7 @@ void TLinuxConf::toChatFiles(const std::string& from, bool writeBack) {
         single = true;
         if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k])) {
           if (k == 0)
-            for (const std::string& u : ShellUnmodelled(files[s][k]->data())) problem(files[s][k], u);
+            for (const std::string& u : ShellUnmodelled(files[s][k]->data(), {"PIN"})) problem(files[s][k], u);
           keepSIMValues(s + 1, files[s][k]);
         }
       }
@@ -427,7 +431,7 @@ void TLinuxConf::toChatFiles(const std::string& from, bool writeBack) {
       for (int k = 0; k < 3; ++k)
         if (k == 0 ? ReadSimConf(*chatfiles(s), *files[s][k]) : ReadChatScript(*chatfiles(s), *files[s][k])) {
           if (k == 0)
-            for (const std::string& u : ShellUnmodelled(files[s][k]->data())) problem(files[s][k], u);
+            for (const std::string& u : ShellUnmodelled(files[s][k]->data(), {"PIN"})) problem(files[s][k], u);
           keepSIMValues(s + 1, files[s][k]);
           break;
         }

@@ -481,6 +481,8 @@ void TLinuxConf_VPN::ResetPathSet() { FPathSet.reset(); }
 
 std::vector<bool> TLinuxConf_VPN::InlineBlockLines(const TStrings& lines) { return BlockLines(lines); }
 
+std::vector<std::string> TLinuxConf_VPN::LineWords(std::string_view line) { return OvpnWords(line); }
+
 std::vector<bool> TLinuxConf_VPN::TrackInlineBlocks(const TStrings& lines) {
   for (const TBlockSpan& b : BlockSpans(lines))
     for (int i = 0; i < KeyCount; ++i)
@@ -588,6 +590,17 @@ void TLinuxConf_VPN::toData() {
   d.auth = FirstWordValue("auth");
   d.log = Value("log");
   d.status = Value("status");
+  // OpenVPN takes the last "dev" and "dev-type" lines. A TAP device or one of another
+  // name is none the model sets up: such a tunnel is kept as written, not as tunN.
+  FOtherDevice.clear();
+  FOtherDeviceLine = -1;
+  const int devAt = ValueIndex("dev");
+  const std::string dev = FirstWordValue("dev"), devType = FirstWordValue("dev-type");
+  if (devAt >= 0 && (!dev.starts_with("tun") || (!devType.empty() && devType != "tun"))) {
+    FOtherDeviceLine = ValueIndex(dev.starts_with("tun") ? "dev-type" : "dev");
+    FOtherDevice = Trim(lines[static_cast<std::size_t>(FOtherDeviceLine)]);
+    d.Fok = false;
+  }
   FInlineTag = -1;
   ParseRemote(d.remote);
   ParseIfconfig(d.ifconfig);
@@ -613,15 +626,24 @@ void TLinuxConf_VPN::fromData() {
   SetFlagLine("comp-lzo", d.LZOcompression);
   ParseRemote(d.remote);
   ParseIfconfig(d.ifconfig);
-  if (Value("tls-crypt").empty()) {
+  // A static key line naming a file of the administrator's, not the tunnel's own t.key,
+  // is theirs: it stays as it is.
+  auto ownKey = [&](const char* name) {
+    const int i = ValueIndex(name);
+    if (i < 0) return true;
+    const std::vector<std::string> w = OvpnWords(Fconf->data()[static_cast<std::size_t>(i)]);
+    return w.size() < 2 || w[1] == "/etc/openvpn/tun0/t.key" || w[1] == "/etc/openvpn/" + devName() + "/t.key";
+  };
+  const bool ownAuth = ownKey("tls-auth"), ownCrypt = ownKey("tls-crypt");
+  if (Value("tls-crypt").empty() && ownAuth) {
     // The direction stays as the line has it; a new line takes the client's.
     const std::vector<std::string> had = OvpnWords("tls-auth " + Value("tls-auth"));
     const std::string direction = ValueIndex("tls-auth") < 0 ? "1" : had.size() > 2 ? had[2] : "";
     SetValue("tls-auth", "/etc/openvpn/tun0/t.key" + (direction.empty() ? "" : " " + direction));
   }
   if (d.TLSkey.empty()) {
-    SetValue("tls-auth", "");
-    SetValue("tls-crypt", "");
+    if (ownAuth) SetValue("tls-auth", "");
+    if (ownCrypt) SetValue("tls-crypt", "");
   }
   // A value the file already gives leaves its lines as they are: a repeated option, a tab
   // between words or a value the device takes as another says what it said.
@@ -699,7 +721,7 @@ void TLinuxConf_VPN::CopyFrom(const TLinuxConf_VPN& other) {
   FTLSkey->Setdata(other.tlskey()->data());
   *Fdata = other.data();
   SettunID(other.tunID());
-  fromData();
+  if (!other.keptAsWritten()) fromData();
   toData();
   Fdata->FValid = other.data().FValid;
   Fdata->Fok = other.data().ok();
@@ -1007,14 +1029,14 @@ void TLinuxConf_VPNList::CopyFrom(const TLinuxConf_VPNList& other, TLinuxConfDoc
 
 void TLinuxConf_VPNList::fromFiles() {
   for (const auto& v : FList)
-    if (v->data().ok()) v->toData();
+    if (v->data().ok() || v->keptAsWritten()) v->toData();
 }
 
 void TLinuxConf_VPNList::toFiles() {
   for (std::size_t i = FList.size(); i-- > 0;) {
     if (FList[i]->data().ok())
       FList[i]->fromData();
-    else
+    else if (!FList[i]->keptAsWritten())
       FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup_LinuxConf_Base.h"
@@ -72,6 +73,11 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   const std::string& remote_ip() const { return Fremote_ip; }
   // "topology subnet" is in force (the last topology line counts, as for OpenVPN).
   bool subnetTopology() const;
+  // The "dev" or "dev-type" line of a tunnel on a device other than tunN (a TAP device, a
+  // device of its own name), empty for none. Such a tunnel is not ok and is kept as written.
+  const std::string& otherDevice() const { return FOtherDevice; }
+  int otherDeviceLine() const { return FOtherDeviceLine; }
+  bool keptAsWritten() const { return !FOtherDevice.empty(); }
   bool pull() const { return FPull; }
   bool routeNoPull() const { return FRouteNoPull; }
 
@@ -106,6 +112,9 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   // any name opens at a line whose one word is "<name>" and ends at the first line holding
   // "</name>"; an opening tag never closed opens no block and ends the search.
   static std::vector<bool> InlineBlockLines(const TStrings& lines);
+  // The words of a configuration line as OpenVPN reads them (blanks of any kind, quotes,
+  // escapes and comments).
+  static std::vector<std::string> LineWords(std::string_view line);
   // The index of a directive or of a standard file name, -1 for others.
   static int KeyIndex(const std::string& name);
   // The file a directive's value names: quotes and escapes resolved, "\" read as "/".
@@ -160,6 +169,8 @@ class TLinuxConf_VPN : public TLinuxConfGeneralMain {
   std::string Fserver_port, Fremote_ip, Fserver_ip, Flocal_ip;
   TLinuxConfFile* FTLSkey = nullptr;
   bool FPull = false, FRouteNoPull = false;
+  std::string FOtherDevice;
+  int FOtherDeviceLine = -1;
   int FInlineTag = -1;
   std::bitset<256> FInlined;
   std::bitset<256> FPathSet;
@@ -178,9 +189,9 @@ class TLinuxConf_VPNList {
   // The lowest number from 0 to 255 that no tunnel uses, -1 when all are.
   std::int32_t FreeTunID() const;
   void CopyFrom(const TLinuxConf_VPNList& other, TLinuxConfDocument* doc = nullptr);
-  // Parses every tunnel that is ok.
+  // Parses every tunnel that is ok or kept as written.
   void fromFiles();
-  // Generates every tunnel that is ok and drops the others.
+  // Generates every tunnel that is ok, leaves those kept as written and drops the others.
   void toFiles();
   TLinuxConf_VPN* GetByIfName(const std::string& name) const;
   void GetIfListA(TStrings& list) const;

@@ -447,15 +447,30 @@ TStrings SplitAtLF(std::string_view text) {
 
 }  // namespace
 
-TStrings ShellUnmodelled(const TStrings& lines) {
+TStrings ShellUnmodelled(const TStrings& lines, const std::vector<std::string_view>& secretKeys) {
   const TShellScript s = ScanShell(lines);
   TStrings r;
   int last = -1;
+  // The key of a line that sets a secret, "export" and blanks before it allowed.
+  auto blanksOff = [](std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    return v;
+  };
+  auto secretKey = [&](std::string_view l) -> std::string_view {
+    l = blanksOff(l);
+    if (l.starts_with("export") && l.size() > 6 && (l[6] == ' ' || l[6] == '\t')) l = blanksOff(l.substr(6));
+    for (std::string_view k : secretKeys)
+      if (l.starts_with(k) && l.substr(k.size()).starts_with('=')) return k;
+    return {};
+  };
   for (const TShellSpan& o : s.other) {
     if (o.line == last) continue;
     last = o.line;
     std::string l = o.line < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(o.line)] : std::string();
-    if (l.size() > 60) l = l.substr(0, 60) + "...";
+    if (const std::string_view k = secretKey(l); !k.empty())
+      l = std::string(k) + "=...";  // named, never shown
+    else if (l.size() > 60)
+      l = l.substr(0, 60) + "...";
     r.push_back("line " + std::to_string(o.line + 1) + " " + ShownValue(l) +
                 " is a command or a block the shell runs; no value is read from it and it is kept as written");
   }

@@ -50,8 +50,9 @@ struct TShellScript {
   std::size_t openAt = std::string::npos;  // the line where an open quote or block starts
 };
 TShellScript ScanShell(const TStrings& lines);
-// A problem per line the model does not hold, naming the line.
-TStrings ShellUnmodelled(const TStrings& lines);
+// A problem per line the model does not hold, naming the line; a line setting one of the
+// secret keys is named by its key only.
+TStrings ShellUnmodelled(const TStrings& lines, const std::vector<std::string_view>& secretKeys = {});
 // Assignments of such files as the shell takes them: "KEY=value" or "export KEY=value",
 // the last one winning. The line of the key the shell ends with; -1 when none.
 int ShellKeyLineIndex(const TStrings& lines, std::string_view key);

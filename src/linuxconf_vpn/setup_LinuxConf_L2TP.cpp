@@ -1,6 +1,7 @@
 #include "setup_LinuxConf_L2TP.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <unordered_map>
 
@@ -155,30 +156,77 @@ bool IsDecimalPort(const std::string& v) {
          IsValidPortText(v);
 }
 
-std::string Unquoted(const std::string& s) {
-  std::string r;
-  for (char c : s)
-    if (c != '"') r += c;
-  return r;
-}
-
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-// The words of a secrets line as pppd reads them: blanks and tabs separate, a double
-// quote groups (the quotes stay in the word).
+// The words of a secrets line as pppd's getword reads them: blanks part words, quotes of
+// either kind group (and go), a backslash takes the next character as C does ("\n",
+// "\s" for a blank, octal and "\x" hex) or as it stands, and a "#" outside quotes ends
+// the word and begins a comment up to the line's end. A word ends where a NUL stands in it.
 void SecretWords(const std::string& line, TStrings& words) {
-  std::string t = line;
-  bool quoted = false;
-  for (char& c : t) {
-    if (c == '"')
-      quoted = !quoted;
-    else if (c == '\t' && !quoted)
-      c = ' ';
+  words.clear();
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  auto octal = [](char c) { return c >= '0' && c <= '7'; };
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+  for (;;) {
+    while (i < n && blank(line[i])) ++i;
+    if (i >= n || line[i] == '#') return;
+    std::string w;
+    bool cut = false;
+    auto put = [&](char c) {
+      if (c == '\0') cut = true;
+      if (!cut) w += c;
+    };
+    char quoted = 0;
+    while (i < n) {
+      char c = line[i];
+      if (c == '\\') {
+        if (++i >= n) break;  // a backslash at the line's end joins the next line
+        c = line[i++];
+        switch (c) {
+          case 'a': put('\a'); break;
+          case 'b': put('\b'); break;
+          case 'f': put('\f'); break;
+          case 'n': put('\n'); break;
+          case 'r': put('\r'); break;
+          case 's': put(' '); break;
+          case 't': put('\t'); break;
+          default:
+            if (octal(c)) {
+              int v = c - '0';
+              for (int k = 0; k < 2 && i < n && octal(line[i]); ++k) v = v * 8 + (line[i++] - '0');
+              put(static_cast<char>(v));
+            } else if (c == 'x') {
+              int v = 0;
+              for (int k = 0; k < 2 && i < n && hex(line[i]); ++k, ++i)
+                v = v * 16 + (std::isdigit(static_cast<unsigned char>(line[i])) ? line[i] - '0'
+                                                                                  : (line[i] | 0x20) - 'a' + 10);
+              put(static_cast<char>(v));
+            } else {
+              put(c);
+            }
+        }
+        continue;
+      }
+      if (quoted) {
+        if (c == quoted) {
+          quoted = 0;
+          ++i;
+          continue;
+        }
+      } else if (c == '"' || c == '\'') {
+        quoted = c;
+        ++i;
+        continue;
+      } else if (blank(c) || c == '#') {
+        break;
+      }
+      put(c);
+      ++i;
+    }
+    words.push_back(std::move(w));
   }
-  SplitQuotedWords(t, words);
-  // An unquoted word that starts with "#" begins a comment up to the line's end.
-  const auto comment = std::find_if(words.begin(), words.end(), [](const std::string& w) { return StartsWith(w, "#"); });
-  words.erase(comment, words.end());
 }
 
 // A line of xl2tpd.conf as xl2tpd reads it: a ";" starts a comment, blanks and tabs
@@ -403,10 +451,10 @@ std::string TLinuxConf_L2TP_LNS_User::chapEntry() const {
 void TLinuxConf_L2TP_LNS_User::SetchapEntry(const std::string& line) {
   TStrings words;
   SecretWords(line, words);
-  // pppd skips comment lines; one of four words is still no user.
-  if (words.size() != 4 || StartsWith(words[0], "#")) return;
+  // pppd skips comments; one of four words is still no user.
+  if (words.size() != 4) return;
   user = words[0];
-  password = Unquoted(words[2]);
+  password = words[2];
   ipaddr = words[3];
 }
 
@@ -594,7 +642,7 @@ void TLinuxConf_L2TP::fromData() {
     if (owner < 0) continue;
     placed[static_cast<std::size_t>(owner)] = true;
     const TLinuxConf_L2TP_LAC* e = FlaclnsListd->GetLACLNSObjects(owner);
-    if (e->password == Unquoted(words[2]))
+    if (e->password == words[2])
       chap.push_back(line);
     else if (!e->chap_entry.empty())
       chap.push_back(e->chap_entry);
@@ -692,7 +740,7 @@ void TLinuxConf_L2TP::toData() {
       continue;
     }
     taken[static_cast<std::size_t>(owner)] = true;
-    FlaclnsListd->GetLACLNSObjects(owner)->password = Unquoted(words[2]);
+    FlaclnsListd->GetLACLNSObjects(owner)->password = words[2];
     Fchap_tunnel_lines.push_back(chap_kept.size());
     chap_kept.push_back(line);
   }

@@ -45,9 +45,9 @@ QFont EditorFont(int pixels) {
 }
 
 // What a message may say of a problem in a file with passwords or keys: the number of
-// the line it names, or the name of the setting that stands before the quoted value if
-// the file's text does not hold it; never a value or the line itself (the texts quote
-// both unescaped).
+// the line it names, or the name of the setting that stands before the quoted value (or
+// before " is refused") if the file's text does not hold it; never a value or the line
+// itself (the texts quote both unescaped).
 std::string SecretSafe(const std::string& text, const std::vector<std::string>& file) {
   static const std::string kLine = "line ";
   if (text.compare(0, kLine.size(), kLine) == 0) {
@@ -55,7 +55,9 @@ std::string SecretSafe(const std::string& text, const std::vector<std::string>& 
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
     return end > kLine.size() ? text.substr(0, end) : std::string();
   }
-  const std::size_t quote = text.find_first_of("\"'");
+  // A secret setting is named without its value ("SIM 1 PIN is refused: ...").
+  std::size_t quote = text.find_first_of("\"'");
+  if (quote == std::string::npos || quote > 40) quote = text.find(" is refused");
   if (quote == std::string::npos || quote > 40) return {};
   const std::string name = Trim(text.substr(0, quote));
   if (name.empty()) return {};

@@ -3,18 +3,15 @@
 #include <algorithm>
 
 #include "gw_text.h"
+#include "setup_LinuxConf_VPN.h"
 #include "setup_general.h"
 
 namespace gw::vpnpage {
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> out;
-  for (std::string& w : SplitString(line, " "))
-    if (!w.empty()) out.push_back(std::move(w));
-  return out;
-}
+// As OpenVPN reads the line: a tab parts words as a blank does.
+std::vector<std::string> Words(const std::string& line) { return TLinuxConf_VPN::LineWords(line); }
 
 }  // namespace
 
@@ -41,10 +38,10 @@ std::pair<std::string, std::string> SplitIfconfig(const std::string& line) {
 }
 
 std::string PortShown(const TRemote& r, bool hasRemote) {
-  if (!hasRemote || r.port.empty()) return {};
-  std::int32_t n = 0;
-  if (!TryStrToInt(r.port, n)) n = 1197;
-  return std::to_string(std::clamp<std::int32_t>(n, 1, 65535));
+  // A port word that is no port number (a service name, say) is shown as it stands, so
+  // that OK refuses it with the reason rather than writing another port.
+  if (!hasRemote) return {};
+  return r.port;
 }
 
 std::string NumberShown(std::int32_t value, std::int32_t lo, std::int32_t hi) {
@@ -59,7 +56,12 @@ bool HostValid(const std::string& text) {
   return !text.empty() && IsValidIPv4OrHostName(LowerCase(text));
 }
 
-bool PortValid(const std::string& text) { return IsValidPortText(text) && Trim(text) == text; }
+// OpenVPN takes a port in decimal digits only: anything else goes to the resolver as a
+// service name ("0x1BB" and "$1BB" among them).
+bool PortValid(const std::string& text) {
+  return !text.empty() && text.size() <= 5 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) && IsValidPortText(text);
+}
 
 const std::vector<std::string>& AuthList() {
   static const std::vector<std::string> l{"SHA1", "SHA224", "SHA256", "SHA384", "SHA512"};

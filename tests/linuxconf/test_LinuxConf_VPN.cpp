@@ -133,6 +133,37 @@ TEST(OpenVPN, GeneratingTheParsedTemplateDropsIfconfigAndKeepsTlsAuthOnlyWithIts
   }
 }
 
+// A static key line naming a file of the administrator's stays as it is, with or without
+// a key in the tunnel's own file; one naming the tunnel's own key goes without it.
+TEST(OpenVPN, AStaticKeyLineOfAnotherPathStays) {
+  struct Case {
+    const char* line;
+    bool withKey;
+    const char* after;  // the key line generation leaves, empty for none
+  };
+  const Case cases[] = {
+      {"tls-auth /root/keys/ta.key 1", false, "tls-auth /root/keys/ta.key 1"},
+      {"tls-auth /root/keys/ta.key 1", true, "tls-auth /root/keys/ta.key 1"},
+      {"tls-crypt /root/keys/tc.key", false, "tls-crypt /root/keys/tc.key"},
+      {"tls-crypt /root/keys/tc.key", true, "tls-crypt /root/keys/tc.key"},
+      {"tls-auth /etc/openvpn/tun1/t.key 0", false, ""},
+      {"tls-auth /etc/openvpn/tun1/t.key 0", true, "tls-auth /etc/openvpn/tun1/t.key 0"},
+      {"tls-crypt /etc/openvpn/tun1/t.key", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << (c.withKey ? " with" : " without") << " a key");
+    TLinuxConf_VPN v(1);
+    v.conf()->Setdata({"client", "dev tun1", "remote 10.0.0.1 1194", c.line, "verb 3"});
+    v.tlskey()->Setcontent(c.withKey ? "-----BEGIN OpenVPN Static key V1-----\r\n" : "");
+    v.toData();
+    v.fromData();
+    Lines keyLines;
+    for (const std::string& l : v.conf()->data())
+      if (l.starts_with("tls-")) keyLines.push_back(l);
+    EXPECT_EQ(keyLines, *c.after ? Lines{c.after} : Lines{});
+  }
+}
+
 TEST(OpenVPN, NumbersAreWrittenOrRemovedByTheirRules) {
   struct Case {
     void (*set)(TLinuxConf_VPN_Data&);
@@ -295,6 +326,58 @@ TEST(OpenVPN, ABareRemoteLineLosesNoLaterRemote) {
       for (std::size_t k = 2; k < conf.size(); ++k) EXPECT_TRUE(Has(v.conf()->data(), conf[k])) << round << conf[k];
     }
   }
+}
+
+// A tunnel on a device the page does not set up (TAP, or a device of its own name) is
+// kept as written through parsing, generating and the copies the OpenVPN page makes, is
+// listed as no interface, and the load names its line.
+TEST(OpenVPN, ATunnelOnAnotherDeviceIsKeptAsWritten) {
+  struct Case {
+    Lines dev;
+    const char* named;  // the line named, empty for a tunnel of its own tunN
+  };
+  const Case cases[] = {
+      {{"dev tap0"}, "dev tap0"},
+      {{"dev-type tun", "dev\tsite"}, "dev\tsite"},
+      {{"dev tun1", "dev-type tap"}, "dev-type tap"},
+      {{"dev tun1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dev.back());
+    Lines conf = {"client", "remote 10.0.0.1 1194", "ca /etc/openvpn/tun1/ca.crt", "tls-auth /etc/openvpn/tun1/t.key 1"};
+    conf.insert(conf.begin() + 1, c.dev.begin(), c.dev.end());
+    const bool kept = *c.named != '\0';
+    TLinuxConf_VPNList list;
+    list.AddVPN(1)->conf()->Setdata(conf);
+    list.fromFiles();
+    TLinuxConf_VPN* v = list.GetItem(0);
+    EXPECT_EQ(v->keptAsWritten(), kept);
+    EXPECT_EQ(v->otherDevice(), c.named);
+    Lines names;
+    list.GetIfListA(names);
+    EXPECT_EQ(names, kept ? Lines{} : Lines{"tun1"});
+    if (!kept) continue;
+    EXPECT_EQ(conf[static_cast<std::size_t>(v->otherDeviceLine())], c.named);
+    // Saved, then through the page: a working copy, every tunnel without a tab not ok, its
+    // files written, and copied back.
+    list.toFiles();
+    TLinuxConf_VPNList page;
+    page.CopyFrom(list);
+    for (const auto& t : page) t->data().Setok(false);
+    page.toFiles();
+    list.CopyFrom(page);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->tunID(), 1);
+    EXPECT_EQ(list.GetItem(0)->conf()->data(), conf);
+  }
+  // The load names the tunnel's file and line.
+  test::LinuxDevice d("QBM");
+  d.lc.ClearVPN();
+  d.lc.AddVPN(2)->conf()->Setdata({"client", "proto udp", "dev tap0"});
+  d.lc.fromFiles();
+  EXPECT_TRUE(std::any_of(d.lc.problems().begin(), d.lc.problems().end(), [](const std::string& p) {
+    return p.find("client2.conf: line 3 \"dev tap0\"") != std::string::npos && p.find("kept as written") != std::string::npos;
+  })) << testing::PrintToString(d.lc.problems());
 }
 
 TEST(OpenVPN, TheTunnelListNumbersCopiesAndDropsTunnels) {

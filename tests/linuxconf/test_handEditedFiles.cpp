@@ -40,6 +40,7 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
     TStrings lines;
     const char* value;
     bool kept = false;  // a command the shell runs: named, and left as written
+    const char* named = nullptr;  // what the warning holds instead of a secret value
   };
   auto snmpdConf = [](TLinuxConf& l) { return l.snmp()->file_snmpd_conf; };
   const Case cases[] = {
@@ -49,7 +50,9 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
       {snmpdConf, {"rwcommunity pri\\vate"}, "community holds a backslash"},
       {snmpdConf, {"trap2sink \"h `reboot`\" traps"}, "`reboot`"},
       {[](TLinuxConf& l) { return l.file_sim1_conf; }, {"APN=net$(reboot)"}, "$(reboot)"},
-      {[](TLinuxConf& l) { return l.file_sim2_conf; }, {"APN=m2m", "PIN=12'34"}, "12'34", true},
+      // A PIN is a secret: named with the reason, never shown.
+      {[](TLinuxConf& l) { return l.file_sim2_conf; }, {"APN=m2m", "PIN=12'34"}, "12'34", true,
+       "line 2 \"PIN=...\" is a command or a block the shell runs"},
       {[](TLinuxConf& l) { return l.file_sim1_chat; },
        {"'' at+cpin=1234", "'' at+cgdcont=1,\"IP\",\"inter net\",\"0.0.0.0\""},
        "inter net"},
@@ -65,11 +68,15 @@ TEST(HandEditedFiles, RefusedValuesAreLeftOutWithAWarning) {
     f->Setdata(c.lines);
     ASSERT_NO_THROW(a.lc.fromFiles()) << c.value;
     const std::string start = "WARNING: " + f->LinuxPath() + ": ";
+    const std::string named = c.named ? c.named : c.value;
     EXPECT_TRUE(std::any_of(a.lc.problems().begin(), a.lc.problems().end(),
                             [&](const std::string& p) {
-                              return p.starts_with(start) && p.find(c.value) != std::string::npos;
+                              return p.starts_with(start) && p.find(named) != std::string::npos;
                             }))
         << c.value << " gave: " << (a.lc.problems().empty() ? "" : a.lc.problems()[0]);
+    if (c.named) {
+      for (const std::string& p : a.lc.problems()) EXPECT_EQ(p.find(c.value), std::string::npos) << p;
+    }
     ASSERT_NO_THROW(a.lc.toFiles()) << c.value;
     EXPECT_EQ(AnyFileHolds(a.lc, c.value), c.kept) << c.value;
   }

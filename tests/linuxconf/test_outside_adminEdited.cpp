@@ -89,7 +89,7 @@ std::string OpenVPNKeySettings(const std::string& openvpn, const std::string& pa
 // A tunnel whose static key lies elsewhere on the device ("tls-auth" or "tls-crypt" with
 // a path of the administrator's): load and save with no edit leave the line, and OpenVPN
 // reads the same key settings from both files.
-TEST(AdminEditedOutside, DISABLED_OpenVPNStaticKeyAtAnotherPathStays) {
+TEST(AdminEditedOutside, OpenVPNStaticKeyAtAnotherPathStays) {
   const std::string openvpn = test::FindTool("openvpn");
   ASSERT_FALSE(openvpn.empty()) << "openvpn is not installed";
   test::TempDir dir;
@@ -252,7 +252,7 @@ TEST(AdminEditedOutside, DISABLED_PTPRepeatedCommentLinesStay) {
 // pppd reads a secret in quotes of either kind or with its blank behind a backslash (its
 // getword): the line holds a dial-in user with a fixed address, who is listed, and whose
 // route in the up script survives a load and a save with no edit.
-TEST(AdminEditedOutside, DISABLED_L2TPUserWithASecretInAnotherQuotingStaysAUser) {
+TEST(AdminEditedOutside, L2TPUserWithASecretInAnotherQuotingStaysAUser) {
   for (const char* line : {"alice * 'a pw' 10.8.0.5", "alice * a\\ pw 10.8.0.5"}) {
     SCOPED_TRACE(line);
     TLinuxConf_L2TP m;
@@ -290,7 +290,7 @@ TEST(AdminEditedOutside, DISABLED_PTPDomainNumberReadAsPtp4lReadsIt) {
 // A client tunnel on a TAP device or on a device of its own name ("dev-type tun" with
 // "dev site"): OpenVPN takes the file; load and save with no edit keep the tunnel in the
 // configuration or say why it is left out.
-TEST(AdminEditedOutside, DISABLED_OpenVPNTunnelOnAnotherDeviceIsKeptOrReported) {
+TEST(AdminEditedOutside, OpenVPNTunnelOnAnotherDeviceIsKeptOrReported) {
   const std::string openvpn = test::FindTool("openvpn");
   ASSERT_FALSE(openvpn.empty()) << "openvpn is not installed";
   test::TempDir dir;
@@ -353,7 +353,7 @@ TEST(AdminEditedOutside, DISABLED_NetworkScriptRouteWithACommentIsNotSaidToBeDro
 
 // A SIM PIN is a secret (its files are saved for their owner only): a PIN the load leaves
 // out is named by what it is, never shown in the warning, as a refused community is not.
-TEST(AdminEditedOutside, DISABLED_ARefusedSIMPINIsNotShownInTheWarning) {
+TEST(AdminEditedOutside, ARefusedSIMPINIsNotShownInTheWarning) {
   struct Case {
     const char* line;
     const char* pin;

@@ -65,6 +65,39 @@ TEST(OutsideL2TPSecrets, AUserLineWithATrailingCommentStaysAUser) {
       << ::testing::PrintToString(m.file_l2tp_ipup->data());
 }
 
+// A user line read as pppd's getword reads it: quotes of either kind group and go, even
+// inside a word, a backslash escapes, and "#" outside quotes ends the word and the line.
+TEST(L2TPSecrets, AUserLineReadsAsPppdReadsIt) {
+  struct Case {
+    const char* line;
+    const char* user;  // empty: the line holds no user
+    const char* password;
+  };
+  const Case cases[] = {
+      {"alice * \"a pw\" 10.8.0.5", "alice", "a pw"},
+      {"alice * 'a pw' 10.8.0.5", "alice", "a pw"},
+      {"alice * a\\ pw 10.8.0.5", "alice", "a pw"},
+      {"alice\t*\t'it\"s'\t10.8.0.5", "alice", "it\"s"},
+      {"alice * \"say 'hi'\" 10.8.0.5", "alice", "say 'hi'"},
+      {"alice * a\"b c\"d 10.8.0.5", "alice", "ab cd"},
+      {"alice * a\\sb\\101\\x42 10.8.0.5", "alice", "a bAB"},
+      {"'al ice' * pw 10.8.0.5", "al ice", "pw"},
+      {"alice * \"#pw\" 10.8.0.5", "alice", "#pw"},
+      {"alice * \\#pw 10.8.0.5", "alice", "#pw"},
+      {"alice * pw#x 10.8.0.5", "", ""},  // "pw", then a comment: three words
+      {"# alice * pw 10.8.0.5", "", ""},
+      {"alice * 'a pw 10.8.0.5", "", ""},  // the quote runs to the line's end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TLinuxConf_L2TP_LNS_User u;
+    u.SetchapEntry(c.line);
+    EXPECT_EQ(u.user, c.user);
+    EXPECT_EQ(u.password, c.password);
+    EXPECT_EQ(u.ipaddr, *c.user ? "10.8.0.5" : "");
+  }
+}
+
 // A tunnel section with its own "name" key: xl2tpd hands that name to pppd, which looks up
 // its secret under it. Expected: the written chap-secrets line starts with that name.
 TEST(OutsideL2TPSecrets, TheSecretLineFollowsTheAuthenticationName) {

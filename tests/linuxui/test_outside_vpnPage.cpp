@@ -11,21 +11,28 @@
 namespace gw {
 namespace {
 
-// A remote line shown in the page and taken back with no edit comes back as it was: a
-// port OpenVPN takes by its service name, or words parted by tabs, stay what they were.
-TEST(VPNPageOutside, DISABLED_ARemoteLineShownAndTakenBackIsUnchanged) {
-  // What the tunnel's record holds for a hand-edited remote line.
-  for (const std::string line : {"remote vpn.example.net openvpn", "remote vpn.example.net\t1195"}) {
-    SCOPED_TRACE(line);
-    const vpnpage::TRemote r = vpnpage::SplitRemote(line);
+// A remote line shown in the page and taken back with no edit comes back as OpenVPN read
+// it: a port OpenVPN takes by its service name stays what it was, and words parted by tabs
+// stay the same words (OpenVPN parts them at a tab as at a blank).
+TEST(VPNPageOutside, ARemoteLineShownAndTakenBackIsUnchanged) {
+  struct Case {
+    const char* line;  // what the tunnel's record holds for a hand-edited remote line
+    const char* back;
+  };
+  const Case cases[] = {{"remote vpn.example.net openvpn", "remote vpn.example.net openvpn"},
+                        {"remote vpn.example.net\t1195", "remote vpn.example.net 1195"},
+                        {"remote vpn.example.net\t1195\ttcp", "remote vpn.example.net 1195 tcp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const vpnpage::TRemote r = vpnpage::SplitRemote(c.line);
     EXPECT_TRUE(vpnpage::HostValid(r.server)) << r.server;
-    EXPECT_EQ(vpnpage::JoinRemote(r.server, vpnpage::PortShown(r, true), r.third), line);
+    EXPECT_EQ(vpnpage::JoinRemote(r.server, vpnpage::PortShown(r, true), r.third), c.back);
   }
 }
 
 // A server port the page takes is one OpenVPN connects to: "0x1BB" and "$1BB" read as
 // numbers here, but OpenVPN hands them to the resolver as service names it cannot find.
-TEST(VPNPageOutside, DISABLED_EveryServerPortThePageTakesIsOneOpenVPNConnectsTo) {
+TEST(VPNPageOutside, EveryServerPortThePageTakesIsOneOpenVPNConnectsTo) {
   const std::string openvpn = test::FindTool("openvpn");
   ASSERT_FALSE(openvpn.empty()) << "openvpn is not installed";
   test::TempDir dir;

@@ -33,9 +33,11 @@ TEST(VpnPage, RemoteLineWords) {
   } cases[] = {
       {"remote vpn.example.org 1194 udp", "vpn.example.org", "1194", "udp", "1194"},
       {"remote 10.0.0.1 1194 udp extra", "10.0.0.1", "1194", "udp", "1194"},
-      {"remote   host   abc", "host", "abc", "", "1197"},
+      // A port word that is no port number is shown as it stands: OK refuses it.
+      {"remote   host   abc", "host", "abc", "", "abc"},
       {"remote host", "host", "", "", ""},
-      {"remote host 99999", "host", "99999", "", "65535"},
+      {"remote host 99999", "host", "99999", "", "99999"},
+      {"remote\thost\t1195", "host", "1195", "", "1195"},
       {"ifconfig 1.2.3.4 5.6.7.8", "", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -68,7 +70,9 @@ TEST(VpnPage, NumbersAndChecks) {
   struct Port {
     const char* text;
     bool valid;
-  } ports[] = {{"1", true}, {"65535", true}, {"0", false}, {"65536", false}, {" 1194", false}, {"1194 ", false}, {"", false}};
+  } ports[] = {{"1", true},       {"65535", true},  {"0", false},     {"65536", false}, {" 1194", false},
+               {"1194 ", false},  {"", false},      {"01194", true},  {"+1194", false}, {"0x1BB", false},
+               {"$1BB", false}};
   for (const Port& p : ports) EXPECT_EQ(vpnpage::PortValid(p.text), p.valid) << "'" << p.text << "'";
 }
 
@@ -200,7 +204,7 @@ TEST_F(VpnDialog, ShownValuesFollowTheirRanges) {
   v->fromData();
   act = [&](QDialog& d) {
     TVPNFrame* f = form(d).frame();
-    EXPECT_EQ(f->Edit_ServerPort->text(), "1197");
+    EXPECT_EQ(f->Edit_ServerPort->text(), "abc");
     EXPECT_EQ(f->Edit_Fragment->text(), "1500");
     EXPECT_EQ(f->Edit_Ping->text(), "32000");
     EXPECT_EQ(f->ComboBox_Cipher->currentText(), "CHACHA20-POLY1305");
