@@ -46,7 +46,7 @@ std::string Ptp4lItem(const std::string& ptp4l, const TStrings& lines, const std
 
 // ptp4l reads section heads without regard to letter case: "[Global]" is the global
 // section, not a port. Load and save keep what ptp4l takes from it and list no port "Global".
-TEST(AdminEditedOutside, DISABLED_PTPGlobalSectionInAnotherCase) {
+TEST(AdminEditedOutside, PTPGlobalSectionInAnotherCase) {
   const std::string ptp4l = test::FindTool("ptp4l");
   ASSERT_FALSE(ptp4l.empty()) << "ptp4l (linuxptp) is not installed";
   const TStrings file = {"[Global]", "time_stamping software", "slaveOnly\t\t1", "domainNumber\t24",
@@ -240,7 +240,7 @@ TEST(AdminEditedOutside, DISABLED_ShellValuesReadAsDashEndsWithThem) {
 
 // ptp4l ignores comments; an administrator's comment lines are kept all the same, also
 // when the same text stands twice in a section.
-TEST(AdminEditedOutside, DISABLED_PTPRepeatedCommentLinesStay) {
+TEST(AdminEditedOutside, PTPRepeatedCommentLinesStay) {
   TLinuxConf_PTP p;
   p.file()->Setdata({"[global]", "# ---- bay 4 ----", "slaveOnly 1", "# ---- bay 4 ----", "domainNumber 3", "", "[eth0]"});
   p.toData();
@@ -271,7 +271,7 @@ TEST(AdminEditedOutside, DISABLED_L2TPUserWithASecretInAnotherQuotingStaysAUser)
 // ptp4l reads numbers as strtol with base 0 does ("024" is octal 20) and refuses a value
 // with anything after the number: load and save with no edit leave the domain ptp4l
 // takes, or the refusal, as it was.
-TEST(AdminEditedOutside, DISABLED_PTPDomainNumberReadAsPtp4lReadsIt) {
+TEST(AdminEditedOutside, PTPDomainNumberReadAsPtp4lReadsIt) {
   const std::string ptp4l = test::FindTool("ptp4l");
   ASSERT_FALSE(ptp4l.empty()) << "ptp4l (linuxptp) is not installed";
   for (const char* value : {"024", "5 # site", "5.0"}) {
