@@ -124,7 +124,7 @@ struct KindDoc : TLinuxConfDocument {
 
 // dnsmasq drops the double quotes around a value: a quoted domain or lease limit is the
 // same value as the bare one. Load and save keep it, with no warning.
-TEST(AdminEditedOutside, DISABLED_DnsmasqQuotedValuesAreTheirValues) {
+TEST(AdminEditedOutside, DnsmasqQuotedValuesAreTheirValues) {
   const std::string dnsmasq = test::FindTool("dnsmasq");
   ASSERT_FALSE(dnsmasq.empty()) << "dnsmasq is not installed";
   struct Case {
