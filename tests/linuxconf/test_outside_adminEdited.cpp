@@ -217,7 +217,7 @@ TEST(AdminEditedOutside, DISABLED_NetworkScriptLinesOutsideTheStartBlock) {
 
 // A settings file the init scripts source, in forms that set or clear a key for good:
 // the value read is the one dash holds after sourcing the file.
-TEST(AdminEditedOutside, DISABLED_ShellValuesReadAsDashEndsWithThem) {
+TEST(AdminEditedOutside, ShellValuesReadAsDashEndsWithThem) {
   ASSERT_FALSE(test::FindTool("dash").empty()) << "dash is not installed";
   const TStrings cases[] = {
       {"SYSLOGD_REMOTE=yes", "readonly SYSLOGD_REMOTE_SERVER=10.0.0.5"},
