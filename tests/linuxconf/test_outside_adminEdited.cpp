@@ -182,7 +182,7 @@ std::string StartCommands(const TStrings& script) {
 // A line of the network start script where the shell never runs it at start (after the
 // script's exit, in stop()) or a route an administrator commented out: load and save with
 // no edit leave what dash runs at start as it was, and the commented line is kept or named.
-TEST(AdminEditedOutside, DISABLED_NetworkScriptLinesOutsideTheStartBlock) {
+TEST(AdminEditedOutside, NetworkScriptLinesOutsideTheStartBlock) {
   ASSERT_FALSE(test::FindTool("dash").empty()) << "dash is not installed";
   struct Case {
     const char* after;  // the line the new lines follow
@@ -332,7 +332,7 @@ TEST(AdminEditedOutside, DISABLED_OpenVPNTunnelOnAnotherDeviceIsKeptOrReported) 
 // A route of the start block with a comment after it: the warning that names it says what
 // the save does with it. It is written back (without the comment), so a warning must not
 // say that it is not.
-TEST(AdminEditedOutside, DISABLED_NetworkScriptRouteWithACommentIsNotSaidToBeDropped) {
+TEST(AdminEditedOutside, NetworkScriptRouteWithACommentIsNotSaidToBeDropped) {
   KindDoc doc;
   TLinuxConf lc{&doc};
   lc.loadDefaults();
