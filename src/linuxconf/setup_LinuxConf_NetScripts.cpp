@@ -121,7 +121,7 @@ TStrings StartRunLines(const TStrings& lines) {
   TStrings run = lines;
   std::string function;  // the function whose body the line is in
   bool inBody = false;
-  int cases = 0;
+  int compounds = 0;
   for (std::size_t i = 0; i < run.size(); ++i) {
     const std::string t = Trim(run[i]);
     if (inBody) {
@@ -147,10 +147,14 @@ TStrings StartRunLines(const TStrings& lines) {
       if (f != "start") run[i].clear();
       continue;
     }
+    // An "exit" within a case, an if or a loop runs when it is met only.
     const std::string_view w = FirstWord(t);
-    if (w == "case") ++cases;
-    if (w == "esac" && cases > 0) --cases;
-    if (w == "exit" && cases == 0) {
+    const bool opens = w == "case" || w == "if" || w == "while" || w == "until" || w == "for";
+    const bool closesOnTheLine = t.ends_with(";fi") || t.ends_with(" fi") || t.ends_with(";done") ||
+                                 t.ends_with(" done") || t.ends_with(";esac") || t.ends_with(" esac");
+    if (opens && !closesOnTheLine) ++compounds;
+    if ((w == "esac" || w == "fi" || w == "done") && compounds > 0) --compounds;
+    if (w == "exit" && compounds == 0) {
       for (std::size_t k = i + 1; k < run.size(); ++k) run[k].clear();
       break;
     }

@@ -391,6 +391,12 @@ TEST(StartScripts, LinesTheStartDoesNotRunAreNotReadAndWhatIsLeftOutIsNamed) {
         "\"ip route add 10.55.0.0/16 via 192.168.0.254\" is no line the network model holds; it is not written back"}},
       // Before the functions: run at start as well.
       {"#!/bin/sh", Lines({"ip route add 10.44.0.0/16 via 192.168.0.254"}), true, {}},
+      // An exit within an if ends the script only when it runs.
+      {"#!/bin/sh", Lines({"if [ ! -x /sbin/ip ]; then", "  exit 0", "fi", "ip route add 10.33.0.0/16 via 192.168.0.254"}),
+       true,
+       {"\"if [ ! -x /sbin/ip ]; then\" is no line the network model holds; it is not written back",
+        "\"exit 0\" is no line the network model holds; it is not written back",
+        "\"fi\" is no line the network model holds; it is not written back"}},
       {"ip link set eth0 up", Lines({"ip route add 10.77.0.0/16 via 192.168.0.254 # site B"}), true,
        {"\"ip route add 10.77.0.0/16 via 192.168.0.254 # site B\" is written back without its comment \"# site B\""}},
       {"ip link set eth0 up", Lines({"#ip route add 10.88.0.0/16 via 192.168.0.254"}), false,
