@@ -408,6 +408,7 @@ TShellScript ScanShell(const TStrings& lines) {
     if (plain && (words[0].value == "return" || words[0].value == "exit")) {
       stopped = true;
       r.openAt = std::min(r.openAt, begin);
+      r.stopAt = begin;
     }
     if (other) {
       r.other.push_back({lineOf(begin), begin, i});
@@ -497,7 +498,9 @@ TStrings ShellUnmodelled(const TStrings& lines) {
     std::string l = o.line < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(o.line)] : std::string();
     if (l.size() > 60) l = l.substr(0, 60) + "...";
     r.push_back("line " + std::to_string(o.line + 1) + " " + ShownValue(l) +
-                " is a command or a block the shell runs; no value is read from it and it is kept as written");
+                (o.begin > s.stopAt ? " follows the file's return or exit, where the shell stops"
+                                    : " is a command or a block the shell runs") +
+                "; no value is read from it and it is kept as written");
   }
   return r;
 }

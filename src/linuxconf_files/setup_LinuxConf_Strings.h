@@ -57,6 +57,7 @@ struct TShellScript {
   // Where the shell stops: the line where an open quote or block starts, or the "return"
   // or "exit" that ends the file.
   std::size_t openAt = std::string::npos;
+  std::size_t stopAt = std::string::npos;  // the "return" or "exit" that ends the file
 };
 TShellScript ScanShell(const TStrings& lines);
 // A problem per line the model does not hold, naming the line.

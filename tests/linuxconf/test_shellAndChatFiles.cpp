@@ -202,6 +202,12 @@ TEST(ShellKeyFiles, ReadonlyGroupsUnsetAndReturnAsDashRunsThem) {
       }
     }
   }
+  // What follows a return is named as never run.
+  EXPECT_EQ(ShellUnmodelled(Lines({"K=a", "return 0", "K=b"})),
+            Lines({"line 2 \"return 0\" is a command or a block the shell runs; no value is read from it and it is "
+                   "kept as written",
+                   "line 3 \"K=b\" follows the file's return or exit, where the shell stops; no value is read from it "
+                   "and it is kept as written"}));
 }
 
 // A refused APN switches the SIM off: the warning says so.
