@@ -151,9 +151,14 @@ void TLinuxConf::readFiles(const std::string& from, bool writeChats) {
   toChatFiles(from, writeChats);
   toNTP();
   FPTPList->toData();
-  for (int i = 0; i < FPTPList->Count(); ++i)
-    for (const std::string& s : FPTPList->Items(i)->ptp4l().otherSections())
+  for (int i = 0; i < FPTPList->Count(); ++i) {
+    const TPTP4LConf& c = FPTPList->Items(i)->ptp4l();
+    for (const std::string& s : c.otherSections())
       problem(FPTPList->Items(i)->file(), "section [" + s + "] names no interface; kept as written");
+    if (!c.domainKept().empty())
+      problem(FPTPList->Items(i)->file(), "line \"domainNumber " + c.domainKept() +
+                                              "\": no domain ptp4l takes (0 to 127, a whole number); kept as written");
+  }
   FVPNList->fromFiles();
   for (const auto& v : *FVPNList)
     if (v->keptAsWritten())

@@ -74,6 +74,11 @@ std::size_t DnsmasqCommentStart(std::string_view line) {
   bool quoted = false, white = true;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
+    // Within quotes \" and \\ are escapes.
+    if (quoted && c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+      ++i;
+      continue;
+    }
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
     if (c == '#' && white) return i;
@@ -82,9 +87,32 @@ std::size_t DnsmasqCommentStart(std::string_view line) {
   return line.size();
 }
 
+// A value as dnsmasq takes it: double quotes dropped, and within them the escapes \",
+// \\, \t, \n, \r, \b and \e resolved. A quote left open (dnsmasq refuses the file) gives
+// the text as written.
+std::string DnsmasqUnquoted(std::string_view text) {
+  std::string r;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"') {
+      r += text[i];
+      continue;
+    }
+    for (++i; i < text.size() && text[i] != '"'; ++i) {
+      char c = text[i];
+      if (c == '\\' && i + 1 < text.size() && std::string_view("\"tnebr\\").find(text[i + 1]) != std::string_view::npos) {
+        const char e = text[++i];
+        c = e == 't' ? '\t' : e == 'n' ? '\n' : e == 'b' ? '\b' : e == 'r' ? '\r' : e == 'e' ? '\033' : e;
+      }
+      r += c;
+    }
+    if (i >= text.size()) return std::string(text);
+  }
+  return r;
+}
+
 // The index of the last line of a dns.conf key, as dnsmasq reads it (blanks around the
-// key and the "=", a trailing comment), and its value; -1 for none. dnsmasq takes the
-// last of a key that holds one value.
+// key and the "=", a trailing comment, quotes), and its value; -1 for none. dnsmasq takes
+// the last of a key that holds one value.
 int DnsmasqKeyLine(const TStrings& lines, std::string_view key, std::string* value = nullptr) {
   int found = -1;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -93,7 +121,7 @@ int DnsmasqKeyLine(const TStrings& lines, std::string_view key, std::string* val
     const std::size_t p = t.find('=');
     if (p == std::string_view::npos || Trim(t.substr(0, p)) != key) continue;
     found = static_cast<int>(i);
-    if (value) *value = Trim(t.substr(p + 1));
+    if (value) *value = DnsmasqUnquoted(Trim(t.substr(p + 1)));
   }
   return found;
 }

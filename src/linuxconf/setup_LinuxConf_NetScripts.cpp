@@ -98,6 +98,100 @@ std::string WithoutPlainQuotes(const std::string& command) {
   return quote == 0 ? r : command;
 }
 
+// The first word of a trimmed line, up to a blank, ";" or "(".
+std::string_view FirstWord(std::string_view t) { return t.substr(0, t.find_first_of(" \t;(")); }
+
+// The name of a function the line starts ("stop() {", "stop ()"); empty for none.
+std::string FunctionHead(std::string_view t) {
+  const std::size_t open = t.find('(');
+  if (open == std::string_view::npos) return {};
+  const std::string name = Trim(t.substr(0, open));
+  const std::string rest = Trim(t.substr(open + 1));
+  if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      }))
+    return {};
+  return rest == ")" || rest == ") {" || rest == "){" ? name : std::string();
+}
+
+// The script's lines with those dash never runs for "start" blanked: the bodies of
+// functions other than start() (stop() runs at "stop" only) and what follows the
+// script's own "exit".
+TStrings StartRunLines(const TStrings& lines) {
+  TStrings run = lines;
+  std::string function;  // the function whose body the line is in
+  bool inBody = false;
+  int compounds = 0;
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const std::string t = Trim(run[i]);
+    if (inBody) {
+      if (t.starts_with("}")) {
+        inBody = false;
+        if (function != "start") run[i].clear();
+        function.clear();
+      } else if (function != "start") {
+        run[i].clear();
+      }
+      continue;
+    }
+    if (!function.empty()) {  // "name()" with its "{" on a line of its own
+      if (t.empty() || t.front() == '#') continue;
+      inBody = t.front() == '{';
+      if (!inBody) function.clear();
+      if (inBody && function != "start") run[i].clear();
+      continue;
+    }
+    if (const std::string f = FunctionHead(t); !f.empty()) {
+      function = f;
+      inBody = t.back() == '{';
+      if (f != "start") run[i].clear();
+      continue;
+    }
+    // An "exit" within a case, an if or a loop runs when it is met only.
+    const std::string_view w = FirstWord(t);
+    const bool opens = w == "case" || w == "if" || w == "while" || w == "until" || w == "for";
+    const bool closesOnTheLine = t.ends_with(";fi") || t.ends_with(" fi") || t.ends_with(";done") ||
+                                 t.ends_with(" done") || t.ends_with(";esac") || t.ends_with(" esac");
+    if (opens && !closesOnTheLine) ++compounds;
+    if ((w == "esac" || w == "fi" || w == "done") && compounds > 0) --compounds;
+    if (w == "exit" && compounds == 0) {
+      for (std::size_t k = i + 1; k < run.size(); ++k) run[k].clear();
+      break;
+    }
+  }
+  return run;
+}
+
+// A comment line the writer puts into the scripts itself: a heading or a block's marker.
+bool WritersComment(std::string_view t) {
+  static const std::string_view headings[] = {"#STOPCONFIG", "# Routes", "# Routes for 1:1 NAT", "# Policy Routing",
+                                              "# additional addresses", "# VLAN",
+                                              "# IPsec/L2TP LAC enable on interface, set permanent SA's",
+                                              "# IPsec/L2TP LAC enable on interface, clear permanent SA's"};
+  if (std::find(std::begin(headings), std::end(headings), t) != std::end(headings)) return true;
+  return t.starts_with("# ") && (t.ends_with(" BEGIN") || t.ends_with(" END")) &&
+         t.find(' ', 2) == t.rfind(' ');
+}
+
+// The command without a trailing comment (a "#" that starts a word, outside quotes).
+std::string WithoutComment(const std::string& command) {
+  char quote = 0;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      else if (c == '\\' && quote == '"') ++i;
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '#' && i > 0 && (command[i - 1] == ' ' || command[i - 1] == '\t')) {
+      return Trim(command.substr(0, i));
+    }
+  }
+  return command;
+}
+
 }  // namespace
 
 // ---- text routines ----
@@ -459,14 +553,27 @@ void TLinuxConf_Network1::reportUnwrittenScriptLines() {
     ReplaceMarkerLine(text, b.stop, "#STOPCONFIG");
     const TStrings written = ShellCommands(text);
     const std::unordered_set<std::string> kept(written.begin(), written.end());
+    std::unordered_set<std::string> comments;
+    for (const std::string& l : text)
+      if (const std::string t = Trim(l); t.starts_with("#")) comments.insert(t);
     // A line a warning of the reader names already is not named twice.
     auto named = [&](const std::string& c) {
       return std::any_of(Fproblems.begin(), Fproblems.end(),
                          [&](const std::string& p) { return p.find("\"" + c + "\"") != std::string::npos; });
     };
-    for (const std::string& c : ShellCommands(script->data()))
-      if (!kept.contains(c) && !kept.contains(WithoutPlainQuotes(c)) && !OtherModelsLine(c) && !named(c))
+    for (const std::string& c : ShellCommands(script->data())) {
+      if (kept.contains(c) || kept.contains(WithoutPlainQuotes(c)) || OtherModelsLine(c) || named(c)) continue;
+      // Taken, and written back without its comment.
+      if (const std::string bare = WithoutComment(c); bare != c && (kept.contains(bare) || kept.contains(WithoutPlainQuotes(bare))))
+        problem(script, "\"" + c + "\" is written back without its comment \"" + Trim(c.substr(bare.size())) + "\"");
+      else
         problem(script, "\"" + c + "\" is no line the network model holds; it is not written back");
+    }
+    // An administrator's comment (a command put out of use, a note) has no place in the
+    // written blocks.
+    for (const std::string& l : script->data())
+      if (const std::string t = Trim(l); t.starts_with("#") && !WritersComment(t) && !comments.contains(t) && !named(t))
+        problem(script, "comment \"" + t + "\" is not written back");
   }
 }
 
@@ -564,7 +671,10 @@ void TLinuxConf_Network1::fromNetworkFiles() {
   for (int i = 0; i < FEthList.Count() && i < Ffile_network_eth->Count(); ++i) {
     const TLinuxConfFile* f = Ffile_network_eth->GetItems(i);
     TStrings cmds;
-    CollectIpLines(f->data(), cmds);
+    // Only what dash runs for "start": a line after the script's exit or in stop() would
+    // be written into the start block.
+    const TStrings run = StartRunLines(f->data());
+    CollectIpLines(run, cmds);
     for (std::string& c : cmds) {
       if (c.find("ip route add") != std::string::npos)
         routeCmds.push_back({std::move(c), f});
@@ -573,7 +683,7 @@ void TLinuxConf_Network1::fromNetworkFiles() {
       else if (c.find(" virtual") != std::string::npos)
         vifCmds.push_back({std::move(c), f});
     }
-    CollectBrctlLines(f->data(), cmds);
+    CollectBrctlLines(run, cmds);
     for (std::string& c : cmds) brctlCmds.push_back({std::move(c), f});
   }
 

@@ -29,12 +29,7 @@ void TLinuxConf_PTP::toData() {
 std::unique_ptr<TLinuxConf_PTP> TLinuxConf_PTP::Clone() const {
   auto c = std::make_unique<TLinuxConf_PTP>();
   c->Fptp4lF->CopyConf(*Fptp4lF);
-  TPTP4LConf& d = *c->Fptp4lC;
-  d.Seteth(Fptp4lC->eth());
-  d.Setrole(Fptp4lC->role());
-  d.SetdelayMechanism(Fptp4lC->delayMechanism());
-  d.SetdomainNr(Fptp4lC->domainNr());
-  d.SetNTPStratum(Fptp4lC->NTPStratum());
+  c->Fptp4lC->CopySettings(*Fptp4lC);
   return c;
 }
 

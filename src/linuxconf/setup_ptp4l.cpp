@@ -1,7 +1,9 @@
 #include "setup_ptp4l.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "gw_text.h"
 #include "setup_LinuxConf_DelimitedText.h"
@@ -45,13 +47,27 @@ std::string TrimLeadingControls(std::string_view s) {
   return std::string(s.substr(i));
 }
 
+// A number as ptp4l reads one: strtol of base 0 over the whole value ("024" is octal 20,
+// "0x18" is 24), nothing after it ("5 # site" and "5.0" it refuses).
+bool ReadPtp4lInt(const std::string& text, long long& n) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  n = std::strtoll(t.c_str(), &end, 0);
+  return errno == 0 && end != t.c_str() && *end == '\0';
+}
+
 bool ReadsTrue(const TConfSection& s, const std::string& key) {
   std::string v;
   if (!s.TryGetValue(key, v)) return false;
-  std::int32_t n = 0;
-  if (TryStrToInt(v, n)) return n != 0;
+  long long n = 0;
+  if (ReadPtp4lInt(v, n)) return n != 0;
   return SameText(v, "true");
 }
+
+// ptp4l takes these heads in any letter case ("[Global]"); held under the one name.
+const char* const kOptionHeads[] = {"global", "unicast_master_table"};
 
 }  // namespace
 
@@ -59,6 +75,7 @@ TPTP4LFormat::TPTP4LFormat() : TConfSection("/") {}
 
 void TPTP4LFormat::SetStrings(const TStrings& src) {
   TConfSection::SetStrings(src);
+  FHeads.clear();
   TConfSection* current = this;
   bool inTable = false;
   for (const std::string& line : src) {
@@ -77,12 +94,27 @@ void TPTP4LFormat::SetStrings(const TStrings& src) {
     if (t.compare(0, 13, kStratumPrefix) == 0) {
       current->SetLocalKVP(kStratumKey, Trim(t.substr(12, 3)));
     } else if (IsCommentName(t)) {
-      current->SetKVP(t, "");
+      // The same comment again in a section is a line of its own, held under an inner name.
+      const std::string c = Trim(t);
+      if (current->LocalEntry(c) || current->IsSection(c)) {
+        for (int n = 2;; ++n)
+          if (!current->LocalEntry(c + "\n" + std::to_string(n))) {
+            current->SetLocalKVP(c + "\n" + std::to_string(n), "");
+            break;
+          }
+      } else {
+        current->SetKVP(t, "");
+      }
     } else if (t.size() >= 2 && t.front() == '[' && Trim(t).back() == ']') {
       const std::string tt = Trim(t);
       std::string name = tt.substr(1, tt.size() - 2);
       // A section of its own (ptp4l finds no port name in it), not the file's top.
       if (Trim(name).empty()) name = NamelessInner(name);
+      for (const char* head : kOptionHeads)
+        if (name != head && SameText(name, head)) {
+          if (!IsSection(head)) FHeads[head] = name;
+          name = head;
+        }
       inTable = name == kTableSection;
       if (inTable && IsSection(name)) {
         for (int n = 2;; ++n)
@@ -110,7 +142,8 @@ void TPTP4LFormat::WriteSection(const TConfSection& s, TStrings& target) const {
   for (const std::string& name : s.keys()) {
     if (const TConfSection* child = s.FindLocalSection(name); child && s.IsSection(name)) {
       target.emplace_back();
-      target.push_back("[" + HeaderName(name) + "]");
+      const auto spelt = &s == this ? FHeads.find(name) : FHeads.end();
+      target.push_back("[" + (spelt != FHeads.end() ? spelt->second : HeaderName(name)) + "]");
       WriteSection(*child, target);
       continue;
     }
@@ -120,7 +153,8 @@ void TPTP4LFormat::WriteSection(const TConfSection& s, TStrings& target) const {
     const std::string value = v ? *v : std::string();
     const std::string key = TConfSection::KeyName(name);
     if (IsCommentName(key)) {
-      target.push_back(value.empty() ? key : key + " " + value);
+      const std::string text = key.substr(0, key.find('\n'));
+      target.push_back(value.empty() ? text : text + " " + value);
     } else {
       char pad[32];
       std::snprintf(pad, sizeof pad, "%-24s", key.c_str());
@@ -162,8 +196,13 @@ void TPTP4LConf::SetdelayMechanism(const std::string& text) {
   FDelayMechanism = d == "E2E" || d == "P2P" ? d : "Auto";
 }
 
+std::string TPTP4LConf::domainNr() const {
+  return FDomainKept.empty() ? std::to_string(FDomainNr) : FDomainKept;
+}
+
 void TPTP4LConf::SetdomainNr(const std::string& text) {
   const std::string t = Trim(text);
+  if (!FDomainKept.empty() && t == FDomainKept) return;
   std::int32_t n = 0;
   const std::size_t digits = t.find_first_not_of("+-") == std::string::npos ? 0 : t.find_first_not_of("+-");
   const bool number = TryStrToInt(t, n) || (!t.empty() && digits <= 1 && digits < t.size() &&
@@ -172,6 +211,16 @@ void TPTP4LConf::SetdomainNr(const std::string& text) {
   if (number && (!TryStrToInt(t, n) || n < 0 || n > 127))
     throw EPTPValueError("PTP domain \"" + t + "\" is outside 0..127, which ptp4l refuses");
   FDomainNr = number ? n : 0;
+  FDomainKept.clear();
+}
+
+void TPTP4LConf::CopySettings(const TPTP4LConf& s) {
+  FETHList = s.FETHList;
+  FRole = s.FRole;
+  FDelayMechanism = s.FDelayMechanism;
+  FDomainNr = s.FDomainNr;
+  FDomainKept = s.FDomainKept;
+  FNTPStratum = s.FNTPStratum;
 }
 
 std::string TPTP4LConf::NTPStratum() const { return FNTPStratum < 0 ? "Off" : std::to_string(FNTPStratum); }
@@ -203,13 +252,14 @@ void TPTP4LConf::FromConf(TPTP4LFormat& conf) {
       Setrole("Slave");
     g->TryGetValue("delay_mechanism", v);
     SetdelayMechanism(v);
-    g->TryGetValue("domainNumber", v);
-    // A file ptp4l refuses anyway keeps its domain as far as the field holds it.
-    try {
-      SetdomainNr(v);
-    } catch (const EPTPValueError&) {
-      const std::int32_t n = StrToIntDef(Trim(v), 0);
-      FDomainNr = n < 0 ? 0 : n > 255 ? 255 : n;
+    // A domain ptp4l refuses (and with it the file) stays as written.
+    FDomainNr = 0;
+    FDomainKept.clear();
+    if (long long n = 0; g->TryGetValue("domainNumber", v)) {
+      if (ReadPtp4lInt(v, n) && n >= 0 && n <= 127)
+        FDomainNr = static_cast<std::int32_t>(n);
+      else
+        FDomainKept = Trim(v);
     }
     FNTPStratum = -1;
     if (g->TryGetValue("clock_servo", v) && v == "ntpshm") {
@@ -237,7 +287,7 @@ void TPTP4LConf::ToConf(TPTP4LFormat& conf) const {
   g->SetKVP("masterOnly", FRole == "Master" ? "1" : "0");
   g->SetKVP("slaveOnly", FRole == "Slave" ? "1" : "0");
   g->SetKVP("delay_mechanism", FDelayMechanism);
-  g->SetKVP("domainNumber", domainNr());
+  if (FDomainKept.empty()) g->SetKVP("domainNumber", domainNr());
   if (FNTPStratum < 0) {
     std::string servo;
     if (!g->TryGetValue("clock_servo", servo)) {

@@ -4,6 +4,7 @@
 // format keeps order and comments; TPTP4LConf holds the settings the PTP dialog edits
 // and merges them into a parsed file without disturbing the other keys.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "gw_error.h"
@@ -25,6 +26,8 @@ class TPTP4LFormat : public TConfSection {
 
  private:
   void WriteSection(const TConfSection& s, TStrings& target) const;
+  // An option section's head as the file spells it ("Global"), by its inner name.
+  std::map<std::string, std::string> FHeads;
 };
 
 class TPTP4LConf {
@@ -45,10 +48,14 @@ class TPTP4LConf {
   // "Auto", "E2E" or "P2P".
   const std::string& delayMechanism() const { return FDelayMechanism; }
   void SetdelayMechanism(const std::string& text);
-  std::string domainNr() const { return std::to_string(FDomainNr); }
+  // The domain, or the value as the file holds it where ptp4l refuses it (see domainKept).
+  std::string domainNr() const;
   // 0..127 (what ptp4l takes); EPTPValueError, changing nothing, for a number outside.
-  // Text that is no number gives 0.
+  // Text that is no number gives 0. The kept value given back leaves it kept.
   void SetdomainNr(const std::string& text);
+  // The domainNumber value FromConf met that ptp4l refuses ("5 # site", "5.0", "300"):
+  // written back as it stands until a domain is set. Empty otherwise.
+  const std::string& domainKept() const { return FDomainKept; }
   // "Off" when negative.
   std::string NTPStratum() const;
   // Text that is no number ("Off") gives -1; above 15 gives 15.
@@ -57,6 +64,9 @@ class TPTP4LConf {
 
   // The sections FromConf met whose port is no interface name: left in the file as written.
   const TStrings& otherSections() const { return FOtherSections; }
+
+  // What the PTP grid edits (not the instance number nor the sections met).
+  void CopySettings(const TPTP4LConf& s);
 
   void FromConf(TPTP4LFormat& conf);
   void ToConf(TPTP4LFormat& conf) const;
@@ -70,6 +80,7 @@ class TPTP4LConf {
   std::string FRole = "Auto";
   std::string FDelayMechanism = "Auto";
   std::int32_t FDomainNr = 0;
+  std::string FDomainKept;
   std::int32_t FNTPStratum = -1;
 };
 

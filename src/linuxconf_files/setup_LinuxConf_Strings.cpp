@@ -231,7 +231,11 @@ TShellScript ScanShell(const TStrings& lines) {
     const std::size_t p = at == 0 ? std::string_view::npos : t.rfind('\n', at - 1);
     return p == std::string_view::npos ? std::size_t{0} : p + 1;
   };
-  std::vector<char> blocks;  // open constructs: 'c' a case, 'b' any other
+  std::vector<char> blocks;  // open constructs: 'c' a case, 'g' a "{ ...; }" group, 'b' any other
+  // A group runs in the shell itself, as the lines around it: what it assigns stays.
+  auto inGroupsOnly = [&] { return std::all_of(blocks.begin(), blocks.end(), [](char b) { return b == 'g'; }); };
+  bool afterParens = false;  // "name()": a "{" that follows is a function's body
+  bool stopped = false;  // after a "return" or "exit" the shell runs: nothing further is run
   std::vector<std::pair<std::string, bool>> heredocs;
   std::size_t heredocAt = 0, blockAt = 0;
   // Where the last logical line (a quote over lines continues the one before) that starts
@@ -269,7 +273,7 @@ TShellScript ScanShell(const TStrings& lines) {
     }
     const std::size_t begin = i;
     std::vector<Word> words;
-    bool other = chained || !blocks.empty();
+    bool other = stopped || chained || !inGroupsOnly();
     bool lineEnds = false;  // the statement is the rest of its line
     while (true) {
       SkipBlanks(t, i);
@@ -286,6 +290,7 @@ TShellScript ScanShell(const TStrings& lines) {
       if (c == ';') {
         ++i;
         if (i < n && t[i] == ';') ++i;
+        afterParens = false;
         break;
       }
       if (c == '&' || c == '|') {
@@ -305,6 +310,7 @@ TShellScript ScanShell(const TStrings& lines) {
           else if (!blocks.empty())
             blocks.pop_back();
         }
+        afterParens = c == ')';
         break;
       }
       if (c == '<' || c == '>') {
@@ -327,6 +333,8 @@ TShellScript ScanShell(const TStrings& lines) {
         }
         continue;
       }
+      const bool funcBody = afterParens;
+      afterParens = false;
       Word w = ReadWord(t, i);
       // The shell stops there: nothing in it is taken, nothing in it is rewritten.
       if (w.open) {
@@ -342,7 +350,7 @@ TShellScript ScanShell(const TStrings& lines) {
         const bool closes = std::find(std::begin(closers), std::end(closers), v) != std::end(closers);
         if (opens || closes || std::find(std::begin(neutral), std::end(neutral), v) != std::end(neutral)) {
           if (opens && blocks.empty()) blockAt = topLine;
-          if (opens) blocks.push_back(v == "case" ? 'c' : 'b');
+          if (opens) blocks.push_back(v == "case" ? 'c' : v == "{" && !funcBody ? 'g' : 'b');
           if (closes && !blocks.empty()) blocks.pop_back();
           r.other.push_back({lineOf(begin), begin, w.end});
           // What follows on the line is a command of the construct.
@@ -375,20 +383,41 @@ TShellScript ScanShell(const TStrings& lines) {
       continue;
     }
     std::size_t first = 0;
-    bool exported = false;
-    if (words[0].value == "export" && !words[0].quoted) {
-      exported = true;
+    bool exported = false, readOnly = false;
+    if ((words[0].value == "export" || words[0].value == "readonly") && !words[0].quoted) {
+      exported = words[0].value == "export";
+      readOnly = !exported;
       first = 1;
     }
     for (std::size_t k = first; k < words.size() && !other; ++k)
-      if (words[k].eq == std::string::npos && !(exported && IsName(words[k].value))) other = true;
+      if (words[k].eq == std::string::npos && !(first == 1 && IsName(words[k].value))) other = true;
+    const bool plain = !stopped && !chained && inGroupsOnly() && !words[0].quoted;
+    // "unset NAME...": the names hold nothing from here on.
+    if (plain && words[0].value == "unset" &&
+        std::all_of(words.begin() + 1, words.end(), [](const Word& w) { return !w.quoted && !w.expansion; })) {
+      bool names = true;
+      for (std::size_t k = 1; k < words.size(); ++k)
+        if (words[k].value != "-v" && !IsName(words[k].value)) names = false;
+      if (names) {
+        for (std::size_t k = 1; k < words.size(); ++k)
+          if (words[k].value != "-v") r.cleared.push_back({words[k].value, begin});
+        continue;
+      }
+    }
+    // A sourced file ends at "return", a script at "exit": the new lines go before it.
+    if (plain && (words[0].value == "return" || words[0].value == "exit")) {
+      stopped = true;
+      r.openAt = std::min(r.openAt, begin);
+      r.stopAt = begin;
+    }
     if (other) {
       r.other.push_back({lineOf(begin), begin, i});
       continue;
     }
     const std::string_view indent = t.substr(lineStart(begin), begin - lineStart(begin));
-    const bool alone =
-        words.size() == first + 1 && lineEnds && indent.find_first_not_of(" \t") == std::string_view::npos;
+    // A group's lines stay: "{ }" without a command is no shell.
+    const bool alone = words.size() == first + 1 && lineEnds && blocks.empty() &&
+                       indent.find_first_not_of(" \t") == std::string_view::npos;
     std::size_t stmtEnd = i < n && t[i] == '\n' ? i + 1 : i;
     for (std::size_t k = first; k < words.size(); ++k) {
       const Word& w = words[k];
@@ -400,6 +429,7 @@ TShellScript ScanShell(const TStrings& lines) {
       a.valueBegin = w.eqAt + 1;
       a.unsafe = w.expansion || w.open;
       a.exported = exported;
+      a.readOnly = readOnly;
       a.alone = alone;
       a.begin = w.begin;
       a.end = w.end;
@@ -412,6 +442,12 @@ TShellScript ScanShell(const TStrings& lines) {
   if (!blocks.empty()) r.openAt = std::min(r.openAt, blockAt);
   // A here-document whose line never ended has no body end either.
   if (!heredocs.empty()) r.openAt = std::min(r.openAt, heredocAt);
+  // What a group the shell never reads to its end assigns or clears is never run.
+  for (const TShellAssignment& a : r.top)
+    if (a.begin >= r.openAt) r.other.push_back({a.line, a.begin, a.end});
+  std::erase_if(r.top, [&](const TShellAssignment& a) { return a.begin >= r.openAt; });
+  std::erase_if(r.cleared, [&](const TShellCleared& c) { return c.at >= r.openAt; });
+  std::stable_sort(r.other.begin(), r.other.end(), [](const TShellSpan& x, const TShellSpan& y) { return x.begin < y.begin; });
   return r;
 }
 
@@ -431,6 +467,11 @@ bool AssignedLaterOutsideTheModel(const TShellScript& s, std::string_view key, s
     if (o.begin >= after && o.begin < s.openAt && std::string_view(s.text).substr(o.begin, o.end - o.begin).find(pattern) != std::string_view::npos)
       return true;
   return false;
+}
+
+bool ClearedAfter(const TShellScript& s, std::string_view key, std::size_t after) {
+  return std::any_of(s.cleared.begin(), s.cleared.end(),
+                     [&](const TShellCleared& c) { return c.at >= after && c.key == key; });
 }
 
 TStrings SplitAtLF(std::string_view text) {
@@ -472,7 +513,9 @@ TStrings ShellUnmodelled(const TStrings& lines, const std::vector<std::string_vi
     else if (l.size() > 60)
       l = l.substr(0, 60) + "...";
     r.push_back("line " + std::to_string(o.line + 1) + " " + ShownValue(l) +
-                " is a command or a block the shell runs; no value is read from it and it is kept as written");
+                (o.begin > s.stopAt ? " follows the file's return or exit, where the shell stops"
+                                    : " is a command or a block the shell runs") +
+                "; no value is read from it and it is kept as written");
   }
   return r;
 }
@@ -492,6 +535,7 @@ std::string ShellKeyText(const TStrings& lines, std::string_view key) {
 std::string ShellKeyValue(const TStrings& lines, std::string_view key, bool* unsafe) {
   const TShellScript s = ScanShell(lines);
   const TShellAssignment* a = LastTop(s, key);
+  if (ClearedAfter(s, key, a ? a->end : 0)) a = nullptr;
   if (unsafe) *unsafe = a && a->unsafe;
   return a ? a->value : std::string();
 }
@@ -499,7 +543,8 @@ std::string ShellKeyValue(const TStrings& lines, std::string_view key, bool* uns
 void SetShellKey(TStrings& lines, const std::string& key, const std::string& value) {
   const TShellScript s = ScanShell(lines);
   const TShellAssignment* last = LastTop(s, key);
-  const bool later = AssignedLaterOutsideTheModel(s, key, last ? last->end : 0);
+  const bool later =
+      AssignedLaterOutsideTheModel(s, key, last ? last->end : 0) || ClearedAfter(s, key, last ? last->end : 0);
   // A key a block may set is emptied, not deleted, so that the shell ends with it empty.
   const bool inBlocks = AssignedLaterOutsideTheModel(s, key, 0);
   struct Edit {
@@ -520,7 +565,7 @@ void SetShellKey(TStrings& lines, const std::string& key, const std::string& val
   } else if (last) {
     if (value.empty() && last->alone && !inBlocks)
       edits.push_back({last->lineBegin, last->lineEnd, {}});
-    else if (last->alone && anyExported && !last->exported)
+    else if (last->alone && anyExported && !last->exported && !last->readOnly)
       edits.push_back({last->begin, last->end, "export " + key + "=" + value});
     else
       edits.push_back({last->begin, last->end, key + "=" + value});

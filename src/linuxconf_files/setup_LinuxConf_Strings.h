@@ -28,11 +28,13 @@ std::string ShellDoubleQuoted(std::string_view value);
 // wordEnd (when given) is where the word ends in text.
 std::string ShellAssignedValue(std::string_view text, bool* unsafe = nullptr, std::size_t* wordEnd = nullptr);
 // Such a file as dash reads a straight-line script: assignments (several on a line,
-// "export A=1 B=2", quotes over lines, "\" joining lines) at the top level are modelled;
-// commands, blocks and here-documents are not, and no value is taken from inside them.
+// "export A=1 B=2", "readonly A=1", quotes over lines, "\" joining lines) at the top level
+// or in a "{ ...; }" group are modelled, as are "unset" and a "return" or "exit" that ends
+// the file; commands, other blocks and here-documents are not, and no value is taken from
+// inside them.
 struct TShellAssignment {
   std::string key, value, raw;  // raw: the text after "=" as written
-  bool unsafe = false, exported = false;
+  bool unsafe = false, exported = false, readOnly = false;
   bool alone = false;  // the only assignment of its lines
   std::size_t begin = 0, end = 0;  // of the word, in TShellScript::text
   std::size_t valueBegin = 0;  // just after the "=" (a "\\" may join lines within the key)
@@ -43,11 +45,19 @@ struct TShellSpan {
   int line = 0;
   std::size_t begin = 0, end = 0;
 };
+struct TShellCleared {
+  std::string key;
+  std::size_t at = 0;  // of the "unset" command, in TShellScript::text
+};
 struct TShellScript {
   std::string text;  // the lines, each followed by LF
   std::vector<TShellAssignment> top;
+  std::vector<TShellCleared> cleared;  // names an "unset" at the top level clears
   std::vector<TShellSpan> other;  // what is not modelled
-  std::size_t openAt = std::string::npos;  // the line where an open quote or block starts
+  // Where the shell stops: the line where an open quote or block starts, or the "return"
+  // or "exit" that ends the file.
+  std::size_t openAt = std::string::npos;
+  std::size_t stopAt = std::string::npos;  // the "return" or "exit" that ends the file
 };
 TShellScript ScanShell(const TStrings& lines);
 // A problem per line the model does not hold, naming the line; a line setting one of the

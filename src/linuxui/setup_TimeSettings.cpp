@@ -534,13 +534,7 @@ void TFrame_PTP::Apply() {
     if (!row || row->ptp4l().eth().empty()) continue;
     TLinuxConf_PTP* p = list.AddPTP(std::to_string(list.Count()));
     p->format().CopyConf(row->format());
-    TPTP4LConf& d = p->ptp4l();
-    const TPTP4LConf& s = row->ptp4l();
-    d.Seteth(s.eth());
-    d.Setrole(s.role());
-    d.SetdelayMechanism(s.delayMechanism());
-    d.SetdomainNr(s.domainNr());
-    d.SetNTPStratum(s.NTPStratum());
+    p->ptp4l().CopySettings(row->ptp4l());
   }
   list.fromData();
 }

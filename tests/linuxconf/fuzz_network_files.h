@@ -130,8 +130,10 @@ inline int NetworkFiles(const std::uint8_t* data, std::size_t size) {
   static const std::string_view kReserved[] = {"if", "then", "else", "elif", "fi", "do", "done", "case", "esac",
                                                "while", "until", "for", "in", "!", "{", "}"};
   bool reserved = false;
+  // After a "return" or "exit" the shell assigns nothing more.
   for (const std::string& w : words(readText))
-    reserved = reserved || std::find(std::begin(kReserved), std::end(kReserved), w) != std::end(kReserved);
+    reserved = reserved || std::find(std::begin(kReserved), std::end(kReserved), w) != std::end(kReserved) ||
+               w == "return" || w == "exit";
   if (plain && !reserved)
     for (const std::string& c : read) {
       std::vector<std::string> w = words(c);

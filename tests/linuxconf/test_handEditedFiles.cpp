@@ -139,6 +139,11 @@ TEST(HandEditedFiles, LinesTheModelDoesNotHoldAreKeptOrReported) {
         "address=/printer.lan/192.168.0.9"},
        {}},
       {dns, {"domain=#"}, {}, {"domain \"#\""}},
+      // dnsmasq drops double quotes, a comment after them included.
+      {dns,
+       {"domain=\"office.example\" # site", "dhcp-lease-max=\"1\"\"50\""},
+       {"domain=office.example # site", "local=/office.example/", "dhcp-lease-max=150"},
+       {}},
       {resolv,
        {"nameserver\t9.9.9.9", "nameserver 10.0.0.2 # office", "options timeout:2", "search plant.example",
         "nameserver dns.example"},

@@ -368,6 +368,62 @@ TEST(StartScripts, HostileScriptLinesAreNotTaken) {
   for (const std::string& l : s0->data()) EXPECT_EQ(l.find("reboot"), std::string::npos) << l;
 }
 
+struct QbmDoc : TLinuxConfDocument {
+  TForm_SetupVer GetgwVersion2() const override { return svQBM; }
+};
+
+// Only what dash runs for "start" is read: a route in stop(), in a function never called or
+// after the script's exit is no route of the device. What a save leaves out is named.
+TEST(StartScripts, LinesTheStartDoesNotRunAreNotReadAndWhatIsLeftOutIsNamed) {
+  const struct {
+    const char* after;  // the default script's line the lines follow
+    L lines;
+    bool read;  // the route 10.x.0.0/16 via 192.168.0.254 is taken
+    L warnings;  // each after "WARNING: etc\init.d\S40network: "
+  } cases[] = {
+      {"exit $?", Lines({"ip route add 10.66.0.0/16 via 192.168.0.254"}), false,
+       {"\"ip route add 10.66.0.0/16 via 192.168.0.254\" is no line the network model holds; it is not written back"}},
+      {"#STOPCONFIG", Lines({"ip route add 10.99.0.0/16 via 192.168.0.254"}), false,
+       {"\"ip route add 10.99.0.0/16 via 192.168.0.254\" is no line the network model holds; it is not written back"}},
+      {"#!/bin/sh", Lines({"flush()", "{", "ip route add 10.55.0.0/16 via 192.168.0.254", "}"}), false,
+       {"\"flush()\" is no line the network model holds; it is not written back",
+        "\"{\" is no line the network model holds; it is not written back",
+        "\"ip route add 10.55.0.0/16 via 192.168.0.254\" is no line the network model holds; it is not written back"}},
+      // Before the functions: run at start as well.
+      {"#!/bin/sh", Lines({"ip route add 10.44.0.0/16 via 192.168.0.254"}), true, {}},
+      // An exit within an if ends the script only when it runs.
+      {"#!/bin/sh", Lines({"if [ ! -x /sbin/ip ]; then", "  exit 0", "fi", "ip route add 10.33.0.0/16 via 192.168.0.254"}),
+       true,
+       {"\"if [ ! -x /sbin/ip ]; then\" is no line the network model holds; it is not written back",
+        "\"exit 0\" is no line the network model holds; it is not written back",
+        "\"fi\" is no line the network model holds; it is not written back"}},
+      {"ip link set eth0 up", Lines({"ip route add 10.77.0.0/16 via 192.168.0.254 # site B"}), true,
+       {"\"ip route add 10.77.0.0/16 via 192.168.0.254 # site B\" is written back without its comment \"# site B\""}},
+      {"ip link set eth0 up", Lines({"#ip route add 10.88.0.0/16 via 192.168.0.254"}), false,
+       {"comment \"#ip route add 10.88.0.0/16 via 192.168.0.254\" is not written back"}},
+      // A heading the writer gives when it has lines for it.
+      {"ip link set eth0 up", Lines({"# Routes"}), false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    QbmDoc doc;
+    TLinuxConf lc{&doc};
+    lc.loadDefaults();
+    TLinuxConfFile* f = lc.Getfile_network_eth(0);
+    L text = f->data();
+    const auto at = std::find(text.begin(), text.end(), c.after);
+    ASSERT_NE(at, text.end());
+    text.insert(at + 1, c.lines.begin(), c.lines.end());
+    f->Setdata(text);
+    lc.fromFiles();
+    const std::string routes = lc.network1()->routes().Values("192.168.0.254");
+    EXPECT_EQ(routes.find("10.") != std::string::npos, c.read) << routes;
+    L expected;
+    for (const std::string& w : c.warnings) expected.push_back("WARNING: etc\\init.d\\S40network: " + w);
+    EXPECT_EQ(lc.problems(), expected);
+  }
+}
+
 TEST(StartScripts, RepeatedLinesDoNotMakeInterfacesTwice) {
   test::ProductDoc doc("VU6E");
   TLinuxConf lc(&doc);

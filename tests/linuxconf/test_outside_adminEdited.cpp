@@ -46,7 +46,7 @@ std::string Ptp4lItem(const std::string& ptp4l, const TStrings& lines, const std
 
 // ptp4l reads section heads without regard to letter case: "[Global]" is the global
 // section, not a port. Load and save keep what ptp4l takes from it and list no port "Global".
-TEST(AdminEditedOutside, DISABLED_PTPGlobalSectionInAnotherCase) {
+TEST(AdminEditedOutside, PTPGlobalSectionInAnotherCase) {
   const std::string ptp4l = test::FindTool("ptp4l");
   ASSERT_FALSE(ptp4l.empty()) << "ptp4l (linuxptp) is not installed";
   const TStrings file = {"[Global]", "time_stamping software", "slaveOnly\t\t1", "domainNumber\t24",
@@ -124,7 +124,7 @@ struct KindDoc : TLinuxConfDocument {
 
 // dnsmasq drops the double quotes around a value: a quoted domain or lease limit is the
 // same value as the bare one. Load and save keep it, with no warning.
-TEST(AdminEditedOutside, DISABLED_DnsmasqQuotedValuesAreTheirValues) {
+TEST(AdminEditedOutside, DnsmasqQuotedValuesAreTheirValues) {
   const std::string dnsmasq = test::FindTool("dnsmasq");
   ASSERT_FALSE(dnsmasq.empty()) << "dnsmasq is not installed";
   struct Case {
@@ -182,7 +182,7 @@ std::string StartCommands(const TStrings& script) {
 // A line of the network start script where the shell never runs it at start (after the
 // script's exit, in stop()) or a route an administrator commented out: load and save with
 // no edit leave what dash runs at start as it was, and the commented line is kept or named.
-TEST(AdminEditedOutside, DISABLED_NetworkScriptLinesOutsideTheStartBlock) {
+TEST(AdminEditedOutside, NetworkScriptLinesOutsideTheStartBlock) {
   ASSERT_FALSE(test::FindTool("dash").empty()) << "dash is not installed";
   struct Case {
     const char* after;  // the line the new lines follow
@@ -217,7 +217,7 @@ TEST(AdminEditedOutside, DISABLED_NetworkScriptLinesOutsideTheStartBlock) {
 
 // A settings file the init scripts source, in forms that set or clear a key for good:
 // the value read is the one dash holds after sourcing the file.
-TEST(AdminEditedOutside, DISABLED_ShellValuesReadAsDashEndsWithThem) {
+TEST(AdminEditedOutside, ShellValuesReadAsDashEndsWithThem) {
   ASSERT_FALSE(test::FindTool("dash").empty()) << "dash is not installed";
   const TStrings cases[] = {
       {"SYSLOGD_REMOTE=yes", "readonly SYSLOGD_REMOTE_SERVER=10.0.0.5"},
@@ -240,7 +240,7 @@ TEST(AdminEditedOutside, DISABLED_ShellValuesReadAsDashEndsWithThem) {
 
 // ptp4l ignores comments; an administrator's comment lines are kept all the same, also
 // when the same text stands twice in a section.
-TEST(AdminEditedOutside, DISABLED_PTPRepeatedCommentLinesStay) {
+TEST(AdminEditedOutside, PTPRepeatedCommentLinesStay) {
   TLinuxConf_PTP p;
   p.file()->Setdata({"[global]", "# ---- bay 4 ----", "slaveOnly 1", "# ---- bay 4 ----", "domainNumber 3", "", "[eth0]"});
   p.toData();
@@ -271,7 +271,7 @@ TEST(AdminEditedOutside, L2TPUserWithASecretInAnotherQuotingStaysAUser) {
 // ptp4l reads numbers as strtol with base 0 does ("024" is octal 20) and refuses a value
 // with anything after the number: load and save with no edit leave the domain ptp4l
 // takes, or the refusal, as it was.
-TEST(AdminEditedOutside, DISABLED_PTPDomainNumberReadAsPtp4lReadsIt) {
+TEST(AdminEditedOutside, PTPDomainNumberReadAsPtp4lReadsIt) {
   const std::string ptp4l = test::FindTool("ptp4l");
   ASSERT_FALSE(ptp4l.empty()) << "ptp4l (linuxptp) is not installed";
   for (const char* value : {"024", "5 # site", "5.0"}) {
@@ -332,7 +332,7 @@ TEST(AdminEditedOutside, OpenVPNTunnelOnAnotherDeviceIsKeptOrReported) {
 // A route of the start block with a comment after it: the warning that names it says what
 // the save does with it. It is written back (without the comment), so a warning must not
 // say that it is not.
-TEST(AdminEditedOutside, DISABLED_NetworkScriptRouteWithACommentIsNotSaidToBeDropped) {
+TEST(AdminEditedOutside, NetworkScriptRouteWithACommentIsNotSaidToBeDropped) {
   KindDoc doc;
   TLinuxConf lc{&doc};
   lc.loadDefaults();

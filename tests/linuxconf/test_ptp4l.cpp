@@ -48,7 +48,7 @@ TEST(PTP4LFormat, ParseAndWriteKeepOrderAndComments) {
                       "a_very_long_option_name_over_24 x y", "# a comment", "[eth1]", "", "[eth0]",
                       "delay_mechanism P2P", "   ", "[eth1]", "logAnnounceInterval 1"}));
   EXPECT_EQ(Written(f), Lines({"# head comment", "", "[global]", "# a comment", "twoStepFlag              1",
-                               "# NTPStratum 12", "a_very_long_option_name_over_24 x y", "", "[eth1]",
+                               "# NTPStratum 12", "a_very_long_option_name_over_24 x y", "# a comment", "", "[eth1]",
                                "logAnnounceInterval      1", "", "[eth0]", "delay_mechanism          P2P"}));
   // Written text parses back to itself.
   TPTP4LFormat g;
@@ -192,6 +192,79 @@ TEST(PTPList, ASectionWithoutANameIsKeptAndReported) {
     lc.toFiles();
     EXPECT_EQ(p->file()->data(), once);
   }
+}
+
+// A domain ptp4l refuses (and with it the whole file) is named with its line and written
+// back as it stands until the domain is set; a copy of the instance keeps it too.
+TEST(PTPList, ADomainPtp4lRefusesIsKeptAndReported) {
+  for (const char* value : {"5 # site", "5.0", "300", "-1", "0x"}) {
+    SCOPED_TRACE(value);
+    PtpDoc doc;
+    TLinuxConf lc(&doc);
+    lc.loadDefaults();
+    TLinuxConf_PTP* p = lc.PTPList()->AddPTP("0");
+    p->file()->Setdata(TStrings{"[global]", std::string("domainNumber ") + value, "[eth0]"});
+    lc.fromFiles();
+    EXPECT_EQ(p->ptp4l().domainNr(), value);
+    const std::string warning = std::string("WARNING: etc\\ptp4l.d\\ptp4l.0.cfg: line \"domainNumber ") + value +
+                                "\": no domain ptp4l takes (0 to 127, a whole number); kept as written";
+    EXPECT_NE(std::find(lc.problems().begin(), lc.problems().end(), warning), lc.problems().end())
+        << ::testing::PrintToString(lc.problems());
+    const std::string line = std::string("domainNumber             ") + value;
+    lc.toFiles();
+    EXPECT_NE(std::find(p->file()->data().begin(), p->file()->data().end(), line), p->file()->data().end())
+        << p->file()->content();
+    const auto copy = p->Clone();
+    copy->fromData();
+    EXPECT_NE(std::find(copy->file()->data().begin(), copy->file()->data().end(), line), copy->file()->data().end())
+        << copy->file()->content();
+    // Given back unchanged (as the PTP grid does) it stays; a domain set replaces it.
+    p->ptp4l().SetdomainNr(value);
+    EXPECT_EQ(p->ptp4l().domainKept(), value);
+    p->ptp4l().SetdomainNr("7");
+    lc.toFiles();
+    EXPECT_NE(std::find(p->file()->data().begin(), p->file()->data().end(), "domainNumber             7"),
+              p->file()->data().end())
+        << p->file()->content();
+    lc.fromFiles();
+    EXPECT_EQ(p->ptp4l().domainKept(), "");
+  }
+}
+
+// ptp4l reads a number as strtol of base 0 does: "024" is octal.
+TEST(PTP4LConf, DomainNumbersAreReadAsPtp4lReadsThem) {
+  const struct {
+    const char* value;
+    const char* domain;
+  } cases[] = {{"024", "20"}, {"0x18", "24"}, {"+7", "7"}, {"0", "0"}, {"127", "127"}, {"0177", "127"}};
+  for (const auto& c : cases) {
+    TPTP4LFormat f;
+    f.SetStrings(TStrings{"[global]", std::string("domainNumber\t") + c.value, "[eth0]"});
+    TPTP4LConf conf;
+    conf.FromConf(f);
+    EXPECT_EQ(conf.domainNr(), c.domain) << c.value;
+    EXPECT_EQ(conf.domainKept(), "") << c.value;
+  }
+}
+
+// ptp4l takes "[global]" and "[unicast_master_table]" in any letter case: the section is
+// that one, written back under its own spelling; a second spelling adds to the first.
+TEST(PTP4LFormat, OptionSectionsInAnyLetterCase) {
+  TPTP4LFormat f;
+  f.SetStrings(Lines({"[Global]", "slaveOnly 1", "[Unicast_Master_Table]", "table_id 1", "UDPv4 10.0.0.1", "[eth0]",
+                      "[GLOBAL]", "domainNumber 9"}));
+  TPTP4LConf c;
+  c.FromConf(f);
+  EXPECT_EQ(c.eth(), "eth0");
+  EXPECT_EQ(c.role(), "Slave");
+  EXPECT_EQ(c.domainNr(), "9");
+  EXPECT_EQ(c.otherSections(), TStrings{});
+  c.ToConf(f);
+  const TStrings out = Written(f);
+  for (const char* head : {"[Global]", "[Unicast_Master_Table]", "[eth0]"})
+    EXPECT_EQ(std::count(out.begin(), out.end(), head), 1) << head << "\n" << ::testing::PrintToString(out);
+  for (const char* head : {"[global]", "[GLOBAL]", "[unicast_master_table]"})
+    EXPECT_EQ(std::count(out.begin(), out.end(), head), 0) << head << "\n" << ::testing::PrintToString(out);
 }
 
 TEST(PTP4LConf, SettersNormalise) {

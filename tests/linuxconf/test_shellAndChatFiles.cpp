@@ -166,6 +166,50 @@ TEST(ShellKeyFiles, RepeatedGPSKeysLeaveTheOneWritten) {
   EXPECT_EQ(CountKeyLines(l, "PORT"), 1);
 }
 
+// Forms that set, clear or end a key for good: read as dash ends with them, and a value
+// set is the one dash ends with, the rest of the file as it was.
+TEST(ShellKeyFiles, ReadonlyGroupsUnsetAndReturnAsDashRunsThem) {
+  const struct {
+    const char* what;
+    TStrings lines;
+    const char* read;  // what dash ends with
+  } cases[] = {
+      {"readonly", Lines({"K=a", "readonly K=b"}), "b"},
+      {"readonly, name alone", Lines({"K=a", "readonly K"}), "a"},
+      {"group on a line", Lines({"K=a", "{ K=b; }"}), "b"},
+      {"group over lines", Lines({"K=a", "{", "  K=b", "}"}), "b"},
+      {"unset", Lines({"K=a", "unset K"}), ""},
+      {"unset -v of two", Lines({"K=a", "unset -v J K", "J=c"}), ""},
+      {"unset, then set", Lines({"unset K", "K=b"}), "b"},
+      {"return", Lines({"K=a", "return 0", "K=b"}), "a"},
+      {"return in a group", Lines({"K=a", "{ return; }", "K=b"}), "a"},
+      {"conditional return", Lines({"K=a", "false && return", "K=b"}), "b"},
+      {"function body", Lines({"K=a", "f() { K=b; }"}), "a"},
+      {"function body, brace below", Lines({"K=a", "f()", "{", "  K=b", "}"}), "a"},
+      {"subshell", Lines({"K=a", "( K=b )"}), "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(DashValue(c.lines, "K"), c.read);
+    EXPECT_EQ(ShellKeyValue(c.lines, "K"), c.read);
+    TStrings set = c.lines;
+    SetShellKey(set, "K", "new");
+    EXPECT_EQ(DashValue(set, "K"), "new") << JoinStrings(set, "|");
+    // What the file says apart from the key is still there.
+    for (const std::string& l : c.lines) {
+      if (l.find("K=") == std::string::npos && l != "unset K") {
+        EXPECT_NE(std::find(set.begin(), set.end(), l), set.end()) << l << ": " << JoinStrings(set, "|");
+      }
+    }
+  }
+  // What follows a return is named as never run.
+  EXPECT_EQ(ShellUnmodelled(Lines({"K=a", "return 0", "K=b"})),
+            Lines({"line 2 \"return 0\" is a command or a block the shell runs; no value is read from it and it is "
+                   "kept as written",
+                   "line 3 \"K=b\" follows the file's return or exit, where the shell stops; no value is read from it "
+                   "and it is kept as written"}));
+}
+
 // A refused APN switches the SIM off: the warning says so.
 TEST(ShellKeyFiles, ARefusedAPNSaysTheSIMGoesOutOfUse) {
   Aggregate a;
