@@ -63,6 +63,9 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   // ---- Handlers ----
   void DocumentBeforeDelete(std::int32_t data, std::int32_t index, std::int32_t count, bool& Allow);
   void DocumentDataChanged(std::int32_t data, std::int32_t id1, std::int32_t id2);
+  // The document is about to drop every record (an open, a product change).
+  void DocumentReset();
+  void TemplateSourcesChanged();
   void HandleException(const std::string& message);
   void QB51Click();
   void UpdateWWWButton();
