@@ -696,7 +696,10 @@ bool TMainform_qb5::SetProductCode(const std::string& code) {
 }
 
 bool TMainform_qb5::OpenFile(const std::string& name, const std::string& defaultCode) {
-  if (!CloseQuery()) return false;
+  // Edits given up at the question stay marked until the open succeeds: a failed open
+  // leaves them on screen, and a later close asks again.
+  bool dropped = false;
+  if (!AskSaveChanges(dropped)) return false;
   std::string code;
   TGW_SaveType typ = gw_fileAny;
   FLoadProblems = false;
@@ -811,15 +814,25 @@ void TMainform_qb5::OpenDialog() {
 }
 
 bool TMainform_qb5::CloseQuery() {
+  bool dropped = false;
+  if (!AskSaveChanges(dropped)) return false;
+  if (dropped) {
+    // Dropped: what the launcher does next asks no more.
+    FZXTData->confSaved();
+    UpdateCaption();
+  }
+  return true;
+}
+
+bool TMainform_qb5::AskSaveChanges(bool& dropped) {
+  dropped = false;
   if (!FZXTData->confChanged()) return true;
   switch (Confirm("The configuration has unsaved changes. Save them?", "Save changes", mtConfirmation,
                   mbYesNoCancel, mbYes)) {
     case mbYes:
       return Save();
     case mbNo:
-      // Dropped: what the launcher does next asks no more.
-      FZXTData->confSaved();
-      UpdateCaption();
+      dropped = true;
       return true;
     default:
       return false;

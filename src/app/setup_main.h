@@ -104,6 +104,8 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   void BuildMenus();
   void BuildPages();
   void HookDocument();
+  // The unsaved-changes question: false on Cancel (or a failed save); dropped on No.
+  bool AskSaveChanges(bool& dropped);
   void ResetFromProduct();
   void FillIoPage(bool colChangeOnly = false);
   // The grids of every page, for closing their editors.

@@ -241,10 +241,9 @@ TEST_F(OutsideEngineerWindow, DISABLED_CommentPrefixKeepsCommentsWithinWhatTheFi
   EXPECT_FALSE(GetConfLoadErrorForm()->isVisible()) << GetConfLoadErrorForm()->Text();
 }
 
-// Expected: an open that fails after "No" at the unsaved-changes question leaves the configuration
-// as it was: same objects, same product, still marked changed; now the edits stay on screen
-// unmarked and a later close drops them without asking.
-TEST_F(OutsideEngineerWindow, DISABLED_AFailedOpenKeepsTheEditedConfiguration) {
+// An open that fails after "No" at the unsaved-changes question leaves the configuration as it
+// was: same objects, same product, still marked changed, so that a later close asks again.
+TEST_F(OutsideEngineerWindow, AFailedOpenKeepsTheEditedConfiguration) {
   const std::string dir = test::FreshTempDir("engineer_failed_open");
   const std::string file = SavedConfiguration(dir);
   TMainform_qb5* m = MainConfigForm();
