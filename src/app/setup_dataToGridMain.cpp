@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "AppParamsConfig.h"
+#include "setup_data_device.h"
 #include "setup_datab_doc.h"
 #include "setup_keyState.h"
 
@@ -53,6 +54,7 @@ TGWSetupCData* TDataToGridMain::ZXTData() const { return FZXTData ? FZXTData : c
 
 void TDataToGridMain::SetZXTData(TGWSetupCData* Doc) {
   FZXTData = Doc;
+  CheckKeptRecords();
   PopupMenuPopup();
   if (!Doc->confChanged()) com()->SetShowNames(false);
 }
@@ -92,8 +94,26 @@ Device* TDataToGridMain::GetDevice(std::int32_t I) {
   return doc ? doc->GetDev(I) : nullptr;
 }
 
+void TDataToGridMain::CheckClickedCell() {
+  TClickedCell* c = ClickedCell();
+  TGWSetupCData* d = ZXTData();
+  const TGWSetupBaseData* doc = d ? d->AsBaseData() : nullptr;
+  if (!doc) {
+    c->prt = nullptr;
+    c->dev = nullptr;
+    c->obj = nullptr;
+    return;
+  }
+  if (c->dev && !doc->HoldsDevice(c->dev)) c->dev = nullptr;
+  if (c->obj && !(c->dev && c->dev->ObjectList().IndexOf(c->obj) >= 0)) c->obj = nullptr;
+  // A device's port is the one it names now; a port cell's port must still be there.
+  if (c->dev) c->prt = c->dev->OwnerPortQuiet();
+  else if (c->prt && !doc->HoldsPort(c->prt)) c->prt = nullptr;
+}
+
 void TDataToGridMain::PopupMenuPopup() {
   if (!FPopupMenu) return;
+  CheckClickedCell();
   FPopupMenu->Clear();
   if (FonGetPopupMenuItems) FonGetPopupMenuItems(this);
   AddPopupMenuItems();

@@ -76,6 +76,12 @@ class TDataToGridMain {
   Device* GetDevice(std::int32_t I);
   void PopupMenuPopup();
   TClickedCell* ClickedCell() const { return com()->ClickedData(); }
+  // Drops from the clicked cell what the document no longer holds (removed, or gone with a
+  // replaced document), so that nothing built from it follows a freed record.
+  void CheckClickedCell();
+  // What the adapter keeps of the document's records, checked against it: on every grid
+  // rebuild (the document's change and reset notifications end in one).
+  virtual void CheckKeptRecords() { CheckClickedCell(); }
   std::int32_t MeasureCellWidth(std::int32_t ACol, std::int32_t ARow);
   // "0.######" with the settings' decimal separator; both separators read back.
   static std::string FloatToCellText(double X);

@@ -1402,6 +1402,17 @@ bool TDataToGridMainObj::CopyFilterField(Objekt* src, Objekt* dst, TGWObjectFiel
   }
 }
 
+void TDataToGridMainObj::DropCopyMark() {
+  globalCopiedObj = nullptr;
+  globalCopiedCol = globalCopiedRow = -1;
+}
+
+void TDataToGridMainObj::CheckKeptRecords() {
+  TDataToGridMain::CheckKeptRecords();
+  const TGWSetupData* doc = Doc();
+  if (globalCopiedObj && !(doc && doc->HoldsObject(globalCopiedObj))) DropCopyMark();
+}
+
 bool TDataToGridMainObj::CellChanging(std::int32_t OldRow, std::int32_t /*OldCol*/, std::int32_t NewRow,
                                       std::int32_t NewCol, bool ctrl, bool shift) {
   bool allow = true;

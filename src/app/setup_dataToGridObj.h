@@ -140,6 +140,9 @@ class TDataToGridMainObj : public TDataToGridMain {
   std::uint32_t EditorColour() const { return FEditorColour; }
   Objekt* globalCopiedObj = nullptr;
   std::int32_t globalCopiedCol = -1, globalCopiedRow = -1;
+  // The Shift mark goes with its object (removed, or gone with a replaced document).
+  void DropCopyMark();
+  void CheckKeptRecords() override;
 
   // ---- Colours, hints, sizes ----
   virtual void GetCellColours(std::int32_t ARow, std::int32_t ACol, std::uint32_t& BrushColour,

@@ -62,6 +62,10 @@ void TFrame_IO::ClearGridObjects() {
   }
 }
 
+void TFrame_IO::DropCopyMarks() {
+  for (auto& a : FAdapters) a->DropCopyMark();
+}
+
 void TFrame_IO::disableEvents() {
   for (auto& a : FAdapters) a->disableEvents();
 }

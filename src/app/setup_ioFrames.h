@@ -36,6 +36,8 @@ class TFrame_IO : public QWidget {
   // Drops every row's object, events off: nothing points into a holder the frame no longer shows.
   void ClearGridObjects();
   void disableEvents();
+  // The grids' Shift marks go (the document is being replaced).
+  void DropCopyMarks();
 
   const std::vector<TSection>& Sections() const { return FSections; }
   // The sections the product has, in page order.

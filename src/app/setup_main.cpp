@@ -230,6 +230,7 @@ TMainform_qb5::~TMainform_qb5() {
     FZXTData->SetOnBeforeDelete({});
     FZXTData->SetOnDataChanged({});
     FZXTData->SetonConfChange({});
+    FZXTData->SetOnResetData({});
   }
 }
 
@@ -515,6 +516,18 @@ void TMainform_qb5::HookDocument() {
     DocumentDataChanged(data, id1, id2);
   });
   d->SetonConfChange([this](TGWSetupCData*) { UpdateCaption(); });
+  d->SetOnResetData([this](TGWSetupCData*) { DocumentReset(); });
+}
+
+void TMainform_qb5::DocumentReset() {
+  // What the grids and the template maker kept of the records would point into freed memory
+  // (or, at the same address, at a record of the next configuration).
+  FCom.ClickedData()->reset();
+  for (TDataToGridMainObj* a : std::initializer_list<TDataToGridMainObj*>{FObjects.get(), FFormulas.get()})
+    a->DropCopyMark();
+  for (TFrame_IO* f : std::initializer_list<TFrame_IO*>{FFrame_QBMio, FFrame_SLCio, FFrame_ZRKio})
+    if (f) f->DropCopyMarks();
+  if (TForm_TemplateMaker* t = Form_TemplateMakerIfAny()) t->ForgetSources();
 }
 
 void TMainform_qb5::DocumentBeforeDelete(std::int32_t data, std::int32_t index, std::int32_t count, bool& Allow) {
@@ -565,10 +578,16 @@ void TMainform_qb5::DocumentDataChanged(std::int32_t data, std::int32_t id1, std
     if (data == dkFormulas) FFormulas->ShowItem(id1);
   }
   if (data == dkAll) FillIoPage();
+  if (data == dkAll || data == dkPorts || data == dkDevices) TemplateSourcesChanged();
   UpdateWWWButton();
   UpdateCaption();
   SetStatus(std::to_string(FZXTData->PortCount()) + " ports, " + std::to_string(FZXTData->DeviceCount()) +
             " devices, " + std::to_string(FZXTData->FormulaCount()) + " formulas");
+}
+
+// The template maker stays open beside the window: its lists follow the configuration.
+void TMainform_qb5::TemplateSourcesChanged() {
+  if (TForm_TemplateMaker* t = Form_TemplateMakerIfAny(); t && t->isVisible()) t->SourcesChanged();
 }
 
 void TMainform_qb5::HandleException(const std::string& message) {
@@ -677,7 +696,10 @@ bool TMainform_qb5::SetProductCode(const std::string& code) {
 }
 
 bool TMainform_qb5::OpenFile(const std::string& name, const std::string& defaultCode) {
-  if (!CloseQuery()) return false;
+  // Edits given up at the question stay marked until the open succeeds: a failed open
+  // leaves them on screen, and a later close asks again.
+  bool dropped = false;
+  if (!AskSaveChanges(dropped)) return false;
   std::string code;
   TGW_SaveType typ = gw_fileAny;
   FLoadProblems = false;
@@ -792,15 +814,25 @@ void TMainform_qb5::OpenDialog() {
 }
 
 bool TMainform_qb5::CloseQuery() {
+  bool dropped = false;
+  if (!AskSaveChanges(dropped)) return false;
+  if (dropped) {
+    // Dropped: what the launcher does next asks no more.
+    FZXTData->confSaved();
+    UpdateCaption();
+  }
+  return true;
+}
+
+bool TMainform_qb5::AskSaveChanges(bool& dropped) {
+  dropped = false;
   if (!FZXTData->confChanged()) return true;
   switch (Confirm("The configuration has unsaved changes. Save them?", "Save changes", mtConfirmation,
                   mbYesNoCancel, mbYes)) {
     case mbYes:
       return Save();
     case mbNo:
-      // Dropped: what the launcher does next asks no more.
-      FZXTData->confSaved();
-      UpdateCaption();
+      dropped = true;
       return true;
     default:
       return false;
@@ -866,6 +898,7 @@ void TMainform_qb5::ObjectsToGrids0() {
   FObjects->dataToGrid(d);
   FFormulas->dataToGrid(d);
   FillIoPage();
+  TemplateSourcesChanged();
   UpdateWWWButton();
   SetStatus(std::to_string(d->PortCount()) + " ports, " + std::to_string(d->DeviceCount()) + " devices, " +
             std::to_string(d->FormulaCount()) + " formulas");

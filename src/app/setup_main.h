@@ -63,6 +63,9 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   // ---- Handlers ----
   void DocumentBeforeDelete(std::int32_t data, std::int32_t index, std::int32_t count, bool& Allow);
   void DocumentDataChanged(std::int32_t data, std::int32_t id1, std::int32_t id2);
+  // The document is about to drop every record (an open, a product change).
+  void DocumentReset();
+  void TemplateSourcesChanged();
   void HandleException(const std::string& message);
   void QB51Click();
   void UpdateWWWButton();
@@ -101,6 +104,8 @@ class TMainform_qb5 : public QMainWindow, public TMainAccess {
   void BuildMenus();
   void BuildPages();
   void HookDocument();
+  // The unsaved-changes question: false on Cancel (or a failed save); dropped on No.
+  bool AskSaveChanges(bool& dropped);
   void ResetFromProduct();
   void FillIoPage(bool colChangeOnly = false);
   // The grids of every page, for closing their editors.

@@ -31,6 +31,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string FirstChars(const std::string& s, int n) { return QString::fromStdString(s).left(n).toStdString(); }
 
+TForm_TemplateMaker* Instance = nullptr;
+
 QWidget* Row(QWidget* parent, QWidget* a, QWidget* b) {
   auto* w = new QWidget(parent);
   auto* l = new QHBoxLayout(w);
@@ -47,6 +49,7 @@ std::string TemplateSourceCaption(const std::string& kind, int number, const std
 }
 
 TForm_TemplateMaker::TForm_TemplateMaker(QWidget* parent) : QDialog(parent) {
+  Instance = this;
   setObjectName("Form_TemplateMaker");
   setWindowTitle("Create Device Template");
   setMinimumWidth(180);
@@ -149,6 +152,10 @@ TForm_TemplateMaker::TForm_TemplateMaker(QWidget* parent) : QDialog(parent) {
   connect(Edit_Increment, &QLineEdit::textEdited, this, GuardSlot([this] { Edit_IncrementChange(); }));
 }
 
+TForm_TemplateMaker::~TForm_TemplateMaker() {
+  if (Instance == this) Instance = nullptr;
+}
+
 void TForm_TemplateMaker::Setdev(Device* v) {
   FDev = v;
   FDevSet = v != nullptr;
@@ -164,7 +171,7 @@ void TForm_TemplateMaker::showEvent(QShowEvent* e) {
   FormShow();
 }
 
-void TForm_TemplateMaker::FormShow() {
+void TForm_TemplateMaker::FillSources() {
   TGWSetupData* d = MainConfigData();
   ComboBox_Device->clear();
   ComboBox_Port->clear();
@@ -189,6 +196,10 @@ void TForm_TemplateMaker::FormShow() {
   };
   select(ComboBox_Device, FDev);
   select(ComboBox_Port, FPrt);
+}
+
+void TForm_TemplateMaker::FormShow() {
+  FillSources();
   UpdateLayout();
   if (FDevSet || FPrtSet) {
     RadioButton_DeviceTemplate->setChecked(FDevSet);
@@ -204,11 +215,30 @@ void TForm_TemplateMaker::FormShow() {
   FPrtSet = false;
 }
 
-Device* TForm_TemplateMaker::ChosenDevice() const {
-  return ComboBox_Device->currentIndex() < 0 ? nullptr : FDev;
+void TForm_TemplateMaker::SourcesChanged() {
+  FillSources();
+  UpdateLayout();
 }
 
-Port* TForm_TemplateMaker::ChosenPort() const { return ComboBox_Port->currentIndex() < 0 ? nullptr : FPrt; }
+void TForm_TemplateMaker::ForgetSources() {
+  FDev = nullptr;
+  FPrt = nullptr;
+  FDevSet = FPrtSet = false;
+  ComboBox_Device->clear();
+  ComboBox_Port->clear();
+  UpdateLayout();
+}
+
+// The lists are filled when shown; the main window may have removed an entry since.
+Device* TForm_TemplateMaker::ChosenDevice() const {
+  const TGWSetupData* d = MainConfigData();
+  return ComboBox_Device->currentIndex() >= 0 && d && d->DeviceList->IndexOf(FDev) >= 0 ? FDev : nullptr;
+}
+
+Port* TForm_TemplateMaker::ChosenPort() const {
+  const TGWSetupData* d = MainConfigData();
+  return ComboBox_Port->currentIndex() >= 0 && d && d->PortList->IndexOf(FPrt) >= 0 ? FPrt : nullptr;
+}
 
 void TForm_TemplateMaker::UpdateLayout() {
   const bool devs = ComboBox_Device->count() > 0, ports = ComboBox_Port->count() > 0;
@@ -263,9 +293,18 @@ void TForm_TemplateMaker::Button_OKClick() {
     return;
   }
   TTemplateSource source;
-  if (RadioButton_DeviceTemplate->isChecked() && ChosenDevice()) source.dev = ChosenDevice();
-  else if (RadioButton_PortTemplate->isChecked() && ChosenPort()) source.prt = ChosenPort();
-  else return;
+  if (RadioButton_DeviceTemplate->isChecked()) source.dev = ChosenDevice();
+  else if (RadioButton_PortTemplate->isChecked()) source.prt = ChosenPort();
+  if (!source.dev && !source.prt) {
+    const bool device = RadioButton_DeviceTemplate->isChecked();
+    if (device ? FDev != nullptr : RadioButton_PortTemplate->isChecked() && FPrt) {
+      ShowMessage(std::string("The chosen ") + (device ? "device" : "port") +
+                      " is no longer in the configuration: choose again.",
+                  "Failed", mtError);
+      SourcesChanged();
+    }
+    return;
+  }
   // The name must name a file in the template folder, nowhere else.
   const std::string name = Edit_name->text().toStdString();
   std::string reason;
@@ -288,5 +327,7 @@ void TForm_TemplateMaker::Button_OKClick() {
 }
 
 TForm_TemplateMaker* GetForm_TemplateMaker() { return GetForm<TForm_TemplateMaker>(); }
+
+TForm_TemplateMaker* Form_TemplateMakerIfAny() { return Instance; }
 
 }  // namespace gw

@@ -21,6 +21,7 @@ class TForm_TemplateMaker : public QDialog {
   Q_OBJECT
  public:
   explicit TForm_TemplateMaker(QWidget* parent = nullptr);
+  ~TForm_TemplateMaker() override;
 
   void Setdev(Device* v);
   void Setprt(Port* v);
@@ -35,6 +36,11 @@ class TForm_TemplateMaker : public QDialog {
   void Edit_IncrementChange();
   // The mark of the "Port Creation" choice: "Temp", "Req" or none.
   std::string Mark() const;
+  // The configuration's ports or devices changed: the lists are filled again, each keeping
+  // its choice where that is still listed.
+  void SourcesChanged();
+  // The configuration is being replaced: nothing of it stays chosen or listed.
+  void ForgetSources();
 
   QGroupBox* GroupBox_From = nullptr;
   QWidget* Panel_Dev = nullptr;
@@ -65,6 +71,8 @@ class TForm_TemplateMaker : public QDialog {
 
  private:
   void UpdateLayout();
+  void FillSources();
+  // The chosen source while the configuration still holds it, else none.
   Device* ChosenDevice() const;
   Port* ChosenPort() const;
 
@@ -75,6 +83,8 @@ class TForm_TemplateMaker : public QDialog {
 };
 
 TForm_TemplateMaker* GetForm_TemplateMaker();
+// The instance when made, without making it.
+TForm_TemplateMaker* Form_TemplateMakerIfAny();
 
 // The caption of a source in the lists: "Device 3, \"first 20 characters\"".
 std::string TemplateSourceCaption(const std::string& kind, int number, const std::string& comment);

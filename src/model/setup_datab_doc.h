@@ -141,6 +141,13 @@ class TGWSetupBaseData : public TGWSetupCData, public TLinuxConfDocument {
   // The formula, none outside the list; never raises.
   ObjektFrm* GetFrmObjX(std::int32_t i);
   Device* GetDevF(std::int32_t i) const { return DeviceList->Items(i); }
+  // Whether the record is one the document holds now (listed, built in or a prototype).
+  // A pointer kept across removals or a reset is checked with these before it is followed:
+  // they compare addresses only.
+  bool HoldsPort(const Port* p) const;
+  bool HoldsDevice(const Device* d) const;
+  // An object of a device the document holds.
+  bool HoldsObject(const Objekt* o) const;
   Objekt* GetObjF(std::int32_t i, std::int32_t j) const { return DeviceList->Items(i)->ObjectList().Items(j); }
   ObjektZRK* GetDIDOobj(std::int32_t i, std::int32_t j) const;
   ObjektZRK* GetZRKDIDOAIobj(std::int32_t i) const;

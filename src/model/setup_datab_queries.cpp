@@ -2,6 +2,7 @@
 // formula object cache, up-channel lists, dead bands, diagnostic objects, ports and
 // devices that belong together, and positions in the binary image.
 #include <algorithm>
+#include <array>
 
 #include "gw_text.h"
 #include "setup_IntegerRange.h"
@@ -271,6 +272,49 @@ const std::vector<ObjektFrm*>& TGWSetupBaseData::GetFormulaInUse() { return FFrm
 
 const std::unordered_map<ObjektFrm*, Objekt*>& TGWSetupBaseData::GetFormulaNotInUse() {
   return FFrmObjCache->GetFormulaNotInUse();
+}
+
+// ---------------------------------------------------------------------------------------
+// Records held now
+
+namespace {
+// The built-in modem and I/O holders, each with its own port and device.
+std::array<const TSpecialPort*, 3> SpecialHolders(const TGWSetupBaseData& d) {
+  return {d.gprs.get(), d.qbmio0.get(), d.slcio0.get()};
+}
+}  // namespace
+
+bool TGWSetupBaseData::HoldsPort(const Port* p) const {
+  if (!p) return false;
+  if (PortList->IndexOf(p) >= 0) return true;
+  for (const auto& d : FdefaultPorts)
+    if (d.get() == p) return true;
+  for (const TSpecialPort* s : SpecialHolders(*this))
+    if (s && s->prt() == p) return true;
+  return p == FVirtualPort.get() || p == FPort100.get() || p == FPort101.get() || p == FFormulaPort.get() ||
+         p == FdefaultPort.get();
+}
+
+bool TGWSetupBaseData::HoldsDevice(const Device* d) const {
+  if (!d) return false;
+  if (DeviceList->IndexOf(d) >= 0 || ZRKDevices->IndexOf(d) >= 0) return true;
+  for (const auto& x : FDefaultDevices)
+    if (x.get() == d) return true;
+  for (const TSpecialPort* s : SpecialHolders(*this))
+    if (s && s->dev() == d) return true;
+  return d == FFormulaDevice.get() || d == PortStatusDev.get();
+}
+
+bool TGWSetupBaseData::HoldsObject(const Objekt* o) const {
+  if (!o) return false;
+  const auto in = [o](const Device* d) { return d && d->ObjectList().IndexOf(o) >= 0; };
+  for (std::int32_t i = 0; i < DeviceList->Count(); ++i)
+    if (in(DeviceList->Items(i))) return true;
+  for (std::int32_t i = 0; i < ZRKDevices->Count(); ++i)
+    if (in(ZRKDevices->Items(i))) return true;
+  for (const TSpecialPort* s : SpecialHolders(*this))
+    if (s && in(s->dev())) return true;
+  return in(FFormulaDevice.get()) || in(PortStatusDev.get());
 }
 
 }  // namespace gw

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "setup_messages.h"
 #include "setup_objDialogs.h"
 #include "setup_qtGrid.h"
+#include "setup_templateMaker.h"
 
 namespace gw {
 namespace {
@@ -177,26 +179,36 @@ TEST(OutsideEngineerGrid, CtrlCopyOfACommentKeepsWithinWhatTheFileHolds) {
   }
 }
 
-// Expected: after the object marked with Shift as the copy source is removed, a Ctrl click copies
-// nothing from it (the mark goes with the object); now the copy reads the freed object.
-TEST(OutsideEngineerGrid, DISABLED_CtrlCopyAfterTheMarkedSourceWasRemoved) {
-  EngineerGrid t;
-  t.doc.AddObjectsPS(t.dev, nullptr, -1, 1);
-  for (int k = 1; k <= 3; ++k) t.Obj(k)->SetobjectType(1);
-  t.Obj(3)->SetComment("Marked source");
-  t.a->dataToGrid(&t.doc);
-  const QModelIndex marked = t.Cell(t.Obj(3), gw_ofComment);
-  ASSERT_TRUE(marked.isValid());
-  const int col = marked.column() + t.grid.FixedCols();
-  t.a->CellChanging(1, col, marked.row() + t.grid.FixedRows(), col, false, true);
-  ASSERT_EQ(t.doc.RemoveObjects(0, 3, 1), 1);
-  t.a->dataToGrid(&t.doc);
-  Objekt* dst = t.Obj(2);
-  dst->SetComment("Own");
-  const QModelIndex to = t.Cell(dst, gw_ofComment);
-  ASSERT_TRUE(to.isValid());
-  t.a->CellChanging(1, col, to.row() + t.grid.FixedRows(), col, true, false);
-  EXPECT_EQ(dst->Comment().find("Marked source"), std::string::npos) << dst->Comment();
+// The object marked with Shift as the copy source goes with its removal: a Ctrl click then
+// copies nothing from it. The removal of another object keeps the mark.
+TEST(OutsideEngineerGrid, CtrlCopyAfterTheMarkedSourceWasRemoved) {
+  struct Case {
+    const char* name;
+    int removed;  // the object removed after the mark on object 4
+    int target;   // the Ctrl-clicked object, after the removal
+    bool copied;
+  } cases[] = {{"marked object removed", 4, 2, false}, {"another object removed", 1, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineerGrid t;
+    t.doc.AddObjectsPS(t.dev, nullptr, -1, 2);
+    for (int k = 1; k <= 4; ++k) t.Obj(k)->SetobjectType(1);
+    t.Obj(4)->SetComment("Marked source");
+    t.a->dataToGrid(&t.doc);
+    const QModelIndex marked = t.Cell(t.Obj(4), gw_ofComment);
+    ASSERT_TRUE(marked.isValid());
+    const int col = marked.column() + t.grid.FixedCols();
+    t.a->CellChanging(1, col, marked.row() + t.grid.FixedRows(), col, false, true);
+    ASSERT_NE(t.a->globalCopiedObj, nullptr);
+    ASSERT_EQ(t.doc.RemoveObjects(0, c.removed, 1), 1);
+    t.a->dataToGrid(&t.doc);
+    Objekt* dst = t.Obj(c.target);
+    dst->SetComment("Own");
+    const QModelIndex to = t.Cell(dst, gw_ofComment);
+    ASSERT_TRUE(to.isValid());
+    t.a->CellChanging(1, col, to.row() + t.grid.FixedRows(), col, true, false);
+    EXPECT_EQ(dst->Comment().find("Marked source") != std::string::npos, c.copied) << dst->Comment();
+  }
 }
 
 // The main window with a saved HLK configuration: two ports, a device with three objects.
@@ -295,10 +307,9 @@ TEST_F(OutsideEngineerWindow, CommentPrefixKeepsCommentsWithinWhatTheFileHolds) 
   }
 }
 
-// Expected: an open that fails after "No" at the unsaved-changes question leaves the configuration
-// as it was: same objects, same product, still marked changed; now the edits stay on screen
-// unmarked and a later close drops them without asking.
-TEST_F(OutsideEngineerWindow, DISABLED_AFailedOpenKeepsTheEditedConfiguration) {
+// An open that fails after "No" at the unsaved-changes question leaves the configuration as it
+// was: same objects, same product, still marked changed, so that a later close asks again.
+TEST_F(OutsideEngineerWindow, AFailedOpenKeepsTheEditedConfiguration) {
   const std::string dir = test::FreshTempDir("engineer_failed_open");
   const std::string file = SavedConfiguration(dir);
   TMainform_qb5* m = MainConfigForm();
@@ -328,11 +339,10 @@ TEST_F(OutsideEngineerWindow, DISABLED_AFailedOpenKeepsTheEditedConfiguration) {
   }
 }
 
-// Expected: removing the object, port or device whose cell was clicked last, as the grids'
-// "Remove Objects", "Remove Ports" and "Remove Devices" do, leaves a working window; now the popup
-// menu is rebuilt from the clicked cell's removed port or device (a use after free; the device
-// case crashes in a plain build too).
-TEST_F(OutsideEngineerWindow, DISABLED_RemovingTheClickedDeviceOrPortKeepsTheWindow) {
+// Removing the object, port or device whose cell was clicked last, as the grids' "Remove
+// Objects", "Remove Ports" and "Remove Devices" do, leaves a working window whose clicked cell
+// names none of what was removed (its popup menu is built again from it at once).
+TEST_F(OutsideEngineerWindow, RemovingTheClickedDeviceOrPortKeepsTheWindow) {
   SavedConfiguration(test::FreshTempDir("engineer_remove_clicked"));
   TMainform_qb5* m = MainConfigForm();
   TGWSetupData& d = *m->ZXTData();
@@ -355,31 +365,40 @@ TEST_F(OutsideEngineerWindow, DISABLED_RemovingTheClickedDeviceOrPortKeepsTheWin
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
     QApplication::processEvents();
   };
+  const TClickedCell& clicked = *m->com().ClickedData();
   struct Step {
     const char* name;
     int tab;
+    std::function<const void*()> target;
     std::function<int()> remove, count;
+    const Device* deviceAfter;  // only what was removed is dropped
   } steps[] = {
-      {"object", 1, [&] { return d.RemoveObjects(1, second->objectCount() - 1, 1); },
-       [&] { return d.TotalObjectCount(); }},
-      {"port", 0, [&] { return d.RemovePorts(1, 1); }, [&] { return d.PortCount(); }},
-      {"device", 1, [&] { return d.RemoveDevices(1, 1); }, [&] { return d.DeviceCount(); }},
+      {"object", 1, [&] { return static_cast<const void*>(second->ObjectList().Items(second->objectCount() - 1)); },
+       [&] { return d.RemoveObjects(1, second->objectCount() - 1, 1); }, [&] { return d.TotalObjectCount(); },
+       second},
+      {"port", 0, [&] { return static_cast<const void*>(d.GetPrt(1)); }, [&] { return d.RemovePorts(1, 1); },
+       [&] { return d.PortCount(); }, nullptr},
+      {"device", 1, [&] { return static_cast<const void*>(second); }, [&] { return d.RemoveDevices(1, 1); },
+       [&] { return d.DeviceCount(); }, nullptr},
   };
   for (const Step& s : steps) {
     click(s.tab);
+    const void* gone = s.target();
+    ASSERT_TRUE(clicked.obj == gone || clicked.prt == gone || clicked.dev == gone) << s.name << " not clicked";
     const int before = s.count();
     answers.Answer(mbYes);
     EXPECT_EQ(s.remove(), 1) << s.name;
     QApplication::processEvents();
     EXPECT_EQ(s.count(), before - 1) << s.name;
+    EXPECT_TRUE(clicked.obj != gone && clicked.prt != gone && clicked.dev != gone) << s.name << " still clicked";
+    EXPECT_EQ(clicked.dev, s.deviceAfter) << s.name;
   }
   m->hide();
 }
 
-// Expected: opening another file or switching the product after a click on an object's cell
-// gives the new configuration's grids; now the popup menu is rebuilt from the clicked cell's
-// freed device (a crash, use after free).
-TEST_F(OutsideEngineerWindow, DISABLED_OpeningAnotherConfigurationAfterAClickOnAnObject) {
+// Opening another file or switching the product after a click on an object's cell gives the new
+// configuration's grids; the clicked cell and the Shift copy mark keep nothing of the old one.
+TEST_F(OutsideEngineerWindow, OpeningAnotherConfigurationAfterAClickOnAnObject) {
   struct Case {
     const char* name;
     std::function<bool(TMainform_qb5*, const std::string&)> replace;
@@ -388,6 +407,7 @@ TEST_F(OutsideEngineerWindow, DISABLED_OpeningAnotherConfigurationAfterAClickOnA
       {"product", [](TMainform_qb5* m, const std::string&) { return m->SetProductCode("VU6"); }},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string file = SavedConfiguration(test::FreshTempDir("engineer_click_open"));
     TMainform_qb5* m = MainConfigForm();
     m->ZXTData()->GetDevF(0)->nodeOpen = true;
@@ -400,10 +420,44 @@ TEST_F(OutsideEngineerWindow, DISABLED_OpeningAnotherConfigurationAfterAClickOnA
     g->setCurrentIndex(cell);
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
     QApplication::processEvents();
-    EXPECT_TRUE(c.replace(m, file)) << c.name;
+    const TClickedCell& clicked = *m->com().ClickedData();
+    ASSERT_NE(clicked.dev, nullptr);
+    TDataToGridObjects& objects = m->objectsAdapter();
+    const int row = cell.row() + g->FixedRows(), col = cell.column() + g->FixedCols();
+    objects.CellChanging(row, col, row, col, false, true);
+    ASSERT_NE(objects.globalCopiedObj, nullptr);
+    EXPECT_TRUE(c.replace(m, file));
     QApplication::processEvents();
+    EXPECT_EQ(clicked.dev, nullptr);
+    EXPECT_EQ(clicked.obj, nullptr);
+    EXPECT_EQ(clicked.prt, nullptr);
+    EXPECT_EQ(objects.globalCopiedObj, nullptr);
     m->hide();
   }
+}
+
+// The template maker left open beside the window lists what the configuration holds: after a
+// removal in the window, and after another file was opened.
+TEST_F(OutsideEngineerWindow, TheOpenTemplateMakerFollowsTheConfiguration) {
+  const std::string file = SavedConfiguration(test::FreshTempDir("engineer_maker_follows"));
+  TMainform_qb5* m = MainConfigForm();
+  TGWSetupData& d = *m->ZXTData();
+  const int saved = d.DeviceCount();
+  d.AddDevicesPS(nullptr, false, -1, 2);
+  d.GetDevF(saved + 1)->SetComment("Gone relay");
+  TForm_TemplateMaker* f = GetForm_TemplateMaker();
+  f->show();
+  ASSERT_EQ(f->ComboBox_Device->count(), saved + 2);
+  f->ComboBox_Device->setCurrentIndex(saved + 1);
+  f->ComboBox_DeviceChange();
+  answers.Answer(mbYes);
+  ASSERT_EQ(d.RemoveDevices(saved + 1, 1), 1);
+  EXPECT_EQ(f->ComboBox_Device->count(), saved + 1);
+  EXPECT_EQ(f->ComboBox_Device->findText("Gone relay", Qt::MatchContains), -1);
+  answers.Answer(mbNo);
+  ASSERT_TRUE(m->OpenFile(file));
+  EXPECT_EQ(f->ComboBox_Device->count(), saved);
+  f->hide();
 }
 
 // An object name pasted into the grid is either refused (the old name kept) or saved and opened

@@ -255,10 +255,9 @@ class EngineerTemplateMaker : public test::DialogTest {
   std::string dir;
 };
 
-// Expected: "Create" in the open template maker after its chosen device (or port) was removed in
-// the main window makes no template of what was removed (its lists follow the configuration, or
-// it refuses); now it writes the template from the freed device or port (a use after free).
-TEST_F(EngineerTemplateMaker, DISABLED_CreateAfterTheChosenSourceWasRemoved) {
+// "Create" in the open template maker after its chosen device (or port) was removed in the main
+// window makes no template: it says the source is gone and lists what the configuration holds.
+TEST_F(EngineerTemplateMaker, CreateAfterTheChosenSourceWasRemoved) {
   struct Case {
     const char* name;
     bool port;
@@ -283,9 +282,17 @@ TEST_F(EngineerTemplateMaker, DISABLED_CreateAfterTheChosenSourceWasRemoved) {
     answers.clear();
     f->Edit_name->setText(c.name);
     QTest::mouseClick(f->Button_OK, Qt::LeftButton);
-    std::ifstream in(dir + "mine/" + c.name + ".csv");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.find(c.removed), std::string::npos) << text.substr(0, 400);
+    EXPECT_FALSE(std::filesystem::exists(dir + "mine/" + c.name + ".csv"));
+    ASSERT_EQ(answers.texts().size(), 1u);
+    EXPECT_EQ(answers.texts()[0],
+              std::string("The chosen ") + c.name + " is no longer in the configuration: choose again.");
+    EXPECT_EQ(box->count(), 1);
+    EXPECT_EQ(box->findText(c.removed, Qt::MatchContains), -1);
+    EXPECT_FALSE(test::SaveScreenshot(*f, std::string("template_maker_source_gone_") + c.name).empty());
+    // What is still listed makes its template.
+    answers.clear();
+    QTest::mouseClick(f->Button_OK, Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(dir + "mine/" + c.name + ".csv"));
     f->hide();
   }
 }

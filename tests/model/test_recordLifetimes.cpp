@@ -30,6 +30,47 @@ struct Small : TestDoc {
   }
 };
 
+// A window that keeps a record asks the document before following it: held while listed or
+// built in, not once removed (the address alone is compared).
+TEST(RecordLifetimes, TheDocumentTellsWhichRecordsItStillHolds) {
+  Small doc;
+  Port* keptPort = doc.GetPrt(0);
+  Port* removedPort = doc.GetPrt(1);
+  Device* keptDev = doc.GetDev(0);
+  Device* removedDev = doc.GetDev(1);
+  Objekt* keptObj = doc.GetObj(0, 1);
+  Objekt* removedObj = doc.GetObj(0, 2);
+  Objekt* objOfRemovedDev = doc.GetObj(1, 1);
+  ASSERT_TRUE(doc.HoldsPort(removedPort) && doc.HoldsDevice(removedDev) && doc.HoldsObject(removedObj) &&
+              doc.HoldsObject(objOfRemovedDev));
+  ASSERT_EQ(doc.RemovePorts(1, 1), 1);
+  ASSERT_EQ(doc.RemoveDevices(1, 1), 1);
+  ASSERT_EQ(doc.RemoveObjects(0, 2, 1), 1);
+  const struct {
+    const char* what;
+    bool held;
+    bool expected;
+  } cases[] = {
+      {"listed port", doc.HoldsPort(keptPort), true},
+      {"removed port", doc.HoldsPort(removedPort), false},
+      {"port out of range", doc.HoldsPort(doc.PortOutOfRange()), true},
+      {"formula device's port", doc.HoldsPort(doc.FormulaDev()->OwnerPortQuiet()), true},
+      {"modem port", doc.HoldsPort(doc.gprs->prt()), true},
+      {"listed device", doc.HoldsDevice(keptDev), true},
+      {"removed device", doc.HoldsDevice(removedDev), false},
+      {"formula device", doc.HoldsDevice(doc.FormulaDev()), true},
+      {"device out of range", doc.HoldsDevice(doc.DeviceOutOfRange()), true},
+      {"listed object", doc.HoldsObject(keptObj), true},
+      {"status object", doc.HoldsObject(doc.GetObj(0, 0)), true},
+      {"removed object", doc.HoldsObject(removedObj), false},
+      {"object of a removed device", doc.HoldsObject(objOfRemovedDev), false},
+      {"no port", doc.HoldsPort(nullptr), false},
+      {"no device", doc.HoldsDevice(nullptr), false},
+      {"no object", doc.HoldsObject(nullptr), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.held, c.expected) << c.what;
+}
+
 // A name counts while its record is in the document's list, and only then.
 TEST(RecordLifetimes, CopiesCountInNoListAndRecordsReleaseTheirNames) {
   Small doc;
