@@ -110,7 +110,26 @@ void CSVWriteGeneral(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   f.WriteRow(out);
 }
 
+namespace {
+
+// The configuration holds one record of the general and modem settings: a second one (a
+// block pasted again in a text editor) is left unread rather than read over the first.
+bool CSVRecordAgain(TCSVFormat& f, std::int32_t& recordLine) {
+  if (recordLine == 0) {
+    recordLine = f.confFileCurrentPos + 1;
+    return false;
+  }
+  f.FRowNotReadWhy = "\"" + f.FSectionLineText + "\" (line " + std::to_string(f.FSectionLineNo) +
+                     ") holds another record of the settings read from line " + std::to_string(recordLine) +
+                     ": the configuration holds one, the first is kept";
+  f.mainSection = csvs_Skip;
+  return true;
+}
+
+}  // namespace
+
 void CSVReadGeneral(TCSVFormat& f) {
+  if (CSVRecordAgain(f, f.FGeneralRowLine)) return;
   TGWSetupData& doc = *f.GWSetup();
   TGeneralConf& g = *doc.GeneralConf;
   const std::int32_t ver = f.confFileVer();
@@ -201,6 +220,7 @@ void ReadPhone(TCSVFormat& f, ModemSetup& m, void (ModemSetup::*set)(std::string
 }  // namespace
 
 void CSVReadModem(TCSVFormat& f) {
+  if (CSVRecordAgain(f, f.FModemRowLine)) return;
   ModemSetup& m = f.GWSetup()->ModemStp;
   m.SetConnTimeout(CSVReadByte(f));
   m.SetMaxConnDur(CSVReadWord(f));

@@ -2,6 +2,7 @@
 // the port-group lists and the save history, written and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "csv_section_trip.h"
@@ -296,6 +297,51 @@ TEST(CSVGeneralSections, ModemSettingsOfTheOlderGateways) {
             (TStrings{"#Modem Configuration",
                       "#DCDTimeOut;MaxConnDur;NrToCall1;EnNrChk;NrToCall2;NrToCall3;InNr1;InNr2;InNr3;minCallLen",
                       "'45;'600;'+3725551234;'1;'5550001;'1234567890123;';';'+1;'7"}));
+}
+
+// The configuration holds one record of the general and of the modem settings: a second
+// one (a block pasted again, or a second row under the keyword) is not read over the first
+// but named with its line, and the lines after it in its section with it.
+TEST(CSVGeneralSections, ASecondRecordOfAOneRecordSectionIsNamedAndNotRead) {
+  const std::string general = "'1,'10.0.0.1,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'##,'5,'10,'16,'33,'34,'35,'1";
+  const std::string other = "'1,'10.9.9.9,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'##,'5,'10,'16,'33,'34,'35,'1";
+  const struct {
+    const char* what;
+    TStrings lines;
+    const char* said;
+  } cases[] = {
+      {"the section twice",
+       {",.,74,QB5", "#General Configuration", general, "#General Configuration", other},
+       "Line 5 not read: \"#General Configuration\" (line 4) holds another record of the settings read from line 3: "
+       "the configuration holds one, the first is kept"},
+      {"two rows and one more",
+       {",.,74,QB5", "#General Configuration", general, other, other},
+       "Lines 4-5 not read: \"#General Configuration\" (line 2) holds another record of the settings read from line "
+       "3: the configuration holds one, the first is kept"},
+      {"the modem section twice",
+       {",.,74,QB5", "#Modem Configuration", "'45;'600", "#General Configuration", general, "#Modem Configuration",
+        "'30;'100"},
+       "Line 7 not read: \"#Modem Configuration\" (line 6) holds another record of the settings read from line 3: "
+       "the configuration holds one, the first is kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSVFixture x;
+    TStrings lines = c.lines;
+    // The modem rows are written with the other delimiter of the test's first row.
+    for (std::string& l : lines) std::replace(l.begin(), l.end(), ';', ',');
+    ASSERT_TRUE(x.f.loadCSVConf(lines));
+    EXPECT_EQ(x.doc->GeneralConf->IpAddress, "10.0.0.1");
+    if (std::string(c.what) == "the modem section twice") {
+      EXPECT_EQ(x.doc->ModemStp.GetConnTimeout(), 45);
+    }
+    EXPECT_EQ(x.m.Of(csvnWarning), Cells{c.said});
+    EXPECT_EQ(x.f.UnreadLineCount(), std::string(c.what) == "two rows and one more" ? 2 : 1);
+  }
+  CSVFixture once;
+  ASSERT_TRUE(once.f.loadCSVConf(TStrings{",.,74,QB5", "#Modem Configuration", "'45,'600"}));
+  EXPECT_EQ(once.doc->ModemStp.GetConnTimeout(), 45);
+  EXPECT_EQ(once.f.UnreadLineCount(), 0);
 }
 
 TEST(CSVGeneralSections, TheModemSectionIsWrittenForEveryKindOnlyBeforeVersion40) {
