@@ -355,9 +355,6 @@ class TCSVFormat : public TFileFormat {
   std::array<std::int32_t, CSVSectionIdCount> FLineCounts{};
   // The line of the record of a one-record section (general settings, modem), 0 before it.
   std::int32_t FGeneralRowLine = 0, FModemRowLine = 0;
-  // Why a reader left its row unread (setting mainSection to csvs_Skip); empty: the
-  // section takes no more rows.
-  std::string FRowNotReadWhy;
   // What the last "#" line since the last data line was: a further "#" line is a caption
   // only right after a keyword (or, holding two captions or more, after a caption).
   enum : std::uint8_t { csvhNone, csvhKeyword, csvhCaption, csvhUnknown };
@@ -397,7 +394,7 @@ class TCSVFormat : public TFileFormat {
   // Code-page bytes that all read as UTF-8: a warning with the line of the first of them.
   void HintAtUtf8(std::string_view bytes);
   // The data line just dispatched was skipped; before is the main section it came in.
-  void NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher, std::string why = {});
+  void NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher);
 
   char FdeLimiter = ';';
   char FdecSeparator = '.';

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 #include "IPTypes.h"
 #include "gw_text.h"
@@ -483,7 +482,7 @@ void TCSVFormat::MatchSectionLine() {
   csvHeader.clear();
 }
 
-void TCSVFormat::NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher, std::string why) {
+void TCSVFormat::NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatcher) {
   const std::int32_t line = confFileCurrentPos + 1;
   // A section the dispatch leaves out is not needed here.
   if (before > 0 && before != csvs_Skip && before < CSVSectionIdCount && !dispatcher.Has(before)) {
@@ -501,9 +500,7 @@ void TCSVFormat::NoteUnreadLine(std::int32_t before, const TCSVDispatch& dispatc
   if (!FUnreadRunKept) return;
   TUnreadRun run;
   run.first = run.last = line;
-  if (!why.empty())
-    run.why = std::move(why);
-  else if (before == csvs_None)
+  if (before == csvs_None)
     run.why = FEndLineNo > 0 ? "after \"" + FEndLineText + "\" (line " + std::to_string(FEndLineNo) +
                                    "), which is no section keyword"
                              : "before the first section keyword";
@@ -538,7 +535,6 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     csvFormatSettings.DecimalSeparator = FdecSeparator;
     FLineCounts.fill(0);
     FGeneralRowLine = FModemRowLine = 0;
-    FRowNotReadWhy.clear();
     subSection = mainSection = csvs_None;
     CSV_ZRKIO_DI_Count = CSV_ZRKIO_DO_Count = -1;
     p_foundCount = -1;
@@ -574,7 +570,7 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
           dispatcher.Dispatch(*this, mainSection);
           if (mainSection >= 0 && mainSection < CSVSectionIdCount) ++FLineCounts[static_cast<std::size_t>(mainSection)];
           if (mainSection == csvs_Skip)
-            NoteUnreadLine(before, dispatcher, std::exchange(FRowNotReadWhy, std::string()));
+            NoteUnreadLine(before, dispatcher);
           else
             FUnreadOpen = false;
           FLastHashLine = csvhNone;

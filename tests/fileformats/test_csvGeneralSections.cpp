@@ -2,7 +2,6 @@
 // the port-group lists and the save history, written and read back.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "csv_section_trip.h"
@@ -300,43 +299,48 @@ TEST(CSVGeneralSections, ModemSettingsOfTheOlderGateways) {
 }
 
 // The configuration holds one record of the general and of the modem settings: a second
-// one (a block pasted again, or a second row under the keyword) is not read over the first
-// but named with its line, and the lines after it in its section with it.
-TEST(CSVGeneralSections, ASecondRecordOfAOneRecordSectionIsNamedAndNotRead) {
+// one (a block pasted again, or a second row under the keyword) is read over the first, as
+// it always was, and the record it replaces is named, with the line that replaces it, as a
+// line whose data the load leaves out.
+TEST(CSVGeneralSections, ARecordReadOverAnotherOfItsSectionIsNamed) {
   const std::string general = "'1,'10.0.0.1,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'##,'5,'10,'16,'33,'34,'35,'1";
   const std::string other = "'1,'10.9.9.9,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'##,'5,'10,'16,'33,'34,'35,'1";
   const struct {
     const char* what;
     TStrings lines;
-    const char* said;
+    std::uint8_t connTimeout;
+    Cells said;
   } cases[] = {
       {"the section twice",
        {",.,74,QB5", "#General Configuration", general, "#General Configuration", other},
-       "Line 5 not read: \"#General Configuration\" (line 4) holds another record of the settings read from line 3: "
-       "the configuration holds one, the first is kept"},
+       0,
+       {"Line 3 not read: the record on line 5 (under \"#General Configuration\", line 4) takes its place: the "
+        "configuration holds one"}},
       {"two rows and one more",
-       {",.,74,QB5", "#General Configuration", general, other, other},
-       "Lines 4-5 not read: \"#General Configuration\" (line 2) holds another record of the settings read from line "
-       "3: the configuration holds one, the first is kept"},
+       {",.,74,QB5", "#General Configuration", general, general, other},
+       0,
+       {"Line 3 not read: the record on line 4 (under \"#General Configuration\", line 2) takes its place: the "
+        "configuration holds one",
+        "Line 4 not read: the record on line 5 (under \"#General Configuration\", line 2) takes its place: the "
+        "configuration holds one"}},
       {"the modem section twice",
-       {",.,74,QB5", "#Modem Configuration", "'45;'600", "#General Configuration", general, "#Modem Configuration",
-        "'30;'100"},
-       "Line 7 not read: \"#Modem Configuration\" (line 6) holds another record of the settings read from line 3: "
-       "the configuration holds one, the first is kept"},
+       {",.,74,QB5", "#Modem Configuration", "'45,'600", "#General Configuration", general, other,
+        "#Modem Configuration", "'30,'100"},
+       30,
+       {"Line 5 not read: the record on line 6 (under \"#General Configuration\", line 4) takes its place: the "
+        "configuration holds one",
+        "Line 3 not read: the record on line 8 (under \"#Modem Configuration\", line 7) takes its place: the "
+        "configuration holds one"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CSVFixture x;
-    TStrings lines = c.lines;
-    // The modem rows are written with the other delimiter of the test's first row.
-    for (std::string& l : lines) std::replace(l.begin(), l.end(), ';', ',');
-    ASSERT_TRUE(x.f.loadCSVConf(lines));
-    EXPECT_EQ(x.doc->GeneralConf->IpAddress, "10.0.0.1");
-    if (std::string(c.what) == "the modem section twice") {
-      EXPECT_EQ(x.doc->ModemStp.GetConnTimeout(), 45);
-    }
-    EXPECT_EQ(x.m.Of(csvnWarning), Cells{c.said});
-    EXPECT_EQ(x.f.UnreadLineCount(), std::string(c.what) == "two rows and one more" ? 2 : 1);
+    const std::uint8_t before = x.doc->ModemStp.GetConnTimeout();
+    ASSERT_TRUE(x.f.loadCSVConf(c.lines));
+    EXPECT_EQ(x.doc->GeneralConf->IpAddress, "10.9.9.9");
+    EXPECT_EQ(x.doc->ModemStp.GetConnTimeout(), c.connTimeout ? c.connTimeout : before);
+    EXPECT_EQ(x.m.Of(csvnWarning), c.said);
+    EXPECT_EQ(x.f.UnreadLineCount(), static_cast<std::int32_t>(c.said.size()));
   }
   CSVFixture once;
   ASSERT_TRUE(once.f.loadCSVConf(TStrings{",.,74,QB5", "#Modem Configuration", "'45,'600"}));
