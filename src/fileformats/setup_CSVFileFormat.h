@@ -353,6 +353,8 @@ class TCSVFormat : public TFileFormat {
   std::int32_t FObjectRowsRefused = 0;
   // Data lines per main section after the dispatch (99: lines not parsed).
   std::array<std::int32_t, CSVSectionIdCount> FLineCounts{};
+  // The line of the record of a one-record section (general settings, modem), 0 before it.
+  std::int32_t FGeneralRowLine = 0, FModemRowLine = 0;
   // What the last "#" line since the last data line was: a further "#" line is a caption
   // only right after a keyword (or, holding two captions or more, after a caption).
   enum : std::uint8_t { csvhNone, csvhKeyword, csvhCaption, csvhUnknown };

@@ -110,7 +110,28 @@ void CSVWriteGeneral(TCSVFormat& f, TStrings& out, const TCSVWriteContext&) {
   f.WriteRow(out);
 }
 
+namespace {
+
+// The configuration holds one record of the general and modem settings: a second one (a
+// block pasted again in a text editor) is read over the first, as it always was, and the
+// record it replaces is named with both lines, as a line whose data the load leaves out.
+void CSVRecordAgain(TCSVFormat& f, std::int32_t& recordLine) {
+  const std::int32_t line = f.confFileCurrentPos + 1;
+  if (recordLine > 0) {
+    ++f.FUnreadLines;
+    f.FUnreadOpen = false;
+    f.FUnreadRuns.push_back({recordLine, recordLine,
+                             "the record on line " + std::to_string(line) + " (under \"" + f.FSectionLineText +
+                                 "\", line " + std::to_string(f.FSectionLineNo) +
+                                 ") takes its place: the configuration holds one"});
+  }
+  recordLine = line;
+}
+
+}  // namespace
+
 void CSVReadGeneral(TCSVFormat& f) {
+  CSVRecordAgain(f, f.FGeneralRowLine);
   TGWSetupData& doc = *f.GWSetup();
   TGeneralConf& g = *doc.GeneralConf;
   const std::int32_t ver = f.confFileVer();
@@ -201,6 +222,7 @@ void ReadPhone(TCSVFormat& f, ModemSetup& m, void (ModemSetup::*set)(std::string
 }  // namespace
 
 void CSVReadModem(TCSVFormat& f) {
+  CSVRecordAgain(f, f.FModemRowLine);
   ModemSetup& m = f.GWSetup()->ModemStp;
   m.SetConnTimeout(CSVReadByte(f));
   m.SetMaxConnDur(CSVReadWord(f));

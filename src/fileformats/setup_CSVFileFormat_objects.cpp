@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "gw_text.h"
 #include "setup_CSVFileFormat_cells.h"
@@ -36,7 +37,7 @@ bool CellExists(const TCSVFormat& f, std::int32_t cell) {
 // The names are distinct upper-case words: an exact match is the first case-blind
 // one, in whichever list it lies (the up names, the more common, are tried first), and
 // a case-blind comparison needs no upper-case copy.
-std::uint8_t TypeFromName(std::string_view name) {
+std::optional<std::uint8_t> TypeFromName(std::string_view name) {
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
     if (SameShortText(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
   for (std::size_t i = 0; i < ObjTypeDownNames.size(); ++i)
@@ -45,7 +46,14 @@ std::uint8_t TypeFromName(std::string_view name) {
     if (SameText(name, ObjTypeDownNames[i])) return static_cast<std::uint8_t>(100 + i);
   for (std::size_t i = 0; i < ObjTypeUpNames.size(); ++i)
     if (SameText(name, ObjTypeUpNames[i])) return static_cast<std::uint8_t>(i);
-  return otDI;
+  return std::nullopt;
+}
+
+// The up sub-type texts that name sub-type 0 (the one every other text falls back to): its
+// code, with or without a time suffix, and its caption.
+bool NamesFirstUpSubType(const Objekt& o, std::string_view text) {
+  const std::string_view code = o.objectType() == otDI ? DISubTypeCodes[0] : AISubTypeCodes[0];
+  return text.substr(0, 2) == code || SameText(text, o.SubTypeUpString());
 }
 
 [[gnu::noinline, gnu::cold]] void ReportMissingString(TCSVFormat& f, std::int32_t cell) {
@@ -700,8 +708,21 @@ void ReadCSVObjectRow(TCSVFormat& f, Objekt& o) {
 
   TCells c(f);
   IntCell(c);  // the number follows from the row's place
-  o.SetobjectType(TypeFromName(Text(c)));
-  o.setSubTypeUpFromStrToNr(Text(c));
+  // A text that names no type or sub-type is read as the first one: said, as it changes the object.
+  const std::int32_t typeCell = c.Pos();
+  const std::string_view typeText = Text(c);
+  const std::optional<std::uint8_t> type = TypeFromName(typeText);
+  o.SetobjectType(type.value_or(otDI));
+  if (!type)
+    c.Sync().ReportCellWarning("Unknown object type \"" + std::string(typeText) + "\": read as DI", typeCell);
+  const std::int32_t subCell = c.Pos();
+  const std::string_view subText = Text(c);
+  o.setSubTypeUpFromStrToNr(subText);
+  if (type && (o.objectType() == otDI || o.objectType() == otAI || o.objectType() == otAO) && !subText.empty() &&
+      o.SubTypeUp() == 0 && !NamesFirstUpSubType(o, subText))
+    c.Sync().ReportCellWarning("Unknown object sub-type \"" + std::string(subText) + "\": read as " +
+                                   o.setObjectSubTypeUpFromNrToStrFirstHalf(),
+                               subCell);
   o.setSubTypedownFromStrToNr(Text(c), proto);
   o.fnCode = ByteCell(c, o.fnCode);
   o.infoCode = ByteCell(c, o.infoCode);

@@ -3,6 +3,7 @@
 // SMS settings.
 #include "IPTypes.h"
 #include "gw_text.h"
+#include "setup_Constants.h"
 #include "setup_CSVFileFormat_objects.h"
 #include "setup_CSVFileFormat_sectionsGPD.h"
 #include "setup_LinuxConf_timezone.h"
@@ -34,6 +35,13 @@ void ReadPortTimezone(TCSVFormat& f, Port& p) {
   }
   p.TimezoneName = cell.substr(0, br);
   f.GWSetup()->TimeZoneList().SetbyName(p.TimezoneName, cell.substr(br + 1));
+}
+
+// A serial setting is an index into its list: a number past its end has no rate, parity
+// or bit count, and the XML the device reads would get an empty element for it.
+template <std::size_t N>
+std::uint8_t CSVReadEntry(TCSVFormat& f, const TNameTable<N>&, std::uint8_t def) {
+  return static_cast<std::uint8_t>(CSVReadIntIn(f, 0, static_cast<std::int64_t>(N) - 1, def));
 }
 
 }  // namespace
@@ -114,12 +122,12 @@ void CSVReadPort(TCSVFormat& f, Port& p) {
   p.ASDUaddrLen = CSVReadByte(f);
   if (ver >= 37) p.SetCauseOfTransmissionLength(CSVReadByte(f));
   p.pollDelay = TUINT32ms(CSVReadUInt32(f));
-  p.baudRate = CSVReadByte(f);
-  p.Parity = CSVReadByte(f);
-  p.stopBits = CSVReadByte(f);
+  p.baudRate = CSVReadEntry(f, BaudRateNames, p.baudRate);
+  p.Parity = CSVReadEntry(f, ParityNames, p.Parity);
+  p.stopBits = CSVReadEntry(f, StopBitNames, p.stopBits);
   p.SetconnectionType(CSVReadByte(f));
   p.allowRouting = CSVReadByte(f);
-  p.dataBits = CSVReadByte(f);
+  p.dataBits = CSVReadEntry(f, DataBitNames, p.dataBits);
   p.SetupProtocolSubVersion(CSVReadWord(f));
   p.queryTimeout = TUINT32ms(CSVReadUInt32(f));
   p.timeoutCount = CSVReadByte(f);

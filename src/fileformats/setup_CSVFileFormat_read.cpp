@@ -534,6 +534,7 @@ bool TCSVFormat::ReadLines(const TStrings& lines, const TCSVDispatch& dispatcher
     if (onHeaderAccepted) onHeaderAccepted();
     csvFormatSettings.DecimalSeparator = FdecSeparator;
     FLineCounts.fill(0);
+    FGeneralRowLine = FModemRowLine = 0;
     subSection = mainSection = csvs_None;
     CSV_ZRKIO_DI_Count = CSV_ZRKIO_DO_Count = -1;
     p_foundCount = -1;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "setup_KalvexXMLConf_DXML.h"
+#include "setup_KalvexXMLLeftOut.h"
 #include "setup_KalvexXMLUtils.h"
 #include "setup_data.h"
 #include "setup_data_port.h"
@@ -20,11 +21,13 @@ constexpr std::array<const char*, 2> kDataBits{"8", "7"};
 constexpr std::array<const char*, 2> kStopBits{"1", "2"};
 constexpr std::array<const char*, 3> kParities{"none", "odd", "even"};
 
-// The stored byte indexes the table (6 is 19200 baud, the default); a byte outside it
-// has no text and the element is written empty.
+// The stored byte indexes the table (6 is 19200 baud, the default); a byte outside it has
+// no text: the field's default is written in its place, and the save says so.
 template <std::size_t N>
-const char* TableText(const std::array<const char*, N>& table, std::int32_t index) {
-  return index >= 0 && static_cast<std::size_t>(index) < N ? table[static_cast<std::size_t>(index)] : "";
+TXMLSerialText TableText(const std::array<const char*, N>& table, const char* element, const char* what,
+                         std::int32_t index, std::size_t def) {
+  const bool in = index >= 0 && static_cast<std::size_t>(index) < N;
+  return {element, what, in ? table[static_cast<std::size_t>(index)] : table[def], in, index};
 }
 
 bool IsPseudo(const std::unique_ptr<TQBMGPRSData>& h, const Port* p) {
@@ -54,6 +57,13 @@ pugi::xml_node AddIoBuffer(pugi::xml_node parent, const std::string& in, const s
 }
 
 }  // namespace
+
+std::array<TXMLSerialText, 4> XMLSerialTexts(const Port& p) {
+  return {TableText(kBaudRates, "BaudRate", "baud-rate", p.baudRate, 6),
+          TableText(kDataBits, "DataBits", "data-bits", p.dataBits, 0),
+          TableText(kStopBits, "StopBits", "stop-bits", p.stopBits, 0),
+          TableText(kParities, "Parity", "parity", p.Parity, 0)};
+}
 
 void TKalvexXMLConf_DXML::AddPort(pugi::xml_node elem, const Port* prt) {
   TGWSetupData& conf = Conf();
@@ -103,10 +113,7 @@ void TKalvexXMLConf_DXML::AddPort(pugi::xml_node elem, const Port* prt) {
       break;
     default: {
       SetAttr(elem, "class", "SerialPort");
-      AddTextElem(elem, "BaudRate", TableText(kBaudRates, prt->baudRate));
-      AddTextElem(elem, "DataBits", TableText(kDataBits, prt->dataBits));
-      AddTextElem(elem, "StopBits", TableText(kStopBits, prt->stopBits));
-      AddTextElem(elem, "Parity", TableText(kParities, prt->Parity));
+      for (const TXMLSerialText& t : XMLSerialTexts(*prt)) AddTextElem(elem, t.element, t.text);
       AddTextElem(elem, "FlowControl", "none");
       SetAttr(AddElem(elem, "Echo"), "suppress", BoolText(prt->supressEcho == 1));
       break;

@@ -64,6 +64,19 @@ constexpr const char* kDataBits[] = {"8", "7"};
 constexpr const char* kStopBits[] = {"1", "2"};
 constexpr const char* kParities[] = {"none", "odd", "even"};
 
+// A serial setting as the table names it. Empty text (an earlier save wrote a byte it had no
+// text for so) leaves the setting; another text the table has not got is refused naming it,
+// as taking the default instead would change the line without a word.
+template <std::size_t N>
+std::optional<std::uint8_t> SerialSetting(const char* const (&table)[N], pugi::xml_node port, const char* element,
+                                          const char* what) {
+  const std::string text = Trim(Text(port.child(element)));
+  if (text.empty()) return std::nullopt;
+  if (auto v = IndexOf(table, text)) return v;
+  throw EConvertError("'" + text + "' is not a " + what + " a port can have (" + element + " of port " +
+                      port.attribute("name").value() + ")");
+}
+
 bool Listed(const std::vector<std::uint8_t>& protocols, bool except, std::uint8_t proto) {
   const bool in = protocols.empty() || std::find(protocols.begin(), protocols.end(), proto) != protocols.end();
   return except ? !in : in;
@@ -120,10 +133,10 @@ void TKalvexXMLConf_DXML::ReadPortConnection(Port* prt, pugi::xml_node elem) {
       if (pugi::xml_node i = elem.child("Interface")) prt->ifname = Text(i);
   } else if (cls == "SerialPort") {
     prt->SetconnectionType(gw_pctNoControl);
-    if (auto v = IndexOf(kBaudRates, Text(elem.child("BaudRate")))) prt->baudRate = *v;
-    if (auto v = IndexOf(kDataBits, Text(elem.child("DataBits")))) prt->dataBits = *v;
-    if (auto v = IndexOf(kStopBits, Text(elem.child("StopBits")))) prt->stopBits = *v;
-    if (auto v = IndexOf(kParities, Text(elem.child("Parity")))) prt->Parity = *v;
+    if (auto v = SerialSetting(kBaudRates, elem, "BaudRate", "baud rate")) prt->baudRate = *v;
+    if (auto v = SerialSetting(kDataBits, elem, "DataBits", "number of data bits")) prt->dataBits = *v;
+    if (auto v = SerialSetting(kStopBits, elem, "StopBits", "number of stop bits")) prt->stopBits = *v;
+    if (auto v = SerialSetting(kParities, elem, "Parity", "parity")) prt->Parity = *v;
     if (pugi::xml_node e = elem.child("Echo")) prt->supressEcho = std::strcmp(e.attribute("suppress").value(), "true") == 0;
   }
 }
@@ -163,7 +176,7 @@ void TKalvexXMLConf_DXML::ReadMasterElems(pugi::xml_node proto, Device* dev, Por
           const std::string n = a.name();
           if (n == "LinkAddress") dev->SetloDevLINKaddr(XMLLinkAddress(Text(a)));
           else if (n == "LinkAddressLength") dev->LinkAddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
-          else if (n == "AsduAddress") dev->SetloDevASDUaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+          else if (n == "AsduAddress") dev->SetloDevASDUaddr(XMLWord(Text(a), "ASDU address", "AsduAddress").value_or(0));
           else if (n == "AsduAddressLength") dev->ASDUaddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
           else if (n == "ObjectAddressLength") dev->loDevObjAddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
           else if (n == "CauseOfTransmissionLength")
@@ -172,7 +185,7 @@ void TKalvexXMLConf_DXML::ReadMasterElems(pugi::xml_node proto, Device* dev, Por
         break;
       case meAddressLink:
         if (pugi::xml_node a = proto.child("Address"))
-          dev->SetloDevLINKaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+          dev->SetloDevLINKaddr(XMLWord(Text(a), "link address", "Address").value_or(0));
         break;
       case meMode:
         if (pugi::xml_node m = proto.child("Mode"); m && prt->Protocol == 9)
@@ -181,9 +194,9 @@ void TKalvexXMLConf_DXML::ReadMasterElems(pugi::xml_node proto, Device* dev, Por
       case meAddressDNP:
         for (pugi::xml_node a : proto.child("Address").children()) {
           if (std::strcmp(a.name(), "Local") == 0)
-            dev->SetloDevASDUaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+            dev->SetloDevASDUaddr(XMLWord(Text(a), "local address", "Local").value_or(0));
           else if (std::strcmp(a.name(), "Remote") == 0)
-            dev->SetloDevLINKaddr(Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535));
+            dev->SetloDevLINKaddr(XMLWord(Text(a), "remote address", "Remote").value_or(0));
         }
         break;
       case meCommunicationDelay:
@@ -260,16 +273,16 @@ void TKalvexXMLConf_DXML::ReadSlaveElems(pugi::xml_node proto, Port* prt, std::i
     switch (row.elem) {
       case seLCBC:
         if (pugi::xml_node c = proto.child("LCBC"))
-          prt->portLinkaddress = Clamped<std::uint16_t>(IntDef(Text(c), 0), 0, 65535);
+          prt->portLinkaddress = XMLWord(Text(c), "link address", "LCBC").value_or(0);
         break;
       case seAddressLink:
         if (pugi::xml_node c = proto.child("Address"))
-          prt->portLinkaddress = Clamped<std::uint16_t>(IntDef(Text(c), 0), 0, 65535);
+          prt->portLinkaddress = XMLWord(Text(c), "link address", "Address").value_or(0);
         break;
       case seAddressIEC:
         for (pugi::xml_node a : proto.child("Address").children()) {
           const std::string n = a.name();
-          if (n == "AsduAddress") prt->IECportASDUaddress = Clamped<std::uint16_t>(IntDef(Text(a), 0), 0, 65535);
+          if (n == "AsduAddress") prt->IECportASDUaddress = XMLWord(Text(a), "ASDU address", "AsduAddress").value_or(0);
           else if (n == "AsduAddressLength") prt->ASDUaddrLen = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
           else if (n == "ObjectAddressLength") prt->IECobjAddrLength = Clamped<std::uint8_t>(IntDef(Text(a), 1), 0, 255);
         }
@@ -356,6 +369,16 @@ void ReadCommandSubType(Objekt* o, pugi::xml_node s) {
 }
 
 // Whether the filter chain below the element (the one the object heads) inverts.
+bool DecimalParts(std::string_view text) {
+  bool digit = false;
+  for (const char c : text) {
+    if (c == '/' && digit) digit = false;
+    else if (c >= '0' && c <= '9') digit = true;
+    else return false;
+  }
+  return digit;
+}
+
 bool HasInversion(pugi::xml_node elem) {
   for (pugi::xml_node f = elem.child("Filter"); f; f = f.child("Filter"))
     if (std::strcmp(f.attribute("class").value(), "Inversion") == 0) return true;
@@ -414,7 +437,11 @@ void TKalvexXMLConf_DXML::ReadObjAddress(Objekt* o, pugi::xml_node elem) {
   } else if (o->isSensorSubType() && proto != 1 && proto != 3 && proto != 11 && proto != 37) {
     o->SetS61850(Text(a));
   } else if (!text.empty()) {
-    o->SetobjectAddrDownStr(text);
+    // The writer writes decimal parts joined by "/": another text, or one the object cannot
+    // take, would leave the object on address 0, another object's.
+    if (!DecimalParts(text) || !o->SetobjectAddrDownStr(text))
+      throw EConvertError("'" + text + "' is not a valid address of object " + elem.attribute("id").value() +
+                          " (Address)");
     if (proto == 11) ReadSpaBusAddress(o, a);
   }
 }

@@ -73,6 +73,13 @@ std::vector<std::string> XMLLeftOutWarnings(TGWSetupData& conf) {
     if (p.statusAddr > 0 && (p.Protocol == 0 || p.Protocol == 2))
       out.push_back("port " + std::to_string(i + 1) + ": the XML holds that it has a status object, not its status address " +
                     std::to_string(p.statusAddr));
+    // The writer's serial ports: no TCP/IP connection, and SMS ports get no "Port".
+    if (const std::uint8_t ct = p.connectionType();
+        ct != gw_pctTcpIP && ct != gw_pctTcpIPClient && ct != gw_pctTcpIPServer && p.Protocol != 26)
+      for (const TXMLSerialText& t : XMLSerialTexts(p))
+        if (!t.inTable)
+          out.push_back("port " + std::to_string(i + 1) + ": the " + t.what + " byte " + std::to_string(t.byte) +
+                        " names no setting: the XML holds " + t.text + " (\"" + t.element + "\")");
     if (p.allowRouting != 0) route.push_back("port " + std::to_string(i + 1));
     if (p.loggingMode != 0) logMode.push_back("port " + std::to_string(i + 1));
   }

@@ -17,15 +17,18 @@
 
 namespace gw {
 
-std::uint16_t XMLLinkAddress(std::string_view text) {
+std::optional<std::uint16_t> XMLWord(std::string_view text, const char* what, const char* element) {
   const std::string t = Trim(std::string(text));
+  if (t.empty()) return std::nullopt;
   std::int64_t v = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  const bool number = !t.empty() && end == t.data() + t.size();
-  if (!number && ec != std::errc::result_out_of_range) return 0;
-  if (ec == std::errc::result_out_of_range || v < 0 || v > 65535)
-    throw EConvertError("'" + t + "' is not a valid link address (LinkAddress: 0 to 65535)");
+  if (ec != std::errc() || end != t.data() + t.size() || v < 0 || v > 65535)
+    throw EConvertError("'" + t + "' is not a valid " + what + " (" + element + ": 0 to 65535)");
   return static_cast<std::uint16_t>(v);
+}
+
+std::uint16_t XMLLinkAddress(std::string_view text) {
+  return XMLWord(text, "link address", "LinkAddress").value_or(0);
 }
 
 std::string XMLFloatToStr(float value) {

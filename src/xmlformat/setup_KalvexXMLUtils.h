@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,11 @@ double XMLStrToFloat(std::string_view text);
 // The time of day (fraction of a day) of text read with a format such as "hh:nn:ss.zzz";
 // def when the parts do not match the format or the time is not a time of day.
 TDateTime XMLStrToTime(std::string_view text, std::string_view format, TDateTime def);
-// A "LinkAddress" (a Word): text that is no number gives 0; a number outside 0..65535
-// raises EConvertError naming it, as it would wrap into another device's address.
+// An address element (a Word) edited by hand: text that is no decimal number, or a number
+// outside 0..65535, raises EConvertError naming it (what and element), as it would turn into
+// another device's address; empty text gives none.
+std::optional<std::uint16_t> XMLWord(std::string_view text, const char* what, const char* element);
+// A "LinkAddress" as XMLWord reads it; empty text gives 0.
 std::uint16_t XMLLinkAddress(std::string_view text);
 // A prefix length as dotted netmask; lengths above 32 count as 32.
 std::string BitCountToNetmask(std::int32_t bits);

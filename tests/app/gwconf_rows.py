@@ -9,6 +9,12 @@ TOBJ = ("'%d,'%s,'SN,'Normal,'0,'0,'1,'%d,'0,'0,'%d,'0,'0,'0,'0,'0,'0,'None,'o%d
         "'-1,'0,'0,'0,'0,'0,'1,'")
 
 
+def object_row(nr, typ, k, up, name):
+    """A TOBJ row whose up sub-type cell is its type's first: NR for an AI, SN else."""
+    row = TOBJ % (nr, typ, k, up, name)
+    return row.replace(",'SN,", ",'NR,", 1) if typ == "AI" else row
+
+
 def add_two_devices(T, objects):
     """T: the file's lines, changed in place. objects: for each of the two devices a list
     of (type, up address, name number)."""
@@ -17,7 +23,7 @@ def add_two_devices(T, objects):
     at = T.index("#Device Configuration") + 2
     T[at:at] = [TDEV % (d + 1, d + 1, d, d) for d in range(2)]
     at = T.index("#Object Configuration") + 2
-    first, second = ([TOBJ % (k + 1, typ, k, up, name) for k, (typ, up, name) in enumerate(dev)] for dev in objects)
+    first, second = ([object_row(k + 1, typ, k, up, name) for k, (typ, up, name) in enumerate(dev)] for dev in objects)
     T[at:at] = first + ["#nextDeviceObjects 2"] + second
 
 

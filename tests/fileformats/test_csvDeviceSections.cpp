@@ -114,9 +114,10 @@ TEST(CSVDeviceSections, AColumnIsWrittenAndReadFromItsVersionOn) {
 struct TDeviceRead {
   CSVFixture x;
   TDeviceRead(std::int32_t version, std::uint8_t protocol, const TStrings& rows) {
+    // The "COTLen" cell stands in rows of version 37 on.
     TStrings lines{",.," + Str(version) + ",VU6", "#Port Configuration", "#caption",
-                   "'" + Str(protocol) + ",'0,'1,'0,'1,'1,'1,'0,'6,'0,'0,'0,'0,'0,'1,'0,'0,'0,'0,'0,'4,'0,'0,'0,'0,"
-                   "'localtime,'No,'p,'0,'1,',0",
+                   "'" + Str(protocol) + ",'0,'1,'0,'1,'1," + (version >= 37 ? "'1," : "") +
+                       "'0,'6,'0,'0,'0,'0,'0,'1,'0,'0,'0,'0,'0,'4,'0,'0,'0,'0,'localtime,'No,'p,'0,'1,',0",
                    "#Device Configuration", "#caption"};
     lines.insert(lines.end(), rows.begin(), rows.end());
     EXPECT_TRUE(x.f.loadCSVConf(lines));

@@ -298,6 +298,56 @@ TEST(CSVGeneralSections, ModemSettingsOfTheOlderGateways) {
                       "'45;'600;'+3725551234;'1;'5550001;'1234567890123;';';'+1;'7"}));
 }
 
+// The configuration holds one record of the general and of the modem settings: a second
+// one (a block pasted again, or a second row under the keyword) is read over the first, as
+// it always was, and the record it replaces is named, with the line that replaces it, as a
+// line whose data the load leaves out.
+TEST(CSVGeneralSections, ARecordReadOverAnotherOfItsSectionIsNamed) {
+  const std::string general = "'1,'10.0.0.1,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'##,'5,'10,'16,'33,'34,'35,'1";
+  const std::string other = "'1,'10.9.9.9,'24,'10.0.0.2,'0,'0,'0,'1,'0,'0,'##,'5,'10,'16,'33,'34,'35,'1";
+  const struct {
+    const char* what;
+    TStrings lines;
+    std::uint8_t connTimeout;
+    Cells said;
+  } cases[] = {
+      {"the section twice",
+       {",.,74,QB5", "#General Configuration", general, "#General Configuration", other},
+       0,
+       {"Line 3 not read: the record on line 5 (under \"#General Configuration\", line 4) takes its place: the "
+        "configuration holds one"}},
+      {"two rows and one more",
+       {",.,74,QB5", "#General Configuration", general, general, other},
+       0,
+       {"Line 3 not read: the record on line 4 (under \"#General Configuration\", line 2) takes its place: the "
+        "configuration holds one",
+        "Line 4 not read: the record on line 5 (under \"#General Configuration\", line 2) takes its place: the "
+        "configuration holds one"}},
+      {"the modem section twice",
+       {",.,74,QB5", "#Modem Configuration", "'45,'600", "#General Configuration", general, other,
+        "#Modem Configuration", "'30,'100"},
+       30,
+       {"Line 5 not read: the record on line 6 (under \"#General Configuration\", line 4) takes its place: the "
+        "configuration holds one",
+        "Line 3 not read: the record on line 8 (under \"#Modem Configuration\", line 7) takes its place: the "
+        "configuration holds one"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSVFixture x;
+    const std::uint8_t before = x.doc->ModemStp.GetConnTimeout();
+    ASSERT_TRUE(x.f.loadCSVConf(c.lines));
+    EXPECT_EQ(x.doc->GeneralConf->IpAddress, "10.9.9.9");
+    EXPECT_EQ(x.doc->ModemStp.GetConnTimeout(), c.connTimeout ? c.connTimeout : before);
+    EXPECT_EQ(x.m.Of(csvnWarning), c.said);
+    EXPECT_EQ(x.f.UnreadLineCount(), static_cast<std::int32_t>(c.said.size()));
+  }
+  CSVFixture once;
+  ASSERT_TRUE(once.f.loadCSVConf(TStrings{",.,74,QB5", "#Modem Configuration", "'45,'600"}));
+  EXPECT_EQ(once.doc->ModemStp.GetConnTimeout(), 45);
+  EXPECT_EQ(once.f.UnreadLineCount(), 0);
+}
+
 TEST(CSVGeneralSections, TheModemSectionIsWrittenForEveryKindOnlyBeforeVersion40) {
   struct Case {
     const char* product;

@@ -484,7 +484,11 @@ std::uint64_t DamagedObjectRowsDigest() {
       mix(k);
       mix(v);
     }
-    for (const std::string& m : rt.b.m.lines) mix(m);
+    // The warnings on a type or sub-type text that names none came later: the figure is
+    // that of the reads without them.
+    for (const std::string& m : rt.b.m.lines)
+      if (m.find("Unknown object type") == std::string::npos && m.find("Unknown object sub-type") == std::string::npos)
+        mix(m);
     dev->RemoveObjects(dev->objectCount() - 1, 1, 0);
     ++reads;
   };
@@ -510,6 +514,66 @@ std::uint64_t DamagedObjectRowsDigest() {
 
 TEST(CSVObjectCells, DamagedObjectRowsReadAsBefore) {
   EXPECT_EQ(DamagedObjectRowsDigest(), 4915758447007007089ULL);
+}
+
+// A type or sub-type text that names none is still read as the first one, an AI becoming a
+// DI, but the load says so with the line and the text; the texts the save writes, and
+// their other spellings, are read without a word.
+TEST(CSVObjectCells, TypeTextsThatNameNoneAreSaid) {
+  const struct {
+    const char* type;
+    const char* subUp;
+    std::uint8_t wantType, wantSub;
+    const char* said;  // empty: no warning
+  } cases[] = {
+      {"AI", "NR", otAI, 0, ""},
+      {"ai", "FP", otAI, 1, ""},
+      {"AI", "NR STime", otAI, 0x20, ""},
+      {"AI", "NR NTime", otAI, 0, ""},
+      {"AI", "FLOATING POINT", otAI, 1, ""},
+      {"DI", "SN", otDI, 0, ""},
+      {"DI", "Single", otDI, 0, ""},
+      {"DI", "DB", otDI, 1, ""},
+      {"AO", "NR", otAO, 0, ""},
+      {"AI", "", otAI, 0, ""},
+      {"AI", "ZZ", otAI, 0, "Unknown object sub-type \"ZZ\": read as NR on line 8 at position 5: "},
+      {"DI", "db", otDI, 0, "Unknown object sub-type \"db\": read as SN on line 8 at position 5: "},
+      {"XX", "NR", otDI, 0, "Unknown object type \"XX\": read as DI on line 8 at position 2: "},
+      {"A1", "NR", otDI, 0, "Unknown object type \"A1\": read as DI on line 8 at position 2: "},
+  };
+  TObjRoundTrip rt("VU6");
+  FillCommon(*rt.Add(0, otAI));
+  rt.Save();
+  std::string row;
+  for (const std::string& line : rt.Section("#Object Configuration"))
+    if (line.starts_with("'2;")) row = line;
+  ASSERT_FALSE(row.empty());
+  TCSVFormat& f = rt.b.f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.subUp);
+    std::vector<std::string> cells = Cells(row);
+    cells[1] = c.type;
+    cells[2] = c.subUp;
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? ";'" : "'") + cells[i];
+    Device* dev = rt.b.doc->GetDevF(0);
+    Objekt* o = rt.b.doc->AddObjectsPS(dev, nullptr, -1, 1);
+    rt.b.m.lines.clear();
+    f.confFileCurrentPos = 7;
+    SplitCSVLine(line, ';', true, f.csvLine, f.csvUnquoted, f.csvCells);
+    f.CurRowPos = 0;
+    ReadCSVObjectRow(f, *o);
+    EXPECT_EQ(o->objectType(), c.wantType);
+    EXPECT_EQ(o->objectSubTypeUp(), c.wantSub);
+    const std::vector<std::string> warned = rt.b.m.Of(csvnWarning);
+    if (!*c.said) {
+      EXPECT_TRUE(warned.empty()) << warned.front();
+    } else {
+      ASSERT_EQ(warned.size(), 1u);
+      EXPECT_TRUE(warned[0].starts_with(c.said)) << warned[0];
+    }
+    dev->RemoveObjects(dev->objectCount() - 1, 1, 0);
+  }
 }
 
 // The raw and scaled range cells, read in line when they are one digit, come back as

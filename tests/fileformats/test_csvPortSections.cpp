@@ -33,7 +33,7 @@ const std::vector<TPortField>& PortFields() {
       PORT_FIELD("Parity", 0, Parity, 2),
       PORT_FIELD("StopB", 0, stopBits, 1),
       PORT_FIELD("Route", 0, allowRouting, 1),
-      PORT_FIELD("DataB", 0, dataBits, 8),
+      PORT_FIELD("DataB", 0, dataBits, 1),  // an index: 0 is 8 bits, 1 is 7
       // Above the largest signed 32-bit number: the cell must still read back.
       PORT_FIELD("queryTO", 0, queryTimeout.val, 4000000000U),
       PORT_FIELD("TOcnt", 0, timeoutCount, 3),

@@ -61,7 +61,9 @@ TEST(OutsideXmlAlone, LinkAddressAbove16BitsIsNotWrapped) {
     bool taken;
     std::uint16_t address;
   } cases[] = {{"65535", true, 65535}, {"0", true, 0}, {"70000", false, 0}, {"-1", false, 0},
-               {"99999999999999999999", false, 0}};
+               {"99999999999999999999", false, 0},
+               // Nor does text that is no decimal number become address 0; no text at all is 0.
+               {"abc", false, 0}, {"0x10", false, 0}, {"", true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     AloneTrip t;

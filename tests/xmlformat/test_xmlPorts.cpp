@@ -1,6 +1,7 @@
 // Each port's element: child order per connection type, serial values, transparent
 // buffers, the modem and identification elements, and the primary/secondary pair.
 #include "xml_fixture.h"
+#include "setup_KalvexXMLLeftOut.h"
 #include "setup_KalvexXMLUtils.h"
 #include "setup_data_pseudo.h"
 
@@ -73,7 +74,8 @@ TEST(XmlPorts, SerialValues) {
   const Case cases[] = {
       {6, 1, 1, 1, 1, "19200/7/2/odd/true"},  {0, 0, 0, 0, 0, "300/8/1/none/false"},
       {14, 0, 0, 2, 2, "921600/8/1/even/false"}, {9, 0, 0, 0, 0, "115200/8/1/none/false"},
-      {15, 2, 3, 3, 0, "////false"},  // bytes outside the tables have no text
+      // Bytes outside the tables have no text: each field's default stands in their place.
+      {15, 2, 3, 3, 0, "19200/8/1/none/false"},
   };
   for (const Case& c : cases) {
     XmlConf t("QB5", 1);
@@ -90,6 +92,27 @@ TEST(XmlPorts, SerialValues) {
                   e.child_value("Parity") + "/" + e.child("Echo").attribute("suppress").value(),
               c.values);
   }
+}
+
+// A serial byte outside its table is written as the field's default: the save names the port,
+// the byte and what the XML holds, one line each.
+TEST(XmlPorts, SerialBytesOutsideTheirTablesAreNamed) {
+  XmlConf t("QB5", 2);
+  for (std::int32_t i : {0, 1}) {
+    t.P(i).Protocol = 1;
+    t.P(i).SetconnectionType(gw_pctNoControl);
+  }
+  t.P(1).baudRate = 15;
+  t.P(1).Parity = 7;
+  t.P(1).stopBits = 1;
+  std::string said;
+  for (const std::string& w : XMLLeftOutWarnings(*t.doc)) said += w + "\n";
+  EXPECT_EQ(said,
+            "port 2: the baud-rate byte 15 names no setting: the XML holds 19200 (\"BaudRate\")\n"
+            "port 2: the parity byte 7 names no setting: the XML holds none (\"Parity\")\n");
+  // A TCP/IP port writes no serial settings and is not named for them.
+  t.P(1).SetconnectionType(gw_pctTcpIPClient);
+  EXPECT_TRUE(XMLLeftOutWarnings(*t.doc).empty());
 }
 
 TEST(XmlPorts, TransparentConnectionBuffers) {

@@ -484,9 +484,8 @@ TEST(XmlReadAlone, PortConnection) {
        gw_pctTcpIP, "0.0.0.0", 65535, 6, 0},
       {"<Port class='SerialPort'><BaudRate>115200</BaudRate><Parity>even</Parity></Port>", gw_pctNoControl,
        "0.0.0.0", 0, 9, 2},
-      // Texts the tables do not hold leave the settings.
-      {"<Port class='SerialPort'><BaudRate>123</BaudRate><Parity>mark</Parity></Port>", gw_pctNoControl, "0.0.0.0",
-       0, 6, 0},
+      // Empty settings (an earlier save wrote so a byte it had no text for) leave the settings.
+      {"<Port class='SerialPort'><BaudRate/><Parity></Parity></Port>", gw_pctNoControl, "0.0.0.0", 0, 6, 0},
   };
   for (const Case& c : cases) {
     XmlConf t("QB5", 1);
@@ -497,6 +496,28 @@ TEST(XmlReadAlone, PortConnection) {
     EXPECT_EQ(t.P(0).tcp_ip().GetPort(), c.tcpPort) << c.port;
     EXPECT_EQ(t.P(0).baudRate, c.baud) << c.port;
     EXPECT_EQ(t.P(0).Parity, c.parity) << c.port;
+  }
+  // A text its table does not hold is refused naming it: the default in its place would
+  // change the line without a word.
+  const struct {
+    const char* port;
+    const char* named;
+  } refused[] = {
+      {"<Port name='1' class='SerialPort'><BaudRate>123</BaudRate></Port>", "'123'"},
+      {"<Port name='1' class='SerialPort'><Parity>mark</Parity></Port>", "'mark'"},
+      {"<Port name='1' class='SerialPort'><DataBits>9</DataBits></Port>", "'9'"},
+      {"<Port name='1' class='SerialPort'><StopBits>1.5</StopBits></Port>", "'1.5'"},
+  };
+  for (const auto& c : refused) {
+    XmlConf t("QB5", 1);
+    Elem e(c.port);
+    try {
+      t.xml.ReadPortConnection(&t.P(0), *e);
+      ADD_FAILURE() << "taken: " << c.port;
+    } catch (const EConvertError& x) {
+      EXPECT_NE(std::string(x.what()).find(c.named), std::string::npos) << x.what();
+    }
+    EXPECT_EQ(t.P(0).baudRate, 6) << c.port;
   }
 }
 
