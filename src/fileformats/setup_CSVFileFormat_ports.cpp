@@ -122,7 +122,10 @@ void CSVReadPort(TCSVFormat& f, Port& p) {
   p.ASDUaddrLen = CSVReadByte(f);
   if (ver >= 37) p.SetCauseOfTransmissionLength(CSVReadByte(f));
   p.pollDelay = TUINT32ms(CSVReadUInt32(f));
-  p.baudRate = CSVReadEntry(f, BaudRateNames, p.baudRate);
+  // The ports grid numbers the rates from 1 (its 921600 is 15), the model's list from 0: a
+  // file the grid wrote is read whole.
+  p.baudRate =
+      static_cast<std::uint8_t>(CSVReadIntIn(f, 0, static_cast<std::int64_t>(BaudRateNames.size()), p.baudRate));
   p.Parity = CSVReadEntry(f, ParityNames, p.Parity);
   p.stopBits = CSVReadEntry(f, StopBitNames, p.stopBits);
   p.SetconnectionType(CSVReadByte(f));

@@ -135,7 +135,7 @@ def case_csv_serial_cells_outside_their_lists_are_refused():
     base = lines[row].split(",")
     # caption, last entry of its list with the XML text it gives (a control), values past the end
     table = [
-        ("Baud", "14", "<BaudRate>921600</BaudRate>", ("15", "99", "255")),
+        ("Baud", "14", "<BaudRate>921600</BaudRate>", ("16", "99", "255")),
         ("Parity", "2", "<Parity>even</Parity>", ("3", "7")),
         ("StopB", "1", "<StopBits>2</StopBits>", ("2", "5")),
         ("DataB", "1", "<DataBits>7</DataBits>", ("2", "4")),
@@ -158,6 +158,15 @@ def case_csv_serial_cells_outside_their_lists_are_refused():
                   f"{caption} {value}: refused naming line {row + 1} (exit {rc}, {err.strip()!r})")
             check(text.split(">")[0] + "/>" not in xml,
                   f"{caption} {value}: the XML holds an empty {text.split('>')[0]}/>")
+
+
+    # The ports grid stores its last rate, 921600, as 15: a file holding it opens.
+    cells = list(base)
+    cells[captions.index("Baud")] = "'15"
+    lines[row] = ",".join(cells)
+    open(path("Baud15.csv"), "wb").write("\r\n".join(lines).encode("cp1252"))
+    rc, err = run("--setup-file", "Baud15.csv", "--setup-filew", "Baud15.out.csv", "--exit")
+    check(rc == 0 and os.path.exists(path("Baud15.out.csv")), f"Baud 15 from the grid opened ({rc}, {err!r})")
 
 
 def case_csv_unknown_object_type_texts_are_named():
