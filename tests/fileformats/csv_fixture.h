@@ -2,6 +2,9 @@
 // Documents, settings and message capture for the file-format tests.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +31,30 @@ inline void InstallTestSettings() {
     return true;
   }();
   (void)done;
+}
+
+// Settings of a real start below root (made afresh, removed at exit): 7zz found on the
+// path, this process's work folders in root's tmp, a fixed program version and platform.
+inline void InstallArchiveTestSettings(const std::string& root) {
+  InstallTestSettings();
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "app");
+  std::filesystem::create_directories(root + "tmp");
+  RemoveAtExit(root);
+  TSettingsStartup start;
+  start.exeName = root + "app/gwconf";
+  start.workingDir = root;
+  start.tempDir = root + "tmp/";
+  start.configDir = root + "config/";
+  const char* path = std::getenv("PATH");
+  start.searchPath = path ? path : "";
+  start.pid = ::getpid();
+  auto settings = std::make_unique<TSettings>(start);
+  settings->Load();
+  settings->Load2();
+  settings->SetFileVersion("6.0.5.1535");
+  settings->SetPlatform("Win64");
+  TSettings::SetInstance(std::move(settings));
 }
 
 inline std::unique_ptr<TGWSetupData> MakeDoc(const char* code) {

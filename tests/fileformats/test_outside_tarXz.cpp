@@ -61,26 +61,8 @@ struct OutsideArchive : ::testing::Test {
   std::unique_ptr<TConfLoaderSaver> ls;
 
   void SetUp() override {
-    InstallTestSettings();
-    TSettingsStartup start;
     root = GetTempDir() + "gw_outside_tarxz_" + std::to_string(::getpid()) + "/";
-    fs::remove_all(root);
-    fs::create_directories(root + "app");
-    fs::create_directories(root + "tmp");
-    RemoveAtExit(root);
-    start.exeName = root + "app/gwconf";
-    start.workingDir = root;
-    start.tempDir = root + "tmp/";
-    start.configDir = root + "config/";
-    const char* path = std::getenv("PATH");
-    start.searchPath = path ? path : "";
-    start.pid = ::getpid();
-    auto settings = std::make_unique<TSettings>(start);
-    settings->Load();
-    settings->Load2();
-    settings->SetFileVersion("6.0.5.1535");
-    settings->SetPlatform("Win64");
-    TSettings::SetInstance(std::move(settings));
+    InstallArchiveTestSettings(root);
     RegisterKalvexXMLFormat();
     dir = FreshTempDir(std::string("outside_tarxz_") +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name());

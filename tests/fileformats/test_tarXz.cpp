@@ -80,25 +80,8 @@ struct Archive : ::testing::Test {
 
   void SetUp() override {
     // Settings that find 7zz on the path and give this process its work folders.
-    InstallTestSettings();
-    TSettingsStartup start;
     const std::string root = GetTempDir() + "gw_tarxz_settings_" + std::to_string(::getpid()) + "/";
-    fs::create_directories(root + "app");
-    fs::create_directories(root + "tmp");
-    RemoveAtExit(root);
-    start.exeName = root + "app/gwconf";
-    start.workingDir = root;
-    start.tempDir = root + "tmp/";
-    start.configDir = root + "config/";
-    const char* path = std::getenv("PATH");
-    start.searchPath = path ? path : "";
-    start.pid = ::getpid();
-    auto settings = std::make_unique<TSettings>(start);
-    settings->Load();
-    settings->Load2();
-    settings->SetFileVersion("6.0.5.1535");
-    settings->SetPlatform("Win64");
-    TSettings::SetInstance(std::move(settings));
+    InstallArchiveTestSettings(root);
     RegisterKalvexXMLFormat();
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = FreshTempDir(std::string("tarxz_") + info->name());
