@@ -24,6 +24,7 @@ std::string PortTimezoneCell(TGWSetupData& doc, const Port& p) {
 }
 
 void ReadPortTimezone(TCSVFormat& f, Port& p) {
+  const std::int32_t at0 = f.CurRowPos;
   std::string cell = f.ReadString();
   if (const auto at = cell.find("##"); at != std::string::npos) cell.replace(at, 2, "\n");
   if (cell.empty()) cell = "localtime";
@@ -31,6 +32,13 @@ void ReadPortTimezone(TCSVFormat& f, Port& p) {
   const auto br = cell.find('\n');
   if (br == std::string::npos) {
     p.TimezoneName = cell;
+    return;
+  }
+  // A rule without a name is no zone the list can hold, and an empty name reads back as
+  // "localtime": the port takes that at once, and says so.
+  if (br == 0) {
+    p.TimezoneName = "localtime";
+    f.ReportCellWarning("Time zone rule without a name: the port keeps localtime", at0);
     return;
   }
   p.TimezoneName = cell.substr(0, br);

@@ -264,6 +264,8 @@ TEST(CSVPortSections, TheTimezoneCell) {
       {"'Tallinn#Estonia", "Tallinn,Estonia", "EET+2EEST+1,M3.5.0/03:00:00,M10.5.0/04:00:00"},
       {"'", "localtime", "EET+2EEST+1,M3.5.0/03:00:00,M10.5.0/04:00:00"},
       {"'LOCALTIME", "LOCALTIME", "EET+2EEST+1,M3.5.0/03:00:00,M10.5.0/04:00:00"},
+      // A rule without a name: an empty name would read back as localtime on the next load.
+      {"'##UTC0", "localtime", "EET+2EEST+1,M3.5.0/03:00:00,M10.5.0/04:00:00"},
   };
   const std::string head = "'1,'0,'1,'0,'1,'1,'1,'0,'6,'0,'0,'0,'0,'0,'1,'0,'0,'0,'0,'0,'4,'0,'0,'0,'0,";
   for (const Case& c : cases) {
@@ -271,6 +273,9 @@ TEST(CSVPortSections, TheTimezoneCell) {
     EXPECT_EQ(r.P(0).TimezoneName, c.name) << c.cell;
     EXPECT_EQ(r.x.doc->TimeZoneList().GetbyName(c.name), c.rule) << c.cell;
     EXPECT_TRUE(r.P(0).TZ_OK) << c.cell;
+    const bool nameless = std::string(c.cell).rfind("'##", 0) == 0;
+    EXPECT_EQ(r.x.doc->TimeZoneList().IndexOf(""), -1) << c.cell;
+    EXPECT_EQ(r.x.m.Of(csvnWarning).size(), nameless ? 1U : 0U) << c.cell;
   }
   // Written: "localtime" in any case as it is, a zone of the list in its list form,
   // any other name unchanged.
